@@ -1,13 +1,31 @@
 #include "core/gmail/gmail_client.hpp"
 
-#include <algorithm>
-#include <type_traits>
-#include <utility>
+#include <cxxabi.h>
 
+#include <asio/post.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <variant>
+
+#include "core/gmail/gmail_connectivity.hpp"
+#include "core/gmail/gmail_disposition.hpp"
 #include "core/gmail/gmail_error.hpp"
+#include "core/gmail/gmail_error_body.hpp"
+#include "core/gmail/gmail_request_scheduler.hpp"
 #include "core/gmail/gmail_token_provider.hpp"
+#include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/async/task.hpp"
 #include "platform/http/http_transport.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/net/url_error.hpp"
 
 namespace velmo {
 namespace {
@@ -16,13 +34,92 @@ constexpr std::string_view kBatchPath = "/batch/gmail/v1";
 constexpr std::string_view kUserAgent = "Velmo/0.1.0 (gzip)";
 constexpr std::chrono::milliseconds kSessionTimeout{std::chrono::seconds(30)};
 
+const Logger& syncLogger() {
+    static const Logger logger("velmo", "sync");
+    return logger;
+}
+
+std::string_view methodName(GmailCost::Method method) {
+    using enum GmailCost::Method;
+    switch (method) {
+        case threadsGet: return "threadsGet";
+        case messagesGet: return "messagesGet";
+        case getProfile: return "getProfile";
+        case historyList: return "historyList";
+        case labelsList: return "labelsList";
+        case labelsCreate: return "labelsCreate";
+        case labelsGet: return "labelsGet";
+        case labelsPatch: return "labelsPatch";
+        case labelsDelete: return "labelsDelete";
+        case threadsList: return "threadsList";
+        case threadsModify: return "threadsModify";
+        case threadsTrash: return "threadsTrash";
+        case messagesList: return "messagesList";
+        case messagesSend: return "messagesSend";
+        case attachmentsGet: return "attachmentsGet";
+        case watch: return "watch";
+        case settingsSendAsList: return "settingsSendAsList";
+    }
+    return "unknown";
+}
+
+// The name of the type of whatever was thrown, without namespaces: a token provider's
+// unexpected failure is reported by what it is, never by its text, which may hold a token.
+std::string thrownTypeName(const std::exception_ptr& error) {
+    const std::type_info* type = nullptr;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        type = &typeid(e);
+    } catch (...) {
+        type = abi::__cxa_current_exception_type();
+    }
+    if (type == nullptr) return "unknown";
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
+    std::free(demangled);
+    if (name.find('<') == std::string::npos) {
+        if (const auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    }
+    return name;
+}
+
 }  // namespace
+
+std::string gmailCostLabel(GmailCost cost) {
+    std::string label(methodName(cost.method()));
+    if (cost.method() == GmailCost::Method::threadsGet || cost.method() == GmailCost::Method::messagesGet) {
+        label += cost.full() ? "(full: true)" : "(full: false)";
+    }
+    return label;
+}
+
+// The refresh under way and the last one finished; read and written on the client's strand.
+struct GmailClient::RefreshState {
+    struct Refresh {
+        std::optional<Task> task;
+        std::optional<std::string> token;
+        std::exception_ptr error;
+    };
+    std::shared_ptr<Refresh> running;
+    std::optional<std::pair<std::string, std::string>> last;  // rejected, fresh
+};
 
 GmailClientConfiguration GmailClientConfiguration::shipped() {
     return GmailClientConfiguration{
         .baseURL = *Url::parse(kGmailEndpoint),
         .batchPath = std::string(kBatchPath),
         .quota = GmailQuota::plan(),
+        .retry =
+            GmailRetryPolicy{
+                .maxAttempts = 5,
+                .baseDelay = std::chrono::seconds(1),
+                .maxDelay = std::chrono::seconds(32),
+                .maxJitter = std::chrono::seconds(1),
+                .maxRetryAfter = std::chrono::seconds(64),
+                .jitter = GmailRetryPolicy::systemJitter(),
+            },
         .clock = GmailClock::system(),
         .userAgent = std::string(kUserAgent),
     };
@@ -48,10 +145,29 @@ std::optional<std::string> GmailClient::RawResponse::retryAfter() const {
 }
 
 GmailClient::GmailClient(std::shared_ptr<GmailTokenProvider> tokenProvider, GmailClientConfiguration configuration,
-                         std::shared_ptr<HttpTransport> session)
-    : tokenProvider_(std::move(tokenProvider)),
+                         std::shared_ptr<HttpTransport> session, std::shared_ptr<GmailConnectivity> connectivity,
+                         const asio::any_io_executor& executor)
+    : Actor(executor),
+      scheduler_(std::make_shared<GmailRequestScheduler>(executor, configuration.quota.budget, configuration.clock)),
+      tokenProvider_(std::move(tokenProvider)),
       configuration_(std::move(configuration)),
-      session_(session ? std::move(session) : std::make_shared<CurlTransport>(defaultSessionConfiguration())) {}
+      session_(session ? std::move(session) : std::make_shared<CurlTransport>(defaultSessionConfiguration())),
+      refresh_(std::make_shared<RefreshState>()) {
+    if (connectivity) {
+        // Holds the scheduler and the source, never the client, so it cannot keep the client alive.
+        auto follow = [scheduler = scheduler_, connectivity]() -> asio::awaitable<void> {
+            auto updates = connectivity->updates();
+            while (auto online = co_await updates.next()) co_await scheduler->setOnline(*online);
+        };
+        connectivityTask_ = std::make_unique<Task>(Task::spawn(executor, std::move(follow)));
+    }
+}
+
+GmailClient::~GmailClient() {
+    if (connectivityTask_) connectivityTask_->cancel();
+}
+
+asio::awaitable<void> GmailClient::setOnline(bool online) const { co_await scheduler_->setOnline(online); }
 
 std::string GmailClient::urlString(std::string_view target) const {
     std::string_view base = configuration_.baseURL.text();
@@ -61,12 +177,16 @@ std::string GmailClient::urlString(std::string_view target) const {
     return text;
 }
 
-Url GmailClient::requestURL(std::string_view target) const {
+std::optional<Url> GmailClient::absoluteURL(std::string_view target) const {
     auto url = Url::parse(urlString(target));
     // Only an absolute address can be sent anywhere.
-    if (!url || !url->scheme() || !url->percentEncodedHost() || url->percentEncodedHost()->empty()) {
-        throw GmailError::invalidResponse("request url");
-    }
+    if (!url || !url->scheme() || !url->percentEncodedHost() || url->percentEncodedHost()->empty()) return std::nullopt;
+    return url;
+}
+
+Url GmailClient::requestURL(std::string_view target) const {
+    auto url = absoluteURL(target);
+    if (!url) throw GmailError::invalidResponse("request url");
     return *std::move(url);
 }
 
@@ -83,6 +203,152 @@ asio::awaitable<GmailClient::RawResponse> GmailClient::exchange(
     HttpResponse answer = co_await session_->send(std::move(request), std::move(progress));
     RawResponse raw{std::move(answer.body), std::move(answer.head), std::move(token)};
     co_return raw;
+}
+
+asio::awaitable<GmailClient::RawResponse> GmailClient::perform(std::int64_t units, GmailPriority priority,
+                                                               bool isIdempotent, bool isHistoryList, std::string label,
+                                                               bool admitted,
+                                                               std::shared_ptr<TransferProgressDelegate> delegate,
+                                                               RequestMaker makeRequest) {
+    const GmailRetryPolicy policy = configuration_.retry;
+    const GmailClock clock = configuration_.clock;
+    std::int64_t attempt = 0;
+
+    std::string token;
+    std::exception_ptr tokenFailure;
+    try {
+        token = co_await tokenProvider_->accessToken();
+    } catch (...) {
+        tokenFailure = std::current_exception();
+    }
+    if (tokenFailure) {
+        if (admitted) {
+            co_await asio::this_coro::reset_cancellation_state();
+            co_await scheduler_->release();
+        }
+        std::rethrow_exception(normalizedError(tokenFailure));
+    }
+
+    bool refreshed = false;
+    bool holdsCallersAdmission = admitted;
+    // What a request that must not be repeated throws when Gmail may have acted on it.
+    const auto uncertain = [isIdempotent](const GmailError& error) {
+        return isIdempotent ? error : error.markedMayHaveTakenEffect();
+    };
+    for (;;) {
+        if (holdsCallersAdmission) {
+            holdsCallersAdmission = false;
+        } else {
+            co_await scheduler_->acquire(units, priority);
+        }
+        std::optional<RawResponse> answer;
+        std::exception_ptr failure;
+        try {
+            answer = co_await exchange(token, makeRequest, delegate);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Given back even when the run was cancelled: the cancellation has taken effect, and a
+        // lost release would lower the account's concurrency for good. Awaiting anything in a
+        // cancelled coroutine throws at once, hence the reset first.
+        co_await asio::this_coro::reset_cancellation_state();
+        co_await scheduler_->release();
+
+        if (failure) {
+            const GmailTransportFailure sorted = GmailTransportFailure::classify(failure);
+            const bool offline = std::holds_alternative<GmailTransportFailure::Offline>(sorted.value);
+            const auto* ambiguous = std::get_if<GmailTransportFailure::Ambiguous>(&sorted.value);
+            if ((offline || (ambiguous && isIdempotent)) && attempt + 1 < policy.maxAttempts) {
+                co_await clock.sleep(policy.delay(attempt, std::nullopt));
+                ++attempt;
+                continue;
+            }
+            if (ambiguous) throw uncertain(GmailError::transport(ambiguous->code));
+            std::rethrow_exception(sorted.thrownError());
+        }
+
+        const int status = answer->status();
+        const std::optional<std::string> retryAfterHeader = answer->retryAfter();
+        const GmailDisposition disposition =
+            GmailDisposition::classify(status, retryAfterHeader, answer->data, isHistoryList, clock.wallNow());
+        if (status >= 400) {
+            const auto body = GmailErrorBody::decode(answer->data);
+            const std::string reason = body && body->reason ? *body->reason : std::string();
+            syncLogger().notice("Gmail %{public}s answered %{public}ld %{public}s, try %{public}ld", label,
+                                static_cast<long>(status), reason, static_cast<long>(attempt + 1));
+        }
+
+        if (std::holds_alternative<GmailDisposition::Success>(disposition.value)) co_return std::move(*answer);
+        if (const auto* refused = std::get_if<GmailDisposition::Failure>(&disposition.value)) throw refused->error;
+        if (std::holds_alternative<GmailDisposition::Unauthorized>(disposition.value)) {
+            if (refreshed) throw GmailError::needsReauth();
+            token = co_await refreshedToken(token);
+            refreshed = true;
+            continue;
+        }
+        const auto& retry = std::get<GmailDisposition::Retry>(disposition.value);
+        const GmailError error = retry.rateLimited ? GmailError::rateLimited(retry.retryAfter)
+                                                   : uncertain(GmailError::server(retry.status));
+        if (retry.retryAfter && *retry.retryAfter > policy.maxRetryAfter) {
+            // The cap, not the wait asked for: the account's other requests resume sooner and
+            // meet the limit again if it still holds.
+            if (retry.rateLimited) co_await scheduler_->throttle(policy.maxRetryAfter);
+            throw error;
+        }
+        if ((retry.rateLimited || isIdempotent) && attempt + 1 < policy.maxAttempts) {
+            const Duration wait = policy.delay(attempt, retry.retryAfter);
+            if (retry.rateLimited) co_await scheduler_->throttle(wait);
+            co_await clock.sleep(wait);
+            ++attempt;
+            continue;
+        }
+        throw error;
+    }
+}
+
+asio::awaitable<std::string> GmailClient::refreshedToken(std::string rejecting) {
+    auto body = [this, rejecting = std::move(rejecting)]() -> asio::awaitable<std::string> {
+        auto state = refresh_;
+        if (state->last && state->last->first == rejecting) co_return state->last->second;
+        auto refresh = state->running;
+        if (!refresh) {
+            refresh = std::make_shared<RefreshState::Refresh>();
+            // Its own task: a request that stops waiting does not stop the refresh the others
+            // wait for. The bookkeeping happens on the strand when it ends, whoever still waits.
+            auto work = [provider = tokenProvider_, clientStrand = this->strand(), state, refresh,
+                         rejecting]() -> asio::awaitable<void> {
+                try {
+                    refresh->token = co_await provider->refreshAccessToken(rejecting);
+                } catch (...) {
+                    refresh->error = std::current_exception();
+                }
+                co_await asio::post(clientStrand, asio::use_awaitable);
+                if (state->running == refresh) state->running.reset();
+                if (refresh->token) state->last = {rejecting, *refresh->token};
+            };
+            refresh->task.emplace(Task::spawn(AsyncRuntime::shared().workers(), std::move(work)));
+            state->running = refresh;
+        }
+        co_await refresh->task->join();
+        if (refresh->error) std::rethrow_exception(normalizedError(refresh->error));
+        co_return *refresh->token;
+    };
+    co_return co_await isolated(std::move(body));
+}
+
+std::exception_ptr GmailClient::normalizedError(const std::exception_ptr& error) {
+    if (isCancellation(error)) return error;
+    try {
+        std::rethrow_exception(error);
+    } catch (const GmailError&) {
+        return error;
+    } catch (const GmailTokenProviderError&) {
+        return std::make_exception_ptr(GmailError::needsReauth());
+    } catch (const UrlError&) {
+        return GmailTransportFailure::classify(error).thrownError();
+    } catch (...) {
+        return std::make_exception_ptr(GmailError::tokenUnavailable(thrownTypeName(error)));
+    }
 }
 
 CurlTransport::Configuration GmailClient::defaultSessionConfiguration() {
@@ -110,6 +376,21 @@ HttpRequest GmailClient::urlRequest(const Url& url, const GmailCall<Response>& c
     return request;
 }
 
+HttpRequest GmailClient::makeBatchRequest(const Url& url, std::string_view userAgent, std::string_view boundary,
+                                          const std::string& body, std::string_view token) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url.text();
+    request.idleTimeout = kRequestTimeout;
+    request.headers = {
+        {"Authorization", "Bearer " + std::string(token)},
+        {"User-Agent", std::string(userAgent)},
+        {"Content-Type", "multipart/mixed; boundary=" + std::string(boundary)},
+    };
+    request.body = body;
+    return request;
+}
+
 template <class Response>
 Response GmailClient::decode(std::string_view data) {
     if constexpr (std::is_same_v<Response, GmailEmpty>) {
@@ -123,7 +404,39 @@ Response GmailClient::decode(std::string_view data) {
     }
 }
 
+template <class Response>
+asio::awaitable<Response> GmailClient::execute(GmailCall<Response> call, GmailPriority priority, bool admitted,
+                                               std::shared_ptr<TransferProgressDelegate> delegate) {
+    std::optional<Url> url;
+    std::exception_ptr badURL;
+    try {
+        url = requestURL(call.target());
+    } catch (const GmailError&) {
+        badURL = std::current_exception();
+    }
+    if (badURL) {
+        if (admitted) {
+            co_await asio::this_coro::reset_cancellation_state();
+            co_await scheduler_->release();
+        }
+        std::rethrow_exception(badURL);
+    }
+    const std::int64_t cost = units(call);
+    std::string label = gmailCostLabel(call.cost);
+    const bool isIdempotent = call.isIdempotent;
+    const bool isHistoryList = call.isHistoryList;
+    RequestMaker makeRequest = [url = *std::move(url), call = std::move(call),
+                                userAgent = configuration_.userAgent](const std::string& token) {
+        return urlRequest(url, call, userAgent, token);
+    };
+    const RawResponse raw = co_await perform(cost, priority, isIdempotent, isHistoryList, std::move(label), admitted,
+                                             std::move(delegate), std::move(makeRequest));
+    co_return decode<Response>(raw.data);
+}
+
 #define VELMO_GMAIL_CLIENT_RECORD(Record)                                                                       \
+    template asio::awaitable<Record> GmailClient::execute<Record>(GmailCall<Record>, GmailPriority, bool,       \
+                                                                  std::shared_ptr<TransferProgressDelegate>);   \
     template HttpRequest GmailClient::urlRequest<Record>(const Url&, const GmailCall<Record>&, std::string_view, \
                                                          std::string_view);                                     \
     template Record GmailClient::decode<Record>(std::string_view);

@@ -8,10 +8,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "core/gmail/gmail_call.hpp"
 #include "core/gmail/gmail_clock.hpp"
+#include "core/gmail/gmail_error.hpp"
+#include "core/gmail/gmail_priority.hpp"
 #include "core/gmail/gmail_quota.hpp"
+#include "core/gmail/gmail_retry_policy.hpp"
+#include "platform/async/actor.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/http/http_request.hpp"
 #include "platform/http/http_response.hpp"
@@ -19,8 +26,11 @@
 
 namespace velmo {
 
+class GmailConnectivity;
+class GmailRequestScheduler;
 class GmailTokenProvider;
 class HttpTransport;
+class Task;
 
 // What a client is made with. The account runtime builds shipped() for every real account;
 // tests point `baseURL` at a loopback server.
@@ -30,11 +40,19 @@ struct GmailClientConfiguration {
     Url baseURL;            // scheme and host of the Gmail REST endpoint, without a path
     std::string batchPath;  // appended to baseURL for batch requests
     GmailQuotaPlan quota;
+    GmailRetryPolicy retry;  // limits of the request loop and the batch runner
     GmailClock clock;
     std::string userAgent;  // "gzip" in it is what makes Google compress its answers
 
     [[nodiscard]] static GmailClientConfiguration shipped();
 };
+
+// What one call of a batched request ended with: its record, or its own failure.
+template <class Response>
+using GmailOutcome = std::variant<Response, GmailError>;
+
+// A call's cost as the request loop's log line names it: "getProfile", "threadsGet(full: true)".
+[[nodiscard]] std::string gmailCostLabel(GmailCost cost);
 
 // Turns the byte progress of one download into fractions for `report`, never more than 0.99.
 // The total is what the transfer announced, else `expectedBytes`; without either nothing is
@@ -51,9 +69,11 @@ private:
     std::function<void(double)> report_;  // callable from any thread
 };
 
-// One per signed-in account: turns a GmailCall into an authorised request, carries out one
-// exchange over the HTTP transport, and decodes an answer into its wire record.
-class GmailClient {
+// One per signed-in account: turns a GmailCall into an authorised request, carries it through
+// the request loop (admission, token, exchange, retries, one token refresh) and decodes the
+// answer into its wire record. Many requests of one client run at once; the strand guards only
+// the shared token refresh.
+class GmailClient : public Actor {
 public:
     // An answer as one exchange received it, with the access token the request carried.
     struct RawResponse {
@@ -72,12 +92,67 @@ public:
     // The time-out of a Gmail request: how long it may go without a byte moving.
     static constexpr std::chrono::milliseconds kRequestTimeout{std::chrono::seconds(60)};
 
-    // Without a transport the client makes its own from defaultSessionConfiguration().
+    // Without a transport the client makes its own from defaultSessionConfiguration(). With a
+    // connectivity source the scheduler follows it; without one it stays online. The scheduler
+    // and the client's strand live on `executor`.
     GmailClient(std::shared_ptr<GmailTokenProvider> tokenProvider, GmailClientConfiguration configuration,
-                std::shared_ptr<HttpTransport> session = nullptr);
+                std::shared_ptr<HttpTransport> session = nullptr,
+                std::shared_ptr<GmailConnectivity> connectivity = nullptr,
+                const asio::any_io_executor& executor = AsyncRuntime::shared().workers());
+    // Stops following connectivity. A token refresh under way is let go, not cancelled.
+    ~GmailClient();
+    GmailClient(const GmailClient&) = delete;
+    GmailClient& operator=(const GmailClient&) = delete;
 
     [[nodiscard]] const GmailClientConfiguration& configuration() const noexcept { return configuration_; }
     [[nodiscard]] GmailTokenProvider& tokenProvider() const noexcept { return *tokenProvider_; }
+    [[nodiscard]] GmailRequestScheduler& scheduler() const noexcept { return *scheduler_; }
+
+    [[nodiscard]] asio::awaitable<void> setOnline(bool online) const;
+
+    // The typed send: the call through the request loop, its answer decoded. `admitted`: the
+    // caller holds one admission of the scheduler, which the first exchange uses (and which is
+    // given back on every path). Fails with GmailError or the cancellation error.
+    template <class Response>
+    [[nodiscard]] asio::awaitable<Response> execute(GmailCall<Response> call, GmailPriority priority,
+                                                    bool admitted = false,
+                                                    std::shared_ptr<TransferProgressDelegate> delegate = nullptr);
+
+    // The batched typed send: the calls cut into batches that fit the quota plan's batch limits,
+    // one admission per batch in list order, the admitted batches running at the same time.
+    // Exactly one outcome per call, in call order; a failure of a whole batch (offline,
+    // transport, sign-in, cancellation) is thrown and no outcomes are returned.
+    template <class Response>
+    [[nodiscard]] asio::awaitable<std::vector<GmailOutcome<Response>>> batch(std::vector<GmailCall<Response>> calls,
+                                                                             GmailPriority priority);
+
+    // The batch runner: the calls of one batch through the batch endpoint in passes, retrying
+    // the calls that Gmail asked to retry after one shared wait, and once after a refused
+    // token. A single call goes as a plain request. `admitted`: the caller holds one admission
+    // for the first pass, which is given back on every path.
+    template <class Response>
+    [[nodiscard]] asio::awaitable<std::vector<GmailOutcome<Response>>> batch(std::vector<GmailCall<Response>> calls,
+                                                                             GmailPriority priority, bool admitted);
+
+    // The request loop: one request from admission to a 2xx answer, which it returns; any other
+    // outcome throws GmailError or the cancellation error. `units` are asked for at every
+    // admission, `label` names the request in the log. A request that is not idempotent and
+    // fails in a way that leaves open whether Gmail carried it out throws an error marked
+    // mayHaveTakenEffect() (see GmailError).
+    [[nodiscard]] asio::awaitable<RawResponse> perform(std::int64_t units, GmailPriority priority, bool isIdempotent,
+                                                       bool isHistoryList, std::string label, bool admitted,
+                                                       std::shared_ptr<TransferProgressDelegate> delegate,
+                                                       RequestMaker makeRequest);
+
+    // A token in place of one Gmail refused. Requests of this client share one refresh: those
+    // arriving while it runs wait for it, those arriving later with the same refused token get
+    // its result. Failures are already normalised.
+    [[nodiscard]] asio::awaitable<std::string> refreshedToken(std::string rejecting);
+
+    // The failure of a token step as the client throws it: the cancellation error and
+    // GmailError unchanged, GmailTokenProviderError as needsReauth, an HTTP-layer failure as its
+    // transport failure, anything else as tokenUnavailable naming the error's type.
+    [[nodiscard]] static std::exception_ptr normalizedError(const std::exception_ptr& error);
 
     // The call's cost in quota units under the configured plan.
     template <class Response>
@@ -107,15 +182,30 @@ public:
     [[nodiscard]] static HttpRequest urlRequest(const Url& url, const GmailCall<Response>& call,
                                                 std::string_view userAgent, std::string_view token);
 
+    // The outer POST of a batch: "Authorization", "User-Agent" and the multipart type with its
+    // boundary, around a body from GmailBatchRequestPart::multipartBody. The batch runner hands
+    // it to the request loop, which makes it anew with each attempt's token.
+    [[nodiscard]] static HttpRequest makeBatchRequest(const Url& url, std::string_view userAgent,
+                                                      std::string_view boundary, const std::string& body,
+                                                      std::string_view token);
+
     // The answer body as its record. An empty body is an empty GmailEmpty; anything that does
     // not decode throws GmailError invalidResponse "decode <record name>".
     template <class Response>
     [[nodiscard]] static Response decode(std::string_view data);
 
 private:
+    struct RefreshState;
+
+    // urlString(target) when it reads as an absolute URL with a host.
+    [[nodiscard]] std::optional<Url> absoluteURL(std::string_view target) const;
+
+    std::shared_ptr<GmailRequestScheduler> scheduler_;
     std::shared_ptr<GmailTokenProvider> tokenProvider_;
     GmailClientConfiguration configuration_;
     std::shared_ptr<HttpTransport> session_;
+    std::unique_ptr<Task> connectivityTask_;
+    std::shared_ptr<RefreshState> refresh_;  // touched only on the strand
 };
 
 }  // namespace velmo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/gmail/gmail_base64url.hpp"
+#include "core/gmail/gmail_batch_request_part.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
@@ -17,9 +18,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/http/scripted_transport.hpp"
-#include "platform/log/log_line.hpp"
-#include "platform/log/logger.hpp"
-#include "platform/log/recording_log_sink.hpp"
+#include "platform/log/log_capture.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 
 namespace velmo {
@@ -57,6 +56,15 @@ TEST(GmailClientConfiguration, ShipsGooglesAddressAndTheClientsOwnSettings) {
     EXPECT_EQ(shipped.batchPath, "/batch/gmail/v1");
     EXPECT_EQ(shipped.userAgent, "Velmo/0.1.0 (gzip)");
     EXPECT_EQ(shipped.quota, GmailQuota::plan());
+    EXPECT_EQ(shipped.retry.maxAttempts, 5);
+    EXPECT_EQ(shipped.retry.baseDelay, 1s);
+    EXPECT_EQ(shipped.retry.maxDelay, 32s);
+    EXPECT_EQ(shipped.retry.maxJitter, 1s);
+    EXPECT_EQ(shipped.retry.maxRetryAfter, 64s);
+    for (int i = 0; i < 100; ++i) {
+        const double fraction = shipped.retry.jitter();
+        EXPECT_TRUE(fraction >= 0.0 && fraction <= 1.0) << fraction;
+    }
     EXPECT_EQ(GmailClient::defaultSessionConfiguration().idleTimeout, 30s);
 }
 
@@ -130,6 +138,22 @@ TEST(GmailClient, BuildsTheRequestOfEachCall) {
                                         .body = c.body,
                                         .idleTimeout = std::chrono::milliseconds(60s)}));
     }
+}
+
+TEST(GmailClient, WrapsABatchBodyInOnePost) {
+    const GmailClient client(std::make_shared<ScriptedGmailTokenProvider>(std::string(kToken)),
+                             configurationAt("https://gmail.googleapis.com//"), std::make_shared<ScriptedTransport>());
+    const Url url = client.requestURL(client.configuration().batchPath);
+    const std::string body =
+        GmailBatchRequestPart::multipartBody({GmailBatchRequestPart(GmailCalls::profile())}, "batch_B");
+    EXPECT_EQ(GmailClient::makeBatchRequest(url, "Velmo/0.1.0 (gzip)", "batch_B", body, kToken),
+              (HttpRequest{.method = "POST",
+                           .url = "https://gmail.googleapis.com/batch/gmail/v1",
+                           .headers = {{"Authorization", "Bearer " + std::string(kToken)},
+                                       {"User-Agent", "Velmo/0.1.0 (gzip)"},
+                                       {"Content-Type", "multipart/mixed; boundary=batch_B"}},
+                           .body = body,
+                           .idleTimeout = std::chrono::milliseconds(60s)}));
 }
 
 template <class Record>
@@ -337,26 +361,6 @@ TEST_F(GmailClientOverLoopback, TransportFailuresSortAsTheRequestLoopNeedsThem) 
         }
     }
 }
-
-// Logs everything, private values in the clear, for as long as it lives.
-class LogCapture {
-public:
-    LogCapture() : level_(Logger::minimumLevel()), reveals_(Logger::revealsPrivate()), scope_(sink_) {
-        Logger::setMinimumLevel(LogLevel::debug);
-        Logger::setRevealsPrivate(true);
-    }
-    ~LogCapture() {
-        Logger::setMinimumLevel(level_);
-        Logger::setRevealsPrivate(reveals_);
-    }
-    [[nodiscard]] std::vector<std::string> messages() const { return sink_.messages(); }
-
-private:
-    RecordingLogSink sink_;
-    LogLevel level_;
-    bool reveals_;
-    ScopedLogSink scope_;
-};
 
 TEST_F(GmailClientOverLoopback, NeverLogsTheAccessToken) {
     const LogCapture capture;

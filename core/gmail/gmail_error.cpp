@@ -35,6 +35,12 @@ constexpr Sentence kSentences[] = {
 GmailError::GmailError(Case which, Payload payload)
     : std::runtime_error(sentence(which, payload)), which_(which), payload_(std::move(payload)) {}
 
+GmailError GmailError::markedMayHaveTakenEffect() const {
+    Payload marked = payload_;
+    marked.mayHaveTakenEffect = true;
+    return GmailError(which_, std::move(marked));
+}
+
 // One pass over the sentence, so a reason or detail that itself holds "{status}" stays as it is.
 std::string GmailError::sentence(Case which, const Payload& payload) {
     const auto valueNamed = [&payload](std::string_view name) -> std::string {

@@ -52,7 +52,18 @@ public:
     [[nodiscard]] UrlError::Code code() const noexcept { return payload_.code; }
     [[nodiscard]] const std::string& detail() const noexcept { return payload_.detail; }
 
-    // Same case and equal payload; an absent wait or reason equals only an absent one.
+    // A request that must not be repeated (a send, a label creation) failed in a way that leaves
+    // open whether Gmail carried it out: the exchange broke after the request went out, or Gmail
+    // answered with a server error. Whoever repeats such a request checks Gmail first, or the mail
+    // may go out twice. Requests that Gmail refused, or that never left, are never marked; a
+    // cancelled exchange ends with the cancellation error, which carries no mark, and is to be
+    // treated the same way.
+    [[nodiscard]] bool mayHaveTakenEffect() const noexcept { return payload_.mayHaveTakenEffect; }
+    // This error, marked as above.
+    [[nodiscard]] GmailError markedMayHaveTakenEffect() const;
+
+    // Same case and equal payload; an absent wait or reason equals only an absent one, and a
+    // marked error only a marked one.
     bool operator==(const GmailError& other) const noexcept {
         return which_ == other.which_ && payload_ == other.payload_;
     }
@@ -65,6 +76,7 @@ private:
         std::optional<std::string> message{};
         UrlError::Code code = UrlError::Code::unknown;
         std::string detail{};
+        bool mayHaveTakenEffect = false;
         bool operator==(const Payload&) const = default;
     };
     GmailError(Case which, Payload payload);

@@ -1,0 +1,357 @@
+// The batch runner and the batched fetch of GmailClient.
+#include <asio/this_coro.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/gmail/gmail_batch_ranges.hpp"
+#include "core/gmail/gmail_batch_request_part.hpp"
+#include "core/gmail/gmail_batch_response_part.hpp"
+#include "core/gmail/gmail_client.hpp"
+#include "core/gmail/gmail_disposition.hpp"
+#include "core/gmail/gmail_error_body.hpp"
+#include "core/gmail/gmail_request_scheduler.hpp"
+#include "core/gmail/gmail_wire.hpp"
+#include "platform/async/async_stream.hpp"
+#include "platform/async/task.hpp"
+#include "platform/log/logger.hpp"
+
+namespace velmo {
+namespace {
+
+const Logger& syncLogger() {
+    static const Logger logger("velmo", "sync");
+    return logger;
+}
+
+// Failures that concern one call of a batch; every other error concerns the whole batch.
+bool concernsOneCall(const GmailError& error) noexcept {
+    using enum GmailError::Case;
+    switch (error.which()) {
+        case rateLimited:
+        case server:
+        case api:
+        case invalidResponse:
+        case historyTooOld:
+        case notFound: return true;
+        case transport:
+        case tokenUnavailable:
+        case needsReauth:
+        case offline: return false;
+    }
+    return false;
+}
+
+// Per answer kind of status 400 and above ("403 rateLimitExceeded", "404"), how many parts gave it.
+using PassSummary = std::map<std::string, long>;
+
+void logPass(const PassSummary& summary) {
+    for (const auto& [key, count] : summary) {
+        syncLogger().notice("Gmail batch: %{public}ld parts answered %{public}s", count, key);
+    }
+}
+
+}  // namespace
+
+template <class Response>
+asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vector<GmailCall<Response>> calls,
+                                                                        GmailPriority priority, bool admitted) {
+    using Outcomes = std::vector<GmailOutcome<Response>>;
+    if (calls.size() == 1) {
+        Outcomes one;
+        try {
+            one.emplace_back(co_await execute(std::move(calls.front()), priority, admitted, nullptr));
+        } catch (const GmailError& error) {
+            if (!concernsOneCall(error)) throw;
+            one.emplace_back(error);
+        }
+        co_return one;
+    }
+
+    const std::optional<Url> url = absoluteURL(configuration_.batchPath);
+    if (!url || calls.empty()) {
+        // An empty list comes with nothing to send, but an admission handed in must still go back.
+        if (admitted) {
+            co_await asio::this_coro::reset_cancellation_state();
+            co_await scheduler_->release();
+        }
+        if (!url) throw GmailError::invalidResponse("batch url");
+        co_return Outcomes{};
+    }
+
+    const GmailRetryPolicy policy = configuration_.retry;
+    const GmailClock clock = configuration_.clock;
+    std::vector<std::optional<GmailOutcome<Response>>> results(calls.size());
+    std::vector<std::size_t> pending(calls.size());
+    std::iota(pending.begin(), pending.end(), std::size_t{0});
+    std::int64_t attempt = 0;
+    bool refreshed = false;
+    bool passAdmitted = admitted;
+
+    while (!pending.empty()) {
+        std::vector<GmailBatchRequestPart> parts;
+        std::int64_t passUnits = 0;
+        bool idempotent = true;
+        for (const std::size_t c : pending) {
+            parts.emplace_back(calls[c]);
+            passUnits += units(calls[c]);
+            idempotent = idempotent && calls[c].isIdempotent;
+        }
+        const std::string boundary = GmailBatchRequestPart::makeBoundary();
+        const std::string body = GmailBatchRequestPart::multipartBody(parts, boundary);
+        RequestMaker makeRequest = [url = *url, userAgent = configuration_.userAgent, boundary,
+                                    body](const std::string& token) {
+            return makeBatchRequest(url, userAgent, boundary, body, token);
+        };
+
+        std::optional<RawResponse> raw;
+        std::optional<GmailError> wholePass;
+        try {
+            raw = co_await perform(passUnits, priority, idempotent, false, "batch", passAdmitted, nullptr,
+                                   std::move(makeRequest));
+        } catch (const GmailError& error) {
+            if (!concernsOneCall(error)) throw;
+            wholePass = error;
+        }
+        passAdmitted = false;
+
+        std::vector<GmailBatchResponsePart> answered;
+        if (!wholePass) {
+            try {
+                answered = GmailBatchResponsePart::parse(raw->data, headerValue(raw->response.headers, "Content-Type"));
+            } catch (const GmailError& error) {
+                wholePass = error;
+            }
+        }
+        if (wholePass) {
+            for (const std::size_t c : pending) results[c] = *wholePass;
+            break;
+        }
+
+        const auto matched = GmailBatchResponsePart::matchedToRequests(std::move(answered), pending.size());
+        PassSummary summary;
+        std::vector<std::size_t> retryList;
+        std::vector<std::size_t> unauthorized;
+        std::optional<Duration> passRetryAfter;
+        bool passRateLimited = false;
+        for (std::size_t p = 0; p < pending.size(); ++p) {
+            const std::size_t c = pending[p];
+            if (!matched[p]) {
+                results[c] = GmailError::invalidResponse("missing batch part");
+                continue;
+            }
+            const GmailBatchResponsePart& part = *matched[p];
+            if (part.status >= 400) {
+                const auto errorBody = GmailErrorBody::decode(part.body);
+                std::string key = std::to_string(part.status);
+                if (errorBody && errorBody->reason) key += " " + *errorBody->reason;
+                ++summary[key];
+            }
+            std::optional<std::string_view> retryAfterHeader;
+            if (const auto found = part.headers.find("retry-after"); found != part.headers.end()) {
+                retryAfterHeader = found->second;
+            }
+            const GmailDisposition disposition = GmailDisposition::classify(
+                part.status, retryAfterHeader, part.body, calls[c].isHistoryList, clock.wallNow());
+            if (std::holds_alternative<GmailDisposition::Success>(disposition.value)) {
+                try {
+                    results[c] = decode<Response>(part.body);
+                } catch (const GmailError& error) {
+                    results[c] = error;
+                }
+                continue;
+            }
+            if (const auto* refused = std::get_if<GmailDisposition::Failure>(&disposition.value)) {
+                results[c] = refused->error;
+                continue;
+            }
+            if (std::holds_alternative<GmailDisposition::Unauthorized>(disposition.value)) {
+                unauthorized.push_back(c);
+                continue;
+            }
+            const auto& retry = std::get<GmailDisposition::Retry>(disposition.value);
+            const bool tooLong = retry.retryAfter && *retry.retryAfter > policy.maxRetryAfter;
+            if (retry.rateLimited && tooLong) {
+                co_await scheduler_->throttle(policy.maxRetryAfter);
+                results[c] = GmailError::rateLimited(retry.retryAfter);
+                continue;
+            }
+            if (!retry.rateLimited && !calls[c].isIdempotent) {
+                // Gmail may have carried the call out before its server failed.
+                results[c] = GmailError::server(retry.status).markedMayHaveTakenEffect();
+                continue;
+            }
+            if (attempt + 1 >= policy.maxAttempts || tooLong) {
+                results[c] = retry.rateLimited ? GmailError::rateLimited(retry.retryAfter)
+                                               : GmailError::server(retry.status);
+                continue;
+            }
+            retryList.push_back(c);
+            if (retry.retryAfter) passRetryAfter = std::max(passRetryAfter.value_or(Duration::zero()), *retry.retryAfter);
+            passRateLimited = passRateLimited || retry.rateLimited;
+        }
+
+        if (!unauthorized.empty()) {
+            if (refreshed) {
+                logPass(summary);
+                throw GmailError::needsReauth();
+            }
+            try {
+                // Only to replace the token; the next pass's request loop asks for the current one.
+                (void)co_await refreshedToken(raw->token);
+            } catch (...) {
+                logPass(summary);
+                throw;
+            }
+            refreshed = true;
+        }
+
+        std::vector<std::size_t> next = unauthorized;
+        next.insert(next.end(), retryList.begin(), retryList.end());
+        std::sort(next.begin(), next.end());
+        if (!retryList.empty()) {
+            const Duration wait = policy.delay(attempt, passRetryAfter);
+            if (passRateLimited) co_await scheduler_->throttle(wait);
+            try {
+                co_await clock.sleep(wait);
+            } catch (...) {
+                logPass(summary);
+                throw;
+            }
+            logPass(summary);
+            ++attempt;
+        } else {
+            logPass(summary);
+        }
+        pending = std::move(next);
+    }
+
+    Outcomes outcomes;
+    outcomes.reserve(results.size());
+    for (auto& result : results) {
+        if (result) {
+            outcomes.push_back(std::move(*result));
+        } else {
+            outcomes.emplace_back(GmailError::invalidResponse("batch result"));
+        }
+    }
+    co_return outcomes;
+}
+
+template <class Response>
+asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vector<GmailCall<Response>> calls,
+                                                                        GmailPriority priority) {
+    using Outcomes = std::vector<GmailOutcome<Response>>;
+    if (calls.empty()) co_return Outcomes{};
+
+    std::vector<std::int64_t> callUnits;
+    callUnits.reserve(calls.size());
+    for (const auto& call : calls) callUnits.push_back(units(call));
+    const GmailQuotaBudget& budget = configuration_.quota.budget;
+    const auto ranges = batchRanges(callUnits, budget.maxCallsPerBatch, budget.batchUnits(priority));
+
+    // What one batch task hands back: its outcomes, or the error that ended the batch.
+    struct Finished {
+        std::size_t range = 0;
+        Outcomes outcomes;
+        std::exception_ptr error;
+    };
+    struct Stop {
+        std::mutex mutex;
+        bool stopped = false;
+    };
+    auto stop = std::make_shared<Stop>();
+    auto [finished, report] = AsyncStream<Finished>::make();
+    std::vector<Task> started;
+
+    std::exception_ptr failure;
+    std::vector<std::optional<GmailOutcome<Response>>> slots(calls.size());
+    try {
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            {
+                std::lock_guard lock(stop->mutex);
+                if (stop->stopped) break;
+            }
+            const GmailBatchRange range = ranges[r];
+            std::vector<GmailCall<Response>> batchCalls(calls.begin() + static_cast<std::ptrdiff_t>(range.lowerBound),
+                                                        calls.begin() + static_cast<std::ptrdiff_t>(range.upperBound));
+            const std::int64_t batchUnits = std::accumulate(callUnits.begin() + static_cast<std::ptrdiff_t>(range.lowerBound),
+                                                            callUnits.begin() + static_cast<std::ptrdiff_t>(range.upperBound),
+                                                            std::int64_t{0});
+            co_await scheduler_->acquire(batchUnits, priority);
+            // The admission just obtained travels with the batch: the runner gives it back.
+            auto run = [this, batchCalls = std::move(batchCalls), priority, r, stop,
+                        report = report]() mutable -> asio::awaitable<void> {
+                try {
+                    Outcomes outcomes = co_await batch(std::move(batchCalls), priority, true);
+                    report.yield(Finished{r, std::move(outcomes), nullptr});
+                } catch (...) {
+                    {
+                        std::lock_guard lock(stop->mutex);
+                        stop->stopped = true;
+                    }
+                    report.yield(Finished{r, {}, std::current_exception()});
+                }
+            };
+            started.push_back(Task::spawn(AsyncRuntime::shared().workers(), std::move(run)));
+        }
+        // Collected as they finish, placed by position: a slow batch holds up no other.
+        for (std::size_t received = 0; received < started.size(); ++received) {
+            std::optional<Finished> done = co_await finished.next();
+            if (!done) break;
+            if (done->error) std::rethrow_exception(done->error);
+            const GmailBatchRange range = ranges[done->range];
+            const std::size_t count = std::min(range.upperBound - range.lowerBound, done->outcomes.size());
+            for (std::size_t k = 0; k < count; ++k) slots[range.lowerBound + k] = std::move(done->outcomes[k]);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Batches still running are stopped and awaited before the error leaves, so none
+        // outlives the request that started it.
+        for (const Task& task : started) task.cancel();
+        co_await asio::this_coro::reset_cancellation_state();
+        for (const Task& task : started) {
+            try {
+                co_await task.join();
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+
+    Outcomes outcomes;
+    outcomes.reserve(slots.size());
+    for (auto& slot : slots) {
+        if (slot) {
+            outcomes.push_back(std::move(*slot));
+        } else {
+            outcomes.emplace_back(GmailError::invalidResponse("batch result"));
+        }
+    }
+    co_return outcomes;
+}
+
+#define VELMO_GMAIL_BATCH_RECORD(Record)                                                                          \
+    template asio::awaitable<std::vector<GmailOutcome<Record>>> GmailClient::batch<Record>(                       \
+        std::vector<GmailCall<Record>>, GmailPriority);                                                           \
+    template asio::awaitable<std::vector<GmailOutcome<Record>>> GmailClient::batch<Record>(                       \
+        std::vector<GmailCall<Record>>, GmailPriority, bool);
+
+VELMO_GMAIL_BATCH_RECORD(GmailThread)
+VELMO_GMAIL_BATCH_RECORD(GmailMessage)
+
+#undef VELMO_GMAIL_BATCH_RECORD
+
+}  // namespace velmo
