@@ -61,6 +61,21 @@ void logPass(const PassSummary& summary) {
     }
 }
 
+// The outcomes in call order; a call left without one fails rather than going missing.
+template <class Response>
+std::vector<GmailOutcome<Response>> settled(std::vector<std::optional<GmailOutcome<Response>>> slots) {
+    std::vector<GmailOutcome<Response>> outcomes;
+    outcomes.reserve(slots.size());
+    for (auto& slot : slots) {
+        if (slot) {
+            outcomes.push_back(std::move(*slot));
+        } else {
+            outcomes.emplace_back(GmailError::invalidResponse("batch result"));
+        }
+    }
+    return outcomes;
+}
+
 }  // namespace
 
 template <class Response>
@@ -236,16 +251,7 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
         pending = std::move(next);
     }
 
-    Outcomes outcomes;
-    outcomes.reserve(results.size());
-    for (auto& result : results) {
-        if (result) {
-            outcomes.push_back(std::move(*result));
-        } else {
-            outcomes.emplace_back(GmailError::invalidResponse("batch result"));
-        }
-    }
-    co_return outcomes;
+    co_return settled(std::move(results));
 }
 
 template <class Response>
@@ -331,16 +337,7 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
         std::rethrow_exception(failure);
     }
 
-    Outcomes outcomes;
-    outcomes.reserve(slots.size());
-    for (auto& slot : slots) {
-        if (slot) {
-            outcomes.push_back(std::move(*slot));
-        } else {
-            outcomes.emplace_back(GmailError::invalidResponse("batch result"));
-        }
-    }
-    co_return outcomes;
+    co_return settled(std::move(slots));
 }
 
 #define VELMO_GMAIL_BATCH_RECORD(Record)                                                                          \

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gmail/detail/scheduler_test_support.hpp"
 #include "core/gmail/gmail_client.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_request_scheduler.hpp"
@@ -133,16 +133,7 @@ protected:
         return sent;
     }
 
-    // With a concurrency of 1, this returns only when no admission is held anywhere. The wait
-    // guards against a hang; it is no timing.
-    bool admitsAtOnce() {
-        auto acquired = asio::co_spawn(AsyncRuntime::shared().workers(),
-                                       client->scheduler().acquire(1, GmailPriority::userInitiated), asio::use_future);
-        if (acquired.wait_for(5s) != std::future_status::ready) return false;
-        acquired.get();
-        blockOn(AsyncRuntime::shared().workers(), client->scheduler().release());
-        return true;
-    }
+    bool admitsAtOnce() { return detail::admitsAtOnce(client->scheduler()); }
 
     FakeGmailServer server;
     JumpingClock clock;

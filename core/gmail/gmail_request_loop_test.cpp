@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/gmail/detail/scheduler_test_support.hpp"
 #include "core/gmail/gmail_client.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_request_scheduler.hpp"
@@ -62,7 +63,7 @@ struct Outcome {
 class RequestLoop : public ::testing::Test {
 protected:
     void makeClient(ScriptedGmailTokenProvider::Outcome current,
-                    std::vector<ScriptedGmailTokenProvider::Outcome> refreshes = {}, std::int64_t concurrency = 10) {
+                    std::vector<ScriptedGmailTokenProvider::Outcome> refreshes = {}, std::int64_t concurrency = 1) {
         tokens = std::make_shared<ScriptedGmailTokenProvider>(std::move(current), std::move(refreshes));
         auto configuration = GmailClientConfiguration::shipped();
         configuration.baseURL = *Url::parse(server.baseUrl());
@@ -100,16 +101,7 @@ protected:
         return seen;
     }
 
-    // Whether the scheduler admits a request of the whole concurrency at once: it does not
-    // while an admission is held somewhere. The wait is a guard against a hang, not a timing.
-    bool admitsAtOnce() {
-        auto acquired = asio::co_spawn(AsyncRuntime::shared().workers(),
-                                       client->scheduler().acquire(1, GmailPriority::userInitiated), asio::use_future);
-        if (acquired.wait_for(5s) != std::future_status::ready) return false;
-        acquired.get();
-        run(client->scheduler().release());
-        return true;
-    }
+    bool admitsAtOnce() { return detail::admitsAtOnce(client->scheduler()); }
 
     FakeGmailServer server;
     JumpingClock clock;
@@ -256,7 +248,7 @@ TEST_F(RequestLoop, ReplacesARefusedTokenOnceWithoutCountingAnAttempt) {
 
 TEST_F(RequestLoop, ConcurrentRefusalsShareOneRefresh) {
     // With two refreshes, a second one would hand out "t3", which Gmail refuses.
-    makeClient(std::string("t1"), {std::string("t2"), std::string("t3")});
+    makeClient(std::string("t1"), {std::string("t2"), std::string("t3")}, 10);
     server.mailbox().addSample();
     server.requireToken("t2");
     std::vector<std::future<GmailProfile>> runs;

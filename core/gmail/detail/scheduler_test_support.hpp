@@ -1,0 +1,25 @@
+#pragma once
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
+
+#include <chrono>
+#include <future>
+
+#include "core/gmail/gmail_request_scheduler.hpp"
+#include "platform/async/async_runtime.hpp"
+
+namespace velmo::detail {
+
+// For tests whose scheduler admits one request at a time: whether it admits one at once, which
+// it does only while no admission is held anywhere. The wait guards against a hang; it is no
+// timing.
+inline bool admitsAtOnce(GmailRequestScheduler& scheduler) {
+    auto acquired = asio::co_spawn(AsyncRuntime::shared().workers(),
+                                   scheduler.acquire(1, GmailPriority::userInitiated), asio::use_future);
+    if (acquired.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return false;
+    acquired.get();
+    blockOn(AsyncRuntime::shared().workers(), scheduler.release());
+    return true;
+}
+
+}  // namespace velmo::detail
