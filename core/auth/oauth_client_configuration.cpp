@@ -85,6 +85,15 @@ const std::vector<std::string>& OAuthClientConfiguration::defaultScopes() {
     return scopes;
 }
 
+std::string OAuthClientConfiguration::joinedScopes() const {
+    std::string joined;
+    for (const auto& scope : scopes) {
+        if (!joined.empty()) joined += ' ';
+        joined += scope;
+    }
+    return joined;
+}
+
 OAuthClientConfiguration OAuthClientConfiguration::google(std::string_view clientID) {
     const std::string_view text = trimmed(clientID);
     if (text.empty()) throw AuthError::missingClientID();

@@ -41,6 +41,9 @@ struct OAuthClientConfiguration {
 
     bool operator==(const OAuthClientConfiguration&) const = default;
 
+    // The scopes joined with single blanks, as requests and grants write them.
+    [[nodiscard]] std::string joinedScopes() const;
+
     // Checks a client identifier before anything goes to Google: surrounding whitespace and
     // line breaks (Unicode's) are trimmed; throws AuthError::missingClientID when nothing is
     // left, AuthError::invalidClientID when the rest is not a Google client identifier (no text

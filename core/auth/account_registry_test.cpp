@@ -1,0 +1,378 @@
+#include "core/auth/account_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/auth/auth_error.hpp"
+#include "core/auth/detail/auth_test_support.hpp"
+#include "core/auth/file_account_registry.hpp"
+#include "core/auth/in_memory_account_registry.hpp"
+#include "core/auth/store_account_registry.hpp"
+#include "core/store/account.hpp"
+#include "core/store/mail_records.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/connection.hpp"
+
+namespace velmo {
+namespace {
+
+using detail::run;
+using detail::thrownAuthError;
+
+using State = SignedInAccount::AuthState;
+
+const SignedInAccount kAnn{.id = "A1", .email = "ann@example.com", .authState = State::active};
+const SignedInAccount kBob{.id = "B2", .email = "bob@example.com", .authState = State::active};
+const SignedInAccount kCyd{.id = "C3", .email = "cyd@example.com", .authState = State::needsReauth};
+
+struct InMemoryHolder {
+    InMemoryAccountRegistry registry;
+};
+struct FileHolder {
+    TemporaryDirectory folder;
+    FileAccountRegistry registry{folder.file("accounts.json")};
+};
+struct StoreHolder {
+    StoreAccountRegistry registry{Store::inMemory()};
+};
+
+template <class H>
+class AccountRegistryContract : public ::testing::Test {
+protected:
+    void saveAll(std::initializer_list<SignedInAccount> accounts) {
+        for (const auto& account : accounts) run(registry.save(account));
+    }
+    std::vector<SignedInAccount> list() { return run(registry.accounts()); }
+
+    H holder;
+    AccountRegistry& registry = holder.registry;
+};
+
+using Registries = ::testing::Types<InMemoryHolder, FileHolder, StoreHolder>;
+TYPED_TEST_SUITE(AccountRegistryContract, Registries);
+
+TYPED_TEST(AccountRegistryContract, StartsEmptyAndKeepsTheOrderOfSaving) {
+    EXPECT_TRUE(this->list().empty());
+    this->saveAll({kAnn, kBob, kCyd});
+    EXPECT_EQ(this->list(), (std::vector{kAnn, kBob, kCyd}));
+}
+
+TYPED_TEST(AccountRegistryContract, SavingAKnownIdReplacesTheAccountInPlace) {
+    this->saveAll({kAnn, kBob, kCyd});
+    const SignedInAccount renamed{.id = "B2", .email = "Bob@New.example.com", .authState = State::needsReauth};
+    run(this->registry.save(renamed));
+    EXPECT_EQ(this->list(), (std::vector{kAnn, renamed, kCyd}));
+}
+
+TYPED_TEST(AccountRegistryContract, LooksUpIdsExactlyAndAddressesWithoutLetterCase) {
+    this->saveAll({kAnn, kBob});
+    EXPECT_EQ(run(this->registry.account("B2")), kBob);
+    EXPECT_EQ(run(this->registry.account("b2")), std::nullopt);
+    EXPECT_EQ(run(this->registry.accountMatchingEmail("BOB@Example.COM")), kBob);
+    EXPECT_EQ(run(this->registry.accountMatchingEmail("bob@example.org")), std::nullopt);
+}
+
+TYPED_TEST(AccountRegistryContract, SetsTheAuthStateOfAKnownAccountOnly) {
+    this->saveAll({kAnn, kBob});
+    run(this->registry.setAuthState(State::needsReauth, "A1"));
+    EXPECT_EQ(run(this->registry.account("A1"))->authState, State::needsReauth);
+    run(this->registry.setAuthState(State::active, "A1"));
+    EXPECT_EQ(run(this->registry.account("A1"))->authState, State::active);
+
+    EXPECT_EQ(thrownAuthError([&] { run(this->registry.setAuthState(State::needsReauth, "Z9")); }),
+              AuthError::unknownAccount());
+    EXPECT_EQ(this->list(), (std::vector{kAnn, kBob}));
+}
+
+TYPED_TEST(AccountRegistryContract, RemovesOneAccountAndAcceptsAnUnknownId) {
+    this->saveAll({kAnn, kBob, kCyd});
+    run(this->registry.remove("B2"));
+    EXPECT_EQ(this->list(), (std::vector{kAnn, kCyd}));
+    run(this->registry.remove("Z9"));
+    EXPECT_EQ(this->list(), (std::vector{kAnn, kCyd}));
+}
+
+// The store registry: the account row's sync_state is the account's state.
+
+class StoreAccountRegistryTest : public ::testing::Test {
+protected:
+    template <class F>
+    void write(F work) {
+        run(store.write(std::move(work)));
+    }
+    std::string syncState(const std::string& id) {
+        auto work = [id](Connection& db) {
+            return db.fetchText("SELECT sync_state FROM account WHERE id = :id", {{":id", id}});
+        };
+        return run(store.read(std::move(work))).value_or("(no row)");
+    }
+    std::int64_t count(const std::string& sql) {
+        auto work = [sql](Connection& db) { return db.fetchInt64(sql).value_or(-1); };
+        return run(store.read(std::move(work)));
+    }
+
+    Store store = Store::inMemory();
+    StoreAccountRegistry registry{store};
+};
+
+TEST_F(StoreAccountRegistryTest, SavingMapsTheAuthStateOntoTheSyncState) {
+    const struct {
+        const char* name;
+        std::optional<SyncState> stored;  // absent: no row yet
+        State saved;
+        const char* expected;
+    } cases[] = {
+        {"a new active account is idle", std::nullopt, State::active, "idle"},
+        {"a new account that needs a sign-in", std::nullopt, State::needsReauth, "needsReauth"},
+        {"active over needsReauth", SyncState::needsReauth, State::active, "idle"},
+        {"active keeps a running delta pass", SyncState::delta, State::active, "delta"},
+        {"active keeps a failed pass", SyncState::error, State::active, "error"},
+        {"needsReauth over a running pass", SyncState::initial, State::needsReauth, "needsReauth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(registry.remove("A1"));
+        if (c.stored) {
+            auto work = [stored = *c.stored](Connection& db) {
+                MailRecords::insert(db, Account{.id = "A1", .email = "ann@example.com", .syncState = stored});
+            };
+            write(std::move(work));
+        }
+        run(registry.save(SignedInAccount{.id = "A1", .email = "ann@example.com", .authState = c.saved}));
+        EXPECT_EQ(syncState("A1"), c.expected);
+    }
+}
+
+TEST_F(StoreAccountRegistryTest, SettingTheStateFollowsTheSameMapping) {
+    write([](Connection& db) {
+        MailRecords::insert(db, Account{.id = "A1", .email = "ann@example.com", .syncState = SyncState::delta});
+    });
+    run(registry.setAuthState(State::active, "A1"));
+    EXPECT_EQ(syncState("A1"), "delta");
+    run(registry.setAuthState(State::needsReauth, "A1"));
+    EXPECT_EQ(syncState("A1"), "needsReauth");
+    run(registry.setAuthState(State::active, "A1"));
+    EXPECT_EQ(syncState("A1"), "idle");
+}
+
+TEST_F(StoreAccountRegistryTest, ListsEveryStateButNeedsReauthAsActive) {
+    write([](Connection& db) {
+        MailRecords::insert(db, Account{.id = "A1", .email = "ann@example.com", .syncState = SyncState::error});
+        MailRecords::insert(db, Account{.id = "B2", .email = "bob@example.com", .syncState = SyncState::needsReauth});
+        MailRecords::insert(db, Account{.id = "C3", .email = "cyd@example.com", .syncState = SyncState::initial});
+    });
+    EXPECT_EQ(run(registry.accounts()),
+              (std::vector<SignedInAccount>{{"A1", "ann@example.com", State::active},
+                                            {"B2", "bob@example.com", State::needsReauth},
+                                            {"C3", "cyd@example.com", State::active}}));
+}
+
+TEST_F(StoreAccountRegistryTest, ANewRowHasNoSyncPosition) {
+    run(registry.save(kAnn));
+    auto work = [](Connection& db) { return MailRecords::fetchByKey<Account>(db, {"A1"}); };
+    EXPECT_EQ(run(store.read(std::move(work))),
+              (Account{.id = "A1", .email = "ann@example.com", .syncState = SyncState::idle}));
+}
+
+TEST_F(StoreAccountRegistryTest, AnAddressAnotherRowHoldsChangesNothing) {
+    run(registry.save(kAnn));
+    run(registry.save(kBob));
+    EXPECT_ANY_THROW(run(registry.save(SignedInAccount{.id = "B2", .email = "ann@example.com"})));
+    EXPECT_ANY_THROW(run(registry.save(SignedInAccount{.id = "C3", .email = "ann@example.com"})));
+    EXPECT_EQ(run(registry.accounts()), (std::vector{kAnn, kBob}));
+}
+
+TEST_F(StoreAccountRegistryTest, RemovalClearsEveryTableWithAnAccountColumnAndNoOtherAccount) {
+    // A table that a later migration might add, known to no list of tables.
+    write([](Connection& db) {
+        db.execute("CREATE TABLE \"later \"\"feature\"\"\" (account_id TEXT NOT NULL, note TEXT)");
+    });
+    for (const auto& account : {kAnn, kBob}) run(registry.save(account));
+    write([](Connection& db) {
+        for (const std::string id : {"A1", "B2"}) {
+            db.execute("INSERT INTO label (account_id, id, name, type) VALUES (:id, 'L1', 'Work', 'user')",
+                       {{":id", id}});
+            db.execute(
+                "INSERT INTO thread (account_id, id, last_date, message_count, is_unread, in_inbox, stack, "
+                "has_attachment) VALUES (:id, 'T1', 1, 1, 0, 1, 'primary', 0)",
+                {{":id", id}});
+            db.execute("INSERT INTO message (account_id, id, thread_id, date, body_state) "
+                       "VALUES (:id, 'M1', 'T1', 1, 'none')",
+                       {{":id", id}});
+            db.execute("INSERT INTO pending_action (id, account_id, kind, created_at, state) VALUES (:id || '-p', :id, "
+                       "'archive', 1, 'queued')",
+                       {{":id", id}});
+            db.execute("INSERT INTO search_index (subject, sender, body, account_id, thread_id, message_id) VALUES "
+                       "('s', 'f', 'b', :id, 'T1', 'M1')",
+                       {{":id", id}});
+            db.execute("INSERT INTO \"later \"\"feature\"\"\" (account_id, note) VALUES (:id, 'n')", {{":id", id}});
+        }
+    });
+
+    run(registry.remove("A1"));
+
+    for (const std::string table : {"label", "thread", "message", "pending_action", "search_index",
+                                    "\"later \"\"feature\"\"\"", "account"}) {
+        SCOPED_TRACE(table);
+        const std::string column = table == "account" ? "id" : "account_id";
+        EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE " + column + " = 'A1'"), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE " + column + " = 'B2'"), 1);
+    }
+    run(registry.remove("Z9"));
+    EXPECT_EQ(run(registry.accounts()), (std::vector{kBob}));
+}
+
+// The file registry.
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+mode_t permissions(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+ino_t inode(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_ino;
+}
+
+// Sets the process's umask for one test and puts the old one back.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+// Points XDG_DATA_HOME at a folder for one test.
+class ScopedDataHome {
+public:
+    explicit ScopedDataHome(const std::filesystem::path& folder) {
+        if (const char* value = std::getenv("XDG_DATA_HOME")) previous_ = value;
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome() {
+        if (previous_) ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(FileAccountRegistry, AtTheDefaultLocationNothingIsWrittenUntilTheFirstSave) {
+    TemporaryDirectory folder;
+    const ScopedDataHome dataHome(folder.path() / "data");
+    const auto file = FileAccountRegistry::defaultFileURL();
+    EXPECT_EQ(file, folder.path() / "data" / "velmo" / "accounts.json");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "data"));
+
+    FileAccountRegistry registry(file);
+    EXPECT_TRUE(run(registry.accounts()).empty());
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+
+    run(registry.save(kAnn));
+    EXPECT_EQ(permissions(file), 0600);
+    EXPECT_EQ(fileText(file),
+              "[\n  {\n    \"authState\": \"active\",\n    \"email\": \"ann@example.com\",\n"
+              "    \"id\": \"A1\"\n  }\n]");
+}
+
+TEST(FileAccountRegistry, TheFileIsTheOwnersAloneWhateverTheUmaskOrTheOldFile) {
+    TemporaryDirectory folder;
+    const auto file = folder.file("accounts.json");
+    std::ofstream(file) << "[]";
+    std::filesystem::permissions(file, std::filesystem::perms(0644));
+
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        FileAccountRegistry registry(file);
+        run(registry.save(kAnn));
+        EXPECT_EQ(permissions(file), 0600);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary file is left behind";
+}
+
+TEST(FileAccountRegistry, RemovingAnUnknownIdRewritesTheSameList) {
+    TemporaryDirectory folder;
+    const auto file = folder.file("accounts.json");
+    FileAccountRegistry registry(file);
+    run(registry.save(kAnn));
+    const std::string before = fileText(file);
+    const auto node = inode(file);
+
+    run(registry.remove("Z9"));
+    EXPECT_NE(inode(file), node) << "a new file replaced the old one";
+    EXPECT_EQ(fileText(file), before);
+}
+
+TEST(FileAccountRegistry, ReadsTheFileOnceAndTriesAgainAfterAFailedRead) {
+    TemporaryDirectory folder;
+    const auto file = folder.file("accounts.json");
+    const struct {
+        const char* name;
+        const char* text;
+    } unreadable[] = {
+        {"not JSON", "accounts"},
+        {"an object", R"({"id": "A1"})"},
+        {"an unknown state", R"([{"id": "A1", "email": "ann@example.com", "authState": "paused"}])"},
+        {"a missing key", R"([{"id": "A1", "authState": "active"}])"},
+        {"a number for a text", R"([{"id": 1, "email": "ann@example.com", "authState": "active"}])"},
+    };
+    FileAccountRegistry registry(file);
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file) << c.text;
+        EXPECT_ANY_THROW(run(registry.accounts()));
+        EXPECT_ANY_THROW(run(registry.save(kBob)));
+    }
+
+    std::ofstream(file) << R"([{"id": "A1", "email": "ann@example.com", "authState": "needsReauth", "extra": 1}])";
+    const std::vector<SignedInAccount> expected{{"A1", "ann@example.com", State::needsReauth}};
+    EXPECT_EQ(run(registry.accounts()), expected);
+    std::ofstream(file) << "[]";
+    EXPECT_EQ(run(registry.accounts()), expected) << "once read, the file is not read again";
+}
+
+TEST(FileAccountRegistry, AFailedWriteKeepsThePreviousList) {
+    TemporaryDirectory folder;
+    const auto file = folder.file("accounts.json");
+    FileAccountRegistry registry(file);
+    run(registry.save(kAnn));
+
+    // A folder where the file should be: the new list cannot be renamed over it.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_THROW(run(registry.save(kBob)), std::filesystem::filesystem_error);
+    EXPECT_EQ(run(registry.accounts()), std::vector{kAnn});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "the temporary file was removed";
+}
+
+TEST(SignedInAccount, CodesItsStateByItsRawText) {
+    const SignedInAccount account{.id = "A1", .email = "ann@example.com", .authState = State::needsReauth};
+    const nlohmann::json json = account;
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"id": "A1", "email": "ann@example.com", "authState": "needsReauth"})"));
+    EXPECT_EQ(json.get<SignedInAccount>(), account);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,71 @@
+#include "core/auth/detail/private_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace velmo::detail {
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::system_category()));
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) fail("cannot open the folder to flush it", folder, errno);
+    const int result = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    if (result != 0) fail("cannot flush the folder", folder, error);
+}
+
+}  // namespace
+
+PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : target_(std::move(target)) {
+    const std::string pattern = target_.string() + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkostemp opens with O_CREAT | O_EXCL and mode 0600 less the umask: never wider than 0600.
+    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor_ < 0) fail("cannot create a temporary file", target_, errno);
+    temporary_ = name.data();
+    // A umask that takes the owner's own bits away would leave a file its owner cannot read back.
+    if (::fchmod(descriptor_, S_IRUSR | S_IWUSR) != 0) {
+        const int error = errno;
+        ::close(std::exchange(descriptor_, -1));
+        ::unlink(temporary_.c_str());
+        fail("cannot restrict the temporary file", temporary_, error);
+    }
+}
+
+PrivateFileReplacement::~PrivateFileReplacement() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    if (!committed_) ::unlink(temporary_.c_str());
+}
+
+void PrivateFileReplacement::commit(std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const auto result = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
+        if (result < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write the temporary file", temporary_, errno);
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    if (::fsync(descriptor_) != 0) fail("cannot flush the temporary file", temporary_, errno);
+    const int closed = ::close(std::exchange(descriptor_, -1));
+    if (closed != 0) fail("cannot close the temporary file", temporary_, errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot replace the file", target_, errno);
+    committed_ = true;
+    syncFolder(target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path());
+}
+
+}  // namespace velmo::detail

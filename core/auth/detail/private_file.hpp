@@ -1,0 +1,38 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace velmo::detail {
+
+// Replaces a file that holds something only its owner may read, whole or not at all. The new
+// bytes go to a temporary file in the target's folder that is created exclusively (O_EXCL) with
+// mode 0600 and set to exactly 0600 whatever the umask, before any byte is written; it is then
+// flushed to disk and renamed over the target in one step. There is thus no moment at which the
+// bytes lie in a file that others can read, and a reader sees the old file or the new one.
+// Failures throw std::filesystem::filesystem_error with the system's error.
+class PrivateFileReplacement {
+public:
+    explicit PrivateFileReplacement(std::filesystem::path target);
+    // Removes the temporary file unless commit() succeeded.
+    ~PrivateFileReplacement();
+    PrivateFileReplacement(const PrivateFileReplacement&) = delete;
+    PrivateFileReplacement& operator=(const PrivateFileReplacement&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& temporaryPath() const noexcept { return temporary_; }
+    [[nodiscard]] int descriptor() const noexcept { return descriptor_; }
+
+    // Writes the bytes, flushes them and the folder, and renames the temporary file over the target.
+    void commit(std::string_view bytes);
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int descriptor_ = -1;
+    bool committed_ = false;
+};
+
+inline void replacePrivateFile(const std::filesystem::path& target, std::string_view bytes) {
+    PrivateFileReplacement(target).commit(bytes);
+}
+
+}  // namespace velmo::detail

@@ -1,0 +1,66 @@
+#include "core/auth/detail/private_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/files/temporary_directory.hpp"
+
+namespace velmo::detail {
+namespace {
+
+struct stat statusOf(int descriptor) {
+    struct stat info {};
+    EXPECT_EQ(::fstat(descriptor, &info), 0);
+    return info;
+}
+
+TEST(PrivateFileReplacement, TheTemporaryFileIsTheOwnersAloneBeforeAnyByteIsWritten) {
+    TemporaryDirectory folder;
+    const auto target = folder.file("accounts.json");
+    const mode_t previous = ::umask(0);
+    PrivateFileReplacement replacement(target);
+    ::umask(previous);
+
+    const auto info = statusOf(replacement.descriptor());
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(replacement.temporaryPath().parent_path(), folder.path()) << "same folder, so the rename is atomic";
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    replacement.commit("[1]");
+    std::stringstream text;
+    text << std::ifstream(target).rdbuf();
+    EXPECT_EQ(text.str(), "[1]");
+    EXPECT_FALSE(std::filesystem::exists(replacement.temporaryPath()));
+}
+
+TEST(PrivateFileReplacement, AnUncommittedReplacementLeavesTheOldFileAndNoTemporaryFile) {
+    TemporaryDirectory folder;
+    const auto target = folder.file("accounts.json");
+    std::ofstream(target) << "old";
+    {
+        PrivateFileReplacement replacement(target);
+        ASSERT_TRUE(std::filesystem::exists(replacement.temporaryPath()));
+    }
+    std::stringstream text;
+    text << std::ifstream(target).rdbuf();
+    EXPECT_EQ(text.str(), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(PrivateFileReplacement, AFolderThatIsMissingFailsWithTheSystemsError) {
+    TemporaryDirectory folder;
+    try {
+        PrivateFileReplacement replacement(folder.path() / "absent" / "accounts.json");
+        FAIL() << "a file was made in a missing folder";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::detail
