@@ -1,18 +1,15 @@
 #include "core/gmail/gmail_client.hpp"
 
-#include <cxxabi.h>
-
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <variant>
 
+#include "core/gmail/detail/thrown_type_name.hpp"
 #include "core/gmail/gmail_connectivity.hpp"
 #include "core/gmail/gmail_disposition.hpp"
 #include "core/gmail/gmail_error.hpp"
@@ -61,28 +58,6 @@ std::string_view methodName(GmailCost::Method method) {
         case settingsSendAsList: return "settingsSendAsList";
     }
     return "unknown";
-}
-
-// The name of the type of whatever was thrown, without namespaces: a token provider's
-// unexpected failure is reported by what it is, never by its text, which may hold a token.
-std::string thrownTypeName(const std::exception_ptr& error) {
-    const std::type_info* type = nullptr;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        type = &typeid(e);
-    } catch (...) {
-        type = abi::__cxa_current_exception_type();
-    }
-    if (type == nullptr) return "unknown";
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
-    std::free(demangled);
-    if (name.find('<') == std::string::npos) {
-        if (const auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
-    }
-    return name;
 }
 
 }  // namespace
@@ -347,7 +322,7 @@ std::exception_ptr GmailClient::normalizedError(const std::exception_ptr& error)
     } catch (const UrlError&) {
         return GmailTransportFailure::classify(error).thrownError();
     } catch (...) {
-        return std::make_exception_ptr(GmailError::tokenUnavailable(thrownTypeName(error)));
+        return std::make_exception_ptr(GmailError::tokenUnavailable(detail::thrownTypeName(error)));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_call.hpp"
 #include "core/gmail/gmail_clock.hpp"
 #include "core/gmail/gmail_error.hpp"
@@ -47,10 +48,6 @@ struct GmailClientConfiguration {
     [[nodiscard]] static GmailClientConfiguration shipped();
 };
 
-// What one call of a batched request ended with: its record, or its own failure.
-template <class Response>
-using GmailOutcome = std::variant<Response, GmailError>;
-
 // A call's cost as the request loop's log line names it: "getProfile", "threadsGet(full: true)".
 [[nodiscard]] std::string gmailCostLabel(GmailCost cost);
 
@@ -73,7 +70,7 @@ private:
 // the request loop (admission, token, exchange, retries, one token refresh) and decodes the
 // answer into its wire record. Many requests of one client run at once; the strand guards only
 // the shared token refresh.
-class GmailClient : public Actor {
+class GmailClient : public Actor, public GmailAPI {
 public:
     // An answer as one exchange received it, with the access token the request carried.
     struct RawResponse {
@@ -109,6 +106,66 @@ public:
     [[nodiscard]] GmailRequestScheduler& scheduler() const noexcept { return *scheduler_; }
 
     [[nodiscard]] asio::awaitable<void> setOnline(bool online) const;
+
+    // The forms without a priority, which the overrides below would otherwise hide.
+    using GmailAPI::attachment;
+    using GmailAPI::createLabel;
+    using GmailAPI::history;
+    using GmailAPI::labels;
+    using GmailAPI::listMessages;
+    using GmailAPI::listThreads;
+    using GmailAPI::message;
+    using GmailAPI::messages;
+    using GmailAPI::modifyThread;
+    using GmailAPI::profile;
+    using GmailAPI::send;
+    using GmailAPI::thread;
+    using GmailAPI::threads;
+    using GmailAPI::trashThread;
+    using GmailAPI::untrashThread;
+    using GmailAPI::watch;
+
+    // GmailAPI: each operation builds its call, runs it at the caller's priority and shapes the answer.
+    [[nodiscard]] asio::awaitable<GmailProfile> profile(GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::vector<GmailLabel>> labels(GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailLabel> createLabel(std::string name, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailLabel> label(std::string id, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailLabel> renameLabel(std::string id, std::string name,
+                                                          GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<void> deleteLabel(std::string id, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailThreadPage> listThreads(GmailListQuery query, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailThread> thread(std::string id, GmailThreadFormat format,
+                                                      GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::vector<GmailOutcome<GmailThread>>> threads(std::vector<std::string> ids,
+                                                                                  GmailThreadFormat format,
+                                                                                  GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailThread> modifyThread(std::string id, std::vector<std::string> add,
+                                                            std::vector<std::string> remove,
+                                                            GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::vector<GmailOutcome<GmailThread>>> modifyThreads(
+        std::vector<GmailThreadModify> items, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailThread> trashThread(std::string id, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailThread> untrashThread(std::string id, GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailMessagePage> listMessages(GmailListQuery query,
+                                                                 GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailMessage> message(std::string id, GmailMessageFormat format,
+                                                        GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::vector<GmailOutcome<GmailMessage>>> messages(std::vector<std::string> ids,
+                                                                                    GmailMessageFormat format,
+                                                                                    GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailMessageRef> send(std::string raw, std::optional<std::string> threadID,
+                                                        GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::string> attachment(std::string messageID, std::string attachmentID,
+                                                          GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::string> attachment(std::string messageID, std::string attachmentID,
+                                                          std::optional<std::int64_t> expectedSize,
+                                                          GmailPriority priority, Progress progress) override;
+    [[nodiscard]] asio::awaitable<GmailHistoryPage> history(std::string startHistoryID,
+                                                            std::optional<std::string> pageToken,
+                                                            GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<GmailWatchResponse> watch(std::string topicName, std::vector<std::string> labelIDs,
+                                                            GmailPriority priority) override;
+    [[nodiscard]] asio::awaitable<std::vector<GmailSendAs>> sendAs(GmailPriority priority) override;
 
     // The typed send: the call through the request loop, its answer decoded. `admitted`: the
     // caller holds one admission of the scheduler, which the first exchange uses (and which is

@@ -34,24 +34,6 @@ const Logger& syncLogger() {
     return logger;
 }
 
-// Failures that concern one call of a batch; every other error concerns the whole batch.
-bool concernsOneCall(const GmailError& error) noexcept {
-    using enum GmailError::Case;
-    switch (error.which()) {
-        case rateLimited:
-        case server:
-        case api:
-        case invalidResponse:
-        case historyTooOld:
-        case notFound: return true;
-        case transport:
-        case tokenUnavailable:
-        case needsReauth:
-        case offline: return false;
-    }
-    return false;
-}
-
 // Per answer kind of status 400 and above ("403 rateLimitExceeded", "404"), how many parts gave it.
 using PassSummary = std::map<std::string, long>;
 
@@ -87,7 +69,7 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
         try {
             one.emplace_back(co_await execute(std::move(calls.front()), priority, admitted, nullptr));
         } catch (const GmailError& error) {
-            if (!concernsOneCall(error)) throw;
+            if (!error.concernsOneCall()) throw;
             one.emplace_back(error);
         }
         co_return one;
@@ -135,7 +117,7 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
             raw = co_await perform(passUnits, priority, idempotent, false, "batch", passAdmitted, nullptr,
                                    std::move(makeRequest));
         } catch (const GmailError& error) {
-            if (!concernsOneCall(error)) throw;
+            if (!error.concernsOneCall()) throw;
             wholePass = error;
         }
         passAdmitted = false;

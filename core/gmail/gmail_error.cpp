@@ -35,6 +35,22 @@ constexpr Sentence kSentences[] = {
 GmailError::GmailError(Case which, Payload payload)
     : std::runtime_error(sentence(which, payload)), which_(which), payload_(std::move(payload)) {}
 
+bool GmailError::concernsOneCall() const noexcept {
+    switch (which_) {
+        case Case::rateLimited:
+        case Case::server:
+        case Case::api:
+        case Case::invalidResponse:
+        case Case::historyTooOld:
+        case Case::notFound: return true;
+        case Case::transport:
+        case Case::tokenUnavailable:
+        case Case::needsReauth:
+        case Case::offline: return false;
+    }
+    return false;
+}
+
 GmailError GmailError::markedMayHaveTakenEffect() const {
     Payload marked = payload_;
     marked.mayHaveTakenEffect = true;

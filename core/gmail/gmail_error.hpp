@@ -52,6 +52,11 @@ public:
     [[nodiscard]] UrlError::Code code() const noexcept { return payload_.code; }
     [[nodiscard]] const std::string& detail() const noexcept { return payload_.detail; }
 
+    // Whether the failure belongs to the one call that met it (a refusal, a server or decoding
+    // error, a missing item) rather than to the exchange, the connection or the sign-in, which
+    // every other call would meet as well.
+    [[nodiscard]] bool concernsOneCall() const noexcept;
+
     // A request that must not be repeated (a send, a label creation) failed in a way that leaves
     // open whether Gmail carried it out: the exchange broke after the request went out, or Gmail
     // answered with a server error. Whoever repeats such a request checks Gmail first, or the mail

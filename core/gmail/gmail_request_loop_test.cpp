@@ -392,7 +392,7 @@ TEST(GmailClientConnectivity, HoldsRequestsWhileOfflineAndStopsWatchingWithTheCl
     GmailClient& used = *client;
     std::optional<GmailProfile> profile;
     const Task running = Task::spawn(main.executor(), [&used, &profile]() -> asio::awaitable<void> {
-        profile = co_await used.execute(GmailCalls::profile(), GmailPriority::sync);
+        profile = co_await used.profile();  // the form without a priority, through the client itself
     });
     main.runUntilIdle();
     EXPECT_EQ(monitor.watcherCount(), 1u);

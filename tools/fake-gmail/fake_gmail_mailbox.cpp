@@ -540,9 +540,7 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         return ok({{"id", added.id}, {"threadId", added.threadId}, {"labelIds", added.labelIds}});
     };
 
-    const json body = request.body && !request.body->empty() ? json::parse(*request.body, nullptr, false) : json::object();
-    if (body.is_discarded()) return badRequest("Invalid JSON payload received.");
-
+    // An upload's body is multipart, not JSON.
     if (request.path == kUploadSendPath) {
         if (method != "POST") return notFound();
         if (request.queryValues("uploadType") != std::vector<std::string>{"multipart"}) return badRequest("Bad upload type");
@@ -550,6 +548,9 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         if (!upload) return badRequest("Invalid multipart request");
         return sendMessage(parseRaw(upload->second), upload->first);
     }
+    const json body = request.body && !request.body->empty() ? json::parse(*request.body, nullptr, false) : json::object();
+    if (body.is_discarded()) return badRequest("Invalid JSON payload received.");
+
     if (!std::string_view(request.path).starts_with(kUserPrefix)) return notFound();
     const auto segments = split(std::string_view(request.path).substr(kUserPrefix.size()), '/');
     // segments[0] is the empty text before the first "/".

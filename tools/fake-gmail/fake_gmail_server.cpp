@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,6 +17,8 @@
 
 namespace velmo {
 namespace {
+
+constexpr std::string_view kBatchPath = "/batch/gmail/v1";
 
 std::string gzipped(const std::string& bytes) {
     z_stream stream{};
@@ -76,30 +80,190 @@ bool acceptsGzip(const FakeRequest& request) {
     return accepted && accepted->find("gzip") != std::string::npos;
 }
 
+// The query of a target as sent: httplib keeps parameters sorted by name, but the order of the
+// raw target is the order the client wrote.
+std::vector<std::pair<std::string, std::string>> queryOf(std::string_view target) {
+    std::vector<std::pair<std::string, std::string>> query;
+    const auto question = target.find('?');
+    if (question == std::string_view::npos) return query;
+    std::string_view rest = target.substr(question + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const std::string_view item = rest.substr(0, amp);
+        const auto equals = item.find('=');
+        query.emplace_back(httplib::detail::decode_url(std::string(item.substr(0, equals)), true),
+                           equals == std::string_view::npos
+                               ? std::string()
+                               : httplib::detail::decode_url(std::string(item.substr(equals + 1)), true));
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return query;
+}
+
 FakeRequest recorded(const httplib::Request& request) {
     FakeRequest out;
     out.method = request.method;
     out.target = request.target;
     out.path = request.path;
-    // httplib keeps the parameters sorted by name; the order of the raw target is the order sent.
-    const auto question = request.target.find('?');
-    if (question != std::string::npos) {
-        std::string_view rest = std::string_view(request.target).substr(question + 1);
-        while (!rest.empty()) {
-            const auto amp = rest.find('&');
-            const std::string_view item = rest.substr(0, amp);
-            const auto equals = item.find('=');
-            out.query.emplace_back(httplib::detail::decode_url(std::string(item.substr(0, equals)), true),
-                                   equals == std::string_view::npos
-                                       ? std::string()
-                                       : httplib::detail::decode_url(std::string(item.substr(equals + 1)), true));
-            if (amp == std::string_view::npos) break;
-            rest.remove_prefix(amp + 1);
-        }
-    }
+    out.query = queryOf(request.target);
     for (const auto& [name, value] : request.headers) out.headers.emplace_back(name, value);
     if (request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) out.body = request.body;
     return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+// Header lines up to the first empty line (CR LF or LF endings), and what follows it.
+std::pair<std::vector<std::pair<std::string, std::string>>, std::string_view> headerBlock(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty()) break;
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
+                                 std::string(trimmed(line.substr(colon + 1))));
+        }
+    }
+    return {std::move(headers), text};
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+std::optional<std::string> valueOf(const std::vector<std::pair<std::string, std::string>>& headers,
+                                   std::string_view name) {
+    for (const auto& [key, value] : headers) {
+        if (lowered(key) == lowered(name)) return value;
+    }
+    return std::nullopt;
+}
+
+// The boundary parameter of a multipart Content-Type, quotes removed.
+std::optional<std::string> boundaryOf(std::string_view contentType) {
+    const auto at = lowered(contentType).find("boundary=");
+    if (at == std::string::npos) return std::nullopt;
+    std::string_view value = contentType.substr(at + 9);
+    value = trimmed(value.substr(0, value.find(';')));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+}
+
+// One application/http part of a batch request: its Content-ID and the request it carries,
+// which goes out with the batch's own credentials.
+struct BatchPart {
+    std::optional<std::string> contentID;
+    FakeRequest request;
+};
+
+std::optional<BatchPart> batchPart(std::string_view text, const FakeRequest& outer) {
+    auto [partHeaders, inner] = headerBlock(text);
+    BatchPart part;
+    part.contentID = valueOf(partHeaders, "Content-ID");
+    const auto lineEnd = inner.find('\n');
+    const std::string_view requestLine = trimmed(inner.substr(0, lineEnd));
+    inner.remove_prefix(lineEnd == std::string_view::npos ? inner.size() : lineEnd + 1);
+    const auto firstSpace = requestLine.find(' ');
+    const auto lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string_view::npos || lastSpace == firstSpace) return std::nullopt;
+    FakeRequest& request = part.request;
+    request.method = std::string(requestLine.substr(0, firstSpace));
+    request.target = std::string(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
+    request.path = httplib::detail::decode_url(request.target.substr(0, request.target.find('?')), false);
+    request.query = queryOf(request.target);
+    auto [headers, body] = headerBlock(inner);
+    request.headers = std::move(headers);
+    if (!request.header("Authorization")) {
+        if (auto value = outer.header("Authorization")) request.headers.emplace_back("Authorization", *std::move(value));
+    }
+    if (const auto length = valueOf(request.headers, "Content-Length")) {
+        std::size_t size = 0;
+        const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), size);
+        if (error != std::errc() || end != length->data() + length->size() || size > body.size()) return std::nullopt;
+        request.body = std::string(body.substr(0, size));
+    }
+    return part;
+}
+
+// The parts of a multipart/mixed batch body, in order; absent when it is not one.
+std::optional<std::vector<BatchPart>> batchParts(const FakeRequest& outer) {
+    const auto contentType = outer.header("Content-Type");
+    const auto boundary = contentType ? boundaryOf(*contentType) : std::nullopt;
+    if (!boundary || !outer.body) return std::nullopt;
+    const std::string delimiter = "--" + *boundary;
+    const std::string_view body = *outer.body;
+    std::vector<BatchPart> parts;
+    auto at = body.find(delimiter);
+    if (at == std::string_view::npos) return std::nullopt;
+    for (;;) {
+        at += delimiter.size();
+        if (body.substr(at, 2) == "--") return parts;
+        const auto next = body.find("\r\n" + delimiter, at);
+        if (next == std::string_view::npos) return std::nullopt;
+        std::string_view text = body.substr(at, next - at);
+        if (text.starts_with("\r\n")) text.remove_prefix(2);
+        auto part = batchPart(text, outer);
+        if (!part) return std::nullopt;
+        parts.push_back(*std::move(part));
+        at = next + 2;
+    }
+}
+
+std::string_view reasonPhrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 204: return "No Content";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 409: return "Conflict";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+// "<item-3>" is answered as "<response-item-3>".
+std::string responseContentID(std::string_view contentID) {
+    if (contentID.starts_with('<') && contentID.ends_with('>')) {
+        return "<response-" + std::string(contentID.substr(1, contentID.size() - 2)) + ">";
+    }
+    return "response-" + std::string(contentID);
+}
+
+// Gmail's own refusal of a user who spent the minute's units.
+FakeAnswer quotaRefusal(std::chrono::nanoseconds wait) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    FakeAnswer answer;
+    answer.status = 429;
+    answer.headers = {{"Retry-After", std::to_string(std::max<long long>(seconds, 1))}};
+    answer.body = R"({"error":{"code":429,"message":"User-rate limit exceeded.",)"
+                  R"("errors":[{"message":"User-rate limit exceeded.","domain":"usageLimits",)"
+                  R"("reason":"userRateLimitExceeded"}],"status":"RESOURCE_EXHAUSTED"}})";
+    return answer;
+}
+
+FakeAnswer badBatch() {
+    FakeAnswer answer;
+    answer.status = 400;
+    answer.body = R"({"error":{"code":400,"message":"Failed to parse batch request.",)"
+                  R"("errors":[{"message":"Failed to parse batch request.","domain":"global",)"
+                  R"("reason":"badRequest"}],"status":"INVALID_ARGUMENT"}})";
+    return answer;
 }
 
 }  // namespace
@@ -123,6 +287,7 @@ struct FakeGmailServer::State {
     std::deque<FakeAnswer> answers;
     std::vector<FakeRequest> requests;
     std::optional<std::string> token;
+    std::shared_ptr<FakeGmailQuota> quota;
 
     // Waits for the duration, or less when the server stops; true when it stopped.
     bool pause(std::chrono::milliseconds duration) {
@@ -130,9 +295,13 @@ struct FakeGmailServer::State {
         return stopped.wait_for(lock, duration, [this] { return stopping; });
     }
 
-    std::optional<FakeAnswer> takeAnswer(const FakeRequest& request) {
+    void record(const FakeRequest& request) {
         std::lock_guard lock(mutex);
         requests.push_back(request);
+    }
+
+    std::optional<FakeAnswer> takeAnswer(const FakeRequest& request) {
+        std::lock_guard lock(mutex);
         const auto found = std::find_if(answers.begin(), answers.end(), [&](const FakeAnswer& answer) {
             return (!answer.method || *answer.method == request.method) && (!answer.path || *answer.path == request.path);
         });
@@ -140,6 +309,47 @@ struct FakeGmailServer::State {
         FakeAnswer answer = std::move(*found);
         answers.erase(found);
         return answer;
+    }
+
+    // A scripted answer, else the mailbox's once the request's units are charged.
+    FakeAnswer answer(const FakeRequest& request) {
+        if (auto scripted = takeAnswer(request)) return *std::move(scripted);
+        std::shared_ptr<FakeGmailQuota> limit;
+        {
+            std::lock_guard lock(mutex);
+            limit = quota;
+        }
+        if (limit) {
+            if (const auto wait = limit->charge(FakeGmailQuota::units(request.method, request.path))) {
+                return quotaRefusal(*wait);
+            }
+        }
+        return mailboxAnswer(request);
+    }
+
+    // Every part answered as it would be on its own, in the order sent.
+    FakeAnswer batchAnswer(const FakeRequest& request) {
+        if (auto scripted = takeAnswer(request)) return *std::move(scripted);
+        const auto parts = batchParts(request);
+        if (!parts) return badBatch();
+        const std::string boundary = "batch_fake_gmail_answer";
+        std::string body;
+        for (const auto& part : *parts) {
+            const FakeAnswer answered = answer(part.request);
+            body += "--" + boundary + "\r\nContent-Type: application/http\r\n";
+            if (part.contentID) body += "Content-ID: " + responseContentID(*part.contentID) + "\r\n";
+            body += "\r\nHTTP/1.1 " + std::to_string(answered.status) + " " +
+                    std::string(reasonPhrase(answered.status)) + "\r\n";
+            if (!answered.body.empty()) body += "Content-Type: " + answered.contentType + "\r\n";
+            for (const auto& [name, value] : answered.headers) body += name + ": " + value + "\r\n";
+            body += "Content-Length: " + std::to_string(answered.body.size()) + "\r\n\r\n" + answered.body + "\r\n";
+        }
+        body += "--" + boundary + "--\r\n";
+        FakeAnswer whole;
+        whole.body = std::move(body);
+        whole.contentType = "multipart/mixed; boundary=" + boundary;
+        whole.gzip = true;
+        return whole;
     }
 
     FakeAnswer mailboxAnswer(const FakeRequest& request) {
@@ -201,8 +411,9 @@ FakeGmailServer::FakeGmailServer(Security security) : state_(std::make_unique<St
     state.server.set_keep_alive_timeout(1);
     const auto handler = [&state](const httplib::Request& raw, httplib::Response& response) {
         const FakeRequest request = recorded(raw);
-        std::optional<FakeAnswer> answer = state.takeAnswer(request);
-        state.respond(request, answer ? std::move(*answer) : state.mailboxAnswer(request), response);
+        state.record(request);
+        FakeAnswer answer = request.path == kBatchPath ? state.batchAnswer(request) : state.answer(request);
+        state.respond(request, std::move(answer), response);
     };
     state.server.Get(".*", handler);
     state.server.Post(".*", handler);
@@ -248,6 +459,11 @@ FakeGmailMailbox& FakeGmailServer::mailbox() { return state_->mailbox; }
 void FakeGmailServer::requireToken(std::optional<std::string> token) {
     std::lock_guard lock(state_->mutex);
     state_->token = std::move(token);
+}
+
+void FakeGmailServer::enforceQuota(std::shared_ptr<FakeGmailQuota> quota) {
+    std::lock_guard lock(state_->mutex);
+    state_->quota = std::move(quota);
 }
 
 }  // namespace velmo

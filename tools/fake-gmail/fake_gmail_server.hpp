@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/fake-gmail/fake_gmail_mailbox.hpp"
+#include "tools/fake-gmail/fake_gmail_quota.hpp"
 
 namespace velmo {
 
@@ -34,6 +35,12 @@ struct FakeAnswer {
 // connection) taking precedence. Mailbox answers are gzipped when the request accepts it.
 // Waits (delays, drips) end early when the server stops, so a stalled answer never holds up
 // a test's end.
+//
+// The batch endpoint ("/batch/gmail/v1") takes a multipart/mixed POST of application/http
+// parts and answers each part as its own request would be answered, in order, with Content-IDs
+// "<response-item-N>" for "<item-N>". A scripted answer for the batch path replaces the whole
+// answer; otherwise a scripted answer (status, headers and body only) may answer one part. The
+// parts are not recorded as requests of their own: the batch POST carries them.
 class FakeGmailServer {
 public:
     // selfSignedTls: HTTPS with a certificate made at start and trusted by nobody, for showing
@@ -56,6 +63,11 @@ public:
 
     // When set, mailbox requests must carry "Authorization: Bearer <token>"; others get Gmail's 401.
     void requireToken(std::optional<std::string> token);
+
+    // When set, every request the mailbox answers, each part of a batch on its own, is charged
+    // to the quota first, and refused with Gmail's 429 when it does not fit. Scripted answers
+    // are not charged.
+    void enforceQuota(std::shared_ptr<FakeGmailQuota> quota);
 
 private:
     struct State;
