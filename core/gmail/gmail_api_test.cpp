@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/gmail/detail/gmail_test_support.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -139,14 +140,7 @@ T run(asio::awaitable<T> work) {
 
 std::exception_ptr thrown(GmailError error) { return std::make_exception_ptr(std::move(error)); }
 
-std::optional<GmailError> gmailFailure(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const GmailError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
+using detail::gmailFailure;
 
 TEST(GmailAPI, FormsWithoutAPriorityReadAtSyncAndChangeAtUserInitiated) {
     using Form = std::function<void(GmailAPI&)>;

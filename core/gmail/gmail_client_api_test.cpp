@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/gmail/detail/gmail_test_support.hpp"
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_base64url.hpp"
 #include "core/gmail/gmail_batch_request_part.hpp"
@@ -36,14 +37,7 @@ T run(asio::awaitable<T> work) {
     return blockOn(AsyncRuntime::shared().workers(), std::move(work));
 }
 
-std::optional<GmailError> gmailFailure(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const GmailError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
+using detail::gmailFailure;
 
 std::vector<std::string> queryNames(const FakeRequest& request) {
     std::vector<std::string> names;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gmail/detail/scheduler_test_support.hpp"
+#include "core/gmail/detail/gmail_test_support.hpp"
 #include "core/gmail/gmail_client.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_request_scheduler.hpp"

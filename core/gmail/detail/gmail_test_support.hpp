@@ -3,8 +3,11 @@
 #include <asio/use_future.hpp>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <optional>
 
+#include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_request_scheduler.hpp"
 #include "platform/async/async_runtime.hpp"
 
@@ -20,6 +23,16 @@ inline bool admitsAtOnce(GmailRequestScheduler& scheduler) {
     acquired.get();
     blockOn(AsyncRuntime::shared().workers(), scheduler.release());
     return true;
+}
+
+// The GmailError the body throws; none when it returns. Any other error passes through.
+inline std::optional<GmailError> gmailFailure(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const GmailError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmo::detail
