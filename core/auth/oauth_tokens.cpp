@@ -1,12 +1,11 @@
 #include "core/auth/oauth_tokens.hpp"
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <vector>
+
+#include "platform/encoding/base64.hpp"
 
 namespace velmo {
 namespace {
@@ -33,25 +32,11 @@ double secondsSince(Time time, std::int64_t epochMicroseconds) noexcept {
     return static_cast<double>(nanos / 1000 - epochMicroseconds) / 1e6 + static_cast<double>(nanos % 1000) / 1e9;
 }
 
-// Standard base64 (RFC 4648 section 4) with its "=" filling; nothing for any other character,
-// a length that is not a multiple of four or filling anywhere but at the end.
+// Standard base64 (RFC 4648 section 4) with its "=" filling, which must be there: nothing for a
+// length that is not a multiple of four.
 std::optional<std::string> decodeBase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t filling = 0;
-    while (filling < text.size() && filling < 3 && text[text.size() - 1 - filling] == '=') ++filling;
-    if (filling > 2) return std::nullopt;
-    for (std::size_t i = 0; i < text.size() - filling; ++i) {
-        const char c = text[i];
-        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-        if (!inAlphabet) return std::nullopt;
-    }
-    if (text.empty()) return std::string();
-    std::vector<unsigned char> bytes(text.size() / 4 * 3);
-    const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<int>(text.size()));
-    if (length < 0) return std::nullopt;
-    // EVP_DecodeBlock counts the filling as zero bytes.
-    return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length) - filling);
+    return Base64::decodeStrict(text);
 }
 
 }  // namespace
