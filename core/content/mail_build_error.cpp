@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/content/detail/json_fields.hpp"
+#include "core/store/json_fields.hpp"
 
 namespace velmo {
 namespace {
@@ -41,13 +41,13 @@ void nlohmann::adl_serializer<velmo::MailBuildError>::to_json(nlohmann::json& js
 }
 
 velmo::MailBuildError nlohmann::adl_serializer<velmo::MailBuildError>::from_json(const nlohmann::json& json) {
-    velmo::detail::requireObject(json);
+    velmo::JSONFields::object(json);
     if (json.size() != 1) {
         throw nlohmann::json::type_error::create(302, "a MailBuildError has exactly one key", nullptr);
     }
     for (const auto& candidate : velmo::kCases) {
         if (const auto found = json.find(std::string(candidate.key)); found != json.end()) {
-            return velmo::MailBuildError(candidate.which, velmo::detail::requiredString(*found, "filename"));
+            return velmo::MailBuildError(candidate.which, velmo::JSONFields::string(velmo::JSONFields::member(*found, "filename")));
         }
     }
     throw nlohmann::json::type_error::create(302, "unknown MailBuildError case " + json.begin().key(), nullptr);

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/content/detail/json_fields.hpp"
 #include "core/content/file_type_registry.hpp"
+#include "core/store/json_fields.hpp"
 
 namespace velmo {
 namespace {
@@ -33,41 +33,6 @@ std::string quotedBlock(const std::string& quotedText) {
         start = end + 1;
     }
     return block;
-}
-
-nlohmann::json addressJSON(const MailAddress& address) {
-    nlohmann::json json = {{"email", address.email}};
-    if (address.name) json["name"] = *address.name;
-    return json;
-}
-
-MailAddress decodeAddress(const nlohmann::json& json) {
-    return MailAddress{.name = detail::optionalString(json, "name"), .email = detail::requiredString(json, "email")};
-}
-
-nlohmann::json addressesJSON(const std::vector<MailAddress>& addresses) {
-    nlohmann::json json = nlohmann::json::array();
-    for (const MailAddress& address : addresses) json.push_back(addressJSON(address));
-    return json;
-}
-
-std::vector<MailAddress> decodeAddresses(const nlohmann::json& json) {
-    std::vector<MailAddress> addresses;
-    for (const nlohmann::json& element : detail::arrayValue(json)) addresses.push_back(decodeAddress(element));
-    return addresses;
-}
-
-template <class T>
-std::vector<T> decodeList(const nlohmann::json& json) {
-    std::vector<T> values;
-    for (const nlohmann::json& element : detail::arrayValue(json)) values.push_back(element.get<T>());
-    return values;
-}
-
-std::vector<std::string> decodeStrings(const nlohmann::json& json) {
-    std::vector<std::string> values;
-    for (const nlohmann::json& element : detail::arrayValue(json)) values.push_back(detail::stringValue(element));
-    return values;
 }
 
 }  // namespace
@@ -104,8 +69,8 @@ void to_json(nlohmann::json& json, const QuotedMail& quote) {
 }
 
 void from_json(const nlohmann::json& json, QuotedMail& quote) {
-    quote = QuotedMail{.attribution = detail::requiredString(json, "attribution"),
-                       .text = detail::requiredString(json, "text")};
+    using namespace JSONFields;
+    quote = QuotedMail{.attribution = string(member(json, "attribution")), .text = string(member(json, "text"))};
 }
 
 void to_json(nlohmann::json& json, const OutgoingAttachment& attachment) {
@@ -114,55 +79,55 @@ void to_json(nlohmann::json& json, const OutgoingAttachment& attachment) {
 }
 
 void from_json(const nlohmann::json& json, OutgoingAttachment& attachment) {
-    attachment = OutgoingAttachment{.filename = detail::requiredString(json, "filename"),
-                                    .path = detail::requiredString(json, "path"),
-                                    .mimeType = detail::optionalString(json, "mimeType")};
+    using namespace JSONFields;
+    attachment = OutgoingAttachment{.filename = string(member(json, "filename")),
+                                    .path = string(member(json, "path")),
+                                    .mimeType = optionalValue(json, "mimeType", JSONFields::string)};
 }
 
 void to_json(nlohmann::json& json, const OutgoingMail& mail) {
     json = nlohmann::json::object();
     json["messageID"] = mail.messageID;
     json["date"] = mail.date.time_since_epoch().count();
-    json["from"] = addressJSON(mail.from);
-    json["to"] = addressesJSON(mail.to);
-    json["cc"] = addressesJSON(mail.cc);
-    json["bcc"] = addressesJSON(mail.bcc);
+    json["from"] = mail.from;
+    json["to"] = mail.to;
+    json["cc"] = mail.cc;
+    json["bcc"] = mail.bcc;
     json["subject"] = mail.subject;
     json["text"] = mail.text;
     if (mail.quote) json["quote"] = *mail.quote;
     if (mail.inReplyTo) json["inReplyTo"] = *mail.inReplyTo;
     json["references"] = mail.references;
     json["attachments"] = mail.attachments;
-    if (mail.replyTo) json["replyTo"] = addressesJSON(*mail.replyTo);
+    if (mail.replyTo) json["replyTo"] = *mail.replyTo;
     if (mail.requestsReadReceipt) json["requestsReadReceipt"] = *mail.requestsReadReceipt;
     if (mail.disposition) json["disposition"] = *mail.disposition;
 }
 
 void from_json(const nlohmann::json& json, OutgoingMail& mail) {
-    using detail::optionalMember;
-    using detail::requiredMember;
+    using namespace JSONFields;
     OutgoingMail decoded{
-        .messageID = detail::requiredString(json, "messageID"),
+        .messageID = string(member(json, "messageID")),
         .date = std::chrono::sys_time<std::chrono::milliseconds>(
-            std::chrono::milliseconds(detail::int64Value(requiredMember(json, "date")))),
-        .from = decodeAddress(requiredMember(json, "from")),
-        .to = decodeAddresses(requiredMember(json, "to")),
-        .cc = decodeAddresses(requiredMember(json, "cc")),
-        .bcc = decodeAddresses(requiredMember(json, "bcc")),
-        .subject = detail::requiredString(json, "subject"),
-        .text = detail::requiredString(json, "text"),
+            std::chrono::milliseconds(int64(member(json, "date")))),
+        .from = value<MailAddress>(member(json, "from")),
+        .to = value<std::vector<MailAddress>>(member(json, "to")),
+        .cc = value<std::vector<MailAddress>>(member(json, "cc")),
+        .bcc = value<std::vector<MailAddress>>(member(json, "bcc")),
+        .subject = string(member(json, "subject")),
+        .text = string(member(json, "text")),
         .quote = std::nullopt,
-        .inReplyTo = detail::optionalString(json, "inReplyTo"),
-        .references = decodeStrings(requiredMember(json, "references")),
-        .attachments = decodeList<OutgoingAttachment>(requiredMember(json, "attachments")),
+        .inReplyTo = optionalValue(json, "inReplyTo", JSONFields::string),
+        .references = strings(member(json, "references")),
+        .attachments = value<std::vector<OutgoingAttachment>>(member(json, "attachments")),
         .replyTo = std::nullopt,
         .requestsReadReceipt = std::nullopt,
         .disposition = std::nullopt,
     };
     if (const auto* quote = optionalMember(json, "quote")) decoded.quote = quote->get<QuotedMail>();
-    if (const auto* replyTo = optionalMember(json, "replyTo")) decoded.replyTo = decodeAddresses(*replyTo);
+    if (const auto* replyTo = optionalMember(json, "replyTo")) decoded.replyTo = value<std::vector<MailAddress>>(*replyTo);
     if (const auto* receipt = optionalMember(json, "requestsReadReceipt")) {
-        decoded.requestsReadReceipt = detail::boolValue(*receipt);
+        decoded.requestsReadReceipt = boolean(*receipt);
     }
     if (const auto* disposition = optionalMember(json, "disposition")) {
         decoded.disposition = disposition->get<DispositionNotification>();
