@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/gmail/detail/sync_logger.hpp"
 #include "core/gmail/detail/thrown_type_name.hpp"
 #include "core/gmail/gmail_connectivity.hpp"
 #include "core/gmail/gmail_disposition.hpp"
@@ -30,11 +31,6 @@ namespace {
 constexpr std::string_view kBatchPath = "/batch/gmail/v1";
 constexpr std::string_view kUserAgent = "Velmo/0.1.0 (gzip)";
 constexpr std::chrono::milliseconds kSessionTimeout{std::chrono::seconds(30)};
-
-const Logger& syncLogger() {
-    static const Logger logger("velmo", "sync");
-    return logger;
-}
 
 std::string_view methodName(GmailCost::Method method) {
     using enum GmailCost::Method;
@@ -249,7 +245,7 @@ asio::awaitable<GmailClient::RawResponse> GmailClient::perform(std::int64_t unit
         if (status >= 400) {
             const auto body = GmailErrorBody::decode(answer->data);
             const std::string reason = body && body->reason ? *body->reason : std::string();
-            syncLogger().notice("Gmail %{public}s answered %{public}ld %{public}s, try %{public}ld", label,
+            detail::syncLogger().notice("Gmail %{public}s answered %{public}ld %{public}s, try %{public}ld", label,
                                 static_cast<long>(status), reason, static_cast<long>(attempt + 1));
         }
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/gmail/detail/sync_logger.hpp"
 #include "core/gmail/gmail_batch_ranges.hpp"
 #include "core/gmail/gmail_batch_request_part.hpp"
 #include "core/gmail/gmail_batch_response_part.hpp"
@@ -29,17 +30,12 @@
 namespace velmo {
 namespace {
 
-const Logger& syncLogger() {
-    static const Logger logger("velmo", "sync");
-    return logger;
-}
-
 // Per answer kind of status 400 and above ("403 rateLimitExceeded", "404"), how many parts gave it.
 using PassSummary = std::map<std::string, long>;
 
 void logPass(const PassSummary& summary) {
     for (const auto& [key, count] : summary) {
-        syncLogger().notice("Gmail batch: %{public}ld parts answered %{public}s", count, key);
+        detail::syncLogger().notice("Gmail batch: %{public}ld parts answered %{public}s", count, key);
     }
 }
 
