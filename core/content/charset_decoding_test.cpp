@@ -30,6 +30,11 @@ TEST(MIMEDecoding, NamesTheFixedEncodingsAndAsksTheRegistryForOthers) {
         {"only spaces", "   ", std::nullopt},
         {"unknown", "x-unknown", std::nullopt},
         {"a converter alias that IANA does not register", "ibm-5348", std::nullopt},
+        {"a web label for Windows-1252", "x-cp1252", TextEncoding::windowsCP1252()},
+        {"a web label for UTF-8", "unicode-1-1-utf-8", TextEncoding::utf8()},
+        // The web reads these as Windows-1252; mail readers take them at their word.
+        {"an IANA alias of ASCII", "ANSI_X3.4-1968", TextEncoding::ascii()},
+        {"a short name of Latin-1", "l1", TextEncoding::isoLatin1()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +97,11 @@ TEST(MIMEDecoding, UsesRegistryConvertersAndRepairsWhatTheyReject) {
         // Pure ASCII still goes through a declared converter.
         {"ascii bytes as utf-16", "utf-16be", "AB", "\u4142"},
         {"odd ascii bytes as utf-16 fail to the lossy reading", "utf-16be", "A", "A"},
+        // RFC 2781 section 4.3: utf-16 without a byte order mark is big-endian.
+        {"utf-16 without a byte order mark", "utf-16", std::string_view("\0A", 2), "A"},
+        {"utf-16 with a little-endian mark", "utf-16", std::string_view("\xFF\xFE" "A\0", 4), "A"},
+        // Korean mail labelled euc-kr is written in its Windows-949 superset.
+        {"a windows-949 syllable labelled euc-kr", "euc-kr", "\x8C\x63", "똠"},
         // One U+FFFD per maximal ill-formed subpart.
         {"truncated four-byte sequence", "utf-8", "x\xF0\x9F\x98y", "x\uFFFDy"},
         {"encoded surrogate", "utf-8", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
