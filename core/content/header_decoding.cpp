@@ -22,8 +22,38 @@ struct WordFinders {
     detail::ForwardFinder space;
 };
 
+// RFC 5322 section 2.2.3: a line break followed by white space is a fold, and unfolding removes
+// the line break. Bare "\n" and "\r" breaks are taken as folds too, since mail stored with
+// other line endings folds with them.
+std::string unfolded(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        std::size_t breakEnd = i;
+        if (value.compare(i, 2, "\r\n") == 0) {
+            breakEnd = i + 2;
+        } else if (value[i] == '\r' || value[i] == '\n') {
+            breakEnd = i + 1;
+        }
+        if (breakEnd > i && breakEnd < value.size() && (value[breakEnd] == ' ' || value[breakEnd] == '\t')) {
+            i = breakEnd - 1;
+            continue;
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+// The bytes of one encoded word, not yet turned into text.
+struct EncodedWord {
+    std::string_view charset;
+    TextEncoding encoding;
+    std::string bytes;
+    std::string_view rest;  // the input after the closing "?="
+};
+
 // One encoded word starting at `at` in `text` (RFC 2047 section 2).
-std::optional<MIMEDecoding::DecodedWord> decodeWordAt(std::string_view text, std::size_t at, WordFinders& finders) {
+std::optional<EncodedWord> encodedWordAt(std::string_view text, std::size_t at, WordFinders& finders) {
     if (text.compare(at, 2, "=?") != 0) return std::nullopt;
     const std::size_t charsetEnd = text.find('?', at + 2);
     if (charsetEnd == std::string_view::npos) return std::nullopt;
@@ -41,7 +71,8 @@ std::optional<MIMEDecoding::DecodedWord> decodeWordAt(std::string_view text, std
     if (!base64 && encoding != 'Q' && encoding != 'q') return std::nullopt;
     // A word in a charset nobody knows is left as written rather than guessed at; asking first
     // spares decoding it.
-    if (!MIMEDecoding::textEncoding(charset)) return std::nullopt;
+    auto known = MIMEDecoding::textEncoding(charset);
+    if (!known) return std::nullopt;
 
     const std::string_view encoded = text.substr(textStart, textEnd - textStart);
     std::string bytes;
@@ -54,7 +85,7 @@ std::optional<MIMEDecoding::DecodedWord> decodeWordAt(std::string_view text, std
     } else {
         bytes = MIMEDecoding::decodeQEncoding(encoded);
     }
-    return MIMEDecoding::DecodedWord{MIMEDecoding::decodeText(bytes, charset), text.substr(textEnd + 2)};
+    return EncodedWord{charset, std::move(*known), std::move(bytes), text.substr(textEnd + 2)};
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -84,24 +115,35 @@ bool isWrappedIn(std::string_view text, char mark) noexcept {
 }  // namespace
 
 std::string MIMEDecoding::decodeEncodedWords(std::string_view value) noexcept {
-    const std::string text = lossyUTF8(value);
+    const std::string text = lossyUTF8(unfolded(value));
     if (text.find("=?") == std::string::npos) return text;
 
     // RFC 2047 section 6.2: whitespace between two adjacent encoded words is dropped, while
     // whitespace next to ordinary text stays; so it is held back until the next thing is known.
+    // Mailers split a character across adjacent words of one charset, though section 5 forbids
+    // it, so the bytes of such a run are joined before they are decoded.
     WordFinders finders(text);
     std::string result;
     std::string heldSpace;
-    bool afterWord = false;
+    std::optional<EncodedWord> run;
+    const auto endRun = [&] {
+        if (run) result += decodeText(run->bytes, run->charset);
+        run.reset();
+    };
     std::size_t at = 0;
     while (at < text.size()) {
         if (text[at] == '=') {
-            if (auto word = decodeWordAt(text, at, finders)) {
-                if (!afterWord) result += heldSpace;
-                heldSpace.clear();
-                result += word->text;
-                afterWord = true;
+            if (auto word = encodedWordAt(text, at, finders)) {
                 at = text.size() - word->rest.size();
+                if (run && run->encoding == word->encoding) {
+                    run->bytes += word->bytes;
+                } else {
+                    const bool afterWord = run.has_value();
+                    endRun();
+                    if (!afterWord) result += heldSpace;
+                    run = std::move(word);
+                }
+                heldSpace.clear();
                 continue;
             }
         }
@@ -110,18 +152,21 @@ std::string MIMEDecoding::decodeEncodedWords(std::string_view value) noexcept {
             heldSpace += c;
             continue;
         }
+        endRun();
         result += heldSpace;
         heldSpace.clear();
         result += c;
-        afterWord = false;
     }
+    endRun();
     result += heldSpace;
     return result;
 }
 
 std::optional<MIMEDecoding::DecodedWord> MIMEDecoding::decodeEncodedWord(std::string_view input) noexcept {
     WordFinders finders(input);
-    return decodeWordAt(input, 0, finders);
+    auto word = encodedWordAt(input, 0, finders);
+    if (!word) return std::nullopt;
+    return DecodedWord{decodeText(word->bytes, word->charset), word->rest};
 }
 
 std::string MIMEDecoding::decodeQEncoding(std::string_view text) noexcept {
@@ -142,7 +187,7 @@ std::string MIMEDecoding::decodeQEncoding(std::string_view text) noexcept {
 }
 
 std::vector<std::string> MIMEDecoding::splitHeaderParameters(std::string_view value) noexcept {
-    const std::string text = lossyUTF8(value);
+    const std::string text = lossyUTF8(unfolded(value));
     std::vector<std::string> segments;
     std::string current;
     bool inQuotes = false;
@@ -202,7 +247,7 @@ std::vector<MailAddress> MIMEDecoding::parseAddressList(std::optional<std::strin
 }
 
 std::vector<std::string> MIMEDecoding::splitAddressList(std::string_view value) noexcept {
-    const std::string text = lossyUTF8(value);
+    const std::string text = lossyUTF8(unfolded(value));
     std::vector<std::string> pieces;
     std::string current;
     bool inQuotes = false;
@@ -249,7 +294,7 @@ std::vector<std::string> MIMEDecoding::splitAddressList(std::string_view value) 
 }
 
 std::optional<MailAddress> MIMEDecoding::parseAddress(std::string_view text) noexcept {
-    const std::string repaired = lossyUTF8(text);
+    const std::string repaired = lossyUTF8(unfolded(text));
     const std::string_view trimmed = trimWhitespaceAndNewlines(repaired);
     if (trimmed.empty()) return std::nullopt;
 

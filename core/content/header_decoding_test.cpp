@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/process/python_tool.hpp"
 
 namespace velmo {
 namespace {
@@ -168,6 +171,82 @@ TEST(MIMEDecoding, CleansDisplayNames) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MIMEDecoding::cleanDisplayName(c.input), c.expected);
     }
+}
+
+// What Python's email package (default policy) reads as the subject or the first sender's name
+// of a message with this header, through tools/parse_mail.py; absent when python3 is missing.
+std::optional<std::string> readByPython(std::string_view field, std::string_view value) {
+    std::string message = std::string(field) + ": " + std::string(value) + "\r\n";
+    if (field != "From") message += "From: ann@example.com\r\n";
+    message += "\r\nbody\r\n";
+    const auto result = runPythonTool(std::string(VELMO_SOURCE_DIR) + "/tools/parse_mail.py", {}, message);
+    if (!result) return std::nullopt;
+    EXPECT_EQ(result->exitStatus, 0) << result->output;
+    const auto parsed = nlohmann::json::parse(result->output, nullptr, false);
+    if (field == "From") return parsed.at("from").at(0).at("name").get<std::string>();
+    return parsed.at("subject").get<std::string>();
+}
+
+// Split characters, the charset labels that mail carries beyond IANA's names, and folded lines:
+// each reads as a user expects, and as Python reads it. Python knows some labels under other
+// names only, and joins split words only in UTF-8; `python` then holds the same text as Python
+// can read it.
+TEST(MIMEDecoding, ReadsRealWorldHeadersAsPythonDoes) {
+    const struct {
+        const char* name;
+        std::string_view field, value, expected;
+        std::optional<std::string_view> python{};
+    } cases[] = {
+        {"a character split across q words", "Subject", "=?UTF-8?Q?Gr=C3?= =?UTF-8?Q?=BC=C3=9Fe?=", "Grüße"},
+        {"a character split across b words", "Subject", "=?UTF-8?B?R3LD?= =?UTF-8?B?vMOfZQ==?=", "Grüße"},
+        {"a split across a q and a b word", "Subject", "=?utf-8?Q?Gr=C3?= =?UTF-8?B?vMOfZQ==?=", "Grüße"},
+        {"an emoji split in three", "Subject", "=?UTF-8?B?8J8=?= =?UTF-8?B?mA==?= =?UTF-8?B?gA==?= hi", "😀 hi"},
+        {"a split across a folded line", "Subject", "Re: =?UTF-8?Q?Gr=C3?=\r\n =?UTF-8?Q?=BC=C3=9Fe?=", "Re: Grüße"},
+        {"a shift_jis character split in two", "Subject", "=?shift_jis?B?gg==?= =?shift_jis?B?oA==?=", "あ",
+         "=?shift_jis?B?gqA=?="},
+        {"words in different charsets stay apart", "Subject", "=?UTF-8?Q?a=C3?= =?ISO-8859-1?Q?=BC?=", "a\uFFFD¼"},
+        {"words with text between stay apart", "Subject", "=?UTF-8?Q?Gr=C3?= x =?UTF-8?Q?=BC?=",
+         "Gr\uFFFD x \uFFFD"},
+        {"cp1250", "Subject", "=?cp1250?B?jmx1nW916Gv9IGv58g==?=", "Žluťoučký kůň"},
+        {"cp1251", "Subject", "=?cp1251?Q?=CF=F0=E8=E2=E5=F2?=", "Привет"},
+        {"cp932", "Subject", "=?cp932?B?k/qWe4zq?=", "日本語"},
+        {"cp949", "Subject", "=?cp949?B?x9Gxub7u?=", "한국어"},
+        {"cp950", "Subject", "=?cp950?B?pKSk5Q==?=", "中文"},
+        {"sjis", "Subject", "=?sjis?B?k/qWe4zq?=", "日本語"},
+        {"x-sjis", "Subject", "=?x-sjis?B?g2WDWINn?=", "テスト", "=?shift_jis?B?g2WDWINn?="},
+        {"x-gbk", "Subject", "=?x-gbk?B?xOO6ww==?=", "你好", "=?gbk?B?xOO6ww==?="},
+        {"x-mac-roman", "Subject", "=?x-mac-roman?Q?caf=8E_cr=8Fme?=", "café crème", "=?mac_roman?Q?caf=8E_cr=8Fme?="},
+        {"windows-874", "Subject", "=?windows-874?B?wNLJ0uS3wg==?=", "ภาษาไทย", "=?cp874?B?wNLJ0uS3wg==?="},
+        {"a folded subject", "Subject", "Hello\r\n World", "Hello World"},
+        {"a subject folded with a tab", "Subject", "Hello\r\n\tWorld", "Hello\tWorld"},
+        {"a folded subject of encoded words", "Subject", "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n =?UTF-8?Q?_aus_K=C3=B6ln?=",
+         "Grüße aus Köln"},
+        {"a fold between text and a word", "Subject", "Re:\r\n =?UTF-8?Q?caf=C3=A9?=", "Re: café"},
+        {"a folded quoted name", "From", "\"Doe,\r\n John\" <john@example.com>", "Doe, John"},
+        {"a folded encoded name", "From", "Ann\r\n =?UTF-8?Q?M=C3=BCller?=\r\n <ann@example.com>", "Ann Müller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.field == "From") {
+            const auto addresses = MIMEDecoding::parseAddressList(c.value);
+            ASSERT_EQ(addresses.size(), 1u);
+            EXPECT_EQ(addresses[0].name, c.expected);
+        } else {
+            EXPECT_EQ(MIMEDecoding::decodeEncodedWords(c.value), c.expected);
+        }
+        const auto python = readByPython(c.field, c.python.value_or(c.value));
+        if (!python) GTEST_SKIP() << "python3 is not installed";
+        EXPECT_EQ(*python, c.expected);
+    }
+}
+
+TEST(MIMEDecoding, UnfoldsStructuredValues) {
+    using Parameters = std::map<std::string, std::string>;
+    EXPECT_EQ(MIMEDecoding::parseHeaderParameters("attachment;\r\n filename=\"Annual\r\n report.pdf\""),
+              (MIMEDecoding::HeaderParameters{"attachment", Parameters{{"filename", "Annual report.pdf"}}}));
+    EXPECT_EQ(MIMEDecoding::parseAddress("Ann\r\n Lee <ann@example.com>"), (MailAddress{"Ann Lee", "ann@example.com"}));
+    // Only a line break followed by white space is a fold; unix line endings fold too.
+    EXPECT_EQ(MIMEDecoding::decodeEncodedWords("a\r\nb\n c\r\td\r\n"), "a\r\nb c\td\r\n");
 }
 
 }  // namespace
