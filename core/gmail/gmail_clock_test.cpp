@@ -18,7 +18,9 @@ TEST(GmailClock, SystemClockIsMadeOnceAndNeverGoesBack) {
     EXPECT_GE(before, Duration::zero());
     EXPECT_GE(after, before);
     EXPECT_LT(after - before, 1s);
-    const auto wallGap = std::chrono::system_clock::now() - first.wallNow();
+    // The operands of "-" are unsequenced: read the clock under test first.
+    const WallTime readByClock = first.wallNow();
+    const auto wallGap = std::chrono::system_clock::now() - readByClock;
     EXPECT_GE(wallGap, Duration::zero());
     EXPECT_LT(wallGap, 1s);
 }

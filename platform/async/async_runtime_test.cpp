@@ -112,7 +112,7 @@ TEST(AsyncStream, DeliversABurstInOrderThenEnds) {
     auto [stream, continuation] = AsyncStream<int>::make();
     for (int i = 0; i < 10000; ++i) ASSERT_TRUE(continuation.yield(i));
     continuation.finish();
-    auto received = main.run([&stream]() -> asio::awaitable<std::vector<int>> {
+    auto received = main.run([&stream = stream]() -> asio::awaitable<std::vector<int>> {
         std::vector<int> values;
         while (auto value = co_await stream.next()) values.push_back(*value);
         co_return values;
@@ -124,11 +124,11 @@ TEST(AsyncStream, DeliversABurstInOrderThenEnds) {
 TEST(AsyncStream, DeliversEveryValueAcrossThreads) {
     AsyncRuntime runtime(4, 1);
     auto [stream, continuation] = AsyncStream<int>::make();
-    std::thread producer([continuation] {
+    std::thread producer([continuation = continuation] {
         for (int i = 0; i < 10000; ++i) continuation.yield(i);
         continuation.finish();
     });
-    auto received = blockOn(asio::make_strand(runtime.workers()), [&stream]() -> asio::awaitable<std::vector<int>> {
+    auto received = blockOn(asio::make_strand(runtime.workers()), [&stream = stream]() -> asio::awaitable<std::vector<int>> {
         std::vector<int> values;
         while (auto value = co_await stream.next()) values.push_back(*value);
         co_return values;
@@ -144,7 +144,7 @@ TEST(AsyncStream, EndsWithTheProducersErrorAfterBufferedValues) {
     continuation.yield("a");
     continuation.fail(std::make_exception_ptr(std::runtime_error("fetch failed")));
     EXPECT_FALSE(continuation.yield("late"));
-    main.run([&stream]() -> asio::awaitable<void> {
+    main.run([&stream = stream]() -> asio::awaitable<void> {
         EXPECT_EQ(co_await stream.next(), "a");
         EXPECT_THROW(co_await stream.next(), std::runtime_error);
         EXPECT_EQ(co_await stream.next(), std::nullopt);

@@ -17,7 +17,7 @@ namespace velmo {
 template <class T, class Producer>
 AsyncStream<T> produceStream(const asio::any_io_executor& executor, Producer producer) {
     auto [stream, continuation] = AsyncStream<T>::make();
-    auto task = Task::spawn(executor, [producer = std::move(producer), continuation]() -> asio::awaitable<void> {
+    auto task = Task::spawn(executor, [producer = std::move(producer), continuation = continuation]() -> asio::awaitable<void> {
         std::exception_ptr error;
         try {
             co_await producer(continuation);

@@ -144,7 +144,7 @@ std::string rawText(const FakeGmailMessage& message) {
 json headersJson(const FakeGmailMessage& message, const std::vector<std::string>& only) {
     json headers = json::array();
     for (const auto& [name, value] : message.headers) {
-        const bool wanted = only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& candidate) {
+        const bool wanted = only.empty() || std::any_of(only.begin(), only.end(), [&name = name](const std::string& candidate) {
                                                 return equalsIgnoringCase(candidate, name);
                                             });
         if (wanted) headers.push_back({{"name", name}, {"value", value}});
