@@ -22,11 +22,26 @@ struct ParsedAttachment {
     bool operator==(const ParsedAttachment&) const = default;
 };
 
+// A plain-text or HTML body part whose content the provider sent only by reference. The body
+// is incomplete until the content is fetched with remoteID, put in the part's data, and the tree
+// read again.
+struct PendingBodyPart {
+    std::optional<std::string> partID{};
+    std::string remoteID{};
+    std::string mimeType{};              // "text/plain" or "text/html"
+    std::optional<std::int64_t> size{};  // as the provider states it
+
+    bool operator==(const PendingBodyPart&) const = default;
+};
+
 // The plain text, the HTML and the attachments of a received message, taken from its part tree.
+// A message forwarded inside it shows after the message's own text: as an attachment when it can
+// be fetched whole, otherwise as its text, HTML and attachments.
 struct ParsedBody {
     std::optional<std::string> text{};
     std::optional<std::string> html{};
     std::vector<ParsedAttachment> attachments{};  // in the order the walk meets them
+    std::vector<PendingBodyPart> pendingParts{};  // body content still to fetch, in walk order
 
     ParsedBody() = default;
     // Never fails: a tree without a usable part gives no text, no HTML and no attachments.

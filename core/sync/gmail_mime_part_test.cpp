@@ -86,15 +86,30 @@ TEST(GmailMIMEPart, DecodesBodyDataAsBase64URL) {
     EXPECT_EQ(mimePartFromGmail(withoutData).data, std::nullopt);
 }
 
-// Body data in these payloads is the base64url of the text or bytes each case expects back.
+// A payload and what the body extraction should read from it. Body data in the payloads is the
+// base64url of the text or bytes each case expects back.
+struct BodyCase {
+    const char* name;
+    std::string payload;
+    std::optional<std::string> text;
+    std::optional<std::string> html;
+    std::vector<ParsedAttachment> attachments;
+    std::vector<PendingBodyPart> pendingParts{};
+};
+
+void expectBodies(const std::vector<BodyCase>& cases) {
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedBody body = parsed(c.payload);
+        EXPECT_EQ(body.text, c.text);
+        EXPECT_EQ(body.html, c.html);
+        EXPECT_EQ(body.attachments, c.attachments);
+        EXPECT_EQ(body.pendingParts, c.pendingParts);
+    }
+}
+
 TEST(GmailMIMEPart, ExtractsBodiesFromPayloads) {
-    const struct {
-        const char* name;
-        std::string payload;
-        std::optional<std::string> text;
-        std::optional<std::string> html;
-        std::vector<ParsedAttachment> attachments;
-    } cases[] = {
+    expectBodies({
         {"alternative, plain first",
          R"({"mimeType": "multipart/alternative", "parts": [
              {"mimeType": "text/plain", "body": {"data": "UGxhaW4"}},
@@ -141,14 +156,6 @@ TEST(GmailMIMEPart, ExtractsBodiesFromPayloads) {
               "body": {"attachmentId": "att-1"}}]})",
          "No picture", "<p>No picture</p>",
          {{.partID = "1", .mimeType = "image/png", .contentID = "logo1", .remoteID = "att-1"}}},
-        {"message/rfc822 is one leaf",
-         R"({"mimeType": "multipart/mixed", "parts": [
-             {"mimeType": "text/plain", "body": {"data": "U2VlIGJlbG93"}},
-             {"partId": "1", "mimeType": "message/rfc822", "filename": "",
-              "body": {"attachmentId": "att-9", "size": 420},
-              "parts": [{"mimeType": "text/plain", "body": {"data": "SW5uZXIgdGV4dA"}}]}]})",
-         "See below", std::nullopt,
-         {{.partID = "1", .mimeType = "message/rfc822", .size = 420, .remoteID = "att-9"}}},
         {"empty multipart", R"({"mimeType": "multipart/mixed"})", std::nullopt, std::nullopt, {}},
         {"tree of empty multiparts",
          R"({"mimeType": "multipart/mixed", "parts": [
@@ -157,7 +164,6 @@ TEST(GmailMIMEPart, ExtractsBodiesFromPayloads) {
          std::nullopt, std::nullopt, {}},
         {"dropped parts",
          R"({"mimeType": "multipart/mixed", "parts": [
-             {"mimeType": "text/html", "body": {"attachmentId": "att-1", "size": 9000}},
              {"mimeType": "text/plain", "body": {"size": 0, "data": ""}},
              {"mimeType": "text/plain", "body": {"data": "SGVsb"}},
              {"mimeType": "image/png", "filename": "",
@@ -215,14 +221,100 @@ TEST(GmailMIMEPart, ExtractsBodiesFromPayloads) {
               "body": {"attachmentId": "att-1"}}]})",
          "café", std::nullopt,
          {{.partID = "1", .mimeType = "image/png", .contentID = "first", .remoteID = "att-1"}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ParsedBody body = parsed(c.payload);
-        EXPECT_EQ(body.text, c.text);
-        EXPECT_EQ(body.html, c.html);
-        EXPECT_EQ(body.attachments, c.attachments);
-    }
+    });
+}
+
+// A note with a message forwarded below it, as Gmail nests one: the forwarded message's own
+// header fields and parts sit in the first child of its message part.
+std::string noteForwarding(std::string_view mimeType, std::string_view filename, std::string_view body) {
+    return R"({"mimeType": "multipart/mixed", "parts": [
+        {"partId": "0", "mimeType": "multipart/alternative", "parts": [
+            {"partId": "0.0", "mimeType": "text/plain", "body": {"data": "U2VlIHRoZSBub3RlIGJlbG93Lg"}},
+            {"partId": "0.1", "mimeType": "text/html", "body": {"data": "PHA-U2VlIHRoZSBub3RlIGJlbG93LjwvcD4"}}]},
+        {"partId": "1", "mimeType": ")" + std::string(mimeType) + R"(", "filename": ")" + std::string(filename) + R"(",
+         "headers": [{"name": "Content-Type", "value": "message/rfc822"},
+                     {"name": "Content-Disposition", "value": "attachment"}],
+         "body": )" + std::string(body) + R"(,
+         "parts": [
+            {"partId": "1.0", "mimeType": "multipart/alternative",
+             "headers": [{"name": "From", "value": "Bob <bob@example.com>"},
+                         {"name": "Subject", "value": "=?UTF-8?Q?Caf=C3=A9?=\r\n =?UTF-8?Q?_minutes?="},
+                         {"name": "Content-Type", "value": "multipart/alternative; boundary=b2"}],
+             "parts": [
+                {"partId": "1.0.0", "mimeType": "text/plain", "body": {"data": "TWludXRlcyBhdHRhY2hlZC4"}},
+                {"partId": "1.0.1", "mimeType": "text/html", "body": {"data": "PHA-TWludXRlcyBhdHRhY2hlZC48L3A-"}}]}]}]})";
+}
+
+// A forwarded message is an attachment when Gmail lets it be fetched whole, and is shown after
+// the note otherwise; a body part sent by reference is reported as content still to fetch.
+TEST(GmailMIMEPart, ShowsForwardedMessagesAndBodiesSentByReference) {
+    expectBodies({
+        {"a forward with an attachment id is an attachment named by its subject",
+         noteForwarding("message/rfc822", "", R"({"attachmentId": "att-fwd", "size": 2048})"), "See the note below.",
+         "<p>See the note below.</p>",
+         {{.partID = "1", .filename = "Café minutes.eml", .mimeType = "message/rfc822", .size = 2048,
+           .remoteID = "att-fwd"}}},
+        {"a forward with an attachment id and a file name",
+         noteForwarding("message/global", "original.eml", R"({"attachmentId": "att-fwd", "size": 2048})"),
+         "See the note below.", "<p>See the note below.</p>",
+         {{.partID = "1", .filename = "original.eml", .mimeType = "message/global", .size = 2048,
+           .remoteID = "att-fwd"}}},
+        {"a forward without an attachment id is shown after the note",
+         noteForwarding("message/rfc822", "", R"({"size": 2048})"), "See the note below.\n\nMinutes attached.",
+         "<p>See the note below.</p>\n<p>Minutes attached.</p>", {}},
+        {"a forward of nothing still shows that there was one",
+         R"({"mimeType": "multipart/mixed", "parts": [
+             {"partId": "0", "mimeType": "text/plain", "body": {"data": "U2VlIHRoZSBub3RlIGJlbG93Lg"}},
+             {"partId": "1", "mimeType": "message/rfc822", "filename": "", "body": {"size": 0}}]})",
+         "See the note below.", std::nullopt,
+         {{.partID = "1", .filename = "Forwarded message.eml", .mimeType = "message/rfc822", .size = 0}}},
+        {"a digest of three forwarded messages",
+         R"({"mimeType": "multipart/mixed", "parts": [
+             {"partId": "0", "mimeType": "text/plain", "body": {"data": "VG9kYXkncyBkaWdlc3Q"}},
+             {"partId": "1", "mimeType": "multipart/digest", "parts": [
+                 {"partId": "1.0", "mimeType": "message/rfc822", "body": {"size": 90}, "parts": [
+                     {"partId": "1.0.0", "mimeType": "text/plain", "headers": [{"name": "Subject", "value": "One"}],
+                      "body": {"data": "Rmlyc3Q"}}]},
+                 {"partId": "1.1", "mimeType": "message/rfc822", "body": {"size": 91}, "parts": [
+                     {"partId": "1.1.0", "mimeType": "text/plain", "headers": [{"name": "Subject", "value": "Two"}],
+                      "body": {"data": "U2Vjb25k"}}]},
+                 {"partId": "1.2", "mimeType": "message/rfc822", "body": {"size": 92}, "parts": [
+                     {"partId": "1.2.0", "mimeType": "text/plain", "headers": [{"name": "Subject", "value": "Three"}],
+                      "body": {"data": "VGhpcmQ"}}]}]}]})",
+         "Today's digest\n\nFirst\n\nSecond\n\nThird", std::nullopt, {}},
+        {"a forwarded message holding an attachment lists it",
+         R"({"mimeType": "multipart/mixed", "parts": [
+             {"partId": "0", "mimeType": "text/plain", "body": {"data": "U2VlIHRoZSBub3RlIGJlbG93Lg"}},
+             {"partId": "1", "mimeType": "message/rfc822", "filename": "", "body": {"size": 6000}, "parts": [
+                 {"partId": "1.0", "mimeType": "multipart/mixed",
+                  "headers": [{"name": "Subject", "value": "Invoice"}], "parts": [
+                     {"partId": "1.0.0", "mimeType": "text/plain", "body": {"data": "SGVyZSBpcyB0aGUgaW52b2ljZS4"}},
+                     {"partId": "1.0.1", "mimeType": "application/pdf", "filename": "invoice.pdf",
+                      "body": {"attachmentId": "att-inv", "size": 5000}}]}]}]})",
+         "See the note below.\n\nHere is the invoice.", std::nullopt,
+         {{.partID = "1.0.1", .filename = "invoice.pdf", .mimeType = "application/pdf", .size = 5000,
+           .remoteID = "att-inv"}}},
+        {"a large html body by reference",
+         R"({"mimeType": "multipart/alternative", "parts": [
+             {"partId": "0", "mimeType": "text/plain", "body": {"data": "U2hvcnQgdGV4dA", "size": 10}},
+             {"partId": "1", "mimeType": "text/html", "body": {"attachmentId": "att-html", "size": 250000}}]})",
+         "Short text", std::nullopt, {},
+         {{.partID = "1", .remoteID = "att-html", .mimeType = "text/html", .size = 250000}}},
+        {"a body by reference in a forwarded message",
+         R"({"mimeType": "multipart/mixed", "parts": [
+             {"partId": "0", "mimeType": "text/plain", "body": {"data": "U2VlIHRoZSBub3RlIGJlbG93Lg"}},
+             {"partId": "1", "mimeType": "message/rfc822", "filename": "", "body": {"size": 300000}, "parts": [
+                 {"partId": "1.0", "mimeType": "text/html", "headers": [{"name": "Subject", "value": "Report"}],
+                  "body": {"attachmentId": "att-report", "size": 290000}}]}]})",
+         "See the note below.", std::nullopt, {},
+         {{.partID = "1.0", .remoteID = "att-report", .mimeType = "text/html", .size = 290000}}},
+        {"html still to fetch is the alternative chosen over a later one",
+         R"({"mimeType": "multipart/alternative", "parts": [
+             {"partId": "0", "mimeType": "text/html", "body": {"attachmentId": "att-html", "size": 250000}},
+             {"partId": "1", "mimeType": "text/html", "body": {"data": "PHA-U2VlIHRoZSBub3RlIGJlbG93LjwvcD4"}}]})",
+         std::nullopt, std::nullopt, {},
+         {{.partID = "0", .remoteID = "att-html", .mimeType = "text/html", .size = 250000}}},
+    });
 }
 
 TEST(GmailMIMEPart, ReadsANewsletterEndToEnd) {
