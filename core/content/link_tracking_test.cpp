@@ -11,6 +11,8 @@
 namespace velmo {
 namespace {
 
+using namespace std::string_view_literals;
+
 // Percent-encodes everything but unreserved characters, as a redirector writes its target.
 std::string encoded(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -156,6 +158,8 @@ TEST(LinkTracking, CleansAndRecognisesEachCase) {
          .link = "https://l.facebook.com/l.php?u=" + encoded("ftp://files.example.com/a")},
         {.name = "target without host refused", .link = "https://out.reddit.com/x?url=" + encoded("https:/example.com")},
         {.name = "target with empty host refused", .link = "https://out.reddit.com/x?url=" + encoded("https:///a")},
+        {.name = "target whose IP literal hides markup behind a NUL refused",
+         .link = "https://out.reddit.com/x?url=" + encoded("https://[::1\0<img src=x onerror=alert(1)>]/"sv)},
         {.name = "five nested redirectors: four unwrapped, the fifth stripped",
          .link = kFirst,
          .url = "https://out.reddit.com/t3_x?url=" + encoded(kFinal),
@@ -212,6 +216,14 @@ TEST(LinkTracking, CleansAndRecognisesEachCase) {
                   c.scanned);
         EXPECT_EQ(LinkTracking::isTrackingPixel(input), c.pixel);
     }
+}
+
+TEST(LinkTracking, RemovesAParameterAmongAMillionItems) {
+    std::string kept = "a=1";
+    for (int i = 1; i < 1'200'000; ++i) kept += "&a=1";
+    const LinkTracking::Cleaned cleaned = LinkTracking::clean(link("https://example.com/?" + kept + "&utm_source=x"));
+    EXPECT_EQ(cleaned.url.text(), "https://example.com/?" + kept);
+    EXPECT_EQ(cleaned.removedParameters, std::vector<std::string>{"utm_source"});
 }
 
 TEST(LinkTracking, CountsOnlyRemovedOrUnwrappedAsChange) {

@@ -62,6 +62,8 @@ bool isValidIpLiteral(std::string_view literal) {
         return std::all_of(version.begin(), version.end(), isHexDigit) &&
                std::all_of(rest.begin(), rest.end(), [](char c) { return isUserInfoChar(c); });
     }
+    // inet_pton reads a C string: a NUL inside the literal would hide everything after it.
+    if (inner.find('\0') != std::string::npos) return false;
     in6_addr address{};
     return inet_pton(AF_INET6, inner.c_str(), &address) == 1;
 }
@@ -231,9 +233,13 @@ std::optional<Url> Url::withPercentEncodedQueryItems(const std::vector<UrlQueryI
     for (const auto& item : items) {
         if (item.name.find_first_of("&=") != std::string::npos) return std::nullopt;
         if (item.value && item.value->find('&') != std::string::npos) return std::nullopt;
-        std::string piece = item.name;
-        if (item.value) piece += "=" + *item.value;
-        components.query = components.query ? *components.query + "&" + piece : piece;
+        if (components.query) {
+            *components.query += '&';
+        } else {
+            components.query.emplace();
+        }
+        *components.query += item.name;
+        if (item.value) *components.query += '=' + *item.value;
     }
     return fromComponents(std::move(components));
 }

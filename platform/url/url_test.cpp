@@ -4,10 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmo {
 namespace {
+
+using namespace std::string_view_literals;
 
 using Text = std::optional<std::string>;
 
@@ -42,7 +45,7 @@ TEST(Url, SplitsComponentsExactlyAsWritten) {
 TEST(Url, RefusesTextOutsideTheGrammar) {
     const struct {
         const char* name;
-        const char* text;
+        std::string_view text;
     } cases[] = {
         {"surrounding space", " https://example.com/"},
         {"inner space", "https://example.com/a b"},
@@ -58,6 +61,8 @@ TEST(Url, RefusesTextOutsideTheGrammar) {
         {"unclosed IP literal", "http://[::1/"},
         {"bad IPv6 literal", "http://[1:2:3]/"},
         {"text after an IP literal", "http://[::1]x/"},
+        {"NUL ending an IP literal", "http://[::\0]/"sv},
+        {"NUL hiding markup in an IP literal", "http://[::1\0<img src=x onerror=alert(1)>]/"sv},
         {"second number sign", "https://example.com/#a#b"},
     };
     for (const auto& c : cases) {
@@ -150,6 +155,7 @@ TEST(Url, RefusesComponentsThatCannotStandTogether) {
         {"colon in a relative first segment", {{}, {}, {}, {}, "a:b", {}, {}}},
         {"empty scheme", {"", {}, "example.com", {}, "/", {}, {}}},
         {"space in a host", {"http", {}, "exa mple.com", {}, "/", {}, {}}},
+        {"NUL in an IP literal", {"http", {}, std::string("[::1\0x]", 8), {}, "/", {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
