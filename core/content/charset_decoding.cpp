@@ -145,7 +145,8 @@ TextEncoding TextEncoding::windowsCP1252() { return {kWindowsCP1252}; }
 
 std::optional<TextEncoding> MIMEDecoding::textEncoding(std::string_view charset) noexcept {
     const std::string name = lowercased(trimWhitespaceAndNewlines(lossyUTF8(charset)));
-    if (name.empty()) return std::nullopt;
+    // The converter library takes names as C strings, which a NUL would cut short.
+    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
     if (name == "utf-8" || name == "utf8") return TextEncoding::utf8();
     if (name == "us-ascii" || name == "ascii") return TextEncoding::ascii();
     if (name == "iso-8859-1" || name == "latin1") return TextEncoding::isoLatin1();

@@ -35,6 +35,8 @@ TEST(MIMEDecoding, NamesTheFixedEncodingsAndAsksTheRegistryForOthers) {
         // The web reads these as Windows-1252; mail readers take them at their word.
         {"an IANA alias of ASCII", "ANSI_X3.4-1968", TextEncoding::ascii()},
         {"a short name of Latin-1", "l1", TextEncoding::isoLatin1()},
+        {"a registered name cut short by a NUL", std::string_view("iso-8859-2\0junk", 15), std::nullopt},
+        {"a fixed name followed by a NUL", std::string_view("utf-8\0", 6), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
