@@ -83,9 +83,18 @@ std::optional<std::chrono::sys_seconds> parseHTTPDate(std::string_view text) noe
 // The distance from `now` to `date`, rounded half away from zero to whole milliseconds and
 // counted in integers: a date centuries ahead does not fit a nanosecond count.
 milliseconds waitUntil(std::chrono::sys_seconds date, std::chrono::system_clock::time_point now) noexcept {
-    const auto nowMilliseconds = std::chrono::floor<milliseconds>(now);
-    const auto belowMillisecond = std::chrono::duration_cast<std::chrono::nanoseconds>(now - nowMilliseconds);
-    const std::int64_t whole = (std::chrono::sys_time<milliseconds>(date) - nowMilliseconds).count();
+    // Split by hand: floored to whole milliseconds, the earliest time points no longer fit the
+    // clock's own unit, so `now` less its floor would overflow.
+    const auto sinceEpoch = now.time_since_epoch();
+    auto nowMilliseconds = std::chrono::duration_cast<milliseconds>(sinceEpoch);
+    auto belowMillisecond =
+        sinceEpoch - std::chrono::duration_cast<std::chrono::system_clock::duration>(nowMilliseconds);
+    if (belowMillisecond < std::chrono::system_clock::duration::zero()) {
+        nowMilliseconds -= milliseconds(1);
+        belowMillisecond += milliseconds(1);
+    }
+    const std::int64_t whole =
+        (std::chrono::duration_cast<milliseconds>(date.time_since_epoch()) - nowMilliseconds).count();
     if (whole <= 0) return milliseconds(0);
     // The exact wait is `whole` milliseconds less the part of a millisecond `now` is past.
     const std::int64_t rounded = belowMillisecond <= std::chrono::microseconds(500) ? whole : whole - 1;

@@ -82,5 +82,12 @@ TEST(RetryAfter, RoundsDateDistancesHalfAwayFromZero) {
     }
 }
 
+TEST(RetryAfter, MeasuresDatesFromEitherEndOfTheClock) {
+    const std::string_view date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    EXPECT_EQ(parseRetryAfter(date, system_clock::time_point::min()), kLongestWait);
+    EXPECT_EQ(parseRetryAfter(date, system_clock::time_point::min() + 1ms), kLongestWait);
+    EXPECT_EQ(parseRetryAfter(date, system_clock::time_point::max()), 0ms);
+}
+
 }  // namespace
 }  // namespace velmo
