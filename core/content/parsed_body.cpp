@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/content/detail/joined.hpp"
@@ -43,6 +46,89 @@ std::optional<std::string> contentID(const MIMEPart& part) {
     if (id.empty()) return std::nullopt;
     return std::string(id);
 }
+
+// Which of several needles occur in a text, found in one pass over it (Aho and Corasick, 1975):
+// time linear in the text and the needles together, however many needles there are.
+class NeedleSet {
+public:
+    explicit NeedleSet(const std::vector<std::string>& needles) {
+        nodes_.push_back({});
+        for (const std::string& needle : needles) {
+            std::uint32_t node = 0;
+            for (const char c : needle) node = childOrNew(node, c);
+            ends_.push_back(node);
+        }
+        // Each node's fallback is the longest proper suffix of its path that is also a path; it is
+        // shallower, so nodes taken by depth find their parent's fallback already set.
+        byDepth_.resize(nodes_.size());
+        for (std::uint32_t node = 0; node < nodes_.size(); ++node) byDepth_[node] = node;
+        std::stable_sort(byDepth_.begin(), byDepth_.end(),
+                         [this](std::uint32_t a, std::uint32_t b) { return nodes_[a].depth < nodes_[b].depth; });
+        for (const std::uint32_t node : byDepth_) {
+            if (nodes_[node].depth < 2) continue;
+            std::uint32_t fallback = nodes_[nodes_[node].parent].fallback;
+            std::optional<std::uint32_t> next = child(fallback, nodes_[node].byte);
+            while (!next && fallback != 0) {
+                fallback = nodes_[fallback].fallback;
+                next = child(fallback, nodes_[node].byte);
+            }
+            nodes_[node].fallback = next.value_or(0);
+        }
+    }
+
+    // Element i tells whether needle i occurs in `text`.
+    [[nodiscard]] std::vector<bool> foundIn(std::string_view text) const {
+        std::vector<bool> reached(nodes_.size(), false);
+        std::uint32_t state = 0;
+        reached[state] = true;
+        for (const char c : text) {
+            std::optional<std::uint32_t> next = child(state, c);
+            while (!next && state != 0) {
+                state = nodes_[state].fallback;
+                next = child(state, c);
+            }
+            state = next.value_or(0);
+            reached[state] = true;
+        }
+        // Where a path was reached, every suffix of it that is a path occurred as well.
+        for (auto node = byDepth_.rbegin(); node != byDepth_.rend(); ++node) {
+            if (reached[*node]) reached[nodes_[*node].fallback] = true;
+        }
+        std::vector<bool> found;
+        found.reserve(ends_.size());
+        for (const std::uint32_t end : ends_) found.push_back(reached[end]);
+        return found;
+    }
+
+private:
+    struct Node {
+        std::uint32_t parent = 0;
+        std::uint32_t fallback = 0;
+        std::uint32_t depth = 0;
+        char byte = 0;
+    };
+
+    static std::uint64_t edge(std::uint32_t node, char c) noexcept {
+        return (std::uint64_t{node} << 8) | static_cast<unsigned char>(c);
+    }
+
+    [[nodiscard]] std::optional<std::uint32_t> child(std::uint32_t node, char c) const {
+        const auto found = children_.find(edge(node, c));
+        if (found == children_.end()) return std::nullopt;
+        return found->second;
+    }
+
+    std::uint32_t childOrNew(std::uint32_t node, char c) {
+        const auto [found, added] = children_.try_emplace(edge(node, c), static_cast<std::uint32_t>(nodes_.size()));
+        if (added) nodes_.push_back({node, 0, nodes_[node].depth + 1, c});
+        return found->second;
+    }
+
+    std::vector<Node> nodes_;  // the root first
+    std::unordered_map<std::uint64_t, std::uint32_t> children_;
+    std::vector<std::uint32_t> ends_;
+    std::vector<std::uint32_t> byDepth_;
+};
 
 void collect(const MIMEPart& part, Collector& into, std::size_t level);
 
@@ -120,8 +206,11 @@ void collectLeaf(const MIMEPart& part, Collector& into) {
     ParsedAttachment attachment;
     attachment.partID = part.partID;
     if (hasFilename) {
-        attachment.filename = MIMEDecoding::decodeEncodedWords(*part.filename);
-    } else if (isMessage(part)) {
+        // An encoded word may decode to nothing; such a name is no name.
+        std::string filename = MIMEDecoding::decodeEncodedWords(*part.filename);
+        if (!filename.empty()) attachment.filename = std::move(filename);
+    }
+    if (!attachment.filename && isMessage(part)) {
         attachment.filename = forwardedMessageFilename(part);
     }
     attachment.mimeType = part.mimeType.empty() ? "application/octet-stream" : part.mimeType;
@@ -163,13 +252,17 @@ ParsedBody::ParsedBody(const MIMEPart& part) noexcept {
         if (!converted.empty()) text = std::move(converted);
     }
 
-    std::string lowerHTML;
-    if (html) lowerHTML = lowercased(*html);
+    std::vector<std::string> references;
+    std::vector<ParsedAttachment*> referred;
     for (ParsedAttachment& attachment : collector.attachments) {
-        if (attachment.contentID && html) {
-            const std::string reference = "cid:" + lowercased(*attachment.contentID);
-            attachment.isInline = lowerHTML.find(reference) != std::string::npos;
-        }
+        if (!html || !attachment.contentID) continue;
+        references.push_back("cid:" + lowercased(*attachment.contentID));
+        referred.push_back(&attachment);
+    }
+    if (!references.empty()) {
+        // One pass over the HTML for every attachment: a newsletter may carry thousands.
+        const std::vector<bool> found = NeedleSet(references).foundIn(lowercased(*html));
+        for (std::size_t i = 0; i < referred.size(); ++i) referred[i]->isInline = found[i];
     }
     attachments = std::move(collector.attachments);
     pendingParts = std::move(collector.pendingParts);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -82,6 +83,59 @@ TEST(ParsedBody, CleansTheContentID) {
         EXPECT_EQ(body.attachments[0].contentID, c.contentID);
         EXPECT_FALSE(body.attachments[0].isInline);
     }
+}
+
+TEST(ParsedBody, DecodesTheFileNameAndDropsAnEmptyOne) {
+    const struct {
+        const char* name;
+        std::string filename;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"plain", "report.pdf", "report.pdf"},
+        {"encoded word", "=?utf-8?q?caf=C3=A9.pdf?=", "caf\u00E9.pdf"},
+        {"encoded word that decodes to nothing", "=?utf-8?q?" "?=", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedBody body(MIMEPart{.mimeType = "application/pdf", .filename = c.filename, .remoteID = "r1"});
+        ASSERT_EQ(body.attachments.size(), 1u);
+        EXPECT_EQ(body.attachments[0].filename, c.expected);
+    }
+}
+
+TEST(ParsedBody, MarksEachAttachmentTheHTMLRefersTo) {
+    const auto image = [](const std::string& contentID) {
+        return MIMEPart{.mimeType = "image/png", .headers = {{"content-id", "<" + contentID + ">"}}, .remoteID = "r"};
+    };
+    MIMEPart related =
+        multipart("multipart/related", {leaf("text/html", "<img src=\"CID:Logo1\"><img src='cid:a.b@x'>")});
+    for (const char* id : {"logo1", "LOGO", "a.b@x", "a.b@xy", "logo12", "cid"}) related.parts.push_back(image(id));
+    related.parts.push_back(leaf("application/pdf", "%PDF"));  // no content ID
+    const ParsedBody body(related);
+    std::vector<bool> isInline;
+    for (const ParsedAttachment& attachment : body.attachments) isInline.push_back(attachment.isInline);
+    // "cid:" followed by the ID, in any letter case: a reference to "logo1" refers to "logo" too.
+    EXPECT_EQ(isInline, (std::vector<bool>{true, true, true, false, false, false, false}));
+}
+
+TEST(ParsedBody, MarksInlineAttachmentsAmongTensOfThousands) {
+    // Megabytes of HTML full of near misses, and attachments that are nearly all not referred to.
+    std::string html;
+    while (html.size() < 6'000'000) html += "<img src=\"cid:image\">";
+    html += "<img src=\"cid:image59999@example.com\">";
+    MIMEPart related = multipart("multipart/related", {leaf("text/html", html)});
+    for (int i = 0; i < 60'000; ++i) {
+        related.parts.push_back(MIMEPart{.mimeType = "image/png",
+                                         .headers = {{"content-id", "<image" + std::to_string(i) + "@example.com>"}},
+                                         .remoteID = "r" + std::to_string(i)});
+    }
+    const ParsedBody body(related);
+    ASSERT_EQ(body.attachments.size(), 60'000u);
+    const auto inlineCount = std::count_if(body.attachments.begin(), body.attachments.end(),
+                                           [](const ParsedAttachment& attachment) { return attachment.isInline; });
+    EXPECT_EQ(inlineCount, 1);
+    EXPECT_TRUE(body.attachments.back().isInline);
 }
 
 TEST(ParsedBody, ReadsNoDeeperThanTheMaximumDepth) {
