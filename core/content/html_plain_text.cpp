@@ -200,25 +200,31 @@ private:
     }
 
     // Spaces between the trailing line feeds do not count, and nothing is added before the
-    // first text so the result never starts with blank lines.
+    // first text so the result never starts with blank lines. The trailing run is followed as
+    // the output grows, not walked back over at each block, so empty blocks cost linear time.
     void ensureLineBreaks(int count) {
-        int present = 0;
-        std::size_t i = out_.size();
-        for (; i > 0; --i) {
-            const char c = out_[i - 1];
+        for (; scanned_ < out_.size(); ++scanned_) {
+            const char c = out_[scanned_];
             if (c == '\n') {
-                ++present;
+                ++trailingLineFeeds_;
             } else if (c != ' ') {
-                break;
+                trailingLineFeeds_ = 0;
+                sawText_ = true;
             }
         }
-        if (i == 0) return;
-        for (; present < count; ++present) out_ += '\n';
+        if (!sawText_) return;
+        for (; trailingLineFeeds_ < count; ++trailingLineFeeds_) out_ += '\n';
+        scanned_ = out_.size();
     }
 
     std::string_view in_;
     std::string out_;
     detail::ForwardFinder nextClose_{in_, ">"};
+    // What ensureLineBreaks has read of out_: up to where, the line feeds in the trailing run of
+    // spaces and line feeds, and whether anything else came before.
+    std::size_t scanned_ = 0;
+    int trailingLineFeeds_ = 0;
+    bool sawText_ = false;
 };
 
 bool isWordSeparatorAt(std::string_view line, std::size_t i, std::size_t& width) noexcept {

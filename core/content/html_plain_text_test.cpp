@@ -29,6 +29,16 @@ TEST(PlainTextFromHTML, TurnsBlockStructureIntoLineBreaks) {
     }
 }
 
+TEST(PlainTextFromHTML, ReadsMegabytesOfEmptyBlocks) {
+    // Newsletters lay out with rows of empty cells and runs of empty blocks.
+    for (const std::string_view piece : {"<tr><td>&nbsp;</td></tr>\n", "<div> </div>", "<p> <br>\n</p>"}) {
+        SCOPED_TRACE(piece);
+        std::string html = "<p>Hello</p>";
+        while (html.size() < 8'000'000) html += piece;
+        EXPECT_EQ(plainText(html + "<p>World</p>"), "Hello\n\nWorld");
+    }
+}
+
 TEST(PlainTextFromHTML, DecodesCharacterReferences) {
     const struct {
         const char* name;
