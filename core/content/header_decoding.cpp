@@ -254,8 +254,11 @@ std::vector<std::string> MIMEDecoding::splitAddressList(std::string_view value) 
     bool escaped = false;
     int commentDepth = 0;
     int angleDepth = 0;
+    // Kept as the text grows, not searched for at each ":", so a long piece stays linear.
+    bool currentHasAt = false;
     for (const char c : text) {
         const bool inComment = commentDepth > 0;
+        if (c == '@') currentHasAt = true;  // every branch below keeps an "@" in the piece
         if (escaped) {
             current += c;
             escaped = false;
@@ -277,14 +280,14 @@ std::vector<std::string> MIMEDecoding::splitAddressList(std::string_view value) 
         } else if (c == '>' && !inQuotes && !inComment) {
             current += c;
             if (angleDepth > 0) --angleDepth;
-        } else if (c == ':' && !inQuotes && !inComment && angleDepth == 0 &&
-                   current.find('@') == std::string::npos) {
+        } else if (c == ':' && !inQuotes && !inComment && angleDepth == 0 && !currentHasAt) {
             // RFC 5322 section 3.4: "name: a@x, b@y;" is a group; its name is not an address.
             current.clear();
             angleDepth = 0;
         } else if ((c == ',' || c == ';') && !inQuotes && !inComment && angleDepth == 0) {
             pieces.push_back(std::move(current));
             current.clear();
+            currentHasAt = false;
         } else {
             current += c;
         }

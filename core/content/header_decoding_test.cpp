@@ -148,6 +148,13 @@ TEST(MIMEDecoding, ParsesAddressLists) {
     }
 }
 
+TEST(MIMEDecoding, SplitsALongAddressFollowedByColons) {
+    // Once a piece holds an "@", a ":" is no group name's end; each one used to search the piece again.
+    const std::string first = std::string(5'000'000, 'a') + "@example.com" + std::string(5'000'000, ':');
+    const auto addresses = MIMEDecoding::parseAddressList(first + ", bob@example.com");
+    EXPECT_EQ(addresses, (std::vector<MailAddress>{{std::nullopt, first}, {std::nullopt, "bob@example.com"}}));
+}
+
 TEST(MIMEDecoding, FindsFirstUnquotedCharacter) {
     EXPECT_EQ(MIMEDecoding::firstUnquotedIndex('<', R"("a<b" <c@d>)"), 6u);
     EXPECT_EQ(MIMEDecoding::firstUnquotedIndex('<', R"("a\"<b" <c@d>)"), 8u);
