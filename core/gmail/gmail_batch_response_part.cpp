@@ -130,6 +130,36 @@ bool continuesCharacter(char32_t c) noexcept {
            u_getIntPropertyValue(scalar, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_SPACING_MARK;
 }
 
+// Occurrences of one delimiter, found left to right (Knuth, Morris and Pratt, 1977): the search
+// never steps back in the body, so a long boundary that nearly matches everywhere costs time
+// linear in the body, where a plain search compares the whole delimiter at every byte.
+class DelimiterFinder {
+public:
+    explicit DelimiterFinder(std::string_view delimiter) : delimiter_(delimiter), border_(delimiter.size(), 0) {
+        // border_[i]: the length of the longest proper prefix of delimiter[0..i] that is also its suffix.
+        for (std::size_t i = 1, length = 0; i < delimiter_.size(); ++i) {
+            while (length > 0 && delimiter_[i] != delimiter_[length]) length = border_[length - 1];
+            if (delimiter_[i] == delimiter_[length]) ++length;
+            border_[i] = length;
+        }
+    }
+
+    // The first occurrence at or after `from`, or npos.
+    [[nodiscard]] std::size_t find(std::string_view body, std::size_t from) const noexcept {
+        if (delimiter_.empty()) return from <= body.size() ? from : std::string_view::npos;
+        for (std::size_t i = from, matched = 0; i < body.size(); ++i) {
+            while (matched > 0 && body[i] != delimiter_[matched]) matched = border_[matched - 1];
+            if (body[i] == delimiter_[matched]) ++matched;
+            if (matched == delimiter_.size()) return i + 1 - matched;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view delimiter_;
+    std::vector<std::size_t> border_;
+};
+
 // The code of the embedded status line ("HTTP/1.1 204 No Content"); the reason phrase may say
 // anything, or be missing.
 int statusCode(TextView line) {
@@ -167,15 +197,16 @@ std::vector<GmailBatchResponsePart> GmailBatchResponsePart::parse(std::string_vi
     const std::optional<std::string> separator = boundary(contentType);
     if (!separator) throw GmailError::invalidResponse("batch boundary");
     const std::string delimiter = "--" + *separator;
+    const DelimiterFinder delimiters(delimiter);
 
-    std::size_t found = body.find(delimiter);
+    std::size_t found = delimiters.find(body, 0);
     if (found == std::string_view::npos) throw GmailError::invalidResponse("batch body");
 
     std::vector<GmailBatchResponsePart> parts;
     std::size_t cursor = found + delimiter.size();
     while (cursor < body.size()) {
         if (body.substr(cursor).starts_with("--")) break;
-        found = body.find(delimiter, cursor);
+        found = delimiters.find(body, cursor);
         const std::size_t end = found == std::string_view::npos ? body.size() : found;
         const std::string_view part = trimmingLineBreaks(body.substr(cursor, end - cursor));
         if (!part.empty()) parts.emplace_back(part);

@@ -148,6 +148,15 @@ TEST(GmailBatchResponsePart, ToleratesMissingClosingDelimiterAndEmptyParts) {
     EXPECT_EQ(Part::parse("--b\r\n\r\n--b", "multipart/mixed; boundary=b"), Parts{});
 }
 
+TEST(GmailBatchResponsePart, FindsALongBoundaryAfterMegabytesOfNearMisses) {
+    // Every position of the preamble starts a match of all but the delimiter's last byte.
+    const std::string boundary = std::string(4'000'000, '-') + "b";
+    const std::string answer = std::string(4'000'000, '-') + "--" + boundary +
+                               "\r\nContent-Type: application/http\r\n\r\nHTTP/1.1 200 OK\r\n\r\n{}\r\n--" +
+                               boundary + "--";
+    EXPECT_EQ(Part::parse(answer, "multipart/mixed; boundary=" + boundary), Parts{part(std::nullopt, 200, {}, "{}")});
+}
+
 TEST(GmailBatchResponsePart, FailsTheWholeAnswerOnTheFirstBadPart) {
     const std::string goodPart = "--b\r\nContent-ID: <response-item-0>\r\n\r\nHTTP/1.1 200 OK\r\n\r\n{}\r\n";
     const std::string kOwnHead = "Content-Type: application/http\r\n\r\n";
