@@ -40,8 +40,13 @@ void flowedLine(std::string_view line, int width, std::vector<std::string>& out)
         return;
     }
 
-    const auto limit = static_cast<std::size_t>(
-        std::max<long long>(static_cast<long long>(width) - static_cast<long long>(depth) - 2, 20));
+    // Quote marks deeper than the width leave no room to wrap into; there the piece grows with the
+    // depth, so that the marks repeated on every piece stay within a constant factor of the text
+    // and deep quoting costs memory linear in the input, not in depth times length.
+    const auto quoteDepth = static_cast<long long>(depth);
+    const auto lineWidth = static_cast<long long>(width);
+    const auto limit =
+        static_cast<std::size_t>(std::max({lineWidth - quoteDepth - 2, 20LL, quoteDepth - lineWidth + 20}));
     const std::vector<std::size_t> at = graphemeBoundaries(rest);
     const std::size_t count = at.size() - 1;
     const auto isSpace = [&](std::size_t i) { return at[i + 1] - at[i] == 1 && rest[at[i]] == ' '; };

@@ -60,6 +60,9 @@ TEST(FlowedLines, WrapsAtTheLastSpaceWithinTheLimit) {
         {"nothing to break after the long word", "short " + std::string(100, 'x'), 72,
          {"short ", std::string(100, 'x')}},
         {"the limit never falls below 20", repeated("abcd ", 5) + "efgh", 10, {repeated("abcd ", 4), "abcd efgh"}},
+        {"quoting past the width widens the piece", std::string(40, '>') + " " + repeated("abcd ", 19) + "abcd", 10,
+         {std::string(40, '>') + " " + repeated("abcd ", 10),
+          std::string(40, '>') + " " + repeated("abcd ", 9) + "abcd"}},
         // 53 user-perceived characters but 93 code points: it fits.
         {"counts characters, not code points", repeated("e\u0301", 40) + " bbbbbbbbbb c", 72,
          {repeated("e\u0301", 40) + " bbbbbbbbbb c"}},
@@ -68,6 +71,19 @@ TEST(FlowedLines, WrapsAtTheLastSpaceWithinTheLimit) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(flowedLines(c.text, c.width), c.expected);
     }
+}
+
+TEST(FlowedLines, FlowsAMegabyteOfQuoteMarks) {
+    const std::string marks(500'000, '>');
+    const std::string rest = repeated("ab ", 166'666) + "ab";
+    const Lines lines = flowedLines(marks + " " + rest, 72);
+    ASSERT_EQ(lines.size(), 2u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(line.starts_with(marks + " "));
+        joined += line.substr(marks.size() + 1);
+    }
+    EXPECT_EQ(joined, rest);
 }
 
 TEST(FlowedLines, JoinsBackToTheOriginalLine) {
