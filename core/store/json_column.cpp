@@ -47,6 +47,41 @@ T readStrictly(const nlohmann::json& json) {
     return json.get<T>();
 }
 
+// Payloads keep some members as raw JSON, which every later copy, comparison and write walks
+// recursively, a stack frame per level. The stored forms nest a handful of levels; text nested
+// deeper than this is no payload, and is refused before it is built.
+constexpr std::size_t kMaximumPayloadDepth = 128;
+
+bool nestsDeeperThan(std::string_view text, std::size_t limit) noexcept {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+template <class T>
+std::optional<T> decodePayload(const std::optional<std::string>& text) noexcept {
+    if (text && nestsDeeperThan(*text, kMaximumPayloadDepth)) return std::nullopt;
+    return decode<T>(text, readStrictly<T>);
+}
+
 std::vector<MailAddress> addressList(const nlohmann::json& json) {
     std::vector<MailAddress> addresses;
     addresses.reserve(JSONFields::array(json).size());
@@ -98,15 +133,15 @@ std::string encodeTodoSyncRecordColumn(const TodoSyncRecord& record) noexcept {
 }
 
 std::optional<SendPayload> decodeSendPayloadColumn(const std::optional<std::string>& text) noexcept {
-    return decode<SendPayload>(text, readStrictly<SendPayload>);
+    return decodePayload<SendPayload>(text);
 }
 
 std::optional<ActionPayload> decodeActionPayloadColumn(const std::optional<std::string>& text) noexcept {
-    return decode<ActionPayload>(text, readStrictly<ActionPayload>);
+    return decodePayload<ActionPayload>(text);
 }
 
 std::optional<LabelActionPayload> decodeLabelActionPayloadColumn(const std::optional<std::string>& text) noexcept {
-    return decode<LabelActionPayload>(text, readStrictly<LabelActionPayload>);
+    return decodePayload<LabelActionPayload>(text);
 }
 
 std::optional<std::vector<MailAddress>> decodeAddressListColumn(const std::optional<std::string>& text) noexcept {

@@ -204,6 +204,42 @@ TEST(JSONColumn, RefusesPayloadsThatLackARequiredMember) {
     }
 }
 
+TEST(JSONColumn, RefusesPayloadsNestedDeeperThanAnyStoredForm) {
+    // The member's value is put into the text as written: building it as a JSON value first
+    // would recurse once per level.
+    const auto withMember = [](const std::string& encoded, const std::string& key, const std::string& value) {
+        nlohmann::json json = nlohmann::json::parse(encoded);
+        json[key] = "placeholder";
+        std::string text = json.dump();
+        const std::string placeholder = "\"placeholder\"";
+        return text.replace(text.find(placeholder), placeholder.size(), value);
+    };
+    const auto arrays = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const struct {
+        const char* name;
+        std::string value;
+        bool decodes;
+    } cases[] = {
+        {"the deepest member kept", arrays(127), true},
+        {"one level deeper", arrays(128), false},
+        {"a million levels", arrays(1'000'000), false},
+        {"brackets inside a text do not nest", "\"" + std::string(100'000, '[') + "\\\"{\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeActionPayloadColumn(withMember(encodeActionPayloadColumn(archivePayload()), "action", c.value))
+                      .has_value(),
+                  c.decodes);
+        EXPECT_EQ(decodeLabelActionPayloadColumn(
+                      withMember(encodeLabelActionPayloadColumn(renamePayload()), "change", c.value))
+                      .has_value(),
+                  c.decodes);
+        EXPECT_EQ(decodeSendPayloadColumn(withMember(encodeSendPayloadColumn(sendPayload()), "failure", c.value))
+                      .has_value(),
+                  c.decodes);
+    }
+}
+
 TEST(JSONColumn, ReadsAnEmbeddedDraftLeniently) {
     nlohmann::json json = nlohmann::json::parse(encodeSendPayloadColumn(sendPayload()));
     json["draft"] = nlohmann::json::parse(R"({"id":"d1","account_id":"a1","updated_at":900,"subject":"Hi",
