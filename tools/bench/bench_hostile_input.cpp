@@ -1,0 +1,134 @@
+// Hostile inputs for the parsers that read what arrives from the network or the store, each built
+// at about 10 KB, 100 KB and 1 MB: every one must take time and memory linear in its size. Prints
+// the best of three runs in milliseconds. Run by hand from the build folder:
+//   bench_hostile_input [case name ...]   (every case when none is named)
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/actions/action_payload.hpp"
+#include "core/content/flowed_lines.hpp"
+#include "core/content/html_plain_text.hpp"
+#include "core/content/link_tracking.hpp"
+#include "core/content/mime_decoding.hpp"
+#include "core/content/mime_part.hpp"
+#include "core/content/parsed_body.hpp"
+#include "core/gmail/gmail_batch_response_part.hpp"
+#include "core/store/json_column.hpp"
+#include "platform/url/url.hpp"
+
+namespace velmo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000};
+constexpr int kRuns = 3;
+
+std::string repeated(std::string_view piece, std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + piece.size());
+    while (out.size() < bytes) out += piece;
+    return out;
+}
+
+// A case makes its input once per size and returns the work to time; the work returns a number
+// taken from its result (printed for the largest size, to compare builds by).
+struct Case {
+    const char* name;
+    std::function<std::function<std::size_t()>(std::size_t bytes)> prepare;
+};
+
+const Case kCases[] = {
+    {"payload-depth",
+     [](std::size_t bytes) {
+         // A stored payload whose raw-JSON member nests one level per two bytes.
+         const std::size_t levels = bytes / 2;
+         std::string text = R"({"action":)" + std::string(levels, '[') + std::string(levels, ']') +
+                            R"(,"forward":{},"group":"g","inverse":{}})";
+         return std::function<std::size_t()>([text] { return decodeActionPayloadColumn(text).has_value() ? 1u : 0u; });
+     }},
+    {"html-empty-blocks",
+     [](std::size_t bytes) {
+         const std::string html = "<p>Hello</p>" + repeated("<tr><td>&nbsp;</td></tr>\n", bytes);
+         return std::function<std::size_t()>([html] { return plainText(html).size(); });
+     }},
+    {"address-colons",
+     [](std::size_t bytes) {
+         const std::string value = repeated("a", bytes / 2) + "@example.com" + std::string(bytes / 2, ':');
+         return std::function<std::size_t()>(
+             [value] { return MIMEDecoding::parseAddressList(std::string_view(value)).size(); });
+     }},
+    {"link-query-items",
+     [](std::size_t bytes) {
+         const auto link = *Url::parse("https://example.com/?" + repeated("a=1&", bytes) + "utm_source=x");
+         return std::function<std::size_t()>([link] { return LinkTracking::clean(link).url.text().size(); });
+     }},
+    {"batch-boundary",
+     [](std::size_t bytes) {
+         // Every position of the body starts a near match of the long delimiter.
+         const std::string boundary = std::string(bytes / 2, '-') + "b";
+         const std::string contentType = "multipart/mixed; boundary=" + boundary;
+         const std::string body = std::string(bytes / 2, '-') + "--" + boundary +
+                                  "\r\nContent-Type: application/http\r\n\r\nHTTP/1.1 200 OK\r\n\r\n{}\r\n--" +
+                                  boundary + "--";
+         return std::function<std::size_t()>(
+             [contentType, body] { return GmailBatchResponsePart::parse(body, contentType).size(); });
+     }},
+    {"cid-attachments",
+     [](std::size_t bytes) {
+         // Half the bytes HTML, half attachments of about 100 bytes each, none referred to.
+         MIMEPart root{.mimeType = "multipart/related"};
+         root.parts.push_back(MIMEPart{.mimeType = "text/html", .data = repeated("<img src=\"cid:x\">", bytes / 2)});
+         for (std::size_t i = 0; i < bytes / 200; ++i) {
+             root.parts.push_back(MIMEPart{.mimeType = "image/png",
+                                           .headers = {{"content-id", "<image" + std::to_string(i) + "@example.com>"}},
+                                           .data = std::string(64, 'p')});
+         }
+         return std::function<std::size_t()>([root] { return ParsedBody(root).attachments.size(); });
+     }},
+    {"flowed-deep-quote",
+     [](std::size_t bytes) {
+         const std::string text = std::string(bytes / 2, '>') + " " + repeated("ab ", bytes / 2);
+         return std::function<std::size_t()>([text] { return flowedLines(text, 72).size(); });
+     }},
+};
+
+double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& result) {
+    double best = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = Clock::now();
+        result = work();
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        best = run == 0 ? elapsed : std::min(best, elapsed);
+    }
+    return best;
+}
+
+int run(int argc, char** argv) {
+    const std::vector<std::string_view> wanted(argv + 1, argv + argc);
+    std::printf("%-20s %12s %12s %12s %10s\n", "case", "10 KB ms", "100 KB ms", "1 MB ms", "result");
+    for (const Case& c : kCases) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
+        std::printf("%-20s", c.name);
+        std::fflush(stdout);
+        std::size_t result = 0;
+        for (const std::size_t bytes : kSizes) {
+            std::printf(" %12.2f", bestMilliseconds(c.prepare(bytes), result));
+            std::fflush(stdout);
+        }
+        std::printf(" %10zu\n", result);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace velmo
+
+int main(int argc, char** argv) { return velmo::run(argc, argv); }
