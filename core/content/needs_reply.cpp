@@ -21,7 +21,7 @@ bool evaluate(const Message& message, const std::set<std::string>& me) noexcept 
         return mine.contains(lowercased(address));
     });
     if (!addressedDirectly) return false;
-    if (isListMail(message.headers)) return false;
+    if (ListMail::isListMail(message.headers)) return false;
     return !MessageModeRule::isAutomatedSender(from);
 }
 

@@ -3,13 +3,10 @@
 #include "platform/text/utf8_text.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
-namespace velmo {
+namespace velmo::ListMail {
 namespace {
-
-constexpr std::array<std::string_view, 3> kBulkPrecedences = {"bulk", "list", "junk"};
 
 char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -30,11 +27,11 @@ bool isListMail(const std::map<std::string, std::string>& headers) noexcept {
         const auto& [name, value] = header;
         const std::string_view trimmed = trimSpacesAndTabs(value);
         if (trimmed.empty()) return false;
-        if (equalsIgnoringCase(name, "List-Unsubscribe") || equalsIgnoringCase(name, "List-Id")) return true;
-        if (!equalsIgnoringCase(name, "Precedence")) return false;
+        if (equalsIgnoringCase(name, listUnsubscribeHeader) || equalsIgnoringCase(name, listIDHeader)) return true;
+        if (!equalsIgnoringCase(name, precedenceHeader)) return false;
         const std::string lowered = lowercased(trimmed);
-        return std::find(kBulkPrecedences.begin(), kBulkPrecedences.end(), lowered) != kBulkPrecedences.end();
+        return std::find(bulkPrecedences.begin(), bulkPrecedences.end(), lowered) != bulkPrecedences.end();
     });
 }
 
-}  // namespace velmo
+}  // namespace velmo::ListMail

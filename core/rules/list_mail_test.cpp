@@ -20,6 +20,7 @@ TEST(ListMail, RecognisesListAndBulkHeaders) {
         {"precedence list, name in lower case", {{"precedence", "LIST"}}, true},
         {"precedence junk padded with a no-break space", {{"PRECEDENCE", "\u00A0junk\t"}}, true},
         {"precedence first-class", {{"Precedence", "first-class"}}, false},
+        {"precedence with a further word", {{"Precedence", "bulk mail"}}, false},
         {"precedence empty", {{"Precedence", ""}}, false},
         {"a name that only contains list-id", {{"X-List-Id", "team"}}, false},
         {"ordinary headers around a list header",
@@ -28,7 +29,7 @@ TEST(ListMail, RecognisesListAndBulkHeaders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(isListMail(c.headers), c.expected);
+        EXPECT_EQ(ListMail::isListMail(c.headers), c.expected);
     }
 }
 
