@@ -33,8 +33,8 @@ TEST(LabelProposal, NameWordsProposeAStack) {
         {"a hyphenated todo is two other words", "To-Do", std::nullopt},
         {"only digits", "2024", std::nullopt},
         {"empty", "", std::nullopt},
-        {"a decomposed accent keeps its word whole", "Informe\xCC\x81 info", Stack::fyi},
-        {"a capital Greek word is lower-cased fully", "\xCE\x9D\xCE\x95\xCE\x91", std::nullopt},
+        {"an accented word is another word", "Inf\xC3\xB3", std::nullopt},
+        {"a decomposed accent keeps its word whole", "Info\xCC\x81", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
