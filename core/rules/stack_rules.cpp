@@ -1,5 +1,6 @@
 #include "core/rules/stack_rules.hpp"
 
+#include "core/rules/stack_lookups.hpp"
 #include "core/rules/thread_signals.hpp"
 
 namespace velmo {
@@ -26,6 +27,17 @@ Stack StackRules::stack(const ThreadSignals& signals) noexcept {
     if (!override) override = signals.senderOverride;
     if (!override) override = signals.inboxLabelStack;
     return StackHint::stack(ruleStack(signals), signals.onDevice, override);
+}
+
+ThreadSignals StackRules::gatherSignals(const StackFacts& facts, std::string_view threadID, StackLookups& lookups) {
+    ThreadSignals signals = ThreadSignals::fromFacts(facts);
+    signals.threadOverride = lookups.threadStackOverride(threadID);
+    if (facts.sender) {
+        signals.senderOverride = lookups.senderStackOverride(*facts.sender);
+        signals.hasWrittenToSender = lookups.hasWrittenTo(*facts.sender);
+    }
+    signals.onDevice = lookups.onDeviceSignals(threadID);
+    return signals;
 }
 
 Stack StackHint::stack(Stack rule, const std::optional<OnDeviceSignals>& onDevice, std::optional<Stack> override) noexcept {

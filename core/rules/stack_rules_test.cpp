@@ -1,5 +1,12 @@
 #include "core/rules/stack_rules.hpp"
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/rules/stack_facts.hpp"
+#include "core/rules/stack_lookups.hpp"
 #include "core/rules/thread_signals.hpp"
 
 #include <gtest/gtest.h>
@@ -115,6 +122,76 @@ TEST(StackHint, OverrideThenLiftThenRule) {
     EXPECT_EQ(StackHint::stack(Stack::fyi, std::nullopt, std::nullopt), Stack::fyi);
     // The model never lowers a thread.
     EXPECT_EQ(StackHint::stack(Stack::mustSee, OnDeviceSignals{}, std::nullopt), Stack::mustSee);
+}
+
+// Answers from tables, and remembers which addresses it was asked about.
+struct TableLookups final : StackLookups {
+    std::map<std::string, Stack, std::less<>> threadOverrides, senderOverrides;
+    std::vector<std::string> writtenTo;
+    std::map<std::string, OnDeviceSignals, std::less<>> answers;
+    std::vector<std::string> askedAddresses;
+
+    std::optional<Stack> threadStackOverride(std::string_view threadID) override { return find(threadOverrides, threadID); }
+    std::optional<Stack> senderStackOverride(std::string_view email) override {
+        askedAddresses.emplace_back(email);
+        return find(senderOverrides, email);
+    }
+    bool hasWrittenTo(std::string_view email) override {
+        askedAddresses.emplace_back(email);
+        return std::find(writtenTo.begin(), writtenTo.end(), email) != writtenTo.end();
+    }
+    std::optional<OnDeviceSignals> onDeviceSignals(std::string_view threadID) override { return find(answers, threadID); }
+
+    template <class Map>
+    static std::optional<typename Map::mapped_type> find(const Map& map, std::string_view key) {
+        const auto found = map.find(key);
+        if (found == map.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+StackFacts promotionsFrom(std::optional<std::string> sender) {
+    StackFacts facts;
+    facts.categories = {promotions};
+    facts.sender = std::move(sender);
+    facts.addressing = Addressing::direct;
+    return facts;
+}
+
+TEST(StackRules, GatheringAStoredThreadAsksEveryLookup) {
+    TableLookups lookups;
+    lookups.writtenTo = {"ann@example.com"};
+    lookups.answers["t-lifted"] = kPersonAsking;
+    lookups.senderOverrides["bob@example.com"] = Stack::fyi;
+    lookups.threadOverrides["t-pinned"] = Stack::low;
+
+    // Promotions alone would be Low: writing to the sender makes it Must see.
+    const ThreadSignals writtenTo = StackRules::gatherSignals(promotionsFrom("ann@example.com"), "t-1", lookups);
+    EXPECT_TRUE(writtenTo.hasWrittenToSender);
+    EXPECT_FALSE(writtenTo.senderOverride);
+    EXPECT_EQ(StackRules::stack(writtenTo), Stack::mustSee);
+
+    const ThreadSignals pinnedSender = StackRules::gatherSignals(promotionsFrom("bob@example.com"), "t-1", lookups);
+    EXPECT_EQ(pinnedSender.senderOverride, Stack::fyi);
+    EXPECT_EQ(StackRules::stack(pinnedSender), Stack::fyi);
+
+    // The thread's own choice outranks the sender's.
+    const ThreadSignals pinnedThread = StackRules::gatherSignals(promotionsFrom("bob@example.com"), "t-pinned", lookups);
+    EXPECT_EQ(StackRules::stack(pinnedThread), Stack::low);
+
+    const ThreadSignals lifted = StackRules::gatherSignals(promotionsFrom("carol@example.com"), "t-lifted", lookups);
+    EXPECT_EQ(lifted.onDevice, kPersonAsking);
+    EXPECT_EQ(StackRules::stack(lifted), Stack::mustSee);
+}
+
+TEST(StackRules, GatheringWithoutASenderAsksNothingAboutOne) {
+    TableLookups lookups;
+    lookups.threadOverrides["t-1"] = Stack::fyi;
+    const ThreadSignals signals = StackRules::gatherSignals(promotionsFrom(std::nullopt), "t-1", lookups);
+    EXPECT_TRUE(lookups.askedAddresses.empty());
+    EXPECT_FALSE(signals.hasWrittenToSender);
+    EXPECT_FALSE(signals.senderOverride);
+    EXPECT_EQ(signals.threadOverride, Stack::fyi);
 }
 
 }  // namespace
