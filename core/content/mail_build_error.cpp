@@ -12,12 +12,15 @@ namespace {
 
 struct CaseEntry {
     MailBuildError::Case which;
-    std::string_view key;   // the case name, as in JSON
-    std::string_view text;  // what the user reads
+    std::string_view key;       // the case name, as in JSON
+    std::string_view valueKey;  // the member holding the value, as in JSON
+    std::string_view text;      // what the user reads
 };
 
 constexpr CaseEntry kCases[] = {
-    {MailBuildError::Case::attachmentMissing, "attachmentMissing", "An attached file is no longer there."},
+    {MailBuildError::Case::attachmentMissing, "attachmentMissing", "filename", "An attached file is no longer there."},
+    {MailBuildError::Case::invalidAddress, "invalidAddress", "address",
+     "An address in this mail is not a valid email address."},
 };
 
 const CaseEntry& entry(MailBuildError::Case which) {
@@ -29,15 +32,16 @@ const CaseEntry& entry(MailBuildError::Case which) {
 
 }  // namespace
 
-MailBuildError::MailBuildError(Case which, std::string filename)
-    : std::runtime_error(std::string(entry(which).text)), which_(which), filename_(std::move(filename)) {}
+MailBuildError::MailBuildError(Case which, std::string value)
+    : std::runtime_error(std::string(entry(which).text)), which_(which), value_(std::move(value)) {}
 
 }  // namespace velmo
 
 void nlohmann::adl_serializer<velmo::MailBuildError>::to_json(nlohmann::json& json,
                                                                const velmo::MailBuildError& error) {
     json = nlohmann::json::object();
-    json[std::string(velmo::entry(error.which()).key)] = {{"filename", error.filename()}};
+    const velmo::CaseEntry& entry = velmo::entry(error.which());
+    json[std::string(entry.key)] = {{std::string(entry.valueKey), error.value()}};
 }
 
 velmo::MailBuildError nlohmann::adl_serializer<velmo::MailBuildError>::from_json(const nlohmann::json& json) {
@@ -47,7 +51,9 @@ velmo::MailBuildError nlohmann::adl_serializer<velmo::MailBuildError>::from_json
     }
     for (const auto& candidate : velmo::kCases) {
         if (const auto found = json.find(std::string(candidate.key)); found != json.end()) {
-            return velmo::MailBuildError(candidate.which, velmo::JSONFields::string(velmo::JSONFields::member(*found, "filename")));
+            return velmo::MailBuildError(
+                candidate.which,
+                velmo::JSONFields::string(velmo::JSONFields::member(*found, candidate.valueKey)));
         }
     }
     throw nlohmann::json::type_error::create(302, "unknown MailBuildError case " + json.begin().key(), nullptr);

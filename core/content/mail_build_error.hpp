@@ -6,29 +6,30 @@
 
 namespace velmo {
 
-// The one way building an outgoing message can fail.
+// Why an outgoing message could not be built; what() is the user's text.
 class MailBuildError : public std::runtime_error {
 public:
-    enum class Case { attachmentMissing };
+    enum class Case { attachmentMissing, invalidAddress };
 
-    // `filename` is the name the receivers would have seen, never the file's path.
-    MailBuildError(Case which, std::string filename);
+    // `value` names what failed: for attachmentMissing the name the receivers would have seen
+    // (never the file's path), for invalidAddress the address as the mail held it.
+    MailBuildError(Case which, std::string value);
 
     Case which() const noexcept { return which_; }
-    const std::string& filename() const noexcept { return filename_; }
+    const std::string& value() const noexcept { return value_; }
 
     bool operator==(const MailBuildError& other) const noexcept {
-        return which_ == other.which_ && filename_ == other.filename_;
+        return which_ == other.which_ && value_ == other.value_;
     }
 
 private:
     Case which_;
-    std::string filename_;
+    std::string value_;
 };
 
 }  // namespace velmo
 
-// {"attachmentMissing": {"filename": ...}}: one key, the case name. A serializer rather than
+// {"attachmentMissing": {"filename": ...}} or {"invalidAddress": {"address": ...}}: one key, the case name. A serializer rather than
 // free functions because an error has no empty state to decode into.
 template <>
 struct nlohmann::adl_serializer<velmo::MailBuildError> {

@@ -31,6 +31,22 @@ constexpr int kFlowedWidth = 72;
 constexpr std::size_t kLongestSevenBitLine = 78;  // RFC 5322 section 2.1.1
 constexpr std::size_t kBase64LineLength = 76;     // RFC 2045 section 6.8
 
+// Every address must come out as exactly one mailbox; one that would not is refused before
+// anything is written, rather than sent to someone the user never named.
+void requireValidAddresses(const OutgoingMail& mail) {
+    const auto check = [](const std::string& email) {
+        if (!MIMEEncoding::addrSpec(email)) throw MailBuildError(MailBuildError::Case::invalidAddress, email);
+    };
+    check(mail.from.email);
+    for (const auto* list : {&mail.to, &mail.cc, &mail.bcc}) {
+        for (const MailAddress& address : *list) check(address.email);
+    }
+    if (mail.replyTo) {
+        for (const MailAddress& address : *mail.replyTo) check(address.email);
+    }
+    if (mail.disposition) check(mail.disposition->finalRecipient);
+}
+
 std::vector<std::string> headerBlock(const OutgoingMail& mail, const TimeZone& timeZone) {
     std::vector<std::string> entries{MIMEEncoding::addressHeader("From", {mail.from})};
     if (mail.replyTo && !mail.replyTo->empty()) {
@@ -43,7 +59,9 @@ std::vector<std::string> headerBlock(const OutgoingMail& mail, const TimeZone& t
     entries.push_back("Date: " + MIMEEncoding::dateHeaderValue(mail.date, timeZone));
     entries.push_back("Message-ID: " + MIMEEncoding::sanitizeHeaderValue(mail.messageID));
     if (mail.inReplyTo && !mail.inReplyTo->empty()) {
-        entries.push_back("In-Reply-To: " + MIMEEncoding::sanitizeHeaderValue(*mail.inReplyTo));
+        // An id too long for any line cannot be written; no reader could thread on it either.
+        std::string field = "In-Reply-To: " + MIMEEncoding::sanitizeHeaderValue(*mail.inReplyTo);
+        if (MIMEEncoding::fitsOneLine(field)) entries.push_back(std::move(field));
     }
     if (!mail.references.empty()) entries.push_back(MIMEEncoding::tokenListHeader("References", mail.references));
     // A report answers a request; asking for a receipt of the receipt would invite a loop.
@@ -84,9 +102,9 @@ std::string attachmentPart(const OutgoingAttachment& attachment, std::string_vie
     const std::vector<std::string> headers{
         MIMEEncoding::parameterHeader("Content-Type",
                                       MIMEEncoding::sanitizeHeaderValue(attachment.resolvedMIMEType()),
-                                      MIMEEncoding::filenameParameters("name", attachment.filename, false)),
+                                      MIMEEncoding::filenameParameters("name", attachment.filename)),
         MIMEEncoding::parameterHeader("Content-Disposition", "attachment",
-                                      MIMEEncoding::filenameParameters("filename", attachment.filename, true)),
+                                      MIMEEncoding::filenameParameters("filename", attachment.filename)),
         "Content-Transfer-Encoding: base64",
     };
     std::string part = "--";
@@ -140,6 +158,7 @@ private:
 
 std::string MailBuilder::build(const OutgoingMail& mail, const TimeZone& timeZone,
                                const std::optional<std::string>& boundary, const AttachmentData& attachmentData) {
+    requireValidAddresses(mail);
     std::vector<std::string> headers = headerBlock(mail, timeZone);
     const TextPart text = textPart(mail);
     if (mail.disposition) return readReceiptReport(headers, text, *mail.disposition, boundary);
@@ -186,7 +205,11 @@ MailBuilder::TextPart MailBuilder::textPart(const OutgoingMail& mail) {
 
     bool needsQuotedPrintable = false;
     for (const std::string& line : lines) {
-        if (line.size() > kLongestSevenBitLine || MIMEEncoding::containsNonASCII(line)) needsQuotedPrintable = true;
+        // RFC 2045 section 2.7: 7bit data holds no NUL.
+        if (line.size() > kLongestSevenBitLine || MIMEEncoding::containsNonASCII(line) ||
+            line.find('\0') != std::string::npos) {
+            needsQuotedPrintable = true;
+        }
     }
 
     TextPart part{.headers = {"Content-Type: text/plain; charset=utf-8; format=flowed"}, .body = {}};

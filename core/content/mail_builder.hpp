@@ -28,6 +28,9 @@ public:
     };
 
     // `boundary` is used unchanged when given; otherwise "velmo-" and a fresh random UUID.
+    // MailBuildError::Case::invalidAddress (with the address) when an address of the mail, the
+    // report's final recipient included, is not one addr-spec (MIMEEncoding::addrSpec); nothing
+    // is read or written then.
     static std::string build(const OutgoingMail& mail, const TimeZone& timeZone,
                              const std::optional<std::string>& boundary = std::nullopt,
                              const AttachmentData& attachmentData = &MailBuilder::readAttachmentFile);
@@ -36,8 +39,8 @@ public:
     // attachment's file name) when it cannot be read.
     static std::string readAttachmentFile(const OutgoingAttachment& attachment);
 
-    // The mail's plain text as format=flowed, 7bit when every line is short ASCII, else
-    // quoted-printable.
+    // The mail's plain text as format=flowed, 7bit when every line is short ASCII without NUL,
+    // else quoted-printable.
     static TextPart textPart(const OutgoingMail& mail);
 
     // An upper estimate of the built size in bytes, without reading any file; saturates at the

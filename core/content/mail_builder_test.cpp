@@ -413,17 +413,15 @@ TEST(MailBuilder, BreaksBase64After76Characters) {
     }
 }
 
-TEST(MailBuilder, NamesANonASCIIAttachmentInBothForms) {
+TEST(MailBuilder, NamesANonASCIIAttachmentInTheRFC2231Form) {
     OutgoingMail mail = lunchMail();
     mail.attachments = {{"\u00dcbersicht M\u00e4rz.pdf", "/unused", std::nullopt}};
     const Files files{{mail.attachments[0].filename, "%PDF-1.4\n"}};
     const std::string message = MailBuilder::build(mail, kZone, "B1", inMemory(files));
     EXPECT_THAT(headerFields(message.substr(message.find("--B1\r\nContent-Type: application/pdf") + 6)),
-                ::testing::ElementsAre(
-                    "Content-Type: application/pdf; name=\"=?UTF-8?B?w5xiZXJzaWNodCBNw6Ryei5wZGY=?=\"",
-                    "Content-Disposition: attachment; filename=\"=?UTF-8?B?w5xiZXJzaWNodCBNw6Ryei5wZGY=?=\"; "
-                    "filename*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf",
-                    "Content-Transfer-Encoding: base64"));
+                ::testing::ElementsAre("Content-Type: application/pdf; name*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf",
+                                       "Content-Disposition: attachment; filename*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf",
+                                       "Content-Transfer-Encoding: base64"));
     expectReceivedAsSent(message, mail, files);
 }
 
@@ -580,12 +578,12 @@ TEST(ReadReceiptReport, WritesThreeFieldsWithoutTheOriginalMessageID) {
         OutgoingMail mail = receiptMail();
         mail.text = "Angez\u00e9igt.";  // the human-readable part follows the same 7bit or quoted-printable rule
         mail.disposition->originalMessageID = originalID;
-        mail.disposition->finalRecipient = "zoe@example.com\r\nDisposition: deleted";
+        mail.disposition->finalRecipient = " zoe@example.com\r\n";
         const std::string message = MailBuilder::build(mail, kZone, "B1");
         EXPECT_TRUE(message.ends_with("Content-Type: message/disposition-notification\r\n"
                                       "\r\n"
                                       "Reporting-UA: Velmo\r\n"
-                                      "Final-Recipient: rfc822; zoe@example.com  Disposition: deleted\r\n"
+                                      "Final-Recipient: rfc822; zoe@example.com\r\n"
                                       "Disposition: manual-action/MDN-sent-manually; displayed\r\n"
                                       "--B1--\r\n"))
             << message;

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
+#include <unicode/bytestream.h>
 #include <unicode/uchar.h>
+#include <unicode/idna.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -17,9 +21,14 @@
 namespace velmo {
 namespace {
 
-constexpr std::size_t kFoldLimit = 79;        // a folded line stays below this many bytes
+constexpr std::size_t kFoldLimit = 78;         // RFC 5322 section 2.1.1: a line SHOULD stay within 78 bytes
+constexpr std::size_t kEncodedWordLineLimit = 76;  // RFC 2047 section 2: a line holding encoded words
+constexpr std::size_t kLongestLine = 998;      // RFC 5322 section 2.1.1: a line MUST stay within 998 bytes
 constexpr std::size_t kEncodedWordBytes = 40;  // an encoded word carries fewer bytes than this
 constexpr std::size_t kQuotedPrintableLimit = 76;
+// RFC 5321 section 4.5.3.1: a local part of 64 bytes, a path of 256 with its angle brackets.
+constexpr std::size_t kLongestLocalPart = 64;
+constexpr std::size_t kLongestAddress = 254;
 
 // Walks the text one Unicode scalar at a time; an invalid sequence arrives as a negative
 // code point together with the bytes it spans.
@@ -55,6 +64,67 @@ std::string quoted(std::string_view text) {
 
 bool hasSpecials(std::string_view name) {
     return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
+}
+
+// Readers decode "=?charset?encoding?text?=" wherever they meet it, inside words and quoted
+// strings too, so text holding "=?" is itself written encoded (RFC 2047 section 7).
+bool looksEncoded(std::string_view text) {
+    return text.find("=?") != std::string_view::npos;
+}
+
+// The pieces of a cleaned value between spaces, empty pieces dropped.
+std::vector<std::string> piecesBetweenSpaces(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// The longest token that fits on a folded line of its own, after the line's leading space.
+std::size_t longestToken(bool encodedWord) {
+    return (encodedWord ? kEncodedWordLineLimit : kFoldLimit) - 1;
+}
+
+// RFC 5322 section 3.2.3.
+bool isAtext(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+bool isDotAtom(std::string_view text) {
+    if (text.empty() || text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (char c : text) {
+        if (c != '.' && !isAtext(c)) return false;
+    }
+    return true;
+}
+
+// A domain as RFC 5322 writes it: ASCII as given, a non-ASCII one in its IDNA form (UTS #46,
+// nontransitional); empty when the name is not a valid domain name.
+std::optional<std::string> asciiDomain(std::string_view domain) {
+    if (!MIMEEncoding::containsNonASCII(domain)) return std::string(domain);
+    static const std::unique_ptr<const icu::IDNA> idna = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<const icu::IDNA> made(icu::IDNA::createUTS46Instance(
+            UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    if (!idna) return std::nullopt;
+    std::string ascii;
+    icu::StringByteSink<std::string> sink(&ascii);
+    icu::IDNAInfo info;
+    UErrorCode status = U_ZERO_ERROR;
+    idna->nameToASCII_UTF8(icu::StringPiece(domain.data(), static_cast<std::int32_t>(domain.size())), sink, info,
+                           status);
+    if (U_FAILURE(status) || info.hasErrors()) return std::nullopt;
+    return ascii;
 }
 
 void appendHexEscape(std::string& out, char prefix, std::uint8_t byte) {
@@ -130,74 +200,106 @@ std::vector<std::string> MIMEEncoding::encodedWords(std::string_view text) noexc
     return words;
 }
 
+bool MIMEEncoding::fitsOneLine(std::string_view field) noexcept {
+    return field.size() <= kLongestLine;
+}
+
 std::string MIMEEncoding::foldHeader(std::string_view name, const std::vector<std::string>& tokens) noexcept {
     const std::string start = std::string(name) + ":";
     std::vector<std::string> lines;
     std::string current = start;
+    bool currentHoldsEncodedWords = false;
     for (const std::string& rawToken : tokens) {
         const std::string token = sanitizeHeaderValue(rawToken);
-        std::string candidate = current + " " + token;
-        if (candidate.size() < kFoldLimit || current == start) {
-            current = std::move(candidate);
+        const bool encodedWord = looksEncoded(token);
+        const std::size_t limit =
+            (currentHoldsEncodedWords || encodedWord) ? kEncodedWordLineLimit : kFoldLimit;
+        const bool fits = current.size() + 1 + token.size() <= limit;
+        // A first token moves off the name's line only when that makes it fit.
+        if (fits || (current == start && token.size() > longestToken(encodedWord))) {
+            current += " " + token;
+            currentHoldsEncodedWords = currentHoldsEncodedWords || encodedWord;
         } else {
             lines.push_back(std::move(current));
             current = " " + token;
+            currentHoldsEncodedWords = encodedWord;
         }
     }
     lines.push_back(std::move(current));
     return detail::joined(lines, "\r\n");
 }
 
-std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address) noexcept {
-    std::string email;
-    forEachScalar(sanitizeHeaderValue(address.email), [&](UChar32 c, std::string_view bytes) {
+std::optional<std::string> MIMEEncoding::addrSpec(std::string_view email) noexcept {
+    std::string cleaned;
+    forEachScalar(sanitizeHeaderValue(email), [&](UChar32 c, std::string_view bytes) {
         if (c == '<' || c == '>' || c == ',' || u_isUWhiteSpace(c)) return;
-        email += bytes;
+        cleaned += bytes;
     });
+    const std::size_t at = cleaned.rfind('@');
+    if (at == std::string::npos || looksEncoded(cleaned)) return std::nullopt;
+    const std::string_view localPart = std::string_view(cleaned).substr(0, at);
+    const std::optional<std::string> domain = asciiDomain(std::string_view(cleaned).substr(at + 1));
+    if (!domain || !isDotAtom(localPart) || localPart.size() > kLongestLocalPart || !isDotAtom(*domain)) {
+        return std::nullopt;
+    }
+    std::string address = std::string(localPart) + "@" + *domain;
+    if (address.size() > kLongestAddress) return std::nullopt;
+    return address;
+}
+
+std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address) noexcept {
+    const std::optional<std::string> email = addrSpec(address.email);
+    if (!email) return {};
     const std::string name = sanitizeHeaderValue(address.name.value_or(""));
-    if (name.empty() || equalIgnoringCase(name, email)) return {email};
+    if (name.empty() || equalIgnoringCase(name, *email)) return {*email};
 
     std::vector<std::string> tokens;
-    if (containsNonASCII(name)) {
+    const std::string quotedName = quoted(name);
+    if (containsNonASCII(name) || looksEncoded(name) || quotedName.size() > longestToken(false)) {
         tokens = encodedWords(name);
-    } else if (hasSpecials(name)) {
-        tokens.push_back(quoted(name));
+    } else if (hasSpecials(name) || name.find("  ") != std::string::npos) {
+        // Readers fold runs of spaces in a bare phrase into one; a quoted string keeps them.
+        tokens.push_back(quotedName);
     } else {
         tokens.push_back(name);
     }
-    tokens.push_back("<" + email + ">");
+    tokens.push_back("<" + *email + ">");
     return tokens;
 }
 
 std::string MIMEEncoding::addressHeader(std::string_view name, const std::vector<MailAddress>& addresses) noexcept {
+    std::vector<std::vector<std::string>> written;
+    for (const MailAddress& address : addresses) {
+        if (std::vector<std::string> tokens = addressTokens(address); !tokens.empty()) {
+            written.push_back(std::move(tokens));
+        }
+    }
     std::vector<std::string> tokens;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        std::vector<std::string> addressPart = addressTokens(addresses[i]);
-        if (i + 1 < addresses.size()) addressPart.back() += ",";
-        tokens.insert(tokens.end(), addressPart.begin(), addressPart.end());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (i + 1 < written.size()) written[i].back() += ",";
+        tokens.insert(tokens.end(), written[i].begin(), written[i].end());
     }
     return foldHeader(name, tokens);
 }
 
 std::string MIMEEncoding::textHeader(std::string_view name, std::string_view value) noexcept {
     const std::string cleaned = sanitizeHeaderValue(value);
-    if (containsNonASCII(cleaned)) return foldHeader(name, encodedWords(cleaned));
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    while (start <= cleaned.size()) {
-        std::size_t end = cleaned.find(' ', start);
-        if (end == std::string::npos) end = cleaned.size();
-        if (end > start) tokens.push_back(cleaned.substr(start, end - start));
-        start = end + 1;
+    std::vector<std::string> words = piecesBetweenSpaces(cleaned);
+    bool wordTooLong = false;
+    for (const std::string& word : words) wordTooLong = wordTooLong || word.size() > longestToken(false);
+    // Encoded words can be split anywhere, so they also carry a word too long for any line.
+    if (containsNonASCII(cleaned) || looksEncoded(cleaned) || wordTooLong) {
+        return foldHeader(name, encodedWords(cleaned));
     }
-    return foldHeader(name, tokens);
+    return foldHeader(name, words);
 }
 
 std::string MIMEEncoding::tokenListHeader(std::string_view name, const std::vector<std::string>& values) noexcept {
     std::vector<std::string> tokens;
     for (const std::string& value : values) {
         std::string cleaned = sanitizeHeaderValue(value);
-        if (!cleaned.empty()) tokens.push_back(std::move(cleaned));
+        // A value too long for any line cannot be written within RFC 5322's limit.
+        if (!cleaned.empty() && fitsOneLine(" " + cleaned)) tokens.push_back(std::move(cleaned));
     }
     return foldHeader(name, tokens);
 }
@@ -213,7 +315,7 @@ std::string MIMEEncoding::parameterHeader(std::string_view name, std::string_vie
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         std::string piece = sanitizeHeaderValue(parameters[i]);
         if (i + 1 < parameters.size()) piece += ";";
-        if (current.size() + 1 + piece.size() > kFoldLimit - 1) {
+        if (current.size() + 1 + piece.size() > kFoldLimit) {
             lines.push_back(std::move(current));
             current = " " + piece;
         } else {
@@ -224,15 +326,36 @@ std::string MIMEEncoding::parameterHeader(std::string_view name, std::string_vie
     return detail::joined(lines, "\r\n");
 }
 
-std::vector<std::string> MIMEEncoding::filenameParameters(std::string_view parameterName, std::string_view filename,
-                                                          bool extended) noexcept {
+std::vector<std::string> MIMEEncoding::filenameParameters(std::string_view parameterName,
+                                                          std::string_view filename) noexcept {
     const std::string cleaned = sanitizeHeaderValue(filename);
     const std::string name(parameterName);
-    if (!containsNonASCII(cleaned)) return {name + "=" + quoted(cleaned)};
-    // Many readers understand only the encoded-word form, others only RFC 2231's; both are given.
-    std::vector<std::string> parameters{name + "=\"" + detail::joined(encodedWords(cleaned), " ") + "\""};
-    if (extended) parameters.push_back(name + "*=UTF-8''" + percentEncoded(cleaned));
-    return parameters;
+    // A parameter stands on a folded line of its own with a space before it and ";" after it.
+    const std::size_t longestParameter = kFoldLimit - 2;
+    std::string plain = name + "=" + quoted(cleaned);
+    if (!containsNonASCII(cleaned) && !looksEncoded(cleaned) && plain.size() <= longestParameter) return {plain};
+
+    // RFC 2231 sections 3 and 4: the value percent-encoded as UTF-8, in numbered sections when it
+    // does not fit one line. Encoded words are not allowed in parameters (RFC 2047 section 5), and
+    // readers that meet both forms disagree about which one wins.
+    const std::string value = "UTF-8''" + percentEncoded(cleaned);
+    if (name.size() + 2 + value.size() <= longestParameter) return {name + "*=" + value};
+    std::vector<std::string> sections;
+    for (std::size_t at = 0; at < value.size();) {
+        const std::string head = name + "*" + std::to_string(sections.size()) + "*=";
+        std::size_t take = std::min(value.size() - at, longestParameter - head.size());
+        if (at + take < value.size()) {
+            // A "%XX" escape stays whole.
+            if (value[at + take - 1] == '%') {
+                take -= 1;
+            } else if (value[at + take - 2] == '%') {
+                take -= 2;
+            }
+        }
+        sections.push_back(head + value.substr(at, take));
+        at += take;
+    }
+    return sections;
 }
 
 std::string MIMEEncoding::dateHeaderValue(std::chrono::system_clock::time_point date,

@@ -89,7 +89,7 @@ TEST(MIMEEncoding, NoValueCanAddAHeaderLine) {
         expectOneSafeField(MIMEEncoding::tokenListHeader("References", {value, value}));
         expectOneSafeField(MIMEEncoding::foldHeader("X-Test", {value, value}));
         expectOneSafeField(MIMEEncoding::parameterHeader(
-            "Content-Disposition", value, MIMEEncoding::filenameParameters("filename", value, true)));
+            "Content-Disposition", value, MIMEEncoding::filenameParameters("filename", value)));
         expectOneSafeField(MIMEEncoding::parameterHeader("Content-Type", "text/plain", {value, value}));
     }
 }
@@ -136,7 +136,8 @@ TEST(MIMEEncoding, KeepsUserPerceivedCharactersWhole) {
 }
 
 TEST(MIMEEncoding, FoldsBelow79Bytes) {
-    const std::string a10(10, 'a'), a64(64, 'b'), a65(65, 'c'), a75(75, 'd'), a100(100, 'e');
+    const std::string a10(10, 'a'), a64(64, 'b'), a65(65, 'c'), a75(75, 'd'), a77(77, 'f'), a100(100, 'e');
+    const std::string word64 = MIMEEncoding::encodedWords(std::string(39, 'w')).front();
     const struct {
         const char* name;
         Words tokens;
@@ -148,6 +149,10 @@ TEST(MIMEEncoding, FoldsBelow79Bytes) {
         {"a token filling the first line leaves the next to a new line", {a75, "x"}, "S: " + a75 + "\r\n x"},
         {"an overlong first token stays on the first line", {a100, "x"}, "S: " + a100 + "\r\n x"},
         {"an overlong later token gets a line of its own", {"x", a100, "y"}, "S: x\r\n " + a100 + "\r\n y"},
+        {"a first token that fits the next line moves there", {a77}, "S:\r\n " + a77},
+        // RFC 2047 section 2: a line holding encoded words stays within 76 characters.
+        {"a line with an encoded word folds at 76", {word64, a10}, "S: " + word64 + "\r\n " + a10},
+        {"a line of 76 with an encoded word stays", {word64, "1234567"}, "S: " + word64 + " 1234567"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +182,13 @@ TEST(MIMEEncoding, WritesAddressTokens) {
         {"spaces, angle brackets and commas leave the address",
          {"Ann", " <ann @exa\tmple.com>, "},
          {"Ann", "<ann@example.com>"}},
+        {"runs of spaces are quoted so readers keep them", {"Ann   Lee", "a@b.c"}, {"\"Ann   Lee\"", "<a@b.c>"}},
+        {"a name that looks like an encoded word is encoded itself", {"=?UTF-8?B?RXZpbCBDb3Jw?=", "a@b.c"},
+         {"=?UTF-8?B?PT9VVEYtOD9CP1JYWnBiQ0JEYjNKdz89?=", "<a@b.c>"}},
+        {"a name too long for a line becomes encoded words", {std::string(80, 'n'), "a@b.c"},
+         {"=?UTF-8?B?bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u?=",
+          "=?UTF-8?B?bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u?=", "=?UTF-8?B?bm4=?=", "<a@b.c>"}},
+        {"an address that is no addr-spec gives nothing", {"Ann", "ann@example.com, eve@example.com"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +221,12 @@ TEST(MIMEEncoding, WritesTextFields) {
          "The quarterly numbers are in and they look better than anyone on the team expected",
          "Subject: The quarterly numbers are in and they look better than anyone on the\r\n"
          " team expected"},
+        {"text that looks like an encoded word is encoded itself", "=?UTF-8?B?RXZpbA==?=",
+         "Subject: =?UTF-8?B?PT9VVEYtOD9CP1JYWnBiQT09Pz0=?="},
+        {"a word too long for any line makes the value encoded words", "see " + std::string(78, 'w'),
+         "Subject: =?UTF-8?B?c2VlIHd3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3?=\r\n"
+         " =?UTF-8?B?d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3?=\r\n"
+         " =?UTF-8?B?d3d3dw==?="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +236,10 @@ TEST(MIMEEncoding, WritesTextFields) {
 
 TEST(MIMEEncoding, WritesTokenListsWithoutEmptyEntries) {
     EXPECT_EQ(MIMEEncoding::tokenListHeader("References", {"<a@x>", "", "  ", "<b@x>"}), "References: <a@x> <b@x>");
+    // A value too long for any line (RFC 5322 section 2.1.1) is left out too.
+    const std::string longest = "<" + std::string(995, 'i') + ">", tooLong = "<" + std::string(996, 'i') + ">";
+    EXPECT_EQ(MIMEEncoding::tokenListHeader("References", {"<a@x>", tooLong, longest}),
+              "References: <a@x>\r\n " + longest);
     EXPECT_EQ(MIMEEncoding::tokenListHeader("References", {}), "References:");
 }
 
@@ -236,13 +258,88 @@ TEST(MIMEEncoding, WritesParameterFields) {
 }
 
 TEST(MIMEEncoding, WritesFilenameParameters) {
-    EXPECT_EQ(MIMEEncoding::filenameParameters("name", "say \"hi\" \\ me.txt", true),
-              Words{"name=\"say \\\"hi\\\" \\\\ me.txt\""});
-    EXPECT_EQ(MIMEEncoding::filenameParameters("filename", "Bericht – März.pdf", true),
-              (Words{"filename=\"=?UTF-8?B?QmVyaWNodCDigJMgTcOkcnoucGRm?=\"",
-                     "filename*=UTF-8''Bericht%20%E2%80%93%20M%C3%A4rz.pdf"}));
-    EXPECT_EQ(MIMEEncoding::filenameParameters("name", "Bericht – März.pdf", false),
-              Words{"name=\"=?UTF-8?B?QmVyaWNodCDigJMgTcOkcnoucGRm?=\""});
+    const struct {
+        const char* name;
+        std::string filename;
+        Words expected;
+    } cases[] = {
+        {"a short ASCII name is quoted, quotes and backslashes escaped", "say \"hi\" \\ me.txt",
+         {"name=\"say \\\"hi\\\" \\\\ me.txt\""}},
+        {"a non-ASCII name takes the RFC 2231 form", "Bericht – März.pdf",
+         {"name*=UTF-8''Bericht%20%E2%80%93%20M%C3%A4rz.pdf"}},
+        {"an ASCII name that looks like an encoded word is percent-encoded", "=?UTF-8?B?ZXZpbC5leGU=?=",
+         {"name*=UTF-8''%3D%3FUTF-8%3FB%3FZXZpbC5leGU%3D%3F%3D"}},
+        {"an ASCII name too long for a quoted line takes RFC 2231 sections", std::string(70, 'a') + ".txt",
+         {"name*0*=UTF-8''" + std::string(61, 'a'), "name*1*=" + std::string(9, 'a') + ".txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MIMEEncoding::filenameParameters("name", c.filename), c.expected);
+    }
+}
+
+TEST(MIMEEncoding, SplitsLongFilenamesIntoRFC2231Sections) {
+    std::string filename;
+    for (int i = 0; i < 200; ++i) filename += "ü";
+    filename += " v2.pdf";
+    const Words sections = MIMEEncoding::filenameParameters("filename", filename);
+    ASSERT_GT(sections.size(), 1u);
+    std::string joined;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const std::string head = "filename*" + std::to_string(i) + "*=";
+        ASSERT_TRUE(sections[i].starts_with(head)) << sections[i];
+        // Each section fits a folded line of its own, with its leading space and ";".
+        EXPECT_LE(sections[i].size() + 2, 78u) << sections[i];
+        const std::string value = sections[i].substr(head.size());
+        // No "%XX" escape is cut between sections.
+        const std::size_t lastPercent = value.rfind('%');
+        EXPECT_TRUE(lastPercent == std::string::npos || lastPercent + 3 <= value.size()) << value;
+        joined += value;
+    }
+    std::string expected = "UTF-8''";
+    for (int i = 0; i < 200; ++i) expected += "%C3%BC";
+    EXPECT_EQ(joined, expected + "%20v2.pdf");
+
+    const std::string field = MIMEEncoding::parameterHeader("Content-Disposition", "attachment", sections);
+    for (const std::string& line : linesOf(field)) EXPECT_LE(line.size(), 78u) << line;
+}
+
+TEST(MIMEEncoding, AcceptsOnlyOneAddrSpec) {
+    const struct {
+        const char* name;
+        std::string email;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"a plain address", "ann@example.com", "ann@example.com"},
+        {"atext specials in the local part", "o'brien+tag=x@example.com", "o'brien+tag=x@example.com"},
+        {"spaces and angle brackets are cleaned away", " <ann @exa\tmple.com> ", "ann@example.com"},
+        {"a non-ASCII domain in its IDNA form", "info@bücher.de", "info@xn--bcher-kva.de"},
+        {"no at sign", "ann", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"a second address after a line break", "ann@example.com\r\nBcc: eve@example.com", std::nullopt},
+        {"two addresses joined by a comma", "eve@example.com, ann@example.com", std::nullopt},
+        {"group syntax", "Friends:eve@example.com;", std::nullopt},
+        {"an unclosed comment", "ann@example.com (work", std::nullopt},
+        {"a closed comment", "ann(x)@example.com", std::nullopt},
+        {"a quoted local part", "\"ann lee\"@example.com", std::nullopt},
+        {"a domain literal", "ann@[192.0.2.1]", std::nullopt},
+        {"a leading dot", ".ann@example.com", std::nullopt},
+        {"two dots in a row", "ann..lee@example.com", std::nullopt},
+        {"an empty domain label", "ann@example..com", std::nullopt},
+        {"an encoded word readers would decode", "=?UTF-8?B?ZXZl?=@example.com", std::nullopt},
+        {"a non-ASCII local part", "jörg@example.de", std::nullopt},
+        {"a local part of 65 bytes", std::string(65, 'a') + "@example.com", std::nullopt},
+        {"a local part of 64 bytes", std::string(64, 'a') + "@example.com", std::string(64, 'a') + "@example.com"},
+        {"longer than 254 bytes", "a@" + std::string(250, 'b') + ".com", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MIMEEncoding::addrSpec(c.email), c.expected);
+        const Words tokens = MIMEEncoding::addressTokens({"Ann", c.email});
+        EXPECT_EQ(tokens.empty(), !c.expected.has_value());
+    }
+    EXPECT_EQ(MIMEEncoding::addressHeader("To", {{std::nullopt, "a@x.org"}, {"Eve", "Friends:eve@x.org;"}}),
+              "To: a@x.org");
 }
 
 std::chrono::system_clock::time_point utc(int year, unsigned month, unsigned day, int hour, int minute, int second) {

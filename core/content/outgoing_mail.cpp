@@ -4,6 +4,7 @@
 
 #include "core/content/file_type_registry.hpp"
 #include "core/store/json_fields.hpp"
+#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 namespace {
@@ -35,14 +36,44 @@ std::string quotedBlock(const std::string& quotedText) {
     return block;
 }
 
+constexpr std::string_view kUnknownType = "application/octet-stream";
+
+// RFC 2045 section 5.1: a token is printable ASCII without space and tspecials.
+bool isToken(std::string_view text) {
+    if (text.empty() || text.size() > 127) return false;  // RFC 6838 section 4.2 caps names at 127
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte >= 0x7F || std::string_view("()<>@,;:\\\"/[]?=").find(c) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "type/subtype" of tokens, never a multipart or message type: an attachment is a leaf part
+// with base64 content, which RFC 2046 sections 5.1.1 and 5.2 rule out for both.
+bool isLeafMIMEType(std::string_view type) {
+    const std::size_t slash = type.find('/');
+    if (slash == std::string_view::npos || !isToken(type.substr(0, slash)) || !isToken(type.substr(slash + 1))) {
+        return false;
+    }
+    const std::string topLevel = lowercased(type.substr(0, slash));
+    return topLevel != "multipart" && topLevel != "message";
+}
+
 }  // namespace
 
 std::string OutgoingAttachment::resolvedMIMEType() const {
-    if (mimeType && !mimeType->empty()) return *mimeType;
-    const std::size_t dot = filename.rfind('.');
-    const std::string_view extension =
-        dot == std::string::npos ? std::string_view() : std::string_view(filename).substr(dot + 1);
-    return FileTypeRegistry::system().mimeType(extension);
+    std::string type;
+    if (mimeType && !mimeType->empty()) {
+        type = *mimeType;
+    } else {
+        const std::size_t dot = filename.rfind('.');
+        const std::string_view extension =
+            dot == std::string::npos ? std::string_view() : std::string_view(filename).substr(dot + 1);
+        type = FileTypeRegistry::system().mimeType(extension);
+    }
+    return isLeafMIMEType(type) ? type : std::string(kUnknownType);
 }
 
 std::string OutgoingMail::plainText() const {

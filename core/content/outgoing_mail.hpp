@@ -26,7 +26,8 @@ struct OutgoingAttachment {
     std::optional<std::string> mimeType{};  // absent or empty: derived from the file name
 
     // The given type, else the type registered for the file name's extension, else
-    // "application/octet-stream"; never empty.
+    // "application/octet-stream"; never empty. A type that is not "type/subtype" of RFC 2045
+    // tokens, or is multipart or message, gives "application/octet-stream" too.
     std::string resolvedMIMEType() const;
 
     bool operator==(const OutgoingAttachment&) const = default;

@@ -61,6 +61,19 @@ TEST(OutgoingAttachment, ResolvesItsMIMEType) {
         {"an unknown extension", {"a.unknownext", "/tmp/a", std::nullopt}, "application/octet-stream"},
         {"only the last extension counts", {"archive.pdf.unknownext", "/tmp/a", std::nullopt},
          "application/octet-stream"},
+        // Only "type/subtype" of RFC 2045 tokens names a leaf part; anything else is plain bytes.
+        {"a parameter in the type", {"a.pdf", "/tmp/a", "text/plain; name=evil.exe"}, "application/octet-stream"},
+        {"a line break in the type", {"a.pdf", "/tmp/a", "text/plain\r\nX-Evil: 1"}, "application/octet-stream"},
+        {"a multipart type", {"a.pdf", "/tmp/a", "multipart/mixed"}, "application/octet-stream"},
+        {"a message type in any case", {"a.pdf", "/tmp/a", "Message/RFC822"}, "application/octet-stream"},
+        {"a message type from the extension", {"mail.eml", "/tmp/m", std::nullopt}, "application/octet-stream"},
+        {"no subtype", {"a.pdf", "/tmp/a", "image/"}, "application/octet-stream"},
+        {"two slashes", {"a.pdf", "/tmp/a", "image/png/x"}, "application/octet-stream"},
+        {"a non-ASCII letter", {"a.pdf", "/tmp/a", "image/pn\u00e9"}, "application/octet-stream"},
+        {"a name past 127 characters", {"a.pdf", "/tmp/a", "application/" + std::string(128, 'x')},
+         "application/octet-stream"},
+        {"token characters stay as given", {"a.pdf", "/tmp/a", "Application/Vnd.Example+JSON"},
+         "Application/Vnd.Example+JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,10 +187,13 @@ TEST(OutgoingMail, RefusesJSONValuesOfTheWrongType) {
     EXPECT_THROW(json::array().get<OutgoingMail>(), json::exception);
 }
 
-TEST(MailBuildError, CarriesTheFileNameBesideItsText) {
+TEST(MailBuildError, CarriesWhatFailedBesideItsText) {
     const MailBuildError error(MailBuildError::Case::attachmentMissing, "plan.pdf");
     EXPECT_STREQ(error.what(), "An attached file is no longer there.");
-    EXPECT_EQ(error.filename(), "plan.pdf");
+    EXPECT_EQ(error.value(), "plan.pdf");
+    const MailBuildError refused(MailBuildError::Case::invalidAddress, "Friends:eve@example.com;");
+    EXPECT_STREQ(refused.what(), "An address in this mail is not a valid email address.");
+    EXPECT_EQ(refused.value(), "Friends:eve@example.com;");
     EXPECT_EQ(error, MailBuildError(MailBuildError::Case::attachmentMissing, "plan.pdf"));
     EXPECT_FALSE(error == MailBuildError(MailBuildError::Case::attachmentMissing, "other.pdf"));
 }
@@ -189,6 +205,11 @@ TEST(MailBuildError, UsesTheOneKeyJSONForm) {
     EXPECT_EQ(encoded.get<MailBuildError>(), error);
     EXPECT_THROW(json::parse(R"({"attachmentGone":{"filename":"a"}})").get<MailBuildError>(), json::exception);
     EXPECT_THROW(json::parse(R"({"attachmentMissing":{}})").get<MailBuildError>(), json::exception);
+
+    const MailBuildError refused(MailBuildError::Case::invalidAddress, "ann");
+    EXPECT_EQ(json(refused), json::parse(R"({"invalidAddress":{"address":"ann"}})"));
+    EXPECT_EQ(json(refused).get<MailBuildError>(), refused);
+    EXPECT_THROW(json::parse(R"({"invalidAddress":{"filename":"ann"}})").get<MailBuildError>(), json::exception);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@ namespace velmo {
 
 std::vector<std::string> DispositionNotification::reportFields() const noexcept {
     // RFC 8098 section 3.2; the mail is only ever acknowledged after the user agreed to it.
-    std::vector<std::string> fields{
-        "Reporting-UA: Velmo",
-        "Final-Recipient: rfc822; " + MIMEEncoding::sanitizeHeaderValue(finalRecipient),
-    };
+    // The builder refuses a recipient that is no addr-spec; cleaning keeps other callers to one line.
+    const std::string recipient =
+        MIMEEncoding::addrSpec(finalRecipient).value_or(MIMEEncoding::sanitizeHeaderValue(finalRecipient));
+    std::vector<std::string> fields{"Reporting-UA: Velmo", "Final-Recipient: rfc822; " + recipient};
     if (originalMessageID && !originalMessageID->empty()) {
-        fields.push_back("Original-Message-ID: " + MIMEEncoding::sanitizeHeaderValue(*originalMessageID));
+        // An id too long for any line cannot be written (RFC 5322 section 2.1.1).
+        std::string field = "Original-Message-ID: " + MIMEEncoding::sanitizeHeaderValue(*originalMessageID);
+        if (MIMEEncoding::fitsOneLine(field)) fields.push_back(std::move(field));
     }
     fields.emplace_back("Disposition: manual-action/MDN-sent-manually; displayed");
     return fields;

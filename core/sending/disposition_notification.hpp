@@ -15,7 +15,8 @@ struct DispositionNotification {
     std::optional<std::string> originalMessageID{};  // angle brackets included
 
     // The machine-readable lines of the report, without line ends: three, or four when the
-    // original Message-ID is known. Values are cleaned, so no field can open another line.
+    // original Message-ID is known and fits a line. Values are cleaned, so no field can open
+    // another line; the recipient is written as its addr-spec when it is one.
     std::vector<std::string> reportFields() const noexcept;
 
     bool operator==(const DispositionNotification&) const = default;

@@ -33,6 +33,10 @@ TEST(DispositionNotification, ReportFieldsAreThreeOrFourCleanLines) {
         {"line breaks become spaces", {" zoe@example.com\r\nDisposition: deleted", "<m1@example.com>\n\x01"},
          {reportingUA, "Final-Recipient: rfc822; zoe@example.com  Disposition: deleted",
           "Original-Message-ID: <m1@example.com>", disposition}},
+        {"a recipient that is an addr-spec is written as one", {"zoe @example.com\r\n", std::nullopt},
+         {reportingUA, "Final-Recipient: rfc822; zoe@example.com", disposition}},
+        {"an id too long for a line is left out", {"zoe@example.com", "<" + std::string(976, 'i') + ">"},
+         {reportingUA, "Final-Recipient: rfc822; zoe@example.com", disposition}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
