@@ -72,10 +72,13 @@ std::vector<std::string> headerBlock(const OutgoingMail& mail, const TimeZone& t
     return entries;
 }
 
-// The header block with the multipart Content-Type, then the first part: the text.
+// The header block with the multipart Content-Type, then the first part: the text. The
+// Content-Type folds like any parameter field, as a fresh boundary makes it pass 78 bytes.
 std::string headersAndTextPart(std::vector<std::string> headers, std::string_view contentType,
-                               const MailBuilder::TextPart& text, std::string_view boundary) {
-    headers.push_back("Content-Type: " + std::string(contentType) + "; boundary=\"" + std::string(boundary) + "\"");
+                               std::vector<std::string> parameters, const MailBuilder::TextPart& text,
+                               std::string_view boundary) {
+    parameters.push_back("boundary=\"" + std::string(boundary) + "\"");
+    headers.push_back(MIMEEncoding::parameterHeader("Content-Type", contentType, parameters));
     std::string message = detail::joined(headers, "\r\n");
     message += "\r\n\r\n--";
     message += boundary;
@@ -169,7 +172,7 @@ std::string MailBuilder::build(const OutgoingMail& mail, const TimeZone& timeZon
     }
 
     const std::string chosen = boundaryOrFresh(boundary);
-    std::string message = headersAndTextPart(std::move(headers), "multipart/mixed", text, chosen);
+    std::string message = headersAndTextPart(std::move(headers), "multipart/mixed", {}, text, chosen);
     for (const OutgoingAttachment& attachment : mail.attachments) {
         message += attachmentPart(attachment, attachmentData(attachment), chosen);
     }
@@ -243,7 +246,7 @@ std::string MailBuilder::readReceiptReport(const std::vector<std::string>& heade
     // RFC 8098 section 3: the human-readable text first, then the machine-readable fields.
     const std::string chosen = boundaryOrFresh(boundary);
     std::string report =
-        headersAndTextPart(headers, "multipart/report; report-type=disposition-notification", text, chosen);
+        headersAndTextPart(headers, "multipart/report", {"report-type=disposition-notification"}, text, chosen);
     report += "--" + chosen + "\r\nContent-Type: message/disposition-notification\r\n\r\n";
     for (const std::string& field : disposition.reportFields()) report += field + "\r\n";
     report += "--" + chosen + "--\r\n";

@@ -19,9 +19,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/process/python_tool.hpp"
 #include <nlohmann/json.hpp>
 
+#include "core/content/detail/mail_readers.hpp"
 #include "core/content/mail_build_error.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
@@ -162,10 +162,8 @@ std::string readerText(const std::string& text) {
 // Reads the message with Python's email package through tools/parse_mail.py. Without python3
 // the test is marked skipped and `parsed` stays empty; checks already made still count.
 void parseWithPython(const std::string& message, std::optional<json>& parsed) {
-    const auto result = runPythonTool(std::string(VELMO_SOURCE_DIR) + "/tools/parse_mail.py", {}, message);
-    if (!result) GTEST_SKIP() << "python3 is not installed";
-    ASSERT_EQ(result->exitStatus, 0) << result->output;
-    parsed = json::parse(result->output);
+    parsed = detail::readMail(detail::MailReader::pythonDefault, message);
+    if (!parsed) GTEST_SKIP() << "python3 is not installed";
 }
 
 // What a receiver reads from the built message is what the mail said.
@@ -276,6 +274,12 @@ TEST(MailBuilder, WritesOptionalHeadersOnlyWhenTheyHaveAValue) {
          {from, to, subject, date, id, version, type, encoding}},
         {"an empty subject leaves the field empty", [](OutgoingMail& m) { m.subject = ""; },
          {from, to, "Subject:", date, id, version, type, encoding}},
+        {"an in-reply-to too long for any line is left out",
+         [](OutgoingMail& m) { m.inReplyTo = "<" + std::string(984, 'i') + ">"; },
+         {from, to, subject, date, id, version, type, encoding}},
+        {"references too long for any line are left out",
+         [](OutgoingMail& m) { m.references = {"<" + std::string(996, 'i') + ">", "<r@x>"}; },
+         {from, to, subject, date, id, "References: <r@x>", version, type, encoding}},
         {"only Bcc receivers write no To",
          [](OutgoingMail& m) {
              m.bcc = m.to;
@@ -311,7 +315,8 @@ TEST(MailBuilder, CleansHeaderValuesSoNoFieldCanBeAdded) {
     EXPECT_EQ((*parsed)["subject"], "Lunch Bcc: eve@example.com");
     EXPECT_EQ((*parsed)["bcc"], nullptr);
     EXPECT_EQ((*parsed)["from"], receivedAddresses({{"Zoe Hart", "zoe@example.com"}}));
-    EXPECT_EQ((*parsed)["defects"], json::array());
+    // The cleaned Message-ID is no valid msg-id any more, and the reader says so; no field was added.
+    EXPECT_EQ((*parsed)["defects"], json::array({"Message-ID: InvalidHeaderDefect"}));
 }
 
 TEST(MailBuilder, ChoosesSevenBitOnlyForShortASCIILines) {
@@ -332,6 +337,9 @@ TEST(MailBuilder, ChoosesSevenBitOnlyForShortASCIILines) {
          "ok\r\n" + std::string(75, 'x') + "=\r\nxxxx\r\n"},
         {"one non-ASCII letter switches the whole body", "Hi\ncaf\u00e9 = bar", std::nullopt, "quoted-printable",
          "Hi\r\ncaf=C3=A9 =3D bar\r\n"},
+        // RFC 2045 section 2.7: no NUL in 7bit data.
+        {"a NUL byte switches the whole body", std::string("Hi\nA\0B", 6), std::nullopt, "quoted-printable",
+         "Hi\r\nA=00B\r\n"},
         {"a long paragraph is wrapped with soft breaks", paragraph, std::nullopt, "7bit",
          "We could meet at the usual place near the station, or somewhere \r\nquieter if you prefer that.\r\n"},
         {"trailing blank lines end in one line break", "Hi\n\n\n\n", std::nullopt, "7bit", "Hi\r\n"},
@@ -555,7 +563,8 @@ TEST(ReadReceiptReport, WritesAnRFC8098Report) {
               "Date: Mon, 5 Jan 2026 09:03:07 +0100\r\n"
               "Message-ID: <m1@example.com>\r\n"
               "MIME-Version: 1.0\r\n"
-              "Content-Type: multipart/report; report-type=disposition-notification; boundary=\"B1\"\r\n"
+              "Content-Type: multipart/report; report-type=disposition-notification;\r\n"
+              " boundary=\"B1\"\r\n"
               "\r\n"
               "--B1\r\n" +
                   kTextHeaders7bit +

@@ -24,11 +24,16 @@ std::optional<std::string> pythonProgram() {
 
 }  // namespace
 
-std::optional<PythonToolResult> runPythonTool(const std::string& script, const std::vector<std::string>& arguments,
-                                              std::string_view input) {
+std::optional<ToolResult> runPythonTool(const std::string& script, const std::vector<std::string>& arguments,
+                                        std::string_view input) {
     const auto python = pythonProgram();
     if (!python) return std::nullopt;
+    std::vector<std::string> scriptAndArguments{script};
+    scriptAndArguments.insert(scriptAndArguments.end(), arguments.begin(), arguments.end());
+    return runTool(*python, scriptAndArguments, input);
+}
 
+ToolResult runTool(const std::string& program, const std::vector<std::string>& arguments, std::string_view input) {
     // The input goes through a file so that a large output can never block a large input.
     TemporaryDirectory directory;
     const auto inputPath = directory.file("input").string();
@@ -40,7 +45,7 @@ std::optional<PythonToolResult> runPythonTool(const std::string& script, const s
         if (!written) throw std::system_error(EIO, std::generic_category(), "writing the tool's input");
     }
 
-    std::vector<std::string> words{*python, script};
+    std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
@@ -58,7 +63,7 @@ std::optional<PythonToolResult> runPythonTool(const std::string& script, const s
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    PythonToolResult result;
+    ToolResult result;
     char buffer[4096];
     for (;;) {
         const ssize_t count = ::read(pipeEnds[0], buffer, sizeof buffer);

@@ -14,5 +14,12 @@ TEST(PythonTool, PassesArgumentsAndInputThroughUntouched) {
     EXPECT_EQ(result->output, std::string("it's $HOME; \"quoted\"|line\0nul\n", 30));
 }
 
+TEST(PythonTool, RunsAnyProgramTheSameWay) {
+    const ToolResult echoed = runTool("/bin/cat", {}, std::string("a\0b", 3));
+    EXPECT_EQ(echoed.exitStatus, 0);
+    EXPECT_EQ(echoed.output, std::string("a\0b", 3));
+    EXPECT_EQ(runTool("/nonexistent/program", {}, "").exitStatus, 127);
+}
+
 }  // namespace
 }  // namespace velmo

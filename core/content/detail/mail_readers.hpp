@@ -1,0 +1,47 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/process/python_tool.hpp"
+
+// For tests only: MIME readers we did not write, run over the mail we write. Each prints what a
+// receiver would see as JSON (the shape of tools/parse_mail.py; the GMime reader gives the
+// address fields, the subject, the attachments and the defects).
+namespace velmo::detail {
+
+enum class MailReader { pythonDefault, pythonCompat32, gmime };
+
+inline const char* readerName(MailReader reader) {
+    switch (reader) {
+        case MailReader::pythonDefault: return "PythonDefaultPolicy";
+        case MailReader::pythonCompat32: return "PythonCompat32";
+        case MailReader::gmime: return "GMime3";
+    }
+    return "";
+}
+
+// Empty when the reader is not installed here; a reader that fails is a test failure.
+inline std::optional<nlohmann::json> readMail(MailReader reader, const std::string& message) {
+    const std::string parseMail = std::string(VELMO_SOURCE_DIR) + "/tools/parse_mail.py";
+    std::optional<ToolResult> result;
+    switch (reader) {
+        case MailReader::pythonDefault: result = runPythonTool(parseMail, {}, message); break;
+        case MailReader::pythonCompat32: result = runPythonTool(parseMail, {"compat32"}, message); break;
+        case MailReader::gmime:
+#ifdef VELMO_GMIME_READER
+            result = runTool(VELMO_GMIME_READER, {}, message);
+#endif
+            break;
+    }
+    if (!result) return std::nullopt;
+    if (result->exitStatus != 0) {
+        ADD_FAILURE() << readerName(reader) << " failed: " << result->output;
+        return nlohmann::json();
+    }
+    return nlohmann::json::parse(result->output);
+}
+
+}  // namespace velmo::detail
