@@ -30,6 +30,21 @@ static void putJSONString(GString* out, const char* text) {
     g_free(valid);
 }
 
+/* RFC 5322 section 2.2.3: a line break followed by white space is removed. GMime 3.2 leaves
+ * folding line breaks inside a display name; a program unfolds them before showing it. */
+static void putUnfolded(GString* out, const char* text) {
+    GString* unfolded = g_string_new(NULL);
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\r' && p[1] == '\n' && (p[2] == ' ' || p[2] == '\t')) {
+            ++p;
+        } else if (*p != '\n' || (p[1] != ' ' && p[1] != '\t')) {
+            g_string_append_c(unfolded, *p);
+        }
+    }
+    putJSONString(out, unfolded->str);
+    g_string_free(unfolded, TRUE);
+}
+
 static void putAddresses(GString* out, InternetAddressList* list) {
     if (list == NULL || internet_address_list_length(list) == 0) {
         g_string_append(out, "null");
@@ -40,26 +55,28 @@ static void putAddresses(GString* out, InternetAddressList* list) {
         InternetAddress* address = internet_address_list_get_address(list, i);
         if (i > 0) g_string_append_c(out, ',');
         g_string_append(out, "{\"name\":");
-        putJSONString(out, internet_address_get_name(address) ? internet_address_get_name(address) : "");
+        putUnfolded(out, internet_address_get_name(address) ? internet_address_get_name(address) : "");
         if (INTERNET_ADDRESS_IS_GROUP(address)) {
             g_string_append(out, ",\"group\":");
             putAddresses(out, internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)));
         } else {
+            /* The address as on the wire (a domain in its IDNA form), as the Python readers give it. */
             g_string_append(out, ",\"email\":");
-            putJSONString(out, internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+            putJSONString(out, internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(address)));
         }
         g_string_append_c(out, '}');
     }
     g_string_append_c(out, ']');
 }
 
+/* A field GMime has no accessor for, parsed from its raw value (the decoded one would be decoded twice). */
 static void putHeaderAddresses(GString* out, GMimeMessage* message, const char* name, GMimeParserOptions* options) {
-    const char* value = g_mime_object_get_header(GMIME_OBJECT(message), name);
-    if (value == NULL) {
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), name);
+    if (header == NULL) {
         g_string_append(out, "null");
         return;
     }
-    InternetAddressList* list = internet_address_list_parse(options, value);
+    InternetAddressList* list = internet_address_list_parse(options, g_mime_header_get_raw_value(header));
     putAddresses(out, list);
     if (list != NULL) g_object_unref(list);
 }

@@ -24,7 +24,8 @@ namespace {
 constexpr std::size_t kFoldLimit = 78;         // RFC 5322 section 2.1.1: a line SHOULD stay within 78 bytes
 constexpr std::size_t kEncodedWordLineLimit = 76;  // RFC 2047 section 2: a line holding encoded words
 constexpr std::size_t kLongestLine = 998;      // RFC 5322 section 2.1.1: a line MUST stay within 998 bytes
-constexpr std::size_t kEncodedWordBytes = 40;  // an encoded word carries fewer bytes than this
+constexpr std::size_t kEncodedWordBytes = 40;  // a B word carries fewer bytes than this
+constexpr std::size_t kQPayload = 52;          // a Q word is no longer than a full B word: 64 characters
 constexpr std::size_t kQuotedPrintableLimit = 76;
 // RFC 5321 section 4.5.3.1: a local part of 64 bytes, a path of 256 with its angle brackets.
 constexpr std::size_t kLongestLocalPart = 64;
@@ -134,6 +135,25 @@ void appendHexEscape(std::string& out, char prefix, std::uint8_t byte) {
     out += kHex[byte & 0x0F];
 }
 
+// RFC 2047 section 4.2 with the narrower set section 5 (3) allows in a phrase: letters, digits
+// and "!*+-/" stay, a space becomes "_", every other byte "=" and two hexadecimal digits.
+std::string qEncoded(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        const bool literal = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                             (byte >= '0' && byte <= '9') || std::string_view("!*+-/").find(c) != std::string_view::npos;
+        if (literal) {
+            out += c;
+        } else if (byte == ' ') {
+            out += '_';
+        } else {
+            appendHexEscape(out, '=', byte);
+        }
+    }
+    return out;
+}
+
 // RFC 3986 unreserved characters stay; every other byte is percent-encoded (RFC 2231 section 4).
 std::string percentEncoded(std::string_view text) {
     std::string out;
@@ -176,27 +196,53 @@ bool MIMEEncoding::containsNonASCII(std::string_view text) noexcept {
 }
 
 std::vector<std::string> MIMEEncoding::encodedWords(std::string_view text) noexcept {
-    std::vector<std::string> words;
-    std::string chunk;
-    const auto close = [&] {
-        words.push_back("=?UTF-8?B?" + Base64::encode(chunk) + "?=");
-        chunk.clear();
-    };
-    const auto add = [&](std::string_view piece) {
-        if (!chunk.empty() && chunk.size() + piece.size() >= kEncodedWordBytes) close();
-        chunk += piece;
-    };
+    // The pieces are user-perceived characters; one too long for a word is split between its
+    // scalars, as RFC 2047 section 5 forbids splitting only a scalar's bytes.
+    std::vector<std::string_view> pieces;
     const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
     for (std::size_t i = 1; i < boundaries.size(); ++i) {
         const std::string_view cluster = text.substr(boundaries[i - 1], boundaries[i] - boundaries[i - 1]);
         if (cluster.size() < kEncodedWordBytes) {
-            add(cluster);
+            pieces.push_back(cluster);
         } else {
-            // A character this long cannot fit one word; it is split between its scalars.
-            forEachScalar(cluster, [&](UChar32, std::string_view bytes) { add(bytes); });
+            forEachScalar(cluster, [&](UChar32, std::string_view bytes) { pieces.push_back(bytes); });
         }
     }
-    if (!chunk.empty()) close();
+    std::vector<std::string> words;
+    std::size_t next = 0;
+    while (next < pieces.size()) {
+        std::size_t end = next;
+        std::size_t bytes = 0;
+        while (end < pieces.size() && (end == next || bytes + pieces[end].size() < kEncodedWordBytes)) {
+            bytes += pieces[end++].size();
+        }
+        // A word before the last carries a multiple of three bytes, so its base64 has no "="
+        // padding: some readers join adjacent words' base64 before decoding and stop there.
+        while (end < pieces.size() && bytes % 3 != 0) bytes -= pieces[--end].size();
+        if (end > next) {
+            std::string chunk;
+            for (; next < end; ++next) chunk += pieces[next];
+            words.push_back("=?UTF-8?B?" + Base64::encode(chunk) + "?=");
+            continue;
+        }
+        // No such prefix (as in "Re: " before three-byte letters): a Q word, which has no padding.
+        std::string payload;
+        while (next < pieces.size()) {
+            const std::string encoded = qEncoded(pieces[next]);
+            if (payload.empty() && encoded.size() > kQPayload) {
+                // Only a character of many scalars gets here; its scalars fit one by one.
+                std::vector<std::string_view> scalars;
+                forEachScalar(pieces[next], [&](UChar32, std::string_view scalar) { scalars.push_back(scalar); });
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(next));
+                pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(next), scalars.begin(), scalars.end());
+                continue;
+            }
+            if (payload.size() + encoded.size() > kQPayload) break;
+            payload += encoded;
+            ++next;
+        }
+        words.push_back("=?UTF-8?Q?" + payload + "?=");
+    }
     return words;
 }
 
@@ -253,15 +299,21 @@ std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address)
     const std::string name = sanitizeHeaderValue(address.name.value_or(""));
     if (name.empty() || equalIgnoringCase(name, *email)) return {*email};
 
+    // Readers fold runs of spaces in a bare phrase into one; a quoted string keeps them.
+    const bool spaceRuns = name.find("  ") != std::string::npos;
+    const std::string written = (hasSpecials(name) || spaceRuns) ? quoted(name) : name;
     std::vector<std::string> tokens;
-    const std::string quotedName = quoted(name);
-    if (containsNonASCII(name) || looksEncoded(name) || quotedName.size() > longestToken(false)) {
+    if (containsNonASCII(name) || looksEncoded(name)) {
         tokens = encodedWords(name);
-    } else if (hasSpecials(name) || name.find("  ") != std::string::npos) {
-        // Readers fold runs of spaces in a bare phrase into one; a quoted string keeps them.
-        tokens.push_back(quotedName);
+    } else if (written.size() <= longestToken(false)) {
+        tokens.push_back(written);
     } else {
-        tokens.push_back(name);
+        // Too long for a line: folded at its spaces, which unfolding gives back, when every
+        // word fits a line; otherwise as encoded words, which split anywhere.
+        tokens = piecesBetweenSpaces(written);
+        bool wordTooLong = spaceRuns;
+        for (const std::string& token : tokens) wordTooLong = wordTooLong || token.size() > longestToken(false);
+        if (wordTooLong) tokens = encodedWords(name);
     }
     tokens.push_back("<" + *email + ">");
     return tokens;
@@ -340,21 +392,18 @@ std::vector<std::string> MIMEEncoding::filenameParameters(std::string_view param
     // readers that meet both forms disagree about which one wins.
     const std::string value = "UTF-8''" + percentEncoded(cleaned);
     if (name.size() + 2 + value.size() <= longestParameter) return {name + "*=" + value};
+    // Sections end between characters: some readers decode each section on its own.
     std::vector<std::string> sections;
-    for (std::size_t at = 0; at < value.size();) {
-        const std::string head = name + "*" + std::to_string(sections.size()) + "*=";
-        std::size_t take = std::min(value.size() - at, longestParameter - head.size());
-        if (at + take < value.size()) {
-            // A "%XX" escape stays whole.
-            if (value[at + take - 1] == '%') {
-                take -= 1;
-            } else if (value[at + take - 2] == '%') {
-                take -= 2;
-            }
+    std::string section = name + "*0*=UTF-8''";
+    forEachScalar(cleaned, [&](UChar32, std::string_view scalar) {
+        const std::string encoded = percentEncoded(scalar);
+        if (section.size() + encoded.size() > longestParameter) {
+            sections.push_back(std::move(section));
+            section = name + "*" + std::to_string(sections.size()) + "*=";
         }
-        sections.push_back(head + value.substr(at, take));
-        at += take;
-    }
+        section += encoded;
+    });
+    sections.push_back(std::move(section));
     return sections;
 }
 

@@ -33,7 +33,8 @@ struct MIMEEncoding {
     // second address, and the quoted local parts and domain literals this writer does not send.
     static std::optional<std::string> addrSpec(std::string_view email) noexcept;
     // Empty when the email is not an addr-spec; a name with specials or runs of spaces is quoted,
-    // one with non-ASCII, "=?" or too long for a line becomes encoded words.
+    // one with non-ASCII, "=?" or a word too long for a line becomes encoded words, and a long
+    // name is several tokens, split at its spaces.
     static std::vector<std::string> addressTokens(const MailAddress& address) noexcept;
     // Addresses that give no tokens are left out.
     static std::string addressHeader(std::string_view name, const std::vector<MailAddress>& addresses) noexcept;

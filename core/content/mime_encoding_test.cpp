@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/content/mime_decoding.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/store/mail_address.hpp"
 
@@ -112,9 +113,9 @@ TEST(MIMEEncoding, SplitsEncodedWordsBetweenCharacters) {
          {"=?UTF-8?B?YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh?=",
           "=?UTF-8?B?YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh?=",
           "=?UTF-8?B?YWFhYWFhYWFhYWFhYWFhYWFhYWFhYQ==?="}},
-        {"two-byte letters are never cut in half",
+        {"two-byte letters are never cut in half, and only the last word is padded",
          [] { std::string s; for (int i = 0; i < 20; ++i) s += "é"; return s; }(),
-         {"=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6k=?=", "=?UTF-8?B?w6k=?="}},
+         {"=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOp?=", "=?UTF-8?B?w6nDqQ==?="}},
         {"a character of 40 bytes or more is split between its scalars",
          [] { std::string s = "e"; for (int i = 0; i < 20; ++i) s += "\xCC\x81"; return s; }(),
          {"=?UTF-8?B?ZcyBzIHMgcyBzIHMgcyBzIHMgcyBzIHMgcyBzIHMgcyBzIHMgcyB?=", "=?UTF-8?B?zIE=?="}},
@@ -126,13 +127,40 @@ TEST(MIMEEncoding, SplitsEncodedWordsBetweenCharacters) {
     }
 }
 
-TEST(MIMEEncoding, KeepsUserPerceivedCharactersWhole) {
-    // A family emoji is one character of 25 bytes; two of them cannot share a word.
+TEST(MIMEEncoding, EncodedWordsGiveBackTheTextWhateverTheReaderJoins) {
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
     ASSERT_EQ(family.size(), 25u);
-    const Words words = MIMEEncoding::encodedWords(family + family);
-    ASSERT_EQ(words.size(), 2u);
-    EXPECT_EQ(words[0], words[1]);
+    std::string japanese = "Re: ";
+    for (int i = 0; i < 30; ++i) japanese += "会議";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a family emoji is one character of 25 bytes", family + family},
+        {"three-byte letters after four ASCII bytes", japanese},
+        {"mixed widths", "Grüße aus Köln – 東京 und Zürich, Straße 5 – ☕ " + family},
+        {"ASCII only", std::string(100, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Words words = MIMEEncoding::encodedWords(c.text);
+        std::string joined;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(words[i]);
+            EXPECT_LE(words[i].size(), 64u);
+            // Readers that join adjacent words' base64 before decoding stop at padding.
+            if (i + 1 < words.size() && words[i].starts_with("=?UTF-8?B?")) {
+                EXPECT_EQ(words[i].find('=', 10), words[i].size() - 1);
+            }
+            // Each word alone decodes to whole characters (RFC 2047 section 5).
+            const auto decoded = MIMEDecoding::decodeEncodedWord(words[i]);
+            ASSERT_TRUE(decoded.has_value());
+            EXPECT_TRUE(decoded->rest.empty());
+            EXPECT_EQ(decoded->text.find("\xEF\xBF\xBD"), std::string::npos);
+            joined += decoded->text;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
 }
 
 TEST(MIMEEncoding, FoldsBelow79Bytes) {
@@ -185,7 +213,10 @@ TEST(MIMEEncoding, WritesAddressTokens) {
         {"runs of spaces are quoted so readers keep them", {"Ann   Lee", "a@b.c"}, {"\"Ann   Lee\"", "<a@b.c>"}},
         {"a name that looks like an encoded word is encoded itself", {"=?UTF-8?B?RXZpbCBDb3Jw?=", "a@b.c"},
          {"=?UTF-8?B?PT9VVEYtOD9CP1JYWnBiQ0JEYjNKdz89?=", "<a@b.c>"}},
-        {"a name too long for a line becomes encoded words", {std::string(80, 'n'), "a@b.c"},
+        {"a long name folds at its spaces, inside the quotes too",
+         {"Lee, " + std::string(70, 'a') + " " + std::string(70, 'b'), "a@b.c"},
+         {"\"Lee,", std::string(70, 'a'), std::string(70, 'b') + "\"", "<a@b.c>"}},
+        {"a name with a word too long for a line becomes encoded words", {std::string(80, 'n'), "a@b.c"},
          {"=?UTF-8?B?bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u?=",
           "=?UTF-8?B?bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u?=", "=?UTF-8?B?bm4=?=", "<a@b.c>"}},
         {"an address that is no addr-spec gives nothing", {"Ann", "ann@example.com, eve@example.com"}, {}},
@@ -291,9 +322,8 @@ TEST(MIMEEncoding, SplitsLongFilenamesIntoRFC2231Sections) {
         // Each section fits a folded line of its own, with its leading space and ";".
         EXPECT_LE(sections[i].size() + 2, 78u) << sections[i];
         const std::string value = sections[i].substr(head.size());
-        // No "%XX" escape is cut between sections.
-        const std::size_t lastPercent = value.rfind('%');
-        EXPECT_TRUE(lastPercent == std::string::npos || lastPercent + 3 <= value.size()) << value;
+        // Sections end between characters: some readers decode each one on its own.
+        EXPECT_TRUE(value.ends_with("%BC") || value.ends_with(".pdf")) << value;
         joined += value;
     }
     std::string expected = "UTF-8''";

@@ -1,0 +1,272 @@
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/content/detail/mail_readers.hpp"
+#include "core/content/mail_build_error.hpp"
+#include "core/content/mail_builder.hpp"
+#include "core/content/outgoing_mail.hpp"
+#include "core/content/time_zone.hpp"
+#include "core/sending/disposition_notification.hpp"
+
+// What other mail software reads back from the mail we write: every kind of value a user can
+// type, through every header field that carries it, read by each independent reader.
+namespace velmo {
+namespace {
+
+using detail::MailReader;
+using nlohmann::json;
+
+const TimeZone kZone = TimeZone::fixed(std::chrono::hours(1));
+
+std::string repeated(std::string_view piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+std::string hex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0x0F];
+    }
+    return out;
+}
+
+OutgoingMail baseMail() {
+    return OutgoingMail{.messageID = "<m1@example.com>",
+                        .date = std::chrono::sys_days(std::chrono::year(2026) / 1 / 5),
+                        .from = {"Zoe Hart", "zoe@example.com"},
+                        .to = {{std::nullopt, "ann@example.com"}},
+                        .subject = "Lunch",
+                        .text = "See you at noon.\n"};
+}
+
+json mailbox(const std::string& name, const std::string& email) {
+    return json::array({{{"name", name}, {"email", email}}});
+}
+
+// RFC 5322 section 2.1.1 allows 998 bytes a line, asks for 78; RFC 2047 section 2 allows 76 on a
+// line that holds encoded words.
+void expectLinesWithin(const std::string& message, std::size_t limit) {
+    for (std::size_t start = 0, end; (end = message.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = message.substr(start, end - start);
+        const bool encodedWords = line.find("=?") != std::string::npos;
+        EXPECT_LE(line.size(), encodedWords ? std::min<std::size_t>(limit, 76) : limit) << line;
+    }
+}
+
+// The address fields with every space taken out of the display names.
+json namesWithoutSpaces(json fields) {
+    for (auto& [field, addresses] : fields.items()) {
+        for (json& address : addresses) {
+            std::string name = address["name"];
+            std::erase(name, ' ');
+            address["name"] = name;
+        }
+    }
+    return fields;
+}
+
+class ReadBack : public ::testing::TestWithParam<MailReader> {
+protected:
+    // What the reader saw; skips the test when this reader is not installed here.
+    std::optional<json> read(const std::string& message) {
+        std::optional<json> seen = detail::readMail(GetParam(), message);
+        if (seen) {
+            EXPECT_EQ((*seen)["defects"], json::array());
+        }
+        return seen;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReadBack,
+                         ::testing::Values(MailReader::pythonDefault, MailReader::pythonCompat32, MailReader::gmime),
+                         [](const auto& info) { return std::string(detail::readerName(info.param)); });
+
+TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
+    const std::string pdf = "%PDF-1.4\n";
+    const struct {
+        const char* name;
+        std::string text;
+        // What the reader shows after the documented cleaning: control characters out, line
+        // breaks and tabs as spaces, surrounding spaces trimmed; an ASCII subject's runs of
+        // spaces become one.
+        std::string subject, displayName, filename;
+        bool severalEncodedWords = false;  // the display name needs more than one encoded word
+    } cases[] = {
+        {"plain words", "Lunch at noon", "Lunch at noon", "Lunch at noon", "Lunch at noon"},
+        {"non-ASCII", "Grüße aus Köln – 東京", "Grüße aus Köln – 東京", "Grüße aus Köln – 東京",
+         "Grüße aus Köln – 東京"},
+        {"an encoded word", "=?UTF-8?B?RXZpbCBDb3Jw?=", "=?UTF-8?B?RXZpbCBDb3Jw?=", "=?UTF-8?B?RXZpbCBDb3Jw?=",
+         "=?UTF-8?B?RXZpbCBDb3Jw?="},
+        {"an encoded word inside a word", "invoice=?utf-8?q?evil?=.exe", "invoice=?utf-8?q?evil?=.exe",
+         "invoice=?utf-8?q?evil?=.exe", "invoice=?utf-8?q?evil?=.exe"},
+        {"an encoded word after text", "Re: =?ISO-8859-1?Q?caf=E9?=", "Re: =?ISO-8859-1?Q?caf=E9?=",
+         "Re: =?ISO-8859-1?Q?caf=E9?=", "Re: =?ISO-8859-1?Q?caf=E9?="},
+        {"runs of spaces", "Ann   and  Bob", "Ann and Bob", "Ann   and  Bob", "Ann   and  Bob"},
+        {"specials, quotes and backslashes", "Lee, Ann (work) <a@b> [1]; \"q\" \\o/",
+         "Lee, Ann (work) <a@b> [1]; \"q\" \\o/", "Lee, Ann (work) <a@b> [1]; \"q\" \\o/",
+         "Lee, Ann (work) <a@b> [1]; \"q\" \\o/"},
+        {"an ASCII word longer than any line", std::string(1200, 'w'), std::string(1200, 'w'),
+         std::string(1200, 'w'), std::string(1200, 'w'), true},
+        {"a non-ASCII word longer than any line", repeated("ü", 700), repeated("ü", 700), repeated("ü", 700),
+         repeated("ü", 700), true},
+        {"long text with spaces", "word" + repeated(" word", 300), "word" + repeated(" word", 300),
+         "word" + repeated(" word", 300), "word" + repeated(" word", 300)},
+        {"three-byte letters after ASCII", "Re: " + repeated("会議", 30), "Re: " + repeated("会議", 30),
+         "Re: " + repeated("会議", 30), "Re: " + repeated("会議", 30), true},
+        {"characters of many scalars", repeated("👨‍👩‍👧‍👦", 30), repeated("👨‍👩‍👧‍👦", 30),
+         repeated("👨‍👩‍👧‍👦", 30), repeated("👨‍👩‍👧‍👦", 30), true},
+        {"line breaks and controls", " a\r\nBcc: eve@example.com\tb\x01 ", "a Bcc: eve@example.com b",
+         "a  Bcc: eve@example.com b", "a  Bcc: eve@example.com b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutgoingMail mail = baseMail();
+        mail.subject = c.text;
+        mail.from.name = c.text;
+        mail.to = {{c.text, "ann@example.com"}, {std::nullopt, "bob@example.com"}};
+        mail.cc = {{c.text, "cy@example.com"}};
+        mail.bcc = {{c.text, "dee@example.com"}};
+        mail.replyTo = std::vector<MailAddress>{{c.text, "desk@example.com"}};
+        mail.requestsReadReceipt = true;
+        mail.attachments = {{c.text, "/unused", "application/pdf"}};
+        const std::string message =
+            MailBuilder::build(mail, kZone, std::nullopt, [&](const OutgoingAttachment&) { return pdf; });
+        expectLinesWithin(message, 78);
+
+        const std::optional<json> seen = read(message);
+        if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
+        EXPECT_EQ((*seen)["subject"], c.subject);
+        json expected = {{"from", mailbox(c.displayName, "zoe@example.com")},
+                         {"disposition_notification_to", mailbox(c.displayName, "zoe@example.com")},
+                         {"to", json::array({{{"name", c.displayName}, {"email", "ann@example.com"}},
+                                             {{"name", ""}, {"email", "bob@example.com"}}})},
+                         {"cc", mailbox(c.displayName, "cy@example.com")},
+                         {"bcc", mailbox(c.displayName, "dee@example.com")},
+                         {"reply_to", mailbox(c.displayName, "desk@example.com")}};
+        json got;
+        for (const auto& field : expected.items()) got[field.key()] = (*seen)[field.key()];
+        if (GetParam() == MailReader::pythonDefault && c.severalEncodedWords) {
+            // Python's default policy keeps the space between adjacent encoded words of a display
+            // name, which RFC 2047 section 6.2 drops; such names are checked without spaces there.
+            got = namesWithoutSpaces(got);
+            expected = namesWithoutSpaces(expected);
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ((*seen)["attachments"],
+                  json::array({{{"filename", c.filename}, {"content_type", "application/pdf"}, {"data_hex", hex(pdf)}}}));
+    }
+}
+
+// Addresses the builder accepts, and the one mailbox each must come out as.
+TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
+    const std::string longLocal(64, 'l');
+    const std::string longDomain = repeated("abcdefghij.", 16) + "example.com";
+    const struct {
+        const char* name;
+        std::string email, expected;
+    } cases[] = {
+        {"plain", "ann@example.com", "ann@example.com"},
+        {"written with spaces and angle brackets", " <ann @example.com> ", "ann@example.com"},
+        {"atext specials", "o'brien+tag=x{1}@example.com", "o'brien+tag=x{1}@example.com"},
+        {"a non-ASCII domain", "info@bücher.de", "info@xn--bcher-kva.de"},
+        {"as long as allowed", longLocal + "@" + longDomain, longLocal + "@" + longDomain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutgoingMail mail = baseMail();
+        mail.from = {"Ann Lee", c.email};
+        mail.to = {{"Ann Lee", c.email}, {std::nullopt, "bob@example.com"}};
+        mail.cc = {{"Ann Lee", c.email}};
+        mail.bcc = {{std::nullopt, c.email}};
+        mail.replyTo = std::vector<MailAddress>{{"Ann Lee", c.email}};
+        const std::string message = MailBuilder::build(mail, kZone);
+        expectLinesWithin(message, 998);
+
+        const std::optional<json> seen = read(message);
+        if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
+        const json& got = *seen;
+        EXPECT_EQ(got["from"], mailbox("Ann Lee", c.expected));
+        EXPECT_EQ(got["to"], json::array({{{"name", "Ann Lee"}, {"email", c.expected}},
+                                          {{"name", ""}, {"email", "bob@example.com"}}}));
+        EXPECT_EQ(got["cc"], mailbox("Ann Lee", c.expected));
+        EXPECT_EQ(got["bcc"], mailbox("", c.expected));
+        EXPECT_EQ(got["reply_to"], mailbox("Ann Lee", c.expected));
+    }
+}
+
+TEST_P(ReadBack, AttachmentsAreLeafPartsOfAPlainType) {
+    const struct {
+        std::string given, expected;
+    } types[] = {
+        {"image/png", "image/png"},
+        {"text/plain; name=evil.exe", "application/octet-stream"},
+        {"text/plain\r\nContent-Disposition: inline", "application/octet-stream"},
+        {"multipart/mixed; boundary=inner", "application/octet-stream"},
+        {"message/rfc822", "application/octet-stream"},
+    };
+    OutgoingMail mail = baseMail();
+    json expected = json::array();
+    for (std::size_t i = 0; i < std::size(types); ++i) {
+        const std::string filename = "part" + std::to_string(i) + ".bin";
+        mail.attachments.push_back({filename, "/unused", types[i].given});
+        expected.push_back({{"filename", filename}, {"content_type", types[i].expected}, {"data_hex", hex(filename)}});
+    }
+    const std::string message = MailBuilder::build(mail, kZone, std::nullopt,
+                                                   [](const OutgoingAttachment& a) { return a.filename; });
+    expectLinesWithin(message, 78);
+    const std::optional<json> seen = read(message);
+    if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
+    EXPECT_EQ((*seen)["attachments"], expected);
+}
+
+TEST(MailBuilder, RefusesAnAddressThatIsNotOneMailbox) {
+    const std::string refused[] = {
+        "ann@example.com\r\nBcc: eve@example.com",
+        "eve@example.com, ann@example.com",
+        "Friends:eve@example.com;",
+        "ann@example.com (work",
+        "=?UTF-8?B?ZXZlQGV4YW1wbGUuY29t?=@example.com",
+        "ann",
+        "",
+    };
+    const std::function<void(OutgoingMail&, const std::string&)> fields[] = {
+        [](OutgoingMail& m, const std::string& e) { m.from.email = e; },
+        [](OutgoingMail& m, const std::string& e) { m.to.push_back({"Ann", e}); },
+        [](OutgoingMail& m, const std::string& e) { m.cc = {{std::nullopt, e}}; },
+        [](OutgoingMail& m, const std::string& e) { m.bcc = {{std::nullopt, e}}; },
+        [](OutgoingMail& m, const std::string& e) { m.replyTo = std::vector<MailAddress>{{"Desk", e}}; },
+        [](OutgoingMail& m, const std::string& e) { m.disposition = DispositionNotification{e, "<o@example.com>"}; },
+    };
+    for (const std::string& email : refused) {
+        for (std::size_t field = 0; field < std::size(fields); ++field) {
+            SCOPED_TRACE(email + " in field " + std::to_string(field));
+            OutgoingMail mail = baseMail();
+            mail.attachments = {{"a.txt", "/unused", std::nullopt}};
+            fields[field](mail, email);
+            bool read = false;
+            try {
+                MailBuilder::build(mail, kZone, std::nullopt, [&](const OutgoingAttachment&) {
+                    read = true;
+                    return std::string();
+                });
+                ADD_FAILURE() << "built";
+            } catch (const MailBuildError& error) {
+                EXPECT_EQ(error, MailBuildError(MailBuildError::Case::invalidAddress, email));
+            }
+            EXPECT_FALSE(read);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmo
