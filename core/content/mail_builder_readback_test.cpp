@@ -30,16 +30,6 @@ std::string repeated(std::string_view piece, int count) {
     return out;
 }
 
-std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : bytes) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0x0F];
-    }
-    return out;
-}
-
 OutgoingMail baseMail() {
     return OutgoingMail{.messageID = "<m1@example.com>",
                         .date = std::chrono::sys_days(std::chrono::year(2026) / 1 / 5),
@@ -162,8 +152,9 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
             expected = namesWithoutSpaces(expected);
         }
         EXPECT_EQ(got, expected);
-        EXPECT_EQ((*seen)["attachments"],
-                  json::array({{{"filename", c.filename}, {"content_type", "application/pdf"}, {"data_hex", hex(pdf)}}}));
+        EXPECT_EQ((*seen)["attachments"], json::array({{{"filename", c.filename},
+                                                        {"content_type", "application/pdf"},
+                                                        {"data_hex", detail::hexOf(pdf)}}}));
     }
 }
 
@@ -219,7 +210,8 @@ TEST_P(ReadBack, AttachmentsAreLeafPartsOfAPlainType) {
     for (std::size_t i = 0; i < std::size(types); ++i) {
         const std::string filename = "part" + std::to_string(i) + ".bin";
         mail.attachments.push_back({filename, "/unused", types[i].given});
-        expected.push_back({{"filename", filename}, {"content_type", types[i].expected}, {"data_hex", hex(filename)}});
+        expected.push_back(
+            {{"filename", filename}, {"content_type", types[i].expected}, {"data_hex", detail::hexOf(filename)}});
     }
     const std::string message = MailBuilder::build(mail, kZone, std::nullopt,
                                                    [](const OutgoingAttachment& a) { return a.filename; });

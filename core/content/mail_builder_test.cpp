@@ -91,16 +91,6 @@ std::vector<std::string> fieldNames(const std::string& message) {
     return names;
 }
 
-std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : bytes) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0x0F];
-    }
-    return out;
-}
-
 std::string lowercasedASCII(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -200,7 +190,7 @@ void expectReceivedAsSent(const std::string& message, const OutgoingMail& mail, 
         for (const OutgoingAttachment& attachment : mail.attachments) {
             attachments.push_back({{"filename", attachment.filename},
                                    {"content_type", attachment.resolvedMIMEType()},
-                                   {"data_hex", hex(files.at(attachment.filename))}});
+                                   {"data_hex", detail::hexOf(files.at(attachment.filename))}});
         }
     }
     EXPECT_EQ(got["attachments"], attachments);

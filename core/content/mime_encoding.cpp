@@ -142,7 +142,8 @@ std::string qEncoded(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
         const bool literal = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                             (byte >= '0' && byte <= '9') || std::string_view("!*+-/").find(c) != std::string_view::npos;
+                             (byte >= '0' && byte <= '9') ||
+                             std::string_view("!*+-/").find(c) != std::string_view::npos;
         if (literal) {
             out += c;
         } else if (byte == ' ') {

@@ -23,6 +23,17 @@ inline const char* readerName(MailReader reader) {
     return "";
 }
 
+// Bytes as the readers give an attachment's data: lower-case hexadecimal.
+inline std::string hexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char byte : bytes) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0x0F];
+    }
+    return out;
+}
+
 // Empty when the reader is not installed here; a reader that fails is a test failure.
 inline std::optional<nlohmann::json> readMail(MailReader reader, const std::string& message) {
     const std::string parseMail = std::string(VELMO_SOURCE_DIR) + "/tools/parse_mail.py";
