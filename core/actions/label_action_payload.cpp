@@ -1,8 +1,26 @@
 #include "core/actions/label_action_payload.hpp"
 
+#include "core/actions/detail/canonical_fields.hpp"
 #include "core/store/json_fields.hpp"
+#include "platform/hash/hash_fields.hpp"
 
 namespace velmo {
+namespace {
+
+std::vector<ThreadLabelChange> threadChanges(const nlohmann::json& value) {
+    std::vector<ThreadLabelChange> changes;
+    for (const nlohmann::json& element : JSONFields::array(value)) changes.push_back(element.get<ThreadLabelChange>());
+    return changes;
+}
+
+}  // namespace
+
+bool LabelActionPayload::operator==(const LabelActionPayload& o) const {
+    using detail::sameText;
+    return kind == o.kind && change == o.change && forward == o.forward && inverse == o.inverse && undo == o.undo &&
+           sameText(group, o.group) && sameText(labelName, o.labelName) && sameText(labelIDs, o.labelIDs) &&
+           sameText(threadIDs, o.threadIDs) && resolved == o.resolved && done == o.done && failure == o.failure;
+}
 
 void to_json(nlohmann::json& json, const LabelActionPayload& payload) {
     using JSONFields::putIfPresent;
@@ -24,19 +42,25 @@ void to_json(nlohmann::json& json, const LabelActionPayload& payload) {
 void from_json(const nlohmann::json& json, LabelActionPayload& payload) {
     using namespace JSONFields;
     payload = LabelActionPayload{
-        .kind = member(json, "kind"),
-        .change = member(json, "change"),
-        .forward = member(json, "forward").get<LabelPatch>(),
-        .inverse = member(json, "inverse").get<LabelPatch>(),
-        .undo = optionalValue(json, "undo", asIs),
+        .kind = value<LabelActionKind>(member(json, "kind")),
+        .change = value<LabelChange>(member(json, "change")),
+        .forward = value<LabelPatch>(member(json, "forward")),
+        .inverse = value<LabelPatch>(member(json, "inverse")),
+        .undo = optionalValue(json, "undo", value<LabelChange>),
         .group = string(member(json, "group")),
         .labelName = string(member(json, "labelName")),
         .labelIDs = strings(member(json, "labelIDs")),
         .threadIDs = optionalValue(json, "threadIDs", strings),
-        .resolved = optionalValue(json, "resolved", asIs),
+        .resolved = optionalValue(json, "resolved", threadChanges),
         .done = optionalValue(json, "done", int64),
-        .failure = optionalValue(json, "failure", asIs),
+        .failure = optionalValue(json, "failure", value<ActionFailureReason>),
     };
 }
 
 }  // namespace velmo
+
+std::size_t std::hash<velmo::LabelActionPayload>::operator()(const velmo::LabelActionPayload& p) const noexcept {
+    using velmo::detail::composed;
+    return velmo::hashFields(p.kind, p.change, p.forward, p.inverse, p.undo, composed(p.group), composed(p.labelName),
+                             composed(p.labelIDs), composed(p.threadIDs), p.resolved, p.done, p.failure);
+}

@@ -1,38 +1,48 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "core/actions/action_failure_reason.hpp"
+#include "core/actions/label_action_kind.hpp"
+#include "core/actions/label_change.hpp"
 #include "core/actions/label_patch.hpp"
 
 namespace velmo {
 
-// The payload of a queued label action (rename, merge, delete), kept in its pending_action row as a
-// JSON object keyed by the field names. The kind, the changes, the resolved thread changes and the
-// failure reason are carried in their own stored JSON forms.
+// The payload of a queued label action (rename, merge, delete, or the relabel that reverses a
+// merge), kept in its pending_action row as a JSON object keyed by the field names.
 struct LabelActionPayload {
-    nlohmann::json kind{};
-    nlohmann::json change{};
-    LabelPatch forward{};
-    LabelPatch inverse{};
-    std::optional<nlohmann::json> undo{};
-    std::string group{};
-    std::string labelName{};
-    std::vector<std::string> labelIDs{};
-    std::optional<std::vector<std::string>> threadIDs{};
-    std::optional<nlohmann::json> resolved{};
-    std::optional<std::int64_t> done{};
-    std::optional<nlohmann::json> failure{};
+    LabelActionKind kind = LabelActionKind::rename;
+    LabelChange change{};                           // what the queue asks Gmail to do
+    LabelPatch forward{};                           // the local change applied when queued
+    LabelPatch inverse{};                           // what that application returned, to roll it back
+    std::optional<LabelChange> undo{};              // reverses the change once it reached Gmail
+    std::string group{};                            // shared by the steps of one request; the receipt's id
+    std::string labelName{};                        // the label's name before the request
+    std::vector<std::string> labelIDs{};            // [the label], or for a merge [from, into]
+    std::optional<std::vector<std::string>> threadIDs{};  // a merge's threads when it was planned
+    std::optional<std::vector<ThreadLabelChange>> resolved{};  // thread changes carried in batches
+    std::optional<std::int64_t> done{};             // how many of those batched changes were carried
+    std::optional<ActionFailureReason> failure{};
 
-    bool operator==(const LabelActionPayload&) const = default;
+    bool operator==(const LabelActionPayload& other) const;
 };
 
-// Absent optionals are left out. Reading needs every member but "undo", "threadIDs", "resolved",
-// "done" and "failure"; a value of the wrong JSON kind fails the whole payload.
+// Absent optionals are left out and read as absent when missing or null. Every other member is
+// required; other keys are ignored; a value of the wrong JSON kind or an unknown raw text fails the
+// whole payload.
 void to_json(nlohmann::json& json, const LabelActionPayload& payload);
 void from_json(const nlohmann::json& json, LabelActionPayload& payload);
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::LabelActionPayload> {
+    std::size_t operator()(const velmo::LabelActionPayload& payload) const noexcept;
+};

@@ -37,8 +37,8 @@ ActionPayload archivePayload() {
 
 LabelActionPayload renamePayload() {
     return LabelActionPayload{
-        .kind = "rename",
-        .change = nlohmann::json::parse(R"({"rename":{"name":"Trips","labelID":"Label_1"}})"),
+        .kind = LabelActionKind::rename,
+        .change = {LabelChange::Rename{.labelID = "Label_1", .name = "Trips"}},
         .forward = LabelPatch{},
         .inverse = LabelPatch{.restoreLabels = {{.accountID = "a1", .id = "Label_1", .name = "Travel",
                                                  .type = LabelType::user},
@@ -87,9 +87,11 @@ TEST(JSONColumn, WritesCompactTextWithKeysAscending) {
          R"({"action":{"archive":{}},"forward":{"addLabelIDs":[],"inInbox":false,"removeLabelIDs":[]},)"
          R"("group":"g1","inverse":{"addLabelIDs":[],"inInbox":true,"removeLabelIDs":[]},"undo":{"moveToInbox":{}}})"},
         {"label action payload with labels to restore", encodeLabelActionPayloadColumn(renamePayload()),
-         R"({"change":{"rename":{"labelID":"Label_1","name":"Trips"}},"done":0,"forward":{"restoreLabels":[]},)"
-         R"("group":"g2","inverse":{"restoreLabels":[{"account_id":"a1","id":"Label_1","name":"Travel","type":"user"},)"
-         R"({"account_id":"a1","id":"Label_2","name":"Focus","role":"space","type":"user"}]},"kind":"rename",)"
+         R"({"change":{"rename":{"labelID":"Label_1","name":"Trips"}},"done":0,"forward":{"inbox":[],"messages":[],)"
+         R"("names":{},"removeLabelIDs":[],"restoreLabels":[],"rules":[],"threads":[]},"group":"g2","inverse":{)"
+         R"("inbox":[],"messages":[],"names":{},"removeLabelIDs":[],"restoreLabels":[{"account_id":"a1",)"
+         R"("id":"Label_1","name":"Travel","type":"user"},{"account_id":"a1","id":"Label_2","name":"Focus",)"
+         R"("role":"space","type":"user"}],"rules":[],"threads":[]},"kind":"rename",)"
          R"("labelIDs":["Label_1"],"labelName":"Travel"})"},
         {"send payload with its embedded draft", encodeSendPayloadColumn(sendPayload()),
          R"({"draft":{"account_id":"a1","attachments":[],"bcc_addrs":[],"cc_addrs":[],"id":"d1","kind":"new",)"
@@ -154,10 +156,10 @@ TEST(JSONColumn, ReadsPayloadsBackWhole) {
     }
 
     LabelActionPayload merge = renamePayload();
-    merge.undo = nlohmann::json::parse(R"({"relabel":{"threads":[]}})");
+    merge.undo = LabelChange{LabelChange::Relabel{}};
     merge.threadIDs = std::vector<std::string>{"t1", "t2"};
-    merge.resolved = nlohmann::json::array();
-    merge.failure = "unreachable";
+    merge.resolved = std::vector<ThreadLabelChange>{};
+    merge.failure = ActionFailureReason::unreachable;
     for (const LabelActionPayload& payload : {renamePayload(), merge}) {
         EXPECT_EQ(decodeLabelActionPayloadColumn(encodeLabelActionPayloadColumn(payload)), payload);
     }
@@ -230,8 +232,9 @@ TEST(JSONColumn, RefusesPayloadsNestedDeeperThanAnyStoredForm) {
         EXPECT_EQ(decodeActionPayloadColumn(withMember(encodeActionPayloadColumn(archivePayload()), "action", c.value))
                       .has_value(),
                   c.decodes);
+        // A label payload keeps no member as raw JSON, but a key it ignores is still parsed.
         EXPECT_EQ(decodeLabelActionPayloadColumn(
-                      withMember(encodeLabelActionPayloadColumn(renamePayload()), "change", c.value))
+                      withMember(encodeLabelActionPayloadColumn(renamePayload()), "note", c.value))
                       .has_value(),
                   c.decodes);
         EXPECT_EQ(decodeSendPayloadColumn(withMember(encodeSendPayloadColumn(sendPayload()), "failure", c.value))

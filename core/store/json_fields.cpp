@@ -54,6 +54,20 @@ const nlohmann::json& array(const nlohmann::json& value) {
     return value;
 }
 
+CaseMember caseMember(const nlohmann::json& json, std::span<const std::string_view> caseNames) {
+    CaseMember found;
+    std::size_t count = 0;
+    // Looking up each case name keeps the cost independent of how many other keys the object holds.
+    for (std::size_t index = 0; index < caseNames.size(); ++index) {
+        const auto member = object(json).find(std::string(caseNames[index]));
+        if (member == json.end()) continue;
+        found = CaseMember{.index = index, .value = &*member};
+        ++count;
+    }
+    if (count != 1) throw nlohmann::json::type_error::create(302, "Invalid number of keys found, expected one.", &json);
+    return found;
+}
+
 std::vector<std::string> strings(const nlohmann::json& value) {
     std::vector<std::string> texts;
     texts.reserve(array(value).size());

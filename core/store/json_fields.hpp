@@ -6,6 +6,7 @@
 // ever produced. Include only from .cpp files.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ auto optionalValue(const nlohmann::json& object, std::string_view key, Read read
     if (const nlohmann::json* found = optionalMember(object, key)) return read(*found);
     return std::nullopt;
 }
+
+// The member of an object that codes a case with data, keyed by the case's name. Keys that name
+// no case are ignored; no case key, or more than one, is the JSON library's type_error with the
+// text "Invalid number of keys found, expected one.".
+struct CaseMember {
+    std::size_t index = 0;  // into the names given
+    const nlohmann::json* value = nullptr;
+};
+CaseMember caseMember(const nlohmann::json& object, std::span<const std::string_view> caseNames);
 
 // Types whose own from_json is strict (addresses, timestamps, stored enums, records).
 template <class T>

@@ -1,6 +1,8 @@
 #include "core/store/pending_action.hpp"
 
+#include "core/actions/label_action_payload.hpp"
 #include "core/store/detail/record_columns.hpp"
+#include "core/store/json_column.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -45,6 +47,11 @@ PendingAction PendingAction::fromRow(const Row& row) {
         .attempts = read.int64(column(K::attempts)),
         .state = read.enumeration<ActionState>(column(K::state)),
     };
+}
+
+std::optional<LabelActionPayload> PendingAction::labelPayload() const {
+    if (kind != ActionKind::label) return std::nullopt;
+    return decodeLabelActionPayloadColumn(payload);
 }
 
 std::vector<PendingAction> PendingAction::fetchOpen(Connection& db, std::string_view accountID,

@@ -19,6 +19,7 @@ namespace velmo {
 
 class Connection;
 class Row;
+struct LabelActionPayload;
 
 // One entry of an account's queue of changes to carry to Gmail.
 struct PendingAction {
@@ -44,6 +45,10 @@ struct PendingAction {
     // The account's queued and running actions, oldest first; with a thread id, only that thread's.
     [[nodiscard]] static std::vector<PendingAction> fetchOpen(Connection& db, std::string_view accountID,
                                                               const std::optional<std::string>& threadID = std::nullopt);
+
+    // The payload of a "label" row when it is present and decodes; absent otherwise, whatever the
+    // payload of a row of another kind holds.
+    [[nodiscard]] std::optional<LabelActionPayload> labelPayload() const;
 
     bool operator==(const PendingAction&) const = default;
 };

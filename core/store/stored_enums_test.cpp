@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/actions/action_failure_reason.hpp"
+#include "core/actions/label_action_kind.hpp"
 #include "core/store/action_kind.hpp"
 #include "core/store/action_state.hpp"
 #include "core/store/body_state.hpp"
@@ -42,12 +44,17 @@ template <>
 std::vector<std::string> expectedTexts<DraftKind>() { return {"new", "reply", "forward"}; }
 template <>
 std::vector<std::string> expectedTexts<ActionState>() { return {"queued", "running", "failed", "done"}; }
+template <>
+std::vector<std::string> expectedTexts<ActionFailureReason>() { return {"refused", "unreachable", "unsubscribeFailed"}; }
+// A relabel travels under the kind of the request it reverses, so "relabel" is no kind.
+template <>
+std::vector<std::string> expectedTexts<LabelActionKind>() { return {"rename", "merge", "delete"}; }
 
 template <class E>
 class StoredEnum : public ::testing::Test {};
 
 using StoredEnums = ::testing::Types<SyncState, LabelType, LabelRole, SpaceRuleKind, Stack, BodyState, ActionKind,
-                                     DraftKind, ActionState>;
+                                     DraftKind, ActionState, ActionFailureReason, LabelActionKind>;
 TYPED_TEST_SUITE(StoredEnum, StoredEnums);
 
 TYPED_TEST(StoredEnum, ListsEveryCaseByItsRawTextInOrder) {
@@ -66,7 +73,7 @@ TYPED_TEST(StoredEnum, ReadsItsRawTextsBackAsTextAndJSON) {
 }
 
 TYPED_TEST(StoredEnum, RefusesAnyOtherText) {
-    std::vector<std::string> others = {"", "unknown"};
+    std::vector<std::string> others = {"", "unknown", "relabel"};
     for (const auto& text : expectedTexts<TypeParam>()) {
         std::string capitalised = text, upper = text;
         capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitalised[0])));

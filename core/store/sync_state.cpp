@@ -1,11 +1,11 @@
 #include "core/store/sync_state.hpp"
 
-#include "core/store/detail/raw_text_json.hpp"
+#include "platform/enums/raw_text_json.hpp"
 
 namespace velmo {
 
-void to_json(nlohmann::json& json, SyncState state) { detail::writeRawText(json, state); }
+void to_json(nlohmann::json& json, SyncState state) { writeRawText(json, state); }
 
-void from_json(const nlohmann::json& json, SyncState& state) { state = detail::readRawText<SyncState>(json, "SyncState"); }
+void from_json(const nlohmann::json& json, SyncState& state) { state = readRawText<SyncState>(json, "SyncState"); }
 
 }  // namespace velmo

@@ -15,6 +15,7 @@
 #include "core/store/record_row.hpp"
 #include "core/store/timestamp.hpp"
 #include "platform/enums/raw_value.hpp"
+#include "platform/hash/hash_fields.hpp"
 #include "platform/sqlite/statement.hpp"
 
 namespace velmo::detail {
@@ -118,50 +119,9 @@ private:
     std::string_view table_;
 };
 
-// Hashing over fields in field order; an optional hashes a presence marker, then its value.
-inline void hashCombine(std::size_t& seed, std::size_t value) noexcept {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct IsMap : std::false_type {};
-template <class K, class V>
-struct IsMap<std::map<K, V>> : std::true_type {};
-
-template <class T>
-void hashInto(std::size_t& seed, const T& value) noexcept {
-    if constexpr (IsOptional<T>::value) {
-        hashCombine(seed, value ? 1 : 0);
-        if (value) hashInto(seed, *value);
-    } else if constexpr (IsVector<T>::value) {
-        hashCombine(seed, value.size());
-        for (const auto& element : value) hashInto(seed, element);
-    } else if constexpr (IsMap<T>::value) {
-        hashCombine(seed, value.size());
-        for (const auto& [key, mapped] : value) {
-            hashInto(seed, key);
-            hashInto(seed, mapped);
-        }
-    } else if constexpr (std::is_enum_v<T>) {
-        hashCombine(seed, std::hash<std::underlying_type_t<T>>{}(static_cast<std::underlying_type_t<T>>(value)));
-    } else {
-        hashCombine(seed, std::hash<T>{}(value));
-    }
-}
-
-template <class... Fields>
-std::size_t hashFields(const Fields&... fields) noexcept {
-    std::size_t seed = 0;
-    (hashInto(seed, fields), ...);
-    return seed;
-}
+// The record files hash through the shared field hashing.
+using velmo::hashCombine;
+using velmo::hashFields;
+using velmo::hashInto;
 
 }  // namespace velmo::detail

@@ -1,4 +1,5 @@
 #pragma once
+// Include only from .cpp files: it brings in the whole JSON library.
 #include <string>
 #include <string_view>
 
@@ -6,7 +7,7 @@
 
 #include "platform/enums/raw_value.hpp"
 
-namespace velmo::detail {
+namespace velmo {
 
 // The JSON form shared by the stored enums: the raw text as a JSON string.
 template <class E>
@@ -27,4 +28,4 @@ E readRawText(const nlohmann::json& json, std::string_view typeName) {
     throw nlohmann::json::type_error::create(302, "\"" + text + "\" is not a " + std::string(typeName), &json);
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo
