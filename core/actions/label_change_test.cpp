@@ -51,12 +51,9 @@ TEST(LabelChange, RefusesAnythingButExactlyOneCaseKey) {
     for (const std::string_view json : {R"({})", R"({"relabelThreads":{"threads":[]}})",
                                         R"({"rename":{"labelID":"L","name":"N"},"delete":{"labelID":"L"}})"}) {
         SCOPED_TRACE(json);
-        try {
-            (void)read(json);
-            ADD_FAILURE() << "decoded";
-        } catch (const nlohmann::json::type_error& error) {
-            EXPECT_THAT(error.what(), testing::HasSubstr("Invalid number of keys found, expected one."));
-        }
+        EXPECT_THAT([json] { (void)read(json); },
+                    testing::ThrowsMessage<nlohmann::json::type_error>(
+                        testing::HasSubstr("Invalid number of keys found, expected one.")));
     }
 }
 

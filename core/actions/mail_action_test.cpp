@@ -69,12 +69,9 @@ TEST(MailAction, RefusesAnythingButExactlyOneCaseKey) {
     for (const std::string_view json : {R"({})", R"({"note":{}})", R"({"archive":{},"trash":{}})",
                                         R"({"addLabel":{"_0":"L"},"removeLabel":{"_0":"L"}})"}) {
         SCOPED_TRACE(json);
-        try {
-            (void)read(json);
-            ADD_FAILURE() << "decoded";
-        } catch (const nlohmann::json::type_error& error) {
-            EXPECT_THAT(error.what(), testing::HasSubstr("Invalid number of keys found, expected one."));
-        }
+        EXPECT_THAT([json] { (void)read(json); },
+                    testing::ThrowsMessage<nlohmann::json::type_error>(
+                        testing::HasSubstr("Invalid number of keys found, expected one.")));
     }
 }
 
