@@ -3,8 +3,11 @@
 #include <unicode/brkiter.h>
 #include <unicode/localpointer.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +16,16 @@ namespace velmo {
 namespace {
 
 bool isASCII(char c) noexcept { return static_cast<unsigned char>(c) < 0x80; }
+
+// The first code point of a character; U+FFFD for an ill-formed start, -1 for empty text.
+UChar32 firstCodePoint(std::string_view character) noexcept {
+    if (character.empty()) return -1;
+    const auto window = static_cast<std::int32_t>(std::min<std::size_t>(character.size(), 4));
+    std::int32_t offset = 0;
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(character.data()), offset, window, c);
+    return c < 0 ? 0xFFFD : c;
+}
 
 // Building break rules is costly next to using them; each thread keeps one iterator.
 icu::BreakIterator* characterBreaks() noexcept {
@@ -100,6 +113,16 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
         return true;
     });
     return boundaries;
+}
+
+bool isWhitespaceCharacter(std::string_view character) noexcept {
+    const UChar32 c = firstCodePoint(character);
+    return c >= 0 && u_isUWhiteSpace(c);
+}
+
+bool isLetterOrNumberCharacter(std::string_view character) noexcept {
+    const UChar32 c = firstCodePoint(character);
+    return c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
 }  // namespace velmo

@@ -54,5 +54,38 @@ TEST(GraphemeClusters, BoundariesRunFromZeroToTheSize) {
     EXPECT_EQ(graphemeBoundaries(""), std::vector<std::size_t>{0});
 }
 
+TEST(GraphemeClusters, ClassifiesACharacterByItsBase) {
+    const struct {
+        const char* name;
+        std::string character;
+        bool whitespace;
+        bool letterOrNumber;
+    } cases[] = {
+        {"ascii letter", "a", false, true},
+        {"ascii digit", "7", false, true},
+        {"a letter with a combining accent", kDecomposedE, false, true},
+        {"arabic-indic digit", "\xD9\xA3", false, true},
+        {"superscript two (No)", "\xC2\xB2", false, true},
+        {"han ideograph", "\xE6\x97\xA5", false, true},
+        {"space", " ", true, false},
+        {"CR LF", "\r\n", true, false},
+        {"no-break space", "\xC2\xA0", true, false},
+        {"line separator", "\xE2\x80\xA8", true, false},
+        {"next line", "\xC2\x85", true, false},
+        {"ideographic space", "\xE3\x80\x80", true, false},
+        {"zero-width space is no white space", "\xE2\x80\x8B", false, false},
+        {"hyphen", "-", false, false},
+        {"double quote", "\"", false, false},
+        {"emoji", "\xF0\x9F\x98\x80", false, false},
+        {"an ill-formed byte", "\xFF", false, false},
+        {"empty", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isWhitespaceCharacter(c.character), c.whitespace);
+        EXPECT_EQ(isLetterOrNumberCharacter(c.character), c.letterOrNumber);
+    }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -71,4 +71,18 @@ std::string folded(std::string_view text) {
     return result;
 }
 
+std::string composed(std::string_view text) {
+    if (isASCII(text)) return std::string(text);
+    const std::string repaired = lossyUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return repaired;
+    const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(repaired);
+    const icu::UnicodeString normalized = nfc->normalize(wide, status);
+    if (U_FAILURE(status)) return repaired;
+    std::string result;
+    normalized.toUTF8String(result);
+    return result;
+}
+
 }  // namespace velmo

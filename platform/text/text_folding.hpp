@@ -12,4 +12,9 @@ namespace velmo {
 // again (NFC). An ill-formed sequence reads as U+FFFD.
 [[nodiscard]] std::string folded(std::string_view text);
 
+// Canonical composition (NFC), letter case and marks kept: texts that Unicode calls canonically
+// equivalent ("é" as one code point, or "e" and a combining accent) come out byte for byte equal.
+// An ill-formed sequence reads as U+FFFD.
+[[nodiscard]] std::string composed(std::string_view text);
+
 }  // namespace velmo

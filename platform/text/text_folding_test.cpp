@@ -36,5 +36,12 @@ TEST(TextFolding, KeepsScriptsWithoutCaseAndHangulWhole) {
     EXPECT_EQ(folded("\xE6\x97\xA5\xE6\x9C\xAC"), "\xE6\x97\xA5\xE6\x9C\xAC");
 }
 
+TEST(TextFolding, ComposesWithoutFolding) {
+    EXPECT_EQ(composed("Cafe\xCC\x81"), "Caf\xC3\xA9");
+    EXPECT_EQ(composed("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(composed("\xEF\xBC\xA1 B"), "\xEF\xBC\xA1 B");  // width and case stay
+    EXPECT_EQ(composed("A\xFF"), "A\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace velmo
