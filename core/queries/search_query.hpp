@@ -1,0 +1,66 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+// One line of the search box, read as free-text terms, quoted phrases and the key filters
+// from:, to:, in:, has:attachment and is:unread. Reading never fails and needs no locale.
+struct SearchQuery {
+    struct Term {
+        std::string text;  // trimmed, never empty when the parser made it
+        bool isPhrase = false;  // typed inside quotes
+
+        bool operator==(const Term&) const = default;
+    };
+
+    // One whitespace-separated piece of the text, as the tokenizer cut it.
+    struct Token {
+        std::optional<std::string> key;  // "from", "to", "in", "has" or "is" when a key was typed
+        std::string value;  // may be empty
+        bool isQuoted = false;  // a quoted section opened inside this token
+
+        bool operator==(const Token&) const = default;
+    };
+
+    std::vector<Term> terms;  // in typed order, repeats kept
+    std::vector<std::string> from;  // sender filters, distinct, in the order first typed
+    std::vector<std::string> to;  // recipient filters, likewise
+    bool hasAttachment = false;
+    bool isUnread = false;
+    std::vector<std::string> spaces;  // in: names, likewise; resolved to spaces by the local search
+
+    SearchQuery() = default;
+    // Empty or blank text gives the empty query. Ill-formed UTF-8 reads as U+FFFD.
+    explicit SearchQuery(std::string_view text) noexcept;
+    SearchQuery(std::vector<Term> terms, std::vector<std::string> from, std::vector<std::string> to,
+                bool hasAttachment, bool isUnread, std::vector<std::string> spaces);
+
+    // The tokens of a search text, in text order; characters are grapheme clusters.
+    [[nodiscard]] static std::vector<Token> tokens(std::string_view text);
+
+    [[nodiscard]] bool isEmpty() const noexcept;
+
+    // The text form: terms (phrases in straight double quotes), from: and to: values,
+    // has:attachment, is:unread, then in: names; a value holding white space is quoted. Nothing is
+    // escaped, so the form reads back as an equal query unless a term or value holds a quote.
+    [[nodiscard]] std::string description() const noexcept;
+
+    bool operator==(const SearchQuery&) const = default;
+};
+
+}  // namespace velmo
+
+template <>
+struct std::hash<velmo::SearchQuery::Term> {
+    std::size_t operator()(const velmo::SearchQuery::Term& term) const noexcept;
+};
+
+template <>
+struct std::hash<velmo::SearchQuery> {
+    std::size_t operator()(const velmo::SearchQuery& query) const noexcept;
+};

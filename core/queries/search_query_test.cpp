@@ -1,0 +1,135 @@
+#include "core/queries/search_query.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+using Term = SearchQuery::Term;
+using Token = SearchQuery::Token;
+
+Term word(std::string text) { return Term{std::move(text), false}; }
+Term phrase(std::string text) { return Term{std::move(text), true}; }
+
+SearchQuery query(std::vector<Term> terms, std::vector<std::string> from = {}, std::vector<std::string> to = {},
+                  bool hasAttachment = false, bool isUnread = false, std::vector<std::string> spaces = {}) {
+    return SearchQuery(std::move(terms), std::move(from), std::move(to), hasAttachment, isUnread, std::move(spaces));
+}
+
+// Typographic double quotes: left, right and low-9.
+const std::string kLeft = "\xE2\x80\x9C";
+const std::string kRight = "\xE2\x80\x9D";
+const std::string kLow = "\xE2\x80\x9E";
+
+TEST(SearchQuery, ReadsEachSearchText) {
+    const struct {
+        const char* name;
+        std::string text;
+        SearchQuery expected;
+    } cases[] = {
+        {"empty", "", SearchQuery()},
+        {"blank with tabs and line breaks", " \t\n\r\n \xE2\x80\xA8", SearchQuery()},
+        {"words, a phrase and a sender", "budget rep \"quarterly review\" from:billing",
+         query({word("budget"), word("rep"), phrase("quarterly review")}, {"billing"})},
+        {"repeated terms are kept", "tea tea", query({word("tea"), word("tea")})},
+        {"key case-insensitive, value case kept", "FROM:Billing", query({}, {"Billing"})},
+        {"an equal sender once", "from:billing from:billing", query({}, {"billing"})},
+        {"senders differing in case both kept", "from:billing from:Billing", query({}, {"billing", "Billing"})},
+        {"canonically equal senders once, first spelling kept", "from:Cafe\xCC\x81 from:Caf\xC3\xA9",
+         query({}, {"Cafe\xCC\x81"})},
+        {"a key and a space give no filter", "from: billing", query({word("billing")})},
+        {"a quoted sender", "from:\"Billing Desk\"", query({}, {"Billing Desk"})},
+        {"a quoted sender trimmed of spaces", "to:\"  Ann B \t\"", query({}, {}, {"Ann B"})},
+        {"recipients and spaces distinct", "to:ann to:bob to:ann in:Work in:Work",
+         query({}, {}, {"ann", "bob"}, false, false, {"Work"})},
+        {"typographic quotes", kLeft + "quarterly review" + kRight, query({phrase("quarterly review")})},
+        {"low-9 opening, left closing", kLow + "quarterly review" + kLeft, query({phrase("quarterly review")})},
+        {"mixed pair", "\"quarterly review" + kRight, query({phrase("quarterly review")})},
+        {"text after a closing quote joins the phrase", "\"a b\"c", query({phrase("a bc")})},
+        {"a quote inside a word is literal", "ab\"cd\"", query({word("ab\"cd\"")})},
+        {"an unterminated quote runs to the end", "\"quarterly review", query({phrase("quarterly review")})},
+        {"empty quotes give nothing", "\"\" x \"   \"", query({word("x")})},
+        {"an unknown key is text", "subject:x", query({word("subject:x")})},
+        {"a key must be the whole token", "xfrom:y", query({word("xfrom:y")})},
+        {"a second colon is literal", "from:a:b", query({}, {"a:b"})},
+        {"has: with another value is a term", "has:pdf HAS:PDF", query({word("has:pdf"), word("has:PDF")})},
+        {"is: with another value is a term", "is:starred", query({word("is:starred")})},
+        {"is:unread in any case", "IS:UNREAD", query({}, {}, {}, false, true)},
+        {"has:attachments in any case", "has:Attachments has:attachment", query({}, {}, {}, true, false)},
+        {"a quoted key is a phrase", "\"from:billing\"", query({phrase("from:billing")})},
+        {"a quoted has: value is still a flag", "has:\"attachment\"", query({}, {}, {}, true, false)},
+        {"a quoted other has: value is a plain term", "has:\"big pdf\"", query({word("has:big pdf")})},
+        {"an empty has: value gives nothing", "has: is:\"\"", SearchQuery()},
+        {"a phrase keeps inner line breaks but is trimmed", "\" a\nb \"", query({phrase("a\nb")})},
+        {"punctuation stays a term", "--", query({word("--")})},
+        {"any white space separates", "a\xC2\xA0" "b\xE3\x80\x80" "c", query({word("a"), word("b"), word("c")})},
+        {"ill-formed bytes read as replacement characters", "from:a\xFF", query({}, {"a\xEF\xBF\xBD"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SearchQuery(c.text), c.expected);
+    }
+}
+
+TEST(SearchQuery, CutsTokensAtUnquotedWhiteSpace) {
+    EXPECT_EQ(SearchQuery::tokens("from:\"Billing Desk\" x"),
+              (std::vector<Token>{{"from", "Billing Desk", true}, {std::nullopt, "x", false}}));
+    // A pending key alone still makes a token, with an empty value.
+    EXPECT_EQ(SearchQuery::tokens("From: billing"),
+              (std::vector<Token>{{"from", "", false}, {std::nullopt, "billing", false}}));
+    EXPECT_EQ(SearchQuery::tokens("\"\""), (std::vector<Token>{{std::nullopt, "", true}}));
+    // After a quoted section the colon is text, so no key follows.
+    EXPECT_EQ(SearchQuery::tokens("\"from\":x"), (std::vector<Token>{{std::nullopt, "from:x", true}}));
+    EXPECT_TRUE(SearchQuery::tokens(" \t ").empty());
+}
+
+TEST(SearchQuery, IsEmptyOnlyWithoutAnyCriterion) {
+    EXPECT_TRUE(SearchQuery("").isEmpty());
+    EXPECT_TRUE(SearchQuery("  from: ").isEmpty());
+    for (const char* text : {"x", "from:a", "to:a", "in:a", "has:attachment", "is:unread", "--"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(SearchQuery(text).isEmpty());
+    }
+}
+
+TEST(SearchQuery, WritesItsTextForm) {
+    const struct {
+        const char* name;
+        SearchQuery query;
+        std::string text;
+    } cases[] = {
+        {"empty", SearchQuery(), ""},
+        {"every part in order",
+         query({word("budget"), phrase("quarterly review")}, {"billing"}, {"ann"}, true, true, {"Work"}),
+         "budget \"quarterly review\" from:billing to:ann has:attachment is:unread in:Work"},
+        {"values with white space are quoted", query({}, {"Billing Desk"}, {"Ann\tB"}, false, false, {"Big Project"}),
+         "from:\"Billing Desk\" to:\"Ann\tB\" in:\"Big Project\""},
+        {"nothing is escaped", query({phrase("say \"hi\"")}, {"a\"b"}), "\"say \"hi\"\" from:a\"b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.query.description(), c.text);
+    }
+}
+
+TEST(SearchQuery, TextFormReadsBackAsAnEqualQuery) {
+    for (const char* text : {"budget rep \"quarterly review\" from:billing", "from:\"Billing Desk\" to:ann is:unread",
+                             "IN:\"Big Project\" has:attachments has:pdf", "\"a b\"c x-ray in:Caf\xC3\xA9"}) {
+        SCOPED_TRACE(text);
+        const SearchQuery parsed(text);
+        EXPECT_EQ(SearchQuery(parsed.description()), parsed);
+    }
+}
+
+TEST(SearchQuery, EqualQueriesHashAlike) {
+    const std::hash<SearchQuery> hash;
+    EXPECT_EQ(hash(SearchQuery("a \"b c\" from:x is:unread")), hash(SearchQuery("a  \"b c\"   from:x IS:unread")));
+    EXPECT_NE(SearchQuery("\"a\""), SearchQuery("a"));
+    EXPECT_NE(hash(SearchQuery("from:a")), hash(SearchQuery("to:a")));
+}
+
+}  // namespace
+}  // namespace velmo
