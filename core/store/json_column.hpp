@@ -3,7 +3,8 @@
 // in ascending key order, "[]" and "{}" for an empty list and map. Queries elsewhere search these
 // texts with LIKE and instr as well as with SQLite's JSON functions, so the exact text is part of
 // the stored format. Encoders give "null" for a value that cannot be encoded; decoders give absent
-// for absent text and for text that is not JSON of their type.
+// for absent text and for text that is not JSON of their type, which for the payloads includes
+// text nested more than 128 levels deep (their stored forms nest a handful).
 #include <map>
 #include <optional>
 #include <string>
