@@ -52,6 +52,7 @@ TEST(SearchQuery, ReadsEachSearchText) {
         {"a quote inside a word is literal", "ab\"cd\"", query({word("ab\"cd\"")})},
         {"an unterminated quote runs to the end", "\"quarterly review", query({phrase("quarterly review")})},
         {"empty quotes give nothing", "\"\" x \"   \"", query({word("x")})},
+        {"quotes around line separators give nothing", "\"\xE2\x80\xA8\xE2\x80\xA9\"", SearchQuery()},
         {"an unknown key is text", "subject:x", query({word("subject:x")})},
         {"a key must be the whole token", "xfrom:y", query({word("xfrom:y")})},
         {"a second colon is literal", "from:a:b", query({}, {"a:b"})},

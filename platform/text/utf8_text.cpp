@@ -18,7 +18,10 @@ bool isSpaceSeparator(UChar32 c) noexcept {
 
 bool isSpaceOrTab(UChar32 c) noexcept { return c == 0x09 || isSpaceSeparator(c); }
 
-bool isWhitespaceOrNewline(UChar32 c) noexcept { return isSpaceOrTab(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85; }
+// Together the Unicode White_Space set: the line and paragraph separators are line breaks too.
+bool isWhitespaceOrNewline(UChar32 c) noexcept {
+    return isSpaceOrTab(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 // Texts past int32 offsets are beyond what ICU's macros index; such text is trimmed as it stands.
 bool indexable(std::string_view text) noexcept {

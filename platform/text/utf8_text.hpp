@@ -13,7 +13,8 @@ bool isValidUTF8(std::string_view bytes) noexcept;
 // practice every browser follows); valid input comes back unchanged.
 std::string lossyUTF8(std::string_view bytes);
 
-// "Whitespace and line breaks": the space separators (Zs), tab, U+000A to U+000D and U+0085.
+// "Whitespace and line breaks": the space separators (Zs), tab, U+000A to U+000D, U+0085 and the
+// line and paragraph separators U+2028 and U+2029, every White_Space character of Unicode.
 std::string_view trimWhitespaceAndNewlines(std::string_view text) noexcept;
 // "Spaces and tabs": the space separators (Zs) and tab, so line breaks survive.
 std::string_view trimSpacesAndTabs(std::string_view text) noexcept;

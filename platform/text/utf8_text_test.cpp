@@ -34,6 +34,7 @@ TEST(UTF8Text, TrimsSpacesKeepingLineBreaksOrBoth) {
     EXPECT_EQ(trimSpacesAndTabs(text), "\r\n a b \xC2\xA0\n");
     EXPECT_EQ(trimWhitespaceAndNewlines(text), "a b");
     EXPECT_EQ(trimWhitespaceAndNewlines("\xC2\x85x\x0B"), "x");
+    EXPECT_EQ(trimWhitespaceAndNewlines("\xE2\x80\xA8x\xE2\x80\xA9"), "x");  // line and paragraph separators
     EXPECT_EQ(trimSpacesAndTabs(" \xFF "), "\xFF");  // an ill-formed byte stops the trim
 }
 
