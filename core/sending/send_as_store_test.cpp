@@ -7,8 +7,7 @@
 
 #include "core/sending/send_as_rules.hpp"
 #include "core/store/draft.hpp"
-#include "core/store/store.hpp"
-#include "platform/async/async_runtime.hpp"
+#include "core/store/store_fixture.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -26,16 +25,8 @@ Emails emailsOf(const std::vector<SendAsAddress>& addresses) {
     return emails;
 }
 
-class SendAsStoreTest : public ::testing::Test {
+class SendAsStoreTest : public StoreFixture {
 protected:
-    template <class F>
-    auto write(F work) {
-        return blockOn(AsyncRuntime::shared().workers(), store.write(std::move(work)));
-    }
-    template <class F>
-    auto read(F work) {
-        return store.readSync(std::move(work));
-    }
     void replace(const std::string& accountID, const std::vector<SendAsAddress>& list) {
         write([&](Connection& db) { SendAsStore::replace(db, accountID, list); });
     }
@@ -46,13 +37,9 @@ protected:
         return read([&](Connection& db) { return SendAsStore::fromAddress(draft, db); });
     }
     void SetUp() override {
-        write([](Connection& db) {
-            db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a1', 'Ann@Example.com', 'idle'), "
-                       "('a2', 'bob@example.com', 'idle')");
-        });
+        addAccount("a1", "Ann@Example.com");
+        addAccount("a2", "bob@example.com");
     }
-
-    Store store = Store::inMemory();
 };
 
 TEST_F(SendAsStoreTest, ReplacesAListKeepingTheFirstOfACaseDuplicateAndItsPosition) {

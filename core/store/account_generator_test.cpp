@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/store/attachment.hpp"
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
+#include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 
 namespace velmo {
@@ -239,7 +239,7 @@ TEST_F(GeneratedMailbox, ThreadsBelowTheLimitHaveBodiesOnEveryMessage) {
     EXPECT_EQ(accountsPastTheLimit.size(), 2u);
 }
 
-class AccountGeneratorTest : public detail::StoreFixture {
+class AccountGeneratorTest : public StoreFixture {
 protected:
     void SetUp() override {
         write([this](Connection& db) { MailRecords::insert(db, owner); });

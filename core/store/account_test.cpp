@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 namespace {
 
-class AccountTest : public detail::StoreFixture {};
+class AccountTest : public StoreFixture {};
 
 const Account kAnn{.id = "a1", .email = "ann@example.com", .syncState = SyncState::idle};
 

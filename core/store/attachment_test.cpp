@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/message_body.hpp"
+#include "core/store/store_fixture.hpp"
 
 namespace velmo {
 namespace {
 
-class AttachmentTest : public detail::StoreFixture {};
+class AttachmentTest : public StoreFixture {};
 
 TEST_F(AttachmentTest, FetchesAMessagesAttachmentsById) {
     const Attachment b{.accountID = "a1", .messageID = "m1", .attachmentID = "b", .size = 0};

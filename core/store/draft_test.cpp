@@ -7,14 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 
 namespace velmo {
 namespace {
 
-class DraftTest : public detail::StoreFixture {};
+class DraftTest : public StoreFixture {};
 
 Draft draft(std::string id, std::int64_t updatedAt, std::optional<std::string> threadID = "t1") {
     return Draft{.id = std::move(id), .accountID = "a1", .threadID = std::move(threadID),

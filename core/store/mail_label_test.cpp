@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 
 namespace velmo {
 namespace {
 
-class MailLabelTest : public detail::StoreFixture {
+class MailLabelTest : public StoreFixture {
 protected:
     void SetUp() override {
         addAccount("a1", "ann@example.com");

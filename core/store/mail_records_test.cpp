@@ -8,7 +8,6 @@
 
 #include "core/store/account.hpp"
 #include "core/store/attachment.hpp"
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/draft.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_thread.hpp"
@@ -16,13 +15,14 @@
 #include "core/store/message_body.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/record_decoding_error.hpp"
+#include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 namespace {
 
-class StoreFixture : public detail::StoreFixture {
+class StoreFixture : public velmo::StoreFixture {
 protected:
     void SetUp() override { addAccount("a1", "ann@example.com"); }
 };

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 
 namespace velmo {
@@ -20,7 +20,7 @@ MailThread thread(std::string id, std::int64_t lastDate, std::string accountID =
                       .messageCount = 1, .stack = Stack::mustSee};
 }
 
-class MailThreadTest : public detail::StoreFixture {
+class MailThreadTest : public StoreFixture {
 protected:
     void SetUp() override {
         addAccount("a1", "ann@example.com");

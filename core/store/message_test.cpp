@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -15,7 +15,7 @@ Message message(std::string id, std::int64_t date, std::string threadID = "t1") 
     return Message{.accountID = "a1", .id = std::move(id), .threadID = std::move(threadID), .date = Timestamp{date}};
 }
 
-class MessageTest : public detail::StoreFixture {};
+class MessageTest : public StoreFixture {};
 
 TEST_F(MessageTest, ReadsMissingListsAsEmptyAndWritesThemBackAsJSON) {
     write([](Connection& db) {

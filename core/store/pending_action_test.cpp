@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 
 namespace velmo {
 namespace {
 
-class PendingActionTest : public detail::StoreFixture {};
+class PendingActionTest : public StoreFixture {};
 
 TEST_F(PendingActionTest, FetchesTheOpenActionsOldestFirst) {
     const auto action = [](const char* id, const char* account, std::optional<std::string> threadID,

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/record_decoding_error.hpp"
+#include "core/store/store_fixture.hpp"
 
 namespace velmo {
 namespace {
 
 using Phase = SyncProgress::Phase;
 
-class SyncProgressTest : public detail::StoreFixture {
+class SyncProgressTest : public StoreFixture {
 protected:
     std::vector<SyncProgress> fetchAll() {
         return read([](Connection& db) { return SyncProgress::fetchAll(db); });

@@ -12,9 +12,9 @@
 
 #include "core/store/account.hpp"
 #include "core/store/detail/fixture_mailbox.hpp"
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
@@ -96,7 +96,7 @@ std::vector<std::int64_t> threadsPerAccount(Store& store) {
     });
 }
 
-class SyntheticMailboxTest : public detail::StoreFixture {};
+class SyntheticMailboxTest : public StoreFixture {};
 
 TEST(SyntheticMailboxOptions, ClampsTheAccountCountAndKeepsTheRest) {
     const struct {

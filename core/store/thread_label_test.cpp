@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/store_fixture.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
@@ -14,7 +14,7 @@ namespace {
 
 using Labels = std::vector<std::string>;
 
-class ThreadLabelTest : public detail::StoreFixture {
+class ThreadLabelTest : public StoreFixture {
 protected:
     Labels labelsOf(const char* threadID) {
         return read([&](Connection& db) { return ThreadLabel::labelIDs(db, "a1", threadID); });

@@ -1,5 +1,6 @@
 #pragma once
-// The fixture of this room's tests: a private in-memory store with the full schema.
+// The fixture of tests that read and write a store: a private in-memory store with the full schema.
+// Include only from tests.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,7 @@
 #include "core/store/store.hpp"
 #include "platform/async/async_runtime.hpp"
 
-namespace velmo::detail {
+namespace velmo {
 
 class StoreFixture : public ::testing::Test {
 protected:
@@ -31,4 +32,4 @@ protected:
     Store store = Store::inMemory();
 };
 
-}  // namespace velmo::detail
+}  // namespace velmo
