@@ -1,8 +1,5 @@
 #include "core/sending/reply_rules.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -46,10 +43,9 @@ std::string joinedDisplays(const std::vector<MailAddress>& addresses) {
 }
 
 bool containsWhiteSpace(std::string_view text) {
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(text.size());) {
-        UChar32 c = 0;
-        U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
-        if (c >= 0 && u_isUWhiteSpace(c)) return true;
+    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        if (isWhitespaceCharacter(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]))) return true;
     }
     return false;
 }

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/canonical_text.hpp"
+#include "platform/text/text_folding.hpp"
 
 namespace velmo::detail {
 
-inline std::string composed(const std::string& text) { return canonicalComposition(text); }
+inline std::string composed(const std::string& text) { return velmo::composed(text); }
 
 inline std::vector<std::string> composed(const std::vector<std::string>& texts) {
     std::vector<std::string> result;
     result.reserve(texts.size());
-    for (const std::string& text : texts) result.push_back(canonicalComposition(text));
+    for (const std::string& text : texts) result.push_back(velmo::composed(text));
     return result;
 }
 
@@ -29,7 +29,7 @@ std::optional<T> composed(const std::optional<T>& value) {
 // Two keys that compose alike are one key, as they would be in a map keyed by such text.
 inline std::map<std::string, std::string> composed(const std::map<std::string, std::string>& map) {
     std::map<std::string, std::string> result;
-    for (const auto& [key, value] : map) result.emplace(canonicalComposition(key), canonicalComposition(value));
+    for (const auto& [key, value] : map) result.emplace(velmo::composed(key), velmo::composed(value));
     return result;
 }
 
