@@ -155,7 +155,7 @@ TEST(Url, RefusesComponentsThatCannotStandTogether) {
         {"colon in a relative first segment", {{}, {}, {}, {}, "a:b", {}, {}}},
         {"empty scheme", {"", {}, "example.com", {}, "/", {}, {}}},
         {"space in a host", {"http", {}, "exa mple.com", {}, "/", {}, {}}},
-        {"NUL in an IP literal", {"http", {}, std::string("[::1\0x]", 8), {}, "/", {}, {}}},
+        {"NUL in an IP literal", {"http", {}, std::string("[::1\0x]", 7), {}, "/", {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
