@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "core/content/detail/joined.hpp"
@@ -51,28 +51,55 @@ std::optional<std::string> contentID(const MIMEPart& part) {
 // time linear in the text and the needles together, however many needles there are.
 class NeedleSet {
 public:
-    explicit NeedleSet(const std::vector<std::string>& needles) {
+    explicit NeedleSet(const std::vector<std::string>& needles) : ends_(needles.size(), 0) {
+        // Built from the needles in sorted order: each shares the path of the one before it as far
+        // as their common prefix, and every node's children are made in ascending byte order.
+        std::vector<std::size_t> order(needles.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return needles[a] < needles[b]; });
         nodes_.push_back({});
-        for (const std::string& needle : needles) {
-            std::uint32_t node = 0;
-            for (const char c : needle) node = childOrNew(node, c);
-            ends_.push_back(node);
-        }
-        // Each node's fallback is the longest proper suffix of its path that is also a path; it is
-        // shallower, so nodes taken by depth find their parent's fallback already set.
-        byDepth_.resize(nodes_.size());
-        for (std::uint32_t node = 0; node < nodes_.size(); ++node) byDepth_[node] = node;
-        std::stable_sort(byDepth_.begin(), byDepth_.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return nodes_[a].depth < nodes_[b].depth; });
-        for (const std::uint32_t node : byDepth_) {
-            if (nodes_[node].depth < 2) continue;
-            std::uint32_t fallback = nodes_[nodes_[node].parent].fallback;
-            std::optional<std::uint32_t> next = child(fallback, nodes_[node].byte);
-            while (!next && fallback != 0) {
-                fallback = nodes_[fallback].fallback;
-                next = child(fallback, nodes_[node].byte);
+        std::vector<Edge> edges;
+        std::vector<std::uint32_t> path{0};  // the nodes along the previous needle
+        std::string_view previous;
+        for (const std::size_t index : order) {
+            const std::string_view needle = needles[index];
+            const std::size_t common = static_cast<std::size_t>(
+                std::mismatch(previous.begin(), previous.end(), needle.begin(), needle.end()).first - previous.begin());
+            path.resize(common + 1);
+            for (std::size_t i = common; i < needle.size(); ++i) {
+                const auto node = static_cast<std::uint32_t>(nodes_.size());
+                nodes_.push_back({.parent = path.back(), .byte = static_cast<unsigned char>(needle[i])});
+                edges.push_back({path.back(), static_cast<unsigned char>(needle[i]), node});
+                path.push_back(node);
             }
-            nodes_[node].fallback = next.value_or(0);
+            ends_[index] = path.back();
+            previous = needle;
+        }
+
+        // Each node's children side by side, still in byte order (a stable counting sort by parent).
+        firstEdge_.assign(nodes_.size() + 1, 0);
+        for (const Edge& edge : edges) ++firstEdge_[edge.parent + 1];
+        for (std::size_t node = 0; node < nodes_.size(); ++node) firstEdge_[node + 1] += firstEdge_[node];
+        edges_.resize(edges.size());
+        std::vector<std::uint32_t> next(firstEdge_.begin(), firstEdge_.end() - 1);
+        for (const Edge& edge : edges) edges_[next[edge.parent]++] = edge;
+
+        // Each node's fallback is the longest proper suffix of its path that is also a path; it is
+        // shallower, so nodes taken breadth first find their parent's fallback already set.
+        breadthFirst_.push_back(0);
+        for (std::size_t at = 0; at < breadthFirst_.size(); ++at) {
+            const std::uint32_t node = breadthFirst_[at];
+            for (std::uint32_t e = firstEdge_[node]; e < firstEdge_[node + 1]; ++e) {
+                breadthFirst_.push_back(edges_[e].child);
+            }
+            if (node == 0 || nodes_[node].parent == 0) continue;
+            std::uint32_t fallback = nodes_[nodes_[node].parent].fallback;
+            std::optional<std::uint32_t> step = child(fallback, nodes_[node].byte);
+            while (!step && fallback != 0) {
+                fallback = nodes_[fallback].fallback;
+                step = child(fallback, nodes_[node].byte);
+            }
+            nodes_[node].fallback = step.value_or(0);
         }
     }
 
@@ -82,16 +109,17 @@ public:
         std::uint32_t state = 0;
         reached[state] = true;
         for (const char c : text) {
-            std::optional<std::uint32_t> next = child(state, c);
-            while (!next && state != 0) {
+            const auto byte = static_cast<unsigned char>(c);
+            std::optional<std::uint32_t> step = child(state, byte);
+            while (!step && state != 0) {
                 state = nodes_[state].fallback;
-                next = child(state, c);
+                step = child(state, byte);
             }
-            state = next.value_or(0);
+            state = step.value_or(0);
             reached[state] = true;
         }
         // Where a path was reached, every suffix of it that is a path occurred as well.
-        for (auto node = byDepth_.rbegin(); node != byDepth_.rend(); ++node) {
+        for (auto node = breadthFirst_.rbegin(); node != breadthFirst_.rend(); ++node) {
             if (reached[*node]) reached[nodes_[*node].fallback] = true;
         }
         std::vector<bool> found;
@@ -104,30 +132,28 @@ private:
     struct Node {
         std::uint32_t parent = 0;
         std::uint32_t fallback = 0;
-        std::uint32_t depth = 0;
-        char byte = 0;
+        unsigned char byte = 0;
+    };
+    struct Edge {
+        std::uint32_t parent = 0;
+        unsigned char byte = 0;
+        std::uint32_t child = 0;
     };
 
-    static std::uint64_t edge(std::uint32_t node, char c) noexcept {
-        return (std::uint64_t{node} << 8) | static_cast<unsigned char>(c);
+    [[nodiscard]] std::optional<std::uint32_t> child(std::uint32_t node, unsigned char byte) const {
+        const auto begin = edges_.begin() + firstEdge_[node];
+        const auto end = edges_.begin() + firstEdge_[node + 1];
+        const auto found =
+            std::lower_bound(begin, end, byte, [](const Edge& edge, unsigned char b) { return edge.byte < b; });
+        if (found == end || found->byte != byte) return std::nullopt;
+        return found->child;
     }
 
-    [[nodiscard]] std::optional<std::uint32_t> child(std::uint32_t node, char c) const {
-        const auto found = children_.find(edge(node, c));
-        if (found == children_.end()) return std::nullopt;
-        return found->second;
-    }
-
-    std::uint32_t childOrNew(std::uint32_t node, char c) {
-        const auto [found, added] = children_.try_emplace(edge(node, c), static_cast<std::uint32_t>(nodes_.size()));
-        if (added) nodes_.push_back({node, 0, nodes_[node].depth + 1, c});
-        return found->second;
-    }
-
-    std::vector<Node> nodes_;  // the root first
-    std::unordered_map<std::uint64_t, std::uint32_t> children_;
-    std::vector<std::uint32_t> ends_;
-    std::vector<std::uint32_t> byDepth_;
+    std::vector<Node> nodes_;                 // the root first
+    std::vector<std::uint32_t> ends_;         // the node each needle ends at
+    std::vector<std::uint32_t> firstEdge_;    // node i's children are edges_[firstEdge_[i], firstEdge_[i + 1])
+    std::vector<Edge> edges_;
+    std::vector<std::uint32_t> breadthFirst_;
 };
 
 void collect(const MIMEPart& part, Collector& into, std::size_t level);

@@ -122,16 +122,16 @@ TEST(ParsedBody, MarksEachAttachmentTheHTMLRefersTo) {
 TEST(ParsedBody, MarksInlineAttachmentsAmongTensOfThousands) {
     // Megabytes of HTML full of near misses, and attachments that are nearly all not referred to.
     std::string html;
-    while (html.size() < 6'000'000) html += "<img src=\"cid:image\">";
-    html += "<img src=\"cid:image59999@example.com\">";
+    while (html.size() < 8'000'000) html += "<img src=\"cid:image\">";
+    html += "<img src=\"cid:image79999@example.com\">";
     MIMEPart related = multipart("multipart/related", {leaf("text/html", html)});
-    for (int i = 0; i < 60'000; ++i) {
+    for (int i = 0; i < 80'000; ++i) {
         related.parts.push_back(MIMEPart{.mimeType = "image/png",
                                          .headers = {{"content-id", "<image" + std::to_string(i) + "@example.com>"}},
                                          .remoteID = "r" + std::to_string(i)});
     }
     const ParsedBody body(related);
-    ASSERT_EQ(body.attachments.size(), 60'000u);
+    ASSERT_EQ(body.attachments.size(), 80'000u);
     const auto inlineCount = std::count_if(body.attachments.begin(), body.attachments.end(),
                                            [](const ParsedAttachment& attachment) { return attachment.isInline; });
     EXPECT_EQ(inlineCount, 1);
