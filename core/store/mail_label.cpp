@@ -16,6 +16,9 @@ SELECT * FROM label WHERE account_id = :accountID ORDER BY name
 constexpr std::string_view kFetchByRole = R"sql(
 SELECT * FROM label WHERE role = :role ORDER BY name
 )sql";
+constexpr std::string_view kIDsWithRole = R"sql(
+SELECT id FROM label WHERE account_id = :accountID AND role = :role
+)sql";
 constexpr std::string_view kFetchOne = R"sql(
 SELECT * FROM label WHERE account_id = :accountID AND id = :id
 )sql";
@@ -47,6 +50,11 @@ std::vector<MailLabel> MailLabel::fetchAll(Connection& db, std::string_view acco
 
 std::vector<MailLabel> MailLabel::fetchAll(Connection& db, LabelRole role) {
     return db.fetchAll(kFetchByRole, {{":role", rawValue(role)}}, fromRow);
+}
+
+std::vector<std::string> MailLabel::idsWithRole(Connection& db, std::string_view accountID, LabelRole role) {
+    return db.fetchAll(kIDsWithRole, {{":accountID", accountID}, {":role", rawValue(role)}},
+                       [](const Row& row) { return row.text(0); });
 }
 
 std::optional<MailLabel> MailLabel::fetchOne(Connection& db, std::string_view accountID, std::string_view id) {

@@ -39,6 +39,8 @@ struct MailLabel {
     [[nodiscard]] static std::vector<MailLabel> fetchAll(Connection& db, std::string_view accountID);
     // The labels with the role in every account, by name, ascending.
     [[nodiscard]] static std::vector<MailLabel> fetchAll(Connection& db, LabelRole role);
+    // The ids of the account's labels with the role, in the table's row order.
+    [[nodiscard]] static std::vector<std::string> idsWithRole(Connection& db, std::string_view accountID, LabelRole role);
     [[nodiscard]] static std::optional<MailLabel> fetchOne(Connection& db, std::string_view accountID,
                                                            std::string_view id);
 

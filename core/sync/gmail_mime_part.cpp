@@ -2,32 +2,22 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "core/gmail/gmail_wire.hpp"
+#include "core/sync/detail/ascii_case.hpp"
 
 namespace velmo {
 namespace {
 
-// Media types (RFC 2045 section 5.1) and header field names (RFC 5322 section 2.2) are
-// US-ASCII, so ASCII lower-casing is all they need; other bytes are left as they came.
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 MIMEPart convert(const GmailMessagePart& gmail, std::size_t level) {
     MIMEPart part;
     part.partID = gmail.partId;
-    part.mimeType = asciiLowercased(gmail.mimeType.value_or(std::string()));
+    part.mimeType = detail::asciiLowercased(gmail.mimeType.value_or(std::string()));
     part.filename = gmail.filename;
     if (gmail.headers) {
         // try_emplace keeps the first value of a repeated name.
         for (const GmailHeader& header : *gmail.headers) {
-            part.headers.try_emplace(asciiLowercased(header.name), header.value);
+            part.headers.try_emplace(detail::asciiLowercased(header.name), header.value);
         }
     }
     if (gmail.body) {

@@ -1,0 +1,127 @@
+#include "core/sync/thread_protection.hpp"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/store/json_column.hpp"
+#include "core/store/label_role.hpp"
+#include "core/store/mail_label.hpp"
+#include "core/store/pending_action.hpp"
+#include "core/sync/system_labels.hpp"
+
+namespace velmo {
+namespace {
+
+// The payload as a JSON object, or nothing. Only top-level members are read, so a payload is
+// parsed rather than decoded whole: a member this build cannot read never hides the ones it can.
+std::optional<nlohmann::json> payloadObject(const std::optional<std::string>& payload) {
+    if (!payload) return std::nullopt;
+    nlohmann::json json;
+    try {
+        json = columnReader().read(*payload);
+    } catch (const nlohmann::json::parse_error&) {
+        return std::nullopt;
+    }
+    if (!json.is_object()) return std::nullopt;
+    return json;
+}
+
+// The member when it is an array of texts and nothing else.
+std::optional<std::vector<std::string>> textArray(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_array()) return std::nullopt;
+    std::vector<std::string> texts;
+    texts.reserve(found->size());
+    for (const nlohmann::json& element : *found) {
+        if (!element.is_string()) return std::nullopt;
+        texts.push_back(element.get<std::string>());
+    }
+    return texts;
+}
+
+std::set<std::string> labelIDsOf(const std::optional<nlohmann::json>& object) {
+    std::set<std::string> ids;
+    if (!object) return ids;
+    if (auto listed = textArray(*object, "labelIDs")) ids.insert(listed->begin(), listed->end());
+    const auto single = object->find("labelID");
+    if (single != object->end() && single->is_string()) ids.insert(single->get<std::string>());
+    return ids;
+}
+
+// The threads a label action planned to change: its "threadIDs" when the payload has the shape of
+// a label action ("labelIDs" an array of texts, "threadIDs" one too or missing or null).
+std::optional<std::vector<std::string>> labelActionThreadIDs(const std::optional<nlohmann::json>& object) {
+    if (!object || !textArray(*object, "labelIDs")) return std::nullopt;
+    return textArray(*object, "threadIDs");
+}
+
+// What one action on one thread protects; nothing for a send.
+std::optional<ThreadProtection> protectionOf(ActionKind kind, std::set<std::string> named,
+                                             const SystemLabels& labels,
+                                             const std::vector<std::string>& snoozedLabels) {
+    switch (kind) {
+    case ActionKind::archive:
+    case ActionKind::label:
+        return ThreadProtection{.inbox = true, .labelIDs = std::move(named)};
+    case ActionKind::trash:
+        return ThreadProtection{.inbox = true, .labelIDs = {labels.trash}};
+    case ActionKind::markRead:
+    case ActionKind::markUnread:
+        return ThreadProtection{.unread = true};
+    case ActionKind::addLabel:
+    case ActionKind::removeLabel:
+        // Without the label it changed, any label of the thread may be the one.
+        if (named.empty()) return ThreadProtection{.inbox = true, .unread = true, .allLabels = true};
+        return ThreadProtection{.inbox = named.contains(labels.inbox),
+                                .unread = named.contains(labels.unread),
+                                .labelIDs = std::move(named)};
+    case ActionKind::snooze:
+    case ActionKind::unsnooze:
+        named.insert(snoozedLabels.begin(), snoozedLabels.end());
+        return ThreadProtection{.inbox = true, .labelIDs = std::move(named)};
+    case ActionKind::send:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ThreadProtection::merge(const ThreadProtection& other) {
+    inbox = inbox || other.inbox;
+    unread = unread || other.unread;
+    labelIDs.insert(other.labelIDs.begin(), other.labelIDs.end());
+    allLabels = allLabels || other.allLabels;
+}
+
+ThreadProtections ThreadProtection::load(Connection& db, std::string_view accountID, const SystemLabels& labels) {
+    ThreadProtections protections;
+    const std::vector<PendingAction> actions = PendingAction::fetchOpen(db, accountID);
+    if (actions.empty()) return protections;
+    const std::vector<std::string> snoozedLabels = snoozedLabelIDs(db, accountID);
+
+    for (const PendingAction& action : actions) {
+        const std::optional<nlohmann::json> payload = payloadObject(action.payload);
+        if (action.threadID) {
+            auto protection = protectionOf(action.kind, labelIDsOf(payload), labels, snoozedLabels);
+            if (protection) protections[*action.threadID].merge(*protection);
+        } else if (action.kind == ActionKind::label) {
+            const auto threadIDs = labelActionThreadIDs(payload);
+            if (!threadIDs) continue;
+            const ThreadProtection protection{.inbox = true, .labelIDs = labelIDsOf(payload)};
+            for (const std::string& threadID : *threadIDs) protections[threadID].merge(protection);
+        }
+    }
+    return protections;
+}
+
+std::vector<std::string> snoozedLabelIDs(Connection& db, std::string_view accountID) {
+    return MailLabel::idsWithRole(db, accountID, LabelRole::snoozed);
+}
+
+std::set<std::string> payloadLabelIDs(const std::optional<std::string>& payload) {
+    return labelIDsOf(payloadObject(payload));
+}
+
+}  // namespace velmo

@@ -1,0 +1,197 @@
+#include "core/sync/thread_protection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/actions/action_payload.hpp"
+#include "core/actions/label_action_payload.hpp"
+#include "core/store/json_column.hpp"
+#include "core/store/mail_label.hpp"
+#include "core/store/mail_records.hpp"
+#include "core/store/pending_action.hpp"
+#include "core/store/store.hpp"
+#include "core/sync/system_labels.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/sqlite/connection.hpp"
+
+namespace velmo {
+namespace {
+
+using Labels = std::set<std::string>;
+
+// A thread action's payload as the action queue stores it, naming these labels.
+std::string threadPayload(std::vector<std::string> labelIDs) {
+    return encodeActionPayloadColumn(ActionPayload{.labelIDs = std::move(labelIDs), .group = "g"});
+}
+
+// A label action's payload as the action queue stores it.
+std::string labelPayload(std::vector<std::string> labelIDs, std::optional<std::vector<std::string>> threadIDs) {
+    return encodeLabelActionPayloadColumn(LabelActionPayload{
+        .kind = LabelActionKind::merge,
+        .change = {LabelChange::Merge{.from = "Label_1", .into = "Label_2"}},
+        .group = "g",
+        .labelName = "Trips",
+        .labelIDs = std::move(labelIDs),
+        .threadIDs = std::move(threadIDs),
+    });
+}
+
+TEST(ThreadProtection, ReadsTheLabelIDsAPayloadNames) {
+    const struct {
+        const char* name;
+        std::optional<std::string> payload;
+        Labels expected;
+    } cases[] = {
+        {"no payload", std::nullopt, {}},
+        {"not JSON", "{labelIDs", {}},
+        {"not an object", R"(["INBOX"])", {}},
+        {"a stored thread payload", threadPayload({"INBOX", "Label_1"}), {"INBOX", "Label_1"}},
+        {"a single label id", R"({"labelID": "Label_7"})", {"Label_7"}},
+        {"both members", R"({"labelIDs": ["A", "B"], "labelID": "C"})", {"A", "B", "C"}},
+        {"a list with a number is no list of texts", R"({"labelIDs": ["A", 1], "labelID": "C"})", {"C"}},
+        {"a label id that is no text", R"({"labelIDs": ["A"], "labelID": 7})", {"A"}},
+        {"a list that is no list", R"({"labelIDs": "A"})", {}},
+        {"null members", R"({"labelIDs": null, "labelID": null})", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(payloadLabelIDs(c.payload), c.expected);
+    }
+}
+
+class ThreadProtectionLoad : public ::testing::Test {
+protected:
+    template <class F>
+    auto write(F work) {
+        return blockOn(AsyncRuntime::shared().workers(), store.write(std::move(work)));
+    }
+
+    void SetUp() override {
+        write([](Connection& db) {
+            for (const char* id : {"a1", "a2"}) {
+                db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
+                           {{":id", id}, {":email", std::string(id) + "@example.com"}});
+            }
+            MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "Label_S", .name = "Snoozed",
+                                              .role = LabelRole::snoozed});
+            MailRecords::insert(db, MailLabel{.accountID = "a2", .id = "Label_Other", .name = "Snoozed",
+                                              .role = LabelRole::snoozed});
+            MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "Label_Space", .name = "Spaces/Work",
+                                              .role = LabelRole::space});
+        });
+    }
+
+    void add(ActionKind kind, std::optional<std::string> threadID, std::optional<std::string> payload,
+             ActionState state = ActionState::queued, std::string accountID = "a1") {
+        const PendingAction action{.id = "p" + std::to_string(++count_), .accountID = std::move(accountID),
+                                   .kind = kind, .threadID = std::move(threadID), .payload = std::move(payload),
+                                   .createdAt = Timestamp{1000 + count_}, .state = state};
+        write([&](Connection& db) { MailRecords::insert(db, action); });
+    }
+
+    ThreadProtections load() {
+        return write([](Connection& db) { return ThreadProtection::load(db, "a1", SystemLabels::gmail()); });
+    }
+
+    Store store = Store::inMemory();
+
+private:
+    std::int64_t count_ = 0;
+};
+
+TEST_F(ThreadProtectionLoad, ProtectsWhatEachKindOfActionChanges) {
+    using P = ThreadProtection;
+    const struct {
+        const char* thread;
+        ActionKind kind;
+        std::optional<std::string> payload;
+        std::optional<ThreadProtection> expected;
+    } cases[] = {
+        {"archive", ActionKind::archive, threadPayload({"INBOX"}), P{.inbox = true, .labelIDs = {"INBOX"}}},
+        {"label on a thread", ActionKind::label, R"({"labelIDs": ["Label_1"]})",
+         P{.inbox = true, .labelIDs = {"Label_1"}}},
+        {"trash", ActionKind::trash, threadPayload({"INBOX", "Label_1"}), P{.inbox = true, .labelIDs = {"TRASH"}}},
+        {"markRead", ActionKind::markRead, threadPayload({"UNREAD"}), P{.unread = true}},
+        {"markUnread", ActionKind::markUnread, std::nullopt, P{.unread = true}},
+        {"addLabel without labels", ActionKind::addLabel, R"({"group": "g"})",
+         P{.inbox = true, .unread = true, .allLabels = true}},
+        {"addLabel with a broken payload", ActionKind::addLabel, "not json",
+         P{.inbox = true, .unread = true, .allLabels = true}},
+        {"addLabel to inbox", ActionKind::addLabel, threadPayload({"INBOX", "Label_1"}),
+         P{.inbox = true, .labelIDs = {"INBOX", "Label_1"}}},
+        {"removeLabel unread", ActionKind::removeLabel, R"({"labelID": "UNREAD"})",
+         P{.unread = true, .labelIDs = {"UNREAD"}}},
+        {"snooze", ActionKind::snooze, threadPayload({"INBOX"}), P{.inbox = true, .labelIDs = {"INBOX", "Label_S"}}},
+        {"unsnooze", ActionKind::unsnooze, std::nullopt, P{.inbox = true, .labelIDs = {"Label_S"}}},
+        {"send", ActionKind::send, R"({"labelIDs": ["SENT"]})", std::nullopt},
+    };
+    for (const auto& c : cases) add(c.kind, c.thread, c.payload);
+
+    const ThreadProtections protections = load();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thread);
+        const auto found = protections.find(c.thread);
+        ASSERT_EQ(found != protections.end(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(found->second, *c.expected);
+        }
+    }
+    EXPECT_EQ(protections.size(), std::size(cases) - 1);
+}
+
+TEST_F(ThreadProtectionLoad, MergesTheActionsOfOneThread) {
+    add(ActionKind::markRead, "t1", threadPayload({"UNREAD"}));
+    add(ActionKind::archive, "t1", threadPayload({"INBOX"}));
+    add(ActionKind::addLabel, "t2", threadPayload({"Label_1"}));
+    add(ActionKind::removeLabel, "t2", std::nullopt);
+
+    const ThreadProtections protections = load();
+    ASSERT_EQ(protections.size(), 2u);
+    EXPECT_EQ(protections.at("t1"), (ThreadProtection{.inbox = true, .unread = true, .labelIDs = {"INBOX"}}));
+    EXPECT_EQ(protections.at("t2"),
+              (ThreadProtection{.inbox = true, .unread = true, .labelIDs = {"Label_1"}, .allLabels = true}));
+}
+
+TEST_F(ThreadProtectionLoad, ALabelActionWithoutAThreadProtectsTheThreadsItPlanned) {
+    add(ActionKind::label, std::nullopt, labelPayload({"Label_1", "Label_2"}, std::vector<std::string>{"t1", "t2", "t3"}));
+    add(ActionKind::markUnread, "t3", std::nullopt);
+    // Neither planned threads nor the shape of a label action: nothing to protect.
+    add(ActionKind::label, std::nullopt, labelPayload({"Label_4"}, std::nullopt));
+    add(ActionKind::label, std::nullopt, R"({"threadIDs": ["t4"]})");
+    add(ActionKind::label, std::nullopt, R"({"labelIDs": ["Label_5"], "threadIDs": ["t5", 5]})");
+    add(ActionKind::label, std::nullopt, "[]");
+    // Only label actions act on threads they do not name.
+    add(ActionKind::archive, std::nullopt, R"({"labelIDs": ["INBOX"], "threadIDs": ["t6"]})");
+
+    const ThreadProtection planned{.inbox = true, .labelIDs = {"Label_1", "Label_2"}};
+    ThreadProtection plannedAndRead = planned;
+    plannedAndRead.unread = true;
+    EXPECT_EQ(load(), (ThreadProtections{{"t1", planned}, {"t2", planned}, {"t3", plannedAndRead}}));
+}
+
+TEST_F(ThreadProtectionLoad, OnlyTheAccountsQueuedAndRunningActionsProtect) {
+    add(ActionKind::archive, "t1", threadPayload({"INBOX"}), ActionState::failed);
+    add(ActionKind::markRead, "t2", std::nullopt, ActionState::done);
+    add(ActionKind::markRead, "t3", std::nullopt, ActionState::queued, "a2");
+    EXPECT_TRUE(load().empty());
+
+    add(ActionKind::snooze, "t4", std::nullopt, ActionState::running);
+    EXPECT_EQ(load(), (ThreadProtections{{"t4", ThreadProtection{.inbox = true, .labelIDs = {"Label_S"}}}}));
+}
+
+TEST_F(ThreadProtectionLoad, FindsTheAccountsSnoozedLabels) {
+    write([](Connection& db) {
+        MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "Label_S2", .name = "Later",
+                                          .role = LabelRole::snoozed});
+    });
+    const auto ids = write([](Connection& db) { return snoozedLabelIDs(db, "a1"); });
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), (Labels{"Label_S", "Label_S2"}));
+    EXPECT_EQ(ids.size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmo
