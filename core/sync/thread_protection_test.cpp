@@ -13,9 +13,8 @@
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/pending_action.hpp"
-#include "core/store/store.hpp"
+#include "core/store/store_fixture.hpp"
 #include "core/sync/system_labels.hpp"
-#include "platform/async/async_runtime.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -63,19 +62,12 @@ TEST(ThreadProtection, ReadsTheLabelIDsAPayloadNames) {
     }
 }
 
-class ThreadProtectionLoad : public ::testing::Test {
+class ThreadProtectionLoad : public StoreFixture {
 protected:
-    template <class F>
-    auto write(F work) {
-        return blockOn(AsyncRuntime::shared().workers(), store.write(std::move(work)));
-    }
-
     void SetUp() override {
+        addAccount("a1", "a1@example.com");
+        addAccount("a2", "a2@example.com");
         write([](Connection& db) {
-            for (const char* id : {"a1", "a2"}) {
-                db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
-                           {{":id", id}, {":email", std::string(id) + "@example.com"}});
-            }
             MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "Label_S", .name = "Snoozed",
                                               .role = LabelRole::snoozed});
             MailRecords::insert(db, MailLabel{.accountID = "a2", .id = "Label_Other", .name = "Snoozed",
@@ -96,8 +88,6 @@ protected:
     ThreadProtections load() {
         return write([](Connection& db) { return ThreadProtection::load(db, "a1", SystemLabels::gmail()); });
     }
-
-    Store store = Store::inMemory();
 
 private:
     std::int64_t count_ = 0;
