@@ -3,7 +3,11 @@
 #include <asio/thread_pool.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <thread>
+
+#include "platform/async/detail/resumer.hpp"
 
 namespace velmo {
 
@@ -18,8 +22,24 @@ AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads)
     : pools_(std::make_unique<Pools>(workerThreads, blockingThreads)) {}
 
 AsyncRuntime::~AsyncRuntime() {
-    pools_->workers.join();
-    pools_->blocking.join();
+    // A parked coroutine holds work on its pool until it is resumed, so joining first would wait
+    // for ever. Cancelled, it unwinds and may park again on its way out; hence the loop.
+    auto joined = std::async(std::launch::async, [this] {
+        pools_->workers.join();
+        pools_->blocking.join();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+    for (;;) {
+        asio::use_service<detail::ParkedWaiters>(pools_->workers).cancelAll();
+        asio::use_service<detail::ParkedWaiters>(pools_->blocking).cancelAll();
+        if (joined.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            pools_->workers.stop();
+            pools_->blocking.stop();
+            break;
+        }
+    }
+    joined.get();
 }
 
 AsyncRuntime& AsyncRuntime::shared() {

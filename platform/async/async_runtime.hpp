@@ -4,13 +4,16 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/use_awaitable.hpp>
+#include <asio/strand.hpp>
 #include <asio/use_future.hpp>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "platform/async/run_on.hpp"
 
 namespace velmo {
 
@@ -19,7 +22,11 @@ public:
     AsyncRuntime(unsigned workerThreads, unsigned blockingThreads);
     AsyncRuntime(const AsyncRuntime&) = delete;
     AsyncRuntime& operator=(const AsyncRuntime&) = delete;
+    // Cancels every coroutine parked on the pools, then joins their threads. Work still running
+    // after kShutdownGrace (a sleep on a real timer, say) is abandoned: the pools stop.
     ~AsyncRuntime();
+
+    static constexpr std::chrono::seconds kShutdownGrace{2};
 
     // One process-wide runtime, made on first use, sized to the machine.
     static AsyncRuntime& shared();
@@ -28,12 +35,14 @@ public:
     [[nodiscard]] asio::any_io_executor blocking() const;
 
     // Runs `work()` on the blocking pool; the caller's coroutine waits without holding a thread
-    // and resumes on its own executor with the result or the error.
+    // and resumes on its own executor with the result or the error. A caller cancelled before
+    // the work starts gets the cancellation error and the work never runs; once started, it
+    // runs to its end.
     template <class Work>
     auto runBlocking(Work work) -> asio::awaitable<std::invoke_result_t<Work>> {
         using R = std::invoke_result_t<Work>;
         auto onPool = [work = std::move(work)]() mutable -> asio::awaitable<R> { co_return work(); };
-        co_return co_await asio::co_spawn(blocking(), std::move(onPool), asio::use_awaitable);
+        return runOn(asio::make_strand(blocking()), std::move(onPool));
     }
 
 private:

@@ -2,10 +2,15 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/use_future.hpp>
 #include <asio/this_coro.hpp>
 
 #include <atomic>
 #include <future>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,7 +19,10 @@
 #include "platform/async/actor.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/async_stream.hpp"
+#include "platform/async/async_semaphore.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/clock.hpp"
+#include "platform/async/detail/resumer.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/produced_stream.hpp"
 #include "platform/async/task.hpp"
@@ -24,6 +32,22 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Runs `loops` copies of `loop(index)` straight on the pool, not on strands: a coroutine there
+// may resume on any thread, even while the thread that parked it is still registering it.
+template <class Loop>
+void runOnPool(AsyncRuntime& runtime, int loops, Loop loop) {
+    std::vector<std::future<void>> running;
+    for (int index = 0; index < loops; ++index) {
+        running.push_back(asio::co_spawn(runtime.workers(), loop(index), asio::use_future));
+    }
+    for (auto& one : running) one.get();
+}
+
+// Gives the thread up to the pool's queue once, so that other coroutines interleave.
+asio::awaitable<void> yieldToPool() {
+    co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+}
 
 class Counter : public Actor {
 public:
@@ -266,6 +290,158 @@ TEST(VirtualClock, RunsSleepsBegunByAWokenSleeperWithinTheSameAdvance) {
     EXPECT_EQ(ticks, (std::vector<Duration>{2s, 4s}));
     clock.advance(1s);
     EXPECT_EQ(ticks, (std::vector<Duration>{2s, 4s, 6s}));
+}
+
+TEST(Park, HoldsAResumptionThatArrivesWhileTheRegistrationRuns) {
+    asio::io_context context;
+    std::atomic<bool> resumed = false;
+    bool ranEarly = true;
+    int seen = 0;
+    auto waiter = [&]() -> asio::awaitable<void> {
+        auto marker = std::make_shared<int>(7);
+        auto registerWaiter = [&, marker](std::shared_ptr<detail::Resumer<bool>> resumer) {
+            resumer->resume(true);
+            // What the waiter's executor runs meanwhile, as another thread of a pool would.
+            context.poll();
+            ranEarly = resumed.load();
+            seen = *marker;  // lives in the parked frame
+        };
+        co_await detail::park<bool>(std::move(registerWaiter));
+        resumed = true;
+    };
+    asio::co_spawn(context, waiter(), asio::detached);
+    context.run();
+    EXPECT_FALSE(ranEarly);
+    EXPECT_TRUE(resumed.load());
+    EXPECT_EQ(seen, 7);
+}
+
+TEST(Park, ACancellationDuringTheRegistrationRunsTheCleanUpItInstalls) {
+    ManualMainExecutor main;
+    bool cleanedUp = false;
+    std::exception_ptr seen;
+    auto task = Task::spawn(main.executor(), [&]() -> asio::awaitable<void> {
+        auto registerWaiter = [&](std::shared_ptr<detail::Resumer<bool>> resumer) {
+            resumer->cancel();  // as a cancellation arriving from the waiter's executor would
+            resumer->onCancel([&cleanedUp] { cleanedUp = true; });
+        };
+        try {
+            co_await detail::park<bool>(std::move(registerWaiter));
+        } catch (...) {
+            seen = std::current_exception();
+        }
+    });
+    main.runUntilIdle();
+    EXPECT_TRUE(task.isFinished());
+    EXPECT_TRUE(isCancellation(seen));
+    EXPECT_TRUE(cleanedUp);
+}
+
+TEST(AsyncStream, ConsumersOnEightThreadsWithRandomCancellationGetEveryValueInOrder) {
+    constexpr int kLoops = 8;
+    constexpr int kRounds = 1250;
+    AsyncRuntime runtime(8, 1);
+    std::atomic<int> producersTold = 0;
+    std::atomic<int> outOfOrder = 0;
+    runOnPool(runtime, kLoops, [&](int index) -> asio::awaitable<void> {
+        std::minstd_rand random(static_cast<unsigned>(index) + 1);
+        for (int round = 0; round < kRounds; ++round) {
+            auto pair = AsyncStream<int>::make();
+            auto& stream = pair.first;
+            const auto continuation = pair.second;
+            continuation.onTermination([&producersTold] { ++producersTold; });
+            auto producer = Task::spawn(runtime.workers(), [continuation]() -> asio::awaitable<void> {
+                for (int i = 0; i < 4; ++i) {
+                    if (!continuation.yield(i)) co_return;
+                    co_await yieldToPool();
+                }
+                continuation.finish();
+            });
+            auto consume = [&stream, &outOfOrder]() -> asio::awaitable<void> {
+                for (int expected = 0; auto value = co_await stream.next(); ++expected) {
+                    if (*value != expected) ++outOfOrder;
+                }
+            };
+            if (random() % 4 == 0) {
+                // The consumer waits inside a task that is cancelled wherever it has got to.
+                auto consumer = Task::spawn(runtime.workers(), consume);
+                consumer.cancel();
+                try {
+                    co_await consumer.join();
+                } catch (...) {
+                    if (!isCancellation(std::current_exception())) throw;
+                }
+            } else {
+                co_await consume();
+            }
+            co_await producer.join();
+        }
+    });
+    EXPECT_EQ(outOfOrder.load(), 0);
+    // Every stream ended, by its end or by its consumer going: each producer heard it once.
+    EXPECT_EQ(producersTold.load(), kLoops * kRounds);
+}
+
+TEST(Task, JoinsFromEightThreadsWithRandomCancellationEndOnceEach) {
+    constexpr int kLoops = 8;
+    constexpr int kRounds = 1250;
+    AsyncRuntime runtime(8, 1);
+    std::atomic<int> completed = 0;
+    std::atomic<int> cancelled = 0;
+    runOnPool(runtime, kLoops, [&](int index) -> asio::awaitable<void> {
+        std::minstd_rand random(static_cast<unsigned>(index) + 101);
+        for (int round = 0; round < kRounds; ++round) {
+            auto task = Task::spawn(runtime.workers(), []() -> asio::awaitable<void> {
+                for (int i = 0; i < 3; ++i) co_await yieldToPool();
+            });
+            if (random() % 3 == 0) task.cancel();
+            try {
+                co_await task.join();
+                ++completed;
+            } catch (...) {
+                if (isCancellation(std::current_exception())) ++cancelled;
+            }
+            EXPECT_TRUE(task.isFinished());
+        }
+    });
+    EXPECT_EQ(completed.load() + cancelled.load(), kLoops * kRounds);
+}
+
+TEST(AsyncRuntime, EndsWithCoroutinesParkedOnItsPools) {
+    AsyncSemaphore semaphore(0);
+    auto pair = AsyncStream<int>::make();
+    auto& stream = pair.first;
+    std::atomic<int> cancelled = 0;
+    auto counting = [&](auto wait) -> asio::awaitable<void> {
+        try {
+            co_await wait();
+        } catch (...) {
+            if (isCancellation(std::current_exception())) ++cancelled;
+        }
+    };
+    auto acquire = [&]() -> asio::awaitable<void> { (void)co_await semaphore.acquire(); };
+    auto next = [&]() -> asio::awaitable<void> { (void)co_await stream.next(); };
+    {
+        AsyncRuntime runtime(2, 1);
+        asio::co_spawn(runtime.workers(), counting(acquire), asio::detached);
+        asio::co_spawn(runtime.blocking(), counting(next), asio::detached);
+    }
+    EXPECT_EQ(cancelled.load(), 2);
+}
+
+TEST(AsyncRuntime, StopsWorkThatOutlastsItsGraceTime) {
+    auto sleeper = [sleep = systemSleep()]() -> asio::awaitable<void> { co_await sleep(24h); };
+    std::atomic<bool> woke = false;
+    auto sleeping = [&]() -> asio::awaitable<void> {
+        co_await sleeper();
+        woke = true;
+    };
+    {
+        // A real timer is no parked coroutine: nothing cancels it, so the runtime stops it.
+        AsyncRuntime runtime(1, 1);
+        asio::co_spawn(runtime.workers(), sleeping(), asio::detached);
+    }
+    EXPECT_FALSE(woke.load());
 }
 
 TEST(AsyncRuntime, RunsBlockingWorkOffTheCallersThread) {

@@ -96,13 +96,19 @@ struct CoalescingSignal::State {
 CoalescingSignal::CoalescingSignal() : state_(std::make_shared<State>()) {}
 
 void CoalescingSignal::notify() {
-    std::shared_ptr<detail::Resumer<bool>> waiter;
-    {
-        std::lock_guard lock(state_->mutex);
-        if (state_->waiter) waiter = std::exchange(state_->waiter, nullptr);
-        else state_->pending = true;
+    for (;;) {
+        std::shared_ptr<detail::Resumer<bool>> waiter;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->waiter) {
+                state_->pending = true;
+                return;
+            }
+            waiter = std::exchange(state_->waiter, nullptr);
+        }
+        // A waiter cancelled at this very moment refuses the wake-up; it is kept for the next.
+        if (waiter->resume(true)) return;
     }
-    if (waiter) waiter->resume(true);
 }
 
 asio::awaitable<void> CoalescingSignal::wait() {
@@ -112,6 +118,14 @@ asio::awaitable<void> CoalescingSignal::wait() {
             std::lock_guard lock(state->mutex);
             if (!state->pending) {
                 state->waiter = resumer;
+                std::weak_ptr<State> weak = state;
+                // A cancelled wait leaves, so that no later notify() is spent on it.
+                resumer->onCancel([weak, raw = resumer.get()] {
+                    auto s = weak.lock();
+                    if (!s) return;
+                    std::lock_guard lock(s->mutex);
+                    if (s->waiter.get() == raw) s->waiter = nullptr;
+                });
                 return;
             }
             state->pending = false;

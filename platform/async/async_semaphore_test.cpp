@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_future.hpp>
+
+#include <atomic>
+#include <future>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "platform/async/async_runtime.hpp"
 
 #include "platform/async/async_semaphore.hpp"
 #include "platform/async/cancellation.hpp"
@@ -44,6 +54,74 @@ TEST(AsyncSemaphore, AdmitsWaitersInArrivalOrderAndSkipsCancelledOnes) {
     main.runUntilIdle();
     EXPECT_EQ(admitted, (std::vector<std::string>{"first", "second", "fourth"}));
     EXPECT_EQ(semaphore.available(), 1u);
+}
+
+TEST(AsyncSemaphore, KeepsEveryPermitThroughRoundsFromEightThreadsWithRandomCancellation) {
+    constexpr std::size_t kPermits = 3;
+    constexpr int kLoops = 8;
+    constexpr int kRounds = 1500;
+    AsyncRuntime runtime(8, 1);
+    AsyncSemaphore semaphore(kPermits);
+    std::atomic<int> holders = 0;
+    std::atomic<int> overAdmitted = 0;
+    std::atomic<int> completed = 0;
+    std::atomic<int> cancelled = 0;
+    auto hold = [&]() -> asio::awaitable<void> {
+        auto permit = co_await semaphore.acquire();
+        struct Holding {
+            std::atomic<int>& holders;
+            ~Holding() { --holders; }  // before the permit goes back, even when cancelled meanwhile
+        } holding{holders};
+        if (++holders > static_cast<int>(kPermits)) ++overAdmitted;
+        co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+        ++completed;
+    };
+    // Straight on the pool, not on a strand: the waiter may resume on another thread while the
+    // thread that parked it is still registering it. Every other loop waits inside tasks that
+    // are cancelled at random, parked or not.
+    auto loop = [&](int index) -> asio::awaitable<void> {
+        std::minstd_rand random(static_cast<unsigned>(index) + 1);
+        for (int round = 0; round < kRounds; ++round) {
+            if (index % 2 == 0) {
+                co_await hold();
+                continue;
+            }
+            auto task = Task::spawn(runtime.workers(), hold);
+            if (random() % 3 == 0) task.cancel();
+            try {
+                co_await task.join();
+            } catch (...) {
+                if (isCancellation(std::current_exception())) ++cancelled;
+            }
+        }
+    };
+    std::vector<std::future<void>> loops;
+    for (int index = 0; index < kLoops; ++index) {
+        loops.push_back(asio::co_spawn(runtime.workers(), loop(index), asio::use_future));
+    }
+    for (auto& one : loops) one.get();
+    EXPECT_EQ(overAdmitted.load(), 0);
+    EXPECT_EQ(completed.load() + cancelled.load(), kLoops * kRounds);
+    EXPECT_EQ(semaphore.available(), kPermits);
+}
+
+TEST(CoalescingSignal, ACancelledWaitDoesNotSpendTheNextWakeUp) {
+    ManualMainExecutor main;
+    CoalescingSignal signal;
+    auto cancelled = Task::spawn(main.executor(), [&]() -> asio::awaitable<void> { co_await signal.wait(); });
+    main.runUntilIdle();
+    cancelled.cancel();
+    main.runUntilIdle();
+    ASSERT_TRUE(cancelled.isFinished());
+
+    signal.notify();
+    bool woke = false;
+    auto next = Task::spawn(main.executor(), [&]() -> asio::awaitable<void> {
+        co_await signal.wait();
+        woke = true;
+    });
+    main.runUntilIdle();
+    EXPECT_TRUE(woke);
 }
 
 TEST(CoalescingSignal, KeepsWakeUpsThatArriveWhileNobodyWaitsAsOne) {

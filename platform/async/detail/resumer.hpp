@@ -6,8 +6,11 @@
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/cancellation_type.hpp>
+#include <asio/execution/context.hpp>
+#include <asio/execution_context.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/post.hpp>
+#include <asio/query.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <exception>
@@ -15,15 +18,67 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/async/cancellation.hpp"
 
 namespace velmo::detail {
 
-template <class T>
-class Resumer {
+class ParkedWaiter {
 public:
+    virtual void cancel() = 0;
+
+protected:
+    ~ParkedWaiter() = default;
+};
+
+// The waiters parked on one execution context (a pool, an io_context), so that its owner can
+// cancel them before joining its threads: each holds work on the context, and a join waits
+// for all of it.
+class ParkedWaiters final : public asio::execution_context::service {
+public:
+    using key_type = ParkedWaiters;
+    static inline asio::execution_context::id id;
+
+    explicit ParkedWaiters(asio::execution_context& context) : service(context) {}
+
+    void add(ParkedWaiter* key, std::weak_ptr<ParkedWaiter> waiter) {
+        std::lock_guard lock(mutex_);
+        waiters_.emplace(key, std::move(waiter));
+    }
+    void remove(ParkedWaiter* key) {
+        std::lock_guard lock(mutex_);
+        waiters_.erase(key);
+    }
+    // Cancels every waiter parked now; returns how many there were.
+    std::size_t cancelAll() {
+        std::vector<std::shared_ptr<ParkedWaiter>> parked;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [key, weak] : waiters_) {
+                if (auto waiter = weak.lock()) parked.push_back(std::move(waiter));
+            }
+        }
+        for (const auto& waiter : parked) waiter->cancel();
+        return parked.size();
+    }
+
+private:
+    void shutdown() override {}
+
+    std::mutex mutex_;
+    std::unordered_map<ParkedWaiter*, std::weak_ptr<ParkedWaiter>> waiters_;
+};
+
+template <class T>
+class Resumer final : public ParkedWaiter, public std::enable_shared_from_this<Resumer<T>> {
+public:
+    ~Resumer() {
+        if (parkedOn_) parkedOn_->remove(this);
+    }
+
     // First completion wins; later ones return false and do nothing.
     bool resume(T value) { return complete(nullptr, std::move(value)); }
     bool fail(std::exception_ptr error) { return complete(std::move(error), std::nullopt); }
@@ -31,33 +86,44 @@ public:
     // Runs once, outside any lock, when the awaiting coroutine is cancelled before completion.
     void onCancel(std::function<void()> action) {
         std::lock_guard lock(mutex_);
-        onCancel_ = std::move(action);
+        if (!done_) onCancel_ = std::move(action);
     }
 
-    void cancel() {
+    void cancel() override {
         std::function<void()> action;
         {
             std::lock_guard lock(mutex_);
-            if (!handler_) return;
+            if (done_ || !handler_) return;
+            if (registering_) {
+                // The registration may not have installed its clean-up yet; it runs when it has.
+                cancelRequested_ = true;
+                return;
+            }
             action = std::move(onCancel_);
         }
         if (complete(cancellationError(), std::nullopt) && action) action();
     }
 
 private:
+    struct Completion {
+        std::exception_ptr error;
+        std::optional<T> value;
+    };
+
     struct HandlerBase {
         virtual ~HandlerBase() = default;
-        virtual void complete(std::exception_ptr error, std::optional<T> value) = 0;
+        virtual void complete(Completion completion) = 0;
     };
 
     template <class Handler>
     struct HandlerBox final : HandlerBase {
         explicit HandlerBox(Handler h) : work(asio::make_work_guard(h)), handler(std::move(h)) {}
-        void complete(std::exception_ptr error, std::optional<T> value) override {
+        void complete(Completion completion) override {
             // Always resume through the waiter's own executor, never inline on the resuming thread.
             auto executor = asio::get_associated_executor(handler);
-            asio::post(executor, [h = std::move(handler), error = std::move(error), value = std::move(value),
-                                  w = std::move(work)]() mutable { std::move(h)(error, std::move(value)); });
+            asio::post(executor, [h = std::move(handler), c = std::move(completion), w = std::move(work)]() mutable {
+                std::move(h)(c.error, std::move(c.value));
+            });
         }
         asio::executor_work_guard<asio::associated_executor_t<Handler>> work;
         Handler handler;
@@ -69,43 +135,91 @@ private:
             std::lock_guard lock(mutex_);
             if (done_ || !handler_) return false;
             done_ = true;
-            handler = std::move(handler_);
             onCancel_ = nullptr;
+            if (registering_) {
+                // Delivered when the registration returns: the parked frame owns the registration.
+                held_.emplace(Completion{std::move(error), std::move(value)});
+                return true;
+            }
+            handler = std::move(handler_);
         }
-        handler->complete(std::move(error), std::move(value));
+        leaveRegistry();
+        handler->complete(Completion{std::move(error), std::move(value)});
         return true;
+    }
+
+    void leaveRegistry() {
+        if (auto* registry = std::exchange(parkedOn_, nullptr)) registry->remove(this);
+    }
+
+    template <class Handler>
+    void startRegistration(Handler handler) {
+        auto& context = asio::query(asio::get_associated_executor(handler), asio::execution::context);
+        parkedOn_ = &asio::use_service<ParkedWaiters>(context);
+        parkedOn_->add(this, this->weak_from_this());
+        std::lock_guard lock(mutex_);
+        handler_ = std::make_unique<HandlerBox<Handler>>(std::move(handler));
+        registering_ = true;
+    }
+
+    void finishRegistration() {
+        std::unique_ptr<HandlerBase> handler;
+        std::optional<Completion> held;
+        bool cancelNow = false;
+        {
+            std::lock_guard lock(mutex_);
+            registering_ = false;
+            if (held_) {
+                handler = std::move(handler_);
+                held = std::exchange(held_, std::nullopt);
+            } else {
+                cancelNow = cancelRequested_;
+            }
+        }
+        if (handler) {
+            leaveRegistry();
+            handler->complete(std::move(*held));
+        } else if (cancelNow) {
+            cancel();
+        }
     }
 
     template <class U>
     friend asio::awaitable<U> park(std::function<void(std::shared_ptr<Resumer<U>>)> registerWaiter);
 
     std::mutex mutex_;
+    ParkedWaiters* parkedOn_ = nullptr;  // set before the resumer is published, cleared by the completion that wins
     bool done_ = false;
+    bool registering_ = false;
+    bool cancelRequested_ = false;
+    std::optional<Completion> held_;
     std::unique_ptr<HandlerBase> handler_;
     std::function<void()> onCancel_;
 };
 
-// Suspends the calling coroutine; `registerWaiter` receives the Resumer (synchronously, before
-// the coroutine is parked) and hands it to whoever will resume it.
+// Suspends the calling coroutine; `registerWaiter` receives the Resumer (synchronously, after
+// the coroutine is suspended) and hands it to whoever will resume it. A completion or a
+// cancellation that arrives while `registerWaiter` still runs is held until it returns, so the
+// coroutine never resumes, and its frame (which owns `registerWaiter` and its captures) never
+// ends, under a registration that is still running.
 template <class T>
 asio::awaitable<T> park(std::function<void(std::shared_ptr<Resumer<T>>)> registerWaiter) {
     auto resumer = std::make_shared<Resumer<T>>();
     auto result = co_await asio::async_initiate<const asio::use_awaitable_t<>&,
                                                 void(std::exception_ptr, std::optional<T>)>(
         [&](auto handler) {
+            // On this thread's stack: the frame may be gone once finishRegistration has delivered.
+            const std::shared_ptr<Resumer<T>> self = resumer;
             auto slot = asio::get_associated_cancellation_slot(handler);
+            self->startRegistration(std::move(handler));
             if (slot.is_connected()) {
-                std::weak_ptr<Resumer<T>> weak = resumer;
+                std::weak_ptr<Resumer<T>> weak = self;
                 slot.assign([weak](asio::cancellation_type) {
                     if (auto r = weak.lock()) r->cancel();
                 });
             }
-            {
-                std::lock_guard lock(resumer->mutex_);
-                resumer->handler_ = std::make_unique<typename Resumer<T>::template HandlerBox<decltype(handler)>>(
-                    std::move(handler));
-            }
-            registerWaiter(resumer);
+            registerWaiter(self);
+            self->finishRegistration();
         },
         asio::use_awaitable);
     co_return std::move(*result);
