@@ -1,19 +1,19 @@
 #include "core/auth/access_token_provider.hpp"
 
-#include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/strand.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <exception>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 #include "core/auth/account_registry.hpp"
 #include "core/auth/auth_error.hpp"
 #include "core/auth/detail/auth_logger.hpp"
 #include "core/auth/token_store.hpp"
+#include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"
 #include "platform/log/logger.hpp"
 
@@ -31,6 +31,7 @@ struct SharedRefresh {
 struct AccessTokenProviderState {
     asio::strand<asio::any_io_executor> strand;
     asio::any_io_executor executor;
+    asio::any_io_executor blocking;
     OAuthTokenClient tokenClient;
     TokenStore* tokenStore;
     AccountRegistry* registry;
@@ -54,11 +55,24 @@ bool isUnreadableStore(const AuthError& error) {
     return error.which() == AuthError::Case::keychain || error.which() == AuthError::Case::invalidResponse;
 }
 
+// The token store's call, on the blocking pool: a keyring call waits for D-Bus.
+template <class Call>
+asio::awaitable<std::invoke_result_t<Call>> onBlocking(const State& state, Call call) {
+    using R = std::invoke_result_t<Call>;
+    auto body = [call = std::move(call)]() mutable -> asio::awaitable<R> { co_return call(); };
+    return runOn(asio::make_strand(state.blocking), std::move(body));
+}
+
+asio::awaitable<std::optional<OAuthTokens>> storedTokens(std::shared_ptr<State> state, std::string accountID) {
+    auto read = [state, accountID] { return state->tokenStore->tokens(accountID); };
+    co_return co_await onBlocking(*state, std::move(read));
+}
+
 // For the access-token operations a store that cannot be read holds no sign-in.
-OAuthTokens storedForAccess(State& state, const std::string& accountID) {
+asio::awaitable<OAuthTokens> storedForAccess(std::shared_ptr<State> state, std::string accountID) {
     std::optional<OAuthTokens> stored;
     try {
-        stored = state.tokenStore->tokens(accountID);
+        stored = co_await storedTokens(state, accountID);
     } catch (const AuthError& error) {
         if (!isUnreadableStore(error)) throw;
         detail::authLogger().error("Account %{public}s: stored tokens could not be read: %{public}s",
@@ -66,7 +80,7 @@ OAuthTokens storedForAccess(State& state, const std::string& accountID) {
         throw AuthError::missingTokens(accountID);
     }
     if (!stored) throw AuthError::missingTokens(accountID);
-    return std::move(*stored);
+    co_return std::move(*stored);
 }
 
 asio::awaitable<OAuthTokens> refreshJob(std::shared_ptr<State> state, std::string accountID, OAuthTokens tokens) {
@@ -78,7 +92,8 @@ asio::awaitable<OAuthTokens> refreshJob(std::shared_ptr<State> state, std::strin
     }
     try {
         OAuthTokens fresh = co_await state->tokenClient.refresh(std::move(tokens));
-        state->tokenStore->save(fresh, accountID);
+        auto save = [state, fresh, accountID] { state->tokenStore->save(fresh, accountID); };
+        co_await onBlocking(*state, std::move(save));
         co_return fresh;
     } catch (const AuthError& error) {
         if (error.which() != AuthError::Case::invalidGrant) throw;
@@ -111,7 +126,7 @@ asio::awaitable<void> runRefresh(std::shared_ptr<State> state, std::string accou
         }
         co_return;
     };
-    co_await asio::co_spawn(state->strand, std::move(settle), asio::use_awaitable);
+    co_await runOn(state->strand, std::move(settle));
 }
 
 asio::awaitable<OAuthTokens> outcomeOf(std::shared_ptr<SharedRefresh> refresh) {
@@ -131,40 +146,48 @@ asio::awaitable<OAuthTokens> sharedRefresh(std::shared_ptr<State> state, std::st
     co_return co_await outcomeOf(std::move(refresh));
 }
 
+// The account's refresh under way, if any; read on the strand.
+std::shared_ptr<SharedRefresh> runningRefresh(const State& state, const std::string& accountID) {
+    const auto running = state.refreshes.find(accountID);
+    return running == state.refreshes.end() ? nullptr : running->second;
+}
+
 asio::awaitable<std::string> accessTokenOnStrand(std::shared_ptr<State> state, std::string accountID,
                                                  std::optional<std::string> rejecting) {
-    if (const auto running = state->refreshes.find(accountID); running != state->refreshes.end()) {
-        // Whatever the running refresh brings is newer than anything a caller could have refused.
-        co_return (co_await outcomeOf(running->second)).accessToken;
-    }
-    OAuthTokens stored = storedForAccess(*state, accountID);
+    // Whatever the running refresh brings is newer than anything a caller could have refused.
+    if (auto running = runningRefresh(*state, accountID)) co_return (co_await outcomeOf(running)).accessToken;
+    OAuthTokens stored = co_await storedForAccess(state, accountID);
+    // The strand served other callers while the keyring answered; one may have started a refresh.
+    if (auto running = runningRefresh(*state, accountID)) co_return (co_await outcomeOf(running)).accessToken;
     const bool refused = rejecting && *rejecting == stored.accessToken;
     if (!refused && stored.isFresh(state->now(), AccessTokenProvider::leeway)) co_return stored.accessToken;
     co_return (co_await sharedRefresh(state, accountID, std::move(stored))).accessToken;
 }
 
 asio::awaitable<std::optional<std::string>> idTokenOnStrand(std::shared_ptr<State> state, std::string accountID) {
-    if (const auto running = state->refreshes.find(accountID); running != state->refreshes.end()) {
-        const OAuthTokens tokens = co_await outcomeOf(running->second);
-        co_return tokens.idTokenValidAt(state->now(), AccessTokenProvider::leeway);
-    }
-    const auto stored = state->tokenStore->tokens(accountID);
+    const auto idTokenOf = [&state](const OAuthTokens& tokens) {
+        return tokens.idTokenValidAt(state->now(), AccessTokenProvider::leeway);
+    };
+    if (auto running = runningRefresh(*state, accountID)) co_return idTokenOf(co_await outcomeOf(running));
+    const auto stored = co_await storedTokens(state, accountID);
     if (!stored) throw AuthError::missingTokens(accountID);
-    if (auto usable = stored->idTokenValidAt(state->now(), AccessTokenProvider::leeway)) co_return usable;
+    if (auto running = runningRefresh(*state, accountID)) co_return idTokenOf(co_await outcomeOf(running));
+    if (auto usable = idTokenOf(*stored)) co_return usable;
     // An account whose grant brings no ID token would otherwise cost a refresh on every request.
     if (state->refreshedWithoutIDToken.contains(accountID)) co_return std::nullopt;
-    const OAuthTokens fresh = co_await sharedRefresh(state, accountID, *stored);
-    co_return fresh.idTokenValidAt(state->now(), AccessTokenProvider::leeway);
+    co_return idTokenOf(co_await sharedRefresh(state, accountID, *stored));
 }
 
 }  // namespace
 
 AccessTokenProvider::AccessTokenProvider(const asio::any_io_executor& executor, OAuthTokenClient tokenClient,
-                                         TokenStore& tokenStore, AccountRegistry& registry, Clock now)
+                                         TokenStore& tokenStore, AccountRegistry& registry, Clock now,
+                                         const asio::any_io_executor& blocking)
     : Actor(executor),
       state_(std::make_shared<State>(State{
           .strand = strand(),
           .executor = executor,
+          .blocking = blocking,
           .tokenClient = std::move(tokenClient),
           .tokenStore = &tokenStore,
           .registry = &registry,

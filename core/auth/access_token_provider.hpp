@@ -9,6 +9,7 @@
 
 #include "core/auth/oauth_token_client.hpp"
 #include "platform/async/actor.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/async/clock.hpp"
 
 namespace velmo {
@@ -34,8 +35,10 @@ public:
     // A token with this much time left or less is not handed out.
     static constexpr std::chrono::seconds leeway{60};
 
+    // The token store is called on `blocking`: a keyring answers over D-Bus, synchronously.
     AccessTokenProvider(const asio::any_io_executor& executor, OAuthTokenClient tokenClient, TokenStore& tokenStore,
-                        AccountRegistry& registry, Clock now);
+                        AccountRegistry& registry, Clock now,
+                        const asio::any_io_executor& blocking = AsyncRuntime::shared().blocking());
     // Refreshes still running are cancelled.
     ~AccessTokenProvider();
     AccessTokenProvider(const AccessTokenProvider&) = delete;

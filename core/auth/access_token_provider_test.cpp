@@ -9,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include "core/auth/auth_error.hpp"
 #include "core/auth/in_memory_account_registry.hpp"
 #include "core/auth/in_memory_token_store.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/task.hpp"
 #include "platform/async/virtual_clock.hpp"
@@ -73,6 +76,37 @@ public:
     std::optional<OAuthTokens> tokens(const std::string&) override { throw AuthError::keychain(-128); }
     void save(const OAuthTokens&, const std::string&) override { throw AuthError::keychain(-128); }
     void removeTokens(const std::string&) override { throw AuthError::keychain(-128); }
+};
+
+// A token store that notes the thread of every call.
+class ThreadNotingTokenStore final : public TokenStore {
+public:
+    std::optional<OAuthTokens> tokens(const std::string& accountID) override {
+        note();
+        return inner.tokens(accountID);
+    }
+    void save(const OAuthTokens& tokens, const std::string& accountID) override {
+        note();
+        inner.save(tokens, accountID);
+    }
+    void removeTokens(const std::string& accountID) override {
+        note();
+        inner.removeTokens(accountID);
+    }
+    [[nodiscard]] std::vector<std::thread::id> threads() const {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+    InMemoryTokenStore inner;
+
+private:
+    void note() {
+        std::lock_guard lock(mutex_);
+        threads_.push_back(std::this_thread::get_id());
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::thread::id> threads_;
 };
 
 std::string idTokenExpiringAt(WallTime expiry) {
@@ -155,7 +189,8 @@ protected:
         provider.reset();
         OAuthTokenClient client(OAuthClientConfiguration::google("1-x.apps.googleusercontent.com"), endpoint,
                                 clock.clock());
-        provider.emplace(main.executor(), std::move(client), tokenStore, registry, clock.clock());
+        // The store's calls on the test's own loop too, so that runUntilIdle() runs them.
+        provider.emplace(main.executor(), std::move(client), tokenStore, registry, clock.clock(), main.executor());
     }
 
     ManualMainExecutor main;
@@ -298,6 +333,24 @@ TEST_F(AccessTokenProviderTest, MissingOrUnreadableTokensMeanANewSignIn) {
     EXPECT_EQ(authErrorOf(askAccess("stale")), AuthError::missingTokens(kAccount));
     EXPECT_EQ(authErrorOf(askID()), AuthError::keychain(-128)) << "the ID token passes the store's error on";
     EXPECT_EQ(endpoint->requestCount(), 0u);
+}
+
+TEST_F(AccessTokenProviderTest, CallsTheTokenStoreOnTheBlockingPoolOnly) {
+    AsyncRuntime runtime(1, 1);
+    const auto blockingThread =
+        blockOn(runtime.blocking(), []() -> asio::awaitable<std::thread::id> { co_return std::this_thread::get_id(); }());
+    ThreadNotingTokenStore noting;
+    noting.inner.save(tokensWith(-1min), kAccount);
+    auto tokenEndpoint = std::make_shared<ScriptedTransport>();
+    tokenEndpoint->append({.method = "POST", .url = kTokenURL, .status = 200,
+                           .headers = {{"Content-Type", "application/json"}},
+                           .pieces = {R"({"access_token":"new-1","token_type":"Bearer","expires_in":3600})"}});
+    OAuthTokenClient client(OAuthClientConfiguration::google("1-x.apps.googleusercontent.com"), tokenEndpoint,
+                            clock.clock());
+    AccessTokenProvider onPools(main.executor(), std::move(client), noting, registry, clock.clock(), runtime.blocking());
+
+    EXPECT_EQ(main.run(onPools.accessToken(kAccount)), "new-1");
+    EXPECT_EQ(noting.threads(), (std::vector<std::thread::id>{blockingThread, blockingThread})) << "read, then save";
 }
 
 TEST_F(AccessTokenProviderTest, AccountTokenProviderTurnsANeededSignInIntoReauthRequired) {

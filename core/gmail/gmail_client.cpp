@@ -1,6 +1,5 @@
 #include "core/gmail/gmail_client.hpp"
 
-#include <asio/post.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -20,6 +19,7 @@
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"
 #include "platform/http/http_transport.hpp"
 #include "platform/log/logger.hpp"
@@ -194,8 +194,10 @@ asio::awaitable<GmailClient::RawResponse> GmailClient::perform(std::int64_t unit
     }
     if (tokenFailure) {
         if (admitted) {
+            const bool cancelled = cancellationArrived(co_await asio::this_coro::cancellation_state);
             co_await asio::this_coro::reset_cancellation_state();
             co_await scheduler_->release();
+            if (cancelled) std::rethrow_exception(cancellationError());
         }
         std::rethrow_exception(normalizedError(tokenFailure));
     }
@@ -219,11 +221,13 @@ asio::awaitable<GmailClient::RawResponse> GmailClient::perform(std::int64_t unit
         } catch (...) {
             failure = std::current_exception();
         }
-        // Given back even when the run was cancelled: the cancellation has taken effect, and a
-        // lost release would lower the account's concurrency for good. Awaiting anything in a
-        // cancelled coroutine throws at once, hence the reset first.
+        // Given back even when the run was cancelled: a lost release would lower the account's
+        // concurrency for good. Awaiting anything in a cancelled coroutine throws at once, hence
+        // the reset first; a cancellation that arrived with the answer is thrown once it is back.
+        const bool cancelled = cancellationArrived(co_await asio::this_coro::cancellation_state);
         co_await asio::this_coro::reset_cancellation_state();
         co_await scheduler_->release();
+        if (cancelled) std::rethrow_exception(failure && isCancellation(failure) ? failure : cancellationError());
 
         if (failure) {
             const GmailTransportFailure sorted = GmailTransportFailure::classify(failure);
@@ -285,7 +289,7 @@ asio::awaitable<std::string> GmailClient::refreshedToken(std::string rejecting) 
         if (!refresh) {
             refresh = std::make_shared<RefreshState::Refresh>();
             // Its own task: a request that stops waiting does not stop the refresh the others
-            // wait for. The bookkeeping happens on the strand when it ends, whoever still waits.
+            // wait for. The bookkeeping runs on the strand when it ends, whoever still waits.
             auto work = [provider = tokenProvider_, clientStrand = this->strand(), state, refresh,
                          rejecting]() -> asio::awaitable<void> {
                 try {
@@ -293,11 +297,14 @@ asio::awaitable<std::string> GmailClient::refreshedToken(std::string rejecting) 
                 } catch (...) {
                     refresh->error = std::current_exception();
                 }
-                co_await asio::post(clientStrand, asio::use_awaitable);
-                if (state->running == refresh) state->running.reset();
-                if (refresh->token) state->last = {rejecting, *refresh->token};
+                auto settle = [state, refresh, rejecting]() -> asio::awaitable<void> {
+                    if (state->running == refresh) state->running.reset();
+                    if (refresh->token) state->last = {rejecting, *refresh->token};
+                    co_return;
+                };
+                co_await runOn(clientStrand, std::move(settle));
             };
-            refresh->task.emplace(Task::spawn(AsyncRuntime::shared().workers(), std::move(work)));
+            refresh->task.emplace(Task::spawn(this->strand().get_inner_executor(), std::move(work)));
             state->running = refresh;
         }
         co_await refresh->task->join();
@@ -387,8 +394,10 @@ asio::awaitable<Response> GmailClient::execute(GmailCall<Response> call, GmailPr
     }
     if (badURL) {
         if (admitted) {
+            const bool cancelled = cancellationArrived(co_await asio::this_coro::cancellation_state);
             co_await asio::this_coro::reset_cancellation_state();
             co_await scheduler_->release();
+            if (cancelled) std::rethrow_exception(cancellationError());
         }
         std::rethrow_exception(badURL);
     }

@@ -24,6 +24,7 @@
 #include "core/gmail/gmail_request_scheduler.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "platform/async/async_stream.hpp"
+#include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "platform/log/logger.hpp"
 
@@ -75,8 +76,10 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
     if (!url || calls.empty()) {
         // An empty list comes with nothing to send, but an admission handed in must still go back.
         if (admitted) {
+            const bool cancelled = cancellationArrived(co_await asio::this_coro::cancellation_state);
             co_await asio::this_coro::reset_cancellation_state();
             co_await scheduler_->release();
+            if (cancelled) std::rethrow_exception(cancellationError());
         }
         if (!url) throw GmailError::invalidResponse("batch url");
         co_return Outcomes{};
@@ -287,7 +290,7 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
                     report.yield(Finished{r, {}, std::current_exception()});
                 }
             };
-            started.push_back(Task::spawn(AsyncRuntime::shared().workers(), std::move(run)));
+            started.push_back(Task::spawn(strand().get_inner_executor(), std::move(run)));
         }
         // Collected as they finish, placed by position: a slow batch holds up no other.
         for (std::size_t received = 0; received < started.size(); ++received) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -24,12 +25,14 @@
 #include "core/gmail/gmail_wire.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/async_stream.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/jumping_clock.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/task.hpp"
 #include "platform/log/log_capture.hpp"
 #include "platform/net/scripted_path_monitor.hpp"
+#include "platform/http/http_transport.hpp"
 #include "platform/net/url_error.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 
@@ -377,6 +380,121 @@ TEST_F(RequestLoop, ACancelledRunGivesItsAdmissionBack) {
         EXPECT_TRUE(isCancellation(error)) << error.what();
     }
     EXPECT_TRUE(admitsAtOnce());
+}
+
+// Hands out "t1", and "t2" in its place, noting the thread each refresh ran on.
+class ThreadNotingTokenProvider final : public GmailTokenProvider {
+public:
+    asio::awaitable<std::string> accessToken() override { co_return "t1"; }
+    asio::awaitable<std::string> refreshAccessToken(std::string) override {
+        std::lock_guard lock(mutex_);
+        refreshThreads_.push_back(std::this_thread::get_id());
+        co_return "t2";
+    }
+    [[nodiscard]] std::vector<std::thread::id> refreshThreads() const {
+        std::lock_guard lock(mutex_);
+        return refreshThreads_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::thread::id> refreshThreads_;
+};
+
+TEST(GmailClientRefresh, RunsOnTheExecutorTheClientWasGiven) {
+    ManualMainExecutor main;
+    FakeGmailServer server;
+    server.mailbox().addSample();
+    server.requireToken("t2");
+    auto tokens = std::make_shared<ThreadNotingTokenProvider>();
+    auto configuration = GmailClientConfiguration::shipped();
+    configuration.baseURL = *Url::parse(server.baseUrl());
+    GmailClient client(tokens, std::move(configuration), nullptr, nullptr, main.executor());
+    EXPECT_EQ(main.run(client.profile()).emailAddress, "ann@example.com");
+    EXPECT_EQ(tokens->refreshThreads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+// Answers every request with a 503 whose body ends only when the test says, so that the test can
+// queue a cancellation ahead of the end: the request loop then resumes with a whole answer and a
+// cancellation that has arrived but not yet been thrown.
+class HeldBodyTransport final : public HttpTransport {
+public:
+    asio::awaitable<HttpStreamedResponse> stream(HttpRequest, HttpProgress) override {
+        auto pair = AsyncStream<std::string>::make();
+        {
+            std::lock_guard lock(mutex_);
+            open_.push_back(pair.second);
+        }
+        co_return HttpStreamedResponse{HttpResponseHead{.status = 503}, std::move(pair.first)};
+    }
+
+    // Ends the body of every request still open; false when none was.
+    bool endBodies() {
+        std::vector<AsyncStream<std::string>::Continuation> open;
+        {
+            std::lock_guard lock(mutex_);
+            open.swap(open_);
+        }
+        for (const auto& body : open) body.finish();
+        return !open.empty();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<AsyncStream<std::string>::Continuation> open_;
+};
+
+TEST(GmailClientCancellation, ACancellationArrivingWithTheAnswerEndsTheRunAfterTheAdmissionIsBack) {
+    using Run = std::function<asio::awaitable<void>(GmailClient&)>;
+    const struct {
+        const char* name;
+        Run run;
+    } cases[] = {
+        {"a request",
+         [](GmailClient& client) -> asio::awaitable<void> {
+             (void)co_await client.execute(GmailCalls::profile(), GmailPriority::sync);
+         }},
+        {"a batch pass",
+         [](GmailClient& client) -> asio::awaitable<void> {
+             std::vector<GmailCall<GmailThread>> calls{GmailCalls::thread("t1", GmailThreadFormat::minimal, {}),
+                                                       GmailCalls::thread("t2", GmailThreadFormat::minimal, {})};
+             (void)co_await client.batch(std::move(calls), GmailPriority::sync, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualMainExecutor main;
+        JumpingClock clock;
+        auto transport = std::make_shared<HeldBodyTransport>();
+        auto configuration = GmailClientConfiguration::shipped();
+        configuration.retry.jitter = [] { return 0.0; };
+        configuration.clock = gmailClockOf(clock);
+        configuration.quota.budget.pace.reset();
+        configuration.quota.budget.maxConcurrentRequests = 1;
+        GmailClient client(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")), std::move(configuration),
+                           transport, nullptr, main.executor());
+        std::exception_ptr thrown;
+        const Task running = Task::spawn(main.executor(), [&client, &thrown, run = c.run]() -> asio::awaitable<void> {
+            try {
+                co_await run(client);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+        });
+        main.runUntilIdle();
+        running.cancel();  // queued ahead of the answer's end
+        ASSERT_TRUE(transport->endBodies());
+        main.runUntilIdle();
+
+        EXPECT_TRUE(running.isFinished()) << "the 503 was retried";
+        EXPECT_TRUE(isCancellation(thrown));
+        EXPECT_FALSE(transport->endBodies()) << "nothing went out after the cancellation";
+        auto admission = Task::spawn(main.executor(), [&client]() -> asio::awaitable<void> {
+            co_await client.scheduler().acquire(1, GmailPriority::userInitiated);
+        });
+        main.runUntilIdle();
+        EXPECT_TRUE(admission.isFinished()) << "the admission was given back";
+    }
 }
 
 TEST(GmailClientConnectivity, HoldsRequestsWhileOfflineAndStopsWatchingWithTheClient) {

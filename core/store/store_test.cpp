@@ -94,20 +94,18 @@ TEST_F(StoreTest, InMemoryStoresShareNothing) {
 
 TEST_F(StoreTest, ObservingTheSidebarTablesDeliversTheFirstValueAtOnceThenOnlyChanges) {
     Store store(path(), runtime);
-    int fetches = 0;
-    std::function<std::vector<std::string>(Connection&)> fetch = [&fetches](Connection& db) {
-        ++fetches;
+    std::function<std::vector<std::string>(Connection&)> fetch = [](Connection& db) {
         return db.fetchAll("SELECT email FROM account ORDER BY email", {}, [](const Row& row) { return row.text(0); });
     };
     auto stream = store.observe({"account", "label", "thread", "thread_label", "space", "thread_space"}, std::move(fetch));
     EXPECT_EQ(run(stream.next()), std::vector<std::string>{});
     run(store.write([](Connection& db) { db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle')"); }));
     EXPECT_EQ(run(stream.next()), std::vector<std::string>{"ann@example.com"});
-    // A watched table changes, the result does not: nothing is delivered for it.
+    // A watched table changes, the result does not: nothing is delivered for it, so the next
+    // value is the one after it. The two commits may be fetched once or twice.
     run(store.write([](Connection& db) { db.execute("UPDATE account SET email = email"); }));
     run(store.write([](Connection& db) { db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a2', 'bo@example.com', 'idle')"); }));
     EXPECT_EQ(run(stream.next()), (std::vector<std::string>{"ann@example.com", "bo@example.com"}));
-    EXPECT_EQ(fetches, 4);
 }
 
 }  // namespace

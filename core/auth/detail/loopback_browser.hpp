@@ -80,17 +80,27 @@ public:
 
     explicit LoopbackBrowser(Consent consent)
         : consent_(std::move(consent)),
-          opener_([this](const Url& url) { visits_.emplace_back([this, url] { visit(url); }); }) {}
+          opener_([this](const Url& url) {
+              // The sign-in opens the browser from its own thread while the test may be waiting.
+              std::lock_guard lock(mutex_);
+              visits_.emplace_back([this, url] { visit(url); });
+          }) {}
     ~LoopbackBrowser() { finish(); }
     LoopbackBrowser(const LoopbackBrowser&) = delete;
     LoopbackBrowser& operator=(const LoopbackBrowser&) = delete;
 
     ScriptedUrlOpener& opener() { return opener_; }
 
-    // Waits until every visit has ended.
+    // Waits until every visit begun so far has ended.
     void finish() {
-        for (auto& visit : visits_) {
-            if (visit.joinable()) visit.join();
+        for (;;) {
+            std::vector<std::thread> begun;
+            {
+                std::lock_guard lock(mutex_);
+                begun.swap(visits_);
+            }
+            if (begun.empty()) return;
+            for (auto& visit : begun) visit.join();
         }
     }
 
