@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/async/task.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/database_pool.hpp"
 #include "platform/sqlite/database_queue.hpp"
@@ -133,6 +136,50 @@ TEST_F(DatabasePoolTest, ASixthReadWaitsWithoutHoldingAThread) {
     for (auto& read : reads) read.get();
     EXPECT_EQ(running.load(), 6);
     EXPECT_EQ(pool.readerCount(), 5);
+}
+
+TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKeepEveryCommit) {
+    constexpr int kLoops = 8;
+    constexpr int kRounds = 150;
+    AsyncRuntime busy(8, 8);
+    DatabasePool pool(directory.file("busy.sqlite").string(), {"Test.Pool", 5}, busy);
+    blockOn(busy.workers(), pool.write([](Connection& db) { db.execute("CREATE TABLE item (n INTEGER)"); }));
+    std::atomic<int> committed = 0;
+    std::atomic<int> badReads = 0;
+    auto round = [&](bool writes) -> asio::awaitable<void> {
+        if (writes) {
+            co_await pool.write([](Connection& db) { db.execute("INSERT INTO item (n) VALUES (1)"); });
+            ++committed;  // no await between the commit and here, so a cancellation cannot come between
+        } else {
+            const auto count = co_await pool.read([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); });
+            if (count < 0) ++badReads;
+        }
+    };
+    // Readers and writers straight on the pool, each round in a task that is cancelled at random:
+    // waiting for a connection, on the blocking pool, or after its work.
+    auto loop = [&](int index) -> asio::awaitable<void> {
+        std::minstd_rand random(static_cast<unsigned>(index) + 7);
+        for (int n = 0; n < kRounds; ++n) {
+            const bool writes = random() % 3 == 0;
+            auto task = Task::spawn(busy.workers(), [&round, writes] { return round(writes); });
+            if (random() % 3 == 0) task.cancel();
+            try {
+                co_await task.join();
+            } catch (...) {
+                if (!isCancellation(std::current_exception())) throw;
+            }
+        }
+    };
+    std::vector<std::future<void>> loops;
+    for (int index = 0; index < kLoops; ++index) {
+        loops.push_back(asio::co_spawn(busy.workers(), loop(index), asio::use_future));
+    }
+    for (auto& one : loops) one.get();
+    EXPECT_EQ(badReads.load(), 0);
+    EXPECT_EQ(pool.readSync([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); }), committed.load());
+    EXPECT_LE(pool.readerCount(), 5);
+    // Every connection is back: the exclusive turn waits for the writer and all five readers.
+    pool.exclusiveSync([](Connection& db) { db.execute("DELETE FROM item"); });
 }
 
 TEST(DatabaseQueue, InMemoryQueuesShareNothingAndReadsCannotWrite) {
