@@ -1,8 +1,9 @@
 #pragma once
-// The generic operations over the nine mail records (Account, MailLabel, MailThread, ThreadLabel,
-// Message, MessageBody, Attachment, PendingAction, Draft), run on the connection of a unit of work
-// handed to the store. Each record names its table, its keys in field order (whose texts are the
-// column names) and its primary key; rows are written from toRow() and read with fromRow().
+// The generic operations over the mail records (Account, MailLabel, MailThread, ThreadLabel,
+// Message, MessageBody, Attachment, PendingAction, Draft, SendAsAddress), run on the connection of
+// a unit of work handed to the store. Each record names its table, its keys in field order (whose
+// texts are the column names) and its primary key; rows are written from toRow() and read with
+// fromRow().
 #include <concepts>
 #include <optional>
 #include <string>

@@ -15,6 +15,7 @@
 #include "core/store/message_body.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/record_decoding_error.hpp"
+#include "core/store/send_as_address.hpp"
 #include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
@@ -172,11 +173,27 @@ struct Samples<Draft> {
     static std::vector<SqlValue> key() { return {"d1"}; }
 };
 
+template <>
+struct Samples<SendAsAddress> {
+    static SendAsAddress full() {
+        return {.accountID = "a1",
+                .email = "ann.work@example.com",
+                .displayName = "Ann at work",
+                .replyTo = "desk@example.com",
+                .isPrimary = true,
+                .isDefault = true,
+                .isVerified = true,
+                .position = 2};
+    }
+    static SendAsAddress bare() { return {.accountID = "a1", .email = "ann.work@example.com"}; }
+    static std::vector<SqlValue> key() { return {"a1", "ann.work@example.com"}; }
+};
+
 template <class R>
 class RecordRoundTrip : public StoreFixture {};
 
 using Records = ::testing::Types<Account, MailLabel, MailThread, ThreadLabel, Message, MessageBody, Attachment,
-                                 PendingAction, Draft>;
+                                 PendingAction, Draft, SendAsAddress>;
 TYPED_TEST_SUITE(RecordRoundTrip, Records);
 
 TYPED_TEST(RecordRoundTrip, ReadsBackWhatWasInsertedAndUpdated) {
@@ -239,6 +256,9 @@ TEST(RecordKeys, NameTheirColumnsInFieldOrder) {
               (V{"id", "account_id", "thread_id", "in_reply_to", "to_addrs", "cc_addrs", "bcc_addrs", "subject",
                  "body_text", "attachments", "updated_at", "kind", "send_at", "follow_up_at", "from_email",
                  "read_receipt"}));
+    EXPECT_EQ(columns(Samples<SendAsAddress>::full().toRow()),
+              (V{"account_id", "email", "display_name", "reply_to", "is_primary", "is_default", "is_verified",
+                 "position"}));
     EXPECT_EQ(rawValue(PendingAction::CodingKeys::notBefore), "not_before");
     EXPECT_EQ(rawValue(Attachment::CodingKeys::contentID), "content_id");
 }
