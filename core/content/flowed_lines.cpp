@@ -50,19 +50,23 @@ void flowedLine(std::string_view line, int width, std::vector<std::string>& out)
     const std::vector<std::size_t> at = graphemeBoundaries(rest);
     const std::size_t count = at.size() - 1;
     const auto isSpace = [&](std::size_t i) { return at[i + 1] - at[i] == 1 && rest[at[i]] == ' '; };
-
     std::size_t start = 0;
+    // A piece of exactly "-- " would read as a signature separator, which never flows
+    // (RFC 3676 section 4.3): the reader would end the paragraph there.
+    const auto canBreakAfter = [&](std::size_t i) {
+        return isSpace(i) && rest.substr(at[start], at[i + 1] - at[start]) != "-- ";
+    };
     while (count - start > limit) {
         std::optional<std::size_t> breakAt;
         for (std::size_t i = start + limit; i-- > start;) {
-            if (isSpace(i)) {
+            if (canBreakAfter(i)) {
                 breakAt = i;
                 break;
             }
         }
         // A word longer than the line is kept whole and broken after it instead.
         for (std::size_t i = start + limit; !breakAt && i < count; ++i) {
-            if (isSpace(i)) breakAt = i;
+            if (canBreakAfter(i)) breakAt = i;
         }
         if (!breakAt || *breakAt == count - 1) break;
         out.push_back(stuffedLine(rest.substr(at[start], at[*breakAt + 1] - at[start]), depth));
