@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes each fuzz target's seed corpus from the tests' own inputs: every string literal of the
+target's test files (adjacent literals joined) and its fixture files whole.
+
+    seeds.py SOURCE_DIR OUT_DIR [TARGET ...]
+
+OUT_DIR/<target>/ receives one file per distinct input, named by its SHA-1.
+"""
+import glob
+import hashlib
+import os
+import sys
+
+# Per target: the tests whose literals seed it, then fixture files taken whole.
+SOURCES = {
+    "fuzz_header_decoding": ["core/content/header_decoding_test.cpp", "core/content/charset_decoding_test.cpp",
+                             "core/content/mime_encoding_test.cpp", "testdata/mime/*.eml"],
+    "fuzz_html_plain_text": ["core/content/html_plain_text_test.cpp", "core/content/message_mode_test.cpp",
+                             "core/content/parsed_body_test.cpp", "testdata/mime/*.eml"],
+    "fuzz_flowed_lines": ["core/content/flowed_lines_test.cpp", "core/content/conversation_text_test.cpp"],
+    "fuzz_retry_after": ["core/content/retry_after_test.cpp", "core/gmail/gmail_error_test.cpp"],
+    "fuzz_gmail_payload": ["core/sync/gmail_mime_part_test.cpp", "core/content/parsed_body_test.cpp",
+                           "testdata/mime/*.json", "testdata/gmail/thread-*.json"],
+    "fuzz_gmail_batch": ["core/gmail/gmail_batch_response_part_test.cpp", "core/gmail/gmail_client_batch_test.cpp",
+                         "testdata/gmail/batch/*"],
+    "fuzz_gmail_wire": ["core/gmail/gmail_wire_test.cpp", "core/gmail/gmail_error_test.cpp",
+                        "core/gmail/gmail_diagnosis_test.cpp", "testdata/gmail/*.json"],
+    "fuzz_json_columns": ["core/store/json_column_test.cpp", "core/store/mail_records_test.cpp",
+                          "core/store/draft_test.cpp", "core/store/account_test.cpp"],
+    "fuzz_url": ["platform/url/url_test.cpp", "core/content/link_tracking_test.cpp"],
+    "fuzz_login_secrets": ["core/content/login_secrets_test.cpp"],
+    "fuzz_conversation_text": ["core/content/conversation_text_test.cpp"],
+    "fuzz_oauth": ["core/auth/oauth_tokens_test.cpp", "core/auth/oauth_token_client_test.cpp",
+                   "core/auth/authorization_request_test.cpp", "core/auth/form_encoding_test.cpp",
+                   "core/auth/in_memory_google_sign_in_test.cpp"],
+    "fuzz_base64_text": ["platform/encoding/base64_test.cpp", "platform/text/utf8_text_test.cpp",
+                         "platform/text/grapheme_clusters_test.cpp", "core/gmail/gmail_base64url_test.cpp"],
+}
+
+SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
+                  "\\": 92, '"': 34, "'": 39, "?": 63}
+
+
+def unescape(body):
+    """The bytes of an ordinary C++ string literal's body, as UTF-8 for universal names."""
+    out = bytearray()
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c != "\\":
+            out += c.encode("utf-8")
+            i += 1
+            continue
+        e = body[i + 1]
+        if e == "x":
+            j = i + 2
+            while j < len(body) and body[j] in "0123456789abcdefABCDEF":
+                j += 1
+            out.append(int(body[i + 2:j], 16) & 0xFF)
+            i = j
+        elif e in "uU":
+            n = 4 if e == "u" else 8
+            out += chr(int(body[i + 2:i + 2 + n], 16)).encode("utf-8", "surrogatepass")
+            i += 2 + n
+        elif e in "01234567":
+            j = i + 1
+            while j < len(body) and j < i + 4 and body[j] in "01234567":
+                j += 1
+            out.append(int(body[i + 1:j], 8) & 0xFF)
+            i = j
+        else:
+            out.append(SIMPLE_ESCAPES.get(e, ord(e)))
+            i += 2
+    return bytes(out)
+
+
+def literals(source):
+    """Each run of adjacent string literals in C++ source, joined, as bytes."""
+    found = []
+    current = None
+    i = 0
+    n = len(source)
+    while i < n:
+        if source.startswith("//", i):
+            i = source.find("\n", i)
+            i = n if i < 0 else i
+            continue
+        if source.startswith("/*", i):
+            i = source.find("*/", i + 2)
+            i = n if i < 0 else i + 2
+            continue
+        c = source[i]
+        if c == "'" and not source[i - 1:i].isalnum():  # a character literal, not a digit separator
+            end = i + 1
+            while end < n and source[end] != "'":
+                end += 2 if source[end] == "\\" else 1
+            i = end + 1
+            continue
+        if c == '"':
+            raw = source[i - 1:i] == "R"
+            if raw:
+                open_paren = source.find("(", i)
+                delimiter = ")" + source[i + 1:open_paren] + '"'
+                end = source.find(delimiter, open_paren)
+                piece = source[open_paren + 1:end].encode("utf-8")
+                i = end + len(delimiter)
+            else:
+                end = i + 1
+                while source[end] != '"':
+                    end += 2 if source[end] == "\\" else 1
+                piece = unescape(source[i + 1:end])
+                i = end + 1
+            current = piece if current is None else current + piece
+            continue
+        if not c.isspace() and current is not None:
+            found.append(current)
+            current = None
+        i += 1
+    if current is not None:
+        found.append(current)
+    return found
+
+
+def inputs(root, patterns):
+    for pattern in patterns:
+        for path in sorted(glob.glob(os.path.join(root, pattern))):
+            with open(path, "rb") as file:
+                content = file.read()
+            if path.endswith(".cpp"):
+                yield from literals(content.decode("utf-8"))
+            else:
+                yield content
+
+
+def main():
+    root, out = sys.argv[1], sys.argv[2]
+    targets = sys.argv[3:] or sorted(SOURCES)
+    for target in targets:
+        directory = os.path.join(out, target)
+        os.makedirs(directory, exist_ok=True)
+        for data in inputs(root, SOURCES[target]):
+            if not data:
+                continue
+            name = hashlib.sha1(data).hexdigest()
+            with open(os.path.join(directory, name), "wb") as file:
+                file.write(data)
+        print(f"{target}: {len(os.listdir(directory))} seeds")
+
+
+if __name__ == "__main__":
+    main()
