@@ -14,11 +14,9 @@
 
 namespace {
 
-using velmo::Base64;
+using velmo::fuzz::isWithin;
 
-bool isWithin(std::string_view part, std::string_view whole) noexcept {
-    return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
+using velmo::Base64;
 
 void checkBase64(std::string_view bytes) {
     for (const auto alphabet : {Base64::Alphabet::standard, Base64::Alphabet::url}) {

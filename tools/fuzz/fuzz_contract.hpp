@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "platform/text/utf8_text.hpp"
+#include "platform/url/url.hpp"
 
 #define VELMO_FUZZ_EXPECT(condition)                                                                    \
     do {                                                                                                \
@@ -26,6 +28,26 @@ inline std::pair<std::string_view, std::string_view> firstLineAndRest(std::strin
     const std::size_t end = input.find('\n');
     if (end == std::string_view::npos) return {input, {}};
     return {input.substr(0, end), input.substr(end + 1)};
+}
+
+// Names that the parsers lower-case are ASCII-lower-cased at least.
+inline bool hasUpperCaseASCII(std::string_view text) noexcept {
+    for (const char c : text) {
+        if (c >= 'A' && c <= 'Z') return true;
+    }
+    return false;
+}
+
+// Whether a view handed back lies inside the text it was cut from.
+inline bool isWithin(std::string_view part, std::string_view whole) noexcept {
+    return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+}
+
+// A Url always holds printable ASCII text that parses back to itself.
+inline void expectWholeUrl(const Url& url) {
+    const auto reparsed = Url::parse(url.text());
+    VELMO_FUZZ_EXPECT(reparsed && *reparsed == url);
+    for (const char c : url.text()) VELMO_FUZZ_EXPECT(c > ' ' && c < 0x7F);
 }
 
 }  // namespace velmo::fuzz

@@ -12,20 +12,12 @@
 
 namespace {
 
+using velmo::fuzz::isWithin;
+using velmo::fuzz::hasUpperCaseASCII;
+
 using velmo::GmailBatchResponsePart;
 
-bool hasUpperCaseASCII(std::string_view text) noexcept {
-    for (const char c : text) {
-        if (c >= 'A' && c <= 'Z') return true;
-    }
-    return false;
-}
-
 bool isLineBreak(char c) noexcept { return c == '\r' || c == '\n'; }
-
-bool isWithin(std::string_view part, std::string_view whole) noexcept {
-    return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
 
 void checkParts(const std::vector<GmailBatchResponsePart>& parts) {
     for (const auto& part : parts) {

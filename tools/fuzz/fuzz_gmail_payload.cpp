@@ -13,14 +13,9 @@
 
 namespace {
 
-using velmo::isValidUTF8;
+using velmo::fuzz::hasUpperCaseASCII;
 
-bool hasUpperCaseASCII(std::string_view text) noexcept {
-    for (const char c : text) {
-        if (c >= 'A' && c <= 'Z') return true;
-    }
-    return false;
-}
+using velmo::isValidUTF8;
 
 void checkTree(const velmo::GmailMessagePart& gmail, const velmo::MIMEPart& part, std::size_t level) {
     VELMO_FUZZ_EXPECT(level <= velmo::MIMEPart::kMaximumDepth);

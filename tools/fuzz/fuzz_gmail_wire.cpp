@@ -13,19 +13,18 @@ namespace {
 
 using Kind = velmo::GmailDecodingError::Kind;
 
-// Every failure is a GmailDecodingError; text that is not JSON is dataCorrupted.
+// Every failure is a GmailDecodingError.
 template <class Record>
-void decode(std::string_view body, bool isJSON) {
+void decode(const nlohmann::json& value) {
     try {
-        (void)velmo::decodeGmailRecord<Record>(body);
-    } catch (const velmo::GmailDecodingError& error) {
-        VELMO_FUZZ_EXPECT(isJSON || error.kind() == Kind::dataCorrupted);
+        (void)velmo::decodeGmailValue<Record>(value);
+    } catch (const velmo::GmailDecodingError&) {
     }
 }
 
 template <class... Records>
-void decodeEach(std::string_view body, bool isJSON) {
-    (decode<Records>(body, isJSON), ...);
+void decodeEach(const nlohmann::json& value) {
+    (decode<Records>(value), ...);
 }
 
 }  // namespace
@@ -35,31 +34,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
     const bool isJSON = !value.is_discarded();
 
+    // Text that is not JSON fails as dataCorrupted, whatever the record.
+    try {
+        (void)velmo::decodeGmailRecord<velmo::GmailEmpty>(body);
+        VELMO_FUZZ_EXPECT(isJSON);
+    } catch (const velmo::GmailDecodingError& error) {
+        VELMO_FUZZ_EXPECT(!isJSON && error.kind() == Kind::dataCorrupted);
+    }
+    if (!isJSON) {
+        VELMO_FUZZ_EXPECT(!velmo::GmailErrorBody::decode(body));
+        return 0;
+    }
     decodeEach<velmo::GmailProfile, velmo::GmailLabel, velmo::GmailLabelList, velmo::GmailHeader, velmo::GmailPartBody,
                velmo::GmailMessagePart, velmo::GmailMessage, velmo::GmailThread, velmo::GmailThreadRef,
                velmo::GmailThreadPage, velmo::GmailMessageRef, velmo::GmailMessagePage, velmo::GmailHistoryMessage,
                velmo::GmailHistoryLabelChange, velmo::GmailHistoryRecord, velmo::GmailHistoryPage,
                velmo::GmailWatchResponse, velmo::GmailAttachmentBody, velmo::GmailSendAs, velmo::GmailSendAsList,
-               velmo::GmailEmpty>(body, isJSON);
+               velmo::GmailEmpty>(value);
 
-    if (isJSON) {
-        for (const char* key : {"internalDate", "expiration", "historyId"}) {
-            try {
-                (void)velmo::decodeInt64StringIfPresent(value, key);
-            } catch (const velmo::GmailDecodingError&) {
-            }
-        }
+    for (const char* key : {"internalDate", "expiration", "historyId"}) {
         try {
-            const auto part = velmo::decodeGmailValue<velmo::GmailAttachmentBody>(value);
-            if (const auto bytes = part.decodedData()) VELMO_FUZZ_EXPECT(bytes->size() <= part.data->size());
+            (void)velmo::decodeInt64StringIfPresent(value, key);
         } catch (const velmo::GmailDecodingError&) {
         }
     }
+    try {
+        const auto part = velmo::decodeGmailValue<velmo::GmailAttachmentBody>(value);
+        if (const auto bytes = part.decodedData()) VELMO_FUZZ_EXPECT(bytes->size() <= part.data->size());
+    } catch (const velmo::GmailDecodingError&) {
+    }
 
     // Never throws: an unreadable envelope is absent.
-    if (const auto error = velmo::GmailErrorBody::decode(body)) {
-        VELMO_FUZZ_EXPECT(isJSON);
-        (void)error->isRateLimited();
-    }
+    if (const auto error = velmo::GmailErrorBody::decode(body)) (void)error->isRateLimited();
     return 0;
 }

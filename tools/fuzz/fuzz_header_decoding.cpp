@@ -10,15 +10,10 @@
 
 namespace {
 
+using velmo::fuzz::hasUpperCaseASCII;
+
 using velmo::MIMEDecoding;
 using velmo::isValidUTF8;
-
-bool hasUpperCaseASCII(std::string_view text) noexcept {
-    for (const char c : text) {
-        if (c >= 'A' && c <= 'Z') return true;
-    }
-    return false;
-}
 
 // Labels whose converters read bytes in different ways: stateful, multi-byte, and 16-bit.
 constexpr std::array<std::string_view, 8> kCharsets = {"utf-8",     "iso-8859-1", "windows-1252", "shift_jis",

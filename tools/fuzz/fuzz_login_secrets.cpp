@@ -15,8 +15,7 @@ using velmo::LoginSecret;
 using velmo::Url;
 
 void checkLink(const Url& url) {
-    const auto reparsed = Url::parse(url.text());
-    VELMO_FUZZ_EXPECT(reparsed && *reparsed == url);
+    velmo::fuzz::expectWholeUrl(url);
     const std::string scheme = velmo::lowercased(url.scheme().value_or(std::string()));
     VELMO_FUZZ_EXPECT(scheme == "http" || scheme == "https");
     VELMO_FUZZ_EXPECT(url.percentEncodedHost() && !url.percentEncodedHost()->empty());

@@ -15,16 +15,9 @@ namespace {
 using velmo::Url;
 using velmo::isValidUTF8;
 
-// A Url always holds text that parses back to itself.
-void checkWhole(const Url& url) {
-    const auto reparsed = Url::parse(url.text());
-    VELMO_FUZZ_EXPECT(reparsed && *reparsed == url);
-    for (const char c : url.text()) VELMO_FUZZ_EXPECT(c > ' ' && c < 0x7F);
-}
-
 void checkParsed(const Url& url, std::string_view text) {
     VELMO_FUZZ_EXPECT(url.text() == text);
-    checkWhole(url);
+    velmo::fuzz::expectWholeUrl(url);
     VELMO_FUZZ_EXPECT(Url::fromComponents(url.components()) == url);
     if (const auto host = url.host()) VELMO_FUZZ_EXPECT(isValidUTF8(*host));
     VELMO_FUZZ_EXPECT(isValidUTF8(url.path()));
@@ -37,9 +30,9 @@ void checkParsed(const Url& url, std::string_view text) {
     }
 
     const auto cleaned = velmo::LinkTracking::clean(url);
-    checkWhole(cleaned.url);
+    velmo::fuzz::expectWholeUrl(cleaned.url);
     if (!cleaned.isChanged()) VELMO_FUZZ_EXPECT(cleaned.url == url);
-    if (cleaned.scannedDestination) checkWhole(*cleaned.scannedDestination);
+    if (cleaned.scannedDestination) velmo::fuzz::expectWholeUrl(*cleaned.scannedDestination);
     for (const auto& name : cleaned.removedParameters) VELMO_FUZZ_EXPECT(isValidUTF8(name));
     for (const auto& host : cleaned.unwrapped) {
         for (const char c : host) VELMO_FUZZ_EXPECT(!(c >= 'A' && c <= 'Z'));
@@ -67,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = velmo::fuzz::text(data, size);
     if (const auto url = Url::parse(input)) checkParsed(*url, input);
     if (const auto decoded = velmo::percentDecoded(input)) VELMO_FUZZ_EXPECT(isValidUTF8(*decoded));
-    if (const auto url = Url::fromComponents(componentsOf(input))) checkWhole(*url);
+    if (const auto url = Url::fromComponents(componentsOf(input))) velmo::fuzz::expectWholeUrl(*url);
     return 0;
 }
