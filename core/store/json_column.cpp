@@ -8,6 +8,7 @@
 #include "core/actions/label_action_payload.hpp"
 #include "core/sending/send_payload.hpp"
 #include "core/store/detail/json_column_reading.hpp"
+#include "core/store/detail/store_logger.hpp"
 #include "core/store/json_fields.hpp"
 #include "core/todos/todo_sync_record.hpp"
 #include "platform/log/logger.hpp"
@@ -17,11 +18,6 @@ namespace velmo {
 namespace {
 
 constexpr std::string_view kUnencodable = "null";
-
-const Logger& storeLogger() {
-    static const Logger logger("velmo", "store");
-    return logger;
-}
 
 template <class T>
 std::string encode(const T& value) noexcept {
@@ -127,7 +123,7 @@ std::string encodeTodoSyncRecordColumn(const TodoSyncRecord& record) noexcept {
         return columnWriter().write(nlohmann::json(record));
     } catch (const std::exception& error) {
         // Rows already queued may hold "null", so the text stays; the lost to-do must not go unseen.
-        storeLogger().error("To-do %{public}s could not be encoded for sync: %{public}s", record.id, error.what());
+        detail::storeLogger().error("To-do %{public}s could not be encoded for sync: %{public}s", record.id, error.what());
         return std::string(kUnencodable);
     }
 }

@@ -117,6 +117,14 @@ std::string unifiedLineBreaks(std::string_view text) {
     return out;
 }
 
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string lowercased(std::string_view text) {
     std::string out(text);
     bool ascii = true;

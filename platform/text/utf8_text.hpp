@@ -25,4 +25,8 @@ std::string unifiedLineBreaks(std::string_view text);
 // Full Unicode lower-casing in the root locale, as header names and values compare.
 std::string lowercased(std::string_view text);
 
+// Only the letters A to Z become a to z; every other byte, non-ASCII capitals included, stays.
+// SQLite's built-in lower() folds exactly these, so text lowered here compares as SQL's does.
+std::string asciiLowercased(std::string_view text);
+
 }  // namespace velmo

@@ -45,5 +45,11 @@ TEST(UTF8Text, UnifiesLineBreaksAndLowerCasesFully) {
     EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");  // U+0130 grows from two bytes to three
 }
 
+TEST(UTF8Text, LowerCasesOnlyTheASCIILetters) {
+    EXPECT_EQ(asciiLowercased("Ann@Example.COM"), "ann@example.com");
+    EXPECT_EQ(asciiLowercased("\xC3\x84RGER@\xC3\x89" "cole.fr"), "\xC3\x84rger@\xC3\x89" "cole.fr");  // Ä and É stay
+    EXPECT_EQ(asciiLowercased("\xFFZ"), "\xFFz");
+}
+
 }  // namespace
 }  // namespace velmo

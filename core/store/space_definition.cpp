@@ -1,0 +1,83 @@
+#include "core/store/space_definition.hpp"
+
+#include <map>
+#include <string>
+
+#include "core/rules/space_rules.hpp"
+#include "core/store/detail/record_columns.hpp"
+#include "core/store/detail/store_logger.hpp"
+#include "core/store/store.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/sqlite/connection.hpp"
+
+namespace velmo {
+
+namespace {
+
+using K = SpaceRule::CodingKeys;
+
+// Kind text order puts "account", "domain", "label", "sender".
+constexpr std::string_view kFetchRules = R"sql(
+SELECT space_id, kind, value FROM space_rule ORDER BY kind, value
+)sql";
+
+}  // namespace
+
+SpaceDefinition::SpaceDefinition(MailSpace space, const std::vector<SpaceRule>& rules) : space(std::move(space)) {
+    this->rules.reserve(rules.size());
+    for (const auto& rule : rules) this->rules.emplace_back(this->space.id, rule.kind, rule.value);
+}
+
+SpaceDefinition::SpaceDefinition(MailSpace space, const std::vector<SpaceRule::Content>& contents)
+    : space(std::move(space)) {
+    rules.reserve(contents.size());
+    for (const auto& content : contents) rules.emplace_back(this->space.id, content.kind, content.value);
+}
+
+std::vector<SpaceDefinition> SpaceDefinition::fetchAll(Connection& db) {
+    std::vector<MailSpace> spaces = MailSpace::fetchOrdered(db);
+    if (spaces.empty()) return {};
+
+    std::map<std::string, std::vector<SpaceRule::Content>, std::less<>> rulesBySpace;
+    db.forEachRow(kFetchRules, {}, [&](const Row& row) {
+        const detail::RowReader read(row, SpaceRule::tableName);
+        std::string spaceID = read.text(rawValue(K::spaceID));
+        const std::string kindText = read.text(rawValue(K::kind));
+        const auto kind = fromRaw<SpaceRuleKind>(kindText);
+        if (!kind) {
+            detail::storeLogger().error("Space %{private}s: a rule of unknown kind %{public}s was left out", spaceID,
+                                        kindText);
+            return;
+        }
+        rulesBySpace[spaceID].push_back({.kind = *kind, .value = read.text(rawValue(K::value))});
+    });
+
+    std::vector<SpaceDefinition> definitions;
+    definitions.reserve(spaces.size());
+    for (auto& space : spaces) {
+        const auto found = rulesBySpace.find(space.id);
+        if (found == rulesBySpace.end()) {
+            definitions.emplace_back(std::move(space), std::vector<SpaceRule::Content>{});
+        } else {
+            definitions.emplace_back(std::move(space), found->second);
+        }
+    }
+    return definitions;
+}
+
+asio::awaitable<std::vector<SpaceDefinition>> spaceDefinitions(Store& store) {
+    co_return co_await store.read([](Connection& db) { return SpaceDefinition::fetchAll(db); });
+}
+
+AsyncStream<std::vector<SpaceDefinition>> observeSpaceDefinitions(const Store& store) {
+    return store.observeReads<std::vector<SpaceDefinition>>(
+        [](Connection& db) { return SpaceDefinition::fetchAll(db); });
+}
+
+}  // namespace velmo
+
+std::size_t std::hash<velmo::SpaceDefinition>::operator()(const velmo::SpaceDefinition& d) const noexcept {
+    std::size_t seed = std::hash<velmo::MailSpace>{}(d.space);
+    for (const auto& rule : d.rules) velmo::hashCombine(seed, std::hash<velmo::SpaceRule>{}(rule));
+    return seed;
+}
