@@ -228,7 +228,8 @@ std::optional<ThreadRow> threadRow(Connection& db, std::string_view accountID, s
                          .stack = row.value(row.index("stack")),
                          .lastDate = row.value(row.index("last_date")),
                          .isUnread = row.value(row.index("is_unread"))};
-        for (auto& address : decodeAddressListColumn(row.optionalText("participants")).value_or(std::vector<MailAddress>{})) {
+        for (auto& address :
+             decodeAddressListColumn(row.optionalText("participants")).value_or(std::vector<MailAddress>{})) {
             thread.facts.participants.push_back(std::move(address.email));
         }
         return thread;
@@ -243,8 +244,7 @@ void refresh(Connection& db, std::string_view accountID, std::string_view thread
     auto row = threadRow(db, accountID, threadID);
     if (!row) return SpaceMembership::removeMemberships(db, accountID, threadID, current);
     row->facts.labelNames = texts(db, kLabelNames, thread);
-    const std::set<std::string> wanted =
-        SpaceRules::spaceIDs(row->facts, definitions, texts(db, kExceptions, thread));
+    const std::set<std::string> wanted = SpaceRules::spaceIDs(row->facts, definitions, texts(db, kExceptions, thread));
 
     std::set<std::string> leaving;
     std::set_difference(current.begin(), current.end(), wanted.begin(), wanted.end(),
@@ -320,12 +320,12 @@ std::vector<std::string> adoptLabelSpaces(Connection& db, const std::optional<st
 
         const std::string base = lowercased(name);
         std::string id = base;
-        for (int suffix = 2; exists(db, kSpaceWithID, {{":id", id}}); ++suffix) id = base + "-" + std::to_string(suffix);
+        for (int suffix = 2; exists(db, kSpaceWithID, {{":id", id}}); ++suffix) {
+            id = base + "-" + std::to_string(suffix);
+        }
 
-        MailRecords::insert(db, MailSpace{.id = id,
-                                          .name = name,
-                                          .icon = "",
-                                          .sortOrder = db.fetchInt64(kNextSortOrder).value_or(0)});
+        MailRecords::insert(
+            db, MailSpace{.id = id, .name = name, .icon = "", .sortOrder = db.fetchInt64(kNextSortOrder).value_or(0)});
         recomputeSpaceMembership(db, id);
         adopted.push_back(std::move(id));
     }
@@ -336,7 +336,8 @@ std::vector<std::string> adoptLabelSpaces(Connection& db, const std::optional<st
 
 void recomputeSpaceMembership(Connection& db, const std::optional<std::string>& spaceID) {
     db.execute(kPrepareWanted);
-    const std::set<std::string> kinds = texts(db, statement(kRuleKinds, spaceID, kSpaceFilter), scopedArguments(spaceID));
+    const std::set<std::string> kinds =
+        texts(db, statement(kRuleKinds, spaceID, kSpaceFilter), scopedArguments(spaceID));
     const auto has = [&](SpaceRuleKind kind) { return kinds.contains(std::string(rawValue(kind))); };
 
     if (has(SpaceRuleKind::account)) {

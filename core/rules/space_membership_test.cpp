@@ -16,6 +16,7 @@
 #include "core/store/space_exception.hpp"
 #include "core/store/split_mix64.hpp"
 #include "core/store/store.hpp"
+#include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 #include "core/store/thread_space.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -48,6 +49,13 @@ BEGIN INSERT INTO membership_write VALUES ('delete'); END;
 DELETE FROM membership_write;
 )sql";
 
+// A row the rules may no longer grant, with the copies the schema's triggers would keep.
+constexpr std::string_view kStaleMembership = R"sql(
+INSERT INTO thread_space (account_id, thread_id, space_id, in_inbox, stack, last_date, is_unread)
+SELECT account_id, id, :spaceID, in_inbox, stack, last_date, is_unread FROM thread
+WHERE account_id = :accountID AND id = :threadID
+)sql";
+
 std::int64_t count(Connection& db, std::string_view sql) { return db.fetchInt64(sql).value_or(-1); }
 
 MailSpace space(std::string id, std::string name, std::int64_t sortOrder = 0) {
@@ -72,7 +80,7 @@ std::string people(const std::vector<std::string>& emails) {
     return encodeAddressListColumn(addresses);
 }
 
-void addAccount(Connection& db, const std::string& id, const std::string& email) {
+void insertAccount(Connection& db, const std::string& id, const std::string& email) {
     db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
                {{":id", id}, {":email", email}});
 }
@@ -102,17 +110,11 @@ ThreadSpace member(const MailThread& thread, std::string spaceID) {
                        .isUnread = thread.isUnread};
 }
 
-class SpaceMembershipTest : public ::testing::Test {
+class SpaceMembershipTest : public StoreFixture {
 protected:
-    template <class F>
-    auto write(F work) {
-        return blockOn(AsyncRuntime::shared().workers(), store.write(std::move(work)));
-    }
     Rows rows() {
         return write([](Connection& db) { return MailRecords::fetchAll<ThreadSpace>(db, kAllRows); });
     }
-
-    Store store = Store::inMemory();
 };
 
 // A mailbox drawn from pools that hold what the two engines could read differently: letters
@@ -170,7 +172,7 @@ struct Corpus {
 
         for (const auto& [accountID, email] : accounts) {
             const std::string account(accountID);
-            addAccount(db, account, std::string(email));
+            insertAccount(db, account, std::string(email));
             for (std::size_t l = 0; l < labelNames.size(); ++l) {
                 addLabel(db, account, "L" + std::to_string(l), std::string(labelNames[l]),
                          chance(50) ? std::optional(LabelRole::space) : std::nullopt);
@@ -180,14 +182,15 @@ struct Corpus {
                 std::optional<std::string> participants;
                 if (chance(85)) {
                     std::vector<std::string> emails;
-                    for (int p = 0, n = static_cast<int>(random.next(5)); p < n; ++p) emails.emplace_back(pick(addresses));
+                    const auto n = random.next(5);
+                    for (std::uint64_t p = 0; p < n; ++p) emails.emplace_back(pick(addresses));
                     participants = people(emails);
                 } else if (chance(80)) {
                     participants = std::string(pick(oddParticipants));
                 }
-                MailRecords::insert(db, thread(account, id, participants, static_cast<std::int64_t>(random.next(1'000'000)),
-                                               pick(std::array{Stack::mustSee, Stack::fyi, Stack::low}), chance(50),
-                                               chance(50)));
+                const auto lastDate = static_cast<std::int64_t>(random.next(1'000'000));
+                const Stack stack = pick(std::array{Stack::mustSee, Stack::fyi, Stack::low});
+                MailRecords::insert(db, thread(account, id, participants, lastDate, stack, chance(50), chance(50)));
                 for (std::size_t l = 0; l < labelNames.size(); ++l) {
                     if (chance(15)) tag(db, account, id, "L" + std::to_string(l));
                 }
@@ -195,9 +198,7 @@ struct Corpus {
                 for (const auto& [spaceID, name] : spaces) {
                     if (chance(12)) addException(db, account, id, std::string(spaceID));
                     if (chance(10)) {
-                        db.execute(R"sql(INSERT INTO thread_space (account_id, thread_id, space_id, in_inbox, stack, last_date, is_unread)
-                                         SELECT account_id, id, :spaceID, in_inbox, stack, last_date, is_unread FROM thread
-                                         WHERE account_id = :accountID AND id = :threadID)sql",
+                        db.execute(kStaleMembership,
                                    {{":spaceID", spaceID}, {":accountID", account}, {":threadID", id}});
                     }
                 }
@@ -285,9 +286,10 @@ TEST_F(SpaceMembershipTest, BothEnginesFollowTheRulesOnAHandCheckedMailbox) {
     const MailThread labelled = thread("a2", "labelled", "not json");
     const MailThread excepted = thread("a1", "excepted", people({"ann@corp.example"}));
     write([&](Connection& db) {
-        addAccount(db, "a1", "Me@Example.com");
-        addAccount(db, "a2", "ops@corp.example");
-        for (const auto& t : {byAnn, bySub, lookAlike, umlaut, trip, lowerTrip, mineOnly, undecodable, labelled, excepted}) {
+        insertAccount(db, "a1", "Me@Example.com");
+        insertAccount(db, "a2", "ops@corp.example");
+        for (const auto& t :
+             {byAnn, bySub, lookAlike, umlaut, trip, lowerTrip, mineOnly, undecodable, labelled, excepted}) {
             MailRecords::insert(db, t);
         }
         addLabel(db, "a2", "L1", "Spaces/Work");
@@ -326,7 +328,7 @@ TEST_F(SpaceMembershipTest, BothEnginesFollowTheRulesOnAHandCheckedMailbox) {
 TEST_F(SpaceMembershipTest, RefreshingAThreadWritesOnlyTheDifference) {
     MailThread t = thread("a1", "t1", people({"ann@corp.example"}));
     write([&](Connection& db) {
-        addAccount(db, "a1", "me@example.com");
+        insertAccount(db, "a1", "me@example.com");
         MailRecords::insert(db, t);
         MailRecords::insert(db, space("work", "Work"));
         MailRecords::insert(db, space("stale", "Stale"));
@@ -365,7 +367,7 @@ class SpaceLabelsTest : public SpaceMembershipTest {
 protected:
     void SetUp() override {
         write([this](Connection& db) {
-            addAccount(db, "a1", "me@example.com");
+            insertAccount(db, "a1", "me@example.com");
             MailRecords::insert(db, mail);
             MailRecords::insert(db, space("work", "Work"));
             MailRecords::insert(db, space("trips", "Trips"));
@@ -418,8 +420,8 @@ TEST_F(SpaceLabelsTest, ALabelThatNoSpaceLooksAtChangesNothing) {
 TEST_F(SpaceMembershipTest, AdoptsLabelSpacesOnceEachUnderAFreeId) {
     const MailThread tagged = thread("a2", "t1", "[]");
     write([&](Connection& db) {
-        addAccount(db, "a1", "me@example.com");
-        addAccount(db, "a2", "you@example.com");
+        insertAccount(db, "a1", "me@example.com");
+        insertAccount(db, "a2", "you@example.com");
         MailRecords::insert(db, tagged);
         MailRecords::insert(db, space("news", "Headlines", 4));
         MailRecords::insert(db, space("news-2", "Press", 2));
@@ -440,13 +442,14 @@ TEST_F(SpaceMembershipTest, AdoptsLabelSpacesOnceEachUnderAFreeId) {
               (IDs{"news-3", "work", "\xC3\xA4rzte"}));
     EXPECT_EQ(write([](Connection& db) { return SpaceMembership::adoptLabelSpaces(db, std::nullopt); }),
               IDs{"only b"});
+    const auto adopted = [](std::string id, std::string name, std::int64_t sortOrder) {
+        return MailSpace{.id = std::move(id), .name = std::move(name), .icon = "", .sortOrder = sortOrder};
+    };
     EXPECT_EQ(write([](Connection& db) { return MailSpace::fetchOrdered(db); }),
               (std::vector<MailSpace>{space("travel-old", "TRAVEL", 1), space("news-2", "Press", 2),
-                                      space("news", "Headlines", 4),
-                                      MailSpace{.id = "news-3", .name = "News", .icon = "", .sortOrder = 5},
-                                      MailSpace{.id = "work", .name = "Work", .icon = "", .sortOrder = 6},
-                                      MailSpace{.id = "\xC3\xA4rzte", .name = "\xC3\x84rzte", .icon = "", .sortOrder = 7},
-                                      MailSpace{.id = "only b", .name = "Only b", .icon = "", .sortOrder = 8}}));
+                                      space("news", "Headlines", 4), adopted("news-3", "News", 5),
+                                      adopted("work", "Work", 6), adopted("\xC3\xA4rzte", "\xC3\x84rzte", 7),
+                                      adopted("only b", "Only b", 8)}));
     EXPECT_EQ(rows(), Rows{member(tagged, "work")});
     EXPECT_EQ(write([](Connection& db) { return SpaceMembership::adoptLabelSpaces(db, std::nullopt); }), IDs{});
 }

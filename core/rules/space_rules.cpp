@@ -28,8 +28,8 @@ bool inDomain(std::string_view address, std::string_view domain) {
     const auto at = address.find('@');
     if (at == std::string_view::npos) return false;
     const std::string_view part = address.substr(at + 1);
-    return part == domain || (part.size() > domain.size() && endsWith(part, domain) &&
-                              part[part.size() - domain.size() - 1] == '.');
+    return part == domain ||
+           (part.size() > domain.size() && endsWith(part, domain) && part[part.size() - domain.size() - 1] == '.');
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/store/mail_records.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velmo::MailRecords::detail {
@@ -62,6 +63,24 @@ bool updateRow(Connection& db, std::string_view table, const std::vector<std::st
     db.execute("UPDATE " + std::string(table) + " SET " + assignments + " WHERE " + conditions(key),
                rowArguments(row, names));
     return db.changes() > 0;
+}
+
+void upsertRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key, const RecordRow& row) {
+    std::string columns, values, keyColumns, assignments;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::string column(row[i].column);
+        columns += (i ? ", " : "") + column;
+        values += (i ? ", " : "") + parameter(row[i].column);
+        if (std::find(key.begin(), key.end(), row[i].column) != key.end()) continue;
+        assignments += (assignments.empty() ? "" : ", ") + column + " = excluded." + column;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) keyColumns += (i ? ", " : "") + std::string(key[i]);
+    // SQLite's upsert (3.24): the VALUES form needs no WHERE to keep its ON CONFLICT unambiguous.
+    const std::string action = assignments.empty() ? "DO NOTHING" : "DO UPDATE SET " + assignments;
+    std::vector<std::string> names;
+    db.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + values + ") ON CONFLICT (" +
+                   keyColumns + ") " + action,
+               rowArguments(row, names));
 }
 
 bool deleteRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key,

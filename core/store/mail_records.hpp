@@ -32,6 +32,7 @@ std::vector<std::string_view> columnNames(const auto& keys) {
 }
 void insertRow(Connection& db, std::string_view table, const RecordRow& row);
 bool updateRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key, const RecordRow& row);
+void upsertRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key, const RecordRow& row);
 bool deleteRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key,
                const std::vector<SqlValue>& values);
 std::string selectByKey(std::string_view table, const std::vector<std::string_view>& key);
@@ -52,6 +53,13 @@ void insert(Connection& db, const R& record) {
 template <MailRecord R>
 bool update(Connection& db, const R& record) {
     return detail::updateRow(db, R::tableName, detail::columnNames(R::primaryKey), record.toRow());
+}
+
+// Inserts the row, or, when a row with the same primary key exists, overwrites its columns that
+// are fields of the record and not of the key.
+template <MailRecord R>
+void upsert(Connection& db, const R& record) {
+    detail::upsertRow(db, R::tableName, detail::columnNames(R::primaryKey), record.toRow());
 }
 
 // The key's values in the order of the record's primary key.

@@ -15,9 +15,13 @@
 #include "core/store/message_body.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/record_decoding_error.hpp"
+#include "core/store/mail_space.hpp"
 #include "core/store/send_as_address.hpp"
+#include "core/store/space_exception.hpp"
+#include "core/store/space_rule.hpp"
 #include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
+#include "core/store/thread_space.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
@@ -25,7 +29,12 @@ namespace {
 
 class StoreFixture : public velmo::StoreFixture {
 protected:
-    void SetUp() override { addAccount("a1", "ann@example.com"); }
+    void SetUp() override {
+        addAccount("a1", "ann@example.com");
+        write([](Connection& db) {
+            db.execute("INSERT INTO space (id, name, icon, sort_order) VALUES ('work', 'Work', '', 0)");
+        });
+    }
 };
 
 // Each record with every field set, and with every optional field absent and every list empty;
@@ -189,11 +198,50 @@ struct Samples<SendAsAddress> {
     static std::vector<SqlValue> key() { return {"a1", "ann.work@example.com"}; }
 };
 
+template <>
+struct Samples<MailSpace> {
+    static MailSpace full() { return {.id = "trips", .name = "Trips", .icon = "airplane", .sortOrder = 3}; }
+    static MailSpace bare() { return {.id = "trips", .name = "", .icon = "", .sortOrder = -1}; }
+    static std::vector<SqlValue> key() { return {"trips"}; }
+};
+
+template <>
+struct Samples<SpaceRule> {
+    static SpaceRule full() { return SpaceRule("work", SpaceRuleKind::domain, "corp.example"); }
+    static SpaceRule bare() { return full(); }
+    static std::vector<SqlValue> key() { return {"work", "domain", "corp.example"}; }
+};
+
+template <>
+struct Samples<SpaceException> {
+    static SpaceException full() { return {.accountID = "a1", .threadID = "t1", .spaceID = "work"}; }
+    static SpaceException bare() { return full(); }
+    static std::vector<SqlValue> key() { return {"a1", "t1", "work"}; }
+};
+
+template <>
+struct Samples<ThreadSpace> {
+    static ThreadSpace full() {
+        return {.accountID = "a1",
+                .threadID = "t1",
+                .spaceID = "work",
+                .inInbox = true,
+                .stack = Stack::low,
+                .lastDate = Timestamp{1'700'000'000'123},
+                .isUnread = true};
+    }
+    static ThreadSpace bare() {
+        return {.accountID = "a1", .threadID = "t1", .spaceID = "work", .lastDate = Timestamp{0}};
+    }
+    static std::vector<SqlValue> key() { return {"a1", "t1", "work"}; }
+};
+
 template <class R>
 class RecordRoundTrip : public StoreFixture {};
 
 using Records = ::testing::Types<Account, MailLabel, MailThread, ThreadLabel, Message, MessageBody, Attachment,
-                                 PendingAction, Draft, SendAsAddress>;
+                                 PendingAction, Draft, SendAsAddress, MailSpace, SpaceRule, SpaceException,
+                                 ThreadSpace>;
 TYPED_TEST_SUITE(RecordRoundTrip, Records);
 
 TYPED_TEST(RecordRoundTrip, ReadsBackWhatWasInsertedAndUpdated) {
@@ -236,6 +284,17 @@ TYPED_TEST(RecordRoundTrip, InsertingAnExistingKeyFailsAndKeepsTheRow) {
               Samples<R>::full());
 }
 
+TYPED_TEST(RecordRoundTrip, UpsertingInsertsOrOverwritesTheRowWithTheKey) {
+    using R = TypeParam;
+    const auto readBack = [this] {
+        return this->read([](Connection& db) { return MailRecords::fetchByKey<R>(db, Samples<R>::key()); });
+    };
+    this->write([](Connection& db) { MailRecords::upsert(db, Samples<R>::full()); });
+    EXPECT_EQ(readBack(), Samples<R>::full());
+    this->write([](Connection& db) { MailRecords::upsert(db, Samples<R>::bare()); });
+    EXPECT_EQ(readBack(), Samples<R>::bare());
+}
+
 TEST(RecordKeys, NameTheirColumnsInFieldOrder) {
     const auto columns = [](const RecordRow& row) {
         std::vector<std::string_view> names;
@@ -259,6 +318,9 @@ TEST(RecordKeys, NameTheirColumnsInFieldOrder) {
     EXPECT_EQ(columns(Samples<SendAsAddress>::full().toRow()),
               (V{"account_id", "email", "display_name", "reply_to", "is_primary", "is_default", "is_verified",
                  "position"}));
+    EXPECT_EQ(columns(Samples<ThreadSpace>::full().toRow()),
+              (V{"account_id", "thread_id", "space_id", "in_inbox", "stack", "last_date", "is_unread"}));
+    EXPECT_EQ(columns(Samples<MailSpace>::full().toRow()), (V{"id", "name", "icon", "sort_order"}));
     EXPECT_EQ(rawValue(PendingAction::CodingKeys::notBefore), "not_before");
     EXPECT_EQ(rawValue(Attachment::CodingKeys::contentID), "content_id");
 }

@@ -1,9 +1,8 @@
 #pragma once
+#include <asio/awaitable.hpp>
 #include <cstddef>
 #include <functional>
 #include <vector>
-
-#include <asio/awaitable.hpp>
 
 #include "core/store/mail_space.hpp"
 #include "core/store/space_rule.hpp"

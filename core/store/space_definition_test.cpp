@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/store/detail/store_fixture.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/record_decoding_error.hpp"
-#include "core/store/space_exception.hpp"
-#include "core/store/thread_space.hpp"
+#include "core/store/store_fixture.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/log/log_capture.hpp"
 
@@ -20,7 +18,7 @@ namespace {
 using enum SpaceRuleKind;
 using Definitions = std::vector<SpaceDefinition>;
 
-class SpaceDefinitionTest : public detail::StoreFixture {
+class SpaceDefinitionTest : public StoreFixture {
 protected:
     void addSpace(const MailSpace& space) {
         write([&](Connection& db) { MailRecords::insert(db, space); });
@@ -54,10 +52,10 @@ TEST_F(SpaceDefinitionTest, LoadsSpacesInSidebarOrderWithTheirRulesInNormalForm)
     const Definitions expected{
         SpaceDefinition(first, std::vector<SpaceRule>{}),
         SpaceDefinition(bills, std::vector<SpaceRule>{SpaceRule("bills", sender, "billing@shop.example")}),
-        SpaceDefinition(work, std::vector<SpaceRule>{SpaceRule("work", account, "me@example.com"),
-                                                     SpaceRule("work", domain, "corp.example"),
-                                                     SpaceRule("work", label, "Clients"),
-                                                     SpaceRule("work", sender, "boss@corp.example")}),
+        SpaceDefinition(
+            work, std::vector<SpaceRule>{SpaceRule("work", account, "me@example.com"),
+                                         SpaceRule("work", domain, "corp.example"), SpaceRule("work", label, "Clients"),
+                                         SpaceRule("work", sender, "boss@corp.example")}),
     };
     const Definitions loaded = definitions();
     EXPECT_EQ(loaded, expected);
@@ -73,8 +71,9 @@ TEST_F(SpaceDefinitionTest, LeavesOutAndLogsARuleOfUnknownKind) {
     addRawRule("work", "subject", "invoice");
     addRawRule("work", "sender", "boss@corp.example");
     LogCapture log;
-    EXPECT_EQ(definitions(), (Definitions{SpaceDefinition(
-                                 work, std::vector<SpaceRule>{SpaceRule("work", sender, "boss@corp.example")})}));
+    EXPECT_EQ(
+        definitions(),
+        (Definitions{SpaceDefinition(work, std::vector<SpaceRule>{SpaceRule("work", sender, "boss@corp.example")})}));
     const auto lines = log.messages();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) {
@@ -89,41 +88,18 @@ TEST_F(SpaceDefinitionTest, LeavesOutAndLogsARuleOfUnknownKind) {
                  RecordDecodingError);
 }
 
-TEST_F(SpaceDefinitionTest, RecordsMapTheirTables) {
-    addAccount("a1", "ann@example.com");
+TEST_F(SpaceDefinitionTest, SavingASpaceKeepsItsColour) {
     addSpace(work);
-    const SpaceRule rule("work", domain, "Corp.Example");
-    const SpaceException exception{.accountID = "a1", .threadID = "t1", .spaceID = "work"};
-    const ThreadSpace membership{.accountID = "a1",
-                                 .threadID = "t1",
-                                 .spaceID = "work",
-                                 .inInbox = true,
-                                 .stack = Stack::fyi,
-                                 .lastDate = Timestamp{1'700'000'000'123},
-                                 .isUnread = true};
-    write([&](Connection& db) {
-        MailRecords::insert(db, rule);
-        MailRecords::insert(db, exception);
-        MailRecords::insert(db, membership);
-    });
-    read([&](Connection& db) {
-        EXPECT_EQ(MailRecords::fetchByKey<MailSpace>(db, {"work"}), work);
-        EXPECT_EQ(MailRecords::fetchByKey<SpaceRule>(db, {"work", "domain", "corp.example"}), rule);
-        EXPECT_EQ(MailRecords::fetchByKey<SpaceException>(db, {"a1", "t1", "work"}), exception);
-        EXPECT_EQ(MailRecords::fetchByKey<ThreadSpace>(db, {"a1", "t1", "work"}), membership);
-        EXPECT_EQ(db.fetchText("SELECT stack FROM thread_space"), "fyi");
-    });
-
     MailSpace renamed = work;
     renamed.name = "Office";
     write([&](Connection& db) {
-        EXPECT_TRUE(MailRecords::update(db, renamed));
-        EXPECT_TRUE(MailRecords::deleteByKey<SpaceException>(db, {"a1", "t1", "work"}));
+        db.execute("UPDATE space SET icon_color = 'sage' WHERE id = 'work'");
+        MailRecords::upsert(db, renamed);
+        MailRecords::update(db, renamed);
     });
-    read([&](Connection& db) {
-        EXPECT_EQ(MailRecords::fetchByKey<MailSpace>(db, {"work"}), renamed);
-        EXPECT_EQ(MailRecords::fetchByKey<SpaceException>(db, {"a1", "t1", "work"}), std::nullopt);
-    });
+    EXPECT_EQ(read([](Connection& db) { return db.fetchText("SELECT icon_color FROM space WHERE id = 'work'"); }),
+              "sage");
+    EXPECT_EQ(read([](Connection& db) { return MailRecords::fetchByKey<MailSpace>(db, {"work"}); }), renamed);
 }
 
 TEST_F(SpaceDefinitionTest, TheStoreReadsAndObservesDefinitions) {

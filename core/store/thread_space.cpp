@@ -10,9 +10,9 @@ using K = ThreadSpace::CodingKeys;
 
 RecordRow ThreadSpace::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID),
-                                                    columnValue(spaceID), columnValue(inInbox), columnValue(stack),
-                                                    columnValue(lastDate), columnValue(isUnread)});
+    return detail::rowOf<K>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID), columnValue(spaceID),
+                                                    columnValue(inInbox), columnValue(stack), columnValue(lastDate),
+                                                    columnValue(isUnread)});
 }
 
 ThreadSpace ThreadSpace::fromRow(const Row& row) {

@@ -40,9 +40,8 @@ template <>
 struct RawNames<ThreadSpace::CodingKeys> {
     using K = ThreadSpace::CodingKeys;
     static constexpr std::pair<K, std::string_view> table[] = {
-        {K::accountID, "account_id"}, {K::threadID, "thread_id"}, {K::spaceID, "space_id"},
-        {K::inInbox, "in_inbox"},     {K::stack, "stack"},        {K::lastDate, "last_date"},
-        {K::isUnread, "is_unread"},
+        {K::accountID, "account_id"}, {K::threadID, "thread_id"}, {K::spaceID, "space_id"},   {K::inInbox, "in_inbox"},
+        {K::stack, "stack"},          {K::lastDate, "last_date"}, {K::isUnread, "is_unread"},
     };
 };
 
