@@ -8,8 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/gmail/detail/sync_logger.hpp"
-#include "core/gmail/detail/thrown_type_name.hpp"
 #include "core/gmail/gmail_connectivity.hpp"
 #include "core/gmail/gmail_disposition.hpp"
 #include "core/gmail/gmail_error.hpp"
@@ -18,11 +16,13 @@
 #include "core/gmail/gmail_token_provider.hpp"
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "core/sync/sync_logger.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"
 #include "platform/http/http_transport.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "platform/net/url_error.hpp"
 
 namespace velmo {
@@ -249,7 +249,7 @@ asio::awaitable<GmailClient::RawResponse> GmailClient::perform(std::int64_t unit
         if (status >= 400) {
             const auto body = GmailErrorBody::decode(answer->data);
             const std::string reason = body && body->reason ? *body->reason : std::string();
-            detail::syncLogger().notice("Gmail %{public}s answered %{public}ld %{public}s, try %{public}ld", label,
+            syncLogger().notice("Gmail %{public}s answered %{public}ld %{public}s, try %{public}ld", label,
                                 static_cast<long>(status), reason, static_cast<long>(attempt + 1));
         }
 
@@ -325,7 +325,7 @@ std::exception_ptr GmailClient::normalizedError(const std::exception_ptr& error)
     } catch (const UrlError&) {
         return GmailTransportFailure::classify(error).thrownError();
     } catch (...) {
-        return std::make_exception_ptr(GmailError::tokenUnavailable(detail::thrownTypeName(error)));
+        return std::make_exception_ptr(GmailError::tokenUnavailable(thrownTypeName(error)));
     }
 }
 

@@ -14,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/gmail/detail/sync_logger.hpp"
 #include "core/gmail/gmail_batch_ranges.hpp"
 #include "core/gmail/gmail_batch_request_part.hpp"
 #include "core/gmail/gmail_batch_response_part.hpp"
@@ -23,6 +22,7 @@
 #include "core/gmail/gmail_error_body.hpp"
 #include "core/gmail/gmail_request_scheduler.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "core/sync/sync_logger.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
@@ -36,7 +36,7 @@ using PassSummary = std::map<std::string, long>;
 
 void logPass(const PassSummary& summary) {
     for (const auto& [key, count] : summary) {
-        detail::syncLogger().notice("Gmail batch: %{public}ld parts answered %{public}s", count, key);
+        syncLogger().notice("Gmail batch: %{public}ld parts answered %{public}s", count, key);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/gmail/detail/thrown_type_name.hpp"
 #include "core/gmail/gmail_call.hpp"
 #include "core/gmail/gmail_error_body.hpp"
 #include "core/gmail/gmail_token_provider.hpp"
@@ -13,6 +12,7 @@
 #include "core/gmail/gmail_wire.hpp"
 #include "core/sync/sync_problem.hpp"
 #include "platform/http/http_transport.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 
 namespace velmo {
@@ -179,7 +179,7 @@ asio::awaitable<std::vector<GmailDiagnosis::Check>> GmailDiagnosis::run() const 
         tokenFailure = std::current_exception();
     }
     if (tokenFailure) {
-        co_return std::vector<Check>{Check{"token", std::nullopt, detail::thrownTypeName(tokenFailure)}};
+        co_return std::vector<Check>{Check{"token", std::nullopt, thrownTypeName(tokenFailure)}};
     }
 
     std::vector<Check> checks;

@@ -51,6 +51,24 @@ bool GmailError::concernsOneCall() const noexcept {
     return false;
 }
 
+std::string GmailError::logLabel() const {
+    switch (which_) {
+        case Case::rateLimited: return "rateLimited";
+        case Case::server: return std::to_string(payload_.status);
+        case Case::api:
+            return payload_.reason ? std::to_string(payload_.status) + " " + *payload_.reason
+                                   : std::to_string(payload_.status);
+        case Case::transport: return "transport " + std::to_string(static_cast<int>(payload_.code));
+        case Case::invalidResponse: return "invalidResponse";
+        case Case::tokenUnavailable: return "tokenUnavailable";
+        case Case::needsReauth: return "401 reauth";
+        case Case::historyTooOld: return "404 historyTooOld";
+        case Case::notFound: return "404";
+        case Case::offline: return "offline";
+    }
+    return {};
+}
+
 GmailError GmailError::markedMayHaveTakenEffect() const {
     Payload marked = payload_;
     marked.mayHaveTakenEffect = true;

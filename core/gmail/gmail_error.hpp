@@ -52,6 +52,10 @@ public:
     [[nodiscard]] UrlError::Code code() const noexcept { return payload_.code; }
     [[nodiscard]] const std::string& detail() const noexcept { return payload_.detail; }
 
+    // The short text of the error in log lines: "403 domainPolicy", "transport -1009",
+    // "401 reauth". Gmail's message never appears in it.
+    [[nodiscard]] std::string logLabel() const;
+
     // Whether the failure belongs to the one call that met it (a refusal, a server or decoding
     // error, a missing item) rather than to the exchange, the connection or the sign-in, which
     // every other call would meet as well.

@@ -50,6 +50,31 @@ TEST(GmailError, SaysOneSentencePerCase) {
     }
 }
 
+TEST(GmailError, NamesItselfShortlyForTheLog) {
+    const struct {
+        const char* name;
+        GmailError error;
+        const char* label;
+    } cases[] = {
+        {"rate limited, whatever the wait", GmailError::rateLimited(30s), "rateLimited"},
+        {"server", GmailError::server(503), "503"},
+        {"api with a reason, never the message", GmailError::api(403, "domainPolicy", "Ask your admin"),
+         "403 domainPolicy"},
+        {"api without a reason", GmailError::api(400, std::nullopt, "Bad Request"), "400"},
+        {"transport by the code's number", GmailError::transport(Code::notConnectedToInternet), "transport -1009"},
+        {"invalid response, detail left out", GmailError::invalidResponse("decode GmailThread"), "invalidResponse"},
+        {"token unavailable, detail left out", GmailError::tokenUnavailable("KeychainError"), "tokenUnavailable"},
+        {"needs reauth", GmailError::needsReauth(), "401 reauth"},
+        {"history too old", GmailError::historyTooOld(), "404 historyTooOld"},
+        {"not found", GmailError::notFound(), "404"},
+        {"offline", GmailError::offline(), "offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.error.logLabel(), c.label);
+    }
+}
+
 TEST(GmailError, EqualsOnlyTheSameCaseWithTheSamePayload) {
     const struct {
         const char* name;

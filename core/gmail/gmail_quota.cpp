@@ -31,7 +31,7 @@ std::int64_t afterReserves(std::int64_t base, std::int64_t interactiveReserve, s
 
 // Truncated toward zero; a product outside the range (which a usable budget never has) is
 // held at its edge rather than converted with undefined behaviour.
-std::int64_t usableUnits(std::int64_t unitsPerWindow, double usableShare) noexcept {
+std::int64_t shareOf(std::int64_t unitsPerWindow, double usableShare) noexcept {
     const double product = static_cast<double>(unitsPerWindow) * usableShare;
     if (std::isnan(product)) return 0;
     if (product >= 9223372036854775808.0) return kMax;
@@ -45,8 +45,10 @@ std::int64_t GmailPace::limit(GmailPriority priority) const noexcept {
     return afterReserves(unitsPerSecond, interactiveReserve, backgroundReserve, priority);
 }
 
+std::int64_t GmailQuotaBudget::usableUnits() const noexcept { return shareOf(unitsPerWindow, usableShare); }
+
 std::int64_t GmailQuotaBudget::limit(GmailPriority priority) const noexcept {
-    return afterReserves(usableUnits(unitsPerWindow, usableShare), interactiveReserve, backgroundReserve, priority);
+    return afterReserves(usableUnits(), interactiveReserve, backgroundReserve, priority);
 }
 
 std::int64_t GmailQuotaBudget::batchUnits(GmailPriority priority) const noexcept {

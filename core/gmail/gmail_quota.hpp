@@ -32,6 +32,8 @@ struct GmailQuotaBudget {
     std::int64_t maxUnitsPerBatch = 0;  // before the pace is applied
     std::optional<GmailPace> pace;      // absent: no per-second limit
 
+    // unitsPerWindow × usableShare, truncated toward zero: what the client spends per window.
+    [[nodiscard]] std::int64_t usableUnits() const noexcept;
     // Units requests of `priority` may find spent within the window, the request included; at least 1.
     [[nodiscard]] std::int64_t limit(GmailPriority priority) const noexcept;
     // The largest unit sum one batch request of `priority` may carry; at least 1.

@@ -1,11 +1,11 @@
-#include "core/gmail/detail/thrown_type_name.hpp"
+#include "platform/log/thrown_type_name.hpp"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <typeinfo>
 
-namespace velmo::detail {
+namespace velmo {
 
 std::string thrownTypeName(const std::exception_ptr& error) {
     const std::type_info* type = nullptr;
@@ -28,4 +28,4 @@ std::string thrownTypeName(const std::exception_ptr& error) {
     return name;
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo

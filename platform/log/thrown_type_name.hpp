@@ -2,10 +2,10 @@
 #include <exception>
 #include <string>
 
-namespace velmo::detail {
+namespace velmo {
 
 // The type of whatever was thrown, named without its namespaces ("GmailTokenProviderError").
 // A failure is reported by what it is, never by its text, which may hold a token.
 [[nodiscard]] std::string thrownTypeName(const std::exception_ptr& error);
 
-}  // namespace velmo::detail
+}  // namespace velmo
