@@ -1,5 +1,7 @@
 #include "core/sync/sync_problem.hpp"
 
+#include "core/gmail/gmail_error.hpp"
+
 #include <string_view>
 #include <utility>
 
@@ -29,6 +31,17 @@ SyncProblem classifyProviderError(const std::optional<std::string>& reason) noex
         if (*reason == word) return problem;
     }
     return SyncProblem::refused;
+}
+
+std::optional<SyncProblem> syncProblemFromGmail(const GmailError& error) noexcept {
+    constexpr int kForbidden = 403;
+    switch (error.which()) {
+        case GmailError::Case::rateLimited: return SyncProblem::rateLimited;
+        case GmailError::Case::api:
+            if (error.status() == kForbidden) return classifyProviderError(error.reason());
+            return std::nullopt;
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace velmo

@@ -1,0 +1,41 @@
+#include "core/sync/sync_step_failure.hpp"
+
+#include "core/gmail/gmail_error.hpp"
+#include "core/store/sync_progress.hpp"
+#include "core/sync/sync_error.hpp"
+#include "platform/log/thrown_type_name.hpp"
+
+namespace velmo {
+namespace {
+
+SyncStepFailure namedByType(const std::exception_ptr& error) {
+    return {std::string(SyncProgress::ErrorKind::failed), thrownTypeName(error)};
+}
+
+}  // namespace
+
+SyncStepFailure SyncStepFailure::of(const std::exception_ptr& error) {
+    using Kind = SyncProgress::ErrorKind;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SyncError& syncError) {
+        switch (syncError.which()) {
+            case SyncError::Case::needsReauth: return {std::string(Kind::needsReauth), std::nullopt};
+            case SyncError::Case::offline: return {std::string(Kind::offline), std::nullopt};
+            case SyncError::Case::provider: return {std::string(rawValue(*syncError.problem())), std::nullopt};
+            case SyncError::Case::incomplete: return {std::string(Kind::incomplete), std::nullopt};
+            case SyncError::Case::accountMissing:
+            case SyncError::Case::accountMismatch:
+            case SyncError::Case::notReady:
+            case SyncError::Case::spaceMissing: return namedByType(error);
+        }
+        return namedByType(error);
+    } catch (const GmailError& gmailError) {
+        const auto problem = syncProblemFromGmail(gmailError);
+        return {problem ? std::string(rawValue(*problem)) : std::string(Kind::failed), gmailError.logLabel()};
+    } catch (...) {
+        return namedByType(error);
+    }
+}
+
+}  // namespace velmo
