@@ -21,7 +21,10 @@ struct MIMEEncoding {
     // invalid UTF-8 becomes U+FFFD; surrounding spaces and tabs are trimmed.
     static std::string sanitizeHeaderValue(std::string_view value) noexcept;
     static bool containsNonASCII(std::string_view text) noexcept;
-    // RFC 2047 "=?UTF-8?B?" words of at most 39 bytes each, split between characters.
+    // RFC 2047 words of at most 64 characters, split between characters: "=?UTF-8?B?" words of
+    // at most 39 bytes, every one but the last a multiple of three bytes (no "=" padding, which
+    // readers that join adjacent words stop at); a "=?UTF-8?Q?" word where no such split exists,
+    // which may split a character of many scalars between them.
     static std::vector<std::string> encodedWords(std::string_view text) noexcept;
     // Folds before a token that would overfill the line; the first token too, when it then fits.
     static std::string foldHeader(std::string_view name, const std::vector<std::string>& tokens) noexcept;
