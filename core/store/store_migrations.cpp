@@ -433,6 +433,15 @@ ALTER TABLE todo ADD COLUMN sort_key REAL;
 CREATE INDEX todo_parent ON todo (parent_id, sort_key);
 )sql";
 
+// The inbox of a stack over several accounts, and the threads of one account that may wait for
+// a reply, are read newest first with a limit or a date window: with these indexes SQLite walks
+// inbox rows in date order and stops, instead of sorting every inbox thread. The stack index also
+// carries account_id and in_inbox, so counting inbox threads per stack reads the index alone.
+constexpr std::string_view kInboxOrder = R"sql(
+CREATE INDEX thread_inbox_stack_date ON thread (stack, last_date DESC, account_id, in_inbox) WHERE in_inbox = 1;
+CREATE INDEX thread_inbox_account_date ON thread (account_id, last_date DESC) WHERE in_inbox = 1;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -458,6 +467,7 @@ const std::vector<Migration>& storeMigrations() {
         {"020_tone_profile", std::string(kToneProfile)},
         {"021_space_icon_color", std::string(kSpaceIconColor)},
         {"022_todo_steps", std::string(kTodoSteps)},
+        {"023_inbox_order", std::string(kInboxOrder)},
     };
     return migrations;
 }

@@ -22,6 +22,7 @@ const std::vector<std::string> kMigrationNames = {
     "011_sync_phase",     "012_inbox_labels",   "013_send_as",            "014_planned_spaces",
     "015_settings_sync",  "016_writing_notes",  "017_read_receipts",      "018_label_order",
     "019_todos",          "020_tone_profile",   "021_space_icon_color",   "022_todo_steps",
+    "023_inbox_order",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -240,6 +241,8 @@ thread
   history_id TEXT
   FOREIGN KEY (account_id) REFERENCES account (id) ON DELETE CASCADE
   INDEX thread_inbox (account_id, in_inbox, stack, last_date DESC)
+  INDEX thread_inbox_account_date (account_id, last_date DESC) WHERE in_inbox = 1
+  INDEX thread_inbox_stack_date (stack, last_date DESC, account_id, in_inbox) WHERE in_inbox = 1
   INDEX thread_recent (last_date DESC, account_id, id)
   INDEX thread_unread (account_id, stack) WHERE in_inbox = 1 AND is_unread = 1
   TRIGGER thread_space_follows_thread: CREATE TRIGGER thread_space_follows_thread AFTER UPDATE OF in_inbox, stack, last_date, is_unread ON thread WHEN OLD.in_inbox IS NOT NEW.in_inbox OR OLD.stack IS NOT NEW.stack OR OLD.last_date IS NOT NEW.last_date OR OLD.is_unread IS NOT NEW.is_unread BEGIN UPDATE thread_space SET in_inbox = NEW.in_inbox, stack = NEW.stack, last_date = NEW.last_date, is_unread = NEW.is_unread WHERE account_id = NEW.account_id AND thread_id = NEW.id; END

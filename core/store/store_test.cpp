@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 20u);
+    ASSERT_EQ(storeMigrations().size(), 21u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "022_todo_steps");
+    EXPECT_EQ(storeMigrations().back().name, "023_inbox_order");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());
