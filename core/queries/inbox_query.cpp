@@ -39,15 +39,15 @@ AccountFilter accountFilter(const std::optional<std::vector<std::string>>& accou
 
 }  // namespace
 
-std::vector<MailThread> InboxQuery::fetch(Connection& db, const InboxQuery& query) {
-    if (query.accountIDs && query.accountIDs->empty()) return {};
-    AccountFilter filter = accountFilter(query.accountIDs);
+std::vector<MailThread> InboxQuery::fetch(Connection& db) const {
+    if (accountIDs && accountIDs->empty()) return {};
+    AccountFilter filter = accountFilter(accountIDs);
     std::string sql = "SELECT * FROM thread\nWHERE " + filter.condition +
                       " AND in_inbox = 1 AND stack = :stack\nORDER BY last_date DESC";
-    filter.arguments.emplace_back(":stack", rawValue(query.stack));
-    if (query.limit) {
+    filter.arguments.emplace_back(":stack", rawValue(stack));
+    if (limit) {
         sql += " LIMIT :limit";
-        filter.arguments.emplace_back(":limit", *query.limit);
+        filter.arguments.emplace_back(":limit", *limit);
     }
     return MailRecords::fetchAll<MailThread>(db, sql, filter.arguments);
 }
@@ -70,7 +70,7 @@ StackCounts InboxQuery::stackCounts(Connection& db, const std::optional<std::vec
 }
 
 asio::awaitable<std::vector<MailThread>> inboxThreads(Store& store, InboxQuery query) {
-    co_return co_await store.read([&query](Connection& db) { return InboxQuery::fetch(db, query); });
+    co_return co_await store.read([&query](Connection& db) { return query.fetch(db); });
 }
 
 asio::awaitable<StackCounts> inboxStackCounts(Store& store, std::optional<std::vector<std::string>> accountIDs) {
@@ -80,7 +80,7 @@ asio::awaitable<StackCounts> inboxStackCounts(Store& store, std::optional<std::v
 
 AsyncStream<std::vector<MailThread>> observeInboxThreads(const Store& store, InboxQuery query) {
     return store.observeReads<std::vector<MailThread>>(
-        [query = std::move(query)](Connection& db) { return InboxQuery::fetch(db, query); });
+        [query = std::move(query)](Connection& db) { return query.fetch(db); });
 }
 
 AsyncStream<StackCounts> observeInboxStackCounts(const Store& store,

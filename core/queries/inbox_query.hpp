@@ -31,7 +31,7 @@ struct InboxQuery {
 
     // The stack's inbox threads of the chosen accounts, newest first (equal dates in no defined
     // order). An empty account list runs no statement. Throws the database's errors.
-    [[nodiscard]] static std::vector<MailThread> fetch(Connection& db, const InboxQuery& query);
+    [[nodiscard]] std::vector<MailThread> fetch(Connection& db) const;
     // Inbox threads per stack, always holding all three stacks; rows whose stack text names no
     // stack are not counted. Throws the database's errors.
     [[nodiscard]] static StackCounts stackCounts(Connection& db,

@@ -67,7 +67,7 @@ protected:
         });
     }
     std::vector<MailThread> fetch(const InboxQuery& query) {
-        return read([&](Connection& db) { return InboxQuery::fetch(db, query); });
+        return read([&](Connection& db) { return query.fetch(db); });
     }
     StackCounts counts(const std::optional<IDs>& accountIDs) {
         return read([&](Connection& db) { return InboxQuery::stackCounts(db, accountIDs); });
@@ -103,7 +103,7 @@ TEST_F(InboxQueryTest, AnEmptyAccountListRunsNoStatement) {
     const auto run = [this](const InboxQuery& query) {
         return read([&](Connection& db) {
             std::vector<MailThread> threads;
-            const auto statements = detail::statementsRun(db, [&] { threads = InboxQuery::fetch(db, query); });
+            const auto statements = detail::statementsRun(db, [&] { threads = query.fetch(db); });
             return std::make_pair(threads, statements.size());
         });
     };
@@ -126,7 +126,7 @@ TEST_F(InboxQueryTest, ReadsWalkAnIndexInOrderWithoutSortingTheInbox) {
     read([&](Connection& db) {
         std::vector<std::string> statements;
         for (const InboxQuery& query : lists) {
-            for (auto& sql : detail::statementsRun(db, [&] { (void)InboxQuery::fetch(db, query); })) {
+            for (auto& sql : detail::statementsRun(db, [&] { (void)query.fetch(db); })) {
                 statements.push_back(std::move(sql));
             }
         }

@@ -1,6 +1,8 @@
 // The fixture mailbox in a file store at 20,000 and 100,000 threads: how long writing it takes,
-// how large the file grows, and the median time of the three reads the inbox leans on most (the
-// newest page of the inbox, a word search, opening one thread). Run by hand from the build folder.
+// how large the file grows, and the median time of the reads the inbox leans on most (the newest
+// page of a stack, the per-stack counts, the threads that need a reply, a word search, opening one
+// thread). Run by hand from the build folder. The page should take about as long at either size:
+// it walks an index newest first and stops after one page.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/store/mail_records.hpp"
+#include "core/queries/inbox_query.hpp"
+#include "core/queries/needs_reply_query.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/store.hpp"
@@ -41,11 +44,6 @@ SELECT m.rowid, t.subject,
 FROM message m
 LEFT JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id
 LEFT JOIN message_body b ON b.account_id = m.account_id AND b.message_id = m.id
-)sql";
-constexpr std::string_view kInboxPage = R"sql(
-SELECT * FROM thread
-WHERE account_id IN (SELECT id FROM account) AND in_inbox = 1
-ORDER BY last_date DESC LIMIT :limit
 )sql";
 constexpr std::string_view kSearchCandidates = R"sql(
 SELECT m.account_id, m.thread_id, bm25(search_index, 8.0, 4.0, 1.0) AS score
@@ -119,12 +117,29 @@ void measure(std::int64_t threadCount) {
     const std::int64_t perAccount = threadCount / 2;
     std::size_t pageRows = 0, searchRows = 0, messageRows = 0;
 
+    InboxQuery page;
+    page.stack = Stack::mustSee;
+    page.limit = static_cast<std::int64_t>(kPageSize);
     const double inbox = medianMilliseconds([&](int) {
-        pageRows = store.readSync([](Connection& db) {
-            return MailRecords::fetchAll<MailThread>(db, kInboxPage, {{":limit", static_cast<std::int64_t>(kPageSize)}});
+        pageRows = store.readSync([&page](Connection& db) { return page.fetch(db); }).size();
+    });
+    std::printf("  inbox page of the newest %zu threads of one stack, median: %.3f ms\n", pageRows, inbox);
+
+    StackCounts counts;
+    const double counting = medianMilliseconds([&](int) {
+        counts = store.readSync([](Connection& db) { return InboxQuery::stackCounts(db, std::nullopt); });
+    });
+    std::printf("  inbox threads per stack (%lld, %lld, %lld), median: %.3f ms\n",
+                static_cast<long long>(counts[Stack::mustSee]), static_cast<long long>(counts[Stack::fyi]),
+                static_cast<long long>(counts[Stack::low]), counting);
+
+    std::size_t needsReplyRows = 0;
+    const double needsReply = medianMilliseconds([&](int) {
+        needsReplyRows = store.readSync([](Connection& db) {
+            return NeedsReplyQuery::threadIDs(db, "fixture-account-1", SyntheticMailbox::referenceTime.date());
         }).size();
     });
-    std::printf("  inbox page of the newest %zu threads, median: %.3f ms\n", pageRows, inbox);
+    std::printf("  threads of one account needing a reply (%zu), median: %.3f ms\n", needsReplyRows, needsReply);
 
     const double search = medianMilliseconds([&](int) { searchRows = store.readSync(searchPage).size(); });
     std::printf("  search for %s with %zu results, median: %.3f ms\n", std::string(kCommonWord).c_str(), searchRows,
