@@ -280,7 +280,8 @@ TEST(SystemKeychain, FailsAsNotAvailableWhereNoKeyringServiceRuns) {
     };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
-        if (text.starts_with("ASAN_OPTIONS=") || text.starts_with("UBSAN_OPTIONS=") || text.starts_with("PATH=")) {
+        if (text.starts_with("ASAN_OPTIONS=") || text.starts_with("UBSAN_OPTIONS=") || text.starts_with("TSAN_OPTIONS=") ||
+            text.starts_with("PATH=")) {
             environment.push_back(text);
         }
     }
