@@ -9,6 +9,7 @@
 #include "core/store/account.hpp"
 #include "core/store/attachment.hpp"
 #include "core/store/draft.hpp"
+#include "core/store/inbox_label_record.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
@@ -19,9 +20,11 @@
 #include "core/store/send_as_address.hpp"
 #include "core/store/space_exception.hpp"
 #include "core/store/space_rule.hpp"
+#include "core/store/stack_override.hpp"
 #include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 #include "core/store/thread_space.hpp"
+#include "core/store/thread_summary_record.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
@@ -236,12 +239,57 @@ struct Samples<ThreadSpace> {
     static std::vector<SqlValue> key() { return {"a1", "t1", "work"}; }
 };
 
+template <>
+struct Samples<SenderOverride> {
+    static SenderOverride full() { return SenderOverride("ann@corp.example", Stack::low, Timestamp{1'700'000'000'000}); }
+    static SenderOverride bare() { return SenderOverride("ann@corp.example", Stack::fyi, Timestamp{0}); }
+    static std::vector<SqlValue> key() { return {"ann@corp.example"}; }
+};
+
+template <>
+struct Samples<ThreadStackOverride> {
+    static ThreadStackOverride full() {
+        return {.accountID = "a1", .threadID = "t1", .stack = Stack::low, .updatedAt = Timestamp{1'700'000'000'000}};
+    }
+    static ThreadStackOverride bare() { return {.accountID = "a1", .threadID = "t1"}; }
+    static std::vector<SqlValue> key() { return {"a1", "t1"}; }
+};
+
+template <>
+struct Samples<ThreadSummaryRecord> {
+    static ThreadSummaryRecord full() {
+        return ThreadSummaryRecord::made("a1", "t1", "m1", "Lunch on Friday?",
+                                         OnDeviceSignals{.asksForAction = true, .isReceipt = false,
+                                                         .isFromPerson = true},
+                                         Timestamp{1'700'000'000'000});
+    }
+    static ThreadSummaryRecord bare() {
+        return ThreadSummaryRecord::made("a1", "t1", "m2", std::nullopt, std::nullopt, Timestamp{0});
+    }
+    static std::vector<SqlValue> key() { return {"a1", "t1"}; }
+};
+
+template <>
+struct Samples<InboxLabelRecord> {
+    static InboxLabelRecord full() { return {.accountID = "a1", .labelID = "Label_7", .stack = Stack::low}; }
+    static InboxLabelRecord bare() { return {.accountID = "a1", .labelID = "Label_7", .stack = Stack::mustSee}; }
+    static std::vector<SqlValue> key() { return {"a1", "Label_7"}; }
+};
+
+template <>
+struct Samples<LabelReviewRecord> {
+    static LabelReviewRecord full() { return {.accountID = "a1", .reviewedAt = Timestamp{1'700'000'000'000}}; }
+    static LabelReviewRecord bare() { return {.accountID = "a1"}; }
+    static std::vector<SqlValue> key() { return {"a1"}; }
+};
+
 template <class R>
 class RecordRoundTrip : public StoreFixture {};
 
 using Records = ::testing::Types<Account, MailLabel, MailThread, ThreadLabel, Message, MessageBody, Attachment,
                                  PendingAction, Draft, SendAsAddress, MailSpace, SpaceRule, SpaceException,
-                                 ThreadSpace>;
+                                 ThreadSpace, SenderOverride, ThreadStackOverride, ThreadSummaryRecord,
+                                 InboxLabelRecord, LabelReviewRecord>;
 TYPED_TEST_SUITE(RecordRoundTrip, Records);
 
 TYPED_TEST(RecordRoundTrip, ReadsBackWhatWasInsertedAndUpdated) {
@@ -321,6 +369,11 @@ TEST(RecordKeys, NameTheirColumnsInFieldOrder) {
     EXPECT_EQ(columns(Samples<ThreadSpace>::full().toRow()),
               (V{"account_id", "thread_id", "space_id", "in_inbox", "stack", "last_date", "is_unread"}));
     EXPECT_EQ(columns(Samples<MailSpace>::full().toRow()), (V{"id", "name", "icon", "sort_order"}));
+    EXPECT_EQ(columns(Samples<ThreadSummaryRecord>::full().toRow()),
+              (V{"account_id", "thread_id", "message_id", "summary", "asks_action", "is_receipt", "from_person",
+                 "created_at"}));
+    EXPECT_EQ(columns(Samples<ThreadStackOverride>::full().toRow()),
+              (V{"account_id", "thread_id", "stack", "updated_at"}));
     EXPECT_EQ(rawValue(PendingAction::CodingKeys::notBefore), "not_before");
     EXPECT_EQ(rawValue(Attachment::CodingKeys::contentID), "content_id");
 }
@@ -369,6 +422,13 @@ TEST(RecordRows, WriteEveryFieldInItsColumnForm) {
            R"([{"email":"cy@example.com"}])", R"([{"email":"dee@example.com"}])", "Re: Lunch?", "Yes.",
            R"(["menu.pdf","map.png"])", std::int64_t{1'700'000'000'500}, "reply", std::int64_t{1'700'000'600'000},
            std::int64_t{1'700'100'000'000}, "ann.work@example.com", std::int64_t{1}}},
+        {"summary without text or answers", values(Samples<ThreadSummaryRecord>::bare().toRow()),
+         V{"a1", "t1", "m2", null, null, null, null, std::int64_t{0}}},
+        {"summary", values(Samples<ThreadSummaryRecord>::full().toRow()),
+         V{"a1", "t1", "m1", "Lunch on Friday?", std::int64_t{1}, std::int64_t{0}, std::int64_t{1},
+           std::int64_t{1'700'000'000'000}}},
+        {"sender override", values(SenderOverride(" Ann@Corp.Example\n", Stack::fyi, Timestamp{2}).toRow()),
+         V{"ann@corp.example", "fyi", std::int64_t{2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
