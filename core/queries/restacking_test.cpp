@@ -36,10 +36,10 @@ protected:
         });
     }
     int restack(std::vector<std::pair<std::string, std::string>> threads) {
-        return blockOn(AsyncRuntime::shared().workers(), restackThreads(store, std::move(threads), labels));
+        return run(restackThreads(store, std::move(threads), labels));
     }
     std::optional<ThreadSignals> signalsOf(const std::string& accountID, const std::string& threadID) {
-        return blockOn(AsyncRuntime::shared().workers(), threadSignals(store, accountID, threadID, labels));
+        return run(threadSignals(store, accountID, threadID, labels));
     }
 };
 
@@ -166,8 +166,8 @@ TEST_F(Restacking, SignalsAndSenderAreReadWithoutDeciding) {
     EXPECT_TRUE(signals.hasWrittenToSender);
     EXPECT_EQ(signals.categories, std::set<MailCategory>{MailCategory::promotions});
     EXPECT_EQ(signals.addressing, Addressing::direct);
-    EXPECT_EQ(blockOn(AsyncRuntime::shared().workers(), threadSender(store, "a1", "t1", labels)), "bob@corp.example");
-    EXPECT_EQ(blockOn(AsyncRuntime::shared().workers(), threadSender(store, "a9", "t1", labels)), std::nullopt);
+    EXPECT_EQ(run(threadSender(store, "a1", "t1", labels)), "bob@corp.example");
+    EXPECT_EQ(run(threadSender(store, "a9", "t1", labels)), std::nullopt);
     EXPECT_EQ(signalsOf("a1", "missing"), std::nullopt);
     EXPECT_EQ(stackOf("a1", "t1"), Stack::mustSee);
 }

@@ -29,10 +29,6 @@ protected:
             return setSenderStackOverride(db, email, stack, Timestamp{7}, SystemLabels::gmail());
         });
     }
-    template <class T>
-    T run(asio::awaitable<T> work) {
-        return blockOn(AsyncRuntime::shared().workers(), std::move(work));
-    }
 };
 
 TEST_F(StackOverrides, SettingAndClearingAThreadOverrideMoveTheThreadAtOnce) {

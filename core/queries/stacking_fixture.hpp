@@ -15,6 +15,7 @@
 #include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
 #include "core/sync/system_labels.hpp"
+#include "platform/async/async_runtime.hpp"
 
 namespace velmo {
 
@@ -84,6 +85,11 @@ protected:
 
     std::int64_t count(std::string_view sql) {
         return read([&](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
+    }
+
+    template <class T>
+    T run(asio::awaitable<T> work) {
+        return blockOn(AsyncRuntime::shared().workers(), std::move(work));
     }
 
     const SystemLabels& labels = SystemLabels::gmail();

@@ -30,7 +30,7 @@ protected:
         return read([](Connection& db) { return onDeviceSignals(db, "a1", "t1"); });
     }
     std::optional<OnDeviceSignals> answersByStoreRead() {
-        return blockOn(AsyncRuntime::shared().workers(), onDeviceSignals(store, "a1", "t1"));
+        return run(onDeviceSignals(store, "a1", "t1"));
     }
 };
 

@@ -31,10 +31,6 @@ protected:
     InboxLabels::Stacks stacks() {
         return read([](Connection& db) { return InboxLabelRecord::stacks(db, "a1"); });
     }
-    template <class T>
-    T run(asio::awaitable<T> work) {
-        return blockOn(AsyncRuntime::shared().workers(), std::move(work));
-    }
 };
 
 TEST_F(InboxLabelRecords, StacksLeaveOutRowsWhoseStackNamesNoCase) {
@@ -142,9 +138,9 @@ TEST_F(InboxLabelRecords, StoreOperationsChangeRowsAndThreadsTogether) {
     EXPECT_FALSE(inInboxOf("a1", "t1"));
 }
 
-class LabelReviews : public StoreFixture {
+class LabelReviews : public StackingFixture {
 protected:
-    // Accounts ordered by address differently from their ids.
+    // Its own accounts in place of the fixture's, ordered by address differently from their ids.
     void SetUp() override {
         addAccount("a1", "zoe@example.com");
         addAccount("a2", "amy@example.com");
@@ -163,10 +159,6 @@ protected:
             label("a4", "INBOX", LabelType::system, std::nullopt);
             label("a4", "Label_4", LabelType::user, LabelRole::snoozed);
         });
-    }
-    template <class T>
-    T run(asio::awaitable<T> work) {
-        return blockOn(AsyncRuntime::shared().workers(), std::move(work));
     }
     using IDs = std::vector<std::string>;
 };
