@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/queries/stacking_fixture.hpp"
+#include "core/store/record_decoding_error.hpp"
 #include "core/store/stack_override.hpp"
 #include "platform/async/async_runtime.hpp"
 
@@ -119,6 +120,16 @@ TEST_F(StackOverrides, SenderOverridesAreListedByAddress) {
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"amy@corp.example", "max@corp.example", "zed@corp.example"}));
     EXPECT_EQ(run(senderOverrides(store)).size(), 3u);
+}
+
+TEST_F(StackOverrides, AStoredStackThatNamesNoCaseFailsTheWholeChange) {
+    addPlainThread("a1", "t1", "bob@corp.example");
+    write([](Connection& db) {
+        db.execute("INSERT INTO sender_override (email, stack, updated_at) VALUES ('bob@corp.example', 'urgent', 1)");
+    });
+    EXPECT_THROW(setThread("t1", Stack::low), RecordDecodingError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM thread_stack_override"), 0);
+    EXPECT_EQ(stackOf("a1", "t1"), Stack::mustSee);
 }
 
 TEST_F(StackOverrides, StoreOperationsRunTheSameSteps) {
