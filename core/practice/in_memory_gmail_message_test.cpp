@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "core/practice/in_memory_gmail.hpp"
 
 namespace velmo {
@@ -15,17 +16,9 @@ using Message = InMemoryGmail::Message;
 using File = InMemoryGmail::File;
 
 Message plainMessage() {
-    return Message{.id = "sample-0001-m1",
-                   .threadID = "sample-0001",
-                   .labelIDs = {"INBOX", "UNREAD"},
-                   .date = 1767225600123,
-                   .from = "Ann Lee <ann@example.com>",
-                   .to = "Bo Ray <bo@example.com>",
-                   .subject = "Train times",
-                   .snippet = "The 8:14 is gone",
-                   .text = "The 8:14 is gone.",
-                   .html = std::nullopt,
-                   .listUnsubscribe = std::nullopt};
+    Message message = detail::fixtureMessage("sample-0001-m1", "sample-0001", {"INBOX", "UNREAD"}, 1767225600123);
+    message.snippet = "The 8:14 is gone";
+    return message;
 }
 
 json headerEntry(const std::string& name, const std::string& value) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/gmail/gmail_error.hpp"
+#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "core/practice/in_memory_gmail.hpp"
 
 namespace velmo {
@@ -19,21 +20,10 @@ using State = InMemoryGmail::State;
 using Strings = std::vector<std::string>;
 
 constexpr std::int64_t kDay = 86'400'000;
-constexpr std::int64_t kNow = 1767225600000;
+constexpr std::int64_t kNow = detail::kFixtureDate;
 
 Message message(std::string id, std::string threadID, Strings labels = {"INBOX"}, std::int64_t date = kNow) {
-    std::string snippet = "snippet of " + id;
-    return Message{.id = std::move(id),
-                   .threadID = std::move(threadID),
-                   .labelIDs = std::move(labels),
-                   .date = date,
-                   .from = "Ann Lee <ann@example.com>",
-                   .to = "Bo Ray <bo@example.com>",
-                   .subject = "Notes from Tuesday",
-                   .snippet = std::move(snippet),
-                   .text = "Hello",
-                   .html = std::nullopt,
-                   .listUnsubscribe = std::nullopt};
+    return detail::fixtureMessage(std::move(id), std::move(threadID), std::move(labels), date);
 }
 
 // A thread of one message per index, "t0007" with "t0007-m1", its date `index` minutes after

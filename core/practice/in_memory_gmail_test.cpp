@@ -10,6 +10,7 @@
 
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
+#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/task.hpp"
@@ -21,20 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 using Outage = InMemoryGmail::Outage;
-
-InMemoryGmail::Message message(std::string id, std::string threadID, Strings labels) {
-    return InMemoryGmail::Message{.id = std::move(id),
-                                  .threadID = std::move(threadID),
-                                  .labelIDs = std::move(labels),
-                                  .date = 1767225600000,
-                                  .from = "Ann Lee <ann@example.com>",
-                                  .to = "Bo Ray <bo@example.com>",
-                                  .subject = "Keys for the studio",
-                                  .snippet = "Keys",
-                                  .text = "Keys are under the mat.",
-                                  .html = std::nullopt,
-                                  .listUnsubscribe = std::nullopt};
-}
 
 // Requests through the gate on virtual time, driven from the test's thread. All outcomes are
 // written and read on that one thread.
@@ -274,7 +261,7 @@ TEST(InMemoryGmail, HandlesShareOneMailboxAndOneCallLog) {
     Gate gate;
     auto other = gate.gmail.withTokenProvider(std::make_shared<ScriptedGmailTokenProvider>("token-1"));
     EXPECT_EQ(other.email(), "ann@example.com");
-    other.deliver(message("m1", "t1", {"INBOX"}));
+    other.deliver(detail::fixtureMessage("m1", "t1", {"INBOX"}));
     gate.gmail.hold();
     const auto request = gate.request(other, "profile");
     gate.release();
@@ -287,8 +274,8 @@ TEST(InMemoryGmail, HandlesShareOneMailboxAndOneCallLog) {
 TEST(InMemoryGmail, ChangesThreadsAndAnswersThemInMinimalForm) {
     Gate gate;
     InMemoryGmail& gmail = gate.gmail;
-    gmail.load({message("m1", "t1", {"INBOX", "UNREAD"}), message("m2", "t1", {"INBOX"}),
-                message("m3", "t2", {"INBOX"})});
+    gmail.load({detail::fixtureMessage("m1", "t1", {"INBOX", "UNREAD"}), detail::fixtureMessage("m2", "t1", {"INBOX"}),
+                detail::fixtureMessage("m3", "t2", {"INBOX"})});
 
     const GmailThread trashed = gmail.trash("t1");
     EXPECT_EQ(trashed.id, "t1");
@@ -319,7 +306,7 @@ TEST(InMemoryGmail, ChangesThreadsAndAnswersThemInMinimalForm) {
 TEST(InMemoryGmail, ReportsAndShapesTheMailboxWithoutPassingTheGate) {
     Gate gate;
     InMemoryGmail& gmail = gate.gmail;
-    gmail.load({message("m1", "t1", {"INBOX"}), message("m2", "t1", {"Label_1"})});
+    gmail.load({detail::fixtureMessage("m1", "t1", {"INBOX"}), detail::fixtureMessage("m2", "t1", {"Label_1"})});
     EXPECT_EQ(gmail.addUserLabel("Trips"), "Label_1");
     EXPECT_EQ(gmail.addUserLabel("Trips"), "Label_2");
     EXPECT_EQ(gmail.labelNames().at("Label_2"), "Trips");
