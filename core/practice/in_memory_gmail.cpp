@@ -2,10 +2,8 @@
 
 #include <asio/this_coro.hpp>
 
-#include <algorithm>
 #include <charconv>
 #include <exception>
-#include <ranges>
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <ranges>
 
 #include <nlohmann/json.hpp>
 
@@ -179,9 +178,11 @@ std::optional<json> InMemoryGmail::State::messagePageObject(const GmailListQuery
         wantedID = std::string_view(*query.query).substr(kMessageIDQuery.size());
     }
     std::vector<const Message*> kept;
-    for (const auto& [id, message] : messages) {
+    for (const auto& entry : messages) {
+        const Message& message = entry.second;
         if (wantedID) {
-            const std::string own = message.messageID ? *message.messageID : id + "@" + std::string(exampleDomain);
+            const std::string own =
+                message.messageID ? *message.messageID : message.id + "@" + std::string(exampleDomain);
             if (own != *wantedID) continue;
         }
         if (!std::ranges::all_of(query.labelIDs, [&message](const auto& label) { return carries(message, label); })) {
@@ -278,7 +279,7 @@ InMemoryGmail::StoredLabel InMemoryGmail::State::renameLabel(std::string_view la
 bool InMemoryGmail::State::deleteLabel(std::string_view labelID) {
     if (std::erase_if(labels, [&labelID](const StoredLabel& label) { return label.id == labelID; }) == 0) return false;
     const Labels remove{std::string(labelID)};
-    for (const auto& threadID : threads | std::views::keys) changeLabels(threadID, {}, remove);
+    for (const auto& thread : threads) changeLabels(thread.first, {}, remove);
     return true;
 }
 
