@@ -208,22 +208,16 @@ std::map<std::string, std::string> InMemoryGmail::labelNames() const {
 
 asio::awaitable<void> InMemoryGmail::enter(std::string callLogText) {
     if (tokenProvider_) {
-        std::exception_ptr failure;
         try {
             (void)co_await tokenProvider_->accessToken();
+        } catch (const GmailTokenProviderError&) {
+            throw GmailError::needsReauth();
         } catch (...) {
-            failure = std::current_exception();
+            // A request cancelled while the token comes ends as cancelled, not as a token failure.
+            const std::exception_ptr failure = std::current_exception();
+            if (isCancellation(failure)) throw;
+            throw GmailError::tokenUnavailable(thrownTypeName(failure));
         }
-        if (failure && !isCancellation(failure)) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const GmailTokenProviderError&) {
-                throw GmailError::needsReauth();
-            } catch (...) {
-                throw GmailError::tokenUnavailable(thrownTypeName(failure));
-            }
-        }
-        if (failure) std::rethrow_exception(failure);
     }
     co_await waitWhileHeld();
     const auto latency = withState([](const State& state) { return state.latency; });

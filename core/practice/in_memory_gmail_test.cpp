@@ -149,6 +149,32 @@ TEST(InMemoryGmail, TurnsTokenFailuresIntoGmailErrors) {
     }
 }
 
+// Takes a second of the test's virtual time to hand out its token.
+class SlowTokenProvider final : public GmailTokenProvider {
+public:
+    explicit SlowTokenProvider(Sleep sleep) : sleep_(std::move(sleep)) {}
+    asio::awaitable<std::string> accessToken() override {
+        co_await sleep_(1s);
+        co_return "token-1";
+    }
+    asio::awaitable<std::string> refreshAccessToken(std::string) override { co_return "token-2"; }
+
+private:
+    Sleep sleep_;
+};
+
+TEST(InMemoryGmail, ARequestCancelledWhileItsTokenComesEndsAsCancelled) {
+    Gate gate;
+    auto slow = gate.gmail.withTokenProvider(std::make_shared<SlowTokenProvider>(gate.clock.sleep()));
+    const auto cancelled = gate.request(slow, "profile");
+    gate.cancel(cancelled);
+    EXPECT_EQ(gate.describe(cancelled), "cancelled");
+    const auto passed = gate.request(slow, "labels");
+    gate.advance(1s);
+    EXPECT_EQ(gate.describe(passed), "passed");
+    EXPECT_EQ(gate.gmail.calls(), Strings{"labels"});
+}
+
 TEST(InMemoryGmail, DelaysAHeldRequestByTheLatencyOnlyAfterTheRelease) {
     Gate gate;
     gate.gmail.hold();
