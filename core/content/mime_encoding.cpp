@@ -53,7 +53,7 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The quoted-string form of RFC 5322 section 3.2.4: backslash and double quote are escaped.
-std::string quoted(std::string_view text) {
+std::string quotedString(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '\\' || c == '"') out += '\\';
@@ -302,7 +302,7 @@ std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address)
 
     // Readers fold runs of spaces in a bare phrase into one; a quoted string keeps them.
     const bool spaceRuns = name.find("  ") != std::string::npos;
-    const std::string written = (hasSpecials(name) || spaceRuns) ? quoted(name) : name;
+    const std::string written = (hasSpecials(name) || spaceRuns) ? quotedString(name) : name;
     std::vector<std::string> tokens;
     if (containsNonASCII(name) || looksEncoded(name)) {
         tokens = encodedWords(name);
@@ -385,7 +385,7 @@ std::vector<std::string> MIMEEncoding::filenameParameters(std::string_view param
     const std::string name(parameterName);
     // A parameter stands on a folded line of its own with a space before it and ";" after it.
     const std::size_t longestParameter = kFoldLimit - 2;
-    std::string plain = name + "=" + quoted(cleaned);
+    std::string plain = name + "=" + quotedString(cleaned);
     if (!containsNonASCII(cleaned) && !looksEncoded(cleaned) && plain.size() <= longestParameter) return {plain};
 
     // RFC 2231 sections 3 and 4: the value percent-encoded as UTF-8, in numbered sections when it
