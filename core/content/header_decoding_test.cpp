@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/process/python_tool.hpp"
+#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -186,7 +187,7 @@ std::optional<std::string> readByPython(std::string_view field, std::string_view
     std::string message = std::string(field) + ": " + std::string(value) + "\r\n";
     if (field != "From") message += "From: ann@example.com\r\n";
     message += "\r\nbody\r\n";
-    const auto result = runPythonTool(std::string(VELMO_SOURCE_DIR) + "/tools/parse_mail.py", {}, message);
+    const auto result = runPythonTool(sourceTreePath("tools/parse_mail.py"), {}, message);
     if (!result) return std::nullopt;
     EXPECT_EQ(result->exitStatus, 0) << result->output;
     const auto parsed = nlohmann::json::parse(result->output, nullptr, false);

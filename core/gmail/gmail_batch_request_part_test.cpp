@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/gmail/gmail_batch_response_part.hpp"
+#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -27,7 +28,7 @@ using Parts = std::vector<GmailBatchRequestPart>;
 using Method = GmailHTTPMethod;
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(VELMO_TESTDATA_DIR) + "/gmail/batch/" + name, std::ios::binary);
+    std::ifstream file(sourceTreePath("testdata/gmail/batch/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
     text << file.rdbuf();
@@ -124,7 +125,7 @@ TEST(GmailBatchRequestPart, DrawsAFreshUpperCaseUUIDBoundary) {
 // Reads a batch body with Python's email package through tools/parse_batch.py. Without python3
 // the test is marked skipped and `parsed` stays empty.
 void parseWithPython(const std::string& body, const std::string& contentType, std::optional<json>& parsed) {
-    const auto result = runPythonTool(std::string(VELMO_SOURCE_DIR) + "/tools/parse_batch.py", {contentType}, body);
+    const auto result = runPythonTool(sourceTreePath("tools/parse_batch.py"), {contentType}, body);
     if (!result) GTEST_SKIP() << "python3 is not installed";
     ASSERT_EQ(result->exitStatus, 0) << result->output;
     parsed = json::parse(result->output);

@@ -12,6 +12,7 @@
 
 #include "core/gmail/gmail_batch_request_part.hpp"
 #include "core/gmail/gmail_error.hpp"
+#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -21,7 +22,7 @@ using Parts = std::vector<GmailBatchResponsePart>;
 using Headers = std::map<std::string, std::string>;
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(VELMO_TESTDATA_DIR) + "/gmail/batch/" + name, std::ios::binary);
+    std::ifstream file(sourceTreePath("testdata/gmail/batch/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
     text << file.rdbuf();

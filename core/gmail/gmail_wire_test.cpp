@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tools/source-tree/source_tree.hpp"
+
 namespace velmo {
 namespace {
 
@@ -20,7 +22,7 @@ using Strings = std::vector<std::string>;
 using nlohmann::json;
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(VELMO_TESTDATA_DIR) + "/gmail/" + name, std::ios::binary);
+    std::ifstream file(sourceTreePath("testdata/gmail/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
     text << file.rdbuf();

@@ -14,6 +14,7 @@
 
 #include "core/content/parsed_body.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -23,7 +24,7 @@ MIMEPart converted(std::string_view json) { return mimePartFromGmail(decodeGmail
 ParsedBody parsed(std::string_view json) { return ParsedBody(converted(json)); }
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(VELMO_TESTDATA_DIR) + "/mime/" + name, std::ios::binary);
+    std::ifstream file(sourceTreePath("testdata/mime/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
     text << file.rdbuf();

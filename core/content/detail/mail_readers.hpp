@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process/python_tool.hpp"
+#include "tools/source-tree/source_tree.hpp"
 
 // For tests only: MIME readers we did not write, run over the mail we write. Each prints what a
 // receiver would see as JSON (the shape of tools/parse_mail.py; the GMime reader gives the
@@ -36,15 +37,13 @@ inline std::string hexOf(const std::string& bytes) {
 
 // Empty when the reader is not installed here; a reader that fails is a test failure.
 inline std::optional<nlohmann::json> readMail(MailReader reader, const std::string& message) {
-    const std::string parseMail = std::string(VELMO_SOURCE_DIR) + "/tools/parse_mail.py";
+    const std::string parseMail = sourceTreePath("tools/parse_mail.py");
     std::optional<ToolResult> result;
     switch (reader) {
         case MailReader::pythonDefault: result = runPythonTool(parseMail, {}, message); break;
         case MailReader::pythonCompat32: result = runPythonTool(parseMail, {"compat32"}, message); break;
         case MailReader::gmime:
-#ifdef VELMO_GMIME_READER
-            result = runTool(VELMO_GMIME_READER, {}, message);
-#endif
+            if (const auto program = gmimeReaderPath()) result = runTool(*program, {}, message);
             break;
     }
     if (!result) return std::nullopt;

@@ -1,0 +1,18 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+// Where the test programs find what lies outside them. The locations are compiled into one small
+// generated file, so that no other compile step depends on the folder the tree was cloned into
+// (and the compiler cache serves a clone in another folder).
+
+// The absolute path of `relative` inside the source tree: fixtures and the project's scripts.
+[[nodiscard]] std::string sourceTreePath(std::string_view relative);
+
+// The GMime reader built beside the tests (tools/read_mail_gmime.c); empty where GMime is absent.
+[[nodiscard]] std::optional<std::string> gmimeReaderPath();
+
+}  // namespace velmo
