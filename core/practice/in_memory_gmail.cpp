@@ -162,7 +162,7 @@ void InMemoryGmail::release() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->state.isHeld = false;
-        waiters = std::exchange(shared_->waiters, {});
+        waiters = std::exchange(shared_->state.waiters, {});
     }
     for (const auto& waiter : waiters) waiter->resume(true);
 }
@@ -239,7 +239,7 @@ asio::awaitable<void> InMemoryGmail::waitWhileHeld() {
         if (const auto shared = weakShared.lock()) {
             std::lock_guard lock(shared->mutex);
             if (shared->state.isHeld) {
-                shared->waiters.push_back(resumer);
+                shared->state.waiters.push_back(resumer);
                 parked = true;
             }
         }
@@ -253,7 +253,7 @@ asio::awaitable<void> InMemoryGmail::waitWhileHeld() {
             const auto waiter = weakWaiter.lock();
             if (!shared || !waiter) return;
             std::lock_guard lock(shared->mutex);
-            std::erase(shared->waiters, waiter);
+            std::erase(shared->state.waiters, waiter);
         });
     };
     (void)co_await detail::park<bool>(std::move(registerWaiter));
@@ -264,6 +264,11 @@ asio::awaitable<bool> InMemoryGmail::enterBody() {
         withState([](const State& state) { return std::pair(state.bodyLatency, state.refusesBodies); });
     if (latency) co_await sleep_(*latency);
     co_return refuses;
+}
+
+std::string InMemoryGmail::modifyLogText(const std::string& threadID, const std::vector<std::string>& add,
+                                         const std::vector<std::string>& remove) {
+    return "modify:" + threadID + ":+[" + joined(add) + "]-[" + joined(remove) + "]";
 }
 
 GmailThread InMemoryGmail::modify(const std::string& threadID, const std::vector<std::string>& add,
@@ -295,8 +300,7 @@ std::vector<GmailOutcome<GmailThread>> InMemoryGmail::modifyEach(const std::vect
     outcomes.reserve(items.size());
     for (const auto& item : items) {
         withState([&item](State& state) {
-            state.calls.push_back("modify:" + item.threadID + ":+[" + joined(item.add) + "]-[" + joined(item.remove) +
-                                  "]");
+            state.calls.push_back(modifyLogText(item.threadID, item.add, item.remove));
         });
         try {
             outcomes.emplace_back(modify(item.threadID, item.add, item.remove));

@@ -41,7 +41,14 @@ class Resumer;
 //
 // The object is a handle: copies and `withTokenProvider` share one mailbox under one lock.
 // Nothing waits, sleeps or resumes a waiter while the lock is held.
-class InMemoryGmail {
+//
+// Where it answers unlike Gmail: every operation ignores its priority; a thread is taken from
+// the request alone, never from In-Reply-To or References; a sent message gets only "SENT", also
+// when it is addressed to the account itself, where Gmail would put it in the inbox as well;
+// `send` reads the raw message's headers without MIME decoding; a message asked for in format
+// "raw" comes without raw content; history never expires, so `history` never fails with
+// historyTooOld and answers in one page.
+class InMemoryGmail final : public GmailAPI {
 public:
     struct File {
         std::string filename;
@@ -155,6 +162,8 @@ public:
         std::optional<Duration> latency;
         std::optional<Duration> bodyLatency;
         bool refusesBodies = false;
+        // Requests waiting for the hold to end, in arrival order.
+        std::vector<std::shared_ptr<detail::Resumer<bool>>> waiters;
         std::vector<std::string> calls;  // one line per admitted request, and per item of a batched modify
         std::vector<std::string> sent;   // raw messages as sent
         std::vector<GmailSendAs> sendAs;
@@ -280,12 +289,101 @@ public:
     // One outcome per item, in order, each logged as "modify:<id>:+[<add>]-[<remove>]" before it runs.
     std::vector<GmailOutcome<GmailThread>> modifyEach(const std::vector<GmailThreadModify>& items);
 
+    // The operations of GmailAPI, answered from the mailbox. Each passes the gate with its
+    // call-log text ("profile", "thread:<id>", "modify:<id>:+[<add>]-[<remove>]", "threads:<count>"
+    // ...) before it looks at its arguments; the priority is ignored.
+    using GmailAPI::attachment;
+    using GmailAPI::createLabel;
+    using GmailAPI::history;
+    using GmailAPI::labels;
+    using GmailAPI::listMessages;
+    using GmailAPI::listThreads;
+    using GmailAPI::message;
+    using GmailAPI::messages;
+    using GmailAPI::modifyThread;
+    using GmailAPI::profile;
+    using GmailAPI::send;
+    using GmailAPI::thread;
+    using GmailAPI::threads;
+    using GmailAPI::trashThread;
+    using GmailAPI::untrashThread;
+    using GmailAPI::watch;
+
+    asio::awaitable<GmailProfile> profile(GmailPriority priority) override;
+    asio::awaitable<std::vector<GmailLabel>> labels(GmailPriority priority) override;
+    asio::awaitable<GmailLabel> createLabel(std::string name, GmailPriority priority) override;
+    asio::awaitable<GmailLabel> label(std::string id, GmailPriority priority) override;
+    asio::awaitable<GmailLabel> renameLabel(std::string id, std::string name, GmailPriority priority) override;
+    asio::awaitable<void> deleteLabel(std::string id, GmailPriority priority) override;
+    // A page token other than "page-" and an index up to the count fails with api 400 "invalidArgument".
+    asio::awaitable<GmailThreadPage> listThreads(GmailListQuery query, GmailPriority priority) override;
+    asio::awaitable<GmailThread> thread(std::string id, GmailThreadFormat format, GmailPriority priority) override;
+    // In format full, the body gate is passed once for the whole batch; refused bodies fail every entry.
+    asio::awaitable<std::vector<GmailOutcome<GmailThread>>> threads(std::vector<std::string> ids,
+                                                                    GmailThreadFormat format,
+                                                                    GmailPriority priority) override;
+    asio::awaitable<GmailThread> modifyThread(std::string id, std::vector<std::string> add,
+                                              std::vector<std::string> remove, GmailPriority priority) override;
+    // Passes the gate once as "modifyThreads:<count>", then logs each item as `modifyEach` does.
+    asio::awaitable<std::vector<GmailOutcome<GmailThread>>> modifyThreads(std::vector<GmailThreadModify> items,
+                                                                          GmailPriority priority) override;
+    asio::awaitable<GmailThread> trashThread(std::string id, GmailPriority priority) override;
+    asio::awaitable<GmailThread> untrashThread(std::string id, GmailPriority priority) override;
+    asio::awaitable<GmailMessagePage> listMessages(GmailListQuery query, GmailPriority priority) override;
+    asio::awaitable<GmailMessage> message(std::string id, GmailMessageFormat format, GmailPriority priority) override;
+    asio::awaitable<std::vector<GmailOutcome<GmailMessage>>> messages(std::vector<std::string> ids,
+                                                                      GmailMessageFormat format,
+                                                                      GmailPriority priority) override;
+    // Stores the message as "sent-<n>" with the one label "SENT", in the given thread or a new
+    // "thread-sent-<n>", recording its arrival in the history.
+    asio::awaitable<GmailMessageRef> send(std::string raw, std::optional<std::string> threadID,
+                                          GmailPriority priority) override;
+    asio::awaitable<std::string> attachment(std::string messageID, std::string attachmentID,
+                                            GmailPriority priority) override;
+    // A start id that is not an unsigned 64-bit decimal fails with api 400 "invalidArgument".
+    asio::awaitable<GmailHistoryPage> history(std::string startHistoryID, std::optional<std::string> pageToken,
+                                              GmailPriority priority) override;
+    // The current history id, expiring seven days from the clock's time; nothing is stored.
+    asio::awaitable<GmailWatchResponse> watch(std::string topicName, std::vector<std::string> labelIDs,
+                                              GmailPriority priority) override;
+    // The identities `setSendAs` stored; without any, the account's address, primary and default.
+    asio::awaitable<std::vector<GmailSendAs>> sendAs(GmailPriority priority) override;
+
+    // A raw message's headers by lower-cased name, and under the empty name its body: the text
+    // after the first blank line. No MIME decoding; folded continuation lines are dropped and a
+    // repeated header keeps its last value. Never fails.
+    [[nodiscard]] static std::map<std::string, std::string> parseRawMessage(std::string_view raw);
+
+    // The sample mailbox of fake accounts: `count` threads "sample-0000" ... dated back from
+    // `now`, with replies, files, a read-receipt request and a list header among them. The same
+    // arguments always give the same messages; empty when `count` is below one.
+    [[nodiscard]] static std::vector<Message> sampleMessages(std::string_view email, int count, WallTime now);
+    // A service on the system clock loaded with the sample; `filed` moves every message out of
+    // the inbox under the user label "Filed".
+    [[nodiscard]] static InMemoryGmail sampleMailbox(std::string email, int count, WallTime now, bool filed = false);
+    // The sample as Gmail filters would have sorted it under "[1. Respond]", "[2. FYI]", "[News]"
+    // and "Travel"; only the travel threads stay in the inbox.
+    [[nodiscard]] static InMemoryGmail filteredSampleMailbox(std::string email, int count, WallTime now);
+    // New mail number `number` (from one), a thread of its own, for `deliver`.
+    [[nodiscard]] static Message arrival(std::string_view email, int number, WallTime now);
+    // A PDF named after the title, a CSV table and a text agenda.
+    [[nodiscard]] static std::vector<File> fixtureFiles(std::string_view title);
+    // A PDF 1.4 file of one letter-sized page showing the title's printable ASCII in Helvetica.
+    [[nodiscard]] static std::string onePagePDF(std::string_view title);
+
 private:
     struct Shared {
         std::mutex mutex;
         State state;
-        std::vector<std::shared_ptr<detail::Resumer<bool>>> waiters;  // held requests, in arrival order
     };
+
+    // "modify:<id>:+[<add>]-[<remove>]", the call-log line of one thread's change.
+    static std::string modifyLogText(const std::string& threadID, const std::vector<std::string>& add,
+                                     const std::vector<std::string>& remove);
+    // The record of the JSON object a critical section rendered; notFound when there was none.
+    template <class Record>
+    static Record decodeFound(const std::optional<std::string>& data);
+    std::int64_t nowMillis() const;
 
     InMemoryGmail(std::string email, std::shared_ptr<GmailTokenProvider> tokenProvider, Clock now, Sleep sleep,
                   std::shared_ptr<Shared> shared);
