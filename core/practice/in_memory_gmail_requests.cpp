@@ -85,6 +85,24 @@ std::vector<GmailOutcome<Record>> batch(const std::vector<std::string>& ids, Ren
     return outcomes;
 }
 
+std::optional<std::string> serialised(const std::optional<json>& object) {
+    if (!object) return std::nullopt;
+    return InMemoryGmail::jsonData(*object);
+}
+
+// Rendered and serialised in the caller's critical section, so the answer shows one moment.
+std::optional<std::string> threadData(const InMemoryGmail::State& state, const std::string& id,
+                                      GmailThreadFormat format) {
+    return serialised(state.threadObject(id, rawValue(format)));
+}
+
+std::optional<std::string> messageData(const InMemoryGmail::State& state, const std::string& id,
+                                       GmailMessageFormat format) {
+    const auto stored = state.messages.find(id);
+    if (stored == state.messages.end()) return std::nullopt;
+    return InMemoryGmail::jsonData(InMemoryGmail::messageObject(stored->second, rawValue(format)));
+}
+
 template <class Record>
 std::vector<GmailOutcome<Record>> refusedEach(std::size_t count) {
     return std::vector<GmailOutcome<Record>>(count, InMemoryGmail::refusedBodyError());
@@ -145,22 +163,14 @@ asio::awaitable<void> InMemoryGmail::deleteLabel(std::string id, GmailPriority) 
 asio::awaitable<GmailThreadPage> InMemoryGmail::listThreads(GmailListQuery query, GmailPriority) {
     co_await enter("listThreads");
     const std::int64_t now = nowMillis();
-    const auto data = withState([&](const State& state) -> std::optional<std::string> {
-        const auto object = state.threadPageObject(query, now);
-        if (!object) return std::nullopt;
-        return jsonData(*object);
-    });
+    const auto data = withState([&](const State& state) { return serialised(state.threadPageObject(query, now)); });
     if (!data) throw invalidArgument();
     co_return decodeWireRecord<GmailThreadPage>(*data);
 }
 
 asio::awaitable<GmailThread> InMemoryGmail::thread(std::string id, GmailThreadFormat format, GmailPriority) {
     co_await enter("thread:" + id);
-    const auto data = withState([&](const State& state) -> std::optional<std::string> {
-        const auto object = state.threadObject(id, rawValue(format));
-        if (!object) return std::nullopt;
-        return jsonData(*object);
-    });
+    const auto data = withState([&](const State& state) { return threadData(state, id, format); });
     co_return decodeFound<GmailThread>(data);
 }
 
@@ -173,11 +183,7 @@ asio::awaitable<std::vector<GmailOutcome<GmailThread>>> InMemoryGmail::threads(s
         if (refused) co_return refusedEach<GmailThread>(ids.size());
     }
     co_return batch<GmailThread>(ids, [this, format](const std::string& id) {
-        return withState([&](const State& state) -> std::optional<std::string> {
-            const auto object = state.threadObject(id, rawValue(format));
-            if (!object) return std::nullopt;
-            return jsonData(*object);
-        });
+        return withState([&](const State& state) { return threadData(state, id, format); });
     });
 }
 
@@ -205,22 +211,14 @@ asio::awaitable<GmailThread> InMemoryGmail::untrashThread(std::string id, GmailP
 
 asio::awaitable<GmailMessagePage> InMemoryGmail::listMessages(GmailListQuery query, GmailPriority) {
     co_await enter("listMessages");
-    const auto data = withState([&query](const State& state) -> std::optional<std::string> {
-        const auto object = state.messagePageObject(query);
-        if (!object) return std::nullopt;
-        return jsonData(*object);
-    });
+    const auto data = withState([&query](const State& state) { return serialised(state.messagePageObject(query)); });
     if (!data) throw invalidArgument();
     co_return decodeWireRecord<GmailMessagePage>(*data);
 }
 
 asio::awaitable<GmailMessage> InMemoryGmail::message(std::string id, GmailMessageFormat format, GmailPriority) {
     co_await enter("message:" + id);
-    const auto data = withState([&](const State& state) -> std::optional<std::string> {
-        const auto stored = state.messages.find(id);
-        if (stored == state.messages.end()) return std::nullopt;
-        return jsonData(messageObject(stored->second, rawValue(format)));
-    });
+    const auto data = withState([&](const State& state) { return messageData(state, id, format); });
     co_return decodeFound<GmailMessage>(data);
 }
 
@@ -233,11 +231,7 @@ asio::awaitable<std::vector<GmailOutcome<GmailMessage>>> InMemoryGmail::messages
         if (refused) co_return refusedEach<GmailMessage>(ids.size());
     }
     co_return batch<GmailMessage>(ids, [this, format](const std::string& id) {
-        return withState([&](const State& state) -> std::optional<std::string> {
-            const auto stored = state.messages.find(id);
-            if (stored == state.messages.end()) return std::nullopt;
-            return jsonData(messageObject(stored->second, rawValue(format)));
-        });
+        return withState([&](const State& state) { return messageData(state, id, format); });
     });
 }
 
