@@ -22,7 +22,7 @@ void from_json(const nlohmann::json& json, SendPayload& payload) {
     payload = SendPayload{
         .mail = member(json, "mail").get<OutgoingMail>(),
         .draft = member(json, "draft").get<Draft>(),
-        .failure = optionalValue(json, "failure", asIs),
+        .failure = optionalValue(json, "failure", value<SendFailureReason>),
         .scheduledFor = optionalValue(json, "scheduledFor", value<Timestamp>),
         .sentAt = optionalValue(json, "sentAt", value<Timestamp>),
         .notified = optionalValue(json, "notified", boolean),

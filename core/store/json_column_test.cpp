@@ -169,7 +169,7 @@ TEST(JSONColumn, ReadsPayloadsBackWhole) {
                        .cc = {kAnn}, .bcc = {kAnn}, .subject = "Re: Hi", .bodyText = "Sure", .attachments = {"a.pdf"},
                        .updatedAt = Timestamp{1}, .kind = DraftKind::reply, .sendAt = Timestamp{2},
                        .followUpAt = Timestamp{3}, .fromEmail = "ann@work.example.com", .requestsReadReceipt = true};
-    sent.failure = "attachmentMissing";
+    sent.failure = SendFailureReason::attachmentMissing;
     sent.sentAt = Timestamp{-1};
     sent.readReceiptFor = "<m0@x>";
     sent.adopted = true;
@@ -232,12 +232,12 @@ TEST(JSONColumn, RefusesPayloadsNestedDeeperThanAnyStoredForm) {
         EXPECT_EQ(decodeActionPayloadColumn(withMember(encodeActionPayloadColumn(archivePayload()), "action", c.value))
                       .has_value(),
                   c.decodes);
-        // A label payload keeps no member as raw JSON, but a key it ignores is still parsed.
+        // Label and send payloads keep no member as raw JSON, but a key they ignore is still parsed.
         EXPECT_EQ(decodeLabelActionPayloadColumn(
                       withMember(encodeLabelActionPayloadColumn(renamePayload()), "note", c.value))
                       .has_value(),
                   c.decodes);
-        EXPECT_EQ(decodeSendPayloadColumn(withMember(encodeSendPayloadColumn(sendPayload()), "failure", c.value))
+        EXPECT_EQ(decodeSendPayloadColumn(withMember(encodeSendPayloadColumn(sendPayload()), "note", c.value))
                       .has_value(),
                   c.decodes);
     }

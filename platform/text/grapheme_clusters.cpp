@@ -125,4 +125,9 @@ bool isLetterOrNumberCharacter(std::string_view character) noexcept {
     return c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
+bool isLetterCharacter(std::string_view character) noexcept {
+    const UChar32 c = firstCodePoint(character);
+    return c >= 0 && (U_GET_GC_MASK(c) & U_GC_L_MASK) != 0;
+}
+
 }  // namespace velmo

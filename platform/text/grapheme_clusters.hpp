@@ -22,5 +22,7 @@ namespace velmo {
 // Letter or number: general category L or N, the letters and digits of every script.
 [[nodiscard]] bool isWhitespaceCharacter(std::string_view character) noexcept;
 [[nodiscard]] bool isLetterOrNumberCharacter(std::string_view character) noexcept;
+// Letter: general category L alone, so digits end a word.
+[[nodiscard]] bool isLetterCharacter(std::string_view character) noexcept;
 
 }  // namespace velmo

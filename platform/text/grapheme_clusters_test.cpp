@@ -60,30 +60,32 @@ TEST(GraphemeClusters, ClassifiesACharacterByItsBase) {
         std::string character;
         bool whitespace;
         bool letterOrNumber;
+        bool letter;
     } cases[] = {
-        {"ascii letter", "a", false, true},
-        {"ascii digit", "7", false, true},
-        {"a letter with a combining accent", kDecomposedE, false, true},
-        {"arabic-indic digit", "\xD9\xA3", false, true},
-        {"superscript two (No)", "\xC2\xB2", false, true},
-        {"han ideograph", "\xE6\x97\xA5", false, true},
-        {"space", " ", true, false},
-        {"CR LF", "\r\n", true, false},
-        {"no-break space", "\xC2\xA0", true, false},
-        {"line separator", "\xE2\x80\xA8", true, false},
-        {"next line", "\xC2\x85", true, false},
-        {"ideographic space", "\xE3\x80\x80", true, false},
-        {"zero-width space is no white space", "\xE2\x80\x8B", false, false},
-        {"hyphen", "-", false, false},
-        {"double quote", "\"", false, false},
-        {"emoji", "\xF0\x9F\x98\x80", false, false},
-        {"an ill-formed byte", "\xFF", false, false},
-        {"empty", "", false, false},
+        {"ascii letter", "a", false, true, true},
+        {"ascii digit", "7", false, true, false},
+        {"a letter with a combining accent", kDecomposedE, false, true, true},
+        {"arabic-indic digit", "\xD9\xA3", false, true, false},
+        {"superscript two (No)", "\xC2\xB2", false, true, false},
+        {"han ideograph", "\xE6\x97\xA5", false, true, true},
+        {"space", " ", true, false, false},
+        {"CR LF", "\r\n", true, false, false},
+        {"no-break space", "\xC2\xA0", true, false, false},
+        {"line separator", "\xE2\x80\xA8", true, false, false},
+        {"next line", "\xC2\x85", true, false, false},
+        {"ideographic space", "\xE3\x80\x80", true, false, false},
+        {"zero-width space is no white space", "\xE2\x80\x8B", false, false, false},
+        {"hyphen", "-", false, false, false},
+        {"double quote", "\"", false, false, false},
+        {"emoji", "\xF0\x9F\x98\x80", false, false, false},
+        {"an ill-formed byte", "\xFF", false, false, false},
+        {"empty", "", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isWhitespaceCharacter(c.character), c.whitespace);
         EXPECT_EQ(isLetterOrNumberCharacter(c.character), c.letterOrNumber);
+        EXPECT_EQ(isLetterCharacter(c.character), c.letter);
     }
 }
 
