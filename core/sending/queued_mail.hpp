@@ -39,16 +39,16 @@ struct QueuedMail {
         bool operator==(const Phase&) const = default;
     };
 
-    std::string id;  // the pending_action row
-    std::string draftID;
-    std::string accountID;
-    std::optional<std::string> threadID;
-    std::string subject;
-    std::vector<MailAddress> to;
+    std::string id{};  // the pending_action row
+    std::string draftID{};
+    std::string accountID{};
+    std::optional<std::string> threadID{};
+    std::string subject{};
+    std::vector<MailAddress> to{};
     Phase phase;
-    std::optional<Timestamp> scheduledFor;
-    std::optional<Timestamp> sentAt;
-    std::optional<Timestamp> followUpAt;  // a reminder was asked for
+    std::optional<Timestamp> scheduledFor{};
+    std::optional<Timestamp> sentAt{};
+    std::optional<Timestamp> followUpAt{};  // a reminder was asked for
     bool isReadReceipt = false;
 
     // A scheduled send that has not been tried yet.
