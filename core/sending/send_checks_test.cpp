@@ -52,6 +52,21 @@ std::vector<MailAddress> people(int count) {
     return list;
 }
 
+struct FrictionCase {
+    const char* name;
+    Draft draft;
+    std::vector<std::int64_t> sizes;
+    Findings expected;
+};
+
+template <std::size_t N>
+void expectFindings(const FrictionCase (&cases)[N]) {
+    for (const FrictionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SendChecks::friction(c.draft, c.sizes, SendLimits::gmail), c.expected);
+    }
+}
+
 const SendFriction* firstBlocking(const Findings& findings) {
     const auto found = std::find_if(findings.begin(), findings.end(), [](const F& f) { return f.blocksSending(); });
     return found == findings.end() ? nullptr : &*found;
@@ -89,12 +104,7 @@ TEST(SendChecks, FindsEachCaseAlone) {
     };
     Draft nobody = draftTo({});
     nobody.kind = DraftKind::reply;
-    const struct {
-        const char* name;
-        Draft draft;
-        std::vector<std::int64_t> sizes;
-        Findings expected;
-    } cases[] = {
+    const FrictionCase cases[] = {
         {"nothing to say", draftTo(people(1)), {}, {}},
         {"no recipients, and so neither invalid nor many", nobody, {}, {{F::NoRecipients{}}}},
         {"no subject at all", withoutSubject(), {}, {{F::EmptySubject{}}}},
@@ -106,10 +116,7 @@ TEST(SendChecks, FindsEachCaseAlone) {
         {"a file the caller could not measure still counts", mentioning("See attached.", {"/d/gone.pdf"}), {}, {}},
         {"no body text", mentioning(""), {}, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(SendChecks::friction(c.draft, c.sizes, SendLimits::gmail), c.expected);
-    }
+    expectFindings(cases);
 }
 
 TEST(SendChecks, BlocksAttachmentsOrMessagesTooLargeForTheAccount) {
@@ -121,22 +128,14 @@ TEST(SendChecks, BlocksAttachmentsOrMessagesTooLargeForTheAccount) {
     };
     const F tooLarge25{F::AttachmentsTooLarge{.total = 25'000'001, .limit = 25'000'000}};
     const F tooLarge24{F::AttachmentsTooLarge{.total = 24'000'000, .limit = 25'000'000}};
-    const struct {
-        const char* name;
-        Draft draft;
-        std::vector<std::int64_t> sizes;
-        Findings expected;
-    } cases[] = {
+    const FrictionCase cases[] = {
         {"one byte over the attachment limit", withText(0), {25'000'001}, {tooLarge25}},
         {"attachments within it, message estimated at 38,844,664", withText(2'000'000), {24'000'000}, {tooLarge24}},
         {"message estimated at 35,844,664", withText(1'000'000), {24'000'000}, {}},
         {"sizes that would overflow a sum", withText(0), {std::numeric_limits<std::int64_t>::max(), 2},
          {{F::AttachmentsTooLarge{.total = std::numeric_limits<std::int64_t>::max(), .limit = 25'000'000}}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(SendChecks::friction(c.draft, c.sizes, SendLimits::gmail), c.expected);
-    }
+    expectFindings(cases);
     EXPECT_EQ(MailBuilder::estimatedSize(2'000'000, {24'000'000}), 38'844'664);
     EXPECT_EQ(MailBuilder::estimatedSize(1'000'000, {24'000'000}), 35'844'664);
     EXPECT_TRUE(SendLimits::gmail.allows({24'000'000}, 1'000'000));
@@ -185,7 +184,8 @@ TEST(SendLimits, EstimateIsNeverBelowTheBuiltMessage) {
     const TimeZone zone = TimeZone::fixed(std::chrono::hours(1));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto& [draft, sizes] = c.input;
+        const Draft& draft = c.input.first;
+        const std::vector<std::int64_t>& sizes = c.input.second;
         std::size_t next = 0;
         const MailBuilder::AttachmentData data = [&sizes, &next](const OutgoingAttachment&) {
             return std::string(static_cast<std::size_t>(sizes[next++]), '\xA7');
