@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/store/account.hpp"
+#include "core/store/assist_memory_record.hpp"
 #include "core/store/attachment.hpp"
 #include "core/store/draft.hpp"
+#include "core/store/follow_up_record.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_thread.hpp"
@@ -270,6 +272,23 @@ struct Samples<ThreadSummaryRecord> {
 };
 
 template <>
+struct Samples<FollowUpRecord> {
+    static FollowUpRecord full() {
+        return {.accountID = "a1",
+                .threadID = "t1",
+                .messageID = "m2",
+                .sentAt = Timestamp{1'700'000'000'000},
+                .remindAt = Timestamp{1'700'259'200'000},
+                .firedAt = Timestamp{1'700'259'200'500},
+                .notifiedAt = Timestamp{0}};
+    }
+    static FollowUpRecord bare() {
+        return {.accountID = "a1", .threadID = "t1", .messageID = "m3", .sentAt = Timestamp{5}, .remindAt = Timestamp{9}};
+    }
+    static std::vector<SqlValue> key() { return {"a1", "t1"}; }
+};
+
+template <>
 struct Samples<InboxLabelRecord> {
     static InboxLabelRecord full() { return {.accountID = "a1", .labelID = "Label_7", .stack = Stack::low}; }
     static InboxLabelRecord bare() { return {.accountID = "a1", .labelID = "Label_7", .stack = Stack::mustSee}; }
@@ -283,13 +302,54 @@ struct Samples<LabelReviewRecord> {
     static std::vector<SqlValue> key() { return {"a1"}; }
 };
 
+template <>
+struct Samples<ThreadMemoryRecord> {
+    static ThreadMemoryRecord full() {
+        return {.accountID = "a1",
+                .threadID = "t1",
+                .body = "Keep it short.",
+                .updatedAt = Timestamp{1'700'000'000'000},
+                .tags = R"(["brief"])",
+                .tone = "friendly"};
+    }
+    static ThreadMemoryRecord bare() { return {.accountID = "a1", .threadID = "t1", .updatedAt = Timestamp{2}}; }
+    static std::vector<SqlValue> key() { return {"a1", "t1"}; }
+};
+
+template <>
+struct Samples<WorkspaceMemoryRecord> {
+    static WorkspaceMemoryRecord full() {
+        return {.accountID = "a1",
+                .body = "Sign as Ann.",
+                .updatedAt = Timestamp{1'700'000'000'000},
+                .tags = R"(["signature"])",
+                .tone = "formal"};
+    }
+    static WorkspaceMemoryRecord bare() { return {.accountID = "a1", .body = "", .updatedAt = Timestamp{2}}; }
+    static std::vector<SqlValue> key() { return {"a1"}; }
+};
+
+template <>
+struct Samples<SpaceMemoryRecord> {
+    static SpaceMemoryRecord full() {
+        return {.spaceID = "work",
+                .body = "Mention the ticket number.",
+                .updatedAt = Timestamp{1'700'000'000'000},
+                .tags = "[]",
+                .tone = "direct"};
+    }
+    static SpaceMemoryRecord bare() { return {.spaceID = "work", .body = " ", .updatedAt = Timestamp{-1}}; }
+    static std::vector<SqlValue> key() { return {"work"}; }
+};
+
 template <class R>
 class RecordRoundTrip : public StoreFixture {};
 
 using Records = ::testing::Types<Account, MailLabel, MailThread, ThreadLabel, Message, MessageBody, Attachment,
                                  PendingAction, Draft, SendAsAddress, MailSpace, SpaceRule, SpaceException,
                                  ThreadSpace, SenderOverride, ThreadStackOverride, ThreadSummaryRecord,
-                                 InboxLabelRecord, LabelReviewRecord>;
+                                 InboxLabelRecord, LabelReviewRecord, FollowUpRecord, ThreadMemoryRecord,
+                                 WorkspaceMemoryRecord, SpaceMemoryRecord>;
 TYPED_TEST_SUITE(RecordRoundTrip, Records);
 
 TYPED_TEST(RecordRoundTrip, ReadsBackWhatWasInsertedAndUpdated) {
@@ -374,6 +434,13 @@ TEST(RecordKeys, NameTheirColumnsInFieldOrder) {
                  "created_at"}));
     EXPECT_EQ(columns(Samples<ThreadStackOverride>::full().toRow()),
               (V{"account_id", "thread_id", "stack", "updated_at"}));
+    EXPECT_EQ(columns(Samples<FollowUpRecord>::full().toRow()),
+              (V{"account_id", "thread_id", "message_id", "sent_at", "remind_at", "fired_at", "notified_at"}));
+    EXPECT_EQ(columns(Samples<ThreadMemoryRecord>::full().toRow()),
+              (V{"account_id", "thread_id", "body", "updated_at", "tags", "tone"}));
+    EXPECT_EQ(columns(Samples<WorkspaceMemoryRecord>::full().toRow()),
+              (V{"account_id", "body", "updated_at", "tags", "tone"}));
+    EXPECT_EQ(columns(Samples<SpaceMemoryRecord>::full().toRow()), (V{"space_id", "body", "updated_at", "tags", "tone"}));
     EXPECT_EQ(rawValue(PendingAction::CodingKeys::notBefore), "not_before");
     EXPECT_EQ(rawValue(Attachment::CodingKeys::contentID), "content_id");
 }
@@ -414,6 +481,10 @@ TEST(RecordRows, WriteEveryFieldInItsColumnForm) {
          V{"a1", "m1", "att-1", "plan.pdf", "application/pdf", std::int64_t{0}, "<logo@x>", "/tmp/plan.pdf"}},
         {"action without thread, payload or not-before time", values(Samples<PendingAction>::bare().toRow()),
          V{"p1", "a1", "label", null, null, std::int64_t{10}, null, std::int64_t{0}, "queued"}},
+        {"follow-up not fired", values(Samples<FollowUpRecord>::bare().toRow()),
+         V{"a1", "t1", "m3", std::int64_t{5}, std::int64_t{9}, null, null}},
+        {"thread memory without tags or tone", values(Samples<ThreadMemoryRecord>::bare().toRow()),
+         V{"a1", "t1", "", std::int64_t{2}, null, null}},
         {"draft without recipients or attachments", values(Samples<Draft>::bare().toRow()),
          V{"d1", "a1", null, null, "[]", "[]", "[]", null, null, "[]", std::int64_t{3}, "new", null, null, null,
            std::int64_t{0}}},

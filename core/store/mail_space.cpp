@@ -1,5 +1,7 @@
 #include "core/store/mail_space.hpp"
 
+#include <set>
+
 #include "core/rules/space_rules.hpp"
 #include "core/store/detail/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -12,6 +14,42 @@ using K = MailSpace::CodingKeys;
 
 constexpr std::string_view kFetchOrdered = R"sql(
 SELECT * FROM space ORDER BY sort_order, name, id
+)sql";
+
+constexpr std::string_view kSetSortOrder = R"sql(
+UPDATE space SET sort_order = :sortOrder WHERE id = :id
+)sql";
+
+constexpr std::string_view kDeleteMemberships = R"sql(
+DELETE FROM thread_space WHERE space_id = :id
+)sql";
+
+// The foreign keys take the space's rules and exceptions along.
+constexpr std::string_view kDeleteSpace = R"sql(
+DELETE FROM space WHERE id = :id
+)sql";
+
+constexpr std::string_view kSetIcon = R"sql(
+UPDATE space SET icon = :icon WHERE id = :id AND icon <> :icon
+)sql";
+
+// IS NOT treats NULL as a value: NULL to NULL changes nothing, NULL to a colour and back do.
+constexpr std::string_view kSetIconColor = R"sql(
+UPDATE space SET icon_color = :color WHERE id = :id AND icon_color IS NOT :color
+)sql";
+
+constexpr std::string_view kIconColors = R"sql(
+SELECT id, icon_color FROM space WHERE icon_color IS NOT NULL AND icon_color <> ''
+)sql";
+
+constexpr std::string_view kSpaceOfLabel = R"sql(
+SELECT space.id FROM label JOIN space ON label.name = :labelPrefix || space.name
+WHERE label.account_id = :accountID AND label.id = :labelID
+)sql";
+
+constexpr std::string_view kLabelOfSpace = R"sql(
+SELECT label.id FROM space JOIN label ON label.name = :labelPrefix || space.name
+WHERE space.id = :spaceID AND label.account_id = :accountID
 )sql";
 
 }  // namespace
@@ -33,6 +71,46 @@ MailSpace MailSpace::fromRow(const Row& row) {
 }
 
 std::vector<MailSpace> MailSpace::fetchOrdered(Connection& db) { return db.fetchAll(kFetchOrdered, {}, fromRow); }
+
+void MailSpace::reorder(Connection& db, const std::vector<std::string>& ids) {
+    std::vector<std::string> order = ids;
+    const std::set<std::string_view> listed(ids.begin(), ids.end());
+    for (auto& space : fetchOrdered(db)) {
+        if (!listed.contains(space.id)) order.push_back(std::move(space.id));
+    }
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        db.execute(kSetSortOrder, {{":sortOrder", static_cast<std::int64_t>(position)}, {":id", order[position]}});
+    }
+}
+
+void MailSpace::deleteSpace(Connection& db, std::string_view id) {
+    db.execute(kDeleteMemberships, {{":id", id}});
+    db.execute(kDeleteSpace, {{":id", id}});
+}
+
+void MailSpace::setIcon(Connection& db, std::string_view icon, std::string_view spaceID) {
+    db.execute(kSetIcon, {{":icon", icon}, {":id", spaceID}});
+}
+
+void MailSpace::setIconColor(Connection& db, const std::optional<std::string>& color, std::string_view spaceID) {
+    db.execute(kSetIconColor, {{":color", color}, {":id", spaceID}});
+}
+
+std::map<std::string, std::string> MailSpace::iconColors(Connection& db) {
+    std::map<std::string, std::string> colors;
+    db.forEachRow(kIconColors, {}, [&colors](const Row& row) { colors.emplace(row.text(0), row.text(1)); });
+    return colors;
+}
+
+std::optional<std::string> MailSpace::spaceID(Connection& db, std::string_view labelID, std::string_view accountID) {
+    return db.fetchText(kSpaceOfLabel,
+                        {{":labelPrefix", SpaceRules::labelPrefix}, {":accountID", accountID}, {":labelID", labelID}});
+}
+
+std::optional<std::string> MailSpace::labelID(Connection& db, std::string_view spaceID, std::string_view accountID) {
+    return db.fetchText(kLabelOfSpace,
+                        {{":labelPrefix", SpaceRules::labelPrefix}, {":spaceID", spaceID}, {":accountID", accountID}});
+}
 
 }  // namespace velmo
 

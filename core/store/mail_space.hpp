@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +38,25 @@ struct MailSpace {
 
     // Every space in sidebar order: `sort_order`, then `name`, then `id`, all ascending.
     [[nodiscard]] static std::vector<MailSpace> fetchOrdered(Connection& db);
+
+    // Numbers the spaces from 0: the given ids first, in the given order, then every space left
+    // out, in its sidebar order. An id that names no space takes its place and changes nothing.
+    static void reorder(Connection& db, const std::vector<std::string>& ids);
+    // The space with its rules, exceptions and memberships; an unknown id changes nothing.
+    static void deleteSpace(Connection& db, std::string_view id);
+    // Both write only when the value differs, so a write that would change nothing touches no row.
+    static void setIcon(Connection& db, std::string_view icon, std::string_view spaceID);
+    static void setIconColor(Connection& db, const std::optional<std::string>& color, std::string_view spaceID);
+    // Space id to colour, for the spaces that have one.
+    [[nodiscard]] static std::map<std::string, std::string> iconColors(Connection& db);
+
+    // A space and a Gmail label of an account are linked when the label is named "Spaces/" and
+    // the space's exact name (letter case counts). When several spaces share a name, which one is
+    // found is not defined.
+    [[nodiscard]] static std::optional<std::string> spaceID(Connection& db, std::string_view labelID,
+                                                            std::string_view accountID);
+    [[nodiscard]] static std::optional<std::string> labelID(Connection& db, std::string_view spaceID,
+                                                            std::string_view accountID);
 
     bool operator==(const MailSpace&) const = default;
 };

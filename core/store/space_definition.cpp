@@ -2,10 +2,13 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 
+#include "core/rules/space_membership.hpp"
 #include "core/rules/space_rules.hpp"
 #include "core/store/detail/record_columns.hpp"
 #include "core/store/detail/store_logger.hpp"
+#include "core/store/mail_records.hpp"
 #include "core/store/store.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -19,6 +22,10 @@ using K = SpaceRule::CodingKeys;
 // Kind text order puts "account", "domain", "label", "sender".
 constexpr std::string_view kFetchRules = R"sql(
 SELECT space_id, kind, value FROM space_rule ORDER BY kind, value
+)sql";
+
+constexpr std::string_view kDeleteRules = R"sql(
+DELETE FROM space_rule WHERE space_id = :spaceID
 )sql";
 
 }  // namespace
@@ -63,6 +70,18 @@ std::vector<SpaceDefinition> SpaceDefinition::fetchAll(Connection& db) {
         }
     }
     return definitions;
+}
+
+void SpaceDefinition::save(Connection& db) const {
+    // An upsert, never a delete and insert, which would cascade to the exceptions and members.
+    MailRecords::upsert(db, space);
+    db.execute(kDeleteRules, {{":spaceID", space.id}});
+    std::unordered_set<SpaceRule> distinct;
+    for (const auto& rule : rules) distinct.emplace(space.id, rule.kind, rule.value);
+    for (const auto& rule : distinct) {
+        if (!rule.value.empty()) MailRecords::insert(db, rule);
+    }
+    recomputeSpaceMembership(db, space.id);
 }
 
 asio::awaitable<std::vector<SpaceDefinition>> spaceDefinitions(Store& store) {

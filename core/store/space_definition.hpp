@@ -32,6 +32,11 @@ struct SpaceDefinition {
     // left out and logged, so that one such row cannot stop every thread from being sorted.
     [[nodiscard]] static std::vector<SpaceDefinition> fetchAll(Connection& db);
 
+    // Creates the space or, when its id exists, updates the row in place (name, icon, position),
+    // so its colour, exceptions and memberships survive; replaces its rules by the distinct
+    // non-empty ones given, then recomputes its members.
+    void save(Connection& db) const;
+
     bool operator==(const SpaceDefinition&) const = default;
 };
 

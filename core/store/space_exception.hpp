@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/store/record_row.hpp"
 #include "platform/enums/raw_value.hpp"
 
 namespace velmo {
 
+class Connection;
 class Row;
 
 // A thread the user took out of a space: it stays out whatever the space's rules and label say.
@@ -25,6 +27,13 @@ struct SpaceException {
 
     [[nodiscard]] RecordRow toRow() const;
     [[nodiscard]] static SpaceException fromRow(const Row& row);
+
+    // Both bring the thread's memberships up to date, also when nothing was inserted or deleted.
+    // Adding keeps an existing identical exception as it is.
+    void add(Connection& db) const;
+    void remove(Connection& db) const;
+    // The exceptions of one space, in no particular order.
+    [[nodiscard]] static std::vector<SpaceException> fetchAll(Connection& db, std::string_view spaceID);
 
     bool operator==(const SpaceException&) const = default;
 };

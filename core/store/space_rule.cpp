@@ -1,13 +1,29 @@
 #include "core/store/space_rule.hpp"
 
+#include "core/rules/space_membership.hpp"
 #include "core/rules/space_rules.hpp"
 #include "core/store/detail/record_columns.hpp"
+#include "platform/sqlite/connection.hpp"
 
 namespace velmo {
 
 namespace {
+
 using K = SpaceRule::CodingKeys;
+
+constexpr std::string_view kInsertIgnoring = R"sql(
+INSERT OR IGNORE INTO space_rule (space_id, kind, value) VALUES (:spaceID, :kind, :value)
+)sql";
+
+constexpr std::string_view kDelete = R"sql(
+DELETE FROM space_rule WHERE space_id = :spaceID AND kind = :kind AND value = :value
+)sql";
+
+SqlArguments arguments(const SpaceRule& rule) {
+    return {{":spaceID", rule.spaceID}, {":kind", rawValue(rule.kind)}, {":value", rule.value}};
 }
+
+}  // namespace
 
 SpaceRule::SpaceRule(std::string spaceID, SpaceRuleKind kind, std::string_view value)
     : spaceID(std::move(spaceID)), kind(kind), value(SpaceRules::normalizedValue(value, kind)) {}
@@ -15,6 +31,16 @@ SpaceRule::SpaceRule(std::string spaceID, SpaceRuleKind kind, std::string_view v
 RecordRow SpaceRule::toRow() const {
     using detail::columnValue;
     return detail::rowOf<K>(std::array<SqlValue, 3>{columnValue(spaceID), columnValue(kind), columnValue(value)});
+}
+
+void SpaceRule::add(Connection& db) const {
+    db.execute(kInsertIgnoring, arguments(*this));
+    recomputeSpaceMembership(db, spaceID);
+}
+
+void SpaceRule::remove(Connection& db) const {
+    db.execute(kDelete, arguments(*this));
+    recomputeSpaceMembership(db, spaceID);
 }
 
 SpaceRule SpaceRule::fromRow(const Row& row) {

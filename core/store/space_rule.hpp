@@ -12,6 +12,7 @@
 
 namespace velmo {
 
+class Connection;
 class Row;
 
 // One rule of a space: threads it matches belong to the space (SpaceRules::matches).
@@ -37,6 +38,11 @@ struct SpaceRule {
     static constexpr std::array primaryKey{CodingKeys::spaceID, CodingKeys::kind, CodingKeys::value};
 
     [[nodiscard]] Content content() const { return Content{.kind = kind, .value = value}; }
+
+    // Both recompute the rule's space, also when nothing was inserted or deleted. Adding keeps an
+    // existing identical rule as it is.
+    void add(Connection& db) const;
+    void remove(Connection& db) const;
 
     [[nodiscard]] RecordRow toRow() const;
     // The row as stored, value unchanged; a kind text that names no case is a RecordDecodingError.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/store/record_row.hpp"
 #include "core/store/stack.hpp"
@@ -13,6 +14,7 @@
 
 namespace velmo {
 
+class Connection;
 class Row;
 
 // One thread's membership of one space, with copies of four columns of the thread row so that a
@@ -32,6 +34,10 @@ struct ThreadSpace {
 
     [[nodiscard]] RecordRow toRow() const;
     [[nodiscard]] static ThreadSpace fromRow(const Row& row);
+
+    // The spaces the thread is in, in sidebar order, whether or not it is in the inbox.
+    [[nodiscard]] static std::vector<std::string> spaceIDs(Connection& db, std::string_view accountID,
+                                                           std::string_view threadID);
 
     bool operator==(const ThreadSpace&) const = default;
 };

@@ -1,0 +1,63 @@
+#include "core/store/follow_up_record.hpp"
+
+#include "core/store/detail/record_columns.hpp"
+#include "core/store/mail_records.hpp"
+#include "platform/sqlite/connection.hpp"
+
+namespace velmo {
+
+namespace {
+
+using K = FollowUpRecord::CodingKeys;
+
+std::string_view column(K key) { return rawValue(key); }
+
+constexpr std::string_view kDue = R"sql(
+SELECT * FROM follow_up WHERE remind_at <= :now AND fired_at IS NULL ORDER BY remind_at
+)sql";
+
+constexpr std::string_view kNextRemindAt = R"sql(
+SELECT MIN(remind_at) FROM follow_up WHERE fired_at IS NULL
+)sql";
+
+}  // namespace
+
+RecordRow FollowUpRecord::toRow() const {
+    using detail::columnValue;
+    return detail::rowOf<K>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID),
+                                                    columnValue(messageID), columnValue(sentAt),
+                                                    columnValue(remindAt), columnValue(firedAt),
+                                                    columnValue(notifiedAt)});
+}
+
+FollowUpRecord FollowUpRecord::fromRow(const Row& row) {
+    const detail::RowReader read(row, tableName);
+    return FollowUpRecord{.accountID = read.text(column(K::accountID)),
+                          .threadID = read.text(column(K::threadID)),
+                          .messageID = read.text(column(K::messageID)),
+                          .sentAt = read.timestamp(column(K::sentAt)),
+                          .remindAt = read.timestamp(column(K::remindAt)),
+                          .firedAt = read.optionalTimestamp(column(K::firedAt)),
+                          .notifiedAt = read.optionalTimestamp(column(K::notifiedAt))};
+}
+
+std::optional<FollowUpRecord> FollowUpRecord::find(Connection& db, std::string_view accountID,
+                                                   std::string_view threadID) {
+    return MailRecords::fetchByKey<FollowUpRecord>(db, {std::string(accountID), std::string(threadID)});
+}
+
+std::vector<FollowUpRecord> FollowUpRecord::due(Connection& db, Timestamp now) {
+    return MailRecords::fetchAll<FollowUpRecord>(db, kDue, {{":now", now.milliseconds}});
+}
+
+std::optional<Timestamp> FollowUpRecord::nextRemindAt(Connection& db) {
+    const auto earliest = db.fetchInt64(kNextRemindAt);
+    if (!earliest) return std::nullopt;
+    return Timestamp{*earliest};
+}
+
+}  // namespace velmo
+
+std::size_t std::hash<velmo::FollowUpRecord>::operator()(const velmo::FollowUpRecord& r) const noexcept {
+    return velmo::hashFields(r.accountID, r.threadID, r.messageID, r.sentAt, r.remindAt, r.firedAt, r.notifiedAt);
+}
