@@ -258,5 +258,40 @@ TEST_F(SpaceStoreTest, AdoptsLabelSpacesOfEveryAccountAndRecomputesAllSpaces) {
     EXPECT_EQ(members("work"), IDs{"t1"});
 }
 
+TEST_F(SpaceStoreTest, AThreadsSpacesComeInSidebarOrder) {
+    write([](Connection& db) {
+        for (const MailSpace& s : {MailSpace{.id = "x", .name = "B", .icon = "", .sortOrder = 2},
+                                   MailSpace{.id = "y", .name = "A", .icon = "", .sortOrder = 2},
+                                   MailSpace{.id = "z", .name = "Z", .icon = "", .sortOrder = 1}}) {
+            MailRecords::insert(db, s);
+            MailRecords::insert(db, ThreadSpace{.accountID = "a1", .threadID = "t9", .spaceID = s.id,
+                                                .inInbox = false, .stack = Stack::low, .lastDate = Timestamp{1}});
+        }
+    });
+    EXPECT_EQ(run(spaceIDs(store, "a1", "t9")), (IDs{"z", "y", "x"}));
+    EXPECT_TRUE(run(spaceIDs(store, "a1", "t-none")).empty());
+}
+
+TEST_F(SpaceStoreTest, ASpaceAndALabelOfTheAccountAreLinkedByTheExactName) {
+    addAccount("a2", "bob@example.com");
+    run(saveSpace(store, SpaceDefinition(MailSpace{.id = "projects", .name = "Projects", .icon = "", .sortOrder = 1},
+                                         std::vector<SpaceRule>{})));
+    write([](Connection& db) {
+        MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "L2", .name = "Spaces/work",
+                                          .type = LabelType::user, .role = LabelRole::space});
+        MailRecords::insert(db, MailLabel{.accountID = "a2", .id = "L7", .name = "Spaces/Work",
+                                          .type = LabelType::user, .role = LabelRole::space});
+    });
+    EXPECT_EQ(run(spaceID(store, "L1", "a1")), "projects");
+    EXPECT_EQ(run(labelID(store, "projects", "a1")), "L1");
+    // Letter case counts, and a label belongs to its own account only.
+    EXPECT_EQ(run(spaceID(store, "L2", "a1")), std::nullopt);
+    EXPECT_EQ(run(labelID(store, "work", "a1")), std::nullopt);
+    EXPECT_EQ(run(spaceID(store, "L1", "a2")), std::nullopt);
+    EXPECT_EQ(run(spaceID(store, "L7", "a2")), "work");
+    EXPECT_EQ(run(labelID(store, "work", "a2")), "L7");
+    EXPECT_EQ(run(labelID(store, "projects", "a2")), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velmo
