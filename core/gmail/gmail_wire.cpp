@@ -1,6 +1,5 @@
 #include "core/gmail/gmail_wire.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -8,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/gmail/gmail_base64url.hpp"
+#include "platform/text/decimal_integer.hpp"
 
 namespace velmo {
 namespace {
@@ -122,29 +122,10 @@ private:
     const std::string& path_;
 };
 
-std::optional<std::int64_t> parseDecimalInt64(std::string_view text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return std::nullopt;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    // from_chars takes no "+", and reading the minus with the digits lets the lowest value fit.
-    const std::string_view signedDigits = negative ? text.substr(text.size() - digits.size() - 1) : digits;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
-    if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
-    return value;
-}
-
 void Fields::int64TextOrNumber(std::string_view key, std::optional<std::int64_t>& out) const {
     const json* member = find(key);
     if (member != nullptr && member->is_string()) {
-        out = parseDecimalInt64(member->get_ref<const std::string&>());
+        out = decimalInteger(member->get_ref<const std::string&>());
         if (!out) throw GmailDecodingError(Kind::dataCorrupted, childPath(path_, key), "Not a 64 bit integer");
         return;
     }

@@ -1,0 +1,197 @@
+#include "platform/calendar/calendar.hpp"
+
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace velmo {
+
+struct Calendar::Prototype {
+    // Only ever cloned: ICU calendars change state on every question, the clones do not share it.
+    std::unique_ptr<icu::Calendar> calendar;
+};
+
+namespace {
+
+using std::chrono::milliseconds;
+using Date = Calendar::Date;
+
+constexpr std::int64_t kEarliestMilliseconds = std::chrono::ceil<milliseconds>(Date::min()).time_since_epoch().count();
+constexpr std::int64_t kLatestMilliseconds =
+    std::chrono::floor<milliseconds>(Date::max()).time_since_epoch().count() - 1;
+
+UDate toUDate(Date date) noexcept {
+    return static_cast<UDate>(std::chrono::floor<milliseconds>(date).time_since_epoch().count());
+}
+
+std::optional<Date> fromUDate(UDate value) noexcept {
+    if (!std::isfinite(value) || value < static_cast<double>(kEarliestMilliseconds) ||
+        value > static_cast<double>(kLatestMilliseconds)) {
+        return std::nullopt;
+    }
+    return Date(std::chrono::duration_cast<Date::duration>(milliseconds(static_cast<std::int64_t>(value))));
+}
+
+UCalendarDateFields field(Calendar::Component unit) noexcept {
+    switch (unit) {
+        case Calendar::Component::year: return UCAL_YEAR;
+        case Calendar::Component::month: return UCAL_MONTH;
+        case Calendar::Component::day: return UCAL_DATE;
+        case Calendar::Component::hour: return UCAL_HOUR_OF_DAY;
+        case Calendar::Component::minute: return UCAL_MINUTE;
+        case Calendar::Component::second: return UCAL_SECOND;
+        case Calendar::Component::weekday: return UCAL_DAY_OF_WEEK;
+        case Calendar::Component::weekOfYear: return UCAL_WEEK_OF_YEAR;
+    }
+    return UCAL_DATE;
+}
+
+// ICU counts months from 0.
+int shown(Calendar::Component unit, int value) noexcept { return unit == Calendar::Component::month ? value + 1 : value; }
+
+std::unique_ptr<icu::Calendar> makeGregorian(icu::TimeZone* zone, const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(zone, locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    calendar->setLenient(true);
+    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    return calendar;
+}
+
+// The calendar with every field below `unit` reset to its start, so that it stands at the start of
+// the day, month or year it stood in.
+void resetBelow(icu::Calendar& calendar, Calendar::Component unit) {
+    if (unit == Calendar::Component::year) calendar.set(UCAL_MONTH, 0);
+    if (unit == Calendar::Component::year || unit == Calendar::Component::month) calendar.set(UCAL_DATE, 1);
+    calendar.set(UCAL_HOUR_OF_DAY, 0);
+    calendar.set(UCAL_MINUTE, 0);
+    calendar.set(UCAL_SECOND, 0);
+    calendar.set(UCAL_MILLISECOND, 0);
+}
+
+}  // namespace
+
+std::optional<Calendar> Calendar::gregorian(std::string_view timeZoneID, std::string_view localeID) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(timeZoneID.data(), static_cast<std::int32_t>(timeZoneID.size())))));
+    icu::UnicodeString resolved;
+    if (zone == nullptr || zone->getID(resolved) == icu::UnicodeString::fromUTF8(UCAL_UNKNOWN_ZONE_ID)) return std::nullopt;
+    const icu::Locale locale(std::string(localeID).c_str());
+    if (locale.isBogus()) return std::nullopt;
+    auto calendar = makeGregorian(zone.release(), locale);
+    if (calendar == nullptr) return std::nullopt;
+    return Calendar(std::make_shared<const Prototype>(Prototype{std::move(calendar)}));
+}
+
+Date Calendar::startOfDay(Date date) const noexcept { return dateBySettingTime(0, 0, 0, date).value_or(date); }
+
+std::optional<Date> Calendar::dateByAdding(Component unit, int value, Date date) const noexcept {
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(date), status);
+    calendar->add(field(unit), value, status);
+    const UDate result = calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const auto moved = fromUDate(result);
+    if (!moved) return std::nullopt;
+    // ICU works in whole milliseconds; what lies below them rides along unchanged.
+    return *moved + (date - std::chrono::floor<milliseconds>(date));
+}
+
+std::optional<Date> Calendar::dateFrom(const Components& components) const noexcept {
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return std::nullopt;
+    calendar->clear();
+    const auto set = [&](UCalendarDateFields target, const std::optional<int>& value, int shift) {
+        if (value) calendar->set(target, *value + shift);
+    };
+    set(UCAL_YEAR, components.year, 0);
+    set(UCAL_MONTH, components.month, -1);
+    set(UCAL_DATE, components.day, 0);
+    set(UCAL_HOUR_OF_DAY, components.hour, 0);
+    set(UCAL_MINUTE, components.minute, 0);
+    set(UCAL_SECOND, components.second, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate result = calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return fromUDate(result);
+}
+
+std::optional<Date> Calendar::dateBySettingTime(int hour, int minute, int second, Date date) const noexcept {
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(date), status);
+    calendar->set(UCAL_HOUR_OF_DAY, hour);
+    calendar->set(UCAL_MINUTE, minute);
+    calendar->set(UCAL_SECOND, second);
+    calendar->set(UCAL_MILLISECOND, 0);
+    const UDate result = calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return fromUDate(result);
+}
+
+Calendar::Components Calendar::components(Date date) const noexcept {
+    return Components{component(Component::year, date),   component(Component::month, date),
+                      component(Component::day, date),    component(Component::hour, date),
+                      component(Component::minute, date), component(Component::second, date)};
+}
+
+int Calendar::component(Component unit, Date date) const noexcept {
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(date), status);
+    const int value = calendar->get(field(unit), status);
+    return U_FAILURE(status) ? 0 : shown(unit, value);
+}
+
+bool Calendar::isDateInWeekend(Date date) const noexcept {
+    UErrorCode status = U_ZERO_ERROR;
+    const bool weekend = prototype_->calendar->isWeekend(toUDate(date), status);
+    return U_SUCCESS(status) && weekend;
+}
+
+bool Calendar::isSameDay(Date first, Date second) const noexcept {
+    return component(Component::year, first) == component(Component::year, second) &&
+           component(Component::month, first) == component(Component::month, second) &&
+           component(Component::day, first) == component(Component::day, second);
+}
+
+std::optional<Calendar::Interval> Calendar::dateInterval(Component unit, Date date) const noexcept {
+    if (unit != Component::day && unit != Component::month && unit != Component::year) return std::nullopt;
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(date), status);
+    resetBelow(*calendar, unit);
+    const UDate start = calendar->getTime(status);
+    calendar->add(field(unit), 1, status);
+    // Again, in case the start's midnight was skipped and moved the wall time off 00:00.
+    resetBelow(*calendar, unit);
+    const UDate end = calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const auto startDate = fromUDate(start), endDate = fromUDate(end);
+    if (!startDate || !endDate) return std::nullopt;
+    return Interval{*startDate, *endDate};
+}
+
+std::optional<int> Calendar::difference(Component unit, Date from, Date to) const noexcept {
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(from), status);
+    const int count = calendar->fieldDifference(toUDate(to), field(unit), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return count;
+}
+
+}  // namespace velmo
