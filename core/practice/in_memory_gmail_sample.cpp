@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 
 #include "core/practice/in_memory_gmail.hpp"
+#include "platform/text/decimal_integer.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {
@@ -90,14 +90,10 @@ std::string sampleThreadID(int index) {
 }
 
 // The number in "sample-<n>", 0 when there is none.
-int sampleNumber(std::string_view threadID) {
+std::int64_t sampleNumber(std::string_view threadID) {
     constexpr std::string_view prefix = "sample-";
     if (!threadID.starts_with(prefix)) return 0;
-    threadID.remove_prefix(prefix.size());
-    int number = 0;
-    const auto [end, error] = std::from_chars(threadID.data(), threadID.data() + threadID.size(), number);
-    if (error != std::errc{} || end != threadID.data() + threadID.size()) return 0;
-    return number;
+    return decimalInteger(threadID.substr(prefix.size())).value_or(0);
 }
 
 std::vector<std::string> sampleLabels(int index) {
