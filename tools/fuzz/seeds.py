@@ -20,6 +20,7 @@ SOURCES = {
     "fuzz_flowed_lines": ["core/content/flowed_lines_test.cpp", "core/content/conversation_text_test.cpp"],
     "fuzz_retry_after": ["core/content/retry_after_test.cpp", "core/gmail/gmail_error_test.cpp"],
     "fuzz_gmail_payload": ["core/sync/gmail_mime_part_test.cpp", "core/content/parsed_body_test.cpp",
+                           "core/sync/gmail_remote_message_test.cpp", "core/sync/gmail_remote_thread_test.cpp",
                            "testdata/mime/*.json", "testdata/gmail/thread-*.json"],
     "fuzz_gmail_batch": ["core/gmail/gmail_batch_response_part_test.cpp", "core/gmail/gmail_client_batch_test.cpp",
                          "testdata/gmail/batch/*"],
