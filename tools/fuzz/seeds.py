@@ -31,6 +31,7 @@ SOURCES = {
     "fuzz_url": ["platform/url/url_test.cpp", "core/content/link_tracking_test.cpp"],
     "fuzz_login_secrets": ["core/content/login_secrets_test.cpp"],
     "fuzz_conversation_text": ["core/content/conversation_text_test.cpp"],
+    "fuzz_snooze_time": ["core/sending/snooze_time_phrases_test.cpp", "core/sending/snooze_time_zones_test.cpp"],
     "fuzz_oauth": ["core/auth/oauth_tokens_test.cpp", "core/auth/oauth_token_client_test.cpp",
                    "core/auth/authorization_request_test.cpp", "core/auth/form_encoding_test.cpp",
                    "core/auth/in_memory_google_sign_in_test.cpp"],
