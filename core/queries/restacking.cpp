@@ -7,7 +7,6 @@
 #include "core/queries/stack_overrides.hpp"
 #include "core/queries/thread_summaries.hpp"
 #include "core/rules/inbox_labels.hpp"
-#include "core/rules/list_mail.hpp"
 #include "core/rules/message_facts.hpp"
 #include "core/rules/stack_rules.hpp"
 #include "core/store/inbox_label_record.hpp"
@@ -54,16 +53,6 @@ std::optional<std::string> accountEmail(Connection& db, std::string_view account
 // The address exactly as given; written_to holds addresses lowercased in full Unicode.
 bool isWrittenTo(Connection& db, const std::string& address) {
     return db.fetchInt64(kWrittenTo, {{":email", address}}).value_or(0) != 0;
-}
-
-MessageFacts factsOf(const Message& message) {
-    return MessageFacts{.id = message.id,
-                        .date = message.date,
-                        .from = message.from,
-                        .to = message.to,
-                        .cc = message.cc,
-                        .labelIDs = message.labelIDs,
-                        .isListMail = ListMail::isListMail(message.headers)};
 }
 
 // The "email" members of a participants text: a JSON array of objects; anything else, and members
@@ -114,7 +103,7 @@ std::optional<StackFacts> stackFacts(Connection& db, std::string_view accountID,
     std::set<std::string> labelIDs;
     bool isListMail = false;
     for (const Message& message : messages) {
-        facts.push_back(factsOf(message));
+        facts.push_back(MessageFacts::of(message));
         labelIDs.insert(message.labelIDs.begin(), message.labelIDs.end());
         isListMail = isListMail || facts.back().isListMail;
     }

@@ -1,12 +1,15 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/store/mail_address.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {
+
+struct Message;
 
 // What one message contributes to its thread's decisions: who wrote it to whom, when, under
 // which labels, and whether its headers mark it as list mail.
@@ -18,6 +21,16 @@ struct MessageFacts {
     std::vector<MailAddress> cc;
     std::vector<std::string> labelIDs;  // in the message's own order
     bool isListMail = false;            // ListMail::isListMail over the message's headers
+
+    // The facts of a stored message.
+    [[nodiscard]] static MessageFacts of(const Message& message);
+
+    // Who a thread is between, as the inbox names it: the senders oldest first (by date, then id),
+    // each address once regardless of letter case, the first name given kept. When nobody but the
+    // account wrote, the earliest message's To recipients follow, so that a thread the user
+    // started still names the people it went to.
+    [[nodiscard]] static std::vector<MailAddress> participants(std::vector<MessageFacts> facts,
+                                                               std::string_view accountEmail);
 
     bool operator==(const MessageFacts&) const = default;
 };

@@ -1,0 +1,479 @@
+#include "core/sync/sync_writer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/queries/restacking.hpp"
+#include "core/rules/inbox_rule.hpp"
+#include "core/rules/list_mail.hpp"
+#include "core/rules/message_facts.hpp"
+#include "core/rules/stack_facts.hpp"
+#include "core/rules/stack_rules.hpp"
+#include "core/store/inbox_label_record.hpp"
+#include "core/store/json_column.hpp"
+#include "core/store/mail_thread.hpp"
+#include "core/store/message.hpp"
+#include "core/store/space_definition.hpp"
+#include "core/store/stack_override.hpp"
+#include "core/store/thread_label.hpp"
+#include "core/sync/remote_thread.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr std::string_view kExistingThread = R"sql(
+SELECT subject, snippet, has_attachment, history_id, in_inbox, is_unread
+FROM thread WHERE account_id = :accountID AND id = :threadID
+)sql";
+// The body state of a stored message is the body store's; a rewrite leaves it.
+constexpr std::string_view kUpsertMessage = R"sql(
+INSERT INTO message (account_id, id, thread_id, from_addr, to_addrs, cc_addrs, date, headers, label_ids, body_state)
+VALUES (:accountID, :id, :threadID, :from, :to, :cc, :date, :headers, :labelIDs, 'none')
+ON CONFLICT (account_id, id) DO UPDATE SET
+    thread_id = excluded.thread_id, from_addr = excluded.from_addr, to_addrs = excluded.to_addrs,
+    cc_addrs = excluded.cc_addrs, date = excluded.date, headers = excluded.headers, label_ids = excluded.label_ids
+RETURNING rowid
+)sql";
+constexpr std::string_view kIndexedMessage = R"sql(
+SELECT account_id, message_id FROM search_index WHERE rowid = :rowid
+)sql";
+constexpr std::string_view kDeleteIndexRow = R"sql(
+DELETE FROM search_index WHERE rowid = :rowid
+)sql";
+constexpr std::string_view kInsertIndexRow = R"sql(
+INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
+VALUES (:rowid, :subject, :sender, NULL, :accountID, :threadID, :messageID)
+)sql";
+constexpr std::string_view kInsertWrittenTo = R"sql(
+INSERT OR IGNORE INTO written_to (email, account_id) VALUES (:email, :accountID)
+)sql";
+constexpr std::string_view kThreadMessageStates = R"sql(
+SELECT id, body_state FROM message WHERE account_id = :accountID AND thread_id = :threadID
+)sql";
+constexpr std::string_view kUpsertThread = R"sql(
+INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, is_unread, in_inbox,
+                    stack, has_attachment, history_id)
+VALUES (:accountID, :id, :subject, :snippet, :participants, :lastDate, :messageCount, :isUnread, :inInbox,
+        :stack, :hasAttachment, :historyID)
+ON CONFLICT (account_id, id) DO UPDATE SET
+    subject = excluded.subject, snippet = excluded.snippet, participants = excluded.participants,
+    last_date = excluded.last_date, message_count = excluded.message_count, is_unread = excluded.is_unread,
+    in_inbox = excluded.in_inbox, stack = excluded.stack, has_attachment = excluded.has_attachment,
+    history_id = excluded.history_id
+)sql";
+constexpr std::string_view kDeleteThreadLabels = R"sql(
+DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
+)sql";
+constexpr std::string_view kInsertThreadLabel = R"sql(
+INSERT OR IGNORE INTO thread_label (account_id, thread_id, label_id) VALUES (:accountID, :threadID, :labelID)
+)sql";
+constexpr std::string_view kDeleteMessageIndexRow = R"sql(
+DELETE FROM search_index WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = :id)
+)sql";
+constexpr std::string_view kDeleteMessageBody = R"sql(
+DELETE FROM message_body WHERE account_id = :accountID AND message_id = :id
+)sql";
+constexpr std::string_view kDeleteAttachments = R"sql(
+DELETE FROM attachment WHERE account_id = :accountID AND message_id = :id
+)sql";
+constexpr std::string_view kDeleteMessage = R"sql(
+DELETE FROM message WHERE account_id = :accountID AND id = :id
+)sql";
+constexpr std::string_view kThreadMessageIDs = R"sql(
+SELECT id FROM message WHERE account_id = :accountID AND thread_id = :threadID
+)sql";
+constexpr std::string_view kDeleteThread = R"sql(
+DELETE FROM thread WHERE account_id = :accountID AND id = :threadID
+)sql";
+constexpr std::string_view kMessageLabels = R"sql(
+SELECT thread_id, label_ids FROM message WHERE account_id = :accountID AND id = :id
+)sql";
+constexpr std::string_view kUpdateMessageLabels = R"sql(
+UPDATE message SET label_ids = :labelIDs WHERE account_id = :accountID AND id = :id
+)sql";
+constexpr std::string_view kBackfillDone = R"sql(
+SELECT backfill_done_at IS NOT NULL FROM account WHERE id = :accountID
+)sql";
+constexpr std::string_view kThreadHistory = R"sql(
+SELECT history_id FROM thread WHERE account_id = :accountID AND id = :threadID
+)sql";
+constexpr std::string_view kForgetThreadHistory = R"sql(
+UPDATE thread SET history_id = NULL WHERE account_id = :accountID AND id = :threadID
+)sql";
+constexpr std::string_view kAccountHistory = R"sql(
+SELECT history_id FROM account WHERE id = :accountID
+)sql";
+constexpr std::string_view kFinishDelta = R"sql(
+UPDATE account SET history_id = :historyID, sync_state = 'idle', sync_error = NULL WHERE id = :accountID
+)sql";
+
+constexpr std::string_view kLoaded = "loaded";
+
+MessageFacts factsOf(const RemoteMessage& message) {
+    return MessageFacts{.id = message.id,
+                        .date = message.date,
+                        .from = message.from,
+                        .to = message.to,
+                        .cc = message.cc,
+                        .labelIDs = message.labelIDs,
+                        .isListMail = ListMail::isListMail(message.headers)};
+}
+
+// The sender column of a full-text row: "name address", or the address alone.
+std::optional<std::string> indexedSender(const std::optional<MailAddress>& from) {
+    if (!from) return std::nullopt;
+    if (!from->name || from->name->empty()) return from->email;
+    return *from->name + " " + from->email;
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+// The thread row's values that the two ways of writing a thread work out differently.
+struct SyncWriter::Assembly {
+    std::optional<std::string> subject;
+    std::optional<std::string> snippet;
+    bool hasAttachment = false;
+    std::optional<std::string> historyID;
+};
+
+SyncWriter::SyncWriter(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
+                       ThreadProtections protections, InboxLabels inboxLabels)
+    : db_(db),
+      accountID_(std::move(accountID)),
+      accountEmail_(std::move(accountEmail)),
+      traits_(std::move(traits)),
+      protections_(std::move(protections)),
+      inboxLabels_(std::move(inboxLabels)) {}
+
+SyncWriter SyncWriter::make(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits) {
+    ThreadProtections protections = ThreadProtection::load(db, accountID, traits.labels);
+    InboxLabels inboxLabels{InboxLabelRecord::stacks(db, accountID)};
+    return SyncWriter(db, std::move(accountID), std::move(accountEmail), std::move(traits), std::move(protections),
+                      std::move(inboxLabels));
+}
+
+std::optional<SyncWriter::ExistingThread> SyncWriter::existingThread(std::string_view threadID) {
+    return db_.fetchOne(kExistingThread, {{":accountID", accountID_}, {":threadID", threadID}}, [](const Row& row) {
+        return ExistingThread{.subject = row.optionalText(0),
+                              .snippet = row.optionalText(1),
+                              .hasAttachment = row.int64(2) != 0,
+                              .historyID = row.optionalText(3),
+                              .inInbox = row.int64(4) != 0,
+                              .isUnread = row.int64(5) != 0};
+    });
+}
+
+void SyncWriter::writeMessage(const RemoteMessage& message) {
+    const std::optional<std::string> from =
+        message.from ? std::optional(encodeAddressColumn(*message.from)) : std::nullopt;
+    const std::optional<std::int64_t> rowid =
+        db_.fetchInt64(kUpsertMessage, {{":accountID", accountID_},
+                                        {":id", message.id},
+                                        {":threadID", message.threadID},
+                                        {":from", from},
+                                        {":to", encodeAddressListColumn(message.to)},
+                                        {":cc", encodeAddressListColumn(message.cc)},
+                                        {":date", message.date.milliseconds},
+                                        {":headers", encodeHeadersColumn(message.headers)},
+                                        {":labelIDs", encodeStringListColumn(message.labelIDs)}});
+    ++result_.stats.messagesWritten;
+    if (rowid) indexMessage(*rowid, message);
+
+    // Only mail the provider filed as sent teaches correspondents: anyone can write the user's
+    // address into a From header.
+    if (!contains(message.labelIDs, traits_.labels.sent)) return;
+    const std::string account = lowercased(accountEmail_);
+    std::vector<std::string> recipients;
+    for (const auto* list : {&message.to, &message.cc}) {
+        for (const MailAddress& address : *list) {
+            if (lowercased(address.email) != account) recipients.push_back(address.email);
+        }
+    }
+    if (recordWrittenTo(db_, recipients, accountID_)) result_.learnedCorrespondent = true;
+}
+
+// A known message's row keeps its full-text row, which may already hold the body. A row left by
+// another message whose rowid this one now reuses is replaced, or search would find the wrong mail.
+void SyncWriter::indexMessage(std::int64_t rowid, const RemoteMessage& message) {
+    const auto indexed = db_.fetchOne(kIndexedMessage, {{":rowid", rowid}}, [](const Row& row) {
+        return std::pair(row.optionalText(0), row.optionalText(1));
+    });
+    if (indexed) {
+        if (indexed->first == accountID_ && indexed->second == message.id) return;
+        db_.execute(kDeleteIndexRow, {{":rowid", rowid}});
+    }
+    db_.execute(kInsertIndexRow, {{":rowid", rowid},
+                                  {":subject", message.subject},
+                                  {":sender", indexedSender(message.from)},
+                                  {":accountID", accountID_},
+                                  {":threadID", message.threadID},
+                                  {":messageID", message.id}});
+}
+
+SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
+    const std::optional<ExistingThread> existing = existingThread(thread.id);
+    if (existing && traits_.markers.isOlder(thread.historyID, existing->historyID)) {
+        ++result_.stats.threadsStale;
+        return ThreadOutcome::stale;
+    }
+    if (!thread.isComplete) {
+        for (const RemoteMessage& message : thread.messages) writeMessage(message);
+        rebuildThread(thread.id, thread.messages, thread.historyID);
+        return ThreadOutcome::written;
+    }
+    if (thread.messages.empty()) {
+        if (existing) deleteThread(thread.id);
+        return ThreadOutcome::gone;
+    }
+
+    std::set<std::string> loaded;
+    if (existing) {
+        std::set<std::string> fetched;
+        for (const RemoteMessage& message : thread.messages) fetched.insert(message.id);
+        std::vector<std::string> dropped;
+        db_.forEachRow(kThreadMessageStates, {{":accountID", accountID_}, {":threadID", thread.id}},
+                       [&](const Row& row) {
+                           std::string id = row.text(0);
+                           if (!fetched.contains(id)) {
+                               dropped.push_back(std::move(id));
+                           } else if (row.text(1) == kLoaded) {
+                               loaded.insert(std::move(id));
+                           }
+                       });
+        deleteMessages(dropped);
+    }
+    std::vector<MessageFacts> facts;
+    facts.reserve(thread.messages.size());
+    for (const RemoteMessage& message : thread.messages) {
+        writeMessage(message);
+        facts.push_back(factsOf(message));
+    }
+
+    Assembly values;
+    values.subject = thread.messages.front().subject;
+    if (!values.subject && existing) values.subject = existing->subject;
+    values.snippet = thread.messages.back().snippet;
+    if (!values.snippet && existing) values.snippet = existing->snippet;
+    // A loaded body's real attachments are tracked by the body store; Gmail's hint only guesses.
+    values.hasAttachment =
+        (existing && existing->hasAttachment) ||
+        std::any_of(thread.messages.begin(), thread.messages.end(),
+                    [&](const RemoteMessage& message) { return message.attachmentHint && !loaded.contains(message.id); });
+    values.historyID = thread.historyID;
+    if (!values.historyID && existing) values.historyID = existing->historyID;
+    assemble(thread.id, facts, std::move(values), existing);
+    return ThreadOutcome::written;
+}
+
+void SyncWriter::rebuildThread(std::string_view threadID, const std::vector<RemoteMessage>& messages,
+                               const std::optional<std::string>& marker) {
+    const std::optional<ExistingThread> existing = existingThread(threadID);
+    const std::vector<Message> stored = Message::fetchThreadMessages(db_, accountID_, threadID);
+    if (stored.empty()) {
+        if (existing) deleteThread(threadID);
+        return;
+    }
+    const auto latest = std::find_if(messages.rbegin(), messages.rend(),
+                                     [&](const RemoteMessage& message) { return message.id == stored.back().id; });
+
+    Assembly values;
+    // Only a complete fetch gives a thread a history id; a rebuild at most moves it forward.
+    if (existing && existing->historyID) {
+        values.historyID =
+            traits_.markers.isOlder(existing->historyID, marker) ? marker : existing->historyID;
+    }
+    if (existing) values.subject = existing->subject;
+    if (!values.subject && !messages.empty()) values.subject = messages.front().subject;
+    if (latest != messages.rend()) values.snippet = latest->snippet;
+    if (!values.snippet && existing) values.snippet = existing->snippet;
+    if (!values.snippet && !messages.empty()) values.snippet = messages.back().snippet;
+    values.hasAttachment =
+        (existing && existing->hasAttachment) ||
+        std::any_of(messages.begin(), messages.end(), [](const RemoteMessage& message) { return message.attachmentHint; });
+
+    std::vector<MessageFacts> facts;
+    facts.reserve(stored.size());
+    for (const Message& message : stored) facts.push_back(MessageFacts::of(message));
+    assemble(threadID, facts, std::move(values), existing);
+}
+
+void SyncWriter::assemble(std::string_view threadID, const std::vector<MessageFacts>& facts, Assembly values,
+                          const std::optional<ExistingThread>& existing) {
+    std::set<std::string> labelIDs;
+    std::vector<std::vector<std::string>> labelLists;
+    labelLists.reserve(facts.size());
+    bool isListMail = false;
+    Timestamp lastDate{0};
+    for (const MessageFacts& fact : facts) {
+        labelIDs.insert(fact.labelIDs.begin(), fact.labelIDs.end());
+        labelLists.push_back(fact.labelIDs);
+        isListMail = isListMail || fact.isListMail;
+        lastDate = std::max(lastDate, fact.date);
+    }
+    const StackFacts stackFacts =
+        StackFacts::fromMessages(facts, accountEmail_, traits_.labels, labelIDs, isListMail, inboxLabels_);
+    MailThread row{.accountID = accountID_,
+                   .id = std::string(threadID),
+                   .subject = std::move(values.subject),
+                   .snippet = std::move(values.snippet),
+                   .lastDate = lastDate,
+                   .messageCount = static_cast<std::int64_t>(facts.size()),
+                   .isUnread = labelIDs.contains(traits_.labels.unread),
+                   .inInbox = InboxRule::isInInbox(labelLists, traits_.labels.inbox, traits_.labels.trash, inboxLabels_),
+                   .stack = decideStack(stackFacts, threadID),
+                   .hasAttachment = values.hasAttachment,
+                   .historyID = std::move(values.historyID)};
+    row.setParticipants(MessageFacts::participants(facts, accountEmail_));
+    saveThread(row, std::move(labelIDs), existing);
+}
+
+Stack SyncWriter::decideStack(const StackFacts& facts, std::string_view threadID) {
+    StoreStackLookups lookups(db_, accountID_);
+    return StackRules::stack(StackRules::gatherSignals(facts, threadID, lookups));
+}
+
+std::set<std::string> SyncWriter::protectedLabels(std::string_view threadID, const ThreadProtection& protection,
+                                                  const std::set<std::string>& labelIDs) const {
+    const std::vector<std::string> storedList = ThreadLabel::labelIDs(db_, accountID_, threadID);
+    const std::set<std::string> stored(storedList.begin(), storedList.end());
+    const auto isProtected = [&](const std::string& labelID) {
+        return protection.allLabels || protection.labelIDs.contains(labelID) ||
+               (protection.inbox && labelID == traits_.labels.inbox) ||
+               (protection.unread && labelID == traits_.labels.unread);
+    };
+    std::set<std::string> kept;
+    std::set<std::string> all = stored;
+    all.insert(labelIDs.begin(), labelIDs.end());
+    for (const std::string& labelID : all) {
+        if (isProtected(labelID) ? stored.contains(labelID) : labelIDs.contains(labelID)) kept.insert(labelID);
+    }
+    return kept;
+}
+
+void SyncWriter::saveThread(const MailThread& thread, std::set<std::string> labelIDs,
+                            const std::optional<ExistingThread>& existing) {
+    MailThread row = thread;
+    const auto protection = protections_.find(row.id);
+    if (protection != protections_.end() && existing) {
+        if (protection->second.inbox) row.inInbox = existing->inInbox;
+        if (protection->second.unread) row.isUnread = existing->isUnread;
+        labelIDs = protectedLabels(row.id, protection->second, labelIDs);
+        result_.protectedThreadIDs.insert(row.id);
+    }
+    db_.execute(kUpsertThread, {{":accountID", accountID_},
+                                {":id", row.id},
+                                {":subject", row.subject},
+                                {":snippet", row.snippet},
+                                {":participants", row.participantsJSON},
+                                {":lastDate", row.lastDate.milliseconds},
+                                {":messageCount", row.messageCount},
+                                {":isUnread", row.isUnread},
+                                {":inInbox", row.inInbox},
+                                {":stack", std::string(rawValue(row.stack))},
+                                {":hasAttachment", row.hasAttachment},
+                                {":historyID", row.historyID}});
+    if (existing) db_.execute(kDeleteThreadLabels, {{":accountID", accountID_}, {":threadID", row.id}});
+    for (const std::string& labelID : labelIDs) {
+        db_.execute(kInsertThreadLabel, {{":accountID", accountID_}, {":threadID", row.id}, {":labelID", labelID}});
+    }
+    ++result_.stats.threadsWritten;
+    if (!spaces().definitions.empty()) SpaceMembership::refreshThread(db_, accountID_, row.id, spaces());
+}
+
+const SpaceMembership::Catalog& SyncWriter::spaces() {
+    if (!spaces_) spaces_ = SpaceMembership::Catalog{SpaceDefinition::fetchAll(db_)};
+    return *spaces_;
+}
+
+void SyncWriter::deleteMessages(const std::vector<std::string>& messageIDs) {
+    for (const std::string& id : messageIDs) {
+        const SqlArguments arguments{{":accountID", accountID_}, {":id", id}};
+        db_.execute(kDeleteMessageIndexRow, arguments);
+        db_.execute(kDeleteMessageBody, arguments);
+        db_.execute(kDeleteAttachments, arguments);
+        db_.execute(kDeleteMessage, arguments);
+        if (db_.changes() > 0) {
+            ++result_.stats.messagesDeleted;
+            result_.deletedMessageIDs.push_back(id);
+        }
+    }
+}
+
+void SyncWriter::deleteThread(std::string_view threadID) {
+    const SqlArguments arguments{{":accountID", accountID_}, {":threadID", threadID}};
+    deleteMessages(db_.fetchAll(kThreadMessageIDs, arguments, [](const Row& row) { return row.text(0); }));
+    db_.execute(kDeleteThreadLabels, arguments);
+    db_.execute(kDeleteThread, arguments);
+    if (db_.changes() > 0) ++result_.stats.threadsDeleted;
+}
+
+std::optional<std::string> SyncWriter::applyLabelChanges(std::string_view messageID,
+                                                         const std::vector<ChangeSet::LabelChange>& changes) {
+    const SqlArguments arguments{{":accountID", accountID_}, {":id", messageID}};
+    auto stored = db_.fetchOne(kMessageLabels, arguments, [](const Row& row) {
+        return std::pair(row.text(0), decodeStringListColumn(row.optionalText(1)).value_or(std::vector<std::string>{}));
+    });
+    if (!stored) return std::nullopt;
+    auto& [threadID, labelIDs] = *stored;
+    for (const ChangeSet::LabelChange& change : changes) {
+        for (const std::string& labelID : change.labelIDs) {
+            if (change.add) {
+                if (!contains(labelIDs, labelID)) labelIDs.push_back(labelID);
+            } else {
+                std::erase(labelIDs, labelID);
+            }
+        }
+    }
+    if (traits_.labels.storesMessage(labelIDs)) {
+        db_.execute(kUpdateMessageLabels,
+                    {{":labelIDs", encodeStringListColumn(labelIDs)}, {":accountID", accountID_}, {":id", messageID}});
+        ++result_.stats.labelChanges;
+    } else {
+        deleteMessages({std::string(messageID)});
+    }
+    return std::move(threadID);
+}
+
+void SyncWriter::restackIfLearned() {
+    if (!result_.learnedCorrespondent) return;
+    if (db_.fetchInt64(kBackfillDone, {{":accountID", accountID_}}).value_or(0) == 0) return;
+    restackWrittenTo(db_, accountID_, traits_.labels);
+}
+
+std::vector<std::string> SyncWriter::forgetHistory(const std::map<std::string, std::string>& markers) {
+    std::vector<std::string> forgotten;
+    for (const auto& [threadID, marker] : markers) {
+        const SqlArguments arguments{{":accountID", accountID_}, {":threadID", threadID}};
+        const auto stored = db_.fetchOne(kThreadHistory, arguments, [](const Row& row) { return row.optionalText(0); });
+        if (!stored) continue;
+        if (*stored && !traits_.markers.isOlder(*stored, marker)) continue;
+        db_.execute(kForgetThreadHistory, arguments);
+        forgotten.push_back(threadID);
+    }
+    return forgotten;
+}
+
+void SyncWriter::finishDelta(const std::optional<std::string>& historyID) {
+    const std::optional<std::string> stored = db_.fetchText(kAccountHistory, {{":accountID", accountID_}});
+    const std::optional<std::string> newer = !stored || traits_.markers.isOlder(stored, historyID) ? historyID : stored;
+    db_.execute(kFinishDelta, {{":historyID", newer}, {":accountID", accountID_}});
+}
+
+bool recordWrittenTo(Connection& db, const std::vector<std::string>& addresses, std::string_view accountID) {
+    bool inserted = false;
+    for (const std::string& address : addresses) {
+        const std::string email = normalizedEmail(address);
+        if (email.empty()) continue;
+        db.execute(kInsertWrittenTo, {{":email", email}, {":accountID", accountID}});
+        if (db.changes() > 0) inserted = true;
+    }
+    return inserted;
+}
+
+}  // namespace velmo

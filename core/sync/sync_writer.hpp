@@ -1,0 +1,158 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/rules/inbox_labels.hpp"
+#include "core/rules/space_membership.hpp"
+#include "core/store/stack.hpp"
+#include "core/sync/change_set.hpp"
+#include "core/sync/mailbox_traits.hpp"
+#include "core/sync/thread_protection.hpp"
+
+namespace velmo {
+
+class Connection;
+struct MailThread;
+struct MessageFacts;
+struct RemoteMessage;
+struct RemoteThread;
+struct StackFacts;
+
+// What one sync batch wrote; the engine logs it.
+struct SyncStats {
+    std::int64_t threadsWritten = 0;
+    std::int64_t threadsDeleted = 0;
+    std::int64_t threadsStale = 0;  // fetched copies older than the stored thread, not written
+    std::int64_t messagesWritten = 0;
+    std::int64_t messagesDeleted = 0;
+    std::int64_t labelChanges = 0;
+
+    bool operator==(const SyncStats&) const = default;
+};
+
+struct SyncWriteResult {
+    SyncStats stats{};
+    // Threads written with a locally changed value kept; the engine decides them again later.
+    std::set<std::string> protectedThreadIDs{};
+    // In deletion order; the engine deletes their downloaded attachment files after the commit.
+    std::vector<std::string> deletedMessageIDs{};
+    // An address was newly added to `written_to`.
+    bool learnedCorrespondent = false;
+
+    bool operator==(const SyncWriteResult&) const = default;
+};
+
+// Turns what the sync engine fetched into rows of the mail database: messages with their
+// full-text rows, threads with their stack, labels and spaces, and the addresses the user wrote
+// to. Made per batch inside the batch's write transaction and used by that batch alone; every
+// statement runs on `db`, and any error thrown leaves the caller's transaction to roll the whole
+// batch back.
+//
+// Two rules shape it. A thread with a local action still pending keeps its locally changed inbox
+// flag, unread flag and label membership, and is reported so the engine decides it again later.
+// A fetched copy older than the stored thread (by its change marker) never overwrites it.
+class SyncWriter {
+public:
+    struct ExistingThread {
+        std::optional<std::string> subject{};
+        std::optional<std::string> snippet{};
+        bool hasAttachment = false;
+        std::optional<std::string> historyID{};
+        bool inInbox = false;
+        bool isUnread = false;
+
+        bool operator==(const ExistingThread&) const = default;
+    };
+
+    enum class ThreadOutcome { written, stale, gone };
+
+    SyncWriter(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
+               ThreadProtections protections, InboxLabels inboxLabels);
+
+    // The writer of one batch as the engine makes it: the account's pending-action protections and
+    // inbox-label stacks are read now, inside the batch's transaction, and kept for the batch.
+    [[nodiscard]] static SyncWriter make(Connection& db, std::string accountID, std::string accountEmail,
+                                         MailboxTraits traits);
+
+    [[nodiscard]] const SyncWriteResult& result() const noexcept { return result_; }
+
+    // None when the thread has no row.
+    [[nodiscard]] std::optional<ExistingThread> existingThread(std::string_view threadID);
+
+    // Upserts the message (a stored body state stays), adds its full-text row when it has none,
+    // and learns the recipients of the user's sent mail.
+    void writeMessage(const RemoteMessage& message);
+
+    // A fetched thread: skipped when older than the stored one; a partial fetch adds its messages
+    // to what is stored; a complete fetch replaces the stored messages, or deletes the thread when
+    // it has none left.
+    ThreadOutcome writeThread(const RemoteThread& thread);
+
+    // The thread row from its stored messages; `messages` are fetched copies already written, and
+    // `marker` the newest change marker known for the thread. A thread without stored messages is
+    // deleted.
+    void rebuildThread(std::string_view threadID, const std::vector<RemoteMessage>& messages,
+                       const std::optional<std::string>& marker);
+
+    // Writes the thread row, its label rows and its spaces, keeping what a pending local action
+    // protects.
+    void saveThread(const MailThread& thread, std::set<std::string> labelIDs,
+                    const std::optional<ExistingThread>& existing);
+
+    // The one stack decision: overrides, inbox labels, on-device answers, then the rule table,
+    // with lookups inside this batch's transaction.
+    [[nodiscard]] Stack decideStack(const StackFacts& facts, std::string_view threadID);
+
+    // Each stored message with its full-text row, body and attachment rows; unknown ids count
+    // nothing.
+    void deleteMessages(const std::vector<std::string>& messageIDs);
+    void deleteThread(std::string_view threadID);
+
+    // Applies the changes in order to the message's label ids; a message moved into a label whose
+    // mail is never stored is deleted instead. Returns the message's thread id for the caller to
+    // rebuild, none when the message is not stored.
+    std::optional<std::string> applyLabelChanges(std::string_view messageID,
+                                                 const std::vector<ChangeSet::LabelChange>& changes);
+
+    // After the batch: when it taught a new correspondent and the account's backfill is done,
+    // the quiet inbox threads with a known correspondent are decided again.
+    void restackIfLearned();
+
+    // Threads whose change could not be applied from the history (thread id to the change's
+    // marker): a stored thread whose history id is absent or older loses it, so that only a
+    // complete fetch gives it one again. Returns those threads' ids, in key order.
+    std::vector<std::string> forgetHistory(const std::map<std::string, std::string>& markers);
+
+    // Ends a delta batch on the account row: the history id moves to the batch's only when that
+    // is newer (or none is stored), and the account is idle without error.
+    void finishDelta(const std::optional<std::string>& historyID);
+
+private:
+    struct Assembly;
+    void assemble(std::string_view threadID, const std::vector<MessageFacts>& facts, Assembly values,
+                  const std::optional<ExistingThread>& existing);
+    void indexMessage(std::int64_t rowid, const RemoteMessage& message);
+    std::set<std::string> protectedLabels(std::string_view threadID, const ThreadProtection& protection,
+                                          const std::set<std::string>& labelIDs) const;
+    const SpaceMembership::Catalog& spaces();
+
+    Connection& db_;
+    std::string accountID_;
+    std::string accountEmail_;
+    MailboxTraits traits_;
+    ThreadProtections protections_;
+    InboxLabels inboxLabels_;
+    SyncWriteResult result_{};
+    std::optional<SpaceMembership::Catalog> spaces_{};
+};
+
+// Adds the addresses, trimmed and lowercased, to the account's `written_to`; empty ones are
+// skipped. True when at least one row is new.
+bool recordWrittenTo(Connection& db, const std::vector<std::string>& addresses, std::string_view accountID);
+
+}  // namespace velmo
