@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "core/rules/list_mail.hpp"
-#include "core/store/message.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {
-
-MessageFacts MessageFacts::of(const Message& message) {
-    return MessageFacts{.id = message.id,
-                        .date = message.date,
-                        .from = message.from,
-                        .to = message.to,
-                        .cc = message.cc,
-                        .labelIDs = message.labelIDs,
-                        .isListMail = ListMail::isListMail(message.headers)};
-}
 
 std::vector<MailAddress> MessageFacts::participants(std::vector<MessageFacts> facts, std::string_view accountEmail) {
     std::stable_sort(facts.begin(), facts.end(), [](const MessageFacts& a, const MessageFacts& b) {

@@ -5,7 +5,6 @@
 
 #include "core/queries/restacking.hpp"
 #include "core/rules/inbox_rule.hpp"
-#include "core/rules/list_mail.hpp"
 #include "core/rules/message_facts.hpp"
 #include "core/rules/stack_facts.hpp"
 #include "core/rules/stack_rules.hpp"
@@ -110,16 +109,6 @@ UPDATE account SET history_id = :historyID, sync_state = 'idle', sync_error = NU
 )sql";
 
 constexpr std::string_view kLoaded = "loaded";
-
-MessageFacts factsOf(const RemoteMessage& message) {
-    return MessageFacts{.id = message.id,
-                        .date = message.date,
-                        .from = message.from,
-                        .to = message.to,
-                        .cc = message.cc,
-                        .labelIDs = message.labelIDs,
-                        .isListMail = ListMail::isListMail(message.headers)};
-}
 
 // The sender column of a full-text row: "name address", or the address alone.
 std::optional<std::string> indexedSender(const std::optional<MailAddress>& from) {
@@ -252,7 +241,7 @@ SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
     facts.reserve(thread.messages.size());
     for (const RemoteMessage& message : thread.messages) {
         writeMessage(message);
-        facts.push_back(factsOf(message));
+        facts.push_back(MessageFacts::of(message));
     }
 
     Assembly values;
