@@ -32,14 +32,8 @@ void AsyncSemaphore::Permit::release() {
 }
 
 asio::awaitable<AsyncSemaphore::Permit> AsyncSemaphore::acquire() {
+    if (auto permit = tryAcquire()) co_return std::move(*permit);
     auto state = state_;
-    {
-        std::lock_guard lock(state->mutex);
-        if (state->available > 0 && state->waiters.empty()) {
-            --state->available;
-            co_return Permit(this);
-        }
-    }
     auto registerWaiter = [state](std::shared_ptr<detail::Resumer<bool>> resumer) {
         std::list<std::shared_ptr<detail::Resumer<bool>>>::iterator position;
         {
@@ -63,6 +57,13 @@ asio::awaitable<AsyncSemaphore::Permit> AsyncSemaphore::acquire() {
     // instead of counting the permit as available.
     co_await detail::park<bool>(std::move(registerWaiter));
     co_return Permit(this);
+}
+
+std::optional<AsyncSemaphore::Permit> AsyncSemaphore::tryAcquire() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->available == 0 || !state_->waiters.empty()) return std::nullopt;
+    --state_->available;
+    return Permit(this);
 }
 
 std::size_t AsyncSemaphore::available() const {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace velmo {
 namespace detail {
@@ -36,6 +37,8 @@ public:
     };
 
     [[nodiscard]] asio::awaitable<Permit> acquire();
+    // A permit when one is free and nobody waits; never waits.
+    [[nodiscard]] std::optional<Permit> tryAcquire();
     [[nodiscard]] std::size_t available() const;
 
 private:

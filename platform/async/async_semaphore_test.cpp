@@ -56,6 +56,21 @@ TEST(AsyncSemaphore, AdmitsWaitersInArrivalOrderAndSkipsCancelledOnes) {
     EXPECT_EQ(semaphore.available(), 1u);
 }
 
+TEST(AsyncSemaphore, TriesForAPermitOnlyWhileOneIsFreeAndNobodyWaits) {
+    ManualMainExecutor main;
+    AsyncSemaphore semaphore(1);
+    auto held = semaphore.tryAcquire();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(semaphore.tryAcquire());
+    auto waiter = Task::spawn(main.executor(), [&]() -> asio::awaitable<void> { (void)co_await semaphore.acquire(); });
+    main.runUntilIdle();
+    held->release();  // handed to the waiter, who gives it back when done
+    EXPECT_FALSE(semaphore.tryAcquire()) << "the waiter comes first";
+    main.runUntilIdle();
+    EXPECT_TRUE(waiter.isFinished());
+    EXPECT_TRUE(semaphore.tryAcquire());
+}
+
 TEST(AsyncSemaphore, KeepsEveryPermitThroughRoundsFromEightThreadsWithRandomCancellation) {
     constexpr std::size_t kPermits = 3;
     constexpr int kLoops = 8;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/async/async_runtime.hpp"
@@ -19,13 +20,38 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncR
         throw SqliteError(SQLITE_ERROR, "could not activate WAL Mode at path: " + path_);
     }
     writer_->execute("PRAGMA synchronous = NORMAL");
+    // SQLite's advice beside `PRAGMA optimize`: statistics from a sample of each index, so
+    // that no optimize of a large table takes long.
+    writer_->execute("PRAGMA analysis_limit = 400");
 }
 
-DatabasePool::~DatabasePool() = default;
+namespace {
+
+// SQLite's advice for long-lived connections: `PRAGMA optimize` now and then, so that the
+// planner's statistics follow the data; it analyses only the tables that need it.
+constexpr std::uint64_t kWritesBetweenOptimize = 1000;
+
+// Statistics are upkeep: a database that cannot take them now (busy, full) keeps the ones it
+// has, and the write that came before stays committed.
+void optimize(Connection& writer) noexcept {
+    try {
+        writer.execute("PRAGMA optimize");
+    } catch (const SqliteError&) {
+    }
+}
+
+}  // namespace
+
+// SQLite's advice: optimize when a connection closes. Only the writer may store statistics.
+DatabasePool::~DatabasePool() { optimize(*writer_); }
 
 asio::awaitable<void> DatabasePool::writeWork(Work work) {
     auto turn = co_await writerTurn_.acquire();
-    auto transaction = [this, &work] { return runWriteTransaction(*writer_, work); };
+    auto transaction = [this, &work] {
+        auto changed = runWriteTransaction(*writer_, work);
+        if (++writes_ % kWritesBetweenOptimize == 0) optimize(*writer_);
+        return changed;
+    };
     const auto changed = co_await runtime_.runBlocking(std::move(transaction));
     turn.release();
     observers().notify(changed);
@@ -33,30 +59,39 @@ asio::awaitable<void> DatabasePool::writeWork(Work work) {
 
 asio::awaitable<void> DatabasePool::readWork(Work work) {
     auto permit = co_await readerPermits_.acquire();
+    auto read = [this, &work] { readHoldingPermit(work); };
+    co_await runtime_.runBlocking(std::move(read));
+}
+
+// A caller that may block runs the read in place while a reader is free: no hand-off at all.
+// Otherwise it waits on the blocking pool, where the read then runs in place.
+void DatabasePool::readSyncWork(Work work) {
+    if (auto permit = readerPermits_.tryAcquire()) {
+        readHoldingPermit(work);
+        return;
+    }
+    blockOn(runtime_.blocking(), readWork(std::move(work)));
+}
+
+void DatabasePool::readHoldingPermit(const Work& work) {
     auto reader = takeIdleReader();
-    auto transaction = [this, &work, &reader] {
+    try {
         if (!reader) {
             reader = std::make_unique<Connection>(path_, Connection::Mode::readOnly);
             reader->execute("PRAGMA synchronous = NORMAL");
         }
         runReadTransaction(*reader, work);
-    };
-    std::exception_ptr error;
-    try {
-        co_await runtime_.runBlocking(std::move(transaction));
     } catch (...) {
-        error = std::current_exception();
+        if (reader) {
+            returnReader(std::move(reader));
+        } else {
+            std::lock_guard lock(readersMutex_);
+            --readerCount_;  // it could not be opened
+        }
+        throw;
     }
-    if (reader) {
-        returnReader(std::move(reader));
-    } else {
-        std::lock_guard lock(readersMutex_);
-        --readerCount_;  // it could not be opened
-    }
-    if (error) std::rethrow_exception(error);
+    returnReader(std::move(reader));
 }
-
-void DatabasePool::readSyncWork(Work work) { blockOn(runtime_.workers(), readWork(std::move(work))); }
 
 void DatabasePool::exclusiveSync(Work work) {
     auto exclusive = [this, &work]() -> asio::awaitable<void> {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,9 @@ public:
     [[nodiscard]] int readerCount() const;
 
 private:
+    // Takes an idle reader (or opens one), runs `work` in a read transaction and gives it back;
+    // on a thread that may block, with a reader permit held.
+    void readHoldingPermit(const Work& work);
     std::unique_ptr<Connection> takeIdleReader();
     void returnReader(std::unique_ptr<Connection> reader);
 
@@ -44,6 +48,7 @@ private:
     Configuration configuration_;
     AsyncRuntime& runtime_;
     std::unique_ptr<Connection> writer_;
+    std::uint64_t writes_ = 0;  // committed write transactions; touched only by the writer's turn
     AsyncSemaphore writerTurn_{1};
     AsyncSemaphore readerPermits_;
     mutable std::mutex readersMutex_;

@@ -182,6 +182,26 @@ TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKee
     pool.exclusiveSync([](Connection& db) { db.execute("DELETE FROM item"); });
 }
 
+TEST_F(DatabasePoolTest, ASynchronousReadRunsOnItsCallersThreadWhileAReaderIsFree) {
+    auto pool = makePool();
+    EXPECT_EQ(pool.readSync([](Connection&) { return std::this_thread::get_id(); }), std::this_thread::get_id());
+}
+
+TEST_F(DatabasePoolTest, ClosingTheWriterLeavesStatisticsForTheTablesItQueried) {
+    const auto path = directory.file("mail.sqlite").string();
+    {
+        auto pool = makePool();
+        blockOn(runtime.workers(), pool.write([](Connection& db) {
+            db.execute("CREATE TABLE item (kind INTEGER NOT NULL); CREATE INDEX item_kind ON item (kind)");
+            for (int n = 0; n < 200; ++n) db.execute("INSERT INTO item (kind) VALUES (:kind)", {{":kind", n % 4}});
+            (void)db.fetchInt64("SELECT count(*) FROM item WHERE kind = 2");
+        }));
+    }
+    Connection reopened(path, Connection::Mode::readOnly);
+    EXPECT_EQ(reopened.fetchInt64("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 1);
+    EXPECT_EQ(reopened.fetchInt64("SELECT count(*) FROM sqlite_stat1 WHERE idx = 'item_kind'"), 1);
+}
+
 TEST(DatabaseQueue, InMemoryQueuesShareNothingAndReadsCannotWrite) {
     AsyncRuntime runtime(1, 2);
     DatabaseQueue first(runtime);

@@ -33,7 +33,8 @@ asio::awaitable<void> DatabaseQueue::readWork(Work work) {
     co_await runtime_.runBlocking(std::move(transaction));
 }
 
-void DatabaseQueue::readSyncWork(Work work) { blockOn(runtime_.workers(), readWork(std::move(work))); }
+// Run on the blocking pool, where the read then runs in place: one hand-off there and one back.
+void DatabaseQueue::readSyncWork(Work work) { blockOn(runtime_.blocking(), readWork(std::move(work))); }
 
 void DatabaseQueue::exclusiveSync(Work work) {
     auto exclusive = [this, &work]() -> asio::awaitable<void> {

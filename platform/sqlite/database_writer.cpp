@@ -28,7 +28,7 @@ namespace {
 void rollback(Connection& db) noexcept {
     if (!db.inTransaction()) return;
     try {
-        db.execute("ROLLBACK");
+        db.execute("ROLLBACK", {});
     } catch (const std::exception&) {
     }
 }
@@ -36,10 +36,11 @@ void rollback(Connection& db) noexcept {
 
 std::set<std::string> DatabaseWriter::runWriteTransaction(Connection& db, const Work& work) {
     db.clearWrittenTables();
-    db.execute("BEGIN IMMEDIATE");
+    // With arguments, so that the statements come from the connection's cache: prepared once.
+    db.execute("BEGIN IMMEDIATE", {});
     try {
         work(db);
-        db.execute("COMMIT");
+        db.execute("COMMIT", {});
     } catch (...) {
         rollback(db);
         db.clearWrittenTables();
@@ -50,10 +51,10 @@ std::set<std::string> DatabaseWriter::runWriteTransaction(Connection& db, const 
 
 void DatabaseWriter::runReadTransaction(Connection& db, const Work& work) {
     // One deferred transaction: every statement of the work sees the same snapshot.
-    db.execute("BEGIN DEFERRED");
+    db.execute("BEGIN DEFERRED", {});
     try {
         work(db);
-        db.execute("COMMIT");
+        db.execute("COMMIT", {});
     } catch (...) {
         rollback(db);
         throw;
