@@ -3,7 +3,9 @@
 // Include only from tests.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/store/store.hpp"
@@ -13,10 +15,18 @@ namespace velmo {
 
 class StoreFixture : public ::testing::Test {
 protected:
-    // One write transaction, waited for; the work's error comes back as thrown.
+    // One write transaction, waited for; the work's error comes back as thrown. The work reaches
+    // the writer as a plain function, so a test's many lambdas cost no coroutine each.
     template <class F>
     auto write(F work) {
-        return blockOn(AsyncRuntime::shared().workers(), store.write(std::move(work)));
+        using R = std::invoke_result_t<F&, Connection&>;
+        if constexpr (std::is_void_v<R>) {
+            writeUnit([&work](Connection& db) { work(db); });
+        } else {
+            std::optional<R> result;
+            writeUnit([&](Connection& db) { result.emplace(work(db)); });
+            return std::move(*result);
+        }
     }
     template <class F>
     auto read(F work) {
@@ -30,6 +40,11 @@ protected:
     }
 
     Store store = Store::inMemory();
+
+private:
+    void writeUnit(DatabaseWriter::Work unit) {
+        blockOn(AsyncRuntime::shared().workers(), store.writer()->writeWork(std::move(unit)));
+    }
 };
 
 }  // namespace velmo
