@@ -1,6 +1,8 @@
 #include "platform/async/async_runtime.hpp"
 
+#include <asio/co_spawn.hpp>
 #include <asio/thread_pool.hpp>
+#include <asio/use_future.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -50,5 +52,9 @@ AsyncRuntime& AsyncRuntime::shared() {
 
 asio::any_io_executor AsyncRuntime::workers() const { return pools_->workers.get_executor(); }
 asio::any_io_executor AsyncRuntime::blocking() const { return pools_->blocking.get_executor(); }
+
+void blockOn(const asio::any_io_executor& executor, asio::awaitable<void> work) {
+    asio::co_spawn(executor, std::move(work), asio::use_future).get();
+}
 
 }  // namespace velmo

@@ -5,11 +5,10 @@
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/strand.hpp>
-#include <asio/use_future.hpp>
 
 #include <chrono>
-#include <future>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -52,9 +51,22 @@ private:
 
 // Runs a coroutine on `executor` and blocks the calling thread until it ends. For start-up code,
 // tools and tests; never call it from a thread of `executor` itself.
+void blockOn(const asio::any_io_executor& executor, asio::awaitable<void> work);
+
+namespace detail {
+template <class T>
+asio::awaitable<void> keepResult(asio::awaitable<T> work, std::optional<T>& result) {
+    result.emplace(co_await std::move(work));
+}
+}  // namespace detail
+
+// As above, giving the coroutine's value. The spawning and waiting are compiled once, in the
+// .cpp; a result type costs only the small coroutine that keeps the value.
 template <class T>
 T blockOn(const asio::any_io_executor& executor, asio::awaitable<T> work) {
-    return asio::co_spawn(executor, std::move(work), asio::use_future).get();
+    std::optional<T> result;
+    blockOn(executor, detail::keepResult(std::move(work), result));
+    return std::move(*result);
 }
 
 }  // namespace velmo
