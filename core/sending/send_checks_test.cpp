@@ -200,6 +200,8 @@ TEST(SendLimits, EstimateIsNeverBelowTheBuiltMessage) {
 }
 
 TEST(SendChecks, JudgesAddressesAsTheMailBuilderWritesThem) {
+    // Outlives the table, which keeps only a pointer to it.
+    const std::string longLocalPart = std::string(65, 'a') + "@example.com";
     const struct {
         const char* name;
         const char* address;
@@ -225,7 +227,7 @@ TEST(SendChecks, JudgesAddressesAsTheMailBuilderWritesThem) {
         {"two dots in a row in the domain", "ann@example..com", false},
         {"a quoted local part", "\"ann x\"@example.com", false},
         {"an encoded word", "=?utf-8?q?ann?=@example.com", false},
-        {"a local part longer than 64 bytes", (std::string(65, 'a') + "@example.com").c_str(), false},
+        {"a local part longer than 64 bytes", longLocalPart.c_str(), false},
     };
     const TimeZone zone = TimeZone::fixed(std::chrono::seconds(0));
     for (const auto& c : cases) {
