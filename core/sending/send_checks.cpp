@@ -41,31 +41,31 @@ std::vector<SendFriction> SendChecks::friction(const Draft& draft, const std::ve
     std::vector<SendFriction> found;
     const std::vector<MailAddress> recipients = recipientsOf(draft);
     if (recipients.empty()) {
-        found.emplace_back(SendFriction::NoRecipients{});
+        found.push_back(SendFriction{SendFriction::NoRecipients{}});
     } else {
         for (const MailAddress& recipient : recipients) {
-            if (!isPlausibleAddress(recipient.email)) found.emplace_back(SendFriction::InvalidAddress{recipient.email});
+            if (!isPlausibleAddress(recipient.email)) found.push_back(SendFriction{SendFriction::InvalidAddress{recipient.email}});
         }
     }
 
     const std::string_view text = draft.bodyText ? std::string_view(*draft.bodyText) : std::string_view();
     if (!limits.allows(attachmentBytes, static_cast<std::int64_t>(text.size()))) {
-        found.emplace_back(SendFriction::AttachmentsTooLarge{.total = totalBytes(attachmentBytes),
-                                                             .limit = limits.maxAttachmentBytes});
+        found.push_back(SendFriction{SendFriction::AttachmentsTooLarge{.total = totalBytes(attachmentBytes),
+                                                             .limit = limits.maxAttachmentBytes}});
     }
 
     if (!draft.subject || trimWhitespaceAndNewlines(*draft.subject).empty()) {
-        found.emplace_back(SendFriction::EmptySubject{});
+        found.push_back(SendFriction{SendFriction::EmptySubject{}});
     }
 
     if (draft.attachments.empty() && attachmentBytes.empty()) {
         if (std::optional<std::string> word = attachmentMention(text)) {
-            found.emplace_back(SendFriction::MissingAttachment{std::move(*word)});
+            found.push_back(SendFriction{SendFriction::MissingAttachment{std::move(*word)}});
         }
     }
 
     if (draft.kind == DraftKind::reply && recipients.size() > static_cast<std::size_t>(manyRecipients)) {
-        found.emplace_back(SendFriction::ManyRecipients{static_cast<int>(recipients.size())});
+        found.push_back(SendFriction{SendFriction::ManyRecipients{static_cast<int>(recipients.size())}});
     }
     return found;
 }
