@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/gmail/gmail_wire.hpp"
-#include "core/sync/detail/ascii_case.hpp"
+#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 namespace {
@@ -12,12 +12,12 @@ namespace {
 MIMEPart convert(const GmailMessagePart& gmail, std::size_t level) {
     MIMEPart part;
     part.partID = gmail.partId;
-    part.mimeType = detail::asciiLowercased(gmail.mimeType.value_or(std::string()));
+    part.mimeType = asciiLowercased(gmail.mimeType.value_or(std::string()));
     part.filename = gmail.filename;
     if (gmail.headers) {
         // try_emplace keeps the first value of a repeated name.
         for (const GmailHeader& header : *gmail.headers) {
-            part.headers.try_emplace(detail::asciiLowercased(header.name), header.value);
+            part.headers.try_emplace(asciiLowercased(header.name), header.value);
         }
     }
     if (gmail.body) {

@@ -7,7 +7,7 @@
 
 #include "core/content/mime_decoding.hpp"
 #include "core/gmail/gmail_wire.hpp"
-#include "core/sync/detail/ascii_case.hpp"
+#include "platform/text/utf8_text.hpp"
 #include "core/sync/gmail_mime_part.hpp"
 
 namespace velmo {
@@ -32,7 +32,7 @@ std::map<std::string, std::string> keptHeaders(const GmailMessagePart& payload) 
     // Mail forwarded between the user's accounts gathers one Delivered-To per hop; keep them all.
     std::vector<std::string_view> deliveredTo;
     for (const GmailHeader& header : *payload.headers) {
-        if (!header.value.empty() && detail::equalsIgnoringAsciiCase(header.name, kDeliveredTo)) {
+        if (!header.value.empty() && asciiLowercased(header.name) == "delivered-to") {
             deliveredTo.push_back(header.value);
         }
     }
@@ -85,7 +85,7 @@ std::optional<RemoteMessage> remoteMessageFromGmail(const GmailMessage& gmail,
     if (const auto& payload = gmail.payload) {
         message.headers = keptHeaders(*payload);
         if (carriesContent(*payload)) message.body = ParsedBody(mimePartFromGmail(*payload));
-        topMIMEType = detail::asciiLowercased(payload->mimeType.value_or(std::string()));
+        topMIMEType = asciiLowercased(payload->mimeType.value_or(std::string()));
 
         std::vector<MailAddress> from = MIMEDecoding::parseAddressList(payload->header("From"));
         if (!from.empty()) message.from = std::move(from.front());
