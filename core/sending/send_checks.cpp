@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/content/mime_encoding.hpp"
 #include "core/sending/send_limits.hpp"
@@ -34,6 +35,13 @@ std::vector<MailAddress> recipientsOf(const Draft& draft) {
     return recipients;
 }
 
+// Builds the finding inside the list: g++ 12 at -O2 warns that a moved-from temporary finding
+// may be used uninitialised.
+template <class Case>
+void note(std::vector<SendFriction>& found, Case finding) {
+    found.emplace_back().value.template emplace<Case>(std::move(finding));
+}
+
 }  // namespace
 
 std::vector<SendFriction> SendChecks::friction(const Draft& draft, const std::vector<std::int64_t>& attachmentBytes,
@@ -41,31 +49,31 @@ std::vector<SendFriction> SendChecks::friction(const Draft& draft, const std::ve
     std::vector<SendFriction> found;
     const std::vector<MailAddress> recipients = recipientsOf(draft);
     if (recipients.empty()) {
-        found.push_back(SendFriction{SendFriction::NoRecipients{}});
+        note(found, SendFriction::NoRecipients{});
     } else {
         for (const MailAddress& recipient : recipients) {
-            if (!isPlausibleAddress(recipient.email)) found.push_back(SendFriction{SendFriction::InvalidAddress{recipient.email}});
+            if (!isPlausibleAddress(recipient.email)) note(found, SendFriction::InvalidAddress{recipient.email});
         }
     }
 
     const std::string_view text = draft.bodyText ? std::string_view(*draft.bodyText) : std::string_view();
     if (!limits.allows(attachmentBytes, static_cast<std::int64_t>(text.size()))) {
-        found.push_back(SendFriction{SendFriction::AttachmentsTooLarge{.total = totalBytes(attachmentBytes),
-                                                             .limit = limits.maxAttachmentBytes}});
+        note(found, SendFriction::AttachmentsTooLarge{.total = totalBytes(attachmentBytes),
+                                                      .limit = limits.maxAttachmentBytes});
     }
 
     if (!draft.subject || trimWhitespaceAndNewlines(*draft.subject).empty()) {
-        found.push_back(SendFriction{SendFriction::EmptySubject{}});
+        note(found, SendFriction::EmptySubject{});
     }
 
     if (draft.attachments.empty() && attachmentBytes.empty()) {
         if (std::optional<std::string> word = attachmentMention(text)) {
-            found.push_back(SendFriction{SendFriction::MissingAttachment{std::move(*word)}});
+            note(found, SendFriction::MissingAttachment{std::move(*word)});
         }
     }
 
     if (draft.kind == DraftKind::reply && recipients.size() > static_cast<std::size_t>(manyRecipients)) {
-        found.push_back(SendFriction{SendFriction::ManyRecipients{static_cast<int>(recipients.size())}});
+        note(found, SendFriction::ManyRecipients{static_cast<int>(recipients.size())});
     }
     return found;
 }
