@@ -3,19 +3,25 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/actions/label_action_planner.hpp"
 #include "core/queries/restacking.hpp"
 #include "core/rules/inbox_rule.hpp"
 #include "core/rules/message_facts.hpp"
+#include "core/rules/space_rules.hpp"
 #include "core/rules/stack_facts.hpp"
 #include "core/rules/stack_rules.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
+#include "core/store/label_role.hpp"
+#include "core/store/label_type.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/space_definition.hpp"
 #include "core/store/stack_override.hpp"
 #include "core/store/thread_label.hpp"
+#include "core/sync/remote_label.hpp"
 #include "core/sync/remote_thread.hpp"
+#include "core/sync/stored_body.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -108,7 +114,63 @@ constexpr std::string_view kFinishDelta = R"sql(
 UPDATE account SET history_id = :historyID, sync_state = 'idle', sync_error = NULL WHERE id = :accountID
 )sql";
 
+constexpr std::string_view kStoredLabels = R"sql(
+SELECT id, role, name FROM label WHERE account_id = :accountID
+)sql";
+constexpr std::string_view kUpsertLabel = R"sql(
+INSERT INTO label (account_id, id, name, type, role) VALUES (:accountID, :id, :name, :type, :role)
+ON CONFLICT (account_id, id) DO UPDATE SET name = excluded.name, type = excluded.type, role = excluded.role
+)sql";
+constexpr std::string_view kDeleteLabel = R"sql(
+DELETE FROM label WHERE account_id = :accountID AND id = :id
+)sql";
+constexpr std::string_view kDeleteInboxLabel = R"sql(
+DELETE FROM inbox_label WHERE account_id = :accountID AND label_id = :labelID
+)sql";
+constexpr std::string_view kBodyMessage = R"sql(
+SELECT rowid, thread_id, from_addr FROM message WHERE account_id = :accountID AND id = :id
+)sql";
+constexpr std::string_view kUpsertMessageBody = R"sql(
+INSERT INTO message_body (account_id, message_id, html, text) VALUES (:accountID, :id, :html, :text)
+ON CONFLICT (account_id, message_id) DO UPDATE SET html = excluded.html, text = excluded.text
+)sql";
+constexpr std::string_view kInsertAttachment = R"sql(
+INSERT OR REPLACE INTO attachment (account_id, message_id, attachment_id, filename, mime_type, size, content_id,
+                                   local_path)
+VALUES (:accountID, :id, :attachmentID, :filename, :mimeType, :size, :contentID, :localPath)
+)sql";
+constexpr std::string_view kMarkLoaded = R"sql(
+UPDATE message SET body_state = 'loaded' WHERE account_id = :accountID AND id = :id
+)sql";
+constexpr std::string_view kThreadSubject = R"sql(
+SELECT subject FROM thread WHERE account_id = :accountID AND id = :threadID
+)sql";
+constexpr std::string_view kInsertBodyIndexRow = R"sql(
+INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
+VALUES (:rowid, :subject, :sender, :body, :accountID, :threadID, :messageID)
+)sql";
+constexpr std::string_view kMarkBody = R"sql(
+UPDATE message SET body_state = :state
+WHERE account_id = :accountID AND id = :id AND body_state <> 'loaded' AND body_state <> :state
+)sql";
+constexpr std::string_view kThreadLoadCounts = R"sql(
+SELECT count(*), coalesce(sum(body_state = 'loaded'), 0) FROM message
+WHERE account_id = :accountID AND thread_id = :threadID
+)sql";
+// An inline part with a content id belongs to the HTML; every other part is a real attachment.
+constexpr std::string_view kThreadHasRealAttachment = R"sql(
+SELECT EXISTS (
+    SELECT 1 FROM message
+    JOIN attachment ON attachment.account_id = message.account_id AND attachment.message_id = message.id
+    WHERE message.account_id = :accountID AND message.thread_id = :threadID AND attachment.content_id IS NULL)
+)sql";
+constexpr std::string_view kSetAttachmentFlag = R"sql(
+UPDATE thread SET has_attachment = :flag
+WHERE account_id = :accountID AND id = :threadID AND has_attachment <> :flag
+)sql";
+
 constexpr std::string_view kLoaded = "loaded";
+constexpr std::string_view kSnoozedLabelName = "Snoozed";
 
 // The sender column of a full-text row: "name address", or the address alone.
 std::optional<std::string> indexedSender(const std::optional<MailAddress>& from) {
@@ -452,6 +514,122 @@ void SyncWriter::finishDelta(const std::optional<std::string>& historyID) {
     const std::optional<std::string> stored = db_.fetchText(kAccountHistory, {{":accountID", accountID_}});
     const std::optional<std::string> newer = !stored || traits_.markers.isOlder(stored, historyID) ? historyID : stored;
     db_.execute(kFinishDelta, {{":historyID", newer}, {":accountID", accountID_}});
+}
+
+void SyncWriter::writeLabels(const std::vector<RemoteLabel>& labels) {
+    std::map<std::string, std::optional<std::string>> storedRoles;
+    std::map<std::string, std::string> storedNames;
+    db_.forEachRow(kStoredLabels, {{":accountID", accountID_}}, [&](const Row& row) {
+        std::string id = row.text(0);
+        storedRoles.emplace(id, row.optionalText(1));
+        storedNames.emplace(std::move(id), row.text(2));
+    });
+    // Gmail still lists a label the user renamed or deleted here until the queue carries the
+    // action there; taking its word now would flip the label back.
+    const LabelActionPlanner::PendingOverrides pending = LabelActionPlanner::pendingLabelOverrides(db_, accountID_);
+
+    const std::string spaceRole(rawValue(LabelRole::space));
+    std::set<std::string> listed;
+    std::map<std::string, std::string> names;
+    for (const RemoteLabel& label : labels) {
+        listed.insert(label.id);
+        if (pending.deletions.contains(label.id)) continue;
+        const auto renamed = pending.renames.find(label.id);
+        const std::string& name = renamed != pending.renames.end() ? renamed->second : label.name;
+
+        const auto stored = storedRoles.find(label.id);
+        std::optional<std::string> role = stored != storedRoles.end() ? stored->second : std::nullopt;
+        const bool spaceLabel = !label.isSystem && name.starts_with(SpaceRules::labelPrefix);
+        if (!label.isSystem && name == kSnoozedLabelName) role = std::string(rawValue(LabelRole::snoozed));
+        if (spaceLabel) {
+            role = spaceRole;
+        } else if (role == spaceRole) {
+            role.reset();
+        }
+        // A role this build does not know is kept as stored.
+        db_.execute(kUpsertLabel, {{":accountID", accountID_},
+                                   {":id", label.id},
+                                   {":name", name},
+                                   {":type", std::string(rawValue(label.isSystem ? LabelType::system : LabelType::user))},
+                                   {":role", role}});
+        names.insert_or_assign(label.id, name);
+    }
+
+    for (const auto& [id, name] : storedNames) {
+        if (!listed.contains(id)) db_.execute(kDeleteLabel, {{":accountID", accountID_}, {":id", id}});
+    }
+    for (const auto& [labelID, stack] : inboxLabels_.stacks) {
+        if (!listed.contains(labelID)) {
+            db_.execute(kDeleteInboxLabel, {{":accountID", accountID_}, {":labelID", labelID}});
+        }
+    }
+
+    if (names != storedNames && !spaces().definitions.empty()) recomputeSpaceMembership(db_, std::nullopt);
+}
+
+std::optional<std::string> SyncWriter::storeBody(const StoredBody& stored) {
+    struct Target {
+        std::int64_t rowid;
+        std::string threadID;
+        std::optional<std::string> from;
+    };
+    const SqlArguments message{{":accountID", accountID_}, {":id", stored.messageID}};
+    std::optional<Target> target = db_.fetchOne(kBodyMessage, message, [](const Row& row) {
+        return Target{row.int64(0), row.text(1), row.optionalText(2)};
+    });
+    if (!target) return std::nullopt;
+
+    const ParsedBody& body = stored.body;
+    db_.execute(kUpsertMessageBody,
+                {{":accountID", accountID_}, {":id", stored.messageID}, {":html", body.html}, {":text", body.text}});
+    db_.execute(kDeleteAttachments, message);
+    for (std::size_t position = 0; position < body.attachments.size(); ++position) {
+        const ParsedAttachment& attachment = body.attachments[position];
+        std::string attachmentID = attachment.remoteID
+                                       ? *attachment.remoteID
+                                       : "part-" + attachment.partID.value_or(std::to_string(position));
+        const auto path = stored.paths.find(position);
+        db_.execute(kInsertAttachment,
+                    {{":accountID", accountID_},
+                     {":id", stored.messageID},
+                     {":attachmentID", std::move(attachmentID)},
+                     {":filename", attachment.filename},
+                     {":mimeType", attachment.mimeType},
+                     {":size", attachment.size},
+                     {":contentID", attachment.isInline ? attachment.contentID : std::nullopt},
+                     {":localPath", path != stored.paths.end() ? std::optional(path->second) : std::nullopt}});
+    }
+    db_.execute(kMarkLoaded, message);
+
+    std::optional<std::string> subject = stored.subject;
+    if (!subject) subject = db_.fetchText(kThreadSubject, {{":accountID", accountID_}, {":threadID", target->threadID}});
+    db_.execute(kDeleteIndexRow, {{":rowid", target->rowid}});
+    db_.execute(kInsertBodyIndexRow, {{":rowid", target->rowid},
+                                      {":subject", subject},
+                                      {":sender", indexedSender(decodeAddressColumn(target->from))},
+                                      {":body", body.text},
+                                      {":accountID", accountID_},
+                                      {":threadID", target->threadID},
+                                      {":messageID", stored.messageID}});
+    return std::move(target->threadID);
+}
+
+void SyncWriter::markBodies(const std::vector<std::string>& messageIDs, BodyState state) {
+    const std::string text(rawValue(state));
+    for (const std::string& id : messageIDs) {
+        db_.execute(kMarkBody, {{":state", text}, {":accountID", accountID_}, {":id", id}});
+    }
+}
+
+void SyncWriter::refreshAttachmentFlag(std::string_view threadID) {
+    const SqlArguments thread{{":accountID", accountID_}, {":threadID", threadID}};
+    const auto counts = db_.fetchOne(kThreadLoadCounts, thread, [](const Row& row) {
+        return std::pair(row.int64(0), row.int64(1));
+    });
+    const bool allLoaded = counts && counts->first > 0 && counts->second == counts->first;
+    const bool hasAttachment = db_.fetchInt64(kThreadHasRealAttachment, thread).value_or(0) != 0;
+    if (!allLoaded && !hasAttachment) return;
+    db_.execute(kSetAttachmentFlag, {{":flag", hasAttachment}, {":accountID", accountID_}, {":threadID", threadID}});
 }
 
 bool recordWrittenTo(Connection& db, const std::vector<std::string>& addresses, std::string_view accountID) {

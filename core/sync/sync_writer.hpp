@@ -9,6 +9,7 @@
 
 #include "core/rules/inbox_labels.hpp"
 #include "core/rules/space_membership.hpp"
+#include "core/store/body_state.hpp"
 #include "core/store/stack.hpp"
 #include "core/sync/change_set.hpp"
 #include "core/sync/mailbox_traits.hpp"
@@ -19,9 +20,11 @@ namespace velmo {
 class Connection;
 struct MailThread;
 struct MessageFacts;
+struct RemoteLabel;
 struct RemoteMessage;
 struct RemoteThread;
 struct StackFacts;
+struct StoredBody;
 
 // What one sync batch wrote; the engine logs it.
 struct SyncStats {
@@ -118,6 +121,25 @@ public:
     // rebuild, none when the message is not stored.
     std::optional<std::string> applyLabelChanges(std::string_view messageID,
                                                  const std::vector<ChangeSet::LabelChange>& changes);
+
+    // Mirrors the account's whole label list, in the provider's order, into its `label` rows; a
+    // stored label the list lacks loses its row and its inbox-label row. Labels the user is renaming
+    // or deleting locally keep that change while the action waits. A user label named "Spaces/..."
+    // has the space role, one named exactly "Snoozed" the snoozed role. When the names changed,
+    // space membership is recomputed, since label rules match names.
+    void writeLabels(const std::vector<RemoteLabel>& labels);
+
+    // Stores a loaded body: its text and HTML, its attachment rows (replacing the old ones), the
+    // loaded state and the message's full-text row with the body's plain text. Returns the
+    // message's thread id; none, and nothing written, when the account has no such message.
+    std::optional<std::string> storeBody(const StoredBody& stored);
+
+    // Sets the body state of each listed message that is not loaded; a loaded body stays loaded.
+    void markBodies(const std::vector<std::string>& messageIDs, BodyState state);
+
+    // Once every message of the thread is loaded its stored attachments decide the flag; before
+    // that they can only set it, as unloaded messages may hold attachments only the hint knows of.
+    void refreshAttachmentFlag(std::string_view threadID);
 
     // After the batch: when it taught a new correspondent and the account's backfill is done,
     // the quiet inbox threads with a known correspondent are decided again.
