@@ -190,6 +190,9 @@ struct GmailSendAs {
     std::optional<bool> isDefault;
     std::optional<std::string> replyToAddress;
     std::optional<std::string> verificationStatus;
+
+    // The account's own address needs no verification; an alias may be used once Gmail accepted it.
+    [[nodiscard]] bool isVerified() const noexcept { return isPrimary == true || verificationStatus == "accepted"; }
     bool operator==(const GmailSendAs&) const = default;
 };
 

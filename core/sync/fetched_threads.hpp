@@ -24,6 +24,8 @@ struct FetchedThreads {
     // the later one, wins. From least to most severe: rateLimited, dailyLimit, refused, then
     // blockedByAdmin, missingPermission and apiNotEnabled alike.
     static void mergeProblem(std::optional<SyncProblem>& kept, SyncProblem candidate) noexcept;
+
+    bool operator==(const FetchedThreads&) const = default;
 };
 
 }  // namespace velmo

@@ -26,7 +26,9 @@ struct ThreadScope {
         bool operator==(const Inbox&) const = default;
     };
 
-    std::variant<Label, Recent, All, Inbox> value{};
+    // Spelled out: g++ 12 cannot default-construct a variant of nested types whose member
+    // initializers it has not yet seen.
+    std::variant<Label, Recent, All, Inbox> value = Label{};
 
     bool operator==(const ThreadScope&) const = default;
 };
