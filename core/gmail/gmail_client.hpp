@@ -18,6 +18,7 @@
 #include "core/gmail/gmail_priority.hpp"
 #include "core/gmail/gmail_quota.hpp"
 #include "core/gmail/gmail_retry_policy.hpp"
+#include "core/gmail/gmail_signature_reading.hpp"
 #include "platform/async/actor.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/http/curl_transport.hpp"
@@ -70,7 +71,7 @@ private:
 // the request loop (admission, token, exchange, retries, one token refresh) and decodes the
 // answer into its wire record. Many requests of one client run at once; the strand guards only
 // the shared token refresh.
-class GmailClient : public Actor, public GmailAPI {
+class GmailClient : public Actor, public GmailAPI, public GmailSignatureReading {
 public:
     // An answer as one exchange received it, with the access token the request carried.
     struct RawResponse {
@@ -166,6 +167,8 @@ public:
     [[nodiscard]] asio::awaitable<GmailWatchResponse> watch(std::string topicName, std::vector<std::string> labelIDs,
                                                             GmailPriority priority) override;
     [[nodiscard]] asio::awaitable<std::vector<GmailSendAs>> sendAs(GmailPriority priority) override;
+    // The send-as list asked for at once, as the person importing it waits.
+    [[nodiscard]] asio::awaitable<std::optional<std::string>> signature() override;
 
     // The typed send: the call through the request loop, its answer decoded. `admitted`: the
     // caller holds one admission of the scheduler, which the first exchange uses (and which is

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "core/gmail/gmail_client.hpp"
+
 #include "core/gmail/gmail_error.hpp"
+#include "core/gmail/gmail_signature.hpp"
 #include "core/gmail/gmail_wire.hpp"
 
 namespace velmo {
@@ -163,6 +165,12 @@ asio::awaitable<std::vector<GmailSendAs>> GmailClient::sendAs(GmailPriority prio
     auto request = execute(GmailCalls::sendAsList(), priority);
     GmailSendAsList list = co_await std::move(request);
     co_return std::move(list.sendAs).value_or(std::vector<GmailSendAs>{});
+}
+
+asio::awaitable<std::optional<std::string>> GmailClient::signature() {
+    auto request = execute(GmailCalls::sendAsList(), GmailPriority::userInitiated);
+    const GmailSendAsList list = co_await std::move(request);
+    co_return GmailSignature::plainText(list.sendAs.value_or(std::vector<GmailSendAs>{}));
 }
 
 }  // namespace velmo

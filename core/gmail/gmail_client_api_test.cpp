@@ -101,6 +101,22 @@ TEST_F(GmailClientOperations, ListsWithoutTheirKeyAreEmpty) {
     EXPECT_TRUE(run(client->sendAs(GmailPriority::sync)).empty());
 }
 
+TEST_F(GmailClientOperations, ReadsTheSignatureFromTheSendAsList) {
+    GmailSignatureReading& reader = *client;
+    server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 200, R"({"sendAs":[
+        {"sendAsEmail":"alias@example.com","isDefault":true,"signature":"<p>Ann Lee</p><p>Velmo &amp; Co</p>"},
+        {"sendAsEmail":"ann@example.com","isPrimary":true,"signature":"<br>"}]})"));
+    EXPECT_EQ(run(reader.signature()), "Ann Lee\nVelmo & Co");
+    EXPECT_EQ(lastRequest().path, "/gmail/v1/users/me/settings/sendAs");
+
+    server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 200, "{}"));
+    EXPECT_EQ(run(reader.signature()), std::nullopt);
+
+    server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 403,
+                            R"({"error":{"code":403,"message":"no","errors":[{"reason":"insufficientPermissions"}]}})"));
+    EXPECT_EQ(gmailFailure([&] { (void)run(reader.signature()); }), GmailError::api(403, "insufficientPermissions", "no"));
+}
+
 TEST_F(GmailClientOperations, AttachmentContentDecodesOrFails) {
     EXPECT_EQ(run(api().attachment("m3", "att-1")), "Ground floor: kitchen, hall.\nFirst floor: two rooms.\n");
     const std::string path = "/gmail/v1/users/me/messages/m1/attachments/a1";

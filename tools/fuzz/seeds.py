@@ -30,6 +30,7 @@ SOURCES = {
                           "core/store/draft_test.cpp", "core/store/account_test.cpp"],
     "fuzz_url": ["platform/url/url_test.cpp", "core/content/link_tracking_test.cpp"],
     "fuzz_login_secrets": ["core/content/login_secrets_test.cpp"],
+    "fuzz_gmail_signature": ["core/gmail/gmail_signature_test.cpp", "core/gmail/gmail_client_api_test.cpp"],
     "fuzz_conversation_text": ["core/content/conversation_text_test.cpp"],
     "fuzz_snooze_time": ["core/sending/snooze_time_phrases_test.cpp", "core/sending/snooze_time_zones_test.cpp"],
     "fuzz_oauth": ["core/auth/oauth_tokens_test.cpp", "core/auth/oauth_token_client_test.cpp",

@@ -1,0 +1,246 @@
+#include "core/gmail/gmail_signature.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "core/gmail/gmail_wire.hpp"
+#include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo::GmailSignature {
+namespace {
+
+// Tags whose closing tag ends a line.
+constexpr std::array<std::string_view, 11> kBlockTags = {"div", "p",  "tr", "li", "table", "h1",
+                                                         "h2",  "h3", "h4", "h5", "h6"};
+// Tags dropped together with everything up to their closing tag.
+constexpr std::array<std::string_view, 4> kSkippedTags = {"style", "script", "head", "title"};
+constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+    {"amp", "&"},           {"lt", "<"},           {"gt", ">"},          {"quot", "\""},
+    {"apos", "'"},          {"nbsp", " "},         {"ndash", "\u2013"},  {"mdash", "\u2014"},
+    {"middot", "\u00B7"},   {"bull", "\u2022"},    {"copy", "\u00A9"},   {"reg", "\u00AE"},
+    {"hellip", "\u2026"},
+};
+// How far past "&" the ";" of an entity may lie, in characters.
+constexpr std::size_t kEntityReach = 10;
+constexpr std::array<std::string_view, 8> kLineBreaks = {"\n", "\v", "\f", "\r", "\r\n", "\u0085", "\u2028", "\u2029"};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& table, std::string_view value) {
+    return std::find(table.begin(), table.end(), value) != table.end();
+}
+
+// The text as a list of characters (grapheme clusters), so "\r\n" is one.
+class Characters {
+public:
+    explicit Characters(std::string_view text) : text_(text), bounds_(graphemeBoundaries(text)) {}
+
+    [[nodiscard]] std::size_t size() const noexcept { return bounds_.size() - 1; }
+    [[nodiscard]] std::string_view at(std::size_t index) const {
+        return text_.substr(bounds_[index], bounds_[index + 1] - bounds_[index]);
+    }
+    [[nodiscard]] std::size_t offset(std::size_t index) const { return bounds_[index]; }
+    // The first character that begins at or after the byte offset.
+    [[nodiscard]] std::size_t indexAtOrAfter(std::size_t offset) const {
+        return static_cast<std::size_t>(std::lower_bound(bounds_.begin(), bounds_.end() - 1, offset) -
+                                        bounds_.begin());
+    }
+    // The first index at or after `from` holding `character`; size() when there is none.
+    [[nodiscard]] std::size_t find(std::string_view character, std::size_t from) const {
+        for (std::size_t index = from; index < size(); ++index) {
+            if (at(index) == character) return index;
+        }
+        return size();
+    }
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> bounds_;
+};
+
+std::size_t findIgnoringASCIICase(std::string_view text, std::string_view needle, std::size_t from) {
+    const std::string lowered = asciiLowercased(text);
+    return lowered.find(asciiLowercased(needle), from);
+}
+
+void appendScalar(std::string& out, std::uint32_t scalar) {
+    if (scalar < 0x80) {
+        out += static_cast<char>(scalar);
+    } else if (scalar < 0x800) {
+        out += static_cast<char>(0xC0 | (scalar >> 6));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        out += static_cast<char>(0xE0 | (scalar >> 12));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (scalar >> 18));
+        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    }
+}
+
+// A character reference's digits: an optional "+", then digits of the base only, within 32 bits.
+std::optional<std::uint32_t> referenceNumber(std::string_view digits, int base) {
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// The text of the entity named between "&" and ";"; none when it is not one.
+std::optional<std::string> decodedEntity(std::string_view name) {
+    if (!name.empty() && name.front() == '#') {
+        std::string_view digits = name.substr(1);
+        int base = 10;
+        if (!digits.empty() && (digits.front() == 'x' || digits.front() == 'X')) {
+            digits.remove_prefix(1);
+            base = 16;
+        }
+        const std::optional<std::uint32_t> scalar = referenceNumber(digits, base);
+        if (!scalar || (*scalar >= 0xD800 && *scalar <= 0xDFFF) || *scalar > 0x10FFFF) return std::nullopt;
+        std::string text;
+        appendScalar(text, *scalar);
+        return text;
+    }
+    for (const auto& [entity, text] : kEntities) {
+        if (entity == name) return std::string(text);
+    }
+    return std::nullopt;
+}
+
+bool isFoldedSpace(std::string_view line, std::size_t at, std::size_t& length) {
+    if (line[at] == ' ' || line[at] == '\t') {
+        length = 1;
+        return true;
+    }
+    if (line.substr(at, 2) == "\u00A0") {
+        length = 2;
+        return true;
+    }
+    return false;
+}
+
+// The words of a line, between runs of spaces, tabs and no-break spaces, joined by one space.
+std::string foldedLine(std::string_view line) {
+    std::string folded;
+    std::size_t at = 0;
+    bool pendingSpace = false;
+    while (at < line.size()) {
+        std::size_t length = 0;
+        if (isFoldedSpace(line, at, length)) {
+            pendingSpace = !folded.empty();
+            at += length;
+            continue;
+        }
+        if (pendingSpace) folded += ' ';
+        pendingSpace = false;
+        folded += line[at++];
+    }
+    return folded;
+}
+
+std::string normalizedWhitespace(std::string_view text) {
+    std::vector<std::string> kept;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string line = foldedLine(text.substr(start, end == std::string_view::npos ? end : end - start));
+        // Runs of blank lines become one; blank lines before the first text go.
+        if (!line.empty() || (!kept.empty() && !kept.back().empty())) kept.push_back(std::move(line));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    while (!kept.empty() && kept.back().empty()) kept.pop_back();
+    std::string joined;
+    for (std::size_t index = 0; index < kept.size(); ++index) {
+        if (index > 0) joined += '\n';
+        joined += kept[index];
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::optional<std::string> plainText(const std::vector<GmailSendAs>& identities) {
+    std::vector<const GmailSendAs*> candidates;
+    for (const GmailSendAs& identity : identities) {
+        if (identity.isPrimary == true) candidates.push_back(&identity);
+    }
+    for (const GmailSendAs& identity : identities) {
+        if (identity.isDefault == true && identity.isPrimary != true) candidates.push_back(&identity);
+    }
+    for (const GmailSendAs* candidate : candidates) {
+        if (!candidate->signature) continue;
+        std::string text = plainText(std::string_view(*candidate->signature));
+        if (!text.empty()) return text;
+    }
+    return std::nullopt;
+}
+
+std::string plainText(std::string_view html) {
+    const std::string repaired = lossyUTF8(html);
+    const Characters characters(repaired);
+    std::string out;
+    std::size_t index = 0;
+    while (index < characters.size()) {
+        const std::string_view character = characters.at(index);
+        if (character == "<") {
+            const std::size_t close = characters.find(">", index + 1);
+            if (close == characters.size()) break;
+            std::size_t at = index + 1;
+            const bool closing = at < close && characters.at(at) == "/";
+            while (at < close && characters.at(at) == "/") ++at;
+            std::string name;
+            while (at < close && isLetterOrNumberCharacter(characters.at(at))) name += characters.at(at++);
+            name = lowercased(name);
+            index = close + 1;
+            if (!closing && contains(kSkippedTags, name)) {
+                const std::string closingTag = "</" + name;
+                const std::size_t found = findIgnoringASCIICase(repaired, closingTag, characters.offset(close));
+                if (found != std::string::npos) {
+                    const std::size_t end = characters.find(">", characters.indexAtOrAfter(found + closingTag.size()));
+                    if (end < characters.size()) index = end + 1;
+                }
+            } else if (name == "br" || (closing && contains(kBlockTags, name))) {
+                out += '\n';
+            }
+            continue;
+        }
+        if (character == "&") {
+            const std::size_t reach = std::min(characters.size(), index + 1 + kEntityReach);
+            std::size_t semicolon = index + 1;
+            while (semicolon < reach && characters.at(semicolon) != ";") ++semicolon;
+            std::optional<std::string> decoded;
+            if (semicolon < reach) {
+                const std::size_t nameStart = characters.offset(index + 1);
+                decoded = decodedEntity(
+                    std::string_view(repaired).substr(nameStart, characters.offset(semicolon) - nameStart));
+            }
+            if (decoded) {
+                out += *decoded;
+                index = semicolon + 1;
+            } else {
+                out += '&';
+                ++index;
+            }
+            continue;
+        }
+        if (contains(kLineBreaks, character)) {
+            out += ' ';
+        } else {
+            out += character;
+        }
+        ++index;
+    }
+    return normalizedWhitespace(out);
+}
+
+}  // namespace velmo::GmailSignature

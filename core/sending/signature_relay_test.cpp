@@ -1,0 +1,62 @@
+#include "core/sending/signature_relay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/sending/in_memory_signatures.hpp"
+#include "platform/async/async_runtime.hpp"
+
+namespace velmo {
+namespace {
+
+template <class T>
+T runSignatureLookup(asio::awaitable<T> work) {
+    return blockOn(AsyncRuntime::shared().workers(), std::move(work));
+}
+
+TEST(SignatureRelay, AnswersNothingUntilAProviderIsInstalled) {
+    SignatureRelay relay;
+    EXPECT_EQ(runSignatureLookup(relay.signature("acct-1", "ann@example.com")), std::nullopt);
+    EXPECT_FALSE(runSignatureLookup(relay.requestsReadReceiptByDefault()));
+
+    auto first = std::make_shared<InMemorySignatures>(std::map<std::string, std::string>{{"acct-1", "Ann"}},
+                                                      std::map<std::string, std::string>{{"alias@example.com", "Alias"}});
+    first->setRequestsReadReceipt(true);
+    relay.use(first);
+    EXPECT_EQ(runSignatureLookup(relay.signature("acct-1")), "Ann");
+    EXPECT_EQ(runSignatureLookup(relay.signature("acct-1", "Alias@Example.com")), "Alias");
+    EXPECT_TRUE(runSignatureLookup(relay.requestsReadReceiptByDefault()));
+
+    relay.use(std::make_shared<InMemorySignatures>(std::map<std::string, std::string>{{"acct-1", "Ann, later"}}));
+    EXPECT_EQ(runSignatureLookup(relay.signature("acct-1", "alias@example.com")), "Ann, later");
+    EXPECT_FALSE(runSignatureLookup(relay.requestsReadReceiptByDefault()));
+}
+
+TEST(InMemorySignatures, PrefersTheAddressSignatureAndFallsBackToTheAccount) {
+    InMemorySignatures signatures({{"acct-1", "Ann"}}, {{"Alias@Example.COM", "Alias"}, {"ALIAS@example.com", "Alias"}});
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-1", "alias@EXAMPLE.com")), "Alias");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-1", "other@example.com")), "Ann");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-1")), "Ann");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-2", "other@example.com")), std::nullopt);
+    // An address signature answers for any account.
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-2", "ALIAS@example.com")), "Alias");
+
+    signatures.setForAddress("New alias", "alias@example.COM");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-1", "alias@example.com")), "New alias");
+    signatures.setForAddress(std::nullopt, "ALIAS@EXAMPLE.COM");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-1", "alias@example.com")), "Ann");
+    signatures.setForAccount(std::nullopt, "acct-1");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-1")), std::nullopt);
+    signatures.setForAccount("Bo", "acct-2");
+    EXPECT_EQ(runSignatureLookup(signatures.signature("acct-2")), "Bo");
+
+    EXPECT_FALSE(runSignatureLookup(signatures.requestsReadReceiptByDefault()));
+    signatures.setRequestsReadReceipt(true);
+    EXPECT_TRUE(runSignatureLookup(signatures.requestsReadReceiptByDefault()));
+}
+
+}  // namespace
+}  // namespace velmo
