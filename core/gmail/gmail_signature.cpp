@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "core/gmail/gmail_wire.hpp"
@@ -34,10 +35,16 @@ bool contains(const std::array<std::string_view, N>& table, std::string_view val
     return std::find(table.begin(), table.end(), value) != table.end();
 }
 
-// The text as a list of characters (grapheme clusters), so "\r\n" is one.
+// The text as a list of characters (grapheme clusters), so "\r\n" is one. Where the next ">"
+// lies is worked out once, so no search for it reads the text again.
 class Characters {
 public:
-    explicit Characters(std::string_view text) : text_(text), bounds_(graphemeBoundaries(text)) {}
+    explicit Characters(std::string_view text) : text_(text), bounds_(graphemeBoundaries(text)) {
+        nextClose_.resize(size() + 1, size());
+        for (std::size_t index = size(); index-- > 0;) {
+            nextClose_[index] = at(index) == ">" ? index : nextClose_[index + 1];
+        }
+    }
 
     [[nodiscard]] std::size_t size() const noexcept { return bounds_.size() - 1; }
     [[nodiscard]] std::string_view at(std::size_t index) const {
@@ -49,41 +56,40 @@ public:
         return static_cast<std::size_t>(std::lower_bound(bounds_.begin(), bounds_.end() - 1, offset) -
                                         bounds_.begin());
     }
-    // The first index at or after `from` holding `character`; size() when there is none.
-    [[nodiscard]] std::size_t find(std::string_view character, std::size_t from) const {
-        for (std::size_t index = from; index < size(); ++index) {
-            if (at(index) == character) return index;
-        }
-        return size();
-    }
+    // The first ">" at or after `from`; size() when there is none.
+    [[nodiscard]] std::size_t nextClose(std::size_t from) const { return nextClose_[std::min(from, size())]; }
 
 private:
     std::string_view text_;
     std::vector<std::size_t> bounds_;
+    std::vector<std::size_t> nextClose_;
 };
 
-std::size_t findIgnoringASCIICase(std::string_view text, std::string_view needle, std::size_t from) {
-    const std::string lowered = asciiLowercased(text);
-    return lowered.find(asciiLowercased(needle), from);
-}
+// Finds the closing tags of skipped elements in the text lowered once. A search remembers its
+// answer per tag, and a later search from further on reuses it while it still lies ahead, so a
+// signature of many unclosed <style> tags is read in linear time.
+class ClosingTagFinder {
+public:
+    explicit ClosingTagFinder(std::string_view text) : lowered_(asciiLowercased(text)) {}
 
-void appendScalar(std::string& out, std::uint32_t scalar) {
-    if (scalar < 0x80) {
-        out += static_cast<char>(scalar);
-    } else if (scalar < 0x800) {
-        out += static_cast<char>(0xC0 | (scalar >> 6));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    } else if (scalar < 0x10000) {
-        out += static_cast<char>(0xE0 | (scalar >> 12));
-        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (scalar >> 18));
-        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    // The offset of "</" + name at or after `from`, or npos.
+    std::size_t find(const std::string& closingTag, std::size_t from) {
+        Found& found = found_[closingTag];
+        if (!found.searched || from < found.from || (found.at != std::string::npos && found.at < from)) {
+            found = Found{.searched = true, .from = from, .at = lowered_.find(closingTag, from)};
+        }
+        return found.at;
     }
-}
+
+private:
+    struct Found {
+        bool searched = false;
+        std::size_t from = 0;
+        std::size_t at = std::string::npos;
+    };
+    std::string lowered_;
+    std::map<std::string, Found> found_;
+};
 
 // A character reference's digits: an optional "+", then digits of the base only, within 32 bits.
 std::optional<std::uint32_t> referenceNumber(std::string_view digits, int base) {
@@ -107,7 +113,7 @@ std::optional<std::string> decodedEntity(std::string_view name) {
         const std::optional<std::uint32_t> scalar = referenceNumber(digits, base);
         if (!scalar || (*scalar >= 0xD800 && *scalar <= 0xDFFF) || *scalar > 0x10FFFF) return std::nullopt;
         std::string text;
-        appendScalar(text, *scalar);
+        appendUTF8(text, *scalar);
         return text;
     }
     for (const auto& [entity, text] : kEntities) {
@@ -188,12 +194,13 @@ std::optional<std::string> plainText(const std::vector<GmailSendAs>& identities)
 std::string plainText(std::string_view html) {
     const std::string repaired = lossyUTF8(html);
     const Characters characters(repaired);
+    ClosingTagFinder closingTags(repaired);
     std::string out;
     std::size_t index = 0;
     while (index < characters.size()) {
         const std::string_view character = characters.at(index);
         if (character == "<") {
-            const std::size_t close = characters.find(">", index + 1);
+            const std::size_t close = characters.nextClose(index + 1);
             if (close == characters.size()) break;
             std::size_t at = index + 1;
             const bool closing = at < close && characters.at(at) == "/";
@@ -204,9 +211,9 @@ std::string plainText(std::string_view html) {
             index = close + 1;
             if (!closing && contains(kSkippedTags, name)) {
                 const std::string closingTag = "</" + name;
-                const std::size_t found = findIgnoringASCIICase(repaired, closingTag, characters.offset(close));
+                const std::size_t found = closingTags.find(closingTag, characters.offset(close));
                 if (found != std::string::npos) {
-                    const std::size_t end = characters.find(">", characters.indexAtOrAfter(found + closingTag.size()));
+                    const std::size_t end = characters.nextClose(characters.indexAtOrAfter(found + closingTag.size()));
                     if (end < characters.size()) index = end + 1;
                 }
             } else if (name == "br" || (closing && contains(kBlockTags, name))) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ bool isValidUTF8(std::string_view bytes) noexcept;
 // Each ill-formed sequence becomes one U+FFFD per maximal subpart (Unicode section 3.9, the
 // practice every browser follows); valid input comes back unchanged.
 std::string lossyUTF8(std::string_view bytes);
+
+// Appends the UTF-8 bytes of a Unicode scalar value: at most U+10FFFF and not a surrogate, which
+// callers check, since what a reference to one should become is theirs to say.
+void appendUTF8(std::string& out, std::uint32_t scalar);
 
 // "Whitespace and line breaks": the space separators (Zs), tab, U+000A to U+000D, U+0085 and the
 // line and paragraph separators U+2028 and U+2029, every White_Space character of Unicode.

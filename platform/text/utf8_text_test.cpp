@@ -1,5 +1,6 @@
 #include "platform/text/utf8_text.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,15 @@ TEST(UTF8Text, LowerCasesOnlyTheASCIILetters) {
     EXPECT_EQ(asciiLowercased("Ann@Example.COM"), "ann@example.com");
     EXPECT_EQ(asciiLowercased("\xC3\x84RGER@\xC3\x89" "cole.fr"), "\xC3\x84rger@\xC3\x89" "cole.fr");  // Ä and É stay
     EXPECT_EQ(asciiLowercased("\xFFZ"), "\xFFz");
+}
+
+TEST(UTF8Text, AppendsEachScalarAtTheEdgesOfItsLength) {
+    std::string out;
+    for (const std::uint32_t scalar : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+        appendUTF8(out, scalar);
+    }
+    EXPECT_EQ(out, std::string("\0\x7F\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF", 20));
+    EXPECT_TRUE(isValidUTF8(out));
 }
 
 }  // namespace
