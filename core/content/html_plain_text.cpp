@@ -239,6 +239,8 @@ std::string collapsedLine(std::string_view line) {
     return out;
 }
 
+}  // namespace
+
 std::string tidyPlainText(std::string_view text) {
     std::string out;
     bool blankPending = false;
@@ -258,8 +260,6 @@ std::string tidyPlainText(std::string_view text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string plainText(std::string_view html) noexcept { return tidyPlainText(HTMLTextReader(html).read()); }
 

@@ -9,4 +9,9 @@ namespace velmo {
 // blank lines at either end and never two in a row.
 std::string plainText(std::string_view html) noexcept;
 
+// The white-space rule of that text, for other readers of markup: within each line ("\n"
+// separated) the words between runs of spaces, tabs and no-break spaces are joined by one space;
+// runs of blank lines become one, and blank lines at either end go.
+std::string tidyPlainText(std::string_view text);
+
 }  // namespace velmo

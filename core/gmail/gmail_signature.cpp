@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "core/content/html_plain_text.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -122,57 +123,6 @@ std::optional<std::string> decodedEntity(std::string_view name) {
     return std::nullopt;
 }
 
-bool isFoldedSpace(std::string_view line, std::size_t at, std::size_t& length) {
-    if (line[at] == ' ' || line[at] == '\t') {
-        length = 1;
-        return true;
-    }
-    if (line.substr(at, 2) == "\u00A0") {
-        length = 2;
-        return true;
-    }
-    return false;
-}
-
-// The words of a line, between runs of spaces, tabs and no-break spaces, joined by one space.
-std::string foldedLine(std::string_view line) {
-    std::string folded;
-    std::size_t at = 0;
-    bool pendingSpace = false;
-    while (at < line.size()) {
-        std::size_t length = 0;
-        if (isFoldedSpace(line, at, length)) {
-            pendingSpace = !folded.empty();
-            at += length;
-            continue;
-        }
-        if (pendingSpace) folded += ' ';
-        pendingSpace = false;
-        folded += line[at++];
-    }
-    return folded;
-}
-
-std::string normalizedWhitespace(std::string_view text) {
-    std::vector<std::string> kept;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        std::string line = foldedLine(text.substr(start, end == std::string_view::npos ? end : end - start));
-        // Runs of blank lines become one; blank lines before the first text go.
-        if (!line.empty() || (!kept.empty() && !kept.back().empty())) kept.push_back(std::move(line));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    while (!kept.empty() && kept.back().empty()) kept.pop_back();
-    std::string joined;
-    for (std::size_t index = 0; index < kept.size(); ++index) {
-        if (index > 0) joined += '\n';
-        joined += kept[index];
-    }
-    return joined;
-}
-
 }  // namespace
 
 std::optional<std::string> plainText(const std::vector<GmailSendAs>& identities) {
@@ -247,7 +197,7 @@ std::string plainText(std::string_view html) {
         }
         ++index;
     }
-    return normalizedWhitespace(out);
+    return tidyPlainText(out);
 }
 
 }  // namespace velmo::GmailSignature
