@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
+
+#include <atomic>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/sending/in_memory_signatures.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/async_semaphore.hpp"
 
 namespace velmo {
 namespace {
@@ -33,6 +41,41 @@ TEST(SignatureRelay, AnswersNothingUntilAProviderIsInstalled) {
     relay.use(std::make_shared<InMemorySignatures>(std::map<std::string, std::string>{{"acct-1", "Ann, later"}}));
     EXPECT_EQ(runSignatureLookup(relay.signature("acct-1", "alias@example.com")), "Ann, later");
     EXPECT_FALSE(runSignatureLookup(relay.requestsReadReceiptByDefault()));
+}
+
+// Answers only once the test lets it go on.
+class HeldSignatureProvider final : public SignatureProviding {
+public:
+    using SignatureProviding::signature;
+    asio::awaitable<std::optional<std::string>> signature(std::string, std::optional<std::string>) override {
+        asked = true;
+        co_await proceed.wait();
+        co_return "Held";
+    }
+    asio::awaitable<bool> requestsReadReceiptByDefault() override { co_return true; }
+
+    std::atomic<bool> asked{false};
+    CoalescingSignal proceed;
+};
+
+std::future<std::optional<std::string>> startSignatureLookup(SignatureRelay& relay) {
+    return asio::co_spawn(AsyncRuntime::shared().workers(), relay.signature("acct-1"), asio::use_future);
+}
+
+TEST(SignatureRelay, ALookupUnderWayFinishesWithTheProviderItStartedWith) {
+    SignatureRelay relay;
+    auto held = std::make_shared<HeldSignatureProvider>();
+    HeldSignatureProvider& heldProvider = *held;
+    relay.use(std::move(held));
+    std::future<std::optional<std::string>> pending = startSignatureLookup(relay);
+    while (!heldProvider.asked) std::this_thread::yield();
+
+    // The relay lets go of its lock before it waits, and the replaced provider lives on in the
+    // lookup that copied it.
+    relay.use(std::make_shared<InMemorySignatures>(std::map<std::string, std::string>{{"acct-1", "Later"}}));
+    EXPECT_EQ(runSignatureLookup(relay.signature("acct-1")), "Later");
+    heldProvider.proceed.notify();
+    EXPECT_EQ(pending.get(), "Held");
 }
 
 TEST(InMemorySignatures, PrefersTheAddressSignatureAndFallsBackToTheAccount) {
