@@ -1,6 +1,7 @@
 #include "platform/text/utf8_text.hpp"
 
 #include <unicode/ucasemap.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -53,6 +54,21 @@ std::string_view trim(std::string_view text, Predicate isTrimmed) noexcept {
 }
 
 }  // namespace
+
+std::size_t utf16Length(std::string_view bytes) noexcept {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto window = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - i, 4));
+        std::int32_t offset = 0;
+        UChar32 c;
+        U8_NEXT(data + i, offset, window, c);
+        units += c < 0 ? 1 : static_cast<std::size_t>(U16_LENGTH(c));
+        i += static_cast<std::size_t>(offset);
+    }
+    return units;
+}
 
 bool isValidUTF8(std::string_view bytes) noexcept {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ std::string lossyUTF8(std::string_view bytes);
 // Appends the UTF-8 bytes of a Unicode scalar value: at most U+10FFFF and not a surrogate, which
 // callers check, since what a reference to one should become is theirs to say.
 void appendUTF8(std::string& out, std::uint32_t scalar);
+
+// The text's length in UTF-16 code units, where interface texts count their offsets; an ill-formed
+// sequence counts as the one U+FFFD per maximal subpart that lossyUTF8 makes of it.
+std::size_t utf16Length(std::string_view bytes) noexcept;
 
 // "Whitespace and line breaks": the space separators (Zs), tab, U+000A to U+000D, U+0085 and the
 // line and paragraph separators U+2028 and U+2029, every White_Space character of Unicode.

@@ -14,19 +14,23 @@ TEST(UTF8Text, RepairsEachMaximalSubpartWithOneReplacement) {
         std::string bytes;
         bool valid;
         std::string repaired;
+        std::size_t utf16Units;
     } cases[] = {
-        {"ascii", "plain", true, "plain"},
-        {"two, three and four bytes", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", true, "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {"a lone continuation byte", "a\x80" "b", false, "a\xEF\xBF\xBD" "b"},
-        {"a truncated sequence is one replacement", "\xE2\x82", false, "\xEF\xBF\xBD"},
-        {"an overlong form is one replacement per byte", "\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"a surrogate", "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"ascii", "plain", true, "plain", 5},
+        {"two, three and four bytes", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", true,
+         "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", 4},
+        {"a lone continuation byte", "a\x80" "b", false, "a\xEF\xBF\xBD" "b", 3},
+        {"a truncated sequence is one replacement", "\xE2\x82", false, "\xEF\xBF\xBD", 1},
+        {"an overlong form is one replacement per byte", "\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD", 2},
+        {"a surrogate", "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isValidUTF8(c.bytes), c.valid);
         EXPECT_EQ(lossyUTF8(c.bytes), c.repaired);
+        // Counted in the units of the repaired text: the emoji needs a surrogate pair.
+        EXPECT_EQ(utf16Length(c.bytes), c.utf16Units);
     }
 }
 
