@@ -33,7 +33,8 @@ SyncProgress progressOf(const Row& row) {
 
 }  // namespace
 
-std::optional<double> SyncProgress::fraction() const noexcept {
+std::optional<double> SyncProgress::fraction(Phase phase, std::int64_t done,
+                                             std::optional<std::int64_t> total) noexcept {
     if (phase == Phase::idle) return 1.0;
     if (!total || *total <= 0) return std::nullopt;
     const double ratio = static_cast<double>(done) / static_cast<double>(*total);

@@ -46,7 +46,10 @@ struct SyncProgress {
     [[nodiscard]] bool isSyncing() const noexcept { return phase != Phase::idle; }
     // 1 once idle; otherwise done / total capped at 0.99, so a running sync never shows complete;
     // absent without a positive total.
-    [[nodiscard]] std::optional<double> fraction() const noexcept;
+    [[nodiscard]] std::optional<double> fraction() const noexcept { return fraction(phase, done, total); }
+    // The same for any progress line, such as one summed over several accounts.
+    [[nodiscard]] static std::optional<double> fraction(Phase phase, std::int64_t done,
+                                                        std::optional<std::int64_t> total) noexcept;
 
     // One value per account row, in the account table's rowid order. Throws the access layer's
     // error, or RecordDecodingError for an account row without an id.
