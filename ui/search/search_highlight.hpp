@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+// Which words of a shown text (a subject, a snippet, an excerpt) match the current search, so that
+// rows can mark them. Works on words and word prefixes: the search word "budget" marks "budgets".
+struct SearchHighlight {
+    // Half-open, in UTF-16 code units of the shown text, where the interface counts offsets.
+    struct Range {
+        std::size_t lowerBound = 0;
+        std::size_t upperBound = 0;
+        bool operator==(const Range&) const = default;
+    };
+
+    // `terms` are distinct, non-empty folded words (see platform/text's `folded`), taken as given.
+    // A word is a run of letters and numbers of any script. A term of one character marks only a
+    // word that folds to it; a longer one every word whose folded form begins with it. The first
+    // matching term decides, so ranges come in text order and never overlap; no terms or an empty
+    // text give none.
+    [[nodiscard]] static std::vector<Range> ranges(const std::vector<std::string>& terms, std::string_view text);
+};
+
+}  // namespace velmo
