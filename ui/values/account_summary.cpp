@@ -1,0 +1,38 @@
+#include "ui/values/account_summary.hpp"
+
+#include "platform/hash/hash_fields.hpp"
+#include "ui/values/detail/split_pieces.hpp"
+
+namespace velmo {
+
+std::string_view line(AccountSyncIssue issue) noexcept {
+    switch (issue) {
+    case AccountSyncIssue::rateLimited:
+        return "Google is limiting requests. Retrying";
+    case AccountSyncIssue::dailyLimit:
+        return "Google\u2019s daily limit is reached. Trying again later";
+    case AccountSyncIssue::blockedByAdmin:
+        return "Your Google Workspace admin hasn\u2019t allowed Velmo";
+    case AccountSyncIssue::missingPermission:
+        return "Velmo needs mail access. Sign in again";
+    case AccountSyncIssue::apiNotEnabled:
+        return "Gmail access isn\u2019t set up for Velmo yet";
+    case AccountSyncIssue::refused:
+        return "Google refused the request. Trying again later";
+    }
+    return {};
+}
+
+std::string AccountSummary::label() const {
+    if (shortName) return *shortName;
+    const std::string_view domain = detail::lastPiece(email, '@').value_or(email);
+    return std::string(detail::firstPiece(domain, '.').value_or(email));
+}
+
+}  // namespace velmo
+
+std::size_t std::hash<velmo::AccountSummary>::operator()(const velmo::AccountSummary& a) const noexcept {
+    std::optional<std::string_view> issue;
+    if (a.syncIssue) issue = velmo::rawValue(*a.syncIssue);
+    return velmo::hashFields(a.id, a.email, a.shortName, velmo::rawValue(a.syncState), a.unreadCount, issue);
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/store/sync_state.hpp"
+#include "platform/enums/raw_value.hpp"
+
+namespace velmo {
+
+// An account's sync state as the interface shows it: the core's cases with their raw texts.
+using AccountSyncState = SyncState;
+
+// A provider problem that holds an account's sync back. Raw texts are the case names; the case
+// list (`allCases<AccountSyncIssue>()`) is the table's order.
+enum class AccountSyncIssue { rateLimited, dailyLimit, blockedByAdmin, missingPermission, apiNotEnabled, refused };
+
+template <>
+struct RawNames<AccountSyncIssue> {
+    static constexpr std::pair<AccountSyncIssue, std::string_view> table[] = {
+        {AccountSyncIssue::rateLimited, "rateLimited"},
+        {AccountSyncIssue::dailyLimit, "dailyLimit"},
+        {AccountSyncIssue::blockedByAdmin, "blockedByAdmin"},
+        {AccountSyncIssue::missingPermission, "missingPermission"},
+        {AccountSyncIssue::apiNotEnabled, "apiNotEnabled"},
+        {AccountSyncIssue::refused, "refused"},
+    };
+};
+
+// The sentence the inbox's sync line shows for the issue.
+[[nodiscard]] std::string_view line(AccountSyncIssue issue) noexcept;
+
+// An account as the sidebar, the notices and the account switcher show it; identified by `id`.
+struct AccountSummary {
+    std::string id{};
+    std::string email{};
+    std::optional<std::string> shortName{};  // a name the user gave the account
+    AccountSyncState syncState = AccountSyncState::idle;
+    std::int64_t unreadCount = 0;
+    std::optional<AccountSyncIssue> syncIssue{};
+
+    // The short name when there is one (even an empty one), else the address.
+    [[nodiscard]] const std::string& title() const noexcept { return shortName ? *shortName : email; }
+    // The short name when there is one, else the first label of the address's domain: the part
+    // after the last "@", cut at its first "."; empty pieces are skipped, and where none is left
+    // the whole address stands.
+    [[nodiscard]] std::string label() const;
+
+    bool operator==(const AccountSummary&) const = default;
+};
+
+}  // namespace velmo
+
+template <>
+struct std::hash<velmo::AccountSummary> {
+    std::size_t operator()(const velmo::AccountSummary& account) const noexcept;
+};

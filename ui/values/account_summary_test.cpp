@@ -1,0 +1,63 @@
+#include "ui/values/account_summary.hpp"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+AccountSummary accountNamedForLabelTests(std::string email, std::optional<std::string> shortName = std::nullopt) {
+    return AccountSummary{.id = "acc", .email = std::move(email), .shortName = std::move(shortName)};
+}
+
+TEST(AccountSummary, LabelIsTheDomainsFirstLabelUnlessNamed) {
+    const struct {
+        const char* name;
+        std::string email;
+        std::string label;
+    } cases[] = {
+        {"a domain of three labels", "ann@mail.example.org", "mail"},
+        {"only at-signs and one word", "@@x", "x"},
+        {"no at-sign: the part before the first dot", "team.example.org", "team"},
+        {"the empty address", "", ""},
+        {"ending in the at-sign gives the local part", "ann@", "ann"},
+        {"several at-signs: only the last counts", "a@b@host.example", "host"},
+        {"no dot after the at-sign", "root@localhost", "localhost"},
+        {"a domain of dots alone", "ann@...", "ann@..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AccountSummary account = accountNamedForLabelTests(c.email);
+        EXPECT_EQ(account.label(), c.label);
+        EXPECT_EQ(account.title(), c.email);
+    }
+}
+
+TEST(AccountSummary, AnEmptyShortNameStillWins) {
+    const AccountSummary empty = accountNamedForLabelTests("ann@example.com", "");
+    EXPECT_EQ(empty.title(), "");
+    EXPECT_EQ(empty.label(), "");
+    const AccountSummary named = accountNamedForLabelTests("ann@example.com", "Work");
+    EXPECT_EQ(named.title(), "Work");
+    EXPECT_EQ(named.label(), "Work");
+}
+
+TEST(AccountSyncIssue, ReadsItsRawTextsAndSaysEachLine) {
+    EXPECT_EQ(fromRaw<AccountSyncIssue>("missingPermission"), AccountSyncIssue::missingPermission);
+    EXPECT_EQ(line(AccountSyncIssue::missingPermission), "Velmo needs mail access. Sign in again");
+    for (const char* text : {"MissingPermission", "quota", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fromRaw<AccountSyncIssue>(text), std::nullopt);
+    }
+    const auto cases = allCases<AccountSyncIssue>();
+    ASSERT_EQ(cases.size(), 6u);
+    EXPECT_EQ(cases.front(), AccountSyncIssue::rateLimited);
+    EXPECT_EQ(cases.back(), AccountSyncIssue::refused);
+    for (const AccountSyncIssue issue : cases) EXPECT_FALSE(line(issue).empty()) << rawValue(issue);
+    EXPECT_EQ(fromRaw<AccountSyncState>("needsReauth"), AccountSyncState::needsReauth);
+}
+
+}  // namespace
+}  // namespace velmo
