@@ -5,6 +5,8 @@
 //   };
 //   rawValue(LabelKind::system) == "system"; fromRaw<LabelKind>("x") == std::nullopt
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -39,5 +41,12 @@ constexpr auto allCases() noexcept {
     for (std::size_t i = 0; i < size; ++i) cases[i] = RawNames<E>::table[i].first;
     return cases;
 }
+
+// The std::hash of an enum that hashes by its raw text, so a case hashes alike wherever its text
+// is the key: template <> struct std::hash<Icon> : RawValueHash<Icon> {};
+template <class E>
+struct RawValueHash {
+    std::size_t operator()(E value) const noexcept { return std::hash<std::string_view>{}(rawValue(value)); }
+};
 
 }  // namespace velmo

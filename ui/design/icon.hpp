@@ -70,10 +70,5 @@ struct RawNames<Icon> {
 
 }  // namespace velmo
 
-// By the raw text, so an icon hashes alike wherever its asset name is the key.
 template <>
-struct std::hash<velmo::Icon> {
-    std::size_t operator()(velmo::Icon icon) const noexcept {
-        return std::hash<std::string_view>{}(velmo::rawValue(icon));
-    }
-};
+struct std::hash<velmo::Icon> : velmo::RawValueHash<velmo::Icon> {};

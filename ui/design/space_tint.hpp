@@ -23,8 +23,4 @@ struct RawNames<SpaceTint> {
 }  // namespace velmo
 
 template <>
-struct std::hash<velmo::SpaceTint> {
-    std::size_t operator()(velmo::SpaceTint tint) const noexcept {
-        return std::hash<std::string_view>{}(velmo::rawValue(tint));
-    }
-};
+struct std::hash<velmo::SpaceTint> : velmo::RawValueHash<velmo::SpaceTint> {};

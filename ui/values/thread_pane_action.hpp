@@ -51,8 +51,4 @@ struct RawNames<ThreadPaneAction> {
 }  // namespace velmo
 
 template <>
-struct std::hash<velmo::ThreadPaneAction> {
-    std::size_t operator()(velmo::ThreadPaneAction action) const noexcept {
-        return std::hash<std::string_view>{}(velmo::rawValue(action));
-    }
-};
+struct std::hash<velmo::ThreadPaneAction> : velmo::RawValueHash<velmo::ThreadPaneAction> {};
