@@ -34,6 +34,8 @@ def strip(text: str) -> str:
             end = text.find(")" + (m.group(1) if m else "") + '"', i)
             j = n if end < 0 else end + len(m.group(1) if m else "") + 2
             out.append(re.sub(r"[^\n]", " ", text[i:j])); i = j
+        elif c == "'" and re.search(r"(?<![\w'])\d[\w']*$", text[max(0, i - 40):i]) and i + 1 < n and text[i + 1].isalnum():
+            out.append(c); i += 1  # a digit separator, as in 86'400'000
         elif c in "\"'":
             j = i + 1
             while j < n and text[j] != c:
