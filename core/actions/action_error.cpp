@@ -7,7 +7,7 @@
 namespace velmo {
 namespace {
 
-const char* sentence(ActionError::Case which) {
+const char* actionErrorSentence(ActionError::Case which) {
     switch (which) {
     case ActionError::Case::snoozeLabelMissing:
         return "The account has no snooze label yet. Sync it once first.";
@@ -22,7 +22,7 @@ const char* sentence(ActionError::Case which) {
 }  // namespace
 
 ActionError::ActionError(Case which, std::string accountID)
-    : std::runtime_error(sentence(which)), which_(which), accountID_(std::move(accountID)) {}
+    : std::runtime_error(actionErrorSentence(which)), which_(which), accountID_(std::move(accountID)) {}
 
 ActionError ActionError::snoozeLabelMissing(std::string accountID) {
     return ActionError(Case::snoozeLabelMissing, std::move(accountID));

@@ -8,7 +8,7 @@
 namespace velmo {
 namespace {
 
-std::string sentence(LabelActionError::Case which, const std::string& name) {
+std::string labelActionErrorSentence(LabelActionError::Case which, const std::string& name) {
     using Case = LabelActionError::Case;
     switch (which) {
     case Case::emptyName:
@@ -33,7 +33,7 @@ std::string sentence(LabelActionError::Case which, const std::string& name) {
 }  // namespace
 
 LabelActionError::LabelActionError(Case which, std::string name)
-    : std::runtime_error(sentence(which, name)), which_(which), name_(std::move(name)) {}
+    : std::runtime_error(labelActionErrorSentence(which, name)), which_(which), name_(std::move(name)) {}
 
 LabelActionError LabelActionError::emptyName() { return LabelActionError(Case::emptyName, {}); }
 LabelActionError LabelActionError::sameName() { return LabelActionError(Case::sameName, {}); }

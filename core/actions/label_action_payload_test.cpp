@@ -56,7 +56,7 @@ LabelActionPayload minimalDelete() {
 constexpr std::string_view kEmptyPatch =
     R"({"inbox":[],"messages":[],"names":{},"removeLabelIDs":[],"restoreLabels":[],"rules":[],"threads":[]})";
 
-nlohmann::json parsed(std::string_view text) { return nlohmann::json::parse(text); }
+nlohmann::json labelActionPayloadParsed(std::string_view text) { return nlohmann::json::parse(text); }
 
 TEST(LabelActionPayload, StoresItsExactFormAndReadsItBack) {
     const struct {
@@ -103,7 +103,7 @@ TEST(LabelActionPayload, RewritesTextReadInAnyKeyOrderSorted) {
 TEST(LabelActionPayload, IsUndecodableWithoutARequiredMemberOrWithAnUnknownText) {
     const std::string full = encodeLabelActionPayloadColumn(fullMerge());
     const auto changed = [&full](auto edit) {
-        nlohmann::json json = parsed(full);
+        nlohmann::json json = labelActionPayloadParsed(full);
         edit(json);
         return json.dump();
     };
@@ -135,7 +135,7 @@ TEST(LabelActionPayload, IsUndecodableWithoutARequiredMemberOrWithAnUnknownText)
 }
 
 TEST(LabelActionPayload, ReadsNullOptionalsAsAbsent) {
-    nlohmann::json json = parsed(encodeLabelActionPayloadColumn(fullMerge()));
+    nlohmann::json json = labelActionPayloadParsed(encodeLabelActionPayloadColumn(fullMerge()));
     json["forward"]["inbox"][1]["stack"] = nullptr;
     json["forward"]["rules"][0]["add"] = nullptr;
     for (const char* key : {"undo", "threadIDs", "resolved", "done", "failure"}) json[key] = nullptr;

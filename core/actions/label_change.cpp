@@ -44,7 +44,7 @@ struct ChangeFields {
     }
 };
 
-using Coding = detail::CaseCoding<decltype(LabelChange::value), ChangeFields>;
+using LabelChangeCoding = detail::CaseCoding<decltype(LabelChange::value), ChangeFields>;
 
 template <class Change>
 void writeChange(nlohmann::json& json, std::string_view idKey, const Change& change, const std::string& id) {
@@ -92,9 +92,9 @@ void from_json(const nlohmann::json& json, MessageLabelChange& change) {
                                 .remove = JSONFields::strings(JSONFields::member(json, "remove"))};
 }
 
-void to_json(nlohmann::json& json, const LabelChange& change) { json = Coding::write(change.value); }
+void to_json(nlohmann::json& json, const LabelChange& change) { json = LabelChangeCoding::write(change.value); }
 
-void from_json(const nlohmann::json& json, LabelChange& change) { change.value = Coding::read(json); }
+void from_json(const nlohmann::json& json, LabelChange& change) { change.value = LabelChangeCoding::read(json); }
 
 }  // namespace velmo
 

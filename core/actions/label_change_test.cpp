@@ -20,8 +20,8 @@ using C = LabelChange;
 constexpr std::string_view kComposed = "Caf\xC3\xA9";     // é as one code point
 constexpr std::string_view kDecomposed = "Cafe\xCC\x81";  // e and a combining acute accent
 
-std::string stored(const LabelChange& change) { return columnWriter().write(nlohmann::json(change)); }
-LabelChange read(std::string_view text) { return columnReader().read(text).get<LabelChange>(); }
+std::string labelChangeStored(const LabelChange& change) { return columnWriter().write(nlohmann::json(change)); }
+LabelChange labelChangeRead(std::string_view text) { return columnReader().read(text).get<LabelChange>(); }
 
 TEST(LabelChange, StoresEachCaseInItsOneKeyForm) {
     const struct {
@@ -39,11 +39,11 @@ TEST(LabelChange, StoresEachCaseInItsOneKeyForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(stored(c.change), c.json);
-        EXPECT_EQ(read(c.json), c.change);
+        EXPECT_EQ(labelChangeStored(c.change), c.json);
+        EXPECT_EQ(labelChangeRead(c.json), c.change);
     }
     // Keys are written sorted whatever order the text was read in.
-    EXPECT_EQ(stored(read(R"({"rename":{"name":"Trips","labelID":"Label_1","x":0},"y":1})")),
+    EXPECT_EQ(labelChangeStored(labelChangeRead(R"({"rename":{"name":"Trips","labelID":"Label_1","x":0},"y":1})")),
               R"({"rename":{"labelID":"Label_1","name":"Trips"}})");
 }
 
@@ -51,7 +51,7 @@ TEST(LabelChange, RefusesAnythingButExactlyOneCaseKey) {
     for (const std::string_view json : {R"({})", R"({"relabelThreads":{"threads":[]}})",
                                         R"({"rename":{"labelID":"L","name":"N"},"delete":{"labelID":"L"}})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THAT([json] { (void)read(json); },
+        EXPECT_THAT([json] { (void)labelChangeRead(json); },
                     testing::ThrowsMessage<nlohmann::json::type_error>(
                         testing::HasSubstr("Invalid number of keys found, expected one.")));
     }
@@ -64,7 +64,7 @@ TEST(LabelChange, RefusesMissingOrMistypedFields) {
           R"({"relabel":{"threads":[{"threadID":"t1","add":[1],"remove":[]}]}})", R"({"delete":{"labelID":null}})",
           R"({"delete":"Label_1"})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW((void)read(json), nlohmann::json::exception);
+        EXPECT_THROW((void)labelChangeRead(json), nlohmann::json::exception);
     }
 }
 

@@ -32,7 +32,7 @@ struct ActionFields {
     }
 };
 
-using Coding = detail::CaseCoding<decltype(MailAction::value), ActionFields>;
+using MailActionCoding = detail::CaseCoding<decltype(MailAction::value), ActionFields>;
 
 }  // namespace
 
@@ -47,9 +47,9 @@ std::optional<std::vector<std::string>> MailAction::touchedLabelIDs(const Action
     return std::nullopt;
 }
 
-void to_json(nlohmann::json& json, const MailAction& action) { json = Coding::write(action.value); }
+void to_json(nlohmann::json& json, const MailAction& action) { json = MailActionCoding::write(action.value); }
 
-void from_json(const nlohmann::json& json, MailAction& action) { action.value = Coding::read(json); }
+void from_json(const nlohmann::json& json, MailAction& action) { action.value = MailActionCoding::read(json); }
 
 }  // namespace velmo
 

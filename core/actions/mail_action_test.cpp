@@ -20,8 +20,8 @@ namespace {
 
 using A = MailAction;
 
-std::string stored(const MailAction& action) { return columnWriter().write(nlohmann::json(action)); }
-MailAction read(std::string_view text) { return columnReader().read(text).get<MailAction>(); }
+std::string mailActionStored(const MailAction& action) { return columnWriter().write(nlohmann::json(action)); }
+MailAction mailActionRead(std::string_view text) { return columnReader().read(text).get<MailAction>(); }
 
 TEST(MailAction, StoresEachCaseInItsOneKeyForm) {
     const struct {
@@ -44,8 +44,8 @@ TEST(MailAction, StoresEachCaseInItsOneKeyForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(stored(c.action), c.json);
-        EXPECT_EQ(read(c.json), c.action);
+        EXPECT_EQ(mailActionStored(c.action), c.json);
+        EXPECT_EQ(mailActionRead(c.json), c.action);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(MailAction, ReadsPastKeysThatNameNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(read(c.json), c.expected);
+        EXPECT_EQ(mailActionRead(c.json), c.expected);
     }
 }
 
@@ -69,7 +69,7 @@ TEST(MailAction, RefusesAnythingButExactlyOneCaseKey) {
     for (const std::string_view json : {R"({})", R"({"note":{}})", R"({"archive":{},"trash":{}})",
                                         R"({"addLabel":{"_0":"L"},"removeLabel":{"_0":"L"}})"}) {
         SCOPED_TRACE(json);
-        EXPECT_THAT([json] { (void)read(json); },
+        EXPECT_THAT([json] { (void)mailActionRead(json); },
                     testing::ThrowsMessage<nlohmann::json::type_error>(
                         testing::HasSubstr("Invalid number of keys found, expected one.")));
     }
@@ -82,7 +82,7 @@ TEST(MailAction, RefusesMissingOrMistypedFields) {
           R"({"snooze":{"until":"0"}})", R"({"markRead":true})", R"({"archive":[]})", R"({"addLabel":{"_0":null}})",
           R"([{"archive":{}}])"}) {
         SCOPED_TRACE(json);
-        EXPECT_THROW((void)read(json), nlohmann::json::exception);
+        EXPECT_THROW((void)mailActionRead(json), nlohmann::json::exception);
     }
 }
 
@@ -107,7 +107,7 @@ TEST(MailAction, NamesTheLabelsItTouches) {
         {{A::Unsubscribe{}}, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(stored(c.action));
+        SCOPED_TRACE(mailActionStored(c.action));
         EXPECT_EQ(c.action.touchedLabelIDs(labels), c.expected);
     }
     EXPECT_EQ(ActionLabels::gmail(),

@@ -49,7 +49,7 @@ using State = detail::AccessTokenProviderState;
 using detail::SharedRefresh;
 
 // The account's prefix that log lines name it by: its identifier, never its address.
-std::string logName(const std::string& accountID) { return accountID.substr(0, 8); }
+std::string accessTokenProviderLogName(const std::string& accountID) { return accountID.substr(0, 8); }
 
 bool isUnreadableStore(const AuthError& error) {
     return error.which() == AuthError::Case::keychain || error.which() == AuthError::Case::invalidResponse;
@@ -76,7 +76,7 @@ asio::awaitable<OAuthTokens> storedForAccess(std::shared_ptr<State> state, std::
     } catch (const AuthError& error) {
         if (!isUnreadableStore(error)) throw;
         detail::authLogger().error("Account %{public}s: stored tokens could not be read: %{public}s",
-                                   logName(accountID), error.what());
+                                   accessTokenProviderLogName(accountID), error.what());
         throw AuthError::missingTokens(accountID);
     }
     if (!stored) throw AuthError::missingTokens(accountID);
@@ -87,7 +87,7 @@ asio::awaitable<OAuthTokens> refreshJob(std::shared_ptr<State> state, std::strin
     const auto account = co_await state->registry->account(accountID);
     if (!account) throw AuthError::unknownAccount();
     if (account->authState == SignedInAccount::AuthState::needsReauth) {
-        detail::authLogger().info("Account %{public}s: not refreshed, it needs a new sign-in", logName(accountID));
+        detail::authLogger().info("Account %{public}s: not refreshed, it needs a new sign-in", accessTokenProviderLogName(accountID));
         throw AuthError::needsReauth(accountID);
     }
     try {
@@ -101,7 +101,7 @@ asio::awaitable<OAuthTokens> refreshJob(std::shared_ptr<State> state, std::strin
     // Only the refused grant gets here; the mark is set outside the handler, which cannot wait.
     co_await state->registry->setAuthState(SignedInAccount::AuthState::needsReauth, accountID);
     detail::authLogger().notice("Account %{public}s: Google refused the grant; it needs a new sign-in",
-                                logName(accountID));
+                                accessTokenProviderLogName(accountID));
     throw AuthError::needsReauth(accountID);
 }
 

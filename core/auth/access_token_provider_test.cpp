@@ -32,7 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kAccount = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+const std::string kAccessTokenProviderAccount = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 const std::string kTokenURL = OAuthEndpoints::google().token.text();
 
 // Google's token endpoint, every answer taking one virtual second, so that callers pile up behind
@@ -157,11 +157,11 @@ protected:
     }
     std::shared_ptr<Call<std::string>> askAccess(std::optional<std::string> rejecting = std::nullopt) {
         return start<std::string>([this, rejecting] {
-            return rejecting ? provider->accessToken(kAccount, *rejecting) : provider->accessToken(kAccount);
+            return rejecting ? provider->accessToken(kAccessTokenProviderAccount, *rejecting) : provider->accessToken(kAccessTokenProviderAccount);
         });
     }
     std::shared_ptr<Call<std::optional<std::string>>> askID() {
-        return start<std::optional<std::string>>([this] { return provider->idToken(kAccount); });
+        return start<std::optional<std::string>>([this] { return provider->idToken(kAccessTokenProviderAccount); });
     }
 
     // Lets virtual time pass until the call has ended; its value, or its error thrown.
@@ -197,7 +197,7 @@ protected:
     VirtualClock clock{main.context()};
     std::shared_ptr<SlowTokenEndpoint> endpoint = std::make_shared<SlowTokenEndpoint>(clock.sleep());
     InMemoryTokenStore store;
-    InMemoryAccountRegistry registry{{SignedInAccount{kAccount, "ann@example.com"}}};
+    InMemoryAccountRegistry registry{{SignedInAccount{kAccessTokenProviderAccount, "ann@example.com"}}};
     std::optional<AccessTokenProvider> provider;
     std::vector<Task> tasks;
 };
@@ -212,20 +212,20 @@ TEST_F(AccessTokenProviderTest, RefreshesATokenWithAMinuteLeftAndHandsOutOneWith
         SCOPED_TRACE(std::chrono::duration_cast<std::chrono::seconds>(c.left).count());
         endpoint = std::make_shared<SlowTokenEndpoint>(clock.sleep());
         makeProvider(store);
-        store.save(tokensWith(c.left), kAccount);
+        store.save(tokensWith(c.left), kAccessTokenProviderAccount);
         endpoint->grant("new-1");
 
         EXPECT_EQ(access(), c.expected);
         EXPECT_EQ(endpoint->requestCount(), c.refreshes);
     }
-    const auto saved = store.tokens(kAccount);
+    const auto saved = store.tokens(kAccessTokenProviderAccount);
     EXPECT_EQ(saved->accessToken, "new-1");
     EXPECT_EQ(saved->refreshToken, "stored-refresh") << "the answer brought none, so the stored one stays";
     EXPECT_EQ(saved->expiresAt, clock.now() + 3600s);
 }
 
 TEST_F(AccessTokenProviderTest, ConcurrentCallersShareOneRefresh) {
-    store.save(tokensWith(30s), kAccount);
+    store.save(tokensWith(30s), kAccessTokenProviderAccount);
     endpoint->grant("new-1");
 
     const auto first = askAccess();
@@ -247,7 +247,7 @@ TEST_F(AccessTokenProviderTest, ConcurrentCallersShareOneRefresh) {
 }
 
 TEST_F(AccessTokenProviderTest, EveryWaiterGetsTheFailureOfTheSharedRefreshAndTheNextCallTriesAgain) {
-    store.save(tokensWith(10s), kAccount);
+    store.save(tokensWith(10s), kAccessTokenProviderAccount);
     endpoint->answer(503, "<html>Service Unavailable</html>");
     endpoint->grant("new-2");
 
@@ -260,13 +260,13 @@ TEST_F(AccessTokenProviderTest, EveryWaiterGetsTheFailureOfTheSharedRefreshAndTh
         EXPECT_EQ(authErrorOf(waiter), AuthError::http(503));
     }
     EXPECT_EQ(endpoint->requestCount(), 1u);
-    EXPECT_EQ(store.tokens(kAccount), tokensWith(9s)) << "the stored tokens are untouched";
+    EXPECT_EQ(store.tokens(kAccessTokenProviderAccount), tokensWith(9s)) << "the stored tokens are untouched";
     EXPECT_EQ(access(), "new-2");
     EXPECT_EQ(endpoint->requestCount(), 2u);
 }
 
 TEST_F(AccessTokenProviderTest, ARefusedTokenIsReplacedOnlyWhileTheStoreStillHoldsIt) {
-    store.save(tokensWith(10min), kAccount);
+    store.save(tokensWith(10min), kAccessTokenProviderAccount);
     endpoint->grant("new-1");
 
     EXPECT_EQ(access("an-older-token"), "stored-access") << "the store already holds a newer token";
@@ -278,22 +278,22 @@ TEST_F(AccessTokenProviderTest, ARefusedTokenIsReplacedOnlyWhileTheStoreStillHol
 
 TEST_F(AccessTokenProviderTest, ARefusedGrantMarksTheAccountAndLaterRefreshesStayAwayFromGoogle) {
     LogCapture log;
-    store.save(tokensWith(0s), kAccount);
+    store.save(tokensWith(0s), kAccessTokenProviderAccount);
     endpoint->answer(400, R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})");
 
     const auto first = askAccess();
     const auto second = askAccess();
     clock.advance(1s);
-    EXPECT_EQ(authErrorOf(first), AuthError::needsReauth(kAccount));
-    EXPECT_EQ(authErrorOf(second), AuthError::needsReauth(kAccount));
-    EXPECT_EQ(main.run(registry.account(kAccount))->authState, SignedInAccount::AuthState::needsReauth);
+    EXPECT_EQ(authErrorOf(first), AuthError::needsReauth(kAccessTokenProviderAccount));
+    EXPECT_EQ(authErrorOf(second), AuthError::needsReauth(kAccessTokenProviderAccount));
+    EXPECT_EQ(main.run(registry.account(kAccessTokenProviderAccount))->authState, SignedInAccount::AuthState::needsReauth);
 
-    EXPECT_EQ(authErrorOf(askAccess()), AuthError::needsReauth(kAccount));
-    EXPECT_EQ(authErrorOf(askID()), AuthError::needsReauth(kAccount));
+    EXPECT_EQ(authErrorOf(askAccess()), AuthError::needsReauth(kAccessTokenProviderAccount));
+    EXPECT_EQ(authErrorOf(askID()), AuthError::needsReauth(kAccessTokenProviderAccount));
     EXPECT_EQ(endpoint->requestCount(), 1u);
 
     // A token saved since (by a sign-in elsewhere, say) is still handed out while it is fresh.
-    store.save(tokensWith(10min), kAccount);
+    store.save(tokensWith(10min), kAccessTokenProviderAccount);
     EXPECT_EQ(access(), "stored-access");
 
     for (const auto& line : log.messages()) {
@@ -314,7 +314,7 @@ TEST_F(AccessTokenProviderTest, AnAccountTheRegistryDoesNotKnowGetsItsFreshToken
 }
 
 TEST_F(AccessTokenProviderTest, ATokenWithoutALifetimeIsHandedOutOnceAndRefreshedNextTime) {
-    store.save(tokensWith(0s), kAccount);
+    store.save(tokensWith(0s), kAccessTokenProviderAccount);
     endpoint->grant("short-1", std::nullopt);
     endpoint->grant("short-2", std::nullopt);
 
@@ -324,13 +324,13 @@ TEST_F(AccessTokenProviderTest, ATokenWithoutALifetimeIsHandedOutOnceAndRefreshe
 }
 
 TEST_F(AccessTokenProviderTest, MissingOrUnreadableTokensMeanANewSignIn) {
-    EXPECT_EQ(authErrorOf(askAccess()), AuthError::missingTokens(kAccount));
-    EXPECT_EQ(authErrorOf(askID()), AuthError::missingTokens(kAccount));
+    EXPECT_EQ(authErrorOf(askAccess()), AuthError::missingTokens(kAccessTokenProviderAccount));
+    EXPECT_EQ(authErrorOf(askID()), AuthError::missingTokens(kAccessTokenProviderAccount));
 
     LockedTokenStore locked;
     makeProvider(locked);
-    EXPECT_EQ(authErrorOf(askAccess()), AuthError::missingTokens(kAccount));
-    EXPECT_EQ(authErrorOf(askAccess("stale")), AuthError::missingTokens(kAccount));
+    EXPECT_EQ(authErrorOf(askAccess()), AuthError::missingTokens(kAccessTokenProviderAccount));
+    EXPECT_EQ(authErrorOf(askAccess("stale")), AuthError::missingTokens(kAccessTokenProviderAccount));
     EXPECT_EQ(authErrorOf(askID()), AuthError::keychain(-128)) << "the ID token passes the store's error on";
     EXPECT_EQ(endpoint->requestCount(), 0u);
 }
@@ -340,7 +340,7 @@ TEST_F(AccessTokenProviderTest, CallsTheTokenStoreOnTheBlockingPoolOnly) {
     const auto blockingThread =
         blockOn(runtime.blocking(), []() -> asio::awaitable<std::thread::id> { co_return std::this_thread::get_id(); }());
     ThreadNotingTokenStore noting;
-    noting.inner.save(tokensWith(-1min), kAccount);
+    noting.inner.save(tokensWith(-1min), kAccessTokenProviderAccount);
     auto tokenEndpoint = std::make_shared<ScriptedTransport>();
     tokenEndpoint->append({.method = "POST", .url = kTokenURL, .status = 200,
                            .headers = {{"Content-Type", "application/json"}},
@@ -349,12 +349,12 @@ TEST_F(AccessTokenProviderTest, CallsTheTokenStoreOnTheBlockingPoolOnly) {
                             clock.clock());
     AccessTokenProvider onPools(main.executor(), std::move(client), noting, registry, clock.clock(), runtime.blocking());
 
-    EXPECT_EQ(main.run(onPools.accessToken(kAccount)), "new-1");
+    EXPECT_EQ(main.run(onPools.accessToken(kAccessTokenProviderAccount)), "new-1");
     EXPECT_EQ(noting.threads(), (std::vector<std::thread::id>{blockingThread, blockingThread})) << "read, then save";
 }
 
 TEST_F(AccessTokenProviderTest, AccountTokenProviderTurnsANeededSignInIntoReauthRequired) {
-    AccountTokenProvider bound(*provider, kAccount);
+    AccountTokenProvider bound(*provider, kAccessTokenProviderAccount);
     const auto reauthRequired = [](const auto& call) {
         try {
             if (call->error) std::rethrow_exception(call->error);
@@ -367,7 +367,7 @@ TEST_F(AccessTokenProviderTest, AccountTokenProviderTurnsANeededSignInIntoReauth
 
     EXPECT_TRUE(reauthRequired(start<std::string>([&] { return bound.accessToken(); }))) << "no tokens stored";
 
-    store.save(tokensWith(10min), kAccount);
+    store.save(tokensWith(10min), kAccessTokenProviderAccount);
     EXPECT_EQ(outcome(start<std::string>([&] { return bound.accessToken(); })), "stored-access");
     endpoint->answer(500, R"({"error":"server_error"})");
     const auto failed = start<std::string>([&] { return bound.refreshAccessToken("stored-access"); });
@@ -379,26 +379,26 @@ TEST_F(AccessTokenProviderTest, AccountTokenProviderTurnsANeededSignInIntoReauth
     clock.advance(1s);
     EXPECT_TRUE(reauthRequired(refused));
 
-    main.run(registry.remove(kAccount));
-    store.save(tokensWith(0s), kAccount);
+    main.run(registry.remove(kAccessTokenProviderAccount));
+    store.save(tokensWith(0s), kAccessTokenProviderAccount);
     EXPECT_EQ(authErrorOf(start<std::string>([&] { return bound.accessToken(); })), AuthError::unknownAccount());
 }
 
 TEST_F(AccessTokenProviderTest, HandsOutAUsableIDTokenAndRefreshesForAStaleOne) {
     const std::string current = idTokenExpiringAt(clock.now() + 61s);
-    store.save(tokensWith(10min, current), kAccount);
+    store.save(tokensWith(10min, current), kAccessTokenProviderAccount);
     EXPECT_EQ(id(), current);
     EXPECT_EQ(endpoint->requestCount(), 0u);
 
     const std::string next = idTokenExpiringAt(clock.now() + 1h);
-    store.save(tokensWith(10min, idTokenExpiringAt(clock.now() + 60s)), kAccount);
+    store.save(tokensWith(10min, idTokenExpiringAt(clock.now() + 60s)), kAccessTokenProviderAccount);
     endpoint->grant("new-1", 3600, next);
     EXPECT_EQ(id(), next) << "refreshed although the access token was fresh";
-    EXPECT_EQ(store.tokens(kAccount)->idToken, next);
+    EXPECT_EQ(store.tokens(kAccessTokenProviderAccount)->idToken, next);
 }
 
 TEST_F(AccessTokenProviderTest, AGrantWithoutIDTokensIsAskedOnlyOncePerSuccessfulRefresh) {
-    store.save(tokensWith(10min), kAccount);
+    store.save(tokensWith(10min), kAccessTokenProviderAccount);
     endpoint->grant("new-1");
 
     for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(id(), std::nullopt);
@@ -419,7 +419,7 @@ TEST_F(AccessTokenProviderTest, AGrantWithoutIDTokensIsAskedOnlyOncePerSuccessfu
 
     // Tokens a new sign-in saves with an ID token count at once.
     const std::string signedIn = idTokenExpiringAt(clock.now() + 1h);
-    store.save(tokensWith(1h, signedIn), kAccount);
+    store.save(tokensWith(1h, signedIn), kAccessTokenProviderAccount);
     EXPECT_EQ(id(), signedIn);
     EXPECT_EQ(endpoint->requestCount(), 3u);
 }

@@ -26,11 +26,11 @@ namespace {
 using detail::run;
 using detail::thrownAuthError;
 
-using State = SignedInAccount::AuthState;
+using AccountRegistryState = SignedInAccount::AuthState;
 
-const SignedInAccount kAnn{.id = "A1", .email = "ann@example.com", .authState = State::active};
-const SignedInAccount kBob{.id = "B2", .email = "bob@example.com", .authState = State::active};
-const SignedInAccount kCyd{.id = "C3", .email = "cyd@example.com", .authState = State::needsReauth};
+const SignedInAccount kAccountRegistryAnn{.id = "A1", .email = "ann@example.com", .authState = AccountRegistryState::active};
+const SignedInAccount kAccountRegistryBob{.id = "B2", .email = "bob@example.com", .authState = AccountRegistryState::active};
+const SignedInAccount kCyd{.id = "C3", .email = "cyd@example.com", .authState = AccountRegistryState::needsReauth};
 
 struct InMemoryHolder {
     InMemoryAccountRegistry registry;
@@ -60,43 +60,43 @@ TYPED_TEST_SUITE(AccountRegistryContract, Registries);
 
 TYPED_TEST(AccountRegistryContract, StartsEmptyAndKeepsTheOrderOfSaving) {
     EXPECT_TRUE(this->list().empty());
-    this->saveAll({kAnn, kBob, kCyd});
-    EXPECT_EQ(this->list(), (std::vector{kAnn, kBob, kCyd}));
+    this->saveAll({kAccountRegistryAnn, kAccountRegistryBob, kCyd});
+    EXPECT_EQ(this->list(), (std::vector{kAccountRegistryAnn, kAccountRegistryBob, kCyd}));
 }
 
 TYPED_TEST(AccountRegistryContract, SavingAKnownIdReplacesTheAccountInPlace) {
-    this->saveAll({kAnn, kBob, kCyd});
-    const SignedInAccount renamed{.id = "B2", .email = "Bob@New.example.com", .authState = State::needsReauth};
+    this->saveAll({kAccountRegistryAnn, kAccountRegistryBob, kCyd});
+    const SignedInAccount renamed{.id = "B2", .email = "Bob@New.example.com", .authState = AccountRegistryState::needsReauth};
     run(this->registry.save(renamed));
-    EXPECT_EQ(this->list(), (std::vector{kAnn, renamed, kCyd}));
+    EXPECT_EQ(this->list(), (std::vector{kAccountRegistryAnn, renamed, kCyd}));
 }
 
 TYPED_TEST(AccountRegistryContract, LooksUpIdsExactlyAndAddressesWithoutLetterCase) {
-    this->saveAll({kAnn, kBob});
-    EXPECT_EQ(run(this->registry.account("B2")), kBob);
+    this->saveAll({kAccountRegistryAnn, kAccountRegistryBob});
+    EXPECT_EQ(run(this->registry.account("B2")), kAccountRegistryBob);
     EXPECT_EQ(run(this->registry.account("b2")), std::nullopt);
-    EXPECT_EQ(run(this->registry.accountMatchingEmail("BOB@Example.COM")), kBob);
+    EXPECT_EQ(run(this->registry.accountMatchingEmail("BOB@Example.COM")), kAccountRegistryBob);
     EXPECT_EQ(run(this->registry.accountMatchingEmail("bob@example.org")), std::nullopt);
 }
 
 TYPED_TEST(AccountRegistryContract, SetsTheAuthStateOfAKnownAccountOnly) {
-    this->saveAll({kAnn, kBob});
-    run(this->registry.setAuthState(State::needsReauth, "A1"));
-    EXPECT_EQ(run(this->registry.account("A1"))->authState, State::needsReauth);
-    run(this->registry.setAuthState(State::active, "A1"));
-    EXPECT_EQ(run(this->registry.account("A1"))->authState, State::active);
+    this->saveAll({kAccountRegistryAnn, kAccountRegistryBob});
+    run(this->registry.setAuthState(AccountRegistryState::needsReauth, "A1"));
+    EXPECT_EQ(run(this->registry.account("A1"))->authState, AccountRegistryState::needsReauth);
+    run(this->registry.setAuthState(AccountRegistryState::active, "A1"));
+    EXPECT_EQ(run(this->registry.account("A1"))->authState, AccountRegistryState::active);
 
-    EXPECT_EQ(thrownAuthError([&] { run(this->registry.setAuthState(State::needsReauth, "Z9")); }),
+    EXPECT_EQ(thrownAuthError([&] { run(this->registry.setAuthState(AccountRegistryState::needsReauth, "Z9")); }),
               AuthError::unknownAccount());
-    EXPECT_EQ(this->list(), (std::vector{kAnn, kBob}));
+    EXPECT_EQ(this->list(), (std::vector{kAccountRegistryAnn, kAccountRegistryBob}));
 }
 
 TYPED_TEST(AccountRegistryContract, RemovesOneAccountAndAcceptsAnUnknownId) {
-    this->saveAll({kAnn, kBob, kCyd});
+    this->saveAll({kAccountRegistryAnn, kAccountRegistryBob, kCyd});
     run(this->registry.remove("B2"));
-    EXPECT_EQ(this->list(), (std::vector{kAnn, kCyd}));
+    EXPECT_EQ(this->list(), (std::vector{kAccountRegistryAnn, kCyd}));
     run(this->registry.remove("Z9"));
-    EXPECT_EQ(this->list(), (std::vector{kAnn, kCyd}));
+    EXPECT_EQ(this->list(), (std::vector{kAccountRegistryAnn, kCyd}));
 }
 
 // The store registry: the account row's sync_state is the account's state.
@@ -126,15 +126,15 @@ TEST_F(StoreAccountRegistryTest, SavingMapsTheAuthStateOntoTheSyncState) {
     const struct {
         const char* name;
         std::optional<SyncState> stored;  // absent: no row yet
-        State saved;
+        AccountRegistryState saved;
         const char* expected;
     } cases[] = {
-        {"a new active account is idle", std::nullopt, State::active, "idle"},
-        {"a new account that needs a sign-in", std::nullopt, State::needsReauth, "needsReauth"},
-        {"active over needsReauth", SyncState::needsReauth, State::active, "idle"},
-        {"active keeps a running delta pass", SyncState::delta, State::active, "delta"},
-        {"active keeps a failed pass", SyncState::error, State::active, "error"},
-        {"needsReauth over a running pass", SyncState::initial, State::needsReauth, "needsReauth"},
+        {"a new active account is idle", std::nullopt, AccountRegistryState::active, "idle"},
+        {"a new account that needs a sign-in", std::nullopt, AccountRegistryState::needsReauth, "needsReauth"},
+        {"active over needsReauth", SyncState::needsReauth, AccountRegistryState::active, "idle"},
+        {"active keeps a running delta pass", SyncState::delta, AccountRegistryState::active, "delta"},
+        {"active keeps a failed pass", SyncState::error, AccountRegistryState::active, "error"},
+        {"needsReauth over a running pass", SyncState::initial, AccountRegistryState::needsReauth, "needsReauth"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,11 +154,11 @@ TEST_F(StoreAccountRegistryTest, SettingTheStateFollowsTheSameMapping) {
     write([](Connection& db) {
         MailRecords::insert(db, Account{.id = "A1", .email = "ann@example.com", .syncState = SyncState::delta});
     });
-    run(registry.setAuthState(State::active, "A1"));
+    run(registry.setAuthState(AccountRegistryState::active, "A1"));
     EXPECT_EQ(syncState("A1"), "delta");
-    run(registry.setAuthState(State::needsReauth, "A1"));
+    run(registry.setAuthState(AccountRegistryState::needsReauth, "A1"));
     EXPECT_EQ(syncState("A1"), "needsReauth");
-    run(registry.setAuthState(State::active, "A1"));
+    run(registry.setAuthState(AccountRegistryState::active, "A1"));
     EXPECT_EQ(syncState("A1"), "idle");
 }
 
@@ -169,24 +169,24 @@ TEST_F(StoreAccountRegistryTest, ListsEveryStateButNeedsReauthAsActive) {
         MailRecords::insert(db, Account{.id = "C3", .email = "cyd@example.com", .syncState = SyncState::initial});
     });
     EXPECT_EQ(run(registry.accounts()),
-              (std::vector<SignedInAccount>{{"A1", "ann@example.com", State::active},
-                                            {"B2", "bob@example.com", State::needsReauth},
-                                            {"C3", "cyd@example.com", State::active}}));
+              (std::vector<SignedInAccount>{{"A1", "ann@example.com", AccountRegistryState::active},
+                                            {"B2", "bob@example.com", AccountRegistryState::needsReauth},
+                                            {"C3", "cyd@example.com", AccountRegistryState::active}}));
 }
 
 TEST_F(StoreAccountRegistryTest, ANewRowHasNoSyncPosition) {
-    run(registry.save(kAnn));
+    run(registry.save(kAccountRegistryAnn));
     auto work = [](Connection& db) { return MailRecords::fetchByKey<Account>(db, {"A1"}); };
     EXPECT_EQ(run(store.read(std::move(work))),
               (Account{.id = "A1", .email = "ann@example.com", .syncState = SyncState::idle}));
 }
 
 TEST_F(StoreAccountRegistryTest, AnAddressAnotherRowHoldsChangesNothing) {
-    run(registry.save(kAnn));
-    run(registry.save(kBob));
+    run(registry.save(kAccountRegistryAnn));
+    run(registry.save(kAccountRegistryBob));
     EXPECT_ANY_THROW(run(registry.save(SignedInAccount{.id = "B2", .email = "ann@example.com"})));
     EXPECT_ANY_THROW(run(registry.save(SignedInAccount{.id = "C3", .email = "ann@example.com"})));
-    EXPECT_EQ(run(registry.accounts()), (std::vector{kAnn, kBob}));
+    EXPECT_EQ(run(registry.accounts()), (std::vector{kAccountRegistryAnn, kAccountRegistryBob}));
 }
 
 TEST_F(StoreAccountRegistryTest, RemovalClearsEveryTableWithAnAccountColumnAndNoOtherAccount) {
@@ -194,7 +194,7 @@ TEST_F(StoreAccountRegistryTest, RemovalClearsEveryTableWithAnAccountColumnAndNo
     write([](Connection& db) {
         db.execute("CREATE TABLE \"later \"\"feature\"\"\" (account_id TEXT NOT NULL, note TEXT)");
     });
-    for (const auto& account : {kAnn, kBob}) run(registry.save(account));
+    for (const auto& account : {kAccountRegistryAnn, kAccountRegistryBob}) run(registry.save(account));
     write([](Connection& db) {
         for (const std::string id : {"A1", "B2"}) {
             db.execute("INSERT INTO label (account_id, id, name, type) VALUES (:id, 'L1', 'Work', 'user')",
@@ -226,7 +226,7 @@ TEST_F(StoreAccountRegistryTest, RemovalClearsEveryTableWithAnAccountColumnAndNo
         EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE " + column + " = 'B2'"), 1);
     }
     run(registry.remove("Z9"));
-    EXPECT_EQ(run(registry.accounts()), (std::vector{kBob}));
+    EXPECT_EQ(run(registry.accounts()), (std::vector{kAccountRegistryBob}));
 }
 
 // The file registry.
@@ -287,7 +287,7 @@ TEST(FileAccountRegistry, AtTheDefaultLocationNothingIsWrittenUntilTheFirstSave)
     EXPECT_TRUE(run(registry.accounts()).empty());
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
 
-    run(registry.save(kAnn));
+    run(registry.save(kAccountRegistryAnn));
     EXPECT_EQ(permissions(file), 0600);
     EXPECT_EQ(fileText(file),
               "[\n  {\n    \"authState\": \"active\",\n    \"email\": \"ann@example.com\",\n"
@@ -304,7 +304,7 @@ TEST(FileAccountRegistry, TheFileIsTheOwnersAloneWhateverTheUmaskOrTheOldFile) {
         SCOPED_TRACE(mask);
         const ScopedUmask umask(mask);
         FileAccountRegistry registry(file);
-        run(registry.save(kAnn));
+        run(registry.save(kAccountRegistryAnn));
         EXPECT_EQ(permissions(file), 0600);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
@@ -315,7 +315,7 @@ TEST(FileAccountRegistry, RemovingAnUnknownIdRewritesTheSameList) {
     TemporaryDirectory folder;
     const auto file = folder.file("accounts.json");
     FileAccountRegistry registry(file);
-    run(registry.save(kAnn));
+    run(registry.save(kAccountRegistryAnn));
     const std::string before = fileText(file);
     const auto node = inode(file);
 
@@ -342,11 +342,11 @@ TEST(FileAccountRegistry, ReadsTheFileOnceAndTriesAgainAfterAFailedRead) {
         SCOPED_TRACE(c.name);
         std::ofstream(file) << c.text;
         EXPECT_ANY_THROW(run(registry.accounts()));
-        EXPECT_ANY_THROW(run(registry.save(kBob)));
+        EXPECT_ANY_THROW(run(registry.save(kAccountRegistryBob)));
     }
 
     std::ofstream(file) << R"([{"id": "A1", "email": "ann@example.com", "authState": "needsReauth", "extra": 1}])";
-    const std::vector<SignedInAccount> expected{{"A1", "ann@example.com", State::needsReauth}};
+    const std::vector<SignedInAccount> expected{{"A1", "ann@example.com", AccountRegistryState::needsReauth}};
     EXPECT_EQ(run(registry.accounts()), expected);
     std::ofstream(file) << "[]";
     EXPECT_EQ(run(registry.accounts()), expected) << "once read, the file is not read again";
@@ -356,19 +356,19 @@ TEST(FileAccountRegistry, AFailedWriteKeepsThePreviousList) {
     TemporaryDirectory folder;
     const auto file = folder.file("accounts.json");
     FileAccountRegistry registry(file);
-    run(registry.save(kAnn));
+    run(registry.save(kAccountRegistryAnn));
 
     // A folder where the file should be: the new list cannot be renamed over it.
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
-    EXPECT_THROW(run(registry.save(kBob)), std::filesystem::filesystem_error);
-    EXPECT_EQ(run(registry.accounts()), std::vector{kAnn});
+    EXPECT_THROW(run(registry.save(kAccountRegistryBob)), std::filesystem::filesystem_error);
+    EXPECT_EQ(run(registry.accounts()), std::vector{kAccountRegistryAnn});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
         << "the temporary file was removed";
 }
 
 TEST(SignedInAccount, CodesItsStateByItsRawText) {
-    const SignedInAccount account{.id = "A1", .email = "ann@example.com", .authState = State::needsReauth};
+    const SignedInAccount account{.id = "A1", .email = "ann@example.com", .authState = AccountRegistryState::needsReauth};
     const nlohmann::json json = account;
     EXPECT_EQ(json, nlohmann::json::parse(R"({"id": "A1", "email": "ann@example.com", "authState": "needsReauth"})"));
     EXPECT_EQ(json.get<SignedInAccount>(), account);

@@ -28,7 +28,7 @@ std::string newAccountID() {
     return id;
 }
 
-std::string logName(const std::string& accountID) { return accountID.substr(0, 8); }
+std::string authenticatorLogName(const std::string& accountID) { return accountID.substr(0, 8); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ asio::awaitable<SignedInAccount> Authenticator::signIn(std::optional<std::string
     tokenStore_->save(tokens, id);
     SignedInAccount account{.id = id, .email = std::move(email), .authState = SignedInAccount::AuthState::active};
     co_await registry_->save(account);
-    detail::authLogger().notice("Account %{public}s: signed in (%{public}s)", logName(id),
+    detail::authLogger().notice("Account %{public}s: signed in (%{public}s)", authenticatorLogName(id),
                                 known ? "again" : "new account");
     co_return account;
 }
@@ -85,7 +85,7 @@ asio::awaitable<void> Authenticator::signOut(std::string accountID, bool revoke)
     }
     tokenStore_->removeTokens(accountID);
     co_await registry_->remove(accountID);
-    detail::authLogger().notice("Account %{public}s: signed out", logName(accountID));
+    detail::authLogger().notice("Account %{public}s: signed out", authenticatorLogName(accountID));
 }
 
 }  // namespace velmo

@@ -17,7 +17,7 @@ namespace {
 using detail::run;
 using detail::thrownAuthError;
 
-constexpr const char* kClientID = "1234-abc.apps.googleusercontent.com";
+constexpr const char* kAuthorizationRequestClientID = "1234-abc.apps.googleusercontent.com";
 constexpr const char* kRedirect = "http://127.0.0.1:53682/oauth2redirect";
 
 bool isBase64URLText(const std::string& text) {
@@ -32,7 +32,7 @@ TEST(PKCE, MatchesTheExampleOfRFC7636AppendixB) {
 }
 
 TEST(AuthorizationRequest, EveryRequestDrawsItsOwnVerifierAndState) {
-    const auto configuration = OAuthClientConfiguration::google(kClientID);
+    const auto configuration = OAuthClientConfiguration::google(kAuthorizationRequestClientID);
     std::set<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         const AuthorizationRequest request(configuration, kRedirect, std::nullopt);
@@ -45,7 +45,7 @@ TEST(AuthorizationRequest, EveryRequestDrawsItsOwnVerifierAndState) {
 }
 
 TEST(AuthorizationRequest, AsksForConsentWithTheParametersInOrder) {
-    auto configuration = OAuthClientConfiguration::google(kClientID);
+    auto configuration = OAuthClientConfiguration::google(kAuthorizationRequestClientID);
     configuration.endpoints.authorization = *Url::parse("https://accounts.example.com/o/oauth2/v2/auth?hl=en#top");
     const struct {
         const char* name;
@@ -61,7 +61,7 @@ TEST(AuthorizationRequest, AsksForConsentWithTheParametersInOrder) {
         SCOPED_TRACE(c.name);
         const AuthorizationRequest request(configuration, kRedirect, c.hint);
         EXPECT_EQ(request.url.text(),
-                  std::string("https://accounts.example.com/o/oauth2/v2/auth?client_id=") + kClientID +
+                  std::string("https://accounts.example.com/o/oauth2/v2/auth?client_id=") + kAuthorizationRequestClientID +
                       "&redirect_uri=http%3A%2F%2F127.0.0.1%3A53682%2Foauth2redirect&response_type=code"
                       "&scope=openid%20email%20https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fgmail.modify"
                       "&code_challenge=" + request.pkce.challenge() + "&code_challenge_method=S256&state=" +
@@ -72,7 +72,7 @@ TEST(AuthorizationRequest, AsksForConsentWithTheParametersInOrder) {
 }
 
 TEST(AuthorizationRequest, ReadsTheCodeOnlyFromARedirectOfThisAttempt) {
-    const AuthorizationRequest request(OAuthClientConfiguration::google(kClientID), kRedirect, std::nullopt);
+    const AuthorizationRequest request(OAuthClientConfiguration::google(kAuthorizationRequestClientID), kRedirect, std::nullopt);
     const std::string state = request.state;
     std::string encodedState;
     constexpr const char* kHex = "0123456789ABCDEF";
@@ -118,7 +118,7 @@ TEST(AuthorizationRequest, ReadsTheCodeOnlyFromARedirectOfThisAttempt) {
 TEST(AuthorizationRequest, TheLogNeverShowsTheCodeOrTheState) {
     RecordingLogSink sink;
     const ScopedLogSink scope(sink);
-    const AuthorizationRequest request(OAuthClientConfiguration::google(kClientID), kRedirect, std::nullopt);
+    const AuthorizationRequest request(OAuthClientConfiguration::google(kAuthorizationRequestClientID), kRedirect, std::nullopt);
     (void)request.code(std::string(kRedirect) + "?code=SECRET-CODE&state=" + request.state);
     (void)thrownAuthError([&] { (void)request.code(std::string(kRedirect) + "?code=SECRET-CODE&state=SECRET-STATE"); });
     (void)thrownAuthError([&] { (void)request.code(std::string(kRedirect) + "?error=denied&state=" + request.state); });

@@ -23,7 +23,7 @@ bool isUtf8(std::string_view text) {
     return true;
 }
 
-std::string percentEncoded(std::string_view text) {
+std::string formEncodingPercentEncoded(std::string_view text) {
     if (!isUtf8(text)) return {};
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
@@ -57,9 +57,9 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& p
     for (const auto& [name, value] : pairs) {
         if (!first) text += '&';
         first = false;
-        text += percentEncoded(name);
+        text += formEncodingPercentEncoded(name);
         text += '=';
-        text += percentEncoded(value);
+        text += formEncodingPercentEncoded(value);
     }
     return text;
 }

@@ -142,7 +142,7 @@ Reply replyTo(InMemoryGoogleSignIn::Shared& shared, std::string_view path,
     return Reply{404};
 }
 
-std::string serialised(const nlohmann::json& body) {
+std::string inMemoryGoogleSignInSerialised(const nlohmann::json& body) {
     try {
         return body.dump();
     } catch (const nlohmann::json::exception&) {
@@ -172,7 +172,7 @@ public:
             reply = replyTo(*shared, url->percentEncodedPath(), form, authorization);
         }
 
-        std::string body = serialised(reply.body);
+        std::string body = inMemoryGoogleSignInSerialised(reply.body);
         const auto size = static_cast<std::int64_t>(body.size());
         auto stream = AsyncStream<std::string>::make();
         stream.second.yield(std::move(body));

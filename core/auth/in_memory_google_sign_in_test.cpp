@@ -31,7 +31,7 @@ std::optional<UrlError::Code> urlErrorOf(const std::function<void()>& action) {
     return std::nullopt;
 }
 
-const OAuthTokens::Time kNow = OAuthTokens::Time(1'767'225'600s);
+const OAuthTokens::Time kInMemoryGoogleSignInNow = OAuthTokens::Time(1'767'225'600s);
 
 // The real token and profile clients, pointed at one imitation.
 class InMemoryGoogleSignInTest : public ::testing::Test {
@@ -50,7 +50,7 @@ protected:
     }
 
     Google google;
-    OAuthTokenClient tokens{google.configuration(), google.session(), [] { return kNow; }};
+    OAuthTokenClient tokens{google.configuration(), google.session(), [] { return kInMemoryGoogleSignInNow; }};
     AccountProfileClient profiles{google.configuration().endpoints.profile, google.session()};
 };
 
@@ -70,7 +70,7 @@ TEST_F(InMemoryGoogleSignInTest, AnExchangeIssuesTheFirstTokensAndARefreshTheNex
     const auto first = signIn(Google::Account{"Ann@Example.com"});
     EXPECT_TRUE(first.accessToken.starts_with("access1.")) << first.accessToken;
     EXPECT_FALSE(first.refreshToken.empty());
-    EXPECT_EQ(first.expiresAt, kNow + 3600s);
+    EXPECT_EQ(first.expiresAt, kInMemoryGoogleSignInNow + 3600s);
     EXPECT_EQ(first.scope, google.configuration().joinedScopes());
     EXPECT_EQ(run(profiles.emailAddress(first.accessToken)), "Ann@Example.com");
 
@@ -96,11 +96,11 @@ TEST_F(InMemoryGoogleSignInTest, ARevokedAddressIsRefusedUntilItConsentsAgain) {
 
 TEST_F(InMemoryGoogleSignInTest, ExpiredTokensAreRefreshedOnFirstUse) {
     const auto expired = Google::expiredTokens("cyd@example.com");
-    EXPECT_FALSE(expired.isFresh(kNow, 0s));
+    EXPECT_FALSE(expired.isFresh(kInMemoryGoogleSignInNow, 0s));
     EXPECT_EQ(expired.idToken, std::nullopt);
     EXPECT_EQ(run(profiles.emailAddress(expired.accessToken)), "cyd@example.com");
     const auto refreshed = run(tokens.refresh(expired));
-    EXPECT_TRUE(refreshed.isFresh(kNow, 60s));
+    EXPECT_TRUE(refreshed.isFresh(kInMemoryGoogleSignInNow, 60s));
 }
 
 TEST_F(InMemoryGoogleSignInTest, ConsentWithoutAScriptFollowsTheHintOrCancels) {

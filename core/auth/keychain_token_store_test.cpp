@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-OAuthTokens sampleTokens() {
+OAuthTokens keychainTokenStoreSampleTokens() {
     return OAuthTokens{
         .accessToken = "ya29.access-secret",
         .refreshToken = "1//refresh-secret",
@@ -73,10 +73,10 @@ AuthError authErrorOf(const std::function<void()>& call) {
 TEST(KeychainTokenStore, KeepsOneLabelledItemPerAccountUnderItsService) {
     InMemoryKeychain keychain;
     KeychainTokenStore store(keychain);
-    OAuthTokens tokens = sampleTokens();
+    OAuthTokens tokens = keychainTokenStoreSampleTokens();
     tokens.idToken.reset();
 
-    store.save(sampleTokens(), "acct-1");
+    store.save(keychainTokenStoreSampleTokens(), "acct-1");
     store.save(tokens, "acct-1");
 
     const KeychainQuery item{"velmo.oauth-tokens", "acct-1", std::nullopt};
@@ -92,11 +92,11 @@ TEST(KeychainTokenStore, PutsItemsInItsAccessGroup) {
     InMemoryKeychain keychain;
     KeychainTokenStore store(keychain, "velmo.test-tokens", "group.velmo");
 
-    store.save(sampleTokens(), "acct-1");
+    store.save(keychainTokenStoreSampleTokens(), "acct-1");
 
     EXPECT_EQ(keychain.read({"velmo.test-tokens", "acct-1", "group.other"}), std::nullopt);
     EXPECT_TRUE(keychain.read({"velmo.test-tokens", "acct-1", "group.velmo"}).has_value());
-    EXPECT_EQ(store.tokens("acct-1"), sampleTokens());
+    EXPECT_EQ(store.tokens("acct-1"), keychainTokenStoreSampleTokens());
 }
 
 TEST(KeychainTokenStore, AnItemThatIsNotThePersistedFormIsAnInvalidResponseAndStays) {
@@ -122,19 +122,19 @@ TEST(KeychainTokenStore, KeyringRefusalsBecomeKeychainErrorsWithTheStatus) {
     keychain.refuseRead = keychain.refuseUpdate = keychain.refuseRemove = KeychainError::interactionNotAllowed;
 
     EXPECT_EQ(authErrorOf([&] { (void)store.tokens("acct-1"); }), AuthError::keychain(-25308));
-    EXPECT_EQ(authErrorOf([&] { store.save(sampleTokens(), "acct-1"); }), AuthError::keychain(-25308));
+    EXPECT_EQ(authErrorOf([&] { store.save(keychainTokenStoreSampleTokens(), "acct-1"); }), AuthError::keychain(-25308));
     EXPECT_EQ(authErrorOf([&] { store.removeTokens("acct-1"); }), AuthError::keychain(-25308));
     EXPECT_EQ(keychain.calls, (std::vector<std::string>{"read", "update", "remove"})) << "no add after a refused update";
 
     keychain.refuseUpdate.reset();
     keychain.refuseAdd = KeychainError::notAvailable;
-    EXPECT_EQ(authErrorOf([&] { store.save(sampleTokens(), "acct-1"); }), AuthError::keychain(-25291));
+    EXPECT_EQ(authErrorOf([&] { store.save(keychainTokenStoreSampleTokens(), "acct-1"); }), AuthError::keychain(-25291));
 }
 
 TEST(KeychainTokenStore, AnEncodingFailureIsThrownBeforeTheKeyringIsTouched) {
     RefusingKeychain keychain;
     KeychainTokenStore store(keychain);
-    OAuthTokens tokens = sampleTokens();
+    OAuthTokens tokens = keychainTokenStoreSampleTokens();
     tokens.accessToken = "\xff\xfe";
 
     EXPECT_THROW(store.save(tokens, "acct-1"), nlohmann::json::exception);
@@ -148,7 +148,7 @@ TEST(KeychainTokenStore, NoTokenTextReachesTheLogOrAnError) {
     KeychainTokenStore store(keychain);
     keychain.refuseAdd = KeychainError::internalError;
 
-    const AuthError error = authErrorOf([&] { store.save(sampleTokens(), "acct-1"); });
+    const AuthError error = authErrorOf([&] { store.save(keychainTokenStoreSampleTokens(), "acct-1"); });
 
     std::vector<std::string> texts = sink.messages();
     ASSERT_FALSE(texts.empty());

@@ -17,7 +17,7 @@ bool isWhitespaceOrNewline(UChar32 c) {
            (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view oauthClientConfigurationTrimmed(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
@@ -95,7 +95,7 @@ std::string OAuthClientConfiguration::joinedScopes() const {
 }
 
 OAuthClientConfiguration OAuthClientConfiguration::google(std::string_view clientID) {
-    const std::string_view text = trimmed(clientID);
+    const std::string_view text = oauthClientConfigurationTrimmed(clientID);
     if (text.empty()) throw AuthError::missingClientID();
     if (text.size() <= googleClientIDSuffix.size() || !text.ends_with(googleClientIDSuffix)) {
         throw AuthError::invalidClientID();

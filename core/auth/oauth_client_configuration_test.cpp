@@ -7,13 +7,13 @@
 namespace velmo {
 namespace {
 
-constexpr const char* kClientID = "1234-abc.apps.googleusercontent.com";
+constexpr const char* kOauthClientConfigurationClientID = "1234-abc.apps.googleusercontent.com";
 
 TEST(OAuthClientConfiguration, BuildsGooglesConfigurationFromATrimmedIdentifier) {
-    const auto configuration = OAuthClientConfiguration::google(" \n\t\u00a0\u3000" + std::string(kClientID) + "\r\n ");
+    const auto configuration = OAuthClientConfiguration::google(" \n\t\u00a0\u3000" + std::string(kOauthClientConfigurationClientID) + "\r\n ");
 
     EXPECT_EQ(configuration, (OAuthClientConfiguration{
-                                 .clientID = kClientID,
+                                 .clientID = kOauthClientConfigurationClientID,
                                  .clientSecret = std::nullopt,
                                  .redirectURI = "com.googleusercontent.apps.1234-abc:/oauth2redirect",
                                  .scopes = {"openid", "email", "https://www.googleapis.com/auth/gmail.modify"},

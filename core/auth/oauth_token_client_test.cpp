@@ -24,7 +24,7 @@ using detail::thrownAuthError;
 
 using namespace std::chrono_literals;
 
-constexpr const char* kClientID = "1234-abc.apps.googleusercontent.com";
+constexpr const char* kOauthTokenClientClientID = "1234-abc.apps.googleusercontent.com";
 constexpr const char* kLoopbackRedirect = "http://127.0.0.1:53682/oauth2redirect";
 constexpr const char* kEncodedRedirect = "http%3A%2F%2F127.0.0.1%3A53682%2Foauth2redirect";
 constexpr const char* kGrantedScopes = "openid email https://www.googleapis.com/auth/gmail.modify";
@@ -35,7 +35,7 @@ const OAuthTokens::Time kAnsweredAt = OAuthTokens::Time(1'767'225'600s);
 class OAuthTokenClientTest : public ::testing::Test {
 protected:
     OAuthClientConfiguration configuration(std::optional<std::string> secret = std::nullopt) const {
-        auto configuration = OAuthClientConfiguration::google(kClientID);
+        auto configuration = OAuthClientConfiguration::google(kOauthTokenClientClientID);
         configuration.clientSecret = std::move(secret);
         const auto endpoint = [&](const char* path) { return *Url::parse(server.baseUrl() + path); };
         configuration.endpoints = {endpoint("/auth"), endpoint("/token"), endpoint("/revoke"), endpoint("/profile")};
@@ -89,7 +89,7 @@ TEST_F(OAuthTokenClientTest, ExchangesACodeWithItsVerifierAndReadsTheClockAfterT
     EXPECT_EQ(requests[0].header("Accept"), "application/json");
     EXPECT_EQ(requests[0].body,
               std::string("grant_type=authorization_code&code=4%2F0Ab%26c&code_verifier=verifier-43") +
-                  "&client_id=" + kClientID + "&redirect_uri=" + kEncodedRedirect + "&client_secret=GOCSPX-secret");
+                  "&client_id=" + kOauthTokenClientClientID + "&redirect_uri=" + kEncodedRedirect + "&client_secret=GOCSPX-secret");
 }
 
 TEST_F(OAuthTokenClientTest, ReadsEachShapeOfExchangeAnswer) {
@@ -147,7 +147,7 @@ TEST_F(OAuthTokenClientTest, ARefreshKeepsWhatTheAnswerDoesNotBring) {
     const auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].body, std::string("grant_type=refresh_token&refresh_token=1%2F%2Frefresh-old&client_id=") +
-                                    kClientID)
+                                    kOauthTokenClientClientID)
         << "an empty secret is not sent";
 }
 
@@ -246,7 +246,7 @@ TEST_F(OAuthTokenClientTest, NothingSecretReachesTheLogInTheClear) {
 }
 
 TEST(OAuthTokenClient, GivesEveryRequestTheTimeOutAndPassesTransportFailuresOn) {
-    const auto configuration = OAuthClientConfiguration::google(kClientID);
+    const auto configuration = OAuthClientConfiguration::google(kOauthTokenClientClientID);
     auto transport = std::make_shared<ScriptedTransport>();
     transport->append(
         {.method = "POST", .url = configuration.endpoints.token.text(), .failure = UrlError::Code::timedOut});

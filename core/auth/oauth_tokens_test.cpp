@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 using Time = OAuthTokens::Time;
 
 const Time kReferenceDate = Time(978'307'200s);  // 2001-01-01T00:00:00Z
-const Time kNow = Time(1'767'225'600s);          // 2026-01-01T00:00:00Z
+const Time kOauthTokensNow = Time(1'767'225'600s);          // 2026-01-01T00:00:00Z
 
-OAuthTokens sampleTokens() {
+OAuthTokens oauthTokensSampleTokens() {
     return OAuthTokens{
         .accessToken = "ya29.access-secret",
         .refreshToken = "1//refresh-secret",
@@ -41,16 +41,16 @@ std::string base64url(std::string_view bytes) {
 std::string idTokenWithClaims(std::string_view claims) { return "eyJhbGciOiJSUzI1NiJ9." + base64url(claims) + ".c2ln"; }
 
 TEST(OAuthTokens, PersistedFormReadsBackEqual) {
-    OAuthTokens withoutIDToken = sampleTokens();
+    OAuthTokens withoutIDToken = oauthTokensSampleTokens();
     withoutIDToken.idToken.reset();
-    for (const OAuthTokens& tokens : {sampleTokens(), withoutIDToken}) {
+    for (const OAuthTokens& tokens : {oauthTokensSampleTokens(), withoutIDToken}) {
         SCOPED_TRACE(tokens.idToken ? "with ID token" : "without ID token");
         EXPECT_EQ(OAuthTokens::fromPersistedForm(tokens.persistedForm()), tokens);
     }
 }
 
 TEST(OAuthTokens, PersistedFormIsCompactJSONWithExpiryFromTwoThousandOne) {
-    OAuthTokens tokens = sampleTokens();
+    OAuthTokens tokens = oauthTokensSampleTokens();
     tokens.idToken.reset();
     tokens.expiresAt = kReferenceDate + 1500ms;
     tokens.scope = "openid";
@@ -120,13 +120,13 @@ TEST(OAuthTokens, GrantedScopesAreTheNamesBetweenBlanks) {
 }
 
 TEST(OAuthTokens, IsFreshOnlyStrictlyBeyondTheLeeway) {
-    OAuthTokens tokens = sampleTokens();
-    tokens.expiresAt = kNow + 60s;
-    EXPECT_FALSE(tokens.isFresh(kNow, 60s));
-    tokens.expiresAt = kNow + 60s + 1ms;
-    EXPECT_TRUE(tokens.isFresh(kNow, 60s));
-    tokens.expiresAt = kNow;
-    EXPECT_FALSE(tokens.isFresh(kNow, 0s));
+    OAuthTokens tokens = oauthTokensSampleTokens();
+    tokens.expiresAt = kOauthTokensNow + 60s;
+    EXPECT_FALSE(tokens.isFresh(kOauthTokensNow, 60s));
+    tokens.expiresAt = kOauthTokensNow + 60s + 1ms;
+    EXPECT_TRUE(tokens.isFresh(kOauthTokensNow, 60s));
+    tokens.expiresAt = kOauthTokensNow;
+    EXPECT_FALSE(tokens.isFresh(kOauthTokensNow, 0s));
 }
 
 TEST(OAuthTokens, ReadsTheExpiryOfAnIDToken) {
@@ -136,11 +136,11 @@ TEST(OAuthTokens, ReadsTheExpiryOfAnIDToken) {
         std::string token;
         std::optional<Time> expiry;
     } cases[] = {
-        {"integer", expiresAtNow, kNow},
-        {"fraction", idTokenWithClaims(R"({"exp":1767225600.5})"), kNow + 500ms},
+        {"integer", expiresAtNow, kOauthTokensNow},
+        {"fraction", idTokenWithClaims(R"({"exp":1767225600.5})"), kOauthTokensNow + 500ms},
         // ">?>" encodes to "Pj8-", so the payload needs the URL-safe alphabet turned back.
-        {"URL-safe alphabet", idTokenWithClaims(R"({"k":">?>","exp":1767225600})"), kNow},
-        {"payload with its own filling", "h." + base64url(R"({"exp":1767225600} )") + "=.s", kNow},
+        {"URL-safe alphabet", idTokenWithClaims(R"({"k":">?>","exp":1767225600})"), kOauthTokensNow},
+        {"payload with its own filling", "h." + base64url(R"({"exp":1767225600} )") + "=.s", kOauthTokensNow},
         {"two pieces", "eyJhbGciOiJSUzI1NiJ9." + base64url(R"({"exp":1767225600})"), std::nullopt},
         {"four pieces", expiresAtNow + ".extra", std::nullopt},
         {"empty payload", "h..s", std::nullopt},
@@ -158,8 +158,8 @@ TEST(OAuthTokens, ReadsTheExpiryOfAnIDToken) {
 }
 
 TEST(OAuthTokens, GivesTheIDTokenOnlyWhileItIsValidBeyondTheLeeway) {
-    OAuthTokens tokens = sampleTokens();
-    tokens.expiresAt = kNow + 3600s;
+    OAuthTokens tokens = oauthTokensSampleTokens();
+    tokens.expiresAt = kOauthTokensNow + 3600s;
     const auto withExpiry = [&](const std::string& token) {
         OAuthTokens copy = tokens;
         copy.idToken = token;
@@ -167,16 +167,16 @@ TEST(OAuthTokens, GivesTheIDTokenOnlyWhileItIsValidBeyondTheLeeway) {
     };
 
     const std::string valid = idTokenWithClaims(R"({"exp":1767225661})");
-    EXPECT_EQ(withExpiry(valid).idTokenValidAt(kNow, 60s), valid);
-    EXPECT_EQ(withExpiry(idTokenWithClaims(R"({"exp":1767225660})")).idTokenValidAt(kNow, 60s), std::nullopt);
-    EXPECT_EQ(withExpiry(idTokenWithClaims(R"({"exp":"1767225661"})")).idTokenValidAt(kNow, 60s), std::nullopt)
+    EXPECT_EQ(withExpiry(valid).idTokenValidAt(kOauthTokensNow, 60s), valid);
+    EXPECT_EQ(withExpiry(idTokenWithClaims(R"({"exp":1767225660})")).idTokenValidAt(kOauthTokensNow, 60s), std::nullopt);
+    EXPECT_EQ(withExpiry(idTokenWithClaims(R"({"exp":"1767225661"})")).idTokenValidAt(kOauthTokensNow, 60s), std::nullopt)
         << "an unreadable expiry gives nothing though the access token is fresh";
     tokens.idToken.reset();
-    EXPECT_EQ(tokens.idTokenValidAt(kNow, 60s), std::nullopt);
+    EXPECT_EQ(tokens.idTokenValidAt(kOauthTokensNow, 60s), std::nullopt);
 }
 
 TEST(OAuthTokens, EveryTextOfTheRecordIsRedacted) {
-    const OAuthTokens tokens = sampleTokens();
+    const OAuthTokens tokens = oauthTokensSampleTokens();
     std::ostringstream stream;
     stream << tokens;
 

@@ -19,7 +19,7 @@ constexpr std::string_view kSetSyncState = R"sql(UPDATE account SET sync_state =
 constexpr std::string_view kAccountTables =
     R"sql(SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name != 'account')sql";
 constexpr std::string_view kTableColumns = R"sql(SELECT name FROM pragma_table_info(:table))sql";
-constexpr std::string_view kDeleteAccount = R"sql(DELETE FROM account WHERE id = :id)sql";
+constexpr std::string_view kStoreAccountRegistryDeleteAccount = R"sql(DELETE FROM account WHERE id = :id)sql";
 
 SignedInAccount::AuthState authStateOf(std::string_view syncState) {
     return syncState == rawValue(SyncState::needsReauth) ? SignedInAccount::AuthState::needsReauth
@@ -101,7 +101,7 @@ asio::awaitable<void> StoreAccountRegistry::remove(std::string accountID) {
             if (!hasAccountIDColumn(db, table)) continue;
             db.execute("DELETE FROM " + quotedIdentifier(table) + " WHERE account_id = :id", {{":id", accountID}});
         }
-        db.execute(kDeleteAccount, {{":id", accountID}});
+        db.execute(kStoreAccountRegistryDeleteAccount, {{":id", accountID}});
     };
     co_await store_.write(std::move(work));
 }

@@ -15,7 +15,7 @@ void PrintTo(const ConversationText& value, std::ostream* out) {
 
 namespace {
 
-struct Case {
+struct ConversationTextCase {
     const char* name;
     std::string body;  // written with "\n"; also run with "\r\n" and "\r"
     std::optional<std::string> subject;
@@ -47,8 +47,8 @@ std::string withLineEnd(const std::string& text, std::string_view lineEnd) {
     return result;
 }
 
-void expectEachCase(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void expectEachCase(const std::vector<ConversationTextCase>& cases) {
+    for (const ConversationTextCase& c : cases) {
         for (const std::string_view lineEnd : {"\n", "\r\n", "\r"}) {
             SCOPED_TRACE(std::string(c.name) + (lineEnd == "\n" ? " (LF)" : lineEnd == "\r" ? " (CR)" : " (CR LF)"));
             const std::optional<std::string_view> subject =

@@ -1,5 +1,7 @@
 #include "core/content/file_type_registry.hpp"
 
+#include "platform/text/utf8_text.hpp"
+
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -7,7 +9,7 @@
 namespace velmo {
 namespace {
 
-constexpr std::string_view kUnknownType = "application/octet-stream";
+constexpr std::string_view kFileTypeRegistryUnknownType = "application/octet-stream";
 
 // Common attachment types, so that the answer does not depend on what a desktop installed.
 constexpr std::pair<std::string_view, std::string_view> kCommonTypes[] = {
@@ -69,15 +71,7 @@ constexpr std::pair<std::string_view, std::string_view> kCommonTypes[] = {
     {"zip", "application/zip"},
 };
 
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::vector<std::string_view> split(std::string_view line, char separator) {
+std::vector<std::string_view> fileTypeRegistrySplit(std::string_view line, char separator) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     for (std::size_t end = line.find(separator); end != std::string_view::npos; end = line.find(separator, start)) {
@@ -108,7 +102,7 @@ void FileTypeRegistry::readGlobs(const std::string& globsFile) {
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line.front() == '#') continue;
-        const std::vector<std::string_view> fields = split(line, ':');
+        const std::vector<std::string_view> fields = fileTypeRegistrySplit(line, ':');
         if (fields.size() < 3) continue;
         const std::string_view type = fields[1];
         const std::string_view glob = fields[2];
@@ -124,7 +118,7 @@ void FileTypeRegistry::readGlobs(const std::string& globsFile) {
         }
         bool caseSensitive = false;
         for (std::size_t i = 3; i < fields.size(); ++i) {
-            for (std::string_view flag : split(fields[i], ',')) caseSensitive = caseSensitive || flag == "cs";
+            for (std::string_view flag : fileTypeRegistrySplit(fields[i], ',')) caseSensitive = caseSensitive || flag == "cs";
         }
 
         auto& table = caseSensitive ? caseSensitiveGlobs_ : globs_;
@@ -146,7 +140,7 @@ std::string FileTypeRegistry::mimeType(std::string_view extension) const {
         return found->second.type;
     }
     if (const auto found = globs_.find(lowercase); found != globs_.end()) return found->second.type;
-    return std::string(kUnknownType);
+    return std::string(kFileTypeRegistryUnknownType);
 }
 
 }  // namespace velmo

@@ -88,7 +88,7 @@ std::optional<EncodedWord> encodedWordAt(std::string_view text, std::size_t at, 
     return EncodedWord{charset, std::move(*known), std::move(bytes), text.substr(textEnd + 2)};
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+void headerDecodingReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;
@@ -104,8 +104,8 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 // Quoted strings escape quotes and backslashes (RFC 5322 section 3.2.4). Quotes are done first,
 // so "\\\"" reads as a backslash followed by a quote.
 void unescapeQuotedPairs(std::string& text) {
-    replaceAll(text, "\\\"", "\"");
-    replaceAll(text, "\\\\", "\\");
+    headerDecodingReplaceAll(text, "\\\"", "\"");
+    headerDecodingReplaceAll(text, "\\\\", "\\");
 }
 
 bool isWrappedIn(std::string_view text, char mark) noexcept {

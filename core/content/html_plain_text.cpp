@@ -37,7 +37,7 @@ constexpr std::array<NamedEntity, 40> kNamedEntities = {{
 }};
 
 template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& names, std::string_view name) noexcept {
+bool htmlPlainTextContains(const std::array<std::string_view, N>& names, std::string_view name) noexcept {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -121,13 +121,13 @@ private:
             out_ += '<';
             return p + 1;
         }
-        if (!closing && contains(kSkippedElements, name)) return skipElement(name, close + 1);
+        if (!closing && htmlPlainTextContains(kSkippedElements, name)) return skipElement(name, close + 1);
 
         if (name == "br") {
             out_ += '\n';
-        } else if (contains(kParagraphElements, name)) {
+        } else if (htmlPlainTextContains(kParagraphElements, name)) {
             ensureLineBreaks(2);
-        } else if (contains(kLineElements, name)) {
+        } else if (htmlPlainTextContains(kLineElements, name)) {
             ensureLineBreaks(1);
         } else if (name == "td" || name == "th") {
             out_ += ' ';

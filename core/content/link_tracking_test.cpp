@@ -28,7 +28,7 @@ std::string encoded(std::string_view text) {
     return out;
 }
 
-Url link(const std::string& text) {
+Url linkTrackingLink(const std::string& text) {
     auto url = Url::parse(text);
     EXPECT_TRUE(url.has_value()) << text;
     return url.value_or(Url{});
@@ -45,7 +45,7 @@ const std::string kThird = "https://www.youtube.com/redirect?q=" + encoded(kFour
 const std::string kSecond = "https://slack-redir.net/link?url=" + encoded(kThird);
 const std::string kFirst = "https://www.google.com/url?q=" + encoded(kSecond);
 
-struct Case {
+struct LinkTrackingCase {
     const char* name = "";
     std::string link = {};
     std::string url = {};  // the expected cleaned link; empty when the link comes back unchanged
@@ -57,7 +57,7 @@ struct Case {
 
 TEST(LinkTracking, CleansAndRecognisesEachCase) {
     const std::string target = encoded("https://example.com/a");
-    const Case cases[] = {
+    const LinkTrackingCase cases[] = {
         // Tracking parameters
         {.name = "campaign parameters removed, others kept",
          .link = "https://shop.example.com/item?id=7&utm_source=news&utm_medium=mail",
@@ -207,7 +207,7 @@ TEST(LinkTracking, CleansAndRecognisesEachCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Url input = link(c.link);
+        const Url input = linkTrackingLink(c.link);
         const LinkTracking::Cleaned cleaned = LinkTracking::clean(input);
         EXPECT_EQ(cleaned.url.text(), c.url.empty() ? c.link : c.url);
         EXPECT_EQ(cleaned.removedParameters, c.removed);
@@ -221,18 +221,18 @@ TEST(LinkTracking, CleansAndRecognisesEachCase) {
 TEST(LinkTracking, RemovesAParameterAmongAMillionItems) {
     std::string kept = "a=1";
     for (int i = 1; i < 1'200'000; ++i) kept += "&a=1";
-    const LinkTracking::Cleaned cleaned = LinkTracking::clean(link("https://example.com/?" + kept + "&utm_source=x"));
+    const LinkTracking::Cleaned cleaned = LinkTracking::clean(linkTrackingLink("https://example.com/?" + kept + "&utm_source=x"));
     EXPECT_EQ(cleaned.url.text(), "https://example.com/?" + kept);
     EXPECT_EQ(cleaned.removedParameters, std::vector<std::string>{"utm_source"});
 }
 
 TEST(LinkTracking, CountsOnlyRemovedOrUnwrappedAsChange) {
-    EXPECT_TRUE(LinkTracking::clean(link("https://example.com/?id=7&utm_source=news")).isChanged());
-    EXPECT_TRUE(LinkTracking::clean(link("https://out.reddit.com/x?url=https%3A%2F%2Fexample.com%2F")).isChanged());
-    const auto scanned = LinkTracking::clean(link(kSafeLink));
+    EXPECT_TRUE(LinkTracking::clean(linkTrackingLink("https://example.com/?id=7&utm_source=news")).isChanged());
+    EXPECT_TRUE(LinkTracking::clean(linkTrackingLink("https://out.reddit.com/x?url=https%3A%2F%2Fexample.com%2F")).isChanged());
+    const auto scanned = LinkTracking::clean(linkTrackingLink(kSafeLink));
     EXPECT_TRUE(scanned.scannedDestination.has_value());
     EXPECT_FALSE(scanned.isChanged());
-    EXPECT_FALSE(LinkTracking::clean(link("https://example.com/?id=7")).isChanged());
+    EXPECT_FALSE(LinkTracking::clean(linkTrackingLink("https://example.com/?id=7")).isChanged());
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace velmo {
 
 // Failures show the secret, not its bytes.
 void PrintTo(const LoginSecret& secret, std::ostream* out) {
-    if (const auto code = secret.codeValue()) {
-        *out << "code " << *code;
+    if (const auto loginSecretsCode = secret.codeValue()) {
+        *out << "code " << *loginSecretsCode;
     } else {
         *out << "link " << std::get<LoginSecret::Link>(secret.value).url.text();
     }
@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using LoginSecretRule::Range;
 
-std::string repeated(std::string_view piece, int count) {
+std::string loginSecretsRepeated(std::string_view piece, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += piece;
     return text;
@@ -43,14 +43,14 @@ std::u16string utf16(std::string_view text) {
     return {converted.getBuffer(), static_cast<std::size_t>(converted.length())};
 }
 
-Url link(std::string_view text) {
+Url loginSecretsLink(std::string_view text) {
     auto url = Url::parse(text);
     EXPECT_TRUE(url.has_value()) << text;
     return url.value_or(Url{});
 }
 
-LoginSecret code(std::string value) { return LoginSecret{LoginSecret::Code{std::move(value)}}; }
-LoginSecret linkSecret(std::string_view text) { return LoginSecret{LoginSecret::Link{link(text)}}; }
+LoginSecret loginSecretsCode(std::string value) { return LoginSecret{LoginSecret::Code{std::move(value)}}; }
+LoginSecret linkSecret(std::string_view text) { return LoginSecret{LoginSecret::Link{loginSecretsLink(text)}}; }
 
 const std::string kLock = "\xF0\x9F\x94\x90";  // U+1F510, two UTF-16 code units
 
@@ -67,25 +67,25 @@ TEST(LoginSecretRule, DetectsEachCase) {
         R"(<p>Hello Ann,</p><a href="https://example.com/login?token=abc123xyz&amp;utm_source=mail">Sign in</a>)";
     const DetectCase cases[] = {
         // Keywords
-        {"english keywords before six digits", {}, "Your verification code is 123456.", {}, code("123456")},
+        {"english keywords before six digits", {}, "Your verification code is 123456.", {}, loginSecretsCode("123456")},
         {"german compound keyword before two groups of four", "Anmeldung", "Ihr Bestätigungscode: 1234 5678", {},
-         code("12345678")},
-        {"keyword in the subject", "Your code 482913", "Thanks for joining.", {}, code("482913")},
-        {"keywords compared without case", {}, "VERIFICATION CODE 482913", {}, code("482913")},
-        {"keywords compared without diacritics", {}, "Sicherheitsschlussel: 482913", {}, code("482913")},
-        {"keyword written with a combining mark", {}, "Sicherheitsschlu\xCC\x88ssel: 482913", {}, code("482913")},
+         loginSecretsCode("12345678")},
+        {"keyword in the subject", "Your code 482913", "Thanks for joining.", {}, loginSecretsCode("482913")},
+        {"keywords compared without case", {}, "VERIFICATION CODE 482913", {}, loginSecretsCode("482913")},
+        {"keywords compared without diacritics", {}, "Sicherheitsschlussel: 482913", {}, loginSecretsCode("482913")},
+        {"keyword written with a combining mark", {}, "Sicherheitsschlu\xCC\x88ssel: 482913", {}, loginSecretsCode("482913")},
         {"no keyword, no code", {}, "Your number is 482913", {}, std::nullopt},
         {"promo code is a compound", {}, "Use promo code 482913 today", {}, std::nullopt},
         {"QR-Code is a compound", {}, "QR-Code 482913", {}, std::nullopt},
         {"QR code in two words is a compound", {}, "Scan the QR code 482913", {}, std::nullopt},
         {"unicode is a compound", {}, "unicode 482913", {}, std::nullopt},
-        {"PIN and a colon before four digits", {}, "PIN: 4821", {}, code("4821")},
-        {"2FA before six digits", {}, "Your 2FA code: 774201", {}, code("774201")},
+        {"PIN and a colon before four digits", {}, "PIN: 4821", {}, loginSecretsCode("4821")},
+        {"2FA before six digits", {}, "Your 2FA code: 774201", {}, loginSecretsCode("774201")},
         {"pins is no keyword", {}, "pins 4821", {}, std::nullopt},
 
         // Numbers that are no codes
         {"year after code", {}, "code 2024", {}, std::nullopt},
-        {"four digits outside the years", {}, "code 2124", {}, code("2124")},
+        {"four digits outside the years", {}, "code 2124", {}, loginSecretsCode("2124")},
         {"hash before the digits", {}, "Code: #482913", {}, std::nullopt},
         {"amount after total with euro", {}, "Code total 4500 €", {}, std::nullopt},
         {"amount with a unit in capitals", {}, "Code 4500 EUR", {}, std::nullopt},
@@ -93,40 +93,40 @@ TEST(LoginSecretRule, DetectsEachCase) {
         {"date with dots", {}, "Code valid until 12.05.2024", {}, std::nullopt},
         {"phone number in groups", {}, "Code: call 0151 2345 6789", {}, std::nullopt},
         {"reference word before", {}, "Your code for order 482913", {}, std::nullopt},
-        {"hash after counts only before", {}, "Code 482913 #", {}, code("482913")},
+        {"hash after counts only before", {}, "Code 482913 #", {}, loginSecretsCode("482913")},
         {"digits in a path", {}, "code https://example.com/482913", {}, std::nullopt},
         {"digits in a query value", {}, "code see example.com?id=482913", {}, std::nullopt},
 
         // Distances
-        {"50 units after the keyword", {}, "code" + repeated(" ", 50) + "482913", {}, code("482913")},
-        {"50 units before the keyword", {}, "482913" + repeated(" ", 50) + "code", {}, std::nullopt},
-        {"36 units before the keyword", {}, "482913" + repeated(" ", 36) + "code", {}, code("482913")},
-        {"three line breaks between", {}, "code\n\n\n482913", {}, code("482913")},
+        {"50 units after the keyword", {}, "code" + loginSecretsRepeated(" ", 50) + "482913", {}, loginSecretsCode("482913")},
+        {"50 units before the keyword", {}, "482913" + loginSecretsRepeated(" ", 50) + "code", {}, std::nullopt},
+        {"36 units before the keyword", {}, "482913" + loginSecretsRepeated(" ", 36) + "code", {}, loginSecretsCode("482913")},
+        {"three line breaks between", {}, "code\n\n\n482913", {}, loginSecretsCode("482913")},
         {"four line breaks between", {}, "code\n\n\n\n482913", {}, std::nullopt},
-        {"CR LF counts as one line break", {}, "code\r\n\r\n\r\n482913", {}, code("482913")},
-        {"emoji count two units each, within 40 after", {}, "482913 " + repeated(kLock, 19) + "code", {},
-         code("482913")},
-        {"emoji count two units each, beyond 40 after", {}, "482913 " + repeated(kLock, 20) + "code", {},
+        {"CR LF counts as one line break", {}, "code\r\n\r\n\r\n482913", {}, loginSecretsCode("482913")},
+        {"emoji count two units each, within 40 after", {}, "482913 " + loginSecretsRepeated(kLock, 19) + "code", {},
+         loginSecretsCode("482913")},
+        {"emoji count two units each, beyond 40 after", {}, "482913 " + loginSecretsRepeated(kLock, 20) + "code", {},
          std::nullopt},
-        {"emoji before keyword and code", {}, repeated(kLock, 3) + " Your code: 482913", {}, code("482913")},
+        {"emoji before keyword and code", {}, loginSecretsRepeated(kLock, 3) + " Your code: 482913", {}, loginSecretsCode("482913")},
 
         // Tie-breaks
-        {"digits beat alphanumeric at equal distance", {}, "code A1B2C and code 482913", {}, code("482913")},
-        {"six digits beat four at equal distance", {}, "code 4821 or code 482913", {}, code("482913")},
-        {"first of five and seven digits", {}, "code 48213 or code 4821399", {}, code("48213")},
-        {"nearer keyword beats closeness to six", {}, "code 4821399 and also 482913", {}, code("4821399")},
+        {"digits beat alphanumeric at equal distance", {}, "code A1B2C and code 482913", {}, loginSecretsCode("482913")},
+        {"six digits beat four at equal distance", {}, "code 4821 or code 482913", {}, loginSecretsCode("482913")},
+        {"first of five and seven digits", {}, "code 48213 or code 4821399", {}, loginSecretsCode("48213")},
+        {"nearer keyword beats closeness to six", {}, "code 4821399 and also 482913", {}, loginSecretsCode("4821399")},
 
         // Alphanumeric codes
         {"four capitals without a digit", {}, "Code: ABCD", {}, std::nullopt},
-        {"capitals mixed with digits", {}, "Code: A1B2C", {}, code("A1B2C")},
-        {"hyphenated alphanumeric code", {}, "Code: AB1-C2D", {}, code("AB1-C2D")},
+        {"capitals mixed with digits", {}, "Code: A1B2C", {}, loginSecretsCode("A1B2C")},
+        {"hyphenated alphanumeric code", {}, "Code: AB1-C2D", {}, loginSecretsCode("AB1-C2D")},
         {"five capitals in a row and a digit", {}, "Code: ABCDE1", {}, std::nullopt},
         {"lower-case mix", {}, "Code: a1b2c", {}, std::nullopt},
-        {"alphanumeric beyond 32 units", {}, "Code:" + repeated(" ", 33) + "A1B2C", {}, std::nullopt},
+        {"alphanumeric beyond 32 units", {}, "Code:" + loginSecretsRepeated(" ", 33) + "A1B2C", {}, std::nullopt},
 
         // Links
         {"code wins over link", {}, "Sign in with code 482913\nhttps://example.com/login?token=abc123xyz", {},
-         code("482913")},
+         loginSecretsCode("482913")},
         {"anchor labelled sign in with a token", {}, {}, signInAnchor,
          linkSecret("https://example.com/login?token=abc123xyz")},
         {"anchor with apostrophes and a path token", {}, {},
@@ -158,9 +158,9 @@ TEST(LoginSecretRule, DetectsEachCase) {
         {"nothing at all", {}, {}, {}, std::nullopt},
         {"empty texts", "", "", "", std::nullopt},
         {"whitespace text falls back to the HTML", {}, " \n\t ", "<p>Your verification code: <b>482913</b></p>",
-         code("482913")},
+         loginSecretsCode("482913")},
         {"text wins over the HTML", {}, "Hello", "<p>Your verification code: <b>482913</b></p>", std::nullopt},
-        {"invalid UTF-8 is repaired", {}, "code \xFF 482913", {}, code("482913")},
+        {"invalid UTF-8 is repaired", {}, "code \xFF 482913", {}, loginSecretsCode("482913")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +260,7 @@ TEST(LoginSecretRule, FindsSignInTokens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(LoginSecretRule::carriesSignInToken(link(c.url)), c.carries);
+        EXPECT_EQ(LoginSecretRule::carriesSignInToken(loginSecretsLink(c.url)), c.carries);
     }
 }
 
@@ -295,22 +295,22 @@ TEST(LoginSecret, DisplaysCodesInHalves) {
 TEST(LoginSecret, KindsValuesAndHashes) {
     EXPECT_EQ(rawValue(LoginSecret::Kind::code), "code");
     EXPECT_EQ(fromRaw<LoginSecret::Kind>("link"), LoginSecret::Kind::link);
-    EXPECT_EQ(code("4821").kind(), LoginSecret::Kind::code);
-    EXPECT_EQ(code("4821").codeValue(), "4821");
+    EXPECT_EQ(loginSecretsCode("4821").kind(), LoginSecret::Kind::code);
+    EXPECT_EQ(loginSecretsCode("4821").codeValue(), "4821");
     const auto signIn = linkSecret("https://example.com/login?token=abc123xyz");
     EXPECT_EQ(signIn.kind(), LoginSecret::Kind::link);
     EXPECT_EQ(signIn.codeValue(), std::nullopt);
 
     const std::hash<LoginSecret> hash;
-    EXPECT_EQ(hash(code("4821")), hash(code("4821")));
-    EXPECT_NE(code("4821"), code("4822"));
+    EXPECT_EQ(hash(loginSecretsCode("4821")), hash(loginSecretsCode("4821")));
+    EXPECT_NE(loginSecretsCode("4821"), loginSecretsCode("4822"));
     // The case index is part of the hash: a code whose text is a link's text differs from that link.
-    EXPECT_NE(hash(code("https://example.com/login?token=abc123xyz")), hash(signIn));
+    EXPECT_NE(hash(loginSecretsCode("https://example.com/login?token=abc123xyz")), hash(signIn));
 }
 
 TEST(LoginSecretRule, KeepsGroupedDigitsThatAreNotAscii) {
     // Arabic-Indic digits in two groups: the separator goes, every digit stays.
-    EXPECT_EQ(LoginSecretRule::detect({}, "code ١٢٣ ٤٥٦", {}), code("١٢٣٤٥٦"));
+    EXPECT_EQ(LoginSecretRule::detect({}, "code ١٢٣ ٤٥٦", {}), loginSecretsCode("١٢٣٤٥٦"));
 }
 
 // The ICU pattern the anchor scan stands in for, run on small texts where backtracking is cheap.
@@ -357,14 +357,14 @@ TEST(LoginSecretAnchors, FindWhatThePatternFinds) {
 
 TEST(LoginSecretAnchors, AdversarialHtmlGivesTheSameResultAsThePattern) {
     // Anchors opened and never closed: the pattern retries every "href" from every "<a".
-    const std::string unclosed = repeated(R"(<a href="x" )", 3'500);  // 42,000 characters
+    const std::string unclosed = loginSecretsRepeated(R"(<a href="x" )", 3'500);  // 42,000 characters
     EXPECT_TRUE(detail::findAnchors(utf16(unclosed)).empty());
     EXPECT_EQ(LoginSecretRule::detect({}, {}, unclosed), std::nullopt);
-    EXPECT_EQ(LoginSecretRule::detect({}, {}, repeated(R"(<a href="x">")", 3'000)), std::nullopt);
+    EXPECT_EQ(LoginSecretRule::detect({}, {}, loginSecretsRepeated(R"(<a href="x">")", 3'000)), std::nullopt);
 
     // Unquoted targets never complete, so the first "<a" reaches the real anchor's target.
     const std::string signIn = R"(<a href="https://example.com/login?token=abc123xyz">Sign in</a>)";
-    const std::string unquoted = repeated("<a href=x ", 4'000);
+    const std::string unquoted = loginSecretsRepeated("<a href=x ", 4'000);
     const auto anchors = detail::findAnchors(utf16(unquoted + signIn));
     ASSERT_EQ(anchors.size(), 1u);
     EXPECT_EQ(anchors[0].start, 0);
@@ -374,19 +374,19 @@ TEST(LoginSecretAnchors, AdversarialHtmlGivesTheSameResultAsThePattern) {
 
 TEST(LoginSecretRule, LooksOnlyAtTheFirstCharactersOfLongInputs) {
     // 6,000 emoji are 12,000 units but 6,000 characters: the keyword after them is cut off.
-    const std::string padding = repeated(kLock, 6'000);
+    const std::string padding = loginSecretsRepeated(kLock, 6'000);
     EXPECT_EQ(LoginSecretRule::detect({}, padding + " code 482913", {}), std::nullopt);
-    EXPECT_EQ(LoginSecretRule::detect({}, repeated(kLock, 5'980) + " code 482913", {}), code("482913"));
+    EXPECT_EQ(LoginSecretRule::detect({}, loginSecretsRepeated(kLock, 5'980) + " code 482913", {}), loginSecretsCode("482913"));
     // CR LF is one character, and so is a letter with its combining mark.
-    EXPECT_EQ(LoginSecretRule::detect({}, repeated("\r\n", 5'988) + "code 482913", {}), code("482913"));
-    EXPECT_EQ(LoginSecretRule::detect({}, "x" + repeated("e\xCC\x81", 5'980) + " code 482913", {}), code("482913"));
-    EXPECT_EQ(LoginSecretRule::detect({}, "x" + repeated("e\xCC\x81", 5'989) + " code 482913", {}), code("4829"));
+    EXPECT_EQ(LoginSecretRule::detect({}, loginSecretsRepeated("\r\n", 5'988) + "code 482913", {}), loginSecretsCode("482913"));
+    EXPECT_EQ(LoginSecretRule::detect({}, "x" + loginSecretsRepeated("e\xCC\x81", 5'980) + " code 482913", {}), loginSecretsCode("482913"));
+    EXPECT_EQ(LoginSecretRule::detect({}, "x" + loginSecretsRepeated("e\xCC\x81", 5'989) + " code 482913", {}), loginSecretsCode("4829"));
 
     // Anchors are sought in the first 48,000 characters of HTML, not code units.
     const std::string anchor = R"(<a href="https://example.com/login?token=abc123xyz">Sign in</a>)";
-    EXPECT_EQ(LoginSecretRule::detect({}, {}, repeated(kLock, 30'000) + anchor),
+    EXPECT_EQ(LoginSecretRule::detect({}, {}, loginSecretsRepeated(kLock, 30'000) + anchor),
               linkSecret("https://example.com/login?token=abc123xyz"));
-    EXPECT_EQ(LoginSecretRule::detect({}, {}, repeated(kLock, 48'000) + anchor), std::nullopt);
+    EXPECT_EQ(LoginSecretRule::detect({}, {}, loginSecretsRepeated(kLock, 48'000) + anchor), std::nullopt);
 }
 
 TEST(LoginSecretRule, DetectsFromManyThreadsAtOnce) {
@@ -398,7 +398,7 @@ TEST(LoginSecretRule, DetectsFromManyThreadsAtOnce) {
         });
     }
     for (auto& thread : threads) thread.join();
-    for (const auto& result : results) EXPECT_EQ(result, code("12345678"));
+    for (const auto& result : results) EXPECT_EQ(result, loginSecretsCode("12345678"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr CaseEntry kCases[] = {
      "An address in this mail is not a valid email address."},
 };
 
-const CaseEntry& entry(MailBuildError::Case which) {
+const CaseEntry& mailBuildErrorEntry(MailBuildError::Case which) {
     for (const CaseEntry& candidate : kCases) {
         if (candidate.which == which) return candidate;
     }
@@ -33,14 +33,14 @@ const CaseEntry& entry(MailBuildError::Case which) {
 }  // namespace
 
 MailBuildError::MailBuildError(Case which, std::string value)
-    : std::runtime_error(std::string(entry(which).text)), which_(which), value_(std::move(value)) {}
+    : std::runtime_error(std::string(mailBuildErrorEntry(which).text)), which_(which), value_(std::move(value)) {}
 
 }  // namespace velmo
 
 void nlohmann::adl_serializer<velmo::MailBuildError>::to_json(nlohmann::json& json,
                                                                const velmo::MailBuildError& error) {
     json = nlohmann::json::object();
-    const velmo::CaseEntry& entry = velmo::entry(error.which());
+    const velmo::CaseEntry& entry = velmo::mailBuildErrorEntry(error.which());
     json[std::string(entry.key)] = {{std::string(entry.valueKey), error.value()}};
 }
 

@@ -126,7 +126,7 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) noexcept {
 }
 
 // Saturating, so a size beyond any real file still reads as "too large" rather than wrapping.
-std::int64_t saturated(bool overflowed, std::int64_t result, bool towardsMax) noexcept {
+std::int64_t mailBuilderSaturated(bool overflowed, std::int64_t result, bool towardsMax) noexcept {
     if (!overflowed) return result;
     return towardsMax ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
@@ -134,13 +134,13 @@ std::int64_t saturated(bool overflowed, std::int64_t result, bool towardsMax) no
 std::int64_t add(std::int64_t a, std::int64_t b) noexcept {
     std::int64_t sum = 0;
     const bool overflowed = __builtin_add_overflow(a, b, &sum);
-    return saturated(overflowed, sum, b > 0);
+    return mailBuilderSaturated(overflowed, sum, b > 0);
 }
 
 std::int64_t multiply(std::int64_t factor, std::int64_t value) noexcept {
     std::int64_t product = 0;
     const bool overflowed = __builtin_mul_overflow(factor, value, &product);
-    return saturated(overflowed, product, value > 0);
+    return mailBuilderSaturated(overflowed, product, value > 0);
 }
 
 class FileDescriptor {

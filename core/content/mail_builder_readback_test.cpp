@@ -22,9 +22,9 @@ namespace {
 using detail::MailReader;
 using nlohmann::json;
 
-const TimeZone kZone = TimeZone::fixed(std::chrono::hours(1));
+const TimeZone kMailBuilderReadbackZone = TimeZone::fixed(std::chrono::hours(1));
 
-std::string repeated(std::string_view piece, int count) {
+std::string mailBuilderReadbackRepeated(std::string_view piece, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += piece;
     return out;
@@ -107,14 +107,14 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
          "Lee, Ann (work) <a@b> [1]; \"q\" \\o/"},
         {"an ASCII word longer than any line", std::string(1200, 'w'), std::string(1200, 'w'),
          std::string(1200, 'w'), std::string(1200, 'w'), true},
-        {"a non-ASCII word longer than any line", repeated("ü", 700), repeated("ü", 700), repeated("ü", 700),
-         repeated("ü", 700), true},
-        {"long text with spaces", "word" + repeated(" word", 300), "word" + repeated(" word", 300),
-         "word" + repeated(" word", 300), "word" + repeated(" word", 300)},
-        {"three-byte letters after ASCII", "Re: " + repeated("会議", 30), "Re: " + repeated("会議", 30),
-         "Re: " + repeated("会議", 30), "Re: " + repeated("会議", 30), true},
-        {"characters of many scalars", repeated("👨‍👩‍👧‍👦", 30), repeated("👨‍👩‍👧‍👦", 30),
-         repeated("👨‍👩‍👧‍👦", 30), repeated("👨‍👩‍👧‍👦", 30), true},
+        {"a non-ASCII word longer than any line", mailBuilderReadbackRepeated("ü", 700), mailBuilderReadbackRepeated("ü", 700), mailBuilderReadbackRepeated("ü", 700),
+         mailBuilderReadbackRepeated("ü", 700), true},
+        {"long text with spaces", "word" + mailBuilderReadbackRepeated(" word", 300), "word" + mailBuilderReadbackRepeated(" word", 300),
+         "word" + mailBuilderReadbackRepeated(" word", 300), "word" + mailBuilderReadbackRepeated(" word", 300)},
+        {"three-byte letters after ASCII", "Re: " + mailBuilderReadbackRepeated("会議", 30), "Re: " + mailBuilderReadbackRepeated("会議", 30),
+         "Re: " + mailBuilderReadbackRepeated("会議", 30), "Re: " + mailBuilderReadbackRepeated("会議", 30), true},
+        {"characters of many scalars", mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30), mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30),
+         mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30), mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30), true},
         {"line breaks and controls", " a\r\nBcc: eve@example.com\tb\x01 ", "a Bcc: eve@example.com b",
          "a  Bcc: eve@example.com b", "a  Bcc: eve@example.com b"},
     };
@@ -130,7 +130,7 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
         mail.requestsReadReceipt = true;
         mail.attachments = {{c.text, "/unused", "application/pdf"}};
         const std::string message =
-            MailBuilder::build(mail, kZone, std::nullopt, [&](const OutgoingAttachment&) { return pdf; });
+            MailBuilder::build(mail, kMailBuilderReadbackZone, std::nullopt, [&](const OutgoingAttachment&) { return pdf; });
         expectLinesWithin(message, 78);
 
         const std::optional<json> seen = read(message);
@@ -161,7 +161,7 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
 // Addresses the builder accepts, and the one mailbox each must come out as.
 TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
     const std::string longLocal(64, 'l');
-    const std::string longDomain = repeated("abcdefghij.", 16) + "example.com";
+    const std::string longDomain = mailBuilderReadbackRepeated("abcdefghij.", 16) + "example.com";
     const struct {
         const char* name;
         std::string email, expected;
@@ -180,7 +180,7 @@ TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
         mail.cc = {{"Ann Lee", c.email}};
         mail.bcc = {{std::nullopt, c.email}};
         mail.replyTo = std::vector<MailAddress>{{"Ann Lee", c.email}};
-        const std::string message = MailBuilder::build(mail, kZone);
+        const std::string message = MailBuilder::build(mail, kMailBuilderReadbackZone);
         expectLinesWithin(message, 998);
 
         const std::optional<json> seen = read(message);
@@ -213,7 +213,7 @@ TEST_P(ReadBack, AttachmentsAreLeafPartsOfAPlainType) {
         expected.push_back(
             {{"filename", filename}, {"content_type", types[i].expected}, {"data_hex", detail::hexOf(filename)}});
     }
-    const std::string message = MailBuilder::build(mail, kZone, std::nullopt,
+    const std::string message = MailBuilder::build(mail, kMailBuilderReadbackZone, std::nullopt,
                                                    [](const OutgoingAttachment& a) { return a.filename; });
     expectLinesWithin(message, 78);
     const std::optional<json> seen = read(message);
@@ -247,7 +247,7 @@ TEST(MailBuilder, RefusesAnAddressThatIsNotOneMailbox) {
             fields[field](mail, email);
             bool read = false;
             try {
-                MailBuilder::build(mail, kZone, std::nullopt, [&](const OutgoingAttachment&) {
+                MailBuilder::build(mail, kMailBuilderReadbackZone, std::nullopt, [&](const OutgoingAttachment&) {
                     read = true;
                     return std::string();
                 });

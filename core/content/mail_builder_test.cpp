@@ -33,7 +33,7 @@ namespace {
 using nlohmann::json;
 using Files = std::map<std::string, std::string>;  // attachment file name -> bytes
 
-const TimeZone kZone = TimeZone::fixed(std::chrono::hours(1));
+const TimeZone kMailBuilderZone = TimeZone::fixed(std::chrono::hours(1));
 
 // Mon, 5 Jan 2026 08:03:07 UTC.
 std::chrono::sys_time<std::chrono::milliseconds> sentAt() {
@@ -151,7 +151,7 @@ std::string readerText(const std::string& text) {
 
 // Reads the message with Python's email package through tools/parse_mail.py. Without python3
 // the test is marked skipped and `parsed` stays empty; checks already made still count.
-void parseWithPython(const std::string& message, std::optional<json>& parsed) {
+void mailBuilderParseWithPython(const std::string& message, std::optional<json>& parsed) {
     parsed = detail::readMail(detail::MailReader::pythonDefault, message);
     if (!parsed) GTEST_SKIP() << "python3 is not installed";
 }
@@ -159,7 +159,7 @@ void parseWithPython(const std::string& message, std::optional<json>& parsed) {
 // What a receiver reads from the built message is what the mail said.
 void expectReceivedAsSent(const std::string& message, const OutgoingMail& mail, const Files& files = {}) {
     std::optional<json> parsed;
-    parseWithPython(message, parsed);
+    mailBuilderParseWithPython(message, parsed);
     if (!parsed) return;
     const json& got = *parsed;
     SCOPED_TRACE(got.dump());
@@ -198,12 +198,12 @@ void expectReceivedAsSent(const std::string& message, const OutgoingMail& mail, 
 
 TEST(MailBuilder, WritesASinglePartMessage) {
     const OutgoingMail mail = lunchMail();
-    const std::string message = MailBuilder::build(mail, kZone);
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone);
     EXPECT_EQ(message, kLunchHeaders + kTextHeaders7bit + "\r\nSee you at noon.\r\n");
     expectReceivedAsSent(message, mail);
 
     std::optional<json> parsed;
-    parseWithPython(message, parsed);
+    mailBuilderParseWithPython(message, parsed);
     if (parsed) {
         EXPECT_EQ((*parsed)["date"], "2026-01-05T09:03:07+01:00");
     }
@@ -221,7 +221,7 @@ TEST(MailBuilder, WritesEveryHeaderInItsPlace) {
     mail.inReplyTo = "<p1@example.com>";
     mail.references = {"<o1@example.com>", "<p1@example.com>"};
     mail.requestsReadReceipt = true;
-    const std::string message = MailBuilder::build(mail, kZone);
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone);
 
     EXPECT_THAT(fieldNames(message),
                 ::testing::ElementsAre("From", "Reply-To", "To", "Cc", "Bcc", "Subject", "Date", "Message-ID",
@@ -281,7 +281,7 @@ TEST(MailBuilder, WritesOptionalHeadersOnlyWhenTheyHaveAValue) {
         SCOPED_TRACE(c.name);
         OutgoingMail mail = lunchMail();
         c.change(mail);
-        const std::string message = MailBuilder::build(mail, kZone);
+        const std::string message = MailBuilder::build(mail, kMailBuilderZone);
         EXPECT_EQ(headerFields(message), c.fields);
         expectReceivedAsSent(message, mail);
     }
@@ -293,14 +293,14 @@ TEST(MailBuilder, CleansHeaderValuesSoNoFieldCanBeAdded) {
     mail.messageID = "<m1@example.com>\r\nX-Injected: 1";
     mail.inReplyTo = "<p1@example.com>\nX-Injected: 2";
     mail.from.name = "Zoe\rHart";
-    const std::string message = MailBuilder::build(mail, kZone);
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone);
     EXPECT_THAT(fieldNames(message), ::testing::ElementsAre("From", "To", "Subject", "Date", "Message-ID",
                                                             "In-Reply-To", "MIME-Version", "Content-Type",
                                                             "Content-Transfer-Encoding"));
     EXPECT_THAT(headerFields(message), ::testing::Contains("Message-ID: <m1@example.com>  X-Injected: 1"));
 
     std::optional<json> parsed;
-    parseWithPython(message, parsed);
+    mailBuilderParseWithPython(message, parsed);
     if (!parsed) return;
     EXPECT_EQ((*parsed)["subject"], "Lunch Bcc: eve@example.com");
     EXPECT_EQ((*parsed)["bcc"], nullptr);
@@ -349,7 +349,7 @@ TEST(MailBuilder, ChoosesSevenBitOnlyForShortASCIILines) {
         EXPECT_EQ(part, (MailBuilder::TextPart{{"Content-Type: text/plain; charset=utf-8; format=flowed",
                                                 "Content-Transfer-Encoding: " + c.encoding},
                                                c.body}));
-        const std::string message = MailBuilder::build(mail, kZone);
+        const std::string message = MailBuilder::build(mail, kMailBuilderZone);
         EXPECT_TRUE(message.ends_with("Content-Transfer-Encoding: " + c.encoding + "\r\n\r\n" + c.body));
         expectReceivedAsSent(message, mail);
     }
@@ -360,7 +360,7 @@ TEST(MailBuilder, WritesMultipartMixedWithBase64Attachments) {
     mail.attachments = {{"a.unknownext", "/unused/a", std::nullopt}, {"empty.pdf", "/unused/e", "application/pdf"}};
     const Files files{{"a.unknownext", "The quick brown fox jumps over the lazy dog. 0123456789AB"},
                       {"empty.pdf", ""}};
-    const std::string message = MailBuilder::build(mail, kZone, "B1", inMemory(files));
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone, "B1", inMemory(files));
     EXPECT_EQ(message, kLunchHeaders +
                            "Content-Type: multipart/mixed; boundary=\"B1\"\r\n"
                            "\r\n"
@@ -395,7 +395,7 @@ TEST(MailBuilder, BreaksBase64After76Characters) {
         OutgoingMail mail = lunchMail();
         mail.text.clear();
         mail.attachments = {{"data.bin", "/unused", "application/octet-stream"}};
-        const std::string message = MailBuilder::build(mail, kZone, "B1", inMemory({{"data.bin", bytes}}));
+        const std::string message = MailBuilder::build(mail, kMailBuilderZone, "B1", inMemory({{"data.bin", bytes}}));
 
         const std::string marker = "Content-Transfer-Encoding: base64\r\n\r\n";
         const std::size_t start = message.find(marker) + marker.size();
@@ -415,7 +415,7 @@ TEST(MailBuilder, NamesANonASCIIAttachmentInTheRFC2231Form) {
     OutgoingMail mail = lunchMail();
     mail.attachments = {{"\u00dcbersicht M\u00e4rz.pdf", "/unused", std::nullopt}};
     const Files files{{mail.attachments[0].filename, "%PDF-1.4\n"}};
-    const std::string message = MailBuilder::build(mail, kZone, "B1", inMemory(files));
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone, "B1", inMemory(files));
     EXPECT_THAT(headerFields(message.substr(message.find("--B1\r\nContent-Type: application/pdf") + 6)),
                 ::testing::ElementsAre("Content-Type: application/pdf; name*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf",
                                        "Content-Disposition: attachment; filename*=UTF-8''%C3%9Cbersicht%20M%C3%A4rz.pdf",
@@ -427,8 +427,8 @@ TEST(MailBuilder, DrawsAFreshVersion4UUIDBoundaryForEachBuild) {
     OutgoingMail mail = lunchMail();
     mail.attachments = {{"a.txt", "/unused", std::nullopt}};
     const Files files{{"a.txt", "hello\n"}};
-    const std::string first = MailBuilder::build(mail, kZone, std::nullopt, inMemory(files));
-    const std::string second = MailBuilder::build(mail, kZone, std::nullopt, inMemory(files));
+    const std::string first = MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files));
+    const std::string second = MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files));
     EXPECT_TRUE(isFreshBoundary(boundaryOf(first))) << boundaryOf(first);
     EXPECT_TRUE(isFreshBoundary(boundaryOf(second))) << boundaryOf(second);
     EXPECT_NE(boundaryOf(first), boundaryOf(second));
@@ -461,7 +461,7 @@ TEST_F(AttachmentFiles, ReadsTheWholeFileByDefault) {
     OutgoingMail mail = lunchMail();
     mail.attachments = {file("photo.jpg", bytes), file("empty.txt", "")};
     EXPECT_EQ(MailBuilder::readAttachmentFile(mail.attachments[0]), bytes);
-    const std::string message = MailBuilder::build(mail, kZone, "B1");
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone, "B1");
     expectReceivedAsSent(message, mail, {{"photo.jpg", bytes}, {"empty.txt", ""}});
 }
 
@@ -481,7 +481,7 @@ TEST_F(AttachmentFiles, FailsWithTheFirstAttachmentThatCannotBeRead) {
         OutgoingMail mail = lunchMail();
         mail.attachments = c.attachments;
         try {
-            MailBuilder::build(mail, kZone, "B1");
+            MailBuilder::build(mail, kMailBuilderZone, "B1");
             ADD_FAILURE() << "built without the file";
         } catch (const MailBuildError& error) {
             EXPECT_EQ(error, MailBuildError(MailBuildError::Case::attachmentMissing, c.reported));
@@ -494,7 +494,7 @@ TEST(MailBuilder, PassesTheReadersOwnErrorOn) {
     struct Unreadable {};
     OutgoingMail mail = lunchMail();
     mail.attachments = {{"a.txt", "/unused", std::nullopt}};
-    EXPECT_THROW(MailBuilder::build(mail, kZone, "B1", [](const OutgoingAttachment&) -> std::string {
+    EXPECT_THROW(MailBuilder::build(mail, kMailBuilderZone, "B1", [](const OutgoingAttachment&) -> std::string {
                      throw Unreadable{};
                  }),
                  Unreadable);
@@ -527,7 +527,7 @@ TEST(MailBuilder, EstimateIsNotBelowTheBuiltSize) {
     mail.text = std::string(3000, 'a') + "\n\u00e9t\u00e9 " + std::string(500, 'b');
     mail.attachments = {{"one.bin", "/unused", std::nullopt}, {"two.bin", "/unused", std::nullopt}};
     const Files files{{"one.bin", std::string(4000, '\x01')}, {"two.bin", std::string(58, '\x02')}};
-    const std::string message = MailBuilder::build(mail, kZone, std::nullopt, inMemory(files));
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files));
     EXPECT_LE(static_cast<std::int64_t>(message.size()),
               MailBuilder::estimatedSize(static_cast<std::int64_t>(mail.plainText().size()), {4000, 58}));
     expectReceivedAsSent(message, mail, files);
@@ -545,7 +545,7 @@ TEST(ReadReceiptReport, WritesAnRFC8098Report) {
     OutgoingMail mail = receiptMail();
     mail.requestsReadReceipt = true;                                 // a report never asks for one
     mail.attachments = {{"gone.pdf", "/does/not/exist", std::nullopt}};  // nor carries or reads any
-    const std::string message = MailBuilder::build(mail, kZone, "B1");
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone, "B1");
     EXPECT_EQ(message,
               "From: Zoe Hart <zoe@example.com>\r\n"
               "To: ann@example.com\r\n"
@@ -578,7 +578,7 @@ TEST(ReadReceiptReport, WritesThreeFieldsWithoutTheOriginalMessageID) {
         mail.text = "Angez\u00e9igt.";  // the human-readable part follows the same 7bit or quoted-printable rule
         mail.disposition->originalMessageID = originalID;
         mail.disposition->finalRecipient = " zoe@example.com\r\n";
-        const std::string message = MailBuilder::build(mail, kZone, "B1");
+        const std::string message = MailBuilder::build(mail, kMailBuilderZone, "B1");
         EXPECT_TRUE(message.ends_with("Content-Type: message/disposition-notification\r\n"
                                       "\r\n"
                                       "Reporting-UA: Velmo\r\n"
@@ -594,7 +594,7 @@ TEST(ReadReceiptReport, WritesThreeFieldsWithoutTheOriginalMessageID) {
 
 TEST(ReadReceiptReport, DrawsABoundaryWhenNoneIsGiven) {
     const OutgoingMail mail = receiptMail();
-    const std::string message = MailBuilder::build(mail, kZone);
+    const std::string message = MailBuilder::build(mail, kMailBuilderZone);
     const std::string boundary = boundaryOf(message);
     EXPECT_TRUE(isFreshBoundary(boundary)) << boundary;
     EXPECT_TRUE(message.ends_with("\r\n--" + boundary + "--\r\n"));

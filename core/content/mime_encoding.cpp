@@ -156,7 +156,7 @@ std::string qEncoded(std::string_view text) {
 }
 
 // RFC 3986 unreserved characters stay; every other byte is percent-encoded (RFC 2231 section 4).
-std::string percentEncoded(std::string_view text) {
+std::string mimeEncodingPercentEncoded(std::string_view text) {
     std::string out;
     for (char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
@@ -391,13 +391,13 @@ std::vector<std::string> MIMEEncoding::filenameParameters(std::string_view param
     // RFC 2231 sections 3 and 4: the value percent-encoded as UTF-8, in numbered sections when it
     // does not fit one line. Encoded words are not allowed in parameters (RFC 2047 section 5), and
     // readers that meet both forms disagree about which one wins.
-    const std::string value = "UTF-8''" + percentEncoded(cleaned);
+    const std::string value = "UTF-8''" + mimeEncodingPercentEncoded(cleaned);
     if (name.size() + 2 + value.size() <= longestParameter) return {name + "*=" + value};
     // Sections end between characters: some readers decode each section on its own.
     std::vector<std::string> sections;
     std::string section = name + "*0*=UTF-8''";
     forEachScalar(cleaned, [&](UChar32, std::string_view scalar) {
-        const std::string encoded = percentEncoded(scalar);
+        const std::string encoded = mimeEncodingPercentEncoded(scalar);
         if (section.size() + encoded.size() > longestParameter) {
             sections.push_back(std::move(section));
             section = name + "*" + std::to_string(sections.size()) + "*=";

@@ -8,7 +8,7 @@ namespace {
 using NeedsReply::Message;
 using namespace std::chrono_literals;
 
-const std::set<std::string> kMe = {"Me@Example.com", "me.too@work.example"};
+const std::set<std::string> kNeedsReplyMe = {"Me@Example.com", "me.too@work.example"};
 
 Message personalNote() {
     return Message{"colleague@work.example", {"me@example.com"}, false, {{"Subject", "Lunch?"}}};
@@ -27,23 +27,23 @@ TEST(NeedsReply, AsksOnlyWhenTheUserIsAddressedPersonally) {
         std::set<std::string> me;
         bool expected;
     } cases[] = {
-        {"colleague writes to the user alone", personalNote(), kMe, true},
-        {"user's address in upper case in To", changed([](Message& m) { m.to = {"ME@EXAMPLE.COM"}; }), kMe, true},
+        {"colleague writes to the user alone", personalNote(), kNeedsReplyMe, true},
+        {"user's address in upper case in To", changed([](Message& m) { m.to = {"ME@EXAMPLE.COM"}; }), kNeedsReplyMe, true},
         {"user named after someone else", changed([](Message& m) { m.to = {"boss@work.example", "me.too@work.example"}; }),
-         kMe, true},
-        {"user only copied", changed([](Message& m) { m.to = {"boss@work.example"}; }), kMe, false},
-        {"nobody in To", changed([](Message& m) { m.to = {}; }), kMe, false},
-        {"list-id header", changed([](Message& m) { m.headers["List-Id"] = "<team.work.example>"; }), kMe, false},
-        {"precedence bulk", changed([](Message& m) { m.headers["Precedence"] = "bulk"; }), kMe, false},
+         kNeedsReplyMe, true},
+        {"user only copied", changed([](Message& m) { m.to = {"boss@work.example"}; }), kNeedsReplyMe, false},
+        {"nobody in To", changed([](Message& m) { m.to = {}; }), kNeedsReplyMe, false},
+        {"list-id header", changed([](Message& m) { m.headers["List-Id"] = "<team.work.example>"; }), kNeedsReplyMe, false},
+        {"precedence bulk", changed([](Message& m) { m.headers["Precedence"] = "bulk"; }), kNeedsReplyMe, false},
         {"blank list-unsubscribe decides nothing", changed([](Message& m) { m.headers["List-Unsubscribe"] = " "; }),
-         kMe, true},
-        {"noreply sender", changed([](Message& m) { m.from = "noreply@work.example"; }), kMe, false},
-        {"automated sender in upper case", changed([](Message& m) { m.from = "No-Reply@Work.Example"; }), kMe, false},
-        {"the user sent it", changed([](Message& m) { m.isSent = true; }), kMe, false},
-        {"from the user's own address in other case", changed([](Message& m) { m.from = "ME@example.COM"; }), kMe,
+         kNeedsReplyMe, true},
+        {"noreply sender", changed([](Message& m) { m.from = "noreply@work.example"; }), kNeedsReplyMe, false},
+        {"automated sender in upper case", changed([](Message& m) { m.from = "No-Reply@Work.Example"; }), kNeedsReplyMe, false},
+        {"the user sent it", changed([](Message& m) { m.isSent = true; }), kNeedsReplyMe, false},
+        {"from the user's own address in other case", changed([](Message& m) { m.from = "ME@example.COM"; }), kNeedsReplyMe,
          false},
-        {"no sender", changed([](Message& m) { m.from = std::nullopt; }), kMe, false},
-        {"empty sender", changed([](Message& m) { m.from = ""; }), kMe, false},
+        {"no sender", changed([](Message& m) { m.from = std::nullopt; }), kNeedsReplyMe, false},
+        {"empty sender", changed([](Message& m) { m.from = ""; }), kNeedsReplyMe, false},
         {"no own addresses", personalNote(), {}, false},
     };
     for (const auto& c : cases) {
@@ -73,7 +73,7 @@ TEST(NeedsReply, CountsOnlyInboxThreadsWithinThirtyDays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(NeedsReply::needsReply(c.message, kMe, c.inInbox, c.lastDate, now), c.expected);
+        EXPECT_EQ(NeedsReply::needsReply(c.message, kNeedsReplyMe, c.inInbox, c.lastDate, now), c.expected);
     }
 }
 

@@ -36,7 +36,7 @@ std::string quotedBlock(const std::string& quotedText) {
     return block;
 }
 
-constexpr std::string_view kUnknownType = "application/octet-stream";
+constexpr std::string_view kOutgoingMailUnknownType = "application/octet-stream";
 
 // RFC 2045 section 5.1: a token is printable ASCII without space and tspecials.
 bool isToken(std::string_view text) {
@@ -73,7 +73,7 @@ std::string OutgoingAttachment::resolvedMIMEType() const {
             dot == std::string::npos ? std::string_view() : std::string_view(filename).substr(dot + 1);
         type = FileTypeRegistry::system().mimeType(extension);
     }
-    return isLeafMIMEType(type) ? type : std::string(kUnknownType);
+    return isLeafMIMEType(type) ? type : std::string(kOutgoingMailUnknownType);
 }
 
 std::string OutgoingMail::plainText() const {

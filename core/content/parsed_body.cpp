@@ -32,14 +32,14 @@ struct Collector {
 constexpr std::string_view kPlain = "text/plain";
 constexpr std::string_view kHTML = "text/html";
 
-std::optional<std::string_view> header(const MIMEPart& part, const std::string& name) {
+std::optional<std::string_view> parsedBodyHeader(const MIMEPart& part, const std::string& name) {
     const auto found = part.headers.find(name);
     if (found == part.headers.end()) return std::nullopt;
     return found->second;
 }
 
 std::optional<std::string> contentID(const MIMEPart& part) {
-    const auto value = header(part, "content-id");
+    const auto value = parsedBodyHeader(part, "content-id");
     if (!value) return std::nullopt;
     std::string_view id = trimWhitespaceAndNewlines(*value);
     if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = id.substr(1, id.size() - 2);
@@ -170,7 +170,7 @@ bool hasContent(const MIMEPart& part) { return part.remoteID || (part.data && !p
 // header fields in its first child.
 std::string forwardedMessageFilename(const MIMEPart& part) {
     if (!part.parts.empty()) {
-        if (const auto subject = header(part.parts.front(), "subject")) {
+        if (const auto subject = parsedBodyHeader(part.parts.front(), "subject")) {
             const std::string decoded = MIMEDecoding::decodeEncodedWords(*subject);
             const std::string_view trimmed = trimWhitespaceAndNewlines(decoded);
             if (!trimmed.empty()) return std::string(trimmed) + ".eml";
@@ -206,7 +206,7 @@ void collectAlternatives(const MIMEPart& part, Collector& into, std::size_t leve
 }
 
 void collectLeaf(const MIMEPart& part, Collector& into) {
-    const std::string disposition = MIMEDecoding::parseHeaderParameters(header(part, "content-disposition")).value;
+    const std::string disposition = MIMEDecoding::parseHeaderParameters(parsedBodyHeader(part, "content-disposition")).value;
     const bool hasFilename = part.filename && !part.filename->empty();
     const bool isPlain = part.mimeType == "text/plain";
     const bool isHTML = part.mimeType == "text/html";
@@ -218,7 +218,7 @@ void collectLeaf(const MIMEPart& part, Collector& into) {
             return;
         }
         // The provider has already undone the transfer encoding; only the charset is left.
-        const auto contentType = MIMEDecoding::parseHeaderParameters(header(part, "content-type"));
+        const auto contentType = MIMEDecoding::parseHeaderParameters(parsedBodyHeader(part, "content-type"));
         const auto charset = contentType.parameters.find("charset");
         std::optional<std::string_view> charsetName;
         if (charset != contentType.parameters.end()) charsetName = charset->second;

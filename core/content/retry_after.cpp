@@ -82,7 +82,7 @@ std::optional<std::chrono::sys_seconds> parseHTTPDate(std::string_view text) noe
 
 // The distance from `now` to `date`, rounded half away from zero to whole milliseconds and
 // counted in integers: a date centuries ahead does not fit a nanosecond count.
-milliseconds waitUntil(std::chrono::sys_seconds date, std::chrono::system_clock::time_point now) noexcept {
+milliseconds retryAfterWaitUntil(std::chrono::sys_seconds date, std::chrono::system_clock::time_point now) noexcept {
     // Split by hand: floored to whole milliseconds, the earliest time points no longer fit the
     // clock's own unit, so `now` less its floor would overflow.
     const auto sinceEpoch = now.time_since_epoch();
@@ -111,7 +111,7 @@ std::optional<milliseconds> parseRetryAfter(std::optional<std::string_view> valu
     if (const auto number = parseNumber(std::string(trimmed)); number && std::isfinite(*number)) {
         return clampedWait(std::max(*number, 0.0) * 1000.0);
     }
-    if (const auto date = parseHTTPDate(trimmed)) return waitUntil(*date, now);
+    if (const auto date = parseHTTPDate(trimmed)) return retryAfterWaitUntil(*date, now);
     return std::nullopt;
 }
 

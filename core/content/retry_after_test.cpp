@@ -13,7 +13,7 @@ using namespace std::chrono;
 using namespace std::chrono_literals;
 
 // Wednesday, 1 January 2025, 12:00:00 GMT.
-const system_clock::time_point kNow = sys_days(year(2025) / January / 1) + 12h;
+const system_clock::time_point kRetryAfterNow = sys_days(year(2025) / January / 1) + 12h;
 constexpr milliseconds kLongestWait = duration_cast<milliseconds>(system_clock::duration::max());
 
 TEST(RetryAfter, ReadsSecondsAndHTTPDates) {
@@ -58,7 +58,7 @@ TEST(RetryAfter, ReadsSecondsAndHTTPDates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parseRetryAfter(c.value, kNow), c.expected);
+        EXPECT_EQ(parseRetryAfter(c.value, kRetryAfterNow), c.expected);
     }
 }
 
@@ -78,7 +78,7 @@ TEST(RetryAfter, RoundsDateDistancesHalfAwayFromZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parseRetryAfter(date, kNow + c.pastTheSecond), c.expected);
+        EXPECT_EQ(parseRetryAfter(date, kRetryAfterNow + c.pastTheSecond), c.expected);
     }
 }
 

@@ -134,7 +134,7 @@ public:
 };
 
 template <class T>
-T run(asio::awaitable<T> work) {
+T gmailApiRun(asio::awaitable<T> work) {
     return blockOn(AsyncRuntime::shared().workers(), std::move(work));
 }
 
@@ -151,22 +151,22 @@ TEST(GmailAPI, FormsWithoutAPriorityReadAtSyncAndChangeAtUserInitiated) {
         Form form;
         GmailPriority expected;
     } cases[] = {
-        {"profile", [](GmailAPI& api) { (void)run(api.profile()); }, sync},
-        {"labels", [](GmailAPI& api) { (void)run(api.labels()); }, sync},
-        {"createLabel", [](GmailAPI& api) { (void)run(api.createLabel("Trips")); }, sync},
-        {"listThreads", [](GmailAPI& api) { (void)run(api.listThreads({})); }, sync},
-        {"thread", [](GmailAPI& api) { (void)run(api.thread("t1", GmailThreadFormat::full)); }, sync},
-        {"threads", [](GmailAPI& api) { (void)run(api.threads({"t1"}, GmailThreadFormat::minimal)); }, sync},
-        {"listMessages", [](GmailAPI& api) { (void)run(api.listMessages({})); }, sync},
-        {"message", [](GmailAPI& api) { (void)run(api.message("m1", GmailMessageFormat::raw)); }, sync},
-        {"messages", [](GmailAPI& api) { (void)run(api.messages({"m1"}, GmailMessageFormat::full)); }, sync},
-        {"history", [](GmailAPI& api) { (void)run(api.history("77", std::nullopt)); }, sync},
-        {"watch", [](GmailAPI& api) { (void)run(api.watch("projects/p/topics/t", {})); }, sync},
-        {"modifyThread t1", [](GmailAPI& api) { (void)run(api.modifyThread("t1", {"STARRED"}, {})); }, user},
-        {"trashThread", [](GmailAPI& api) { (void)run(api.trashThread("t1")); }, user},
-        {"untrashThread", [](GmailAPI& api) { (void)run(api.untrashThread("t1")); }, user},
-        {"send", [](GmailAPI& api) { (void)run(api.send("raw", std::nullopt)); }, user},
-        {"attachment", [](GmailAPI& api) { (void)run(api.attachment("m1", "a1")); }, user},
+        {"profile", [](GmailAPI& api) { (void)gmailApiRun(api.profile()); }, sync},
+        {"labels", [](GmailAPI& api) { (void)gmailApiRun(api.labels()); }, sync},
+        {"createLabel", [](GmailAPI& api) { (void)gmailApiRun(api.createLabel("Trips")); }, sync},
+        {"listThreads", [](GmailAPI& api) { (void)gmailApiRun(api.listThreads({})); }, sync},
+        {"thread", [](GmailAPI& api) { (void)gmailApiRun(api.thread("t1", GmailThreadFormat::full)); }, sync},
+        {"threads", [](GmailAPI& api) { (void)gmailApiRun(api.threads({"t1"}, GmailThreadFormat::minimal)); }, sync},
+        {"listMessages", [](GmailAPI& api) { (void)gmailApiRun(api.listMessages({})); }, sync},
+        {"message", [](GmailAPI& api) { (void)gmailApiRun(api.message("m1", GmailMessageFormat::raw)); }, sync},
+        {"messages", [](GmailAPI& api) { (void)gmailApiRun(api.messages({"m1"}, GmailMessageFormat::full)); }, sync},
+        {"history", [](GmailAPI& api) { (void)gmailApiRun(api.history("77", std::nullopt)); }, sync},
+        {"watch", [](GmailAPI& api) { (void)gmailApiRun(api.watch("projects/p/topics/t", {})); }, sync},
+        {"modifyThread t1", [](GmailAPI& api) { (void)gmailApiRun(api.modifyThread("t1", {"STARRED"}, {})); }, user},
+        {"trashThread", [](GmailAPI& api) { (void)gmailApiRun(api.trashThread("t1")); }, user},
+        {"untrashThread", [](GmailAPI& api) { (void)gmailApiRun(api.untrashThread("t1")); }, user},
+        {"send", [](GmailAPI& api) { (void)gmailApiRun(api.send("raw", std::nullopt)); }, user},
+        {"attachment", [](GmailAPI& api) { (void)gmailApiRun(api.attachment("m1", "a1")); }, user},
     };
     for (const auto& c : cases) {
         UntrashingGmail gmail;
@@ -181,11 +181,11 @@ TEST(GmailAPI, OperationsLeftOutFailAsNotImplemented) {
         std::function<void(GmailAPI&)> call;
     } cases[] = {
         {"renameLabel is not implemented by this GmailAPI",
-         [](GmailAPI& api) { (void)run(api.renameLabel("Label_1", "Trips", GmailPriority::userInitiated)); }},
+         [](GmailAPI& api) { (void)gmailApiRun(api.renameLabel("Label_1", "Trips", GmailPriority::userInitiated)); }},
         {"deleteLabel is not implemented by this GmailAPI",
-         [](GmailAPI& api) { run(api.deleteLabel("Label_1", GmailPriority::userInitiated)); }},
+         [](GmailAPI& api) { gmailApiRun(api.deleteLabel("Label_1", GmailPriority::userInitiated)); }},
         {"untrashThread is not implemented by this GmailAPI",
-         [](GmailAPI& api) { (void)run(api.untrashThread("t1")); }},
+         [](GmailAPI& api) { (void)gmailApiRun(api.untrashThread("t1")); }},
     };
     for (const auto& c : cases) {
         MinimalGmail gmail;
@@ -198,7 +198,7 @@ TEST(GmailAPI, OperationsLeftOutFailAsNotImplemented) {
 
 TEST(GmailAPI, SendAsByDefaultIsEmptyWithoutAsking) {
     MinimalGmail gmail;
-    EXPECT_TRUE(run(gmail.sendAs(GmailPriority::sync)).empty());
+    EXPECT_TRUE(gmailApiRun(gmail.sendAs(GmailPriority::sync)).empty());
     EXPECT_TRUE(gmail.asked.empty());
 }
 
@@ -206,14 +206,14 @@ TEST(GmailAPI, AttachmentProgressByDefaultReportsOnceWhenTheBytesAreThere) {
     MinimalGmail gmail;
     std::vector<double> reports;
     const auto record = [&reports](double fraction) { reports.push_back(fraction); };
-    EXPECT_EQ(run(gmail.attachment("m1", "a1", 300, GmailPriority::background, record)), "bytes");
+    EXPECT_EQ(gmailApiRun(gmail.attachment("m1", "a1", 300, GmailPriority::background, record)), "bytes");
     EXPECT_EQ(reports, std::vector<double>{1.0});
     EXPECT_EQ(gmail.asked,
               (std::vector<std::pair<std::string, GmailPriority>>{{"attachment", GmailPriority::background}}));
 
     reports.clear();
     gmail.attachmentFailure = thrown(GmailError::notFound());
-    EXPECT_EQ(gmailFailure([&] { (void)run(gmail.attachment("m1", "a1", std::nullopt, GmailPriority::sync, record)); }),
+    EXPECT_EQ(gmailFailure([&] { (void)gmailApiRun(gmail.attachment("m1", "a1", std::nullopt, GmailPriority::sync, record)); }),
               GmailError::notFound());
     EXPECT_TRUE(reports.empty());
 }
@@ -230,7 +230,7 @@ TEST(GmailAPI, ModifyThreadsByDefaultKeepsGoingPastFailuresOfOneItem) {
     for (const auto& failure : itemFailures) {
         MinimalGmail gmail;
         gmail.modifyFailures["t2"] = thrown(failure);
-        const auto outcomes = run(gmail.modifyThreads({{"t1", {"STARRED"}, {}}, {"t2", {}, {"INBOX"}}, {"t3", {}, {}}},
+        const auto outcomes = gmailApiRun(gmail.modifyThreads({{"t1", {"STARRED"}, {}}, {"t2", {}, {"INBOX"}}, {"t3", {}, {}}},
                                                       GmailPriority::userInitiated));
         ASSERT_EQ(outcomes.size(), 3u) << failure.what();
         EXPECT_EQ(std::get<GmailThread>(outcomes[0]).id, "t1");
@@ -286,7 +286,7 @@ TEST(GmailAPI, ModifyThreadsByDefaultStopsAtAFailureOfTheWholeExchange) {
         gmail.modifyFailures["t2"] = c.failure;
         std::exception_ptr caught;
         try {
-            (void)run(gmail.modifyThreads({{"t1", {}, {}}, {"t2", {}, {}}, {"t3", {}, {}}}, GmailPriority::sync));
+            (void)gmailApiRun(gmail.modifyThreads({{"t1", {}, {}}, {"t2", {}, {}}, {"t3", {}, {}}}, GmailPriority::sync));
         } catch (...) {
             caught = std::current_exception();
         }
@@ -298,7 +298,7 @@ TEST(GmailAPI, ModifyThreadsByDefaultStopsAtAFailureOfTheWholeExchange) {
 
 TEST(GmailAPI, ModifyThreadsByDefaultOfNothingAsksNothing) {
     MinimalGmail gmail;
-    EXPECT_TRUE(run(gmail.modifyThreads({}, GmailPriority::sync)).empty());
+    EXPECT_TRUE(gmailApiRun(gmail.modifyThreads({}, GmailPriority::sync)).empty());
     EXPECT_TRUE(gmail.asked.empty());
 }
 

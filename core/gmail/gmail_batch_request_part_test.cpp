@@ -24,10 +24,10 @@ namespace velmo {
 namespace {
 
 using nlohmann::json;
-using Parts = std::vector<GmailBatchRequestPart>;
-using Method = GmailHTTPMethod;
+using GmailBatchRequestPartParts = std::vector<GmailBatchRequestPart>;
+using GmailBatchRequestPartMethod = GmailHTTPMethod;
 
-std::string fixture(const std::string& name) {
+std::string gmailBatchRequestPartFixture(const std::string& name) {
     std::ifstream file(sourceTreePath("testdata/gmail/batch/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
@@ -38,12 +38,12 @@ std::string fixture(const std::string& name) {
 TEST(GmailBatchRequestPart, WritesEachPartByteForByte) {
     const struct {
         const char* name;
-        Parts parts;
+        GmailBatchRequestPartParts parts;
         std::string expected;
     } cases[] = {
         {"a GET without body and a POST with a 12-byte body",
-         {{Method::get, "/gmail/v1/users/me/threads/t1?format=minimal", std::nullopt},
-          {Method::post, "/gmail/v1/users/me/threads/t2/modify", R"({"a":"bcde"})"}},
+         {{GmailBatchRequestPartMethod::get, "/gmail/v1/users/me/threads/t1?format=minimal", std::nullopt},
+          {GmailBatchRequestPartMethod::post, "/gmail/v1/users/me/threads/t2/modify", R"({"a":"bcde"})"}},
          "--B\r\n"
          "Content-Type: application/http\r\n"
          "Content-ID: <item-0>\r\n"
@@ -61,7 +61,7 @@ TEST(GmailBatchRequestPart, WritesEachPartByteForByte) {
          "{\"a\":\"bcde\"}\r\n"
          "--B--\r\n"},
         {"a POST without body states a length of 0",
-         {{Method::post, "/gmail/v1/users/me/threads/t1/trash", std::nullopt}},
+         {{GmailBatchRequestPartMethod::post, "/gmail/v1/users/me/threads/t1/trash", std::nullopt}},
          "--B\r\n"
          "Content-Type: application/http\r\n"
          "Content-ID: <item-0>\r\n"
@@ -71,7 +71,7 @@ TEST(GmailBatchRequestPart, WritesEachPartByteForByte) {
          "\r\n"
          "--B--\r\n"},
         {"a DELETE without body states no length",
-         {{Method::delete_, "/gmail/v1/users/me/labels/L1", std::nullopt}},
+         {{GmailBatchRequestPartMethod::delete_, "/gmail/v1/users/me/labels/L1", std::nullopt}},
          "--B\r\n"
          "Content-Type: application/http\r\n"
          "Content-ID: <item-0>\r\n"
@@ -80,7 +80,7 @@ TEST(GmailBatchRequestPart, WritesEachPartByteForByte) {
          "\r\n"
          "--B--\r\n"},
         {"a PATCH counts its body in bytes, not characters",
-         {{Method::patch, "/gmail/v1/users/me/labels/L1", "{\"name\":\"Caf\xC3\xA9\"}"}},
+         {{GmailBatchRequestPartMethod::patch, "/gmail/v1/users/me/labels/L1", "{\"name\":\"Caf\xC3\xA9\"}"}},
          "--B\r\n"
          "Content-Type: application/http\r\n"
          "Content-ID: <item-0>\r\n"
@@ -102,14 +102,14 @@ TEST(GmailBatchRequestPart, WritesEachPartByteForByte) {
 TEST(GmailBatchRequestPart, TakesMethodTargetAndBodyFromACall) {
     const auto fetch = GmailCalls::thread("t/1", GmailThreadFormat::metadata, {"From", "Subject"});
     const GmailBatchRequestPart fetchPart(fetch);
-    EXPECT_EQ(fetchPart, GmailBatchRequestPart(Method::get, fetch.target(), std::nullopt));
+    EXPECT_EQ(fetchPart, GmailBatchRequestPart(GmailBatchRequestPartMethod::get, fetch.target(), std::nullopt));
     EXPECT_NE(fetchPart.target.find("?format=metadata&metadataHeaders=From&metadataHeaders=Subject&fields="),
               std::string::npos)
         << fetchPart.target;
 
     const auto modify = GmailCalls::modifyThread("t1", {"STARRED"}, {"UNREAD"});
     const GmailBatchRequestPart modifyPart(modify);
-    EXPECT_EQ(modifyPart, GmailBatchRequestPart(Method::post, modify.target(), modify.body));
+    EXPECT_EQ(modifyPart, GmailBatchRequestPart(GmailBatchRequestPartMethod::post, modify.target(), modify.body));
     ASSERT_TRUE(modifyPart.body.has_value());
 }
 
@@ -124,7 +124,7 @@ TEST(GmailBatchRequestPart, DrawsAFreshUpperCaseUUIDBoundary) {
 
 // Reads a batch body with Python's email package through tools/parse_batch.py. Without python3
 // the test is marked skipped and `parsed` stays empty.
-void parseWithPython(const std::string& body, const std::string& contentType, std::optional<json>& parsed) {
+void gmailBatchRequestPartParseWithPython(const std::string& body, const std::string& contentType, std::optional<json>& parsed) {
     const auto result = runPythonTool(sourceTreePath("tools/parse_batch.py"), {contentType}, body);
     if (!result) GTEST_SKIP() << "python3 is not installed";
     ASSERT_EQ(result->exitStatus, 0) << result->output;
@@ -141,15 +141,15 @@ json headerValue(const json& part, const std::string& name) {
 
 TEST(GmailBatchRequestPart, BodyReadsBackThroughAnotherMultipartParser) {
     const std::string boundary = GmailBatchRequestPart::makeBoundary();
-    const Parts parts = {
-        {Method::get, "/gmail/v1/users/me/messages/m1?format=raw&fields=id%2Craw", std::nullopt},
-        {Method::post, "/gmail/v1/users/me/threads/t1/modify", "{\"addLabelIds\":[\"Caf\xC3\xA9 \xE2\x9C\x93\"]}"},
-        {Method::post, "/gmail/v1/users/me/threads/t2/trash", std::nullopt},
-        {Method::delete_, "/gmail/v1/users/me/labels/L9", std::nullopt},
-        {Method::patch, "/gmail/v1/users/me/labels/L8", "{\n\"name\": \"two\r\nlines\"\n}"},
+    const GmailBatchRequestPartParts parts = {
+        {GmailBatchRequestPartMethod::get, "/gmail/v1/users/me/messages/m1?format=raw&fields=id%2Craw", std::nullopt},
+        {GmailBatchRequestPartMethod::post, "/gmail/v1/users/me/threads/t1/modify", "{\"addLabelIds\":[\"Caf\xC3\xA9 \xE2\x9C\x93\"]}"},
+        {GmailBatchRequestPartMethod::post, "/gmail/v1/users/me/threads/t2/trash", std::nullopt},
+        {GmailBatchRequestPartMethod::delete_, "/gmail/v1/users/me/labels/L9", std::nullopt},
+        {GmailBatchRequestPartMethod::patch, "/gmail/v1/users/me/labels/L8", "{\n\"name\": \"two\r\nlines\"\n}"},
     };
     std::optional<json> parsed;
-    parseWithPython(GmailBatchRequestPart::multipartBody(parts, boundary), "multipart/mixed; boundary=" + boundary,
+    gmailBatchRequestPartParseWithPython(GmailBatchRequestPart::multipartBody(parts, boundary), "multipart/mixed; boundary=" + boundary,
                     parsed);
     if (!parsed) return;
     const json& got = *parsed;
@@ -168,7 +168,7 @@ TEST(GmailBatchRequestPart, BodyReadsBackThroughAnotherMultipartParser) {
         if (parts[p].body) {
             EXPECT_EQ(headerValue(part, "Content-Type"), "application/json");
             EXPECT_EQ(headerValue(part, "Content-Length"), std::to_string(part["body_length"].get<std::size_t>()));
-        } else if (parts[p].method == Method::post) {
+        } else if (parts[p].method == GmailBatchRequestPartMethod::post) {
             EXPECT_EQ(part["headers"], json::parse(R"([["Content-Length", "0"]])"));
         } else {
             EXPECT_EQ(part["headers"], json::array());
@@ -179,13 +179,13 @@ TEST(GmailBatchRequestPart, BodyReadsBackThroughAnotherMultipartParser) {
 // Google's documented example request, read by the same parser, gives calls that our writer
 // writes back with the same targets and bodies. Its PUT becomes a PATCH: Gmail calls use no PUT.
 TEST(GmailBatchRequestPart, RewritesGooglesExampleRequestWithTheSameTargetsAndBodies) {
-    const std::string example = fixture("google-example-request.http");
+    const std::string example = gmailBatchRequestPartFixture("google-example-request.http");
     const auto [head, body] = GmailBatchResponsePart::splitAtBlankLine(example);
     const auto outer = GmailBatchResponsePart::headerFields(head, true);
     ASSERT_EQ(outer.at("content-type"), "multipart/mixed; boundary=batch_foobarbaz");
 
     std::optional<json> documented;
-    parseWithPython(std::string(body), outer.at("content-type"), documented);
+    gmailBatchRequestPartParseWithPython(std::string(body), outer.at("content-type"), documented);
     if (!documented) return;
     SCOPED_TRACE(documented->dump());
     EXPECT_EQ((*documented)["defects"], json::array());
@@ -195,16 +195,16 @@ TEST(GmailBatchRequestPart, RewritesGooglesExampleRequestWithTheSameTargetsAndBo
     EXPECT_EQ(calls[1]["start_line"], "PUT /farm/v1/animals/sheep");
     EXPECT_EQ(calls[2]["start_line"], "GET /farm/v1/animals");
 
-    Parts parts;
+    GmailBatchRequestPartParts parts;
     for (const json& call : calls) {
         const std::string line = call["start_line"];
         const std::string target = line.substr(line.find(' ') + 1);
         const std::string callBody = call["body"];
-        parts.emplace_back(callBody.empty() ? Method::get : Method::patch, target,
+        parts.emplace_back(callBody.empty() ? GmailBatchRequestPartMethod::get : GmailBatchRequestPartMethod::patch, target,
                            callBody.empty() ? std::nullopt : std::optional<std::string>(callBody));
     }
     std::optional<json> rewritten;
-    parseWithPython(GmailBatchRequestPart::multipartBody(parts, "batch_foobarbaz"),
+    gmailBatchRequestPartParseWithPython(GmailBatchRequestPart::multipartBody(parts, "batch_foobarbaz"),
                     "multipart/mixed; boundary=batch_foobarbaz", rewritten);
     if (!rewritten) return;
     SCOPED_TRACE(rewritten->dump());

@@ -54,7 +54,7 @@ bool isWhiteSpace(char32_t c) noexcept {
     return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
-TextView trimmed(TextView text) noexcept {
+TextView gmailBatchResponsePartTrimmed(TextView text) noexcept {
     while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
     return text;
@@ -74,7 +74,7 @@ std::vector<TextView> nonEmptyLines(TextView text) {
 
 // Pieces between separators, empty pieces dropped; once maxSplits pieces are cut, the rest is
 // one last piece. An empty piece does not count as a split.
-std::vector<TextView> split(TextView text, char32_t separator,
+std::vector<TextView> gmailBatchResponsePartSplit(TextView text, char32_t separator,
                             std::size_t maxSplits = std::numeric_limits<std::size_t>::max()) {
     std::vector<TextView> pieces;
     std::size_t start = 0;
@@ -163,7 +163,7 @@ private:
 // The code of the embedded status line ("HTTP/1.1 204 No Content"); the reason phrase may say
 // anything, or be missing.
 int statusCode(TextView line) {
-    const std::vector<TextView> fields = split(line, U' ', 2);
+    const std::vector<TextView> fields = gmailBatchResponsePartSplit(line, U' ', 2);
     if (fields.size() < 2 || !fields[0].starts_with(U"HTTP/")) throw GmailError::invalidResponse("batch part status");
     const std::optional<int> code = decimalInteger<int>(fields[1], true);
     if (!code) throw GmailError::invalidResponse("batch part status");
@@ -219,12 +219,12 @@ std::vector<GmailBatchResponsePart> GmailBatchResponsePart::parse(std::string_vi
 std::optional<std::string> GmailBatchResponsePart::boundary(std::optional<std::string_view> contentType) {
     if (!contentType) return std::nullopt;
     const Text value = decodedWithRepair(*contentType);
-    const std::vector<TextView> pieces = split(value, U';');
+    const std::vector<TextView> pieces = gmailBatchResponsePartSplit(value, U';');
     // The first piece is the media type, whatever it says.
     for (std::size_t p = 1; p < pieces.size(); ++p) {
-        const std::vector<TextView> halves = split(pieces[p], U'=', 1);
-        if (halves.size() != 2 || lowercased(trimmed(halves[0])) != "boundary") continue;
-        TextView result = trimmed(halves[1]);
+        const std::vector<TextView> halves = gmailBatchResponsePartSplit(pieces[p], U'=', 1);
+        if (halves.size() != 2 || lowercased(gmailBatchResponsePartTrimmed(halves[0])) != "boundary") continue;
+        TextView result = gmailBatchResponsePartTrimmed(halves[1]);
         while (!result.empty() && result.front() == U'"') result.remove_prefix(1);
         while (!result.empty() && result.back() == U'"') result.remove_suffix(1);
         if (result.empty()) return std::nullopt;
@@ -272,7 +272,7 @@ std::map<std::string, std::string> GmailBatchResponsePart::headerFields(std::str
     for (const TextView line : lines) {
         const std::size_t colon = line.find(U':');
         if (colon == TextView::npos) continue;
-        fields[lowercased(trimmed(line.substr(0, colon)))] = encoded(trimmed(line.substr(colon + 1)));
+        fields[lowercased(gmailBatchResponsePartTrimmed(line.substr(0, colon)))] = encoded(gmailBatchResponsePartTrimmed(line.substr(colon + 1)));
     }
     return fields;
 }

@@ -18,10 +18,10 @@ namespace velmo {
 namespace {
 
 using Part = GmailBatchResponsePart;
-using Parts = std::vector<GmailBatchResponsePart>;
-using Headers = std::map<std::string, std::string>;
+using GmailBatchResponsePartParts = std::vector<GmailBatchResponsePart>;
+using GmailBatchResponsePartHeaders = std::map<std::string, std::string>;
 
-std::string fixture(const std::string& name) {
+std::string gmailBatchResponsePartFixture(const std::string& name) {
     std::ifstream file(sourceTreePath("testdata/gmail/batch/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
@@ -34,7 +34,7 @@ std::string withoutCarriageReturns(std::string text) {
     return text;
 }
 
-Part part(std::optional<std::int64_t> index, int status, Headers headers, std::string body) {
+Part gmailBatchResponsePartPart(std::optional<std::int64_t> index, int status, GmailBatchResponsePartHeaders headers, std::string body) {
     Part result;
     result.index = index;
     result.status = status;
@@ -44,7 +44,7 @@ Part part(std::optional<std::int64_t> index, int status, Headers headers, std::s
 }
 
 // The detail of the invalidResponse error `run` throws; "" when it throws nothing.
-std::string failureOf(const std::function<void()>& run) {
+std::string gmailBatchResponsePartFailureOf(const std::function<void()>& run) {
     try {
         run();
     } catch (const GmailError& error) {
@@ -103,10 +103,10 @@ const std::string kAnswer =
     "--batch_xyz--\r\n"
     "The epilogue is ignored, even --batch_xyz in it.\r\n";
 
-const Parts kAnswerParts = {
-    part(1, 200, {{"content-type", "application/json; charset=UTF-8"}, {"vary", "X-Origin"}},
+const GmailBatchResponsePartParts kAnswerParts = {
+    gmailBatchResponsePartPart(1, 200, {{"content-type", "application/json; charset=UTF-8"}, {"vary", "X-Origin"}},
          "{\"id\":\"t1\",\r\n\r\n\"historyId\":\"7\"}"),
-    part(0, 204, {}, ""),
+    gmailBatchResponsePartPart(0, 204, {}, ""),
 };
 
 TEST(GmailBatchResponsePart, CutsAnAnswerIntoItsParts) {
@@ -114,7 +114,7 @@ TEST(GmailBatchResponsePart, CutsAnAnswerIntoItsParts) {
 }
 
 TEST(GmailBatchResponsePart, ReadsAnswersWithBareLineFeeds) {
-    Parts expected = kAnswerParts;
+    GmailBatchResponsePartParts expected = kAnswerParts;
     expected[0].body = "{\"id\":\"t1\",\n\n\"historyId\":\"7\"}";
     EXPECT_EQ(Part::parse(withoutCarriageReturns(kAnswer), "multipart/mixed; boundary=batch_xyz"), expected);
 }
@@ -136,8 +136,8 @@ TEST(GmailBatchResponsePart, ToleratesMissingClosingDelimiterAndEmptyParts) {
         "HTTP/1.1 200 OK\r\n"
         "\r\n"
         "{\"id\":\"m2\"}\r\n";
-    const Parts parts = Part::parse(answer, "multipart/mixed; boundary=b");
-    EXPECT_EQ(parts, (Parts{part(std::nullopt, 404, {}, "{}"), part(std::nullopt, 200, {}, "{\"id\":\"m2\"}")}));
+    const GmailBatchResponsePartParts parts = Part::parse(answer, "multipart/mixed; boundary=b");
+    EXPECT_EQ(parts, (GmailBatchResponsePartParts{gmailBatchResponsePartPart(std::nullopt, 404, {}, "{}"), gmailBatchResponsePartPart(std::nullopt, 200, {}, "{\"id\":\"m2\"}")}));
 
     // The empty parts took no position: without Content-IDs the two answers are filed 0 and 1.
     const auto answers = Part::matchedToRequests(parts, 2);
@@ -145,8 +145,8 @@ TEST(GmailBatchResponsePart, ToleratesMissingClosingDelimiterAndEmptyParts) {
     EXPECT_EQ(answers[0]->status, 404);
     EXPECT_EQ(answers[1]->status, 200);
 
-    EXPECT_EQ(Part::parse("preamble\r\n--b--\r\n", "multipart/mixed; boundary=b"), Parts{});
-    EXPECT_EQ(Part::parse("--b\r\n\r\n--b", "multipart/mixed; boundary=b"), Parts{});
+    EXPECT_EQ(Part::parse("preamble\r\n--b--\r\n", "multipart/mixed; boundary=b"), GmailBatchResponsePartParts{});
+    EXPECT_EQ(Part::parse("--b\r\n\r\n--b", "multipart/mixed; boundary=b"), GmailBatchResponsePartParts{});
 }
 
 TEST(GmailBatchResponsePart, FindsALongBoundaryAfterMegabytesOfNearMisses) {
@@ -155,7 +155,7 @@ TEST(GmailBatchResponsePart, FindsALongBoundaryAfterMegabytesOfNearMisses) {
     const std::string answer = std::string(4'000'000, '-') + "--" + boundary +
                                "\r\nContent-Type: application/http\r\n\r\nHTTP/1.1 200 OK\r\n\r\n{}\r\n--" +
                                boundary + "--";
-    EXPECT_EQ(Part::parse(answer, "multipart/mixed; boundary=" + boundary), Parts{part(std::nullopt, 200, {}, "{}")});
+    EXPECT_EQ(Part::parse(answer, "multipart/mixed; boundary=" + boundary), GmailBatchResponsePartParts{gmailBatchResponsePartPart(std::nullopt, 200, {}, "{}")});
 }
 
 TEST(GmailBatchResponsePart, FailsTheWholeAnswerOnTheFirstBadPart) {
@@ -195,7 +195,7 @@ TEST(GmailBatchResponsePart, FailsTheWholeAnswerOnTheFirstBadPart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureOf([&c] { (void)Part::parse(c.body, c.contentType); }), c.expected);
+        EXPECT_EQ(gmailBatchResponsePartFailureOf([&c] { (void)Part::parse(c.body, c.contentType); }), c.expected);
     }
 }
 
@@ -254,14 +254,14 @@ TEST(GmailBatchResponsePart, ReadsHeaderFields) {
         "Location: https://example.com/a:b\x0B"
         "no colon here\r\n"
         "X-Broken: \xFF\xFE\r\n";
-    EXPECT_EQ(Part::headerFields(head, true), (Headers{{"etag", "\"e1\""},
+    EXPECT_EQ(Part::headerFields(head, true), (GmailBatchResponsePartHeaders{{"etag", "\"e1\""},
                                                        {"x-empty", ""},
                                                        {"retry-after", "30"},
                                                        {"x-mixed", "two"},
                                                        {"location", "https://example.com/a:b"},
                                                        {"x-broken", "\xEF\xBF\xBD\xEF\xBF\xBD"}}));
     EXPECT_EQ(Part::headerFields("Content-ID: <item-0>\r\nContent-Type: application/http", false),
-              (Headers{{"content-id", "<item-0>"}, {"content-type", "application/http"}}));
+              (GmailBatchResponsePartHeaders{{"content-id", "<item-0>"}, {"content-type", "application/http"}}));
 }
 
 TEST(GmailBatchResponsePart, SplitsAtTheFirstBlankLine) {
@@ -294,18 +294,18 @@ TEST(GmailBatchResponsePart, MatchesAnswersToRequestParts) {
     };
     const struct {
         const char* name;
-        Parts parts;
+        GmailBatchResponsePartParts parts;
         std::size_t requestCount;
         std::vector<int> expected;  // status per request part, 0 for none
     } cases[] = {
         {"out of order, by Content-ID",
-         {part(2, 202, {}, ""), part(0, 200, {}, ""), part(1, 201, {}, "")}, 3, {200, 201, 202}},
+         {gmailBatchResponsePartPart(2, 202, {}, ""), gmailBatchResponsePartPart(0, 200, {}, ""), gmailBatchResponsePartPart(1, 201, {}, "")}, 3, {200, 201, 202}},
         {"one part without an id: all by position",
-         {part(1, 201, {}, ""), part(std::nullopt, 200, {}, ""), part(0, 202, {}, "")}, 3, {201, 200, 202}},
+         {gmailBatchResponsePartPart(1, 201, {}, ""), gmailBatchResponsePartPart(std::nullopt, 200, {}, ""), gmailBatchResponsePartPart(0, 202, {}, "")}, 3, {201, 200, 202}},
         {"a duplicate id: the later part wins, the other request goes unanswered",
-         {part(0, 200, {}, ""), part(0, 500, {}, "")}, 2, {500, 0}},
-        {"an id past the request list is dropped", {part(0, 200, {}, ""), part(5, 205, {}, "")}, 2, {200, 0}},
-        {"fewer answers than requests", {part(1, 201, {}, "")}, 3, {0, 201, 0}},
+         {gmailBatchResponsePartPart(0, 200, {}, ""), gmailBatchResponsePartPart(0, 500, {}, "")}, 2, {500, 0}},
+        {"an id past the request list is dropped", {gmailBatchResponsePartPart(0, 200, {}, ""), gmailBatchResponsePartPart(5, 205, {}, "")}, 2, {200, 0}},
+        {"fewer answers than requests", {gmailBatchResponsePartPart(1, 201, {}, "")}, 3, {0, 201, 0}},
         {"no answers at all", {}, 2, {0, 0}},
     };
     for (const auto& c : cases) {
@@ -320,23 +320,23 @@ TEST(GmailBatchResponsePart, ReadsGooglesExampleAnswer) {
     for (const bool bareLineFeeds : {false, true}) {
         SCOPED_TRACE(bareLineFeeds ? "LF only" : "CR LF");
         const std::string newline = bareLineFeeds ? "\n" : "\r\n";
-        const std::string example = bareLineFeeds ? withoutCarriageReturns(fixture("google-example-answer.http"))
-                                                  : fixture("google-example-answer.http");
+        const std::string example = bareLineFeeds ? withoutCarriageReturns(gmailBatchResponsePartFixture("google-example-answer.http"))
+                                                  : gmailBatchResponsePartFixture("google-example-answer.http");
         const auto [head, body] = Part::splitAtBlankLine(example);
-        const Headers outer = Part::headerFields(head, true);
+        const GmailBatchResponsePartHeaders outer = Part::headerFields(head, true);
         ASSERT_EQ(outer.count("content-type"), 1u);
 
-        const Parts parts = Part::parse(body, outer.at("content-type"));
+        const GmailBatchResponsePartParts parts = Part::parse(body, outer.at("content-type"));
         ASSERT_EQ(parts.size(), 3u);
         const auto answers = Part::matchedToRequests(parts, 3);
         ASSERT_TRUE(answers[0] && answers[1] && answers[2]);
 
-        EXPECT_EQ(answers[0]->headers, (Headers{{"content-length", "response_part_1_content_length"},
+        EXPECT_EQ(answers[0]->headers, (GmailBatchResponsePartHeaders{{"content-length", "response_part_1_content_length"},
                                                 {"etag", "\"etag/pony\""}}));
-        EXPECT_EQ(answers[1]->headers, (Headers{{"content-type", "application/json"},
+        EXPECT_EQ(answers[1]->headers, (GmailBatchResponsePartHeaders{{"content-type", "application/json"},
                                                 {"content-length", "response_part_2_content_length"},
                                                 {"etag", "\"etag/sheep\""}}));
-        EXPECT_EQ(answers[2]->headers, (Headers{{"etag", "\"etag/animals\""}}));
+        EXPECT_EQ(answers[2]->headers, (GmailBatchResponsePartHeaders{{"etag", "\"etag/animals\""}}));
         EXPECT_EQ(answers[0]->status, 200);
         EXPECT_EQ(answers[1]->status, 200);
         EXPECT_EQ(answers[2]->status, 304);
@@ -368,7 +368,7 @@ TEST(GmailBatchResponsePart, MatchesGooglesExampleAnswerToOurOwnRequest) {
     ASSERT_EQ(requestIDs, (std::vector<std::string>{"<item-0>", "<item-1>", "<item-2>"}));
 
     // The documented answer is for pony, sheep and the list, in that order.
-    std::string answer = fixture("google-example-answer.http");
+    std::string answer = gmailBatchResponsePartFixture("google-example-answer.http");
     const std::string documentedIDs[] = {"<response-item1:12930812@barnyard.example.com>",
                                          "<response-item2:12930812@barnyard.example.com>",
                                          "<response-item3:12930812@barnyard.example.com>"};

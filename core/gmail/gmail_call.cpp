@@ -45,7 +45,7 @@ constexpr std::array<bool, 256> makeUnreservedSet() {
 
 // RFC 3986 section 2.3: only the unreserved characters travel as they are, so a fields
 // mask goes with its commas and parentheses escaped and an id's "/" cannot split the path.
-std::string percentEncoded(std::string_view text) {
+std::string gmailCallPercentEncoded(std::string_view text) {
     static constexpr std::array<bool, 256> kAllowed = makeUnreservedSet();
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -142,9 +142,9 @@ std::string GmailCall<Response>::target() const {
     char separator = '?';
     for (const auto& item : query) {
         text += separator;
-        text += percentEncoded(item.name);
+        text += gmailCallPercentEncoded(item.name);
         text += '=';
-        text += percentEncoded(item.value);
+        text += gmailCallPercentEncoded(item.value);
         separator = '&';
     }
     return text;
@@ -161,7 +161,7 @@ GmailCall<GmailLabelList> GmailCalls::labels() {
 }
 
 GmailCall<GmailLabel> GmailCalls::label(std::string_view id) {
-    return makeCall<GmailLabel>(GmailHTTPMethod::get, userPath("/labels/") + percentEncoded(id),
+    return makeCall<GmailLabel>(GmailHTTPMethod::get, userPath("/labels/") + gmailCallPercentEncoded(id),
                                 {fieldsItem(kLabelGetFields)}, GmailCost(Method::labelsGet), true);
 }
 
@@ -177,14 +177,14 @@ GmailCall<GmailLabel> GmailCalls::createLabel(std::string_view name) {
 }
 
 GmailCall<GmailLabel> GmailCalls::renameLabel(std::string_view id, std::string_view name) {
-    auto call = makeCall<GmailLabel>(GmailHTTPMethod::patch, userPath("/labels/") + percentEncoded(id),
+    auto call = makeCall<GmailLabel>(GmailHTTPMethod::patch, userPath("/labels/") + gmailCallPercentEncoded(id),
                                      {fieldsItem(kLabelFields)}, GmailCost(Method::labelsPatch), true);
     call.body = jsonBody(json{{"name", name}});
     return call;
 }
 
 GmailCall<GmailEmpty> GmailCalls::deleteLabel(std::string_view id) {
-    return makeCall<GmailEmpty>(GmailHTTPMethod::delete_, userPath("/labels/") + percentEncoded(id), {},
+    return makeCall<GmailEmpty>(GmailHTTPMethod::delete_, userPath("/labels/") + gmailCallPercentEncoded(id), {},
                                 GmailCost(Method::labelsDelete), true);
 }
 
@@ -199,13 +199,13 @@ GmailCall<GmailThread> GmailCalls::thread(std::string_view id, GmailThreadFormat
                                           const std::vector<std::string>& metadataHeaders) {
     auto items = formatItems(rawValue(format), format == GmailThreadFormat::metadata, metadataHeaders);
     items.push_back(fieldsItem(threadFields(format)));
-    return makeCall<GmailThread>(GmailHTTPMethod::get, userPath("/threads/") + percentEncoded(id), std::move(items),
+    return makeCall<GmailThread>(GmailHTTPMethod::get, userPath("/threads/") + gmailCallPercentEncoded(id), std::move(items),
                                  GmailCost(Method::threadsGet, format == GmailThreadFormat::full), true);
 }
 
 GmailCall<GmailThread> GmailCalls::modifyThread(std::string_view id, const std::vector<std::string>& add,
                                                 const std::vector<std::string>& remove) {
-    auto call = makeCall<GmailThread>(GmailHTTPMethod::post, userPath("/threads/") + percentEncoded(id) + "/modify",
+    auto call = makeCall<GmailThread>(GmailHTTPMethod::post, userPath("/threads/") + gmailCallPercentEncoded(id) + "/modify",
                                       {fieldsItem(kThreadChangeFields)}, GmailCost(Method::threadsModify), true);
     // Both lists are always sent, as arrays even when empty.
     call.body = jsonBody(json{{"addLabelIds", json(add)}, {"removeLabelIds", json(remove)}});
@@ -214,7 +214,7 @@ GmailCall<GmailThread> GmailCalls::modifyThread(std::string_view id, const std::
 
 GmailCall<GmailThread> GmailCalls::threadTrashAction(std::string_view id, std::string_view suffix,
                                                      std::vector<GmailQueryItem> query) {
-    return makeCall<GmailThread>(GmailHTTPMethod::post, userPath("/threads/") + percentEncoded(id) + std::string(suffix),
+    return makeCall<GmailThread>(GmailHTTPMethod::post, userPath("/threads/") + gmailCallPercentEncoded(id) + std::string(suffix),
                                  std::move(query), GmailCost(Method::threadsTrash), true);
 }
 
@@ -238,7 +238,7 @@ GmailCall<GmailMessage> GmailCalls::message(std::string_view id, GmailMessageFor
     auto items = formatItems(rawValue(format), format == GmailMessageFormat::metadata, metadataHeaders);
     items.push_back(fieldsItem(messageFields(format)));
     const bool full = format == GmailMessageFormat::full || format == GmailMessageFormat::raw;
-    return makeCall<GmailMessage>(GmailHTTPMethod::get, userPath("/messages/") + percentEncoded(id), std::move(items),
+    return makeCall<GmailMessage>(GmailHTTPMethod::get, userPath("/messages/") + gmailCallPercentEncoded(id), std::move(items),
                                   GmailCost(Method::messagesGet, full), true);
 }
 
@@ -278,7 +278,7 @@ GmailCall<GmailMessageRef> GmailCalls::sendUpload(std::string_view raw, const st
 GmailCall<GmailAttachmentBody> GmailCalls::attachment(std::string_view messageID, std::string_view attachmentID) {
     return makeCall<GmailAttachmentBody>(
         GmailHTTPMethod::get,
-        userPath("/messages/") + percentEncoded(messageID) + "/attachments/" + percentEncoded(attachmentID),
+        userPath("/messages/") + gmailCallPercentEncoded(messageID) + "/attachments/" + gmailCallPercentEncoded(attachmentID),
         {fieldsItem(kAttachmentFields)}, GmailCost(Method::attachmentsGet), true);
 }
 

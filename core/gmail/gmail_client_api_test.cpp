@@ -33,7 +33,7 @@ namespace velmo {
 namespace {
 
 template <class T>
-T run(asio::awaitable<T> work) {
+T gmailClientApiRun(asio::awaitable<T> work) {
     return blockOn(AsyncRuntime::shared().workers(), std::move(work));
 }
 
@@ -84,7 +84,7 @@ TEST_F(GmailClientOperations, SendsInlineUpToTheUploadThresholdAndUploadsAbove) 
     };
     for (const auto& c : cases) {
         const std::string text(c.size - head.size(), 'x');
-        const GmailMessageRef sent = run(api().send(head + text, "t1"));
+        const GmailMessageRef sent = gmailClientApiRun(api().send(head + text, "t1"));
         EXPECT_EQ(lastRequest().path, c.path);
         EXPECT_EQ(sent.threadId, "t1");
         const auto stored = server.mailbox().message(sent.id);
@@ -94,11 +94,11 @@ TEST_F(GmailClientOperations, SendsInlineUpToTheUploadThresholdAndUploadsAbove) 
 }
 
 TEST_F(GmailClientOperations, ListsWithoutTheirKeyAreEmpty) {
-    EXPECT_EQ(run(api().labels()).size(), 11u) << "the sample's system labels and Projects";
+    EXPECT_EQ(gmailClientApiRun(api().labels()).size(), 11u) << "the sample's system labels and Projects";
     server.enqueue(scripted("/gmail/v1/users/me/labels", 200, "{}"));
-    EXPECT_TRUE(run(api().labels()).empty());
+    EXPECT_TRUE(gmailClientApiRun(api().labels()).empty());
     server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 200, "{}"));
-    EXPECT_TRUE(run(client->sendAs(GmailPriority::sync)).empty());
+    EXPECT_TRUE(gmailClientApiRun(client->sendAs(GmailPriority::sync)).empty());
 }
 
 TEST_F(GmailClientOperations, ReadsTheSignatureFromTheSendAsList) {
@@ -106,19 +106,19 @@ TEST_F(GmailClientOperations, ReadsTheSignatureFromTheSendAsList) {
     server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 200, R"({"sendAs":[
         {"sendAsEmail":"alias@example.com","isDefault":true,"signature":"<p>Ann Lee</p><p>Velmo &amp; Co</p>"},
         {"sendAsEmail":"ann@example.com","isPrimary":true,"signature":"<br>"}]})"));
-    EXPECT_EQ(run(reader.signature()), "Ann Lee\nVelmo & Co");
+    EXPECT_EQ(gmailClientApiRun(reader.signature()), "Ann Lee\nVelmo & Co");
     EXPECT_EQ(lastRequest().path, "/gmail/v1/users/me/settings/sendAs");
 
     server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 200, "{}"));
-    EXPECT_EQ(run(reader.signature()), std::nullopt);
+    EXPECT_EQ(gmailClientApiRun(reader.signature()), std::nullopt);
 
     server.enqueue(scripted("/gmail/v1/users/me/settings/sendAs", 403,
                             R"({"error":{"code":403,"message":"no","errors":[{"reason":"insufficientPermissions"}]}})"));
-    EXPECT_EQ(gmailFailure([&] { (void)run(reader.signature()); }), GmailError::api(403, "insufficientPermissions", "no"));
+    EXPECT_EQ(gmailFailure([&] { (void)gmailClientApiRun(reader.signature()); }), GmailError::api(403, "insufficientPermissions", "no"));
 }
 
 TEST_F(GmailClientOperations, AttachmentContentDecodesOrFails) {
-    EXPECT_EQ(run(api().attachment("m3", "att-1")), "Ground floor: kitchen, hall.\nFirst floor: two rooms.\n");
+    EXPECT_EQ(gmailClientApiRun(api().attachment("m3", "att-1")), "Ground floor: kitchen, hall.\nFirst floor: two rooms.\n");
     const std::string path = "/gmail/v1/users/me/messages/m1/attachments/a1";
     const struct {
         std::string body;
@@ -131,7 +131,7 @@ TEST_F(GmailClientOperations, AttachmentContentDecodesOrFails) {
     for (const auto& c : cases) {
         server.enqueue(scripted(path, 200, c.body));
         std::optional<std::string> bytes;
-        const auto failure = gmailFailure([&] { bytes = run(api().attachment("m1", "a1")); });
+        const auto failure = gmailFailure([&] { bytes = gmailClientApiRun(api().attachment("m1", "a1")); });
         if (c.bytes) {
             EXPECT_EQ(bytes, c.bytes) << c.body;
         } else {
@@ -172,7 +172,7 @@ TEST_F(GmailClientOperations, AttachmentProgressMeasuresAgainstTheExpectedTransf
             reports.push_back(fraction);
         };
         const std::string bytes =
-            run(scriptedClient->attachment("m1", "a1", c.expectedSize, GmailPriority::userInitiated, record));
+            gmailClientApiRun(scriptedClient->attachment("m1", "a1", c.expectedSize, GmailPriority::userInitiated, record));
         EXPECT_EQ(bytes.size(), c.expectedSize == 300 ? 300u : 1u);
         EXPECT_EQ(reports, c.reports) << c.expectedSize.value_or(-1);
     }
@@ -180,35 +180,35 @@ TEST_F(GmailClientOperations, AttachmentProgressMeasuresAgainstTheExpectedTransf
 
 TEST_F(GmailClientOperations, HistoryAsksWithTheStartAndTokenOnly) {
     const std::string start = server.mailbox().historyId();
-    const GmailHistoryPage page = run(api().history(start, std::nullopt));
+    const GmailHistoryPage page = gmailClientApiRun(api().history(start, std::nullopt));
     EXPECT_EQ(page.historyId, start);
     EXPECT_EQ(queryNames(lastRequest()), (std::vector<std::string>{"startHistoryId", "fields"}));
     EXPECT_EQ(lastRequest().queryValues("startHistoryId"), std::vector<std::string>{start});
 
-    (void)run(api().history("1000", "2"));
+    (void)gmailClientApiRun(api().history("1000", "2"));
     EXPECT_EQ(queryNames(lastRequest()), (std::vector<std::string>{"startHistoryId", "pageToken", "fields"}));
     EXPECT_EQ(lastRequest().queryValues("pageToken"), std::vector<std::string>{"2"});
 }
 
 TEST_F(GmailClientOperations, A404IsOldHistoryOnlyForTheHistoryListing) {
     server.mailbox().forgetHistory();
-    EXPECT_EQ(gmailFailure([&] { (void)run(api().history("1000", std::nullopt)); }), GmailError::historyTooOld());
-    EXPECT_EQ(gmailFailure([&] { (void)run(client->label("Label_404", GmailPriority::sync)); }),
+    EXPECT_EQ(gmailFailure([&] { (void)gmailClientApiRun(api().history("1000", std::nullopt)); }), GmailError::historyTooOld());
+    EXPECT_EQ(gmailFailure([&] { (void)gmailClientApiRun(client->label("Label_404", GmailPriority::sync)); }),
               GmailError::notFound());
-    EXPECT_EQ(gmailFailure([&] { (void)run(api().thread("t404", GmailThreadFormat::minimal)); }),
+    EXPECT_EQ(gmailFailure([&] { (void)gmailClientApiRun(api().thread("t404", GmailThreadFormat::minimal)); }),
               GmailError::notFound());
 }
 
 TEST_F(GmailClientOperations, AsksForHeaderNamesOnlyInMetadataFormat) {
     for (const auto format : {GmailThreadFormat::minimal, GmailThreadFormat::full, GmailThreadFormat::metadata}) {
-        const GmailThread thread = run(api().thread("t1", format));
+        const GmailThread thread = gmailClientApiRun(api().thread("t1", format));
         EXPECT_EQ(thread.messages.value_or(std::vector<GmailMessage>{}).size(), 2u);
         const auto expected =
             format == GmailThreadFormat::metadata ? GmailMetadataHeaders::standard : std::vector<std::string>{};
         EXPECT_EQ(lastRequest().queryValues("metadataHeaders"), expected) << rawValue(format);
     }
     for (const auto format : {GmailMessageFormat::minimal, GmailMessageFormat::raw, GmailMessageFormat::metadata}) {
-        (void)run(api().message("m1", format));
+        (void)gmailClientApiRun(api().message("m1", format));
         EXPECT_EQ(lastRequest().queryValues("metadataHeaders").size(),
                   format == GmailMessageFormat::metadata ? 15u : 0u);
     }
@@ -217,45 +217,45 @@ TEST_F(GmailClientOperations, AsksForHeaderNamesOnlyInMetadataFormat) {
 TEST_F(GmailClientOperations, DeleteLabelIgnoresWhateverSuccessBodyComes) {
     for (const std::string body : {"", "{}", "[1,2]", R"("gone")"}) {
         server.enqueue(scripted("/gmail/v1/users/me/labels/Label_1", body.empty() ? 204 : 200, body));
-        EXPECT_NO_THROW(run(client->deleteLabel("Label_1", GmailPriority::userInitiated))) << body;
+        EXPECT_NO_THROW(gmailClientApiRun(client->deleteLabel("Label_1", GmailPriority::userInitiated))) << body;
     }
-    run(client->deleteLabel("Label_1", GmailPriority::userInitiated));
-    EXPECT_EQ(gmailFailure([&] { (void)run(client->label("Label_1", GmailPriority::sync)); }), GmailError::notFound());
+    gmailClientApiRun(client->deleteLabel("Label_1", GmailPriority::userInitiated));
+    EXPECT_EQ(gmailFailure([&] { (void)gmailClientApiRun(client->label("Label_1", GmailPriority::sync)); }), GmailError::notFound());
 }
 
 TEST_F(GmailClientOperations, ChangesLabelsAndTrashOfAThread) {
-    GmailLabel created = run(api().createLabel("Trips"));
+    GmailLabel created = gmailClientApiRun(api().createLabel("Trips"));
     EXPECT_EQ(created.name, "Trips");
-    created = run(client->renameLabel(created.id, "Journeys", GmailPriority::userInitiated));
-    EXPECT_EQ(run(client->label(created.id, GmailPriority::sync)).name, "Journeys");
+    created = gmailClientApiRun(client->renameLabel(created.id, "Journeys", GmailPriority::userInitiated));
+    EXPECT_EQ(gmailClientApiRun(client->label(created.id, GmailPriority::sync)).name, "Journeys");
 
-    (void)run(api().modifyThread("t3", {created.id}, {"UNREAD"}));
+    (void)gmailClientApiRun(api().modifyThread("t3", {created.id}, {"UNREAD"}));
     EXPECT_EQ(lastRequest().body, R"({"addLabelIds":[")" + created.id + R"("],"removeLabelIds":["UNREAD"]})");
-    (void)run(api().trashThread("t3"));
-    (void)run(api().untrashThread("t3"));
+    (void)gmailClientApiRun(api().trashThread("t3"));
+    (void)gmailClientApiRun(api().untrashThread("t3"));
     const auto labels = server.mailbox().message("m4")->labelIds;
     EXPECT_EQ(labels, (std::vector<std::string>{"INBOX", "IMPORTANT", created.id}));
 }
 
 TEST_F(GmailClientOperations, BatchedOperationsAnswerEveryItemInOrder) {
-    EXPECT_TRUE(run(api().threads({}, GmailThreadFormat::minimal)).empty());
-    EXPECT_TRUE(run(api().messages({}, GmailMessageFormat::minimal)).empty());
-    EXPECT_TRUE(run(client->modifyThreads({}, GmailPriority::userInitiated)).empty());
+    EXPECT_TRUE(gmailClientApiRun(api().threads({}, GmailThreadFormat::minimal)).empty());
+    EXPECT_TRUE(gmailClientApiRun(api().messages({}, GmailMessageFormat::minimal)).empty());
+    EXPECT_TRUE(gmailClientApiRun(client->modifyThreads({}, GmailPriority::userInitiated)).empty());
     EXPECT_TRUE(server.requests().empty());
 
-    const auto threads = run(api().threads({"t1", "t404", "t1"}, GmailThreadFormat::metadata));
+    const auto threads = gmailClientApiRun(api().threads({"t1", "t404", "t1"}, GmailThreadFormat::metadata));
     ASSERT_EQ(threads.size(), 3u);
     EXPECT_EQ(std::get<GmailThread>(threads[0]).id, "t1");
     EXPECT_EQ(std::get<GmailError>(threads[1]), GmailError::notFound());
     EXPECT_EQ(std::get<GmailThread>(threads[2]).id, "t1");
 
-    const auto messages = run(api().messages({"m2", "m1"}, GmailMessageFormat::full));
+    const auto messages = gmailClientApiRun(api().messages({"m2", "m1"}, GmailMessageFormat::full));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(std::get<GmailMessage>(messages[0]).id, "m2");
     EXPECT_EQ(std::get<GmailMessage>(messages[1]).id, "m1");
 
     const auto changed =
-        run(client->modifyThreads({{"t1", {"STARRED"}, {}}, {"t404", {}, {}}}, GmailPriority::userInitiated));
+        gmailClientApiRun(client->modifyThreads({{"t1", {"STARRED"}, {}}, {"t404", {}, {}}}, GmailPriority::userInitiated));
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(std::get<GmailThread>(changed[0]).id, "t1");
     EXPECT_EQ(std::get<GmailError>(changed[1]), GmailError::notFound());
@@ -277,7 +277,7 @@ TEST(FakeGmailBatch, AnswersEveryPartInOrderWithItsOwnStatus) {
         GmailClient::makeBatchRequest(*Url::parse(server.baseUrl() + "/batch/gmail/v1"), "Velmo/0.1.0 (gzip)", boundary,
                                       GmailBatchRequestPart::multipartBody(parts, boundary), "t1");
     CurlTransport transport;
-    const HttpResponse answer = run(transport.send(request));
+    const HttpResponse answer = gmailClientApiRun(transport.send(request));
     ASSERT_EQ(answer.head.status, 200);
     const auto parsed = GmailBatchResponsePart::parse(answer.body, headerValue(answer.head.headers, "Content-Type"));
     ASSERT_EQ(parsed.size(), 4u);
@@ -345,11 +345,11 @@ TEST_F(GmailClientEndToEnd, ASyncPassStaysInsideGooglesPerUserQuota) {
     const auto client = makeClient(GmailQuota::plan());
     GmailAPI& api = *client;
 
-    const GmailProfile profile = run(api.profile());
+    const GmailProfile profile = gmailClientApiRun(api.profile());
     EXPECT_EQ(profile.emailAddress, "ann@example.com");
-    EXPECT_EQ(run(api.labels()).size(), 10u);
+    EXPECT_EQ(gmailClientApiRun(api.labels()).size(), 10u);
 
-    const auto threads = run(api.threads(ids('t', kThreads), GmailThreadFormat::metadata));
+    const auto threads = gmailClientApiRun(api.threads(ids('t', kThreads), GmailThreadFormat::metadata));
     ASSERT_EQ(threads.size(), static_cast<std::size_t>(kThreads));
     for (int i = 0; i < kThreads; ++i) {
         const auto* thread = std::get_if<GmailThread>(&threads[i]);
@@ -360,13 +360,13 @@ TEST_F(GmailClientEndToEnd, ASyncPassStaysInsideGooglesPerUserQuota) {
     EXPECT_EQ(batchesSent(), 9u) << "18 thread gets of 10 units fill a batch at sync priority";
 
     const GmailMessageRef sent =
-        run(api.send("From: ann@example.com\r\nTo: bea@example.org\r\nSubject: Re: Note 1\r\n\r\nThanks.\r\n", "t1"));
-    const GmailHistoryPage page = run(api.history(profile.historyId, std::nullopt));
+        gmailClientApiRun(api.send("From: ann@example.com\r\nTo: bea@example.org\r\nSubject: Re: Note 1\r\n\r\nThanks.\r\n", "t1"));
+    const GmailHistoryPage page = gmailClientApiRun(api.history(profile.historyId, std::nullopt));
     ASSERT_TRUE(page.history);
     ASSERT_EQ(page.history->size(), 1u);
     EXPECT_EQ(page.history->front().messagesAdded->front().message.id, sent.id);
 
-    const auto messages = run(api.messages(ids('m', kMessages), GmailMessageFormat::full));
+    const auto messages = gmailClientApiRun(api.messages(ids('m', kMessages), GmailMessageFormat::full));
     ASSERT_EQ(messages.size(), static_cast<std::size_t>(kMessages));
     for (int i = 0; i < kMessages; ++i) {
         const auto* message = std::get_if<GmailMessage>(&messages[i]);
@@ -389,7 +389,7 @@ TEST_F(GmailClientEndToEnd, TheFakeRefusesAClientThatOverspends) {
     unbounded.costs.messagesGetFull = 1;  // a client that prices its calls wrongly
     const auto client = makeClient(unbounded);
     GmailAPI& api = *client;
-    for (int round = 0; round < 10; ++round) (void)run(api.messages(ids('m', kMessages), GmailMessageFormat::full));
+    for (int round = 0; round < 10; ++round) (void)gmailClientApiRun(api.messages(ids('m', kMessages), GmailMessageFormat::full));
     EXPECT_GT(quota->refusals(), 0);
 }
 

@@ -54,7 +54,7 @@ PartAnswer refused(std::string_view item, int status, std::string body = {}, std
     return {"<response-item-" + std::string(item) + ">", status, std::move(body), std::move(headers)};
 }
 
-std::string errorBody(int status, std::string_view reason) {
+std::string gmailClientBatchErrorBody(int status, std::string_view reason) {
     return R"({"error":{"code":)" + std::to_string(status) + R"(,"message":"m","errors":[{"reason":")" +
            std::string(reason) + R"("}]}})";
 }
@@ -90,18 +90,18 @@ std::vector<std::string> partsSent(const std::string& body) {
     return parts;
 }
 
-std::string describe(const GmailOutcome<GmailThread>& outcome) {
+std::string gmailClientBatchDescribe(const GmailOutcome<GmailThread>& outcome) {
     if (const auto* thread = std::get_if<GmailThread>(&outcome)) return "thread " + thread->id;
     return std::string("error ") + std::get<GmailError>(outcome).what();
 }
 
 std::vector<std::string> described(const Outcomes& outcomes) {
     std::vector<std::string> texts;
-    for (const auto& outcome : outcomes) texts.push_back(describe(outcome));
+    for (const auto& outcome : outcomes) texts.push_back(gmailClientBatchDescribe(outcome));
     return texts;
 }
 
-std::string failure(const GmailError& error) { return std::string("error ") + error.what(); }
+std::string gmailClientBatchFailure(const GmailError& error) { return std::string("error ") + error.what(); }
 
 class BatchRunner : public ::testing::Test {
 protected:
@@ -144,12 +144,12 @@ protected:
 TEST_F(BatchRunner, SettlesEachCallAndResendsOnlyTheOnesToRetry) {
     auto history = threadCall("h");
     history.isHistoryList = true;
-    server.enqueue(batchAnswer({ok("0", "a"), refused("1", 404), refused("2", 500, errorBody(500, "backendError"))}));
+    server.enqueue(batchAnswer({ok("0", "a"), refused("1", 404), refused("2", 500, gmailClientBatchErrorBody(500, "backendError"))}));
     server.enqueue(batchAnswer({ok("0", "c")}));
     const LogCapture capture;
     const Outcomes outcomes = runner({threadCall("a"), history, threadCall("c")});
     EXPECT_EQ(described(outcomes),
-              (std::vector<std::string>{"thread a", failure(GmailError::historyTooOld()), "thread c"}));
+              (std::vector<std::string>{"thread a", gmailClientBatchFailure(GmailError::historyTooOld()), "thread c"}));
     const auto sent = batchesSent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].size(), 3u);
@@ -168,7 +168,7 @@ TEST_F(BatchRunner, SettlesEachCallAndResendsOnlyTheOnesToRetry) {
 }
 
 TEST_F(BatchRunner, RetriedCallsShareOneWaitAndOneHold) {
-    server.enqueue(batchAnswer({refused("0", 429, errorBody(429, "rateLimitExceeded"), "Retry-After: 10\r\n"),
+    server.enqueue(batchAnswer({refused("0", 429, gmailClientBatchErrorBody(429, "rateLimitExceeded"), "Retry-After: 10\r\n"),
                                 refused("1", 503), ok("2", "c")}));
     server.enqueue(batchAnswer({ok("0", "a"), ok("1", "b")}));
     EXPECT_EQ(described(runner({threadCall("a"), threadCall("b"), threadCall("c")})),
@@ -180,10 +180,10 @@ TEST_F(BatchRunner, RetriedCallsShareOneWaitAndOneHold) {
 }
 
 TEST_F(BatchRunner, ALongRateLimitFailsItsCallAndHoldsTheAccountForTheCap) {
-    server.enqueue(batchAnswer({refused("0", 429, errorBody(429, "rateLimitExceeded"), "Retry-After: 120\r\n"),
+    server.enqueue(batchAnswer({refused("0", 429, gmailClientBatchErrorBody(429, "rateLimitExceeded"), "Retry-After: 120\r\n"),
                                 ok("1", "b")}));
     EXPECT_EQ(described(runner({threadCall("a"), threadCall("b")})),
-              (std::vector<std::string>{failure(GmailError::rateLimited(120s)), "thread b"}));
+              (std::vector<std::string>{gmailClientBatchFailure(GmailError::rateLimited(120s)), "thread b"}));
     EXPECT_EQ(batchesSent().size(), 1u);
     EXPECT_TRUE(clock.sleeps().empty());
     // The next request of the account waits out the 64 s hold.
@@ -194,7 +194,7 @@ TEST_F(BatchRunner, ALongRateLimitFailsItsCallAndHoldsTheAccountForTheCap) {
 
 TEST_F(BatchRunner, GivesUpOnACallAfterTheLastAttempt) {
     for (int pass = 0; pass < 5; ++pass) server.enqueue(batchAnswer({refused("0", 503), ok("1", "b")}));
-    EXPECT_EQ(described(runner({threadCall("a"), threadCall("b")}))[0], failure(GmailError::server(503)));
+    EXPECT_EQ(described(runner({threadCall("a"), threadCall("b")}))[0], gmailClientBatchFailure(GmailError::server(503)));
     EXPECT_EQ(batchesSent().size(), 5u);
     EXPECT_EQ(clock.sleeps(), (std::vector<Duration>{1s, 2s, 4s, 8s}));
 }
@@ -229,7 +229,7 @@ TEST_F(BatchRunner, MatchesAnswerPartsToCalls) {
         std::vector<PartAnswer> parts;
         std::vector<std::string> outcomes;
     };
-    const std::string missing = failure(GmailError::invalidResponse("missing batch part"));
+    const std::string missing = gmailClientBatchFailure(GmailError::invalidResponse("missing batch part"));
     const std::vector<Case> cases = {
         {"no part at all", {}, {missing, missing, missing}},
         {"out of order", {ok("2", "c"), ok("0", "a"), ok("1", "b")}, {"thread a", "thread b", "thread c"}},
@@ -238,9 +238,9 @@ TEST_F(BatchRunner, MatchesAnswerPartsToCalls) {
          {"thread a", "thread b", missing}},
         {"the later of two parts for one call wins", {ok("0", "x"), ok("0", "a")}, {"thread a", missing, missing}},
         {"a 404 part", {ok("0", "a"), refused("1", 404), ok("2", "c")},
-         {"thread a", failure(GmailError::notFound()), "thread c"}},
+         {"thread a", gmailClientBatchFailure(GmailError::notFound()), "thread c"}},
         {"an undecodable record", {ok("0", "a"), refused("1", 200, "{}"), ok("2", "c")},
-         {"thread a", failure(GmailError::invalidResponse("decode GmailThread")), "thread c"}},
+         {"thread a", gmailClientBatchFailure(GmailError::invalidResponse("decode GmailThread")), "thread c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,12 +255,12 @@ TEST_F(BatchRunner, FailuresOfTheWholeExchange) {
     server.enqueue(batchAnswer({ok("0", "a"), refused("1", 503)}));
     for (int i = 0; i < 5; ++i) server.enqueue(FakeAnswer{.status = 502});
     EXPECT_EQ(described(runner({threadCall("a"), threadCall("b")})),
-              (std::vector<std::string>{"thread a", failure(GmailError::server(502))}));
+              (std::vector<std::string>{"thread a", gmailClientBatchFailure(GmailError::server(502))}));
 
     // An answer without a usable boundary settles every open call the same way.
     server.enqueue(FakeAnswer{.body = "{}"});
     EXPECT_EQ(described(runner({threadCall("a"), threadCall("b")})),
-              std::vector<std::string>(2, failure(GmailError::invalidResponse("batch boundary"))));
+              std::vector<std::string>(2, gmailClientBatchFailure(GmailError::invalidResponse("batch boundary"))));
 
     std::string gone;
     {
@@ -274,7 +274,7 @@ TEST_F(BatchRunner, FailuresOfTheWholeExchange) {
 
 TEST_F(BatchRunner, SendsASingleCallAsAPlainRequest) {
     server.enqueue(FakeAnswer{.status = 404});
-    EXPECT_EQ(described(runner({threadCall("a")})), std::vector<std::string>{failure(GmailError::notFound())});
+    EXPECT_EQ(described(runner({threadCall("a")})), std::vector<std::string>{gmailClientBatchFailure(GmailError::notFound())});
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/gmail/v1/users/me/threads/a");
 }
@@ -409,8 +409,8 @@ TEST_F(BatchedFetch, CutsByUnitsAndAnswersInCallOrderWhateverFinishesFirst) {
 
     ASSERT_EQ(outcomes.size(), 100u);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::string expected = ids[i] == "t50" ? failure(GmailError::notFound()) : "thread " + ids[i];
-        EXPECT_EQ(describe(outcomes[i]), expected) << i;
+        const std::string expected = ids[i] == "t50" ? gmailClientBatchFailure(GmailError::notFound()) : "thread " + ids[i];
+        EXPECT_EQ(gmailClientBatchDescribe(outcomes[i]), expected) << i;
     }
     std::vector<std::size_t> sizes;
     for (const auto& batch : gmail->batches()) sizes.push_back(batch.size());

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view kToken = "ya29.secret-access-token";
 
 template <class T>
-T run(asio::awaitable<T> work) {
+T gmailClientRun(asio::awaitable<T> work) {
     return blockOn(AsyncRuntime::shared().workers(), std::move(work));
 }
 
@@ -234,8 +234,8 @@ protected:
             if (idle) request.idleTimeout = *idle;
             return request;
         };
-        const std::string token = run(tokens->accessToken());
-        return run(used.exchange(token, std::move(maker), std::move(delegate)));
+        const std::string token = gmailClientRun(tokens->accessToken());
+        return gmailClientRun(used.exchange(token, std::move(maker), std::move(delegate)));
     }
 
     template <class R>
@@ -257,7 +257,7 @@ TEST_F(GmailClientOverLoopback, SendsTheHeaderSetOfEachMethod) {
         const Url url = *Url::parse(server.baseUrl() + c.target);
         GmailClient::RequestMaker maker = [&](const std::string& token) { return c.make(url, token); };
         const GmailClient client = clientAt(server.baseUrl());
-        (void)run(client.exchange(std::string(kToken), std::move(maker), nullptr));
+        (void)gmailClientRun(client.exchange(std::string(kToken), std::move(maker), nullptr));
 
         const FakeRequest seen = server.requests().back();
         EXPECT_EQ(seen.method, c.method);

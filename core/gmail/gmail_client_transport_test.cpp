@@ -26,7 +26,7 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Code = UrlError::Code;
+using GmailClientTransportCode = UrlError::Code;
 
 // A stall in these tests lasts far longer than the idle time-out the request names, and the
 // fake cuts it short when it stops, so no test waits for it.
@@ -34,7 +34,7 @@ constexpr std::chrono::milliseconds kStall = 60s;
 constexpr std::chrono::milliseconds kShortIdle = 300ms;
 
 template <class T>
-T run(asio::awaitable<T> work) {
+T gmailClientTransportRun(asio::awaitable<T> work) {
     return blockOn(AsyncRuntime::shared().workers(), std::move(work));
 }
 
@@ -77,15 +77,15 @@ public:
                 exchange.pieces = pieces;
                 exchange.headers.push_back({"Content-Length", std::to_string(serve.body.size())});
                 break;
-            case Serve::Fault::refuse: exchange.failure = Code::cannotConnectToHost; break;
-            case Serve::Fault::stallBeforeHead: exchange.failure = Code::timedOut; break;
+            case Serve::Fault::refuse: exchange.failure = GmailClientTransportCode::cannotConnectToHost; break;
+            case Serve::Fault::stallBeforeHead: exchange.failure = GmailClientTransportCode::timedOut; break;
             case Serve::Fault::stallAfterFirstPiece:
                 exchange.pieces = {pieces.front()};
-                exchange.bodyFailure = Code::timedOut;
+                exchange.bodyFailure = GmailClientTransportCode::timedOut;
                 break;
             case Serve::Fault::resetAfterFirstPiece:
                 exchange.pieces = {pieces.front()};
-                exchange.bodyFailure = Code::networkConnectionLost;
+                exchange.bodyFailure = GmailClientTransportCode::networkConnectionLost;
                 break;
         }
         transport_.append(std::move(exchange));
@@ -151,7 +151,7 @@ private:
 struct FaultCase {
     const char* name;
     Serve::Fault fault;
-    Code code;
+    GmailClientTransportCode code;
 };
 
 template <class Side>
@@ -160,7 +160,7 @@ protected:
     HttpRequest request(const std::string& method, const std::string& target, const Serve& serve) {
         return HttpRequest{.method = method, .url = side.prepare(method, target, serve)};
     }
-    HttpResponse send(HttpRequest request) { return run(side.transport().send(std::move(request))); }
+    HttpResponse send(HttpRequest request) { return gmailClientTransportRun(side.transport().send(std::move(request))); }
 
     Side side;
 };
@@ -220,7 +220,7 @@ TYPED_TEST(HttpTransportContract, HandsOnTheBodyAsItArrives) {
     const Serve serve{.body = "first-piece|never sent", .pieceBytes = 11, .fault = Serve::Fault::stallAfterFirstPiece};
     HttpRequest request = this->request("GET", "/events", serve);
     request.idleTimeout = 30s;
-    EXPECT_EQ(run(firstPiece(this->side.transport(), std::move(request))), "first-piece");
+    EXPECT_EQ(gmailClientTransportRun(firstPiece(this->side.transport(), std::move(request))), "first-piece");
 }
 
 TYPED_TEST(HttpTransportContract, ReportsProgressUpToTheAnnouncedLength) {
@@ -231,7 +231,7 @@ TYPED_TEST(HttpTransportContract, ReportsProgressUpToTheAnnouncedLength) {
         std::lock_guard lock(mutex);
         reports.emplace_back(received, expected);
     };
-    run(this->side.transport().send(this->request("GET", "/download", serve), std::move(progress)));
+    gmailClientTransportRun(this->side.transport().send(this->request("GET", "/download", serve), std::move(progress)));
 
     std::lock_guard lock(mutex);
     ASSERT_FALSE(reports.empty());
@@ -249,8 +249,8 @@ TYPED_TEST(HttpTransportContract, UndoesGzip) {
 
 TYPED_TEST(HttpTransportContract, FailsBeforeTheHeadWithItsCode) {
     const FaultCase cases[] = {
-        {"nothing listens on the port", Serve::Fault::refuse, Code::cannotConnectToHost},
-        {"the answer never starts", Serve::Fault::stallBeforeHead, Code::timedOut},
+        {"nothing listens on the port", Serve::Fault::refuse, GmailClientTransportCode::cannotConnectToHost},
+        {"the answer never starts", Serve::Fault::stallBeforeHead, GmailClientTransportCode::timedOut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +268,7 @@ TYPED_TEST(HttpTransportContract, FailsBeforeTheHeadWithItsCode) {
 struct BrokenBody {
     int status = 0;
     std::string arrived{};
-    std::optional<Code> code{};
+    std::optional<GmailClientTransportCode> code{};
 };
 
 asio::awaitable<BrokenBody> readUntilItBreaks(HttpTransport& transport, HttpRequest request) {
@@ -285,15 +285,15 @@ asio::awaitable<BrokenBody> readUntilItBreaks(HttpTransport& transport, HttpRequ
 
 TYPED_TEST(HttpTransportContract, BreaksOffTheBodyWithItsCode) {
     const FaultCase cases[] = {
-        {"the connection drops mid-body", Serve::Fault::resetAfterFirstPiece, Code::networkConnectionLost},
-        {"the body stops coming", Serve::Fault::stallAfterFirstPiece, Code::timedOut},
+        {"the connection drops mid-body", Serve::Fault::resetAfterFirstPiece, GmailClientTransportCode::networkConnectionLost},
+        {"the body stops coming", Serve::Fault::stallAfterFirstPiece, GmailClientTransportCode::timedOut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Serve serve{.body = std::string(5000, 'b'), .pieceBytes = 1000, .fault = c.fault};
         HttpRequest request = this->request("GET", "/breaks", serve);
         request.idleTimeout = kShortIdle;
-        const BrokenBody outcome = run(readUntilItBreaks(this->side.transport(), std::move(request)));
+        const BrokenBody outcome = gmailClientTransportRun(readUntilItBreaks(this->side.transport(), std::move(request)));
         EXPECT_EQ(outcome.status, 200);
         EXPECT_EQ(outcome.arrived, std::string(1000, 'b'));
         EXPECT_EQ(outcome.code, c.code);
@@ -324,7 +324,7 @@ TEST(CurlTransport, CancellingTheWaitStopsTheExchange) {
     Task task = Task::spawn(AsyncRuntime::shared().workers(), body);
     while (server.requests().empty()) std::this_thread::yield();
     task.cancel();
-    run(task.join());
+    gmailClientTransportRun(task.join());
     EXPECT_TRUE(isCancellation(failure));
 }
 
@@ -332,10 +332,10 @@ TEST(CurlTransport, RefusesAServerItCannotVerify) {
     FakeGmailServer server(FakeGmailServer::Security::selfSignedTls);
     CurlTransport transport;
     try {
-        (void)run(transport.send(HttpRequest{.method = "GET", .url = server.baseUrl() + "/gmail/v1/users/me/profile"}));
+        (void)gmailClientTransportRun(transport.send(HttpRequest{.method = "GET", .url = server.baseUrl() + "/gmail/v1/users/me/profile"}));
         FAIL() << "an unverified server was trusted";
     } catch (const UrlError& error) {
-        EXPECT_EQ(error.code(), Code::serverCertificateUntrusted);
+        EXPECT_EQ(error.code(), GmailClientTransportCode::serverCertificateUntrusted);
     }
     EXPECT_TRUE(server.requests().empty());
 }

@@ -25,7 +25,7 @@ using Check = GmailDiagnosis::Check;
 using Exchange = ScriptedTransport::Exchange;
 
 constexpr std::string_view kBase = "https://gmail.example.test";
-constexpr std::string_view kProfile = R"({"emailAddress":"ann@example.com","historyId":"77"})";
+constexpr std::string_view kGmailDiagnosisProfile = R"({"emailAddress":"ann@example.com","historyId":"77"})";
 constexpr std::string_view kNoAnswer = "No answer from Gmail. Check the network and try again.";
 constexpr std::string_view kNotAccepted = "The sign-in was not accepted. Run velmo-cli login for this account again.";
 
@@ -35,16 +35,16 @@ std::string historyURL() {
 }
 std::string labelsURL() { return std::string(kBase) + GmailCalls::labels().target(); }
 
-std::string errorBody(int status, std::string_view reason) {
+std::string gmailDiagnosisErrorBody(int status, std::string_view reason) {
     return R"({"error":{"code":)" + std::to_string(status) + R"(,"message":"no","errors":[{"reason":")" +
            std::string(reason) + R"("}]}})";
 }
 
-Exchange answer(std::string url, int status, std::string body = "{}") {
+Exchange gmailDiagnosisAnswer(std::string url, int status, std::string body = "{}") {
     return Exchange{.method = "GET", .url = std::move(url), .status = status, .pieces = {std::move(body)}};
 }
 
-Exchange failure(std::string url, UrlError::Code code) {
+Exchange gmailDiagnosisFailure(std::string url, UrlError::Code code) {
     return Exchange{.method = "GET", .url = std::move(url), .failure = code};
 }
 
@@ -89,9 +89,9 @@ TEST_F(GmailDiagnosisRun, WithoutATokenReportsOnlyTheTokenStepAndAsksNothing) {
 }
 
 TEST_F(GmailDiagnosisRun, AllWellGivesThreeChecksWithoutAdvice) {
-    transport->append(answer(profileURL(), 200, std::string(kProfile)));
-    transport->append(answer(historyURL(), 200, R"({"historyId":"78"})"));
-    transport->append(answer(labelsURL(), 200, R"({"labels":[]})"));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 200, std::string(kGmailDiagnosisProfile)));
+    transport->append(gmailDiagnosisAnswer(historyURL(), 200, R"({"historyId":"78"})"));
+    transport->append(gmailDiagnosisAnswer(labelsURL(), 200, R"({"labels":[]})"));
     const auto checks = run(std::string("t1"));
     ASSERT_EQ(checks, (std::vector<Check>{{"users.getProfile", 200, std::nullopt},
                                           {"users.history.list", 200, std::nullopt},
@@ -106,10 +106,10 @@ TEST_F(GmailDiagnosisRun, AllWellGivesThreeChecksWithoutAdvice) {
 }
 
 TEST_F(GmailDiagnosisRun, ARefreshedTokenServesTheRequestsAfterIt) {
-    transport->append(answer(profileURL(), 401, errorBody(401, "authError")));
-    transport->append(answer(profileURL(), 200, std::string(kProfile)));
-    transport->append(answer(historyURL(), 200, "{}"));
-    transport->append(answer(labelsURL(), 200, "{}"));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 401, gmailDiagnosisErrorBody(401, "authError")));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 200, std::string(kGmailDiagnosisProfile)));
+    transport->append(gmailDiagnosisAnswer(historyURL(), 200, "{}"));
+    transport->append(gmailDiagnosisAnswer(labelsURL(), 200, "{}"));
     const auto checks = run(std::string("t1"), {std::string("t2")});
     EXPECT_EQ(checks.front(), (Check{"users.getProfile", 200, std::nullopt}));
     EXPECT_EQ(authorizations(), (std::vector<std::string>{"Bearer t1", "Bearer t2", "Bearer t2", "Bearer t2"}));
@@ -117,10 +117,10 @@ TEST_F(GmailDiagnosisRun, ARefreshedTokenServesTheRequestsAfterIt) {
 }
 
 TEST_F(GmailDiagnosisRun, ASecond401IsTheCheckAndTheNextRequestMayRefreshAgain) {
-    transport->append(answer(profileURL(), 401, errorBody(401, "authError")));
-    transport->append(answer(profileURL(), 401, errorBody(401, "authError")));
-    transport->append(answer(labelsURL(), 401, errorBody(401, "authError")));
-    transport->append(answer(labelsURL(), 200, "{}"));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 401, gmailDiagnosisErrorBody(401, "authError")));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 401, gmailDiagnosisErrorBody(401, "authError")));
+    transport->append(gmailDiagnosisAnswer(labelsURL(), 401, gmailDiagnosisErrorBody(401, "authError")));
+    transport->append(gmailDiagnosisAnswer(labelsURL(), 200, "{}"));
     const auto checks = run(std::string("t1"), {std::string("t2"), std::string("t3")});
     ASSERT_EQ(checks, (std::vector<Check>{{"users.getProfile", 401, "authError"},
                                           {"users.history.list", std::nullopt, "skipped, no history ID"},
@@ -131,7 +131,7 @@ TEST_F(GmailDiagnosisRun, ASecond401IsTheCheckAndTheNextRequestMayRefreshAgain) 
 }
 
 TEST_F(GmailDiagnosisRun, AFailedRefreshLeavesNoTokenForTheRestOfTheRun) {
-    transport->append(answer(profileURL(), 401, errorBody(401, "authError")));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 401, gmailDiagnosisErrorBody(401, "authError")));
     // No refresh scripted: the provider says the account must sign in again.
     const auto checks = run(std::string("t1"));
     ASSERT_EQ(checks, (std::vector<Check>{{"users.getProfile", std::nullopt, "no token"},
@@ -158,29 +158,29 @@ TEST_F(GmailDiagnosisRun, AProfileWithoutARecordSkipsTheHistoryButNotTheLabels) 
         Check expected;
     } cases[] = {
         {"offline",
-         failure(profileURL(), UrlError::Code::notConnectedToInternet),
+         gmailDiagnosisFailure(profileURL(), UrlError::Code::notConnectedToInternet),
          {"users.getProfile", std::nullopt, "offline"}},
         {"timed out",
-         failure(profileURL(), UrlError::Code::timedOut),
+         gmailDiagnosisFailure(profileURL(), UrlError::Code::timedOut),
          {"users.getProfile", std::nullopt, "transport -1001"}},
         {"untrusted",
-         failure(profileURL(), UrlError::Code::serverCertificateUntrusted),
+         gmailDiagnosisFailure(profileURL(), UrlError::Code::serverCertificateUntrusted),
          {"users.getProfile", std::nullopt, "transport -1202"}},
         {"cancelled",
-         failure(profileURL(), UrlError::Code::cancelled),
+         gmailDiagnosisFailure(profileURL(), UrlError::Code::cancelled),
          {"users.getProfile", std::nullopt, "cancelled"}},
         {"undecodable 200",
-         answer(profileURL(), 200, R"({"emailAddress":"ann@example.com"})"),
+         gmailDiagnosisAnswer(profileURL(), 200, R"({"emailAddress":"ann@example.com"})"),
          {"users.getProfile", 200, std::nullopt}},
         {"refused",
-         answer(profileURL(), 403, errorBody(403, "insufficientPermissions")),
+         gmailDiagnosisAnswer(profileURL(), 403, gmailDiagnosisErrorBody(403, "insufficientPermissions")),
          {"users.getProfile", 403, "insufficientPermissions"}},
-        {"refused without a body", answer(profileURL(), 500, ""), {"users.getProfile", 500, std::nullopt}},
+        {"refused without a body", gmailDiagnosisAnswer(profileURL(), 500, ""), {"users.getProfile", 500, std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         transport->append(c.profile);
-        transport->append(answer(labelsURL(), 200, "{}"));
+        transport->append(gmailDiagnosisAnswer(labelsURL(), 200, "{}"));
         const auto checks = run(std::string("t1"));
         EXPECT_EQ(checks, (std::vector<Check>{c.expected,
                                               {"users.history.list", std::nullopt, "skipped, no history ID"},
@@ -189,9 +189,9 @@ TEST_F(GmailDiagnosisRun, AProfileWithoutARecordSkipsTheHistoryButNotTheLabels) 
 }
 
 TEST_F(GmailDiagnosisRun, A404MeansOldHistoryOnlyForTheHistoryListing) {
-    transport->append(answer(profileURL(), 200, std::string(kProfile)));
-    transport->append(answer(historyURL(), 404, errorBody(404, "notFound")));
-    transport->append(answer(labelsURL(), 404, errorBody(404, "notFound")));
+    transport->append(gmailDiagnosisAnswer(profileURL(), 200, std::string(kGmailDiagnosisProfile)));
+    transport->append(gmailDiagnosisAnswer(historyURL(), 404, gmailDiagnosisErrorBody(404, "notFound")));
+    transport->append(gmailDiagnosisAnswer(labelsURL(), 404, gmailDiagnosisErrorBody(404, "notFound")));
     const auto checks = run(std::string("t1"));
     ASSERT_EQ(checks.size(), 3u);
     EXPECT_EQ(checks[1].meaning(), "The saved history is too old. The app resyncs.");

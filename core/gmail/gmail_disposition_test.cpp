@@ -34,9 +34,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Retry = GmailDisposition::Retry;
-using Failure = GmailDisposition::Failure;
+using GmailDispositionFailure = GmailDisposition::Failure;
 
-const WallTime kNewYear2030 = std::chrono::sys_days(
+const WallTime kGmailDispositionNewYear2030 = std::chrono::sys_days(
     std::chrono::year_month_day{std::chrono::year(2030), std::chrono::January, std::chrono::day(1)});
 
 GmailDisposition retry(bool rateLimited, std::optional<Duration> retryAfter, int status) {
@@ -45,7 +45,7 @@ GmailDisposition retry(bool rateLimited, std::optional<Duration> retryAfter, int
 
 GmailDisposition apiFailure(int status, std::optional<std::string> reason = std::nullopt,
                             std::optional<std::string> message = std::nullopt) {
-    return {Failure{GmailError::api(status, std::move(reason), std::move(message))}};
+    return {GmailDispositionFailure{GmailError::api(status, std::move(reason), std::move(message))}};
 }
 
 std::string bodyWithMessage(std::string_view reason, std::string_view message) {
@@ -105,8 +105,8 @@ TEST(GmailDisposition, SortsEveryStatus) {
         {"403 body not JSON", 403, std::nullopt, "<html>Forbidden</html>", false, apiFailure(403)},
         {"403 body with a key of the wrong type", 403, std::nullopt,
          R"({"error":{"errors":[{"reason":"userRateLimitExceeded"}],"message":7}})", false, apiFailure(403)},
-        {"404 to the history list", 404, std::nullopt, kBadRequest, true, {Failure{GmailError::historyTooOld()}}},
-        {"404 to any other call", 404, std::nullopt, kBadRequest, false, {Failure{GmailError::notFound()}}},
+        {"404 to the history list", 404, std::nullopt, kBadRequest, true, {GmailDispositionFailure{GmailError::historyTooOld()}}},
+        {"404 to any other call", 404, std::nullopt, kBadRequest, false, {GmailDispositionFailure{GmailError::notFound()}}},
         {"405", 405, std::nullopt, kBadRequest, false, apiFailure(405, "invalidArgument", "Invalid id value")},
         {"428", 428, std::nullopt, "", false, apiFailure(428)},
         {"429 whatever the body says", 429, std::nullopt, kForbidden, false, retry(true, std::nullopt, 429)},
@@ -125,7 +125,7 @@ TEST(GmailDisposition, SortsEveryStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GmailDisposition::classify(c.status, c.header, c.body, c.isHistoryList, kNewYear2030), c.expected);
+        EXPECT_EQ(GmailDisposition::classify(c.status, c.header, c.body, c.isHistoryList, kGmailDispositionNewYear2030), c.expected);
     }
 }
 
@@ -150,8 +150,8 @@ TEST(GmailDisposition, TakesTheRateLimitWaitFromHeaderOrMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string body = bodyWithMessage("rateLimitExceeded", c.message);
-        EXPECT_EQ(GmailDisposition::classify(429, c.header, body, false, kNewYear2030), retry(true, c.retryAfter, 429));
-        EXPECT_EQ(GmailDisposition::classify(403, c.header, body, false, kNewYear2030), retry(true, c.retryAfter, 403));
+        EXPECT_EQ(GmailDisposition::classify(429, c.header, body, false, kGmailDispositionNewYear2030), retry(true, c.retryAfter, 429));
+        EXPECT_EQ(GmailDisposition::classify(403, c.header, body, false, kGmailDispositionNewYear2030), retry(true, c.retryAfter, 403));
     }
 }
 

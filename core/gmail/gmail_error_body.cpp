@@ -17,7 +17,7 @@ using Item = Payload::Item;
 struct Undecodable {};
 
 // A missing key and null both read as absent; any other type than the one due is a failure.
-std::optional<std::string> optionalText(const json& object, const char* key) {
+std::optional<std::string> gmailErrorBodyOptionalText(const json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
     if (!found->is_string()) throw Undecodable{};
@@ -33,7 +33,7 @@ std::optional<std::vector<Item>> optionalItems(const json& object, const char* k
     for (const json& element : *found) {
         // An element may not be null: only a key can be absent.
         if (!element.is_object()) throw Undecodable{};
-        items.push_back(Item{optionalText(element, "reason")});
+        items.push_back(Item{gmailErrorBodyOptionalText(element, "reason")});
     }
     return items;
 }
@@ -45,8 +45,8 @@ std::optional<Envelope> readEnvelope(std::string_view bytes) {
     if (error == document.end() || !error->is_object()) return std::nullopt;
     try {
         return Envelope{Payload{
-            .message = optionalText(*error, "message"),
-            .status = optionalText(*error, "status"),
+            .message = gmailErrorBodyOptionalText(*error, "message"),
+            .status = gmailErrorBodyOptionalText(*error, "status"),
             .errors = optionalItems(*error, "errors"),
             .details = optionalItems(*error, "details"),
         }};

@@ -8,7 +8,7 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Code = UrlError::Code;
+using GmailErrorCode = UrlError::Code;
 
 TEST(GmailError, SaysOneSentencePerCase) {
     const struct {
@@ -32,7 +32,7 @@ TEST(GmailError, SaysOneSentencePerCase) {
          "Gmail refused the request (403, userRateLimitExceeded)."},
         {"api reason is not read as a pattern", GmailError::api(400, "{status}", std::nullopt),
          "Gmail refused the request (400, {status})."},
-        {"transport shows the raw code", GmailError::transport(Code::timedOut), "The connection failed (-1001)."},
+        {"transport shows the raw code", GmailError::transport(GmailErrorCode::timedOut), "The connection failed (-1001)."},
         {"invalid response", GmailError::invalidResponse("decode GmailThread"),
          "Unexpected response from Gmail (decode GmailThread)."},
         {"invalid response, empty detail", GmailError::invalidResponse(""), "Unexpected response from Gmail ()."},
@@ -61,7 +61,7 @@ TEST(GmailError, NamesItselfShortlyForTheLog) {
         {"api with a reason, never the message", GmailError::api(403, "domainPolicy", "Ask your admin"),
          "403 domainPolicy"},
         {"api without a reason", GmailError::api(400, std::nullopt, "Bad Request"), "400"},
-        {"transport by the code's number", GmailError::transport(Code::notConnectedToInternet), "transport -1009"},
+        {"transport by the code's number", GmailError::transport(GmailErrorCode::notConnectedToInternet), "transport -1009"},
         {"invalid response, detail left out", GmailError::invalidResponse("decode GmailThread"), "invalidResponse"},
         {"token unavailable, detail left out", GmailError::tokenUnavailable("KeychainError"), "tokenUnavailable"},
         {"needs reauth", GmailError::needsReauth(), "401 reauth"},
@@ -93,7 +93,7 @@ TEST(GmailError, EqualsOnlyTheSameCaseWithTheSamePayload) {
         {"server status", GmailError::server(500), GmailError::server(502), false},
         {"server against api of one status", GmailError::server(500), GmailError::api(500, std::nullopt, std::nullopt),
          false},
-        {"transport codes", GmailError::transport(Code::timedOut), GmailError::transport(Code::networkConnectionLost),
+        {"transport codes", GmailError::transport(GmailErrorCode::timedOut), GmailError::transport(GmailErrorCode::networkConnectionLost),
          false},
         {"invalid response detail", GmailError::invalidResponse("a"), GmailError::invalidResponse("a"), true},
         {"detail of another case", GmailError::invalidResponse("a"), GmailError::tokenUnavailable("a"), false},
@@ -119,7 +119,7 @@ TEST(GmailError, KeepsItsPayloadForCallersAndTheLog) {
     EXPECT_STREQ(copy.what(), api.what());
 
     EXPECT_EQ(GmailError::rateLimited(5s).retryAfter(), Duration(5s));
-    EXPECT_EQ(GmailError::transport(Code::secureConnectionFailed).code(), Code::secureConnectionFailed);
+    EXPECT_EQ(GmailError::transport(GmailErrorCode::secureConnectionFailed).code(), GmailErrorCode::secureConnectionFailed);
     EXPECT_EQ(GmailError::tokenUnavailable("TokenStoreError").detail(), "TokenStoreError");
 }
 

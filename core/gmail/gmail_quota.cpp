@@ -15,7 +15,7 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 // Budgets come from configuration; a reserve near the edge of the range must give the floor
 // of 1, not an overflow.
-std::int64_t minus(std::int64_t value, std::int64_t reserve) noexcept {
+std::int64_t gmailQuotaMinus(std::int64_t value, std::int64_t reserve) noexcept {
     std::int64_t result;
     if (__builtin_sub_overflow(value, reserve, &result)) return reserve > 0 ? kMin : kMax;
     return result;
@@ -24,8 +24,8 @@ std::int64_t minus(std::int64_t value, std::int64_t reserve) noexcept {
 std::int64_t afterReserves(std::int64_t base, std::int64_t interactiveReserve, std::int64_t backgroundReserve,
                            GmailPriority priority) noexcept {
     std::int64_t limit = base;
-    if (priority != GmailPriority::userInitiated) limit = minus(limit, interactiveReserve);
-    if (priority == GmailPriority::background) limit = minus(limit, backgroundReserve);
+    if (priority != GmailPriority::userInitiated) limit = gmailQuotaMinus(limit, interactiveReserve);
+    if (priority == GmailPriority::background) limit = gmailQuotaMinus(limit, backgroundReserve);
     return std::max<std::int64_t>(limit, 1);
 }
 

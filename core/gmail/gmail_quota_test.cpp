@@ -9,7 +9,7 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Method = GmailCost::Method;
+using GmailQuotaMethod = GmailCost::Method;
 using enum GmailPriority;
 
 TEST(GmailQuota, PricesEveryCallByItsPlan) {
@@ -18,25 +18,25 @@ TEST(GmailQuota, PricesEveryCallByItsPlan) {
         GmailCost cost;
         std::int64_t standard, conservative;
     } cases[] = {
-        {"getProfile", Method::getProfile, 1, 1},
-        {"historyList", Method::historyList, 2, 2},
-        {"labelsList", Method::labelsList, 1, 1},
-        {"labelsCreate", Method::labelsCreate, 5, 5},
-        {"labelsGet", Method::labelsGet, 1, 1},
-        {"labelsPatch", Method::labelsPatch, 5, 5},
-        {"labelsDelete", Method::labelsDelete, 5, 5},
-        {"threadsList", Method::threadsList, 10, 10},
-        {"threadsGet", {Method::threadsGet, false}, 10, 40},
-        {"threadsGet full", {Method::threadsGet, true}, 10, 120},
-        {"threadsModify", Method::threadsModify, 10, 10},
-        {"threadsTrash", Method::threadsTrash, 10, 20},
-        {"messagesList", Method::messagesList, 5, 5},
-        {"messagesGet", {Method::messagesGet, false}, 5, 20},
-        {"messagesGet full", {Method::messagesGet, true}, 5, 60},
-        {"messagesSend", Method::messagesSend, 100, 100},
-        {"attachmentsGet", Method::attachmentsGet, 5, 20},
-        {"watch", Method::watch, 100, 100},
-        {"settingsSendAsList", Method::settingsSendAsList, 1, 1},
+        {"getProfile", GmailQuotaMethod::getProfile, 1, 1},
+        {"historyList", GmailQuotaMethod::historyList, 2, 2},
+        {"labelsList", GmailQuotaMethod::labelsList, 1, 1},
+        {"labelsCreate", GmailQuotaMethod::labelsCreate, 5, 5},
+        {"labelsGet", GmailQuotaMethod::labelsGet, 1, 1},
+        {"labelsPatch", GmailQuotaMethod::labelsPatch, 5, 5},
+        {"labelsDelete", GmailQuotaMethod::labelsDelete, 5, 5},
+        {"threadsList", GmailQuotaMethod::threadsList, 10, 10},
+        {"threadsGet", {GmailQuotaMethod::threadsGet, false}, 10, 40},
+        {"threadsGet full", {GmailQuotaMethod::threadsGet, true}, 10, 120},
+        {"threadsModify", GmailQuotaMethod::threadsModify, 10, 10},
+        {"threadsTrash", GmailQuotaMethod::threadsTrash, 10, 20},
+        {"messagesList", GmailQuotaMethod::messagesList, 5, 5},
+        {"messagesGet", {GmailQuotaMethod::messagesGet, false}, 5, 20},
+        {"messagesGet full", {GmailQuotaMethod::messagesGet, true}, 5, 60},
+        {"messagesSend", GmailQuotaMethod::messagesSend, 100, 100},
+        {"attachmentsGet", GmailQuotaMethod::attachmentsGet, 5, 20},
+        {"watch", GmailQuotaMethod::watch, 100, 100},
+        {"settingsSendAsList", GmailQuotaMethod::settingsSendAsList, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,11 +152,11 @@ TEST(GmailPriority, OrdersByUrgencyAndKnowsOnlyItsRawValues) {
 }
 
 TEST(GmailCost, FullCountsOnlyForThreadAndMessageFetches) {
-    EXPECT_NE(GmailCost(Method::threadsGet, true), GmailCost(Method::threadsGet, false));
-    EXPECT_NE(GmailCost(Method::messagesGet, true), GmailCost(Method::messagesGet));
-    EXPECT_NE(GmailCost(Method::threadsGet), GmailCost(Method::messagesGet));
-    EXPECT_EQ(GmailCost(Method::labelsList, true), GmailCost(Method::labelsList));
-    EXPECT_FALSE(GmailCost(Method::watch, true).full());
+    EXPECT_NE(GmailCost(GmailQuotaMethod::threadsGet, true), GmailCost(GmailQuotaMethod::threadsGet, false));
+    EXPECT_NE(GmailCost(GmailQuotaMethod::messagesGet, true), GmailCost(GmailQuotaMethod::messagesGet));
+    EXPECT_NE(GmailCost(GmailQuotaMethod::threadsGet), GmailCost(GmailQuotaMethod::messagesGet));
+    EXPECT_EQ(GmailCost(GmailQuotaMethod::labelsList, true), GmailCost(GmailQuotaMethod::labelsList));
+    EXPECT_FALSE(GmailCost(GmailQuotaMethod::watch, true).full());
 }
 
 }  // namespace

@@ -41,21 +41,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kProfile = R"({"emailAddress":"ann@example.com","historyId":"77"})";
+constexpr std::string_view kGmailRequestLoopProfile = R"({"emailAddress":"ann@example.com","historyId":"77"})";
 constexpr std::string_view kLabel = R"({"id":"Label_1","name":"Trips"})";
 
 GmailClock gmailClockOf(const JumpingClock& clock) { return GmailClock{clock.uptime(), clock.sleep(), clock.clock()}; }
 
-std::string errorBody(int status, std::string_view reason) {
+std::string gmailRequestLoopErrorBody(int status, std::string_view reason) {
     return R"({"error":{"code":)" + std::to_string(status) + R"(,"message":"refused","errors":[{"reason":")" +
            std::string(reason) + R"("}]}})";
 }
 
-FakeAnswer answer(int status, std::string body = {}, std::vector<std::pair<std::string, std::string>> headers = {}) {
+FakeAnswer gmailRequestLoopAnswer(int status, std::string body = {}, std::vector<std::pair<std::string, std::string>> headers = {}) {
     return FakeAnswer{.status = status, .headers = std::move(headers), .body = std::move(body)};
 }
 
-FakeAnswer unauthorized() { return answer(401, errorBody(401, "authError")); }
+FakeAnswer unauthorized() { return gmailRequestLoopAnswer(401, gmailRequestLoopErrorBody(401, "authError")); }
 
 struct Outcome {
     std::optional<GmailError> error;
@@ -134,48 +134,48 @@ TEST_F(RequestLoop, ActsOnEachAnswerAsItsStatusSays) {
     };
     const std::string label(kLabel);
     const std::vector<Case> cases = {
-        {"200 at once", true, {answer(200, std::string(kProfile))}, std::nullopt, {}, {}},
+        {"200 at once", true, {gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile))}, std::nullopt, {}, {}},
         {"503 five times with backoff",
          true,
-         std::vector<FakeAnswer>(5, answer(503, errorBody(503, "backendError"))),
+         std::vector<FakeAnswer>(5, gmailRequestLoopAnswer(503, gmailRequestLoopErrorBody(503, "backendError"))),
          GmailError::server(503),
          {1s, 2s, 4s, 8s},
          {"Gmail getProfile answered 503 backendError, try 1", "Gmail getProfile answered 503 backendError, try 2",
           "Gmail getProfile answered 503 backendError, try 3", "Gmail getProfile answered 503 backendError, try 4",
           "Gmail getProfile answered 503 backendError, try 5"}},
-        {"503 then 200", true, {answer(503), answer(200, std::string(kProfile))}, std::nullopt, {1s},
+        {"503 then 200", true, {gmailRequestLoopAnswer(503), gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile))}, std::nullopt, {1s},
          {"Gmail getProfile answered 503 , try 1"}},
         {"500 on a call that must not repeat",
          false,
-         {answer(500, errorBody(500, "backendError"))},
+         {gmailRequestLoopAnswer(500, gmailRequestLoopErrorBody(500, "backendError"))},
          GmailError::server(500).markedMayHaveTakenEffect(),
          {},
          {"Gmail labelsCreate answered 500 backendError, try 1"}},
         {"429 with Retry-After 10 on a call that must not repeat",
          false,
-         {answer(429, errorBody(429, "rateLimitExceeded"), {{"Retry-After", "10"}}), answer(200, label)},
+         {gmailRequestLoopAnswer(429, gmailRequestLoopErrorBody(429, "rateLimitExceeded"), {{"Retry-After", "10"}}), gmailRequestLoopAnswer(200, label)},
          std::nullopt,
          {10s},
          {"Gmail labelsCreate answered 429 rateLimitExceeded, try 1"}},
         {"429 asking longer than the loop waits",
          true,
-         {answer(429, errorBody(429, "rateLimitExceeded"), {{"Retry-After", "120"}})},
+         {gmailRequestLoopAnswer(429, gmailRequestLoopErrorBody(429, "rateLimitExceeded"), {{"Retry-After", "120"}})},
          GmailError::rateLimited(120s),
          {},
          {"Gmail getProfile answered 429 rateLimitExceeded, try 1"}},
         {"503 asking longer than the loop waits",
          true,
-         {answer(503, {}, {{"Retry-After", "120"}})},
+         {gmailRequestLoopAnswer(503, {}, {{"Retry-After", "120"}})},
          GmailError::server(503),
          {},
          {"Gmail getProfile answered 503 , try 1"}},
         {"403 without a rate-limit reason",
          true,
-         {answer(403, errorBody(403, "insufficientPermissions"))},
+         {gmailRequestLoopAnswer(403, gmailRequestLoopErrorBody(403, "insufficientPermissions"))},
          GmailError::api(403, "insufficientPermissions", "refused"),
          {},
          {"Gmail getProfile answered 403 insufficientPermissions, try 1"}},
-        {"404", true, {answer(404)}, GmailError::notFound(), {}, {"Gmail getProfile answered 404 , try 1"}},
+        {"404", true, {gmailRequestLoopAnswer(404)}, GmailError::notFound(), {}, {"Gmail getProfile answered 404 , try 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,21 +200,21 @@ TEST_F(RequestLoop, ActsOnEachAnswerAsItsStatusSays) {
 
 TEST_F(RequestLoop, ARateLimitHoldsTheWholeAccountButAServerErrorDoesNot) {
     makeClient(std::string("t1"));
-    server.enqueue(answer(429, errorBody(429, "rateLimitExceeded"), {{"Retry-After", "120"}}));
+    server.enqueue(gmailRequestLoopAnswer(429, gmailRequestLoopErrorBody(429, "rateLimitExceeded"), {{"Retry-After", "120"}}));
     const Outcome limited = outcomeOf(GmailCalls::profile());
     ASSERT_TRUE(limited.error);
     EXPECT_EQ(*limited.error, GmailError::rateLimited(120s));
     EXPECT_TRUE(clock.sleeps().empty()) << "the run itself does not wait";
 
     // The next request of the account waits out the cap, not the 120 s asked for.
-    server.enqueue(answer(200, std::string(kProfile)));
+    server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     EXPECT_TRUE(outcomeOf(GmailCalls::profile()).ok);
     EXPECT_EQ(clock.now(), 64s);
 
     makeClient(std::string("t1"));
     const Duration before = clock.now();
-    server.enqueue(answer(503, {}, {{"Retry-After", "120"}}));
-    server.enqueue(answer(200, std::string(kProfile)));
+    server.enqueue(gmailRequestLoopAnswer(503, {}, {{"Retry-After", "120"}}));
+    server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     EXPECT_EQ(*outcomeOf(GmailCalls::profile()).error, GmailError::server(503));
     EXPECT_TRUE(outcomeOf(GmailCalls::profile()).ok);
     EXPECT_EQ(clock.now(), before) << "a server error holds nobody";
@@ -223,7 +223,7 @@ TEST_F(RequestLoop, ARateLimitHoldsTheWholeAccountButAServerErrorDoesNot) {
 TEST_F(RequestLoop, ReplacesARefusedTokenOnceWithoutCountingAnAttempt) {
     makeClient(std::string("t1"), {std::string("t2")});
     server.enqueue(unauthorized());
-    server.enqueue(answer(200, std::string(kProfile)));
+    server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     const LogCapture capture;
     const auto raw = run(client->perform(1, GmailPriority::sync, true, false, "getProfile", false, nullptr,
                                          [this](const std::string& token) {
@@ -302,8 +302,8 @@ TEST_F(RequestLoop, UsesTheCallersAdmissionOnlyForTheFirstExchange) {
     // Concurrency 1: any acquisition while the caller's admission is held would never return.
     makeClient(std::string("t1"), {std::string("t2")}, 1);
     server.enqueue(unauthorized());
-    server.enqueue(answer(503));
-    server.enqueue(answer(200, std::string(kProfile)));
+    server.enqueue(gmailRequestLoopAnswer(503));
+    server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     run(client->scheduler().acquire(1, GmailPriority::sync));
     EXPECT_TRUE(outcomeOf(GmailCalls::profile(), true).ok);
     EXPECT_EQ(server.requests().size(), 3u);
@@ -333,7 +333,7 @@ TEST_F(RequestLoop, RepeatsABrokenExchangeOnlyWhenTheCallMayRepeat) {
     EXPECT_EQ(server.requests().size(), 1u);
 
     server.enqueue(broken());
-    server.enqueue(answer(200, std::string(kProfile)));
+    server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     EXPECT_TRUE(outcomeOf(GmailCalls::profile()).ok);
     EXPECT_EQ(clock.sleeps(), std::vector<Duration>{1s});
     EXPECT_TRUE(admitsAtOnce());
@@ -529,8 +529,8 @@ TEST(GmailClientConnectivity, HoldsRequestsWhileOfflineAndStopsWatchingWithTheCl
 TEST_F(RequestLoop, NeverLogsTheToken) {
     makeClient(std::string("ya29.first-secret"), {std::string("ya29.second-secret")});
     server.enqueue(unauthorized());
-    server.enqueue(answer(503));
-    server.enqueue(answer(200, std::string(kProfile)));
+    server.enqueue(gmailRequestLoopAnswer(503));
+    server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     const LogCapture capture;
     EXPECT_TRUE(outcomeOf(GmailCalls::profile()).ok);
     ASSERT_FALSE(capture.messages().empty());

@@ -23,17 +23,17 @@ constexpr Rep kNanosecondsPerSecond = 1'000'000'000;
 // parseRetryAfter keeps its waits within a system_clock duration, so they always fit ours.
 static_assert(std::is_same_v<std::chrono::system_clock::duration, Duration>);
 
-Duration saturated(bool positive) noexcept { return positive ? Duration::max() : Duration::min(); }
+Duration gmailRetryPolicySaturated(bool positive) noexcept { return positive ? Duration::max() : Duration::min(); }
 
 Duration saturatingAdd(Duration a, Duration b) noexcept {
     Rep sum = 0;
-    if (__builtin_add_overflow(a.count(), b.count(), &sum)) return saturated(b.count() > 0);
+    if (__builtin_add_overflow(a.count(), b.count(), &sum)) return gmailRetryPolicySaturated(b.count() > 0);
     return Duration(sum);
 }
 
 Duration saturatingMultiply(Duration a, Rep factor) noexcept {
     Rep product = 0;
-    if (__builtin_mul_overflow(a.count(), factor, &product)) return saturated((a.count() > 0) == (factor > 0));
+    if (__builtin_mul_overflow(a.count(), factor, &product)) return gmailRetryPolicySaturated((a.count() > 0) == (factor > 0));
     return Duration(product);
 }
 
@@ -151,7 +151,7 @@ std::optional<MessageDate> parseMessageDate(std::string_view token, bool withFra
 }
 
 // Counted in whole seconds first: a date centuries ahead does not fit a nanosecond count.
-Duration waitUntil(MessageDate date, WallTime now) noexcept {
+Duration gmailRetryPolicyWaitUntil(MessageDate date, WallTime now) noexcept {
     const auto nowSeconds = std::chrono::floor<seconds>(now);
     const Rep pastSecond = (now - nowSeconds).count();
     const Rep wholeSeconds = date.secondsSinceEpoch - nowSeconds.time_since_epoch().count();
@@ -186,7 +186,7 @@ std::optional<Duration> GmailRetryPolicy::retryAfter(std::optional<std::string_v
     auto date = parseMessageDate(token, /*withFraction=*/true);
     if (!date) date = parseMessageDate(token, /*withFraction=*/false);
     if (!date) return std::nullopt;
-    return waitUntil(*date, now);
+    return gmailRetryPolicyWaitUntil(*date, now);
 }
 
 GmailRetryPolicy::Jitter GmailRetryPolicy::systemJitter() {

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-constexpr auto kMax = Duration::max();
+constexpr auto kGmailRetryPolicyMax = Duration::max();
 
 GmailRetryPolicy shippedValuesWithJitter(double fraction) {
     return {.maxAttempts = 5,
@@ -25,7 +25,7 @@ GmailRetryPolicy shippedValuesWithJitter(double fraction) {
             .jitter = [fraction] { return fraction; }};
 }
 
-const WallTime kNewYear2030 = sys_days(year_month_day{std::chrono::year(2030), std::chrono::January, std::chrono::day(1)});
+const WallTime kGmailRetryPolicyNewYear2030 = sys_days(year_month_day{std::chrono::year(2030), std::chrono::January, std::chrono::day(1)});
 
 TEST(GmailRetryPolicy, DelaysDoubleUpToTheCap) {
     const struct {
@@ -84,11 +84,11 @@ TEST(GmailRetryPolicy, SaturatesDurationsTooLongToHold) {
         Duration expected;
     } cases[] = {
         {"doubling overflows, the cap still holds", 1000h, 32s, 1s, 0, 16, std::nullopt, 32s},
-        {"doubling overflows without a cap", 1000h, kMax, 0s, 0, 16, std::nullopt, kMax},
-        {"backoff plus jitter overflows", kMax / 2 + 1s, kMax, kMax, 1, 0, std::nullopt, kMax},
-        {"the largest jitter does not round past the limit", 0s, kMax, kMax, 1, 0, std::nullopt, kMax},
-        {"server wait plus jitter overflows", 1s, 32s, 1s, 1, 0, kMax, kMax},
-        {"server wait just below the limit", 1s, 32s, 1s, 0.5, 0, kMax - 1s, kMax - 500ms},
+        {"doubling overflows without a cap", 1000h, kGmailRetryPolicyMax, 0s, 0, 16, std::nullopt, kGmailRetryPolicyMax},
+        {"backoff plus jitter overflows", kGmailRetryPolicyMax / 2 + 1s, kGmailRetryPolicyMax, kGmailRetryPolicyMax, 1, 0, std::nullopt, kGmailRetryPolicyMax},
+        {"the largest jitter does not round past the limit", 0s, kGmailRetryPolicyMax, kGmailRetryPolicyMax, 1, 0, std::nullopt, kGmailRetryPolicyMax},
+        {"server wait plus jitter overflows", 1s, 32s, 1s, 1, 0, kGmailRetryPolicyMax, kGmailRetryPolicyMax},
+        {"server wait just below the limit", 1s, 32s, 1s, 0.5, 0, kGmailRetryPolicyMax - 1s, kGmailRetryPolicyMax - 500ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,46 +110,46 @@ TEST(GmailRetryPolicy, ReadsTheWaitFromHeaderOrMessage) {
         WallTime now;
         std::optional<Duration> expected;
     } cases[] = {
-        {"header seconds", "3", std::nullopt, kNewYear2030, 3s},
-        {"header seconds with a fraction, rounded to milliseconds", " 2.0004 ", std::nullopt, kNewYear2030, 2s},
-        {"header HTTP date", "Tue, 01 Jan 2030 00:00:07 GMT", std::nullopt, kNewYear2030, 7s},
-        {"the header wins over the message", "5", "Retry after 2030-01-01T00:00:30Z", kNewYear2030, 5s},
-        {"an unreadable header falls back to the message", "soon", "Retry after 2030-01-01T00:00:30Z", kNewYear2030,
+        {"header seconds", "3", std::nullopt, kGmailRetryPolicyNewYear2030, 3s},
+        {"header seconds with a fraction, rounded to milliseconds", " 2.0004 ", std::nullopt, kGmailRetryPolicyNewYear2030, 2s},
+        {"header HTTP date", "Tue, 01 Jan 2030 00:00:07 GMT", std::nullopt, kGmailRetryPolicyNewYear2030, 7s},
+        {"the header wins over the message", "5", "Retry after 2030-01-01T00:00:30Z", kGmailRetryPolicyNewYear2030, 5s},
+        {"an unreadable header falls back to the message", "soon", "Retry after 2030-01-01T00:00:30Z", kGmailRetryPolicyNewYear2030,
          30s},
         {"message date with fraction", std::nullopt, "User-rate limit exceeded.  Retry after 2030-01-01T00:00:10.500Z",
-         kNewYear2030, 10500ms},
-        {"message date without fraction", std::nullopt, "Retry after 2030-01-01T00:00:10Z", kNewYear2030, 10s},
-        {"fraction kept to the nanosecond", std::nullopt, "Retry after 2030-01-01T00:00:00.000000001Z", kNewYear2030,
+         kGmailRetryPolicyNewYear2030, 10500ms},
+        {"message date without fraction", std::nullopt, "Retry after 2030-01-01T00:00:10Z", kGmailRetryPolicyNewYear2030, 10s},
+        {"fraction kept to the nanosecond", std::nullopt, "Retry after 2030-01-01T00:00:00.000000001Z", kGmailRetryPolicyNewYear2030,
          1ns},
         {"fraction past nanoseconds dropped", std::nullopt, "Retry after 2030-01-01T00:00:01.0000000019Z",
-         kNewYear2030, 1000000001ns},
+         kGmailRetryPolicyNewYear2030, 1000000001ns},
         {"measured from a now inside a second", std::nullopt, "Retry after 2030-01-01T00:00:10.5Z",
-         kNewYear2030 + 250ms, 10250ms},
-        {"a zone offset", std::nullopt, "Retry after 2030-01-01T01:00:10+0100", kNewYear2030, 10s},
-        {"a negative zone offset", std::nullopt, "Retry after 2029-12-31T23:00:10.25-0100", kNewYear2030, 10250ms},
-        {"a date in the past", std::nullopt, "Retry after 2029-12-31T23:59:00Z", kNewYear2030, 0s},
-        {"exactly now", std::nullopt, "Retry after 2030-01-01T00:00:00Z", kNewYear2030, 0s},
-        {"a date centuries ago", std::nullopt, "Retry after 0001-01-01T00:00:00Z", kNewYear2030, 0s},
-        {"a date too far ahead to hold", std::nullopt, "Retry after 9999-12-31T23:59:59.999Z", kNewYear2030, kMax},
-        {"the token ends at a space", std::nullopt, "Retry after 2030-01-01T00:00:10Z and not before", kNewYear2030,
+         kGmailRetryPolicyNewYear2030 + 250ms, 10250ms},
+        {"a zone offset", std::nullopt, "Retry after 2030-01-01T01:00:10+0100", kGmailRetryPolicyNewYear2030, 10s},
+        {"a negative zone offset", std::nullopt, "Retry after 2029-12-31T23:00:10.25-0100", kGmailRetryPolicyNewYear2030, 10250ms},
+        {"a date in the past", std::nullopt, "Retry after 2029-12-31T23:59:00Z", kGmailRetryPolicyNewYear2030, 0s},
+        {"exactly now", std::nullopt, "Retry after 2030-01-01T00:00:00Z", kGmailRetryPolicyNewYear2030, 0s},
+        {"a date centuries ago", std::nullopt, "Retry after 0001-01-01T00:00:00Z", kGmailRetryPolicyNewYear2030, 0s},
+        {"a date too far ahead to hold", std::nullopt, "Retry after 9999-12-31T23:59:59.999Z", kGmailRetryPolicyNewYear2030, kGmailRetryPolicyMax},
+        {"the token ends at a space", std::nullopt, "Retry after 2030-01-01T00:00:10Z and not before", kGmailRetryPolicyNewYear2030,
          10s},
         {"the token ends at a no-break space", std::nullopt, "Retry after 2030-01-01T00:00:10Z\u00a0(UTC)",
-         kNewYear2030, 10s},
-        {"the token ends at a line break", std::nullopt, "Retry after 2030-01-01T00:00:10Z\nThanks", kNewYear2030, 10s},
-        {"not a date", std::nullopt, "Retry after tomorrow", kNewYear2030, std::nullopt},
-        {"punctuation glued to the date", std::nullopt, "Retry after 2030-01-01T00:00:10Z.", kNewYear2030,
+         kGmailRetryPolicyNewYear2030, 10s},
+        {"the token ends at a line break", std::nullopt, "Retry after 2030-01-01T00:00:10Z\nThanks", kGmailRetryPolicyNewYear2030, 10s},
+        {"not a date", std::nullopt, "Retry after tomorrow", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"punctuation glued to the date", std::nullopt, "Retry after 2030-01-01T00:00:10Z.", kGmailRetryPolicyNewYear2030,
          std::nullopt},
-        {"a zone with a colon", std::nullopt, "Retry after 2030-01-01T01:00:10+01:00", kNewYear2030, std::nullopt},
-        {"no zone", std::nullopt, "Retry after 2030-01-01T00:00:10", kNewYear2030, std::nullopt},
-        {"a day that does not exist", std::nullopt, "Retry after 2030-02-30T00:00:10Z", kNewYear2030, std::nullopt},
-        {"a dot without digits", std::nullopt, "Retry after 2030-01-01T00:00:10.Z", kNewYear2030, std::nullopt},
-        {"the marker in another case", std::nullopt, "retry after 2030-01-01T00:00:10Z", kNewYear2030, std::nullopt},
-        {"two spaces after the marker", std::nullopt, "Retry after  2030-01-01T00:00:10Z", kNewYear2030,
+        {"a zone with a colon", std::nullopt, "Retry after 2030-01-01T01:00:10+01:00", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"no zone", std::nullopt, "Retry after 2030-01-01T00:00:10", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"a day that does not exist", std::nullopt, "Retry after 2030-02-30T00:00:10Z", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"a dot without digits", std::nullopt, "Retry after 2030-01-01T00:00:10.Z", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"the marker in another case", std::nullopt, "retry after 2030-01-01T00:00:10Z", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"two spaces after the marker", std::nullopt, "Retry after  2030-01-01T00:00:10Z", kGmailRetryPolicyNewYear2030,
          std::nullopt},
         {"only the first marker counts", std::nullopt, "Retry after a while. Retry after 2030-01-01T00:00:10Z",
-         kNewYear2030, std::nullopt},
-        {"the marker at the end", std::nullopt, "Retry after ", kNewYear2030, std::nullopt},
-        {"no header, no message", std::nullopt, std::nullopt, kNewYear2030, std::nullopt},
+         kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"the marker at the end", std::nullopt, "Retry after ", kGmailRetryPolicyNewYear2030, std::nullopt},
+        {"no header, no message", std::nullopt, std::nullopt, kGmailRetryPolicyNewYear2030, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,38 +11,38 @@
 namespace velmo {
 namespace {
 
-using Code = UrlError::Code;
-using Failure = GmailTransportFailure;
+using GmailTransportFailureCode = UrlError::Code;
+using GmailTransportFailureFailure = GmailTransportFailure;
 
-Failure classifyCode(Code code) { return Failure::classify(std::make_exception_ptr(UrlError(code))); }
+GmailTransportFailureFailure classifyCode(GmailTransportFailureCode code) { return GmailTransportFailureFailure::classify(std::make_exception_ptr(UrlError(code))); }
 
 TEST(GmailTransportFailure, SortsEveryUrlErrorCode) {
     const struct {
-        Code code;
-        Failure expected;
+        GmailTransportFailureCode code;
+        GmailTransportFailureFailure expected;
     } cases[] = {
-        {Code::cancelled, {Failure::Cancelled{}}},
-        {Code::notConnectedToInternet, {Failure::Offline{}}},
-        {Code::cannotFindHost, {Failure::Offline{}}},
-        {Code::cannotConnectToHost, {Failure::Offline{}}},
-        {Code::dnsLookupFailed, {Failure::Offline{}}},
-        {Code::internationalRoamingOff, {Failure::Offline{}}},
-        {Code::dataNotAllowed, {Failure::Offline{}}},
-        {Code::callIsActive, {Failure::Offline{}}},
-        {Code::networkConnectionLost, {Failure::Ambiguous{Code::networkConnectionLost}}},
-        {Code::timedOut, {Failure::Ambiguous{Code::timedOut}}},
-        {Code::unknown, {Failure::Fatal{Code::unknown}}},
-        {Code::badURL, {Failure::Fatal{Code::badURL}}},
-        {Code::unsupportedURL, {Failure::Fatal{Code::unsupportedURL}}},
-        {Code::httpTooManyRedirects, {Failure::Fatal{Code::httpTooManyRedirects}}},
-        {Code::badServerResponse, {Failure::Fatal{Code::badServerResponse}}},
-        {Code::cannotDecodeContentData, {Failure::Fatal{Code::cannotDecodeContentData}}},
-        {Code::requestBodyStreamExhausted, {Failure::Fatal{Code::requestBodyStreamExhausted}}},
-        {Code::dataLengthExceedsMaximum, {Failure::Fatal{Code::dataLengthExceedsMaximum}}},
-        {Code::secureConnectionFailed, {Failure::Fatal{Code::secureConnectionFailed}}},
-        {Code::serverCertificateUntrusted, {Failure::Fatal{Code::serverCertificateUntrusted}}},
-        {Code::clientCertificateRequired, {Failure::Fatal{Code::clientCertificateRequired}}},
-        {static_cast<Code>(-1234), {Failure::Fatal{static_cast<Code>(-1234)}}},
+        {GmailTransportFailureCode::cancelled, {GmailTransportFailureFailure::Cancelled{}}},
+        {GmailTransportFailureCode::notConnectedToInternet, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::cannotFindHost, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::cannotConnectToHost, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::dnsLookupFailed, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::internationalRoamingOff, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::dataNotAllowed, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::callIsActive, {GmailTransportFailureFailure::Offline{}}},
+        {GmailTransportFailureCode::networkConnectionLost, {GmailTransportFailureFailure::Ambiguous{GmailTransportFailureCode::networkConnectionLost}}},
+        {GmailTransportFailureCode::timedOut, {GmailTransportFailureFailure::Ambiguous{GmailTransportFailureCode::timedOut}}},
+        {GmailTransportFailureCode::unknown, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::unknown}}},
+        {GmailTransportFailureCode::badURL, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::badURL}}},
+        {GmailTransportFailureCode::unsupportedURL, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::unsupportedURL}}},
+        {GmailTransportFailureCode::httpTooManyRedirects, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::httpTooManyRedirects}}},
+        {GmailTransportFailureCode::badServerResponse, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::badServerResponse}}},
+        {GmailTransportFailureCode::cannotDecodeContentData, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::cannotDecodeContentData}}},
+        {GmailTransportFailureCode::requestBodyStreamExhausted, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::requestBodyStreamExhausted}}},
+        {GmailTransportFailureCode::dataLengthExceedsMaximum, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::dataLengthExceedsMaximum}}},
+        {GmailTransportFailureCode::secureConnectionFailed, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::secureConnectionFailed}}},
+        {GmailTransportFailureCode::serverCertificateUntrusted, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::serverCertificateUntrusted}}},
+        {GmailTransportFailureCode::clientCertificateRequired, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::clientCertificateRequired}}},
+        {static_cast<GmailTransportFailureCode>(-1234), {GmailTransportFailureFailure::Fatal{static_cast<GmailTransportFailureCode>(-1234)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
@@ -54,21 +54,21 @@ TEST(GmailTransportFailure, SortsErrorsThatAreNotUrlErrors) {
     const struct {
         const char* name;
         std::exception_ptr error;
-        Failure expected;
+        GmailTransportFailureFailure expected;
     } cases[] = {
-        {"a cancelled task", cancellationError(), {Failure::Cancelled{}}},
+        {"a cancelled task", cancellationError(), {GmailTransportFailureFailure::Cancelled{}}},
         {"a decoding error from the HTTP layer", std::make_exception_ptr(std::runtime_error("bad gzip")),
-         {Failure::Fatal{Code::unknown}}},
-        {"something that is no exception", std::make_exception_ptr(42), {Failure::Fatal{Code::unknown}}},
-        {"no error at all", nullptr, {Failure::Fatal{Code::unknown}}},
+         {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::unknown}}},
+        {"something that is no exception", std::make_exception_ptr(42), {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::unknown}}},
+        {"no error at all", nullptr, {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::unknown}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Failure::classify(c.error), c.expected);
+        EXPECT_EQ(GmailTransportFailureFailure::classify(c.error), c.expected);
     }
 }
 
-std::string thrownText(const Failure& failure) {
+std::string thrownText(const GmailTransportFailureFailure& failure) {
     try {
         std::rethrow_exception(failure.thrownError());
     } catch (const GmailError& error) {
@@ -81,17 +81,17 @@ std::string thrownText(const Failure& failure) {
 TEST(GmailTransportFailure, DecidesRetriesAndTheErrorThrown) {
     const struct {
         const char* name;
-        Failure failure;
+        GmailTransportFailureFailure failure;
         bool retriedWhenIdempotent, retriedOtherwise;
         const char* thrown;
     } cases[] = {
-        {"offline is tried again on every call", {Failure::Offline{}}, true, true, "No connection to Gmail."},
-        {"a time-out only on idempotent calls", {Failure::Ambiguous{Code::timedOut}}, true, false,
+        {"offline is tried again on every call", {GmailTransportFailureFailure::Offline{}}, true, true, "No connection to Gmail."},
+        {"a time-out only on idempotent calls", {GmailTransportFailureFailure::Ambiguous{GmailTransportFailureCode::timedOut}}, true, false,
          "The connection failed (-1001)."},
-        {"a lost connection only on idempotent calls", {Failure::Ambiguous{Code::networkConnectionLost}}, true, false,
+        {"a lost connection only on idempotent calls", {GmailTransportFailureFailure::Ambiguous{GmailTransportFailureCode::networkConnectionLost}}, true, false,
          "The connection failed (-1005)."},
-        {"fatal never", {Failure::Fatal{Code::secureConnectionFailed}}, false, false, "The connection failed (-1200)."},
-        {"cancelled never, and never as a GmailError", {Failure::Cancelled{}}, false, false, "cancellation"},
+        {"fatal never", {GmailTransportFailureFailure::Fatal{GmailTransportFailureCode::secureConnectionFailed}}, false, false, "The connection failed (-1200)."},
+        {"cancelled never, and never as a GmailError", {GmailTransportFailureFailure::Cancelled{}}, false, false, "cancellation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@ namespace velmo {
 namespace {
 
 using nlohmann::json;
-using Kind = GmailDecodingError::Kind;
+using GmailWireKind = GmailDecodingError::Kind;
 
 std::string childPath(const std::string& path, std::string_view key) {
     if (path.empty()) return std::string(key);
@@ -28,12 +28,12 @@ std::string elementPath(const std::string& path, std::size_t index) {
 }
 
 [[noreturn]] void typeMismatch(const std::string& path, std::string_view expected, const json& found) {
-    throw GmailDecodingError(Kind::typeMismatch, path,
+    throw GmailDecodingError(GmailWireKind::typeMismatch, path,
                              "Expected " + std::string(expected) + " but found " + found.type_name());
 }
 
 [[noreturn]] void doesNotFit(const std::string& path, const json& number) {
-    throw GmailDecodingError(Kind::dataCorrupted, path, "Parsed JSON number " + number.dump() + " does not fit in Int64");
+    throw GmailDecodingError(GmailWireKind::dataCorrupted, path, "Parsed JSON number " + number.dump() + " does not fit in Int64");
 }
 
 // Every reader takes the value and the path that names it, so that an error can say where.
@@ -71,7 +71,7 @@ void read(const json& value, const std::string& path, std::vector<T>& out) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         const json& element = value[i];
         if (element.is_null()) {
-            throw GmailDecodingError(Kind::valueNotFound, elementPath(path, i), "Expected a value but found null");
+            throw GmailDecodingError(GmailWireKind::valueNotFound, elementPath(path, i), "Expected a value but found null");
         }
         T decoded{};
         read(element, elementPath(path, i), decoded);
@@ -90,10 +90,10 @@ public:
     void required(std::string_view key, T& out) const {
         const json* member = find(key);
         if (member == nullptr) {
-            throw GmailDecodingError(Kind::keyNotFound, childPath(path_, key), "No value for key " + std::string(key));
+            throw GmailDecodingError(GmailWireKind::keyNotFound, childPath(path_, key), "No value for key " + std::string(key));
         }
         if (member->is_null()) {
-            throw GmailDecodingError(Kind::valueNotFound, childPath(path_, key), "Expected a value but found null");
+            throw GmailDecodingError(GmailWireKind::valueNotFound, childPath(path_, key), "Expected a value but found null");
         }
         read(*member, childPath(path_, key), out);
     }
@@ -126,7 +126,7 @@ void Fields::int64TextOrNumber(std::string_view key, std::optional<std::int64_t>
     const json* member = find(key);
     if (member != nullptr && member->is_string()) {
         out = decimalInteger(member->get_ref<const std::string&>());
-        if (!out) throw GmailDecodingError(Kind::dataCorrupted, childPath(path_, key), "Not a 64 bit integer");
+        if (!out) throw GmailDecodingError(GmailWireKind::dataCorrupted, childPath(path_, key), "Not a 64 bit integer");
         return;
     }
     optional(key, out);
@@ -345,7 +345,7 @@ std::optional<std::string> decodedBase64URL(const std::optional<std::string>& da
 
 }  // namespace
 
-GmailDecodingError::GmailDecodingError(Kind kind, std::string codingPath, std::string description)
+GmailDecodingError::GmailDecodingError(GmailWireKind kind, std::string codingPath, std::string description)
     : std::runtime_error(description + (codingPath.empty() ? std::string() : " at " + codingPath)),
       kind_(kind),
       codingPath_(std::move(codingPath)),
@@ -374,7 +374,7 @@ template <class Record>
 Record decodeGmailRecord(std::string_view body) {
     const json value = json::parse(body, nullptr, false);
     if (value.is_discarded()) {
-        throw GmailDecodingError(Kind::dataCorrupted, std::string(), "The given data was not valid JSON");
+        throw GmailDecodingError(GmailWireKind::dataCorrupted, std::string(), "The given data was not valid JSON");
     }
     return decodeGmailValue<Record>(value);
 }

@@ -18,10 +18,10 @@ namespace velmo {
 namespace {
 
 using Kind = GmailDecodingError::Kind;
-using Strings = std::vector<std::string>;
+using GmailWireStrings = std::vector<std::string>;
 using nlohmann::json;
 
-std::string fixture(const std::string& name) {
+std::string gmailWireFixture(const std::string& name) {
     std::ifstream file(sourceTreePath("testdata/gmail/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
@@ -31,7 +31,7 @@ std::string fixture(const std::string& name) {
 
 // The failure that decoding `body` as Record throws, or nothing when it decodes.
 template <class Record>
-std::optional<GmailDecodingError> failureOf(std::string_view body) {
+std::optional<GmailDecodingError> gmailWireFailureOf(std::string_view body) {
     try {
         (void)decodeGmailRecord<Record>(body);
     } catch (const GmailDecodingError& error) {
@@ -46,7 +46,7 @@ void expectFailure(const std::optional<GmailDecodingError>& failure, Kind kind, 
     EXPECT_EQ(failure->codingPath(), path);
 }
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kGmailWireMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 TEST(GmailWire, ReadsInt64FromDecimalTextOrANumber) {
@@ -60,9 +60,9 @@ TEST(GmailWire, ReadsInt64FromDecimalTextOrANumber) {
         {"the same as a number", "1700000000123", 1700000000123, {}},
         {"leading plus", R"("+42")", 42, {}},
         {"leading minus", R"("-42")", -42, {}},
-        {"largest value", R"("9223372036854775807")", kMax, {}},
+        {"largest value", R"("9223372036854775807")", kGmailWireMax, {}},
         {"smallest value", R"("-9223372036854775808")", kMin, {}},
-        {"largest value as a number", "9223372036854775807", kMax, {}},
+        {"largest value as a number", "9223372036854775807", kGmailWireMax, {}},
         {"smallest value as a number", "-9223372036854775808", kMin, {}},
         {"null", "null", std::nullopt, {}},
         {"missing", nullptr, std::nullopt, {}},
@@ -135,7 +135,7 @@ TEST(GmailWire, ReadsIntegersOnlyFromWholeJSONNumbersInRange) {
     } cases[] = {
         {"plain", "2048", 2048, {}},
         {"negative", "-1", -1, {}},
-        {"largest value", "9223372036854775807", kMax, {}},
+        {"largest value", "9223372036854775807", kGmailWireMax, {}},
         {"smallest value", "-9223372036854775808", kMin, {}},
         {"whole number with a decimal point", "42.0", 42, {}},
         {"whole number with an exponent", "4e2", 400, {}},
@@ -150,7 +150,7 @@ TEST(GmailWire, ReadsIntegersOnlyFromWholeJSONNumbersInRange) {
         SCOPED_TRACE(c.name);
         const std::string body = std::string(R"({"id":"m1","sizeEstimate":)") + c.json + "}";
         if (c.failure) {
-            expectFailure(failureOf<GmailMessage>(body), *c.failure, "sizeEstimate");
+            expectFailure(gmailWireFailureOf<GmailMessage>(body), *c.failure, "sizeEstimate");
         } else {
             EXPECT_EQ(decodeGmailRecord<GmailMessage>(body).sizeEstimate, c.value);
         }
@@ -164,17 +164,17 @@ TEST(GmailWire, RefusesANumberWhereTextIsDue) {
         const char* path;
     } cases[] = {
         {"profile history id",
-         [] { return failureOf<GmailProfile>(R"({"emailAddress":"ann@example.com","historyId":123})"); }, "historyId"},
-        {"thread history id", [] { return failureOf<GmailThread>(R"({"id":"t1","historyId":123})"); }, "historyId"},
-        {"history page id", [] { return failureOf<GmailHistoryPage>(R"({"historyId":3120987})"); }, "historyId"},
-        {"history record id", [] { return failureOf<GmailHistoryPage>(R"({"history":[{"id":3120960}]})"); },
+         [] { return gmailWireFailureOf<GmailProfile>(R"({"emailAddress":"ann@example.com","historyId":123})"); }, "historyId"},
+        {"thread history id", [] { return gmailWireFailureOf<GmailThread>(R"({"id":"t1","historyId":123})"); }, "historyId"},
+        {"history page id", [] { return gmailWireFailureOf<GmailHistoryPage>(R"({"historyId":3120987})"); }, "historyId"},
+        {"history record id", [] { return gmailWireFailureOf<GmailHistoryPage>(R"({"history":[{"id":3120960}]})"); },
          "history[0].id"},
-        {"watch history id", [] { return failureOf<GmailWatchResponse>(R"({"historyId":1})"); }, "historyId"},
-        {"message id", [] { return failureOf<GmailMessageRef>(R"({"id":18})"); }, "id"},
-        {"label id in a list", [] { return failureOf<GmailMessageRef>(R"({"id":"m1","labelIds":["INBOX",7]})"); },
+        {"watch history id", [] { return gmailWireFailureOf<GmailWatchResponse>(R"({"historyId":1})"); }, "historyId"},
+        {"message id", [] { return gmailWireFailureOf<GmailMessageRef>(R"({"id":18})"); }, "id"},
+        {"label id in a list", [] { return gmailWireFailureOf<GmailMessageRef>(R"({"id":"m1","labelIds":["INBOX",7]})"); },
          "labelIds[1]"},
-        {"boolean as text", [] { return failureOf<GmailSendAs>(R"({"sendAsEmail":true})"); }, "sendAsEmail"},
-        {"number as a boolean", [] { return failureOf<GmailSendAs>(R"({"sendAsEmail":"a@b","isPrimary":1})"); },
+        {"boolean as text", [] { return gmailWireFailureOf<GmailSendAs>(R"({"sendAsEmail":true})"); }, "sendAsEmail"},
+        {"number as a boolean", [] { return gmailWireFailureOf<GmailSendAs>(R"({"sendAsEmail":"a@b","isPrimary":1})"); },
          "isPrimary"},
     };
     for (const auto& c : cases) {
@@ -200,17 +200,17 @@ TEST(GmailWire, EmptyObjectReadsOnlyAsRecordsWithoutRequiredFields) {
         std::optional<GmailDecodingError> failure;
         const char* missingKey;
     } failing[] = {
-        {"GmailThread", failureOf<GmailThread>("{}"), "id"},
-        {"GmailMessage", failureOf<GmailMessage>("{}"), "id"},
-        {"GmailLabel", failureOf<GmailLabel>("{}"), "id"},
-        {"GmailProfile", failureOf<GmailProfile>("{}"), "emailAddress"},
-        {"GmailHeader", failureOf<GmailHeader>("{}"), "name"},
-        {"GmailMessageRef", failureOf<GmailMessageRef>("{}"), "id"},
-        {"GmailThreadRef", failureOf<GmailThreadRef>("{}"), "id"},
-        {"GmailHistoryRecord", failureOf<GmailHistoryRecord>("{}"), "id"},
-        {"GmailHistoryMessage", failureOf<GmailHistoryMessage>("{}"), "message"},
-        {"GmailHistoryLabelChange", failureOf<GmailHistoryLabelChange>("{}"), "message"},
-        {"GmailSendAs", failureOf<GmailSendAs>("{}"), "sendAsEmail"},
+        {"GmailThread", gmailWireFailureOf<GmailThread>("{}"), "id"},
+        {"GmailMessage", gmailWireFailureOf<GmailMessage>("{}"), "id"},
+        {"GmailLabel", gmailWireFailureOf<GmailLabel>("{}"), "id"},
+        {"GmailProfile", gmailWireFailureOf<GmailProfile>("{}"), "emailAddress"},
+        {"GmailHeader", gmailWireFailureOf<GmailHeader>("{}"), "name"},
+        {"GmailMessageRef", gmailWireFailureOf<GmailMessageRef>("{}"), "id"},
+        {"GmailThreadRef", gmailWireFailureOf<GmailThreadRef>("{}"), "id"},
+        {"GmailHistoryRecord", gmailWireFailureOf<GmailHistoryRecord>("{}"), "id"},
+        {"GmailHistoryMessage", gmailWireFailureOf<GmailHistoryMessage>("{}"), "message"},
+        {"GmailHistoryLabelChange", gmailWireFailureOf<GmailHistoryLabelChange>("{}"), "message"},
+        {"GmailSendAs", gmailWireFailureOf<GmailSendAs>("{}"), "sendAsEmail"},
     };
     for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
@@ -219,9 +219,9 @@ TEST(GmailWire, EmptyObjectReadsOnlyAsRecordsWithoutRequiredFields) {
 }
 
 TEST(GmailWire, AProfileNeedsItsAddressAndHistoryId) {
-    expectFailure(failureOf<GmailProfile>(R"({"emailAddress":"ann@example.com"})"), Kind::keyNotFound, "historyId");
-    expectFailure(failureOf<GmailProfile>(R"({"historyId":"1"})"), Kind::keyNotFound, "emailAddress");
-    expectFailure(failureOf<GmailProfile>(R"({"emailAddress":null,"historyId":"1"})"), Kind::valueNotFound,
+    expectFailure(gmailWireFailureOf<GmailProfile>(R"({"emailAddress":"ann@example.com"})"), Kind::keyNotFound, "historyId");
+    expectFailure(gmailWireFailureOf<GmailProfile>(R"({"historyId":"1"})"), Kind::keyNotFound, "emailAddress");
+    expectFailure(gmailWireFailureOf<GmailProfile>(R"({"emailAddress":null,"historyId":"1"})"), Kind::valueNotFound,
                   "emailAddress");
     EXPECT_EQ(decodeGmailRecord<GmailProfile>(R"({"emailAddress":"ann@example.com","historyId":"1","threadsTotal":null})"),
               (GmailProfile{"ann@example.com", std::nullopt, std::nullopt, "1"}));
@@ -247,21 +247,21 @@ TEST(GmailWire, OneBadElementFailsTheWholeAnswer) {
         const char* path;
     } cases[] = {
         {"second message of a thread",
-         failureOf<GmailThread>(R"({"id":"t1","messages":[
+         gmailWireFailureOf<GmailThread>(R"({"id":"t1","messages":[
              {"id":"m1","internalDate":"1700000000123"},
              {"id":"m2","internalDate":"soon"}]})"),
          Kind::dataCorrupted, "messages[1].internalDate"},
-        {"label without a name", failureOf<GmailLabelList>(R"({"labels":[{"id":"INBOX","name":"INBOX"},{"id":"L1"}]})"),
+        {"label without a name", gmailWireFailureOf<GmailLabelList>(R"({"labels":[{"id":"INBOX","name":"INBOX"},{"id":"L1"}]})"),
          Kind::keyNotFound, "labels[1].name"},
         {"history record with a bad change",
-         failureOf<GmailHistoryPage>(R"({"history":[{"id":"1"},{"id":"2","labelsAdded":[{"labelIds":["X"]}]}]})"),
+         gmailWireFailureOf<GmailHistoryPage>(R"({"history":[{"id":"1"},{"id":"2","labelsAdded":[{"labelIds":["X"]}]}]})"),
          Kind::keyNotFound, "history[1].labelsAdded[0].message"},
         {"size deep in the MIME tree",
-         failureOf<GmailMessage>(R"({"id":"m1","payload":{"parts":[{"parts":[{"body":{"size":"12"}}]}]}})"),
+         gmailWireFailureOf<GmailMessage>(R"({"id":"m1","payload":{"parts":[{"parts":[{"body":{"size":"12"}}]}]}})"),
          Kind::typeMismatch, "payload.parts[0].parts[0].body.size"},
-        {"null inside a list", failureOf<GmailMessagePage>(R"({"messages":[{"id":"m1"},null]})"), Kind::valueNotFound,
+        {"null inside a list", gmailWireFailureOf<GmailMessagePage>(R"({"messages":[{"id":"m1"},null]})"), Kind::valueNotFound,
          "messages[1]"},
-        {"a list that is not an array", failureOf<GmailThreadPage>(R"({"threads":{"id":"t1"}})"), Kind::typeMismatch,
+        {"a list that is not an array", gmailWireFailureOf<GmailThreadPage>(R"({"threads":{"id":"t1"}})"), Kind::typeMismatch,
          "threads"},
     };
     for (const auto& c : cases) {
@@ -272,15 +272,15 @@ TEST(GmailWire, OneBadElementFailsTheWholeAnswer) {
 }
 
 TEST(GmailWire, RefusesAnswersThatAreNotJSONObjects) {
-    expectFailure(failureOf<GmailThreadPage>("[]"), Kind::typeMismatch, "");
-    expectFailure(failureOf<GmailThreadPage>("null"), Kind::typeMismatch, "");
-    expectFailure(failureOf<GmailThreadPage>(R"({"threads":[)"), Kind::dataCorrupted, "");
-    expectFailure(failureOf<GmailThreadPage>(""), Kind::dataCorrupted, "");
-    expectFailure(failureOf<GmailLabel>(R"({"id":"L1","name":"\xff"})"), Kind::dataCorrupted, "");
+    expectFailure(gmailWireFailureOf<GmailThreadPage>("[]"), Kind::typeMismatch, "");
+    expectFailure(gmailWireFailureOf<GmailThreadPage>("null"), Kind::typeMismatch, "");
+    expectFailure(gmailWireFailureOf<GmailThreadPage>(R"({"threads":[)"), Kind::dataCorrupted, "");
+    expectFailure(gmailWireFailureOf<GmailThreadPage>(""), Kind::dataCorrupted, "");
+    expectFailure(gmailWireFailureOf<GmailLabel>(R"({"id":"L1","name":"\xff"})"), Kind::dataCorrupted, "");
 }
 
 TEST(GmailWire, ALabelChangeNeedsItsMessageButNotItsLabels) {
-    expectFailure(failureOf<GmailHistoryLabelChange>(R"({"labelIds":["UNREAD"]})"), Kind::keyNotFound, "message");
+    expectFailure(gmailWireFailureOf<GmailHistoryLabelChange>(R"({"labelIds":["UNREAD"]})"), Kind::keyNotFound, "message");
     const auto change = decodeGmailRecord<GmailHistoryLabelChange>(R"({"message":{"id":"m1"}})");
     EXPECT_EQ(change, (GmailHistoryLabelChange{GmailMessageRef{"m1", std::nullopt, std::nullopt}, std::nullopt}));
 }
@@ -288,7 +288,7 @@ TEST(GmailWire, ALabelChangeNeedsItsMessageButNotItsLabels) {
 TEST(GmailWire, AnAbsentListDiffersFromAnEmptyOne) {
     const auto absent = decodeGmailRecord<GmailMessage>(R"({"id":"m1"})");
     const auto empty = decodeGmailRecord<GmailMessage>(R"({"id":"m1","labelIds":[]})");
-    EXPECT_EQ(empty.labelIds, Strings{});
+    EXPECT_EQ(empty.labelIds, GmailWireStrings{});
     EXPECT_NE(absent, empty);
     EXPECT_EQ(absent, decodeGmailRecord<GmailMessage>(R"({"id":"m1","labelIds":null})"));
 }
@@ -361,12 +361,12 @@ TEST(GmailWire, NamesEachRecordType) {
 }
 
 TEST(GmailWireFixtures, ReadsAProfile) {
-    EXPECT_EQ(decodeGmailRecord<GmailProfile>(fixture("profile.json")),
+    EXPECT_EQ(decodeGmailRecord<GmailProfile>(gmailWireFixture("profile.json")),
               (GmailProfile{"ann@example.com", 12840, 5123, "3120987"}));
 }
 
 TEST(GmailWireFixtures, ReadsTheLabelList) {
-    const auto list = decodeGmailRecord<GmailLabelList>(fixture("labels-list.json"));
+    const auto list = decodeGmailRecord<GmailLabelList>(gmailWireFixture("labels-list.json"));
     ASSERT_TRUE(list.labels.has_value());
     ASSERT_EQ(list.labels->size(), 3u);
     EXPECT_EQ(list.labels->at(0), (GmailLabel{"INBOX", "INBOX", "system", "hide", "labelShow", std::nullopt}));
@@ -377,14 +377,14 @@ TEST(GmailWireFixtures, ReadsTheLabelList) {
 }
 
 TEST(GmailWireFixtures, ReadsAFullThread) {
-    const auto thread = decodeGmailRecord<GmailThread>(fixture("thread-full.json"));
+    const auto thread = decodeGmailRecord<GmailThread>(gmailWireFixture("thread-full.json"));
     EXPECT_EQ(thread.id, "18c2a4f3b9e0d771");
     EXPECT_EQ(thread.historyId, "3120950");
     ASSERT_TRUE(thread.messages.has_value());
     ASSERT_EQ(thread.messages->size(), 2u);
 
     const GmailMessage& first = thread.messages->at(0);
-    EXPECT_EQ(first.labelIds, (Strings{"INBOX", "CATEGORY_PERSONAL"}));
+    EXPECT_EQ(first.labelIds, (GmailWireStrings{"INBOX", "CATEGORY_PERSONAL"}));
     EXPECT_EQ(first.internalDate, 1700000000123);
     EXPECT_EQ(first.sizeEstimate, 5412);
     ASSERT_TRUE(first.payload.has_value());
@@ -410,11 +410,11 @@ TEST(GmailWireFixtures, ReadsAFullThread) {
 }
 
 TEST(GmailWireFixtures, ReadsAMetadataThread) {
-    const auto thread = decodeGmailRecord<GmailThread>(fixture("thread-metadata.json"));
+    const auto thread = decodeGmailRecord<GmailThread>(gmailWireFixture("thread-metadata.json"));
     ASSERT_TRUE(thread.messages.has_value());
     ASSERT_EQ(thread.messages->size(), 1u);
     const GmailMessage& message = thread.messages->front();
-    EXPECT_EQ(message.labelIds, (Strings{"INBOX", "UNREAD", "IMPORTANT"}));
+    EXPECT_EQ(message.labelIds, (GmailWireStrings{"INBOX", "UNREAD", "IMPORTANT"}));
     ASSERT_TRUE(message.payload.has_value());
     EXPECT_EQ(message.payload->mimeType, "multipart/mixed");
     EXPECT_EQ(message.payload->headers->size(), 6u);
@@ -425,7 +425,7 @@ TEST(GmailWireFixtures, ReadsAMetadataThread) {
 }
 
 TEST(GmailWireFixtures, ReadsAMessageListPage) {
-    const auto page = decodeGmailRecord<GmailMessagePage>(fixture("messages-list.json"));
+    const auto page = decodeGmailRecord<GmailMessagePage>(gmailWireFixture("messages-list.json"));
     ASSERT_TRUE(page.messages.has_value());
     ASSERT_EQ(page.messages->size(), 3u);
     EXPECT_EQ(page.messages->at(0), (GmailMessageRef{"18c2a51c0f2e9a04", "18c2a4f3b9e0d771", std::nullopt}));
@@ -434,7 +434,7 @@ TEST(GmailWireFixtures, ReadsAMessageListPage) {
 }
 
 TEST(GmailWireFixtures, ReadsAHistoryPage) {
-    const auto page = decodeGmailRecord<GmailHistoryPage>(fixture("history-list.json"));
+    const auto page = decodeGmailRecord<GmailHistoryPage>(gmailWireFixture("history-list.json"));
     EXPECT_EQ(page.historyId, "3120987");
     EXPECT_EQ(page.nextPageToken, "13517810237750124321");
     ASSERT_TRUE(page.history.has_value());
@@ -443,14 +443,14 @@ TEST(GmailWireFixtures, ReadsAHistoryPage) {
     const GmailHistoryRecord& added = page.history->at(0);
     EXPECT_EQ(added.id, "3120960");
     EXPECT_EQ(added.messagesAdded, (std::vector<GmailHistoryMessage>{
-                                       {GmailMessageRef{"18c2a61e5d0b7f10", "18c2a61e5d0b7f10", Strings{"UNREAD", "INBOX"}}}}));
+                                       {GmailMessageRef{"18c2a61e5d0b7f10", "18c2a61e5d0b7f10", GmailWireStrings{"UNREAD", "INBOX"}}}}));
     EXPECT_EQ(added.labelsAdded, std::nullopt);
 
     const GmailHistoryRecord& relabelled = page.history->at(1);
     ASSERT_TRUE(relabelled.labelsRemoved.has_value());
-    EXPECT_EQ(relabelled.labelsRemoved->at(0).labelIds, Strings{"UNREAD"});
+    EXPECT_EQ(relabelled.labelsRemoved->at(0).labelIds, GmailWireStrings{"UNREAD"});
     ASSERT_TRUE(relabelled.labelsAdded.has_value());
-    EXPECT_EQ(relabelled.labelsAdded->at(0).message.labelIds, (Strings{"INBOX", "Label_7"}));
+    EXPECT_EQ(relabelled.labelsAdded->at(0).message.labelIds, (GmailWireStrings{"INBOX", "Label_7"}));
 
     const GmailHistoryRecord& deleted = page.history->at(2);
     ASSERT_TRUE(deleted.messagesDeleted.has_value());

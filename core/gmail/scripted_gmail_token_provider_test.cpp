@@ -8,16 +8,16 @@ namespace velmo {
 namespace {
 
 template <class T>
-T run(asio::awaitable<T> work) {
+T scriptedGmailTokenProviderRun(asio::awaitable<T> work) {
     return blockOn(AsyncRuntime::shared().workers(), std::move(work));
 }
 
 TEST(ScriptedGmailTokenProvider, RefreshesThroughItsScriptThenAsksForASignIn) {
     ScriptedGmailTokenProvider tokens(std::string("t1"), {std::string("t2")});
-    EXPECT_EQ(run(tokens.accessToken()), "t1");
-    EXPECT_EQ(run(tokens.refreshAccessToken("t1")), "t2");
-    EXPECT_EQ(run(tokens.accessToken()), "t2");
-    EXPECT_THROW(run(tokens.refreshAccessToken("t2")), GmailTokenProviderError);
+    EXPECT_EQ(scriptedGmailTokenProviderRun(tokens.accessToken()), "t1");
+    EXPECT_EQ(scriptedGmailTokenProviderRun(tokens.refreshAccessToken("t1")), "t2");
+    EXPECT_EQ(scriptedGmailTokenProviderRun(tokens.accessToken()), "t2");
+    EXPECT_THROW(scriptedGmailTokenProviderRun(tokens.refreshAccessToken("t2")), GmailTokenProviderError);
     EXPECT_EQ(tokens.rejected(), (std::vector<std::string>{"t1", "t2"}));
     EXPECT_EQ(tokens.accessCount(), 2);
 }
@@ -25,7 +25,7 @@ TEST(ScriptedGmailTokenProvider, RefreshesThroughItsScriptThenAsksForASignIn) {
 TEST(ScriptedGmailTokenProvider, ThrowsTheScriptedFailureUnchanged) {
     ScriptedGmailTokenProvider tokens(std::make_exception_ptr(GmailTokenProviderError::reauthRequired()));
     try {
-        (void)run(tokens.accessToken());
+        (void)scriptedGmailTokenProviderRun(tokens.accessToken());
         FAIL() << "no error";
     } catch (const GmailTokenProviderError& error) {
         EXPECT_EQ(error, GmailTokenProviderError::reauthRequired());

@@ -10,7 +10,7 @@ using nlohmann::json;
 
 constexpr std::int64_t kSizeEstimate = 2048;
 
-json header(std::string_view name, std::string_view value) {
+json inMemoryGmailMessageHeader(std::string_view name, std::string_view value) {
     return {{"name", name}, {"value", value}};
 }
 
@@ -22,12 +22,12 @@ std::string inQuotes(std::string_view text) {
 json messageHeaders(const InMemoryGmail::Message& message) {
     const std::string messageID =
         message.messageID ? *message.messageID : message.id + "@" + std::string(InMemoryGmail::exampleDomain);
-    json headers = json::array({header("From", message.from), header("To", message.to),
-                                header("Subject", message.subject), header("Message-ID", "<" + messageID + ">")});
-    if (message.listUnsubscribe) headers.push_back(header("List-Unsubscribe", *message.listUnsubscribe));
-    if (message.deliveredTo) headers.push_back(header("Delivered-To", *message.deliveredTo));
+    json headers = json::array({inMemoryGmailMessageHeader("From", message.from), inMemoryGmailMessageHeader("To", message.to),
+                                inMemoryGmailMessageHeader("Subject", message.subject), inMemoryGmailMessageHeader("Message-ID", "<" + messageID + ">")});
+    if (message.listUnsubscribe) headers.push_back(inMemoryGmailMessageHeader("List-Unsubscribe", *message.listUnsubscribe));
+    if (message.deliveredTo) headers.push_back(inMemoryGmailMessageHeader("Delivered-To", *message.deliveredTo));
     if (message.dispositionNotificationTo) {
-        headers.push_back(header("Disposition-Notification-To", *message.dispositionNotificationTo));
+        headers.push_back(inMemoryGmailMessageHeader("Disposition-Notification-To", *message.dispositionNotificationTo));
     }
     return headers;
 }
@@ -42,16 +42,16 @@ json InMemoryGmail::bodyPartObject(std::string_view mimeType, std::string_view c
     return {{"partId", partID},
             {"mimeType", mimeType},
             {"filename", ""},
-            {"headers", json::array({header("Content-Type", std::string(mimeType) + "; charset=" + inQuotes("UTF-8"))})},
+            {"headers", json::array({inMemoryGmailMessageHeader("Content-Type", std::string(mimeType) + "; charset=" + inQuotes("UTF-8"))})},
             {"body", {{"size", content.size()}, {"data", GmailBase64URL::encode(content)}}}};
 }
 
 json InMemoryGmail::attachmentPartObject(const File& file, std::size_t index, const Message& message) {
     json headers = json::array(
-        {header("Content-Type", file.mimeType + "; name=" + inQuotes(file.filename)),
-         header("Content-Disposition",
+        {inMemoryGmailMessageHeader("Content-Type", file.mimeType + "; name=" + inQuotes(file.filename)),
+         inMemoryGmailMessageHeader("Content-Disposition",
                 std::string(file.contentID ? "inline" : "attachment") + "; filename=" + inQuotes(file.filename))});
-    if (file.contentID) headers.push_back(header("Content-ID", "<" + *file.contentID + ">"));
+    if (file.contentID) headers.push_back(inMemoryGmailMessageHeader("Content-ID", "<" + *file.contentID + ">"));
     return {{"partId", std::to_string(index + 1)},
             {"mimeType", file.mimeType},
             {"filename", file.filename},

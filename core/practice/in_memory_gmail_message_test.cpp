@@ -12,11 +12,11 @@ namespace velmo {
 namespace {
 
 using nlohmann::json;
-using Message = InMemoryGmail::Message;
+using InMemoryGmailMessageMessage = InMemoryGmail::Message;
 using File = InMemoryGmail::File;
 
-Message plainMessage() {
-    Message message = detail::fixtureMessage("sample-0001-m1", "sample-0001", {"INBOX", "UNREAD"}, 1767225600123);
+InMemoryGmailMessageMessage plainMessage() {
+    InMemoryGmailMessageMessage message = detail::fixtureMessage("sample-0001-m1", "sample-0001", {"INBOX", "UNREAD"}, 1767225600123);
     message.snippet = "The 8:14 is gone";
     return message;
 }
@@ -36,7 +36,7 @@ GmailMessage decoded(const json& object) {
 }
 
 TEST(InMemoryGmailMessage, MinimalHasTheSixKeysOnly) {
-    Message message = plainMessage();
+    InMemoryGmailMessageMessage message = plainMessage();
     message.text = std::string(10'000, 'x');
     const json object = InMemoryGmail::messageObject(message, "minimal");
     EXPECT_EQ(object, (json{{"id", "sample-0001-m1"},
@@ -68,7 +68,7 @@ TEST(InMemoryGmailMessage, FullPlainTextIsOnePartCarryingTheMessageHeaders) {
 }
 
 TEST(InMemoryGmailMessage, MetadataAndRawGiveTheTopTypeAndTheHeaders) {
-    Message message = plainMessage();
+    InMemoryGmailMessageMessage message = plainMessage();
     message.messageID = "abc.123@mail.example.org";
     message.listUnsubscribe = "<mailto:leave@example.org>";
     message.deliveredTo = "bo@example.com";
@@ -90,7 +90,7 @@ TEST(InMemoryGmailMessage, MetadataAndRawGiveTheTopTypeAndTheHeaders) {
 }
 
 TEST(InMemoryGmailMessage, AlternativesAndAttachmentsHaveFlatPartIDs) {
-    Message message = plainMessage();
+    InMemoryGmailMessageMessage message = plainMessage();
     message.html = "<p>The 8:14 is gone.</p>";
     message.files = {File{"quote.pdf", "application/pdf", std::string(300, '\x01'), std::nullopt},
                      File{"map.png", "image/png", "PNG", "map-1"}};
@@ -133,7 +133,7 @@ TEST(InMemoryGmailMessage, AlternativesAndAttachmentsHaveFlatPartIDs) {
 }
 
 TEST(InMemoryGmailMessage, ChoosesTheBodyPartByWhatTheMessageHas) {
-    Message htmlOnly = plainMessage();
+    InMemoryGmailMessageMessage htmlOnly = plainMessage();
     htmlOnly.text = std::nullopt;
     htmlOnly.html = "<b>hi</b>";
     htmlOnly.files = {File{"a.txt", "text/plain", "abc", std::nullopt}};
@@ -141,7 +141,7 @@ TEST(InMemoryGmailMessage, ChoosesTheBodyPartByWhatTheMessageHas) {
     EXPECT_EQ(mixed["parts"][0], InMemoryGmail::bodyPartObject("text/html", "<b>hi</b>", "0"));
     EXPECT_EQ(mixed["parts"][1]["partId"], "1");
 
-    Message empty = plainMessage();
+    InMemoryGmailMessageMessage empty = plainMessage();
     empty.text = std::nullopt;
     const json payload = InMemoryGmail::messageObject(empty, "full")["payload"];
     EXPECT_EQ(payload["mimeType"], "text/plain");
@@ -166,7 +166,7 @@ TEST(InMemoryGmailMessage, BodyDataIsUnpaddedBase64URLOfTheUTF8Bytes) {
         const json part = InMemoryGmail::bodyPartObject("text/plain", c.content, "0");
         EXPECT_EQ(part["body"]["size"], c.size);
         EXPECT_EQ(part["body"]["data"], c.data);
-        Message message = plainMessage();
+        InMemoryGmailMessageMessage message = plainMessage();
         message.text = c.content;
         EXPECT_EQ(decoded(InMemoryGmail::messageObject(message, "full")).payload->body->decodedData(), c.content);
     }

@@ -58,7 +58,7 @@ std::string_view trimmedAngleBrackets(std::string_view text) {
     return text;
 }
 
-std::optional<std::string> header(const std::map<std::string, std::string>& parsed, const std::string& name) {
+std::optional<std::string> inMemoryGmailRequestsHeader(const std::map<std::string, std::string>& parsed, const std::string& name) {
     const auto found = parsed.find(name);
     if (found == parsed.end()) return std::nullopt;
     return found->second;
@@ -85,7 +85,7 @@ std::vector<GmailOutcome<Record>> batch(const std::vector<std::string>& ids, Ren
     return outcomes;
 }
 
-std::optional<std::string> serialised(const std::optional<json>& object) {
+std::optional<std::string> inMemoryGmailRequestsSerialised(const std::optional<json>& object) {
     if (!object) return std::nullopt;
     return InMemoryGmail::jsonData(*object);
 }
@@ -93,7 +93,7 @@ std::optional<std::string> serialised(const std::optional<json>& object) {
 // Rendered and serialised in the caller's critical section, so the answer shows one moment.
 std::optional<std::string> threadData(const InMemoryGmail::State& state, const std::string& id,
                                       GmailThreadFormat format) {
-    return serialised(state.threadObject(id, rawValue(format)));
+    return inMemoryGmailRequestsSerialised(state.threadObject(id, rawValue(format)));
 }
 
 std::optional<std::string> messageData(const InMemoryGmail::State& state, const std::string& id,
@@ -163,7 +163,7 @@ asio::awaitable<void> InMemoryGmail::deleteLabel(std::string id, GmailPriority) 
 asio::awaitable<GmailThreadPage> InMemoryGmail::listThreads(GmailListQuery query, GmailPriority) {
     co_await enter("listThreads");
     const std::int64_t now = nowMillis();
-    const auto data = withState([&](const State& state) { return serialised(state.threadPageObject(query, now)); });
+    const auto data = withState([&](const State& state) { return inMemoryGmailRequestsSerialised(state.threadPageObject(query, now)); });
     if (!data) throw invalidArgument();
     co_return decodeWireRecord<GmailThreadPage>(*data);
 }
@@ -211,7 +211,7 @@ asio::awaitable<GmailThread> InMemoryGmail::untrashThread(std::string id, GmailP
 
 asio::awaitable<GmailMessagePage> InMemoryGmail::listMessages(GmailListQuery query, GmailPriority) {
     co_await enter("listMessages");
-    const auto data = withState([&query](const State& state) { return serialised(state.messagePageObject(query)); });
+    const auto data = withState([&query](const State& state) { return inMemoryGmailRequestsSerialised(state.messagePageObject(query)); });
     if (!data) throw invalidArgument();
     co_return decodeWireRecord<GmailMessagePage>(*data);
 }
@@ -271,14 +271,14 @@ asio::awaitable<GmailMessageRef> InMemoryGmail::send(std::string raw, std::optio
                         .threadID = threadID.value_or("thread-" + id),
                         .labelIDs = {"SENT"},
                         .date = now,
-                        .from = header(parsed, "from").value_or(email_),
-                        .to = header(parsed, "to").value_or(""),
-                        .subject = header(parsed, "subject").value_or(""),
+                        .from = inMemoryGmailRequestsHeader(parsed, "from").value_or(email_),
+                        .to = inMemoryGmailRequestsHeader(parsed, "to").value_or(""),
+                        .subject = inMemoryGmailRequestsHeader(parsed, "subject").value_or(""),
                         .snippet = body,
                         .text = body,
                         .html = std::nullopt,
                         .listUnsubscribe = std::nullopt};
-        if (const auto messageID = header(parsed, "message-id")) {
+        if (const auto messageID = inMemoryGmailRequestsHeader(parsed, "message-id")) {
             message.messageID = std::string(trimmedAngleBrackets(*messageID));
         }
         const json ref = {{"id", message.id}, {"threadId", message.threadID}, {"labelIds", message.labelIDs}};

@@ -25,15 +25,15 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Strings = std::vector<std::string>;
-using Message = InMemoryGmail::Message;
+using InMemoryGmailRequestsStrings = std::vector<std::string>;
+using InMemoryGmailRequestsMessage = InMemoryGmail::Message;
 
 // A service on virtual time, with requests run to their end on the test's thread. Its mailbox:
 // thread t1 with m1 (inbox, unread, one file) and m2, thread t2 with m3 (archived).
 class Service {
 public:
     Service() {
-        Message first = detail::fixtureMessage("m1", "t1", {"INBOX", "UNREAD"});
+        InMemoryGmailRequestsMessage first = detail::fixtureMessage("m1", "t1", {"INBOX", "UNREAD"});
         first.files = {InMemoryGmail::File{"Agenda.txt", "text/plain", "09:00 Welcome\n", std::nullopt}};
         gmail.load({std::move(first), detail::fixtureMessage("m2", "t1", {"INBOX"}, detail::kFixtureDate + 60'000),
                     detail::fixtureMessage("m3", "t2", {"CATEGORY_UPDATES"})});
@@ -86,10 +86,10 @@ TEST(InMemoryGmailRequests, AnswersEveryOperationThroughTheLiveDecodingAndLogsIt
     EXPECT_EQ(thread.messages->front().payload->header("Subject"), "Train times");
     EXPECT_EQ(service.run(api.threads({"t2", "t2"}, GmailThreadFormat::minimal)).size(), 2u);
     EXPECT_EQ(service.run(api.modifyThread("t2", {"STARRED"}, {})).messages->front().labelIds,
-              (Strings{"CATEGORY_UPDATES", "STARRED"}));
+              (InMemoryGmailRequestsStrings{"CATEGORY_UPDATES", "STARRED"}));
     EXPECT_EQ(service.run(api.modifyThreads({{"t2", {}, {"STARRED"}}}, GmailPriority::userInitiated)).size(), 1u);
-    EXPECT_EQ(service.run(api.trashThread("t2")).messages->front().labelIds, (Strings{"CATEGORY_UPDATES", "TRASH"}));
-    EXPECT_EQ(service.run(api.untrashThread("t2")).messages->front().labelIds, Strings{"CATEGORY_UPDATES"});
+    EXPECT_EQ(service.run(api.trashThread("t2")).messages->front().labelIds, (InMemoryGmailRequestsStrings{"CATEGORY_UPDATES", "TRASH"}));
+    EXPECT_EQ(service.run(api.untrashThread("t2")).messages->front().labelIds, InMemoryGmailRequestsStrings{"CATEGORY_UPDATES"});
 
     const GmailMessagePage page = service.run(api.listMessages(listQuery()));
     EXPECT_EQ(page.messages->front().id, "m2");
@@ -114,7 +114,7 @@ TEST(InMemoryGmailRequests, AnswersEveryOperationThroughTheLiveDecodingAndLogsIt
     EXPECT_EQ(identities.front(), (GmailSendAs{"ann@example.com", std::nullopt, std::nullopt, true, true, std::nullopt,
                                                std::nullopt}));
 
-    EXPECT_EQ(service.gmail.calls(), (Strings{
+    EXPECT_EQ(service.gmail.calls(), (InMemoryGmailRequestsStrings{
                                          "profile",
                                          "labels",
                                          "createLabel:Trips",
@@ -212,7 +212,7 @@ TEST(InMemoryGmailRequests, FailsBadInputsAfterTheGateLoggedThem) {
         } catch (const GmailError& error) {
             EXPECT_EQ(error, c.expected);
         }
-        EXPECT_EQ(service.gmail.calls(), Strings{c.logged});
+        EXPECT_EQ(service.gmail.calls(), InMemoryGmailRequestsStrings{c.logged});
     }
 }
 
@@ -249,7 +249,7 @@ TEST(InMemoryGmailRequests, RefusedBodiesFailEveryEntryOfAFullBatchOnly) {
     EXPECT_EQ(std::get<GmailError>(metadata[1]), GmailError::notFound());
     EXPECT_EQ(success(metadata[2]).id, "m3");
     EXPECT_EQ(success(metadata[3]).id, "m1");
-    EXPECT_EQ(service.gmail.calls(), (Strings{"threads:2", "thread:t1", "messages:4"}));
+    EXPECT_EQ(service.gmail.calls(), (InMemoryGmailRequestsStrings{"threads:2", "thread:t1", "messages:4"}));
 
     service.gmail.setBodyBehaviour(std::nullopt, false);
     const auto served = service.run(service.api.threads({"t9", "t2"}, GmailThreadFormat::full));
@@ -263,7 +263,7 @@ TEST(InMemoryGmailRequests, WaitsTheBodyLatencyOnceForAFullBatch) {
     service.gmail.setBodyBehaviour(3s, false);
     std::optional<std::size_t> answered;
     auto request = [&service, &answered]() -> asio::awaitable<void> {
-        Strings ids{"m1", "m2"};
+        InMemoryGmailRequestsStrings ids{"m1", "m2"};
         answered = (co_await service.api.messages(std::move(ids), GmailMessageFormat::full)).size();
     };
     asio::co_spawn(service.main.context(), request, asio::detached);
@@ -280,14 +280,14 @@ TEST(InMemoryGmailRequests, StoresSentMailAsOnlySentInTheGivenOrANewThread) {
     Service service;
     const GmailMessageRef first = service.run(service.api.send(
         "From: Ann Lee <ann@example.com>\r\nSubject: Lunch\r\n\r\nAt noon?\r\n", std::nullopt));
-    EXPECT_EQ(first, (GmailMessageRef{"sent-1", "thread-sent-1", Strings{"SENT"}}));
+    EXPECT_EQ(first, (GmailMessageRef{"sent-1", "thread-sent-1", InMemoryGmailRequestsStrings{"SENT"}}));
     const GmailMessageRef second =
         service.run(service.api.send("To: ann@example.com\nMessage-ID: <x1@example.org>\n\nSelf", "t1"));
     EXPECT_EQ(second.id, "sent-2");
     EXPECT_EQ(second.threadId, "t1");
 
     const auto stored = service.gmail.withState([](const InMemoryGmail::State& state) { return state.messages; });
-    const Message& lunch = stored.at("sent-1");
+    const InMemoryGmailRequestsMessage& lunch = stored.at("sent-1");
     EXPECT_EQ(lunch.from, "Ann Lee <ann@example.com>");
     EXPECT_EQ(lunch.to, "");
     EXPECT_EQ(lunch.subject, "Lunch");
@@ -295,9 +295,9 @@ TEST(InMemoryGmailRequests, StoresSentMailAsOnlySentInTheGivenOrANewThread) {
     EXPECT_EQ(lunch.text, "At noon?");
     EXPECT_EQ(lunch.date, detail::kFixtureDate);
     // Gmail would put mail to oneself in the inbox too; the service files it as sent only.
-    const Message& self = stored.at("sent-2");
+    const InMemoryGmailRequestsMessage& self = stored.at("sent-2");
     EXPECT_EQ(self.from, "ann@example.com");
-    EXPECT_EQ(self.labelIDs, Strings{"SENT"});
+    EXPECT_EQ(self.labelIDs, InMemoryGmailRequestsStrings{"SENT"});
     EXPECT_EQ(self.messageID, "x1@example.org");
     EXPECT_EQ(service.run(service.api.message("sent-2", GmailMessageFormat::metadata)).payload->header("Message-ID"),
               "<x1@example.org>");
@@ -373,8 +373,8 @@ TEST(InMemoryGmailRequests, ReleasesHeldRequestsFirstInFirstOutUnderEightConcurr
     gmail.hold();
     asio::thread_pool pool(4);
     auto strand = asio::make_strand(pool);
-    Strings arrived;   // written on the strand only
-    Strings admitted;  // written on the strand only
+    InMemoryGmailRequestsStrings arrived;   // written on the strand only
+    InMemoryGmailRequestsStrings admitted;  // written on the strand only
     std::vector<std::future<void>> done(kCallers);
     std::vector<std::thread> spawners;
     std::mutex doneMutex;

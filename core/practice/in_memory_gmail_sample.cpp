@@ -9,8 +9,6 @@
 namespace velmo {
 namespace {
 
-using Message = InMemoryGmail::Message;
-
 struct Sender {
     std::string_view name;
     std::string_view address;
@@ -67,7 +65,7 @@ constexpr std::int64_t kFourMinutes = 240'000;
 constexpr std::int64_t kOneHour = 3'600'000;
 
 template <class T, std::size_t N>
-const T& entry(const T (&table)[N], std::int64_t index) {
+const T& inMemoryGmailSampleEntry(const T (&table)[N], std::int64_t index) {
     return table[static_cast<std::size_t>(index % static_cast<std::int64_t>(N))];
 }
 
@@ -121,15 +119,15 @@ std::string firstWord(std::string_view text) {
 
 }  // namespace
 
-std::vector<Message> InMemoryGmail::sampleMessages(std::string_view email, int count, WallTime now) {
+std::vector<InMemoryGmail::Message> InMemoryGmail::sampleMessages(std::string_view email, int count, WallTime now) {
     std::vector<Message> messages;
     const std::int64_t base = millis(now) - kFourMinutes;
     const std::string account = accountHeaderText(email);
     for (int index = 0; index < count; ++index) {
         const std::int64_t i = index;
         const std::string threadID = sampleThreadID(index);
-        const Sender& sender = entry(kSenders, i);
-        const std::string_view subject = entry(kSubjects, i * 7);
+        const Sender& sender = inMemoryGmailSampleEntry(kSenders, i);
+        const std::string_view subject = inMemoryGmailSampleEntry(kSubjects, i * 7);
         const std::int64_t offset = i * 1'380'000 + i * i * 9'000;
         const bool replied = i % 4 == 2;
 
@@ -140,16 +138,16 @@ std::vector<Message> InMemoryGmail::sampleMessages(std::string_view email, int c
                       .from = headerText(sender),
                       .to = account,
                       .subject = std::string(subject),
-                      .snippet = std::string(entry(kParagraphs, i)),
+                      .snippet = std::string(inMemoryGmailSampleEntry(kParagraphs, i)),
                       .text = std::nullopt,
                       .html = std::nullopt,
                       .listUnsubscribe = std::nullopt};
         if (i % 3 != 0) {
-            first.text = std::string(entry(kParagraphs, i)) + "\n\n" + std::string(entry(kParagraphs, i + 5)) +
+            first.text = std::string(inMemoryGmailSampleEntry(kParagraphs, i)) + "\n\n" + std::string(inMemoryGmailSampleEntry(kParagraphs, i + 5)) +
                          "\n\nBest,\n" + std::string(sender.name);
         } else {
-            first.html = "<p>" + std::string(entry(kParagraphs, i)) + "</p><p>" +
-                         std::string(entry(kParagraphs, i + 3)) + "</p>";
+            first.html = "<p>" + std::string(inMemoryGmailSampleEntry(kParagraphs, i)) + "</p><p>" +
+                         std::string(inMemoryGmailSampleEntry(kParagraphs, i + 3)) + "</p>";
         }
         if (i % 9 == 6) first.listUnsubscribe = std::string(kUnsubscribe);
         if (i == 1) first.dispositionNotificationTo = headerText(sender);
@@ -216,14 +214,14 @@ InMemoryGmail InMemoryGmail::filteredSampleMailbox(std::string email, int count,
 
 InMemoryGmail::Message InMemoryGmail::arrival(std::string_view email, int number, WallTime now) {
     const std::string threadID = "arrival-" + std::to_string(number);
-    const Sender& sender = entry(kSenders, number);
+    const Sender& sender = inMemoryGmailSampleEntry(kSenders, number);
     return Message{.id = threadID + "-m1",
                    .threadID = threadID,
                    .labelIDs = {"INBOX", "UNREAD", "IMPORTANT", "CATEGORY_PERSONAL"},
                    .date = millis(now),
                    .from = headerText(sender),
                    .to = accountHeaderText(email),
-                   .subject = "Just arrived: " + lowercased(entry(kSubjects, number)),
+                   .subject = "Just arrived: " + lowercased(inMemoryGmailSampleEntry(kSubjects, number)),
                    .snippet = std::string(kArrivalText),
                    .text = std::string(kArrivalText) + "\n\n" + firstWord(sender.name),
                    .html = std::nullopt,

@@ -16,10 +16,10 @@
 namespace velmo {
 namespace {
 
-using Strings = std::vector<std::string>;
-using Message = InMemoryGmail::Message;
+using InMemoryGmailSampleStrings = std::vector<std::string>;
+using InMemoryGmailSampleMessage = InMemoryGmail::Message;
 
-const WallTime kNow{std::chrono::milliseconds(detail::kFixtureDate)};
+const WallTime kInMemoryGmailSampleNow{std::chrono::milliseconds(detail::kFixtureDate)};
 
 // Minutes and seconds before now, as "110:36".
 std::string before(std::int64_t date) {
@@ -28,7 +28,7 @@ std::string before(std::int64_t date) {
     return std::to_string(seconds / 60) + ":" + (tail.size() == 1 ? "0" : "") + tail;
 }
 
-const Message* find(const std::vector<Message>& messages, const std::string& id) {
+const InMemoryGmailSampleMessage* find(const std::vector<InMemoryGmailSampleMessage>& messages, const std::string& id) {
     for (const auto& message : messages) {
         if (message.id == id) return &message;
     }
@@ -36,11 +36,11 @@ const Message* find(const std::vector<Message>& messages, const std::string& id)
 }
 
 TEST(InMemoryGmailSample, BuildsTheFirstTwelveThreadsAsTabled) {
-    const auto messages = InMemoryGmail::sampleMessages("fixture@example.com", 12, kNow);
+    const auto messages = InMemoryGmail::sampleMessages("fixture@example.com", 12, kInMemoryGmailSampleNow);
     const struct {
         const char* thread;
         const char* subject;
-        Strings labels;
+        InMemoryGmailSampleStrings labels;
         const char* first;
         bool html;
         std::size_t files;
@@ -63,7 +63,7 @@ TEST(InMemoryGmailSample, BuildsTheFirstTwelveThreadsAsTabled) {
     std::set<std::string> senders;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.thread);
-        const Message* first = find(messages, std::string(row.thread) + "-m1");
+        const InMemoryGmailSampleMessage* first = find(messages, std::string(row.thread) + "-m1");
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->threadID, row.thread);
         EXPECT_EQ(first->subject, row.subject);
@@ -77,7 +77,7 @@ TEST(InMemoryGmailSample, BuildsTheFirstTwelveThreadsAsTabled) {
         EXPECT_EQ(first->listUnsubscribe.has_value(), first->threadID == "sample-0006");
         EXPECT_FALSE(first->messageID.has_value());
         senders.insert(first->from);
-        const Message* reply = find(messages, std::string(row.thread) + "-m2");
+        const InMemoryGmailSampleMessage* reply = find(messages, std::string(row.thread) + "-m2");
         ASSERT_EQ(reply != nullptr, row.reply != nullptr);
         if (reply) {
             EXPECT_EQ(before(reply->date), row.reply);
@@ -97,30 +97,30 @@ TEST(InMemoryGmailSample, BuildsTheFirstTwelveThreadsAsTabled) {
               "the table is booked for eight o'clock.</p>");
     EXPECT_EQ(find(messages, "sample-0000-m1")->files, InMemoryGmail::fixtureFiles("Notes from Tuesday"));
 
-    const Message& reply = *find(messages, "sample-0006-m2");
-    EXPECT_EQ(reply.labelIDs, (Strings{"INBOX", "CATEGORY_PROMOTIONS", "SENT"}));
+    const InMemoryGmailSampleMessage& reply = *find(messages, "sample-0006-m2");
+    EXPECT_EQ(reply.labelIDs, (InMemoryGmailSampleStrings{"INBOX", "CATEGORY_PROMOTIONS", "SENT"}));
     EXPECT_EQ(reply.subject, "Re: Feedback on the second round");
     EXPECT_EQ(reply.text, "Thanks, that works for me.");
     EXPECT_EQ(reply.snippet, "Thanks, that works for me.");
 }
 
 TEST(InMemoryGmailSample, CountsThreadsAndRepliesAndRepeatsItself) {
-    EXPECT_TRUE(InMemoryGmail::sampleMessages("a@example.com", 0, kNow).empty());
-    EXPECT_TRUE(InMemoryGmail::sampleMessages("a@example.com", -3, kNow).empty());
-    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 3, kNow).size(), 4u);
-    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 10, kNow).size(), 12u);
-    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 40, kNow),
-              InMemoryGmail::sampleMessages("a@example.com", 40, kNow));
-    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 10001, kNow).back().threadID, "sample-10000");
+    EXPECT_TRUE(InMemoryGmail::sampleMessages("a@example.com", 0, kInMemoryGmailSampleNow).empty());
+    EXPECT_TRUE(InMemoryGmail::sampleMessages("a@example.com", -3, kInMemoryGmailSampleNow).empty());
+    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 3, kInMemoryGmailSampleNow).size(), 4u);
+    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 10, kInMemoryGmailSampleNow).size(), 12u);
+    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 40, kInMemoryGmailSampleNow),
+              InMemoryGmail::sampleMessages("a@example.com", 40, kInMemoryGmailSampleNow));
+    EXPECT_EQ(InMemoryGmail::sampleMessages("a@example.com", 10001, kInMemoryGmailSampleNow).back().threadID, "sample-10000");
 
-    const InMemoryGmail mailbox = InMemoryGmail::sampleMailbox("a@example.com", 10, kNow);
+    const InMemoryGmail mailbox = InMemoryGmail::sampleMailbox("a@example.com", 10, kInMemoryGmailSampleNow);
     EXPECT_EQ(mailbox.threadCount(), 10u);
     EXPECT_EQ(mailbox.withState([](const InMemoryGmail::State& state) { return state.historyID; }), 1012u);
     EXPECT_TRUE(mailbox.withState([](const InMemoryGmail::State& state) { return state.history.empty(); }));
 }
 
 TEST(InMemoryGmailSample, FilesEverySampleMessageOutOfTheInbox) {
-    const InMemoryGmail filed = InMemoryGmail::sampleMailbox("a@example.com", 10, kNow, true);
+    const InMemoryGmail filed = InMemoryGmail::sampleMailbox("a@example.com", 10, kInMemoryGmailSampleNow, true);
     EXPECT_EQ(filed.labelNames().at("Label_1"), "Filed");
     const auto messages = filed.withState([](const InMemoryGmail::State& state) { return state.messages; });
     ASSERT_EQ(messages.size(), 12u);
@@ -129,11 +129,11 @@ TEST(InMemoryGmailSample, FilesEverySampleMessageOutOfTheInbox) {
         EXPECT_EQ(std::ranges::count(message.labelIDs, "INBOX"), 0);
         EXPECT_EQ(message.labelIDs.back(), "Label_1");
     }
-    EXPECT_EQ(messages.at("sample-0002-m2").labelIDs, (Strings{"IMPORTANT", "CATEGORY_PERSONAL", "SENT", "Label_1"}));
+    EXPECT_EQ(messages.at("sample-0002-m2").labelIDs, (InMemoryGmailSampleStrings{"IMPORTANT", "CATEGORY_PERSONAL", "SENT", "Label_1"}));
 }
 
 TEST(InMemoryGmailSample, SortsTheFilteredVariantUnderFilterLabels) {
-    const InMemoryGmail filtered = InMemoryGmail::filteredSampleMailbox("a@example.com", 13, kNow);
+    const InMemoryGmail filtered = InMemoryGmail::filteredSampleMailbox("a@example.com", 13, kInMemoryGmailSampleNow);
     const auto names = filtered.labelNames();
     EXPECT_EQ(names.at("Label_1"), "[1. Respond]");
     EXPECT_EQ(names.at("Label_2"), "[2. FYI]");
@@ -148,7 +148,7 @@ TEST(InMemoryGmailSample, SortsTheFilteredVariantUnderFilterLabels) {
     EXPECT_EQ(filtered.labelIDs("sample-0006"), (Set{"CATEGORY_PROMOTIONS", "UNREAD", "SENT", "Label_3"}));
     const auto messages = filtered.withState([](const InMemoryGmail::State& state) { return state.messages; });
     EXPECT_EQ(messages.at("sample-0002-m1").labelIDs.back(), "Label_1");
-    EXPECT_EQ(messages.at("sample-0002-m2").labelIDs, (Strings{"IMPORTANT", "CATEGORY_PERSONAL", "SENT", "Label_1"}));
+    EXPECT_EQ(messages.at("sample-0002-m2").labelIDs, (InMemoryGmailSampleStrings{"IMPORTANT", "CATEGORY_PERSONAL", "SENT", "Label_1"}));
     const std::size_t inInbox = std::ranges::count_if(messages, [](const auto& entry) {
         return std::ranges::count(entry.second.labelIDs, "INBOX") > 0;
     });
@@ -156,11 +156,11 @@ TEST(InMemoryGmailSample, SortsTheFilteredVariantUnderFilterLabels) {
 }
 
 TEST(InMemoryGmailSample, MakesArrivalsAsThreadsOfTheirOwn) {
-    const Message arrival = InMemoryGmail::arrival("a@example.com", 13, kNow);
-    const Message sample = InMemoryGmail::sampleMessages("a@example.com", 2, kNow).at(1);
+    const InMemoryGmailSampleMessage arrival = InMemoryGmail::arrival("a@example.com", 13, kInMemoryGmailSampleNow);
+    const InMemoryGmailSampleMessage sample = InMemoryGmail::sampleMessages("a@example.com", 2, kInMemoryGmailSampleNow).at(1);
     EXPECT_EQ(arrival.id, "arrival-13-m1");
     EXPECT_EQ(arrival.threadID, "arrival-13");
-    EXPECT_EQ(arrival.labelIDs, (Strings{"INBOX", "UNREAD", "IMPORTANT", "CATEGORY_PERSONAL"}));
+    EXPECT_EQ(arrival.labelIDs, (InMemoryGmailSampleStrings{"INBOX", "UNREAD", "IMPORTANT", "CATEGORY_PERSONAL"}));
     EXPECT_EQ(arrival.date, detail::kFixtureDate);
     EXPECT_EQ(arrival.from, sample.from);  // sender 13 mod 12
     EXPECT_EQ(arrival.to, "Fixture User <a@example.com>");
@@ -170,7 +170,7 @@ TEST(InMemoryGmailSample, MakesArrivalsAsThreadsOfTheirOwn) {
     EXPECT_FALSE(arrival.html.has_value());
     EXPECT_TRUE(arrival.files.empty());
     // The print shop's name starts with its first word too.
-    const Message printShop = InMemoryGmail::arrival("a@example.com", 7, kNow);
+    const InMemoryGmailSampleMessage printShop = InMemoryGmail::arrival("a@example.com", 7, kInMemoryGmailSampleNow);
     EXPECT_EQ(printShop.subject, "Just arrived: planning the offsite");
     EXPECT_EQ(printShop.text->substr(printShop.text->rfind('\n') + 1),
               printShop.from.substr(0, printShop.from.find(' ')));

@@ -15,36 +15,36 @@ namespace velmo {
 namespace {
 
 using nlohmann::json;
-using Message = InMemoryGmail::Message;
-using State = InMemoryGmail::State;
-using Strings = std::vector<std::string>;
+using InMemoryGmailStateMessage = InMemoryGmail::Message;
+using InMemoryGmailStateState = InMemoryGmail::State;
+using InMemoryGmailStateStrings = std::vector<std::string>;
 
-constexpr std::int64_t kDay = 86'400'000;
-constexpr std::int64_t kNow = detail::kFixtureDate;
+constexpr std::int64_t kInMemoryGmailStateDay = 86'400'000;
+constexpr std::int64_t kInMemoryGmailStateNow = detail::kFixtureDate;
 
-Message message(std::string id, std::string threadID, Strings labels = {"INBOX"}, std::int64_t date = kNow) {
+InMemoryGmailStateMessage inMemoryGmailStateMessage(std::string id, std::string threadID, InMemoryGmailStateStrings labels = {"INBOX"}, std::int64_t date = kInMemoryGmailStateNow) {
     return detail::fixtureMessage(std::move(id), std::move(threadID), std::move(labels), date);
 }
 
 // A thread of one message per index, "t0007" with "t0007-m1", its date `index` minutes after
 // a fixed moment, so that higher numbers are newer.
-std::vector<Message> numberedThreads(int count) {
-    std::vector<Message> messages;
+std::vector<InMemoryGmailStateMessage> numberedThreads(int count) {
+    std::vector<InMemoryGmailStateMessage> messages;
     for (int i = 0; i < count; ++i) {
         char id[16];
         std::snprintf(id, sizeof id, "t%04d", i);
-        messages.push_back(message(std::string(id) + "-m1", id, {"INBOX"}, kNow - kDay + i * 60'000));
+        messages.push_back(inMemoryGmailStateMessage(std::string(id) + "-m1", id, {"INBOX"}, kInMemoryGmailStateNow - kInMemoryGmailStateDay + i * 60'000));
     }
     return messages;
 }
 
-State loaded(std::vector<Message> messages) {
-    State state;
+InMemoryGmailStateState loaded(std::vector<InMemoryGmailStateMessage> messages) {
+    InMemoryGmailStateState state;
     for (auto& m : messages) state.insert(std::move(m), false);
     return state;
 }
 
-GmailListQuery page(std::optional<std::string> token, std::optional<std::int64_t> maxResults = std::nullopt) {
+GmailListQuery inMemoryGmailStatePage(std::optional<std::string> token, std::optional<std::int64_t> maxResults = std::nullopt) {
     return GmailListQuery{.labelIDs = {}, .query = std::nullopt, .maxResults = maxResults, .pageToken = std::move(token)};
 }
 
@@ -52,7 +52,7 @@ GmailListQuery search(std::string text) {
     return GmailListQuery{.labelIDs = {}, .query = std::move(text), .maxResults = std::nullopt, .pageToken = std::nullopt};
 }
 
-GmailListQuery withLabels(Strings labels, bool includeSpamTrash = false) {
+GmailListQuery withLabels(InMemoryGmailStateStrings labels, bool includeSpamTrash = false) {
     return GmailListQuery{.labelIDs = std::move(labels),
                           .query = std::nullopt,
                           .maxResults = std::nullopt,
@@ -62,92 +62,92 @@ GmailListQuery withLabels(Strings labels, bool includeSpamTrash = false) {
 
 // The records the live client reads from the state's objects.
 template <class Record>
-Record read(const json& object) {
+Record inMemoryGmailStateRead(const json& object) {
     return InMemoryGmail::decodeWireRecord<Record>(InMemoryGmail::jsonData(object));
 }
 
-Strings threadIDs(const State& state, const GmailListQuery& query, std::int64_t now = kNow) {
+InMemoryGmailStateStrings threadIDs(const InMemoryGmailStateState& state, const GmailListQuery& query, std::int64_t now = kInMemoryGmailStateNow) {
     const auto object = state.threadPageObject(query, now);
-    Strings ids;
+    InMemoryGmailStateStrings ids;
     if (!object) return {"invalid"};
-    for (const auto& ref : read<GmailThreadPage>(*object).threads.value_or(std::vector<GmailThreadRef>{})) {
+    for (const auto& ref : inMemoryGmailStateRead<GmailThreadPage>(*object).threads.value_or(std::vector<GmailThreadRef>{})) {
         ids.push_back(ref.id);
     }
     return ids;
 }
 
-Strings messageIDs(const State& state, const GmailListQuery& query) {
+InMemoryGmailStateStrings messageIDs(const InMemoryGmailStateState& state, const GmailListQuery& query) {
     const auto object = state.messagePageObject(query);
-    Strings ids;
+    InMemoryGmailStateStrings ids;
     if (!object) return {"invalid"};
-    for (const auto& ref : read<GmailMessagePage>(*object).messages.value_or(std::vector<GmailMessageRef>{})) {
+    for (const auto& ref : inMemoryGmailStateRead<GmailMessagePage>(*object).messages.value_or(std::vector<GmailMessageRef>{})) {
         ids.push_back(ref.id);
     }
     return ids;
 }
 
-std::string threadHistoryID(const State& state, const std::string& threadID) {
-    return read<GmailThread>(*state.threadObject(threadID, "minimal")).historyId.value_or("absent");
+std::string threadHistoryID(const InMemoryGmailStateState& state, const std::string& threadID) {
+    return inMemoryGmailStateRead<GmailThread>(*state.threadObject(threadID, "minimal")).historyId.value_or("absent");
 }
 
 TEST(InMemoryGmailState, NewMailboxStartsAtHistory1000WithTwelveSystemLabelsAndNoMail) {
-    const State state;
-    const auto profile = read<GmailProfile>(state.profileObject("ann@example.com"));
+    const InMemoryGmailStateState state;
+    const auto profile = inMemoryGmailStateRead<GmailProfile>(state.profileObject("ann@example.com"));
     EXPECT_EQ(profile, (GmailProfile{"ann@example.com", 0, 0, "1000"}));
     ASSERT_EQ(state.labels.size(), 12u);
     EXPECT_EQ(state.labels.front(), (InMemoryGmail::StoredLabel{"INBOX", "INBOX", "system"}));
     EXPECT_EQ(state.labels.back(), (InMemoryGmail::StoredLabel{"CATEGORY_SOCIAL", "CATEGORY_SOCIAL", "system"}));
 
-    const auto threads = read<GmailThreadPage>(*state.threadPageObject({}, kNow));
+    const auto threads = inMemoryGmailStateRead<GmailThreadPage>(*state.threadPageObject({}, kInMemoryGmailStateNow));
     EXPECT_EQ(threads.resultSizeEstimate, 0);
     EXPECT_FALSE(threads.nextPageToken.has_value());
-    const auto messages = read<GmailMessagePage>(*state.messagePageObject({}));
+    const auto messages = inMemoryGmailStateRead<GmailMessagePage>(*state.messagePageObject({}));
     EXPECT_EQ(messages.resultSizeEstimate, 0);
     EXPECT_FALSE(messages.nextPageToken.has_value());
     EXPECT_EQ(state.historyObject(0), (json{{"historyId", "1000"}}));
 }
 
 TEST(InMemoryGmailState, LoadingRecordsNoEventsAndADeliveryRecordsTheNextID) {
-    State state = loaded(numberedThreads(40));
+    InMemoryGmailStateState state = loaded(numberedThreads(40));
     EXPECT_EQ(state.historyID, 1040u);
     EXPECT_TRUE(state.history.empty());
     EXPECT_EQ(threadHistoryID(state, "t0039"), "1040");
 
-    state.insert(message("arrival-1", "t0000", {"INBOX", "UNREAD"}), true);
+    state.insert(inMemoryGmailStateMessage("arrival-1", "t0000", {"INBOX", "UNREAD"}), true);
     EXPECT_EQ(state.historyID, 1041u);
-    EXPECT_EQ(read<GmailProfile>(state.profileObject("a@example.com")).historyId, "1041");
+    EXPECT_EQ(inMemoryGmailStateRead<GmailProfile>(state.profileObject("a@example.com")).historyId, "1041");
 
-    const auto page = read<GmailHistoryPage>(state.historyObject(1040));
-    ASSERT_TRUE(page.history.has_value());
-    ASSERT_EQ(page.history->size(), 1u);
-    const GmailHistoryRecord& record = page.history->front();
+    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(1040));
+    ASSERT_TRUE(inMemoryGmailStatePage.history.has_value());
+    ASSERT_EQ(inMemoryGmailStatePage.history->size(), 1u);
+    const GmailHistoryRecord& record = inMemoryGmailStatePage.history->front();
     EXPECT_EQ(record.id, "1041");
     ASSERT_TRUE(record.messagesAdded.has_value());
     EXPECT_EQ(record.messagesAdded->front().message,
-              (GmailMessageRef{"arrival-1", "t0000", Strings{"INBOX", "UNREAD"}}));
-    EXPECT_EQ(page.historyId, "1041");
+              (GmailMessageRef{"arrival-1", "t0000", InMemoryGmailStateStrings{"INBOX", "UNREAD"}}));
+    EXPECT_EQ(inMemoryGmailStatePage.historyId, "1041");
 
     EXPECT_EQ(state.historyObject(1041), (json{{"historyId", "1041"}}));
-    EXPECT_EQ(read<GmailHistoryPage>(state.historyObject(0)).history->size(), 1u);
+    EXPECT_EQ(inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(0)).history->size(), 1u);
 }
 
 TEST(InMemoryGmailState, LabelChangesRecordTheAdditionThenTheRemovalOfEachMessage) {
-    State state = loaded({message("m1", "t", {"INBOX", "UNREAD"}), message("m2", "t", {"INBOX"})});
+    InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t", {"INBOX", "UNREAD"}), inMemoryGmailStateMessage("m2", "t", {"INBOX"})});
     state.changeLabels("t", {"STARRED", "UNREAD"}, {"INBOX"});
 
-    const auto page = read<GmailHistoryPage>(state.historyObject(1002));
-    ASSERT_TRUE(page.history.has_value());
+    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(1002));
+    ASSERT_TRUE(inMemoryGmailStatePage.history.has_value());
     struct Seen {
         std::string id, kind, messageID;
-        Strings changed, current;
+        InMemoryGmailStateStrings changed, current;
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
-    for (const auto& record : *page.history) {
+    for (const auto& record : *inMemoryGmailStatePage.history) {
         const bool added = record.labelsAdded.has_value();
         const auto& change = added ? record.labelsAdded->front() : record.labelsRemoved->front();
-        seen.push_back({record.id, added ? "added" : "removed", change.message.id, change.labelIds.value_or(Strings{}),
-                        change.message.labelIds.value_or(Strings{})});
+        seen.push_back({record.id, added ? "added" : "removed", change.message.id, change.labelIds.value_or(InMemoryGmailStateStrings{}),
+                        change.message.labelIds.value_or(InMemoryGmailStateStrings{})});
     }
     EXPECT_EQ(seen, (std::vector<Seen>{
                         {"1003", "added", "m1", {"STARRED"}, {"INBOX", "UNREAD", "STARRED"}},
@@ -159,7 +159,7 @@ TEST(InMemoryGmailState, LabelChangesRecordTheAdditionThenTheRemovalOfEachMessag
 }
 
 TEST(InMemoryGmailState, AChangeThatChangesNothingRecordsNothing) {
-    State state = loaded({message("m1", "t", {"INBOX"}), message("m2", "t", {"INBOX", "UNREAD"})});
+    InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t", {"INBOX"}), inMemoryGmailStateMessage("m2", "t", {"INBOX", "UNREAD"})});
     state.changeLabels("t", {"INBOX"}, {"SPAM", "TRASH"});
     state.changeLabels("unknown", {"STARRED"}, {"INBOX"});
     EXPECT_TRUE(state.history.empty());
@@ -168,7 +168,7 @@ TEST(InMemoryGmailState, AChangeThatChangesNothingRecordsNothing) {
 }
 
 TEST(InMemoryGmailState, PagesListingsByIndexTokens) {
-    const State state = loaded(numberedThreads(250));
+    const InMemoryGmailStateState state = loaded(numberedThreads(250));
     const struct {
         const char* name;
         std::optional<std::string> token;
@@ -182,28 +182,28 @@ TEST(InMemoryGmailState, PagesListingsByIndexTokens) {
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);
-        const auto threads = read<GmailThreadPage>(*state.threadPageObject(page(p.token), kNow));
+        const auto threads = inMemoryGmailStateRead<GmailThreadPage>(*state.threadPageObject(inMemoryGmailStatePage(p.token), kInMemoryGmailStateNow));
         ASSERT_EQ(threads.threads->size(), p.size);
         EXPECT_EQ(threads.threads->front().id, p.first);
         EXPECT_EQ(threads.nextPageToken, p.next);
         EXPECT_EQ(threads.resultSizeEstimate, 250);
-        const auto messages = read<GmailMessagePage>(*state.messagePageObject(page(p.token)));
+        const auto messages = inMemoryGmailStateRead<GmailMessagePage>(*state.messagePageObject(inMemoryGmailStatePage(p.token)));
         ASSERT_EQ(messages.messages->size(), p.size);
         EXPECT_EQ(messages.messages->front().id, p.first + "-m1");
         EXPECT_EQ(messages.nextPageToken, p.next);
         EXPECT_EQ(messages.resultSizeEstimate, 250);
     }
 
-    const auto end = read<GmailThreadPage>(*state.threadPageObject(page("page-250"), kNow));
+    const auto end = inMemoryGmailStateRead<GmailThreadPage>(*state.threadPageObject(inMemoryGmailStatePage("page-250"), kInMemoryGmailStateNow));
     EXPECT_TRUE(end.threads->empty());
     EXPECT_FALSE(end.nextPageToken.has_value());
-    EXPECT_EQ(threadIDs(state, page("page-240", 5)), (Strings{"t0009", "t0008", "t0007", "t0006", "t0005"}));
-    EXPECT_EQ(InMemoryGmail::pageSlice(250, page("page-240", 5)),
+    EXPECT_EQ(threadIDs(state, inMemoryGmailStatePage("page-240", 5)), (InMemoryGmailStateStrings{"t0009", "t0008", "t0007", "t0006", "t0005"}));
+    EXPECT_EQ(InMemoryGmail::pageSlice(250, inMemoryGmailStatePage("page-240", 5)),
               (InMemoryGmail::PageSlice{240, 245, "page-245"}));
 }
 
 TEST(InMemoryGmailState, RefusesPageTokensAndSizesThatNameNoPage) {
-    const State state = loaded(numberedThreads(250));
+    const InMemoryGmailStateState state = loaded(numberedThreads(250));
     const struct {
         const char* name;
         std::optional<std::string> token;
@@ -222,22 +222,22 @@ TEST(InMemoryGmailState, RefusesPageTokensAndSizesThatNameNoPage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(state.threadPageObject(page(c.token, c.maxResults), kNow).has_value());
-        EXPECT_FALSE(state.messagePageObject(page(c.token, c.maxResults)).has_value());
+        EXPECT_FALSE(state.threadPageObject(inMemoryGmailStatePage(c.token, c.maxResults), kInMemoryGmailStateNow).has_value());
+        EXPECT_FALSE(state.messagePageObject(inMemoryGmailStatePage(c.token, c.maxResults)).has_value());
     }
-    EXPECT_EQ(InMemoryGmail::pageSlice(0, page("page-0", 1)), (InMemoryGmail::PageSlice{0, 0, std::nullopt}));
+    EXPECT_EQ(InMemoryGmail::pageSlice(0, inMemoryGmailStatePage("page-0", 1)), (InMemoryGmail::PageSlice{0, 0, std::nullopt}));
 }
 
 TEST(InMemoryGmailState, ListsThreadsNewestFirstWithTheSnippetOfTheNewestMessage) {
-    const State state = loaded({
-        message("a1", "a", {"INBOX"}, kNow - 3 * kDay),
-        message("b1", "b", {"INBOX"}, kNow - kDay),
-        message("b2", "b", {"INBOX"}, kNow - kDay),  // same date: the first in thread order wins
-        message("c1", "c", {"INBOX"}, kNow - kDay),
-        message("d1", "d", {"INBOX"}, kNow),
-        message("d0", "d", {"INBOX"}, kNow - 5 * kDay),
+    const InMemoryGmailStateState state = loaded({
+        inMemoryGmailStateMessage("a1", "a", {"INBOX"}, kInMemoryGmailStateNow - 3 * kInMemoryGmailStateDay),
+        inMemoryGmailStateMessage("b1", "b", {"INBOX"}, kInMemoryGmailStateNow - kInMemoryGmailStateDay),
+        inMemoryGmailStateMessage("b2", "b", {"INBOX"}, kInMemoryGmailStateNow - kInMemoryGmailStateDay),  // same date: the first in thread order wins
+        inMemoryGmailStateMessage("c1", "c", {"INBOX"}, kInMemoryGmailStateNow - kInMemoryGmailStateDay),
+        inMemoryGmailStateMessage("d1", "d", {"INBOX"}, kInMemoryGmailStateNow),
+        inMemoryGmailStateMessage("d0", "d", {"INBOX"}, kInMemoryGmailStateNow - 5 * kInMemoryGmailStateDay),
     });
-    const auto threads = *read<GmailThreadPage>(*state.threadPageObject({}, kNow)).threads;
+    const auto threads = *inMemoryGmailStateRead<GmailThreadPage>(*state.threadPageObject({}, kInMemoryGmailStateNow)).threads;
     ASSERT_EQ(threads.size(), 4u);
     EXPECT_EQ(threads[0], (GmailThreadRef{"d", "snippet of d1", "1006"}));
     EXPECT_EQ(threads[1], (GmailThreadRef{"b", "snippet of b1", "1003"}));
@@ -246,40 +246,40 @@ TEST(InMemoryGmailState, ListsThreadsNewestFirstWithTheSnippetOfTheNewestMessage
 }
 
 TEST(InMemoryGmailState, SpamAndTrashStayOutUnlessAskedFor) {
-    const State state = loaded({
-        message("gone1", "gone", {"TRASH"}),
-        message("spam1", "spam", {"SPAM", "UNREAD"}),
-        message("mixed1", "mixed", {"TRASH"}),
-        message("mixed2", "mixed", {"INBOX"}),
+    const InMemoryGmailStateState state = loaded({
+        inMemoryGmailStateMessage("gone1", "gone", {"TRASH"}),
+        inMemoryGmailStateMessage("spam1", "spam", {"SPAM", "UNREAD"}),
+        inMemoryGmailStateMessage("mixed1", "mixed", {"TRASH"}),
+        inMemoryGmailStateMessage("mixed2", "mixed", {"INBOX"}),
     });
-    EXPECT_EQ(threadIDs(state, {}), Strings{"mixed"});
-    EXPECT_EQ(threadIDs(state, withLabels({}, true)), (Strings{"gone", "mixed", "spam"}));
-    EXPECT_EQ(messageIDs(state, {}), (Strings{"mixed2"}));
-    EXPECT_EQ(messageIDs(state, withLabels({"TRASH"}, true)), (Strings{"gone1", "mixed1"}));
+    EXPECT_EQ(threadIDs(state, {}), InMemoryGmailStateStrings{"mixed"});
+    EXPECT_EQ(threadIDs(state, withLabels({}, true)), (InMemoryGmailStateStrings{"gone", "mixed", "spam"}));
+    EXPECT_EQ(messageIDs(state, {}), (InMemoryGmailStateStrings{"mixed2"}));
+    EXPECT_EQ(messageIDs(state, withLabels({"TRASH"}, true)), (InMemoryGmailStateStrings{"gone1", "mixed1"}));
 }
 
 TEST(InMemoryGmailState, ThreadsMatchLabelsAcrossMessagesAndMessagesOnTheirOwn) {
-    const State state = loaded({
-        message("split1", "split", {"INBOX", "Label_1"}, kNow - 1),
-        message("split2", "split", {"INBOX", "Label_2"}, kNow - 2),
-        message("both1", "both", {"Label_1", "Label_2"}, kNow - 3),
-        message("one1", "one", {"Label_1"}, kNow - 4),
+    const InMemoryGmailStateState state = loaded({
+        inMemoryGmailStateMessage("split1", "split", {"INBOX", "Label_1"}, kInMemoryGmailStateNow - 1),
+        inMemoryGmailStateMessage("split2", "split", {"INBOX", "Label_2"}, kInMemoryGmailStateNow - 2),
+        inMemoryGmailStateMessage("both1", "both", {"Label_1", "Label_2"}, kInMemoryGmailStateNow - 3),
+        inMemoryGmailStateMessage("one1", "one", {"Label_1"}, kInMemoryGmailStateNow - 4),
     });
-    EXPECT_EQ(threadIDs(state, withLabels({"Label_1", "Label_2"})), (Strings{"split", "both"}));
-    EXPECT_EQ(messageIDs(state, withLabels({"Label_1", "Label_2"})), (Strings{"both1"}));
-    EXPECT_EQ(messageIDs(state, withLabels({"Label_1"})), (Strings{"split1", "both1", "one1"}));
+    EXPECT_EQ(threadIDs(state, withLabels({"Label_1", "Label_2"})), (InMemoryGmailStateStrings{"split", "both"}));
+    EXPECT_EQ(messageIDs(state, withLabels({"Label_1", "Label_2"})), (InMemoryGmailStateStrings{"both1"}));
+    EXPECT_EQ(messageIDs(state, withLabels({"Label_1"})), (InMemoryGmailStateStrings{"split1", "both1", "one1"}));
 }
 
 TEST(InMemoryGmailState, FiltersThreadsByAgeOnlyForNewerThanDays) {
-    const State state = loaded({
-        message("fresh1", "fresh", {"INBOX"}, kNow - 2 * kDay),
-        message("old1", "old", {"INBOX"}, kNow - 10 * kDay),
-        message("edge1", "edge", {"INBOX"}, kNow - 7 * kDay),
+    const InMemoryGmailStateState state = loaded({
+        inMemoryGmailStateMessage("fresh1", "fresh", {"INBOX"}, kInMemoryGmailStateNow - 2 * kInMemoryGmailStateDay),
+        inMemoryGmailStateMessage("old1", "old", {"INBOX"}, kInMemoryGmailStateNow - 10 * kInMemoryGmailStateDay),
+        inMemoryGmailStateMessage("edge1", "edge", {"INBOX"}, kInMemoryGmailStateNow - 7 * kInMemoryGmailStateDay),
     });
-    const Strings all{"fresh", "edge", "old"};
+    const InMemoryGmailStateStrings all{"fresh", "edge", "old"};
     const struct {
         const char* query;
-        Strings expected;
+        InMemoryGmailStateStrings expected;
     } cases[] = {
         {"newer_than:7d", {"fresh", "edge"}},
         {"newer_than:+7d", {"fresh", "edge"}},
@@ -304,22 +304,22 @@ TEST(InMemoryGmailState, FiltersThreadsByAgeOnlyForNewerThanDays) {
 }
 
 TEST(InMemoryGmailState, FindsMessagesByTheirMessageID) {
-    State state = loaded({message("m1", "t1"), message("m2", "t2")});
-    EXPECT_EQ(messageIDs(state, search("rfc822msgid:m1@example.com")), (Strings{"m1"}));
-    EXPECT_EQ(messageIDs(state, search("rfc822msgid:<m1@example.com>")), Strings{});
-    EXPECT_EQ(messageIDs(state, search("rfc822msgid:M1@example.com")), Strings{});
+    InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t1"), inMemoryGmailStateMessage("m2", "t2")});
+    EXPECT_EQ(messageIDs(state, search("rfc822msgid:m1@example.com")), (InMemoryGmailStateStrings{"m1"}));
+    EXPECT_EQ(messageIDs(state, search("rfc822msgid:<m1@example.com>")), InMemoryGmailStateStrings{});
+    EXPECT_EQ(messageIDs(state, search("rfc822msgid:M1@example.com")), InMemoryGmailStateStrings{});
     EXPECT_EQ(messageIDs(state, search("m1@example.com")).size(), 2u);
 
     state.messages.at("m1").messageID = "CAF+1@mail.example.org";
-    EXPECT_EQ(messageIDs(state, search("rfc822msgid:m1@example.com")), Strings{});
-    EXPECT_EQ(messageIDs(state, search("rfc822msgid:CAF+1@mail.example.org")), (Strings{"m1"}));
+    EXPECT_EQ(messageIDs(state, search("rfc822msgid:m1@example.com")), InMemoryGmailStateStrings{});
+    EXPECT_EQ(messageIDs(state, search("rfc822msgid:CAF+1@mail.example.org")), (InMemoryGmailStateStrings{"m1"}));
 }
 
 TEST(InMemoryGmailState, CreatesRenamesAndCountsLabels) {
-    State state = loaded({message("m1", "t1", {"INBOX"}), message("m2", "t2", {"TRASH"}),
-                          message("m3", "t2", {"INBOX"})});
-    EXPECT_EQ(read<GmailLabel>(*state.labelObject("INBOX")).threadsTotal, 2);
-    EXPECT_EQ(read<GmailLabel>(*state.labelObject("TRASH")),
+    InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t1", {"INBOX"}), inMemoryGmailStateMessage("m2", "t2", {"TRASH"}),
+                          inMemoryGmailStateMessage("m3", "t2", {"INBOX"})});
+    EXPECT_EQ(inMemoryGmailStateRead<GmailLabel>(*state.labelObject("INBOX")).threadsTotal, 2);
+    EXPECT_EQ(inMemoryGmailStateRead<GmailLabel>(*state.labelObject("TRASH")),
               (GmailLabel{"TRASH", "TRASH", "system", std::nullopt, std::nullopt, 1}));
     EXPECT_FALSE(state.labelObject("Label_9").has_value());
 
@@ -344,41 +344,41 @@ TEST(InMemoryGmailState, CreatesRenamesAndCountsLabels) {
 }
 
 TEST(InMemoryGmailState, DeletingALabelTakesItOffEveryMessageInTheHistory) {
-    State state = loaded({message("m1", "t1", {"INBOX"}), message("m2", "t2", {"INBOX"})});
+    InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t1", {"INBOX"}), inMemoryGmailStateMessage("m2", "t2", {"INBOX"})});
     const std::string trips = state.addUserLabel("Trips");
     state.changeLabels("t1", {trips}, {});
     const std::uint64_t before = state.historyID;
 
     EXPECT_TRUE(state.deleteLabel(trips));
     EXPECT_FALSE(state.deleteLabel(trips));
-    const auto page = read<GmailHistoryPage>(state.historyObject(before));
-    ASSERT_EQ(page.history->size(), 1u);
-    EXPECT_EQ(page.history->front().labelsRemoved->front().message, (GmailMessageRef{"m1", "t1", Strings{"INBOX"}}));
-    EXPECT_EQ(state.messages.at("m2").labelIDs, (Strings{"INBOX"}));
+    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(before));
+    ASSERT_EQ(inMemoryGmailStatePage.history->size(), 1u);
+    EXPECT_EQ(inMemoryGmailStatePage.history->front().labelsRemoved->front().message, (GmailMessageRef{"m1", "t1", InMemoryGmailStateStrings{"INBOX"}}));
+    EXPECT_EQ(state.messages.at("m2").labelIDs, (InMemoryGmailStateStrings{"INBOX"}));
     EXPECT_EQ(state.labels.size(), 12u);
     EXPECT_EQ(state.addUserLabel("Trips"), "Label_2");
 }
 
 TEST(InMemoryGmailState, ProfileCountsTrashSpamAndSentMail) {
-    const State state = loaded({message("m1", "t1", {"TRASH"}), message("m2", "t2", {"SPAM"}),
-                                message("m3", "t2", {"SENT"})});
-    EXPECT_EQ(read<GmailProfile>(state.profileObject("ann@example.com")),
+    const InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t1", {"TRASH"}), inMemoryGmailStateMessage("m2", "t2", {"SPAM"}),
+                                inMemoryGmailStateMessage("m3", "t2", {"SENT"})});
+    EXPECT_EQ(inMemoryGmailStateRead<GmailProfile>(state.profileObject("ann@example.com")),
               (GmailProfile{"ann@example.com", 3, 2, "1003"}));
 }
 
 TEST(InMemoryGmailState, ThreadObjectListsMessagesOldestFirstInTheFormatAsked) {
-    const State state = loaded({message("late", "t", {"INBOX"}, kNow), message("early", "t", {"INBOX"}, kNow - 5),
-                                message("tie", "t", {"INBOX"}, kNow)});
+    const InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("late", "t", {"INBOX"}, kInMemoryGmailStateNow), inMemoryGmailStateMessage("early", "t", {"INBOX"}, kInMemoryGmailStateNow - 5),
+                                inMemoryGmailStateMessage("tie", "t", {"INBOX"}, kInMemoryGmailStateNow)});
     EXPECT_FALSE(state.threadObject("nope", "full").has_value());
     const json object = *state.threadObject("t", "full");
     EXPECT_FALSE(object.contains("snippet"));
-    const auto thread = read<GmailThread>(object);
+    const auto thread = inMemoryGmailStateRead<GmailThread>(object);
     ASSERT_EQ(thread.messages->size(), 3u);
     EXPECT_EQ(thread.historyId, "1003");
-    EXPECT_EQ((Strings{thread.messages->at(0).id, thread.messages->at(1).id, thread.messages->at(2).id}),
-              (Strings{"early", "late", "tie"}));
+    EXPECT_EQ((InMemoryGmailStateStrings{thread.messages->at(0).id, thread.messages->at(1).id, thread.messages->at(2).id}),
+              (InMemoryGmailStateStrings{"early", "late", "tie"}));
     EXPECT_TRUE(thread.messages->front().payload->body.has_value());
-    EXPECT_FALSE(read<GmailThread>(*state.threadObject("t", "minimal")).messages->front().payload.has_value());
+    EXPECT_FALSE(inMemoryGmailStateRead<GmailThread>(*state.threadObject("t", "minimal")).messages->front().payload.has_value());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Strings = std::vector<std::string>;
+using InMemoryGmailStrings = std::vector<std::string>;
 using Outage = InMemoryGmail::Outage;
 
 // Requests through the gate on virtual time, driven from the test's thread. All outcomes are
@@ -94,7 +94,7 @@ public:
         return std::nullopt;
     }
     // The call-log texts of the requests that ended, in the order they ended.
-    [[nodiscard]] const Strings& finished() const { return finished_; }
+    [[nodiscard]] const InMemoryGmailStrings& finished() const { return finished_; }
 
     ManualMainExecutor main;
     VirtualClock clock{main.context()};
@@ -103,7 +103,7 @@ public:
 private:
     std::vector<Task> tasks_;
     std::vector<std::shared_ptr<Outcome>> outcomes_;
-    Strings finished_;
+    InMemoryGmailStrings finished_;
 };
 
 std::shared_ptr<ScriptedGmailTokenProvider> tokenFailing(std::exception_ptr error) {
@@ -113,7 +113,7 @@ std::shared_ptr<ScriptedGmailTokenProvider> tokenFailing(std::exception_ptr erro
 TEST(InMemoryGmail, PassesALoggedRequestStraightThroughWhenNothingIsSet) {
     Gate gate;
     EXPECT_EQ(gate.describe(gate.request("profile")), "passed");
-    EXPECT_EQ(gate.gmail.calls(), Strings{"profile"});
+    EXPECT_EQ(gate.gmail.calls(), InMemoryGmailStrings{"profile"});
 }
 
 TEST(InMemoryGmail, AsksForATokenBeforeWaitingOnAHold) {
@@ -172,7 +172,7 @@ TEST(InMemoryGmail, ARequestCancelledWhileItsTokenComesEndsAsCancelled) {
     const auto passed = gate.request(slow, "labels");
     gate.advance(1s);
     EXPECT_EQ(gate.describe(passed), "passed");
-    EXPECT_EQ(gate.gmail.calls(), Strings{"labels"});
+    EXPECT_EQ(gate.gmail.calls(), InMemoryGmailStrings{"labels"});
 }
 
 TEST(InMemoryGmail, DelaysAHeldRequestByTheLatencyOnlyAfterTheRelease) {
@@ -201,7 +201,7 @@ TEST(InMemoryGmail, ReadsTheOutageAfterTheLatency) {
     gate.gmail.setOutage(std::nullopt);
     gate.advance(2s);
     EXPECT_EQ(gate.describe(passed), "passed");
-    EXPECT_EQ(gate.gmail.calls(), Strings{"second"});
+    EXPECT_EQ(gate.gmail.calls(), InMemoryGmailStrings{"second"});
 }
 
 TEST(InMemoryGmail, ACancelledRequestEndsWithTheCancellationBeforeTheOutage) {
@@ -222,7 +222,7 @@ TEST(InMemoryGmail, ACancelledRequestEndsWithTheCancellationBeforeTheOutage) {
     EXPECT_EQ(gate.describe(next), "waiting");
     gate.release();
     EXPECT_EQ(gate.describe(next), "passed");
-    EXPECT_EQ(gate.gmail.calls(), Strings{"next"});
+    EXPECT_EQ(gate.gmail.calls(), InMemoryGmailStrings{"next"});
 }
 
 TEST(InMemoryGmail, ResumesHeldRequestsInArrivalOrder) {
@@ -235,8 +235,8 @@ TEST(InMemoryGmail, ResumesHeldRequestsInArrivalOrder) {
     EXPECT_EQ(gate.describe(first), "waiting");
     EXPECT_TRUE(gate.gmail.calls().empty());
     gate.release();
-    EXPECT_EQ(gate.finished(), (Strings{"a", "b", "c"}));
-    EXPECT_EQ(gate.gmail.calls(), (Strings{"a", "b", "c"}));
+    EXPECT_EQ(gate.finished(), (InMemoryGmailStrings{"a", "b", "c"}));
+    EXPECT_EQ(gate.gmail.calls(), (InMemoryGmailStrings{"a", "b", "c"}));
     EXPECT_EQ(gate.describe(gate.request("d")), "passed");
 }
 
@@ -261,7 +261,7 @@ TEST(InMemoryGmail, AnOutageFailsEveryRequestWithoutLoggingIt) {
         EXPECT_TRUE(gate.gmail.calls().empty());
         gate.gmail.setOutage(std::nullopt);
         EXPECT_EQ(gate.describe(gate.request("labels")), "passed");
-        EXPECT_EQ(gate.gmail.calls(), Strings{"labels"});
+        EXPECT_EQ(gate.gmail.calls(), InMemoryGmailStrings{"labels"});
     }
     EXPECT_EQ(Outage::refused("x"), Outage::refused("x"));
     EXPECT_NE(Outage::refused("x"), Outage::refused("y"));
@@ -293,7 +293,7 @@ TEST(InMemoryGmail, HandlesShareOneMailboxAndOneCallLog) {
     gate.release();
     EXPECT_EQ(gate.describe(request), "passed");
     EXPECT_EQ(gate.gmail.threadCount(), 1u);
-    EXPECT_EQ(gate.gmail.calls(), Strings{"profile"});
+    EXPECT_EQ(gate.gmail.calls(), InMemoryGmailStrings{"profile"});
     EXPECT_EQ(gate.gmail.withState([](const InMemoryGmail::State& state) { return state.historyID; }), 1001u);
 }
 
@@ -306,19 +306,19 @@ TEST(InMemoryGmail, ChangesThreadsAndAnswersThemInMinimalForm) {
     const GmailThread trashed = gmail.trash("t1");
     EXPECT_EQ(trashed.id, "t1");
     ASSERT_EQ(trashed.messages->size(), 2u);
-    EXPECT_EQ(trashed.messages->front().labelIds, (Strings{"UNREAD", "TRASH"}));
+    EXPECT_EQ(trashed.messages->front().labelIds, (InMemoryGmailStrings{"UNREAD", "TRASH"}));
     EXPECT_FALSE(trashed.messages->front().payload.has_value());
     EXPECT_EQ(trashed.historyId, "1007");
 
-    EXPECT_EQ(gmail.untrash("t1").messages->back().labelIds, Strings{});
+    EXPECT_EQ(gmail.untrash("t1").messages->back().labelIds, InMemoryGmailStrings{});
     EXPECT_EQ(gmail.labelIDs("t1"), (std::set<std::string>{"UNREAD"}));
 
     const auto outcomes = gmail.modifyEach({{"t2", {"STARRED", "IMPORTANT"}, {"INBOX"}}, {"missing", {}, {}}});
     ASSERT_EQ(outcomes.size(), 2u);
     ASSERT_TRUE(std::holds_alternative<GmailThread>(outcomes[0]));
-    EXPECT_EQ(std::get<GmailThread>(outcomes[0]).messages->front().labelIds, (Strings{"STARRED", "IMPORTANT"}));
+    EXPECT_EQ(std::get<GmailThread>(outcomes[0]).messages->front().labelIds, (InMemoryGmailStrings{"STARRED", "IMPORTANT"}));
     EXPECT_EQ(std::get<GmailError>(outcomes[1]), GmailError::notFound());
-    EXPECT_EQ(gmail.calls(), (Strings{"modify:t2:+[STARRED,IMPORTANT]-[INBOX]", "modify:missing:+[]-[]"}));
+    EXPECT_EQ(gmail.calls(), (InMemoryGmailStrings{"modify:t2:+[STARRED,IMPORTANT]-[INBOX]", "modify:missing:+[]-[]"}));
     EXPECT_TRUE(gmail.modifyEach({}).empty());
 
     try {

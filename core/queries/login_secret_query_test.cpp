@@ -15,10 +15,10 @@
 namespace velmo {
 namespace {
 
-constexpr std::int64_t kNow = 1'800'000'000'000;
-const std::chrono::system_clock::time_point kNowDate{std::chrono::milliseconds(kNow)};
+constexpr std::int64_t kLoginSecretQueryNow = 1'800'000'000'000;
+const std::chrono::system_clock::time_point kNowDate{std::chrono::milliseconds(kLoginSecretQueryNow)};
 
-LoginSecret code(std::string value) { return LoginSecret{LoginSecret::Code{std::move(value)}}; }
+LoginSecret loginSecretQueryCode(std::string value) { return LoginSecret{LoginSecret::Code{std::move(value)}}; }
 
 class LoginSecretQueryTest : public StoreFixture {
 protected:
@@ -74,52 +74,52 @@ TEST_F(LoginSecretQueryTest, TheNewestMessageIsSearchedOnlyWhileFresh) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string id = c.name;
-        addThread(id, kNow - c.ageSeconds * 1000, "Sign-in", "snippet");
-        addMessage(id, id, kNow - c.ageSeconds * 1000, body("Your verification code: 482913", std::nullopt));
-        EXPECT_EQ(secret(id), c.searched ? std::optional(code("482913")) : std::nullopt);
+        addThread(id, kLoginSecretQueryNow - c.ageSeconds * 1000, "Sign-in", "snippet");
+        addMessage(id, id, kLoginSecretQueryNow - c.ageSeconds * 1000, body("Your verification code: 482913", std::nullopt));
+        EXPECT_EQ(secret(id), c.searched ? std::optional(loginSecretQueryCode("482913")) : std::nullopt);
     }
 }
 
 TEST_F(LoginSecretQueryTest, AStaleNewestMessageHidesAnOlderCode) {
-    addThread("t", kNow - 1'000'000, "Sign-in", "snippet");
-    addMessage("t", "older", kNow - 1'000'000 - 60'000, body("Your verification code: 482913", std::nullopt));
-    addMessage("t", "newer", kNow - 1'000'000, body("Thanks", std::nullopt));
+    addThread("t", kLoginSecretQueryNow - 1'000'000, "Sign-in", "snippet");
+    addMessage("t", "older", kLoginSecretQueryNow - 1'000'000 - 60'000, body("Your verification code: 482913", std::nullopt));
+    addMessage("t", "newer", kLoginSecretQueryNow - 1'000'000, body("Thanks", std::nullopt));
     EXPECT_EQ(secret("t"), std::nullopt);
 }
 
 TEST_F(LoginSecretQueryTest, WithoutABodyTheSnippetIsSearchedAndAnEmptyTextGivesWayToTheHTML) {
-    addThread("no-body", kNow, "Your sign-in code", "Your verification code: 482913");
-    addMessage("no-body", "m1", kNow);
-    EXPECT_EQ(secret("no-body"), code("482913"));
+    addThread("no-body", kLoginSecretQueryNow, "Your sign-in code", "Your verification code: 482913");
+    addMessage("no-body", "m1", kLoginSecretQueryNow);
+    EXPECT_EQ(secret("no-body"), loginSecretQueryCode("482913"));
 
-    addThread("html", kNow, "Hello", "nothing here");
-    addMessage("html", "m2", kNow, body("", "<p>Your verification code: <b>551177</b></p>"));
-    EXPECT_EQ(secret("html"), code("551177"));
+    addThread("html", kLoginSecretQueryNow, "Hello", "nothing here");
+    addMessage("html", "m2", kLoginSecretQueryNow, body("", "<p>Your verification code: <b>551177</b></p>"));
+    EXPECT_EQ(secret("html"), loginSecretQueryCode("551177"));
 
-    addThread("empty-body", kNow, "Hello", "Your verification code: 482913");
-    addMessage("empty-body", "m3", kNow, body("", ""));
-    EXPECT_EQ(secret("empty-body"), code("482913"));
+    addThread("empty-body", kLoginSecretQueryNow, "Hello", "Your verification code: 482913");
+    addMessage("empty-body", "m3", kLoginSecretQueryNow, body("", ""));
+    EXPECT_EQ(secret("empty-body"), loginSecretQueryCode("482913"));
 
     // A body with text is searched as it is: the snippet does not stand in for it.
-    addThread("text", kNow, "Hello", "Your verification code: 482913");
-    addMessage("text", "m4", kNow, body("See you tomorrow", std::nullopt));
+    addThread("text", kLoginSecretQueryNow, "Hello", "Your verification code: 482913");
+    addMessage("text", "m4", kLoginSecretQueryNow, body("See you tomorrow", std::nullopt));
     EXPECT_EQ(secret("text"), std::nullopt);
 }
 
 TEST_F(LoginSecretQueryTest, AThreadWithoutMessagesIsJudgedByItsOwnRow) {
-    addThread("fresh", kNow - 899'000, "Your sign-in code", "Your verification code: 482913");
-    addThread("stale", kNow - 900'000, "Your sign-in code", "Your verification code: 482913");
-    EXPECT_EQ(secret("fresh"), code("482913"));
+    addThread("fresh", kLoginSecretQueryNow - 899'000, "Your sign-in code", "Your verification code: 482913");
+    addThread("stale", kLoginSecretQueryNow - 900'000, "Your sign-in code", "Your verification code: 482913");
+    EXPECT_EQ(secret("fresh"), loginSecretQueryCode("482913"));
     EXPECT_EQ(secret("stale"), std::nullopt);
     EXPECT_EQ(secret("unknown"), std::nullopt);
 }
 
 TEST_F(LoginSecretQueryTest, TheSuspendingFormGivesAbsentForAFailedRead) {
-    addThread("t", kNow, "Your sign-in code", "Your verification code: 482913");
+    addThread("t", kLoginSecretQueryNow, "Your sign-in code", "Your verification code: 482913");
     const auto run = [this](std::string threadID) {
         return blockOn(AsyncRuntime::shared().workers(), LoginSecretQuery::secret(store, "a1", std::move(threadID), kNowDate));
     };
-    EXPECT_EQ(run("t"), code("482913"));
+    EXPECT_EQ(run("t"), loginSecretQueryCode("482913"));
     write([](Connection& db) { db.execute("DROP TABLE message_body"); });
     EXPECT_THROW(secret("t"), SqliteError);
     EXPECT_EQ(run("t"), std::nullopt);

@@ -17,8 +17,8 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using IDs = std::vector<std::string>;
-using Headers = std::map<std::string, std::string>;
+using NeedsReplyQueryIDs = std::vector<std::string>;
+using NeedsReplyQueryHeaders = std::map<std::string, std::string>;
 
 constexpr char kRS = '\x1e';
 
@@ -83,7 +83,7 @@ protected:
     }
     // A message to the user from `from`, carrying `labels`.
     void addMessage(const std::string& threadID, const std::string& id, std::int64_t date, std::string from,
-                    std::vector<std::string> labels = {"INBOX"}, Headers headers = {},
+                    std::vector<std::string> labels = {"INBOX"}, NeedsReplyQueryHeaders headers = {},
                     const std::string& accountID = "a1") {
         Message m;
         m.accountID = accountID;
@@ -96,7 +96,7 @@ protected:
         m.headers = std::move(headers);
         write([&](Connection& db) { MailRecords::insert(db, m); });
     }
-    IDs threadIDs(const std::string& accountID) {
+    NeedsReplyQueryIDs threadIDs(const std::string& accountID) {
         const std::chrono::system_clock::time_point now{std::chrono::milliseconds(kNow)};
         return read([&](Connection& db) { return NeedsReplyQuery::threadIDs(db, accountID, now); });
     }
@@ -133,8 +133,8 @@ TEST_F(NeedsReplyQueryTest, ListsRecentInboxThreadsWhoseNewestMessageAsksTheUser
     addMessage("no-to", "m12", kNow - 6000, "ann@example.com");
     write([](Connection& db) { db.execute("UPDATE message SET to_addrs = NULL WHERE id = 'm12'"); });
 
-    EXPECT_EQ(threadIDs("a1"), (IDs{"asks", "tie-asks", "at-cutoff"}));
-    EXPECT_EQ(threadIDs("nobody"), IDs{});
+    EXPECT_EQ(threadIDs("a1"), (NeedsReplyQueryIDs{"asks", "tie-asks", "at-cutoff"}));
+    EXPECT_EQ(threadIDs("nobody"), NeedsReplyQueryIDs{});
 }
 
 TEST_F(NeedsReplyQueryTest, WalksTheAccountsInboxByDateWithoutSortingIt) {

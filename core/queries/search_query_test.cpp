@@ -8,13 +8,13 @@
 namespace velmo {
 namespace {
 
-using Term = SearchQuery::Term;
+using SearchQueryTerm = SearchQuery::Term;
 using Token = SearchQuery::Token;
 
-Term word(std::string text) { return Term{std::move(text), false}; }
-Term phrase(std::string text) { return Term{std::move(text), true}; }
+SearchQueryTerm word(std::string text) { return SearchQueryTerm{std::move(text), false}; }
+SearchQueryTerm phrase(std::string text) { return SearchQueryTerm{std::move(text), true}; }
 
-SearchQuery query(std::vector<Term> terms, std::vector<std::string> from = {}, std::vector<std::string> to = {},
+SearchQuery query(std::vector<SearchQueryTerm> terms, std::vector<std::string> from = {}, std::vector<std::string> to = {},
                   bool hasAttachment = false, bool isUnread = false, std::vector<std::string> spaces = {}) {
     return SearchQuery(std::move(terms), std::move(from), std::move(to), hasAttachment, isUnread, std::move(spaces));
 }

@@ -11,10 +11,10 @@
 namespace velmo {
 namespace {
 
-constexpr std::int64_t kDay = 86'400'000;
-const Timestamp kNow{1'765'000'000'000};
+constexpr std::int64_t kSearchRankingDay = 86'400'000;
+const Timestamp kSearchRankingNow{1'765'000'000'000};
 
-Timestamp daysAgo(std::int64_t days) { return Timestamp{kNow.milliseconds - days * kDay}; }
+Timestamp daysAgo(std::int64_t days) { return Timestamp{kSearchRankingNow.milliseconds - days * kSearchRankingDay}; }
 
 TEST(SearchRanking, GivesTheWorkedValues) {
     const struct {
@@ -37,10 +37,10 @@ TEST(SearchRanking, GivesTheWorkedValues) {
         SCOPED_TRACE(c.name);
         const double relevance = SearchRanking::relevance(c.bm25, -10.0);
         EXPECT_DOUBLE_EQ(relevance, c.relevance);
-        EXPECT_DOUBLE_EQ(SearchRanking::recency(daysAgo(c.ageInDays), kNow), c.recency);
-        EXPECT_DOUBLE_EQ(SearchRanking::score(relevance, daysAgo(c.ageInDays), kNow), c.score);
+        EXPECT_DOUBLE_EQ(SearchRanking::recency(daysAgo(c.ageInDays), kSearchRankingNow), c.recency);
+        EXPECT_DOUBLE_EQ(SearchRanking::score(relevance, daysAgo(c.ageInDays), kSearchRankingNow), c.score);
     }
-    EXPECT_NEAR(SearchRanking::score(1, daysAgo(60), kNow), 0.7333, 0.0001);
+    EXPECT_NEAR(SearchRanking::score(1, daysAgo(60), kSearchRankingNow), 0.7333, 0.0001);
 }
 
 TEST(SearchRanking, RelevanceWithAndWithoutAUsableBest) {
@@ -74,8 +74,8 @@ TEST(SearchRanking, RelevanceWithAndWithoutAUsableBest) {
 }
 
 TEST(SearchRanking, RecencyStaysWithinZeroAndOne) {
-    EXPECT_EQ(SearchRanking::recency(Timestamp{kNow.milliseconds + kDay}, kNow), 1);  // dated in the future
-    EXPECT_EQ(SearchRanking::recency(kNow, kNow), 1);
+    EXPECT_EQ(SearchRanking::recency(Timestamp{kSearchRankingNow.milliseconds + kSearchRankingDay}, kSearchRankingNow), 1);  // dated in the future
+    EXPECT_EQ(SearchRanking::recency(kSearchRankingNow, kSearchRankingNow), 1);
     const Timestamp oldest{std::numeric_limits<std::int64_t>::min()};
     const Timestamp newest{std::numeric_limits<std::int64_t>::max()};
     EXPECT_GT(SearchRanking::recency(oldest, newest), 0);  // an age past 64 bits saturates
@@ -87,20 +87,20 @@ TEST(SearchRanking, ScoresStayWithinZeroAndOne) {
     for (const double relevance : {-1.0, 0.0, 0.5, 1.0, 7.0, nan, std::numeric_limits<double>::infinity()}) {
         for (const std::int64_t age : {-30, 0, 1, 365, 36500}) {
             SCOPED_TRACE(std::to_string(relevance) + " at " + std::to_string(age) + " days");
-            const double score = SearchRanking::score(relevance, daysAgo(age), kNow);
+            const double score = SearchRanking::score(relevance, daysAgo(age), kSearchRankingNow);
             EXPECT_GT(score, 0);
             EXPECT_LE(score, 1);
         }
     }
     // Relevance beyond 1 counts as 1, and what is not a finite positive number counts as 0.
-    EXPECT_DOUBLE_EQ(SearchRanking::score(7, kNow, kNow), 1);
-    EXPECT_DOUBLE_EQ(SearchRanking::score(nan, daysAgo(30), kNow), 0.2);
+    EXPECT_DOUBLE_EQ(SearchRanking::score(7, kSearchRankingNow, kSearchRankingNow), 1);
+    EXPECT_DOUBLE_EQ(SearchRanking::score(nan, daysAgo(30), kSearchRankingNow), 0.2);
 }
 
 TEST(SearchRanking, OrdersByScoreThenDateThenIds) {
     using SearchRanking::Ranked;
-    const double unscoredToday = SearchRanking::score(SearchRanking::relevance(std::nullopt, -10), kNow, kNow);
-    const double bestNinetyDaysOld = SearchRanking::score(SearchRanking::relevance(-10, -10), daysAgo(90), kNow);
+    const double unscoredToday = SearchRanking::score(SearchRanking::relevance(std::nullopt, -10), kSearchRankingNow, kSearchRankingNow);
+    const double bestNinetyDaysOld = SearchRanking::score(SearchRanking::relevance(-10, -10), daysAgo(90), kSearchRankingNow);
     ASSERT_DOUBLE_EQ(unscoredToday, bestNinetyDaysOld);
 
     std::vector<Ranked> results = {
@@ -110,7 +110,7 @@ TEST(SearchRanking, OrdersByScoreThenDateThenIds) {
         {0.5, daysAgo(1), "a2", "t9"},
         {0.5, daysAgo(1), "a2", "t1"},
         {0.5, daysAgo(2), "a0", "t0"},
-        {unscoredToday, kNow, "a1", "new-unscored"},
+        {unscoredToday, kSearchRankingNow, "a1", "new-unscored"},
     };
     std::reverse(results.begin(), results.end());
     std::sort(results.begin(), results.end(), SearchRanking::ranksBefore);
@@ -123,11 +123,11 @@ TEST(SearchRanking, OrdersByScoreThenDateThenIds) {
 TEST(SearchRanking, WithoutScoresTheNewestComeFirst) {
     using SearchRanking::Ranked;
     const auto unscored = [](Timestamp date) {
-        return SearchRanking::score(SearchRanking::relevance(std::nullopt, std::nullopt), date, kNow);
+        return SearchRanking::score(SearchRanking::relevance(std::nullopt, std::nullopt), date, kSearchRankingNow);
     };
     std::vector<Ranked> results = {{unscored(daysAgo(3)), daysAgo(3), "a", "t3"},
-                                   {unscored(kNow), kNow, "b", "t0"},
-                                   {unscored(kNow), kNow, "a", "t1"},
+                                   {unscored(kSearchRankingNow), kSearchRankingNow, "b", "t0"},
+                                   {unscored(kSearchRankingNow), kSearchRankingNow, "a", "t1"},
                                    {unscored(daysAgo(1)), daysAgo(1), "a", "t2"}};
     std::sort(results.begin(), results.end(), SearchRanking::ranksBefore);
     std::vector<std::string_view> threads;

@@ -19,7 +19,7 @@ CROSS JOIN thread ON thread.account_id = thread_space.account_id
 WHERE thread_space.space_id = :spaceID AND thread_space.in_inbox = 1 AND thread_space.stack = :stack
 ORDER BY thread_space.last_date DESC)sql";
 
-constexpr std::string_view kLimit = " LIMIT :limit";
+constexpr std::string_view kSpaceInboxQueryLimit = " LIMIT :limit";
 
 }  // namespace
 
@@ -27,7 +27,7 @@ std::vector<MailThread> SpaceInboxQuery::fetchThreads(Connection& db) const {
     SqlArguments arguments{{":spaceID", spaceID}, {":stack", rawValue(stack)}};
     if (!limit) return MailRecords::fetchAll<MailThread>(db, kSpaceThreads, arguments);
     arguments.emplace_back(":limit", *limit);
-    return MailRecords::fetchAll<MailThread>(db, std::string(kSpaceThreads) + std::string(kLimit), arguments);
+    return MailRecords::fetchAll<MailThread>(db, std::string(kSpaceThreads) + std::string(kSpaceInboxQueryLimit), arguments);
 }
 
 asio::awaitable<std::vector<MailThread>> spaceThreads(Store& store, SpaceInboxQuery query) {

@@ -16,12 +16,12 @@
 namespace velmo {
 namespace {
 
-using IDs = std::vector<std::string>;
+using SpaceInboxQueryIDs = std::vector<std::string>;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-IDs idsOf(const std::vector<MailThread>& threads) {
-    IDs ids;
+SpaceInboxQueryIDs spaceInboxQueryIdsOf(const std::vector<MailThread>& threads) {
+    SpaceInboxQueryIDs ids;
     for (const MailThread& t : threads) ids.push_back(t.id);
     return ids;
 }
@@ -55,8 +55,8 @@ protected:
             }
         });
     }
-    IDs list(const SpaceInboxQuery& query) {
-        return idsOf(read([&](Connection& db) { return query.fetchThreads(db); }));
+    SpaceInboxQueryIDs list(const SpaceInboxQuery& query) {
+        return spaceInboxQueryIdsOf(read([&](Connection& db) { return query.fetchThreads(db); }));
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(SpaceInboxQueryTest, ListsTheSpacesInboxMembersOfOneStackNewestFirst) {
     const struct {
         const char* name;
         SpaceInboxQuery query;
-        IDs expected;
+        SpaceInboxQueryIDs expected;
     } cases[] = {
         {"no limit", {.spaceID = "s1", .stack = Stack::fyi}, {"new", "old"}},
         {"limit 0", {.spaceID = "s1", .stack = Stack::fyi, .limit = 0}, {}},
@@ -87,8 +87,8 @@ TEST_F(SpaceInboxQueryTest, ListsTheSpacesInboxMembersOfOneStackNewestFirst) {
 
 TEST_F(SpaceInboxQueryTest, ArchivingTakesAThreadOffTheListButNotOutOfItsSpace) {
     write([](Connection& db) { db.execute("UPDATE thread SET in_inbox = 0 WHERE id = 'new'"); });
-    EXPECT_EQ(list({.spaceID = "s1", .stack = Stack::fyi}), IDs{"old"});
-    EXPECT_EQ(read([](Connection& db) { return ThreadSpace::spaceIDs(db, "a1", "new"); }), IDs{"s1"});
+    EXPECT_EQ(list({.spaceID = "s1", .stack = Stack::fyi}), SpaceInboxQueryIDs{"old"});
+    EXPECT_EQ(read([](Connection& db) { return ThreadSpace::spaceIDs(db, "a1", "new"); }), SpaceInboxQueryIDs{"s1"});
 }
 
 TEST_F(SpaceInboxQueryTest, WalksTheMembershipIndexInDateOrderAndLooksThreadsUpByKey) {
@@ -107,12 +107,12 @@ TEST_F(SpaceInboxQueryTest, WalksTheMembershipIndexInDateOrderAndLooksThreadsUpB
 TEST_F(SpaceInboxQueryTest, TheStoreReadsAndObservesTheList) {
     const SpaceInboxQuery query{.spaceID = "s1", .stack = Stack::fyi};
     const auto& executor = AsyncRuntime::shared().workers();
-    EXPECT_EQ(idsOf(blockOn(executor, spaceThreads(store, query))), (IDs{"new", "old"}));
+    EXPECT_EQ(spaceInboxQueryIdsOf(blockOn(executor, spaceThreads(store, query))), (SpaceInboxQueryIDs{"new", "old"}));
 
     auto stream = observeSpaceThreads(store, query);
-    EXPECT_EQ(idsOf(*blockOn(executor, stream.next())), (IDs{"new", "old"}));
+    EXPECT_EQ(spaceInboxQueryIdsOf(*blockOn(executor, stream.next())), (SpaceInboxQueryIDs{"new", "old"}));
     write([](Connection& db) { db.execute("UPDATE thread SET last_date = 50 WHERE id = 'new'"); });
-    EXPECT_EQ(idsOf(*blockOn(executor, stream.next())), (IDs{"old", "new"}));
+    EXPECT_EQ(spaceInboxQueryIdsOf(*blockOn(executor, stream.next())), (SpaceInboxQueryIDs{"old", "new"}));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ namespace {
 
 using enum SpaceRuleKind;
 using Rows = std::vector<ThreadSpace>;
-using IDs = std::vector<std::string>;
+using SpaceMembershipIDs = std::vector<std::string>;
 
 constexpr std::string_view kAllRows = "SELECT * FROM thread_space ORDER BY account_id, thread_id, space_id";
 
@@ -56,13 +56,13 @@ SELECT account_id, id, :spaceID, in_inbox, stack, last_date, is_unread FROM thre
 WHERE account_id = :accountID AND id = :threadID
 )sql";
 
-std::int64_t count(Connection& db, std::string_view sql) { return db.fetchInt64(sql).value_or(-1); }
+std::int64_t spaceMembershipCount(Connection& db, std::string_view sql) { return db.fetchInt64(sql).value_or(-1); }
 
 MailSpace space(std::string id, std::string name, std::int64_t sortOrder = 0) {
     return MailSpace{.id = std::move(id), .name = std::move(name), .icon = "label", .sortOrder = sortOrder};
 }
 
-MailThread thread(std::string accountID, std::string id, std::optional<std::string> participantsJSON,
+MailThread spaceMembershipThread(std::string accountID, std::string id, std::optional<std::string> participantsJSON,
                   std::int64_t lastDate = 1'000, Stack stack = Stack::fyi, bool inInbox = true, bool isUnread = false) {
     return MailThread{.accountID = std::move(accountID),
                       .id = std::move(id),
@@ -74,7 +74,7 @@ MailThread thread(std::string accountID, std::string id, std::optional<std::stri
                       .stack = stack};
 }
 
-std::string people(const std::vector<std::string>& emails) {
+std::string spaceMembershipPeople(const std::vector<std::string>& emails) {
     std::vector<MailAddress> addresses;
     for (const auto& email : emails) addresses.push_back({.name = std::nullopt, .email = email});
     return encodeAddressListColumn(addresses);
@@ -100,14 +100,14 @@ void addException(Connection& db, const std::string& accountID, const std::strin
     MailRecords::insert(db, SpaceException{.accountID = accountID, .threadID = threadID, .spaceID = spaceID});
 }
 
-ThreadSpace member(const MailThread& thread, std::string spaceID) {
-    return ThreadSpace{.accountID = thread.accountID,
-                       .threadID = thread.id,
+ThreadSpace member(const MailThread& spaceMembershipThread, std::string spaceID) {
+    return ThreadSpace{.accountID = spaceMembershipThread.accountID,
+                       .threadID = spaceMembershipThread.id,
                        .spaceID = std::move(spaceID),
-                       .inInbox = thread.inInbox,
-                       .stack = thread.stack,
-                       .lastDate = thread.lastDate,
-                       .isUnread = thread.isUnread};
+                       .inInbox = spaceMembershipThread.inInbox,
+                       .stack = spaceMembershipThread.stack,
+                       .lastDate = spaceMembershipThread.lastDate,
+                       .isUnread = spaceMembershipThread.isUnread};
 }
 
 class SpaceMembershipTest : public StoreFixture {
@@ -184,13 +184,13 @@ struct Corpus {
                     std::vector<std::string> emails;
                     const auto n = random.next(5);
                     for (std::uint64_t p = 0; p < n; ++p) emails.emplace_back(pick(addresses));
-                    participants = people(emails);
+                    participants = spaceMembershipPeople(emails);
                 } else if (chance(80)) {
                     participants = std::string(pick(oddParticipants));
                 }
                 const auto lastDate = static_cast<std::int64_t>(random.next(1'000'000));
                 const Stack stack = pick(std::array{Stack::mustSee, Stack::fyi, Stack::low});
-                MailRecords::insert(db, thread(account, id, participants, lastDate, stack, chance(50), chance(50)));
+                MailRecords::insert(db, spaceMembershipThread(account, id, participants, lastDate, stack, chance(50), chance(50)));
                 for (std::size_t l = 0; l < labelNames.size(); ++l) {
                     if (chance(15)) tag(db, account, id, "L" + std::to_string(l));
                 }
@@ -239,15 +239,15 @@ TEST_F(SpaceMembershipTest, TheMemoryAndTheSQLEngineGiveTheSameRowsForRandomMail
         run(inSQL, [](Connection& db) {
             db.execute(kCountMembershipWrites);
             recomputeSpaceMembership(db, std::nullopt);
-            EXPECT_EQ(count(db, "SELECT count(*) FROM temp.space_wanted"), 0);
+            EXPECT_EQ(spaceMembershipCount(db, "SELECT count(*) FROM temp.space_wanted"), 0);
             Corpus::refreshEveryThread(db, SpaceMembership::Catalog{SpaceDefinition::fetchAll(db)});
-            EXPECT_EQ(count(db, "SELECT count(*) FROM temp.membership_write"), 0);
+            EXPECT_EQ(spaceMembershipCount(db, "SELECT count(*) FROM temp.membership_write"), 0);
         });
         run(inMemory, [](Connection& db) {
             db.execute(kCountMembershipWrites);
             recomputeSpaceMembership(db, std::nullopt);
             for (const auto& [spaceID, name] : Corpus::spaces) recomputeSpaceMembership(db, std::string(spaceID));
-            EXPECT_EQ(count(db, "SELECT count(*) FROM temp.membership_write"), 0);
+            EXPECT_EQ(spaceMembershipCount(db, "SELECT count(*) FROM temp.membership_write"), 0);
         });
         EXPECT_EQ(rowsOf(inSQL), expected);
     }
@@ -275,16 +275,16 @@ TEST_F(SpaceMembershipTest, ARecomputationOfOneSpaceTouchesNoOtherSpace) {
 
 // Hand-checked membership, so that the engines agree on the right answer and not merely on one.
 TEST_F(SpaceMembershipTest, BothEnginesFollowTheRulesOnAHandCheckedMailbox) {
-    const MailThread byAnn = thread("a1", "ann", people({"Me@Example.com", "Ann@Corp.Example"}));
-    const MailThread bySub = thread("a1", "sub", people({"bob@mail.corp.example"}), 2'000, Stack::low);
-    const MailThread lookAlike = thread("a1", "alike", people({"eve@notcorp.example", "no-at-sign"}));
-    const MailThread umlaut = thread("a1", "umlaut", people({"ZO\xC3\x8B@umlaut.example"}));
-    const MailThread trip = thread("a1", "trip", "[]");
-    const MailThread lowerTrip = thread("a1", "lower", "[]");
-    const MailThread mineOnly = thread("a2", "mine", people({"OPS@corp.example"}));
-    const MailThread undecodable = thread("a2", "odd", R"([{"email":"ann@corp.example"},{"name":"x"}])");
-    const MailThread labelled = thread("a2", "labelled", "not json");
-    const MailThread excepted = thread("a1", "excepted", people({"ann@corp.example"}));
+    const MailThread byAnn = spaceMembershipThread("a1", "ann", spaceMembershipPeople({"Me@Example.com", "Ann@Corp.Example"}));
+    const MailThread bySub = spaceMembershipThread("a1", "sub", spaceMembershipPeople({"bob@mail.corp.example"}), 2'000, Stack::low);
+    const MailThread lookAlike = spaceMembershipThread("a1", "alike", spaceMembershipPeople({"eve@notcorp.example", "no-at-sign"}));
+    const MailThread umlaut = spaceMembershipThread("a1", "umlaut", spaceMembershipPeople({"ZO\xC3\x8B@umlaut.example"}));
+    const MailThread trip = spaceMembershipThread("a1", "trip", "[]");
+    const MailThread lowerTrip = spaceMembershipThread("a1", "lower", "[]");
+    const MailThread mineOnly = spaceMembershipThread("a2", "mine", spaceMembershipPeople({"OPS@corp.example"}));
+    const MailThread undecodable = spaceMembershipThread("a2", "odd", R"([{"email":"ann@corp.example"},{"name":"x"}])");
+    const MailThread labelled = spaceMembershipThread("a2", "labelled", "not json");
+    const MailThread excepted = spaceMembershipThread("a1", "excepted", spaceMembershipPeople({"ann@corp.example"}));
     write([&](Connection& db) {
         insertAccount(db, "a1", "Me@Example.com");
         insertAccount(db, "a2", "ops@corp.example");
@@ -326,7 +326,7 @@ TEST_F(SpaceMembershipTest, BothEnginesFollowTheRulesOnAHandCheckedMailbox) {
 }
 
 TEST_F(SpaceMembershipTest, RefreshingAThreadWritesOnlyTheDifference) {
-    MailThread t = thread("a1", "t1", people({"ann@corp.example"}));
+    MailThread t = spaceMembershipThread("a1", "t1", spaceMembershipPeople({"ann@corp.example"}));
     write([&](Connection& db) {
         insertAccount(db, "a1", "me@example.com");
         MailRecords::insert(db, t);
@@ -342,7 +342,7 @@ TEST_F(SpaceMembershipTest, RefreshingAThreadWritesOnlyTheDifference) {
     write([](Connection& db) {
         db.execute(kCountMembershipWrites);
         SpaceMembership::refreshThread(db, "a1", "t1");
-        EXPECT_EQ(count(db, "SELECT count(*) FROM temp.membership_write"), 0);
+        EXPECT_EQ(spaceMembershipCount(db, "SELECT count(*) FROM temp.membership_write"), 0);
         db.execute("UPDATE thread SET stack = 'low', is_unread = 1 WHERE id = 't1'");
     });
     t.stack = Stack::low;
@@ -388,10 +388,10 @@ protected:
         });
     }
     std::int64_t exceptions() {
-        return write([](Connection& db) { return count(db, "SELECT count(*) FROM space_exception"); });
+        return write([](Connection& db) { return spaceMembershipCount(db, "SELECT count(*) FROM space_exception"); });
     }
 
-    const MailThread mail = thread("a1", "t1", people({"ann@corp.example"}));
+    const MailThread mail = spaceMembershipThread("a1", "t1", spaceMembershipPeople({"ann@corp.example"}));
 };
 
 TEST_F(SpaceLabelsTest, ASpacesLabelBringsAThreadInAndBackFromAnException) {
@@ -418,7 +418,7 @@ TEST_F(SpaceLabelsTest, ALabelThatNoSpaceLooksAtChangesNothing) {
 }
 
 TEST_F(SpaceMembershipTest, AdoptsLabelSpacesOnceEachUnderAFreeId) {
-    const MailThread tagged = thread("a2", "t1", "[]");
+    const MailThread tagged = spaceMembershipThread("a2", "t1", "[]");
     write([&](Connection& db) {
         insertAccount(db, "a1", "me@example.com");
         insertAccount(db, "a2", "you@example.com");
@@ -439,9 +439,9 @@ TEST_F(SpaceMembershipTest, AdoptsLabelSpacesOnceEachUnderAFreeId) {
     });
 
     EXPECT_EQ(write([](Connection& db) { return SpaceMembership::adoptLabelSpaces(db, std::string("a1")); }),
-              (IDs{"news-3", "work", "\xC3\xA4rzte"}));
+              (SpaceMembershipIDs{"news-3", "work", "\xC3\xA4rzte"}));
     EXPECT_EQ(write([](Connection& db) { return SpaceMembership::adoptLabelSpaces(db, std::nullopt); }),
-              IDs{"only b"});
+              SpaceMembershipIDs{"only b"});
     const auto adopted = [](std::string id, std::string name, std::int64_t sortOrder) {
         return MailSpace{.id = std::move(id), .name = std::move(name), .icon = "", .sortOrder = sortOrder};
     };
@@ -451,7 +451,7 @@ TEST_F(SpaceMembershipTest, AdoptsLabelSpacesOnceEachUnderAFreeId) {
                                       adopted("work", "Work", 6), adopted("\xC3\xA4rzte", "\xC3\x84rzte", 7),
                                       adopted("only b", "Only b", 8)}));
     EXPECT_EQ(rows(), Rows{member(tagged, "work")});
-    EXPECT_EQ(write([](Connection& db) { return SpaceMembership::adoptLabelSpaces(db, std::nullopt); }), IDs{});
+    EXPECT_EQ(write([](Connection& db) { return SpaceMembership::adoptLabelSpaces(db, std::nullopt); }), SpaceMembershipIDs{});
 }
 
 }  // namespace

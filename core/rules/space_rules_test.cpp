@@ -11,7 +11,7 @@ namespace velmo {
 namespace {
 
 using enum SpaceRuleKind;
-using IDs = std::set<std::string>;
+using SpaceRulesIDs = std::set<std::string>;
 
 SpaceThreadFacts facts(std::vector<std::string> participants, std::set<std::string> labelNames = {},
                        std::string accountEmail = "Me@Example.com") {
@@ -100,9 +100,9 @@ TEST(SpaceRules, GathersTheSpacesOfAThread) {
                                                         {.kind = sender, .value = "ann@corp.example"}}),
     };
     const SpaceThreadFacts thread = facts({"ann@corp.example"}, {"Spaces/Trips", "Spaces/empty"});
-    EXPECT_EQ(SpaceRules::spaceIDs(thread, definitions, {}), (IDs{"work", "trips", "news"}));
-    EXPECT_EQ(SpaceRules::spaceIDs(thread, definitions, {"work", "trips"}), IDs{"news"});
-    EXPECT_EQ(SpaceRules::spaceIDs(facts({}), definitions, {}), IDs{});
+    EXPECT_EQ(SpaceRules::spaceIDs(thread, definitions, {}), (SpaceRulesIDs{"work", "trips", "news"}));
+    EXPECT_EQ(SpaceRules::spaceIDs(thread, definitions, {"work", "trips"}), SpaceRulesIDs{"news"});
+    EXPECT_EQ(SpaceRules::spaceIDs(facts({}), definitions, {}), SpaceRulesIDs{});
     EXPECT_EQ(SpaceRules::labelName("Trips"), "Spaces/Trips");
 }
 

@@ -9,7 +9,7 @@
 namespace velmo {
 namespace {
 
-bool contains(const std::vector<std::string>& labelIDs, const std::string& labelID) {
+bool stackFactsContains(const std::vector<std::string>& labelIDs, const std::string& labelID) {
     return std::find(labelIDs.begin(), labelIDs.end(), labelID) != labelIDs.end();
 }
 
@@ -44,7 +44,7 @@ StackFacts StackFacts::fromMessages(const std::vector<MessageFacts>& messages, s
     for (const MessageFacts& message : messages) {
         // Only Gmail's sent label says the user wrote a message: anyone can put the user's
         // address in a From header.
-        if (contains(message.labelIDs, labels.sent)) {
+        if (stackFactsContains(message.labelIDs, labels.sent)) {
             facts.userTookPart = true;
             continue;
         }

@@ -19,7 +19,7 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string read(const fs::path& path) {
+std::string draftFilesRead(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -48,8 +48,8 @@ TEST_F(DraftFilesTest, CopiesUnderNamesThatDoNotClash) {
     EXPECT_EQ(copy, (DraftFile{.path = (files.directory("D1") / "report.tar.gz").string(),
                                .filename = "report.tar.gz", .size = 5}));
     EXPECT_EQ(files.add(a, "report.tar.gz", "D1").filename, "report.tar 2.gz");
-    EXPECT_EQ(read(copy.path), "hello");
-    EXPECT_EQ(read(a), "hello");  // a copy: the source stays
+    EXPECT_EQ(draftFilesRead(copy.path), "hello");
+    EXPECT_EQ(draftFilesRead(a), "hello");  // a copy: the source stays
     // Another draft's folder has its own names.
     EXPECT_EQ(files.add(a, std::nullopt, "D2").filename, "a.txt");
 }
@@ -161,13 +161,13 @@ TEST_F(DraftFilesTest, RemovesOnlyWhatLiesInsideTheRoot) {
         if (!c.inside) files.remove(c.path);
     }
     EXPECT_TRUE(fs::exists(root));
-    EXPECT_EQ(read(victim), "keep me");
-    EXPECT_EQ(read(temporary.path() / "mail-drafts-old" / "x.txt"), "keep me too");
+    EXPECT_EQ(draftFilesRead(victim), "keep me");
+    EXPECT_EQ(draftFilesRead(temporary.path() / "mail-drafts-old" / "x.txt"), "keep me too");
     EXPECT_TRUE(fs::exists(copy.path));
 
     files.remove((files.directory("D1") / "file-link").string());  // the link goes, not its target
     EXPECT_FALSE(fs::exists(fs::symlink_status(files.directory("D1") / "file-link")));
-    EXPECT_EQ(read(victim), "keep me");
+    EXPECT_EQ(draftFilesRead(victim), "keep me");
     files.remove(copy.path);
     EXPECT_FALSE(fs::exists(copy.path));
 }

@@ -17,7 +17,7 @@ void setOrRemove(Map& map, const std::string& key, std::optional<std::string> va
 }
 
 template <class Map>
-std::optional<std::string> entry(const Map& map, const std::string& key) {
+std::optional<std::string> inMemorySignaturesEntry(const Map& map, const std::string& key) {
     const auto found = map.find(key);
     if (found == map.end()) return std::nullopt;
     return found->second;
@@ -52,10 +52,10 @@ std::optional<std::string> InMemorySignatures::lookup(const std::string& account
     if (address) {
         const std::string key = lowercased(*address);
         std::lock_guard lock(addressMutex_);
-        if (std::optional<std::string> found = entry(addressSignatures_, key)) return found;
+        if (std::optional<std::string> found = inMemorySignaturesEntry(addressSignatures_, key)) return found;
     }
     std::lock_guard lock(signaturesMutex_);
-    return entry(signatures_, accountID);
+    return inMemorySignaturesEntry(signatures_, accountID);
 }
 
 bool InMemorySignatures::asksForReadReceipt() const {

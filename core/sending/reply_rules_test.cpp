@@ -13,13 +13,13 @@ namespace {
 
 using Addresses = std::vector<MailAddress>;
 
-const MailAddress kMe{.name = "Me", .email = "me@example.com"};
+const MailAddress kReplyRulesMe{.name = "Me", .email = "me@example.com"};
 const MailAddress kMeAlias{.name = std::nullopt, .email = "ME@Alias.example.com"};
-const MailAddress kAnn{.name = "Ann", .email = "ann@example.com"};
-const MailAddress kBob{.name = "Bob", .email = "bob@example.com"};
+const MailAddress kReplyRulesAnn{.name = "Ann", .email = "ann@example.com"};
+const MailAddress kReplyRulesBob{.name = "Bob", .email = "bob@example.com"};
 const MailAddress kCat{.name = std::nullopt, .email = "cat@example.com"};
 const MailAddress kList{.name = "List", .email = "list@example.com"};
-MailAddress bare(std::string email) { return MailAddress{.name = std::nullopt, .email = std::move(email)}; }
+MailAddress replyRulesBare(std::string email) { return MailAddress{.name = std::nullopt, .email = std::move(email)}; }
 
 const std::set<std::string> kOwn = {"ME@example.com", "me@alias.example.com"};
 
@@ -34,26 +34,26 @@ TEST(ReplyRules, ChoosesRecipientsForEachKindOfParent) {
         bool all;
         Addresses to, cc;
     } cases[] = {
-        {"reply-to replaces the sender", {.from = kAnn, .replyTo = {kList}, .to = {kMe}}, false, {kList}, {}},
+        {"reply-to replaces the sender", {.from = kReplyRulesAnn, .replyTo = {kList}, .to = {kReplyRulesMe}}, false, {kList}, {}},
         {"reply-all keeps reply-to first and drops the user",
-         {.from = kAnn, .replyTo = {kList}, .to = {kMe, kBob}, .cc = {kMeAlias, kCat}}, true, {kList, kBob}, {kCat}},
+         {.from = kReplyRulesAnn, .replyTo = {kList}, .to = {kReplyRulesMe, kReplyRulesBob}, .cc = {kMeAlias, kCat}}, true, {kList, kReplyRulesBob}, {kCat}},
         {"an address in to and cc is listed once, in to",
-         {.from = kAnn, .to = {kMe, kBob}, .cc = {kBob, kCat, kAnn}}, true, {kAnn, kBob}, {kCat}},
-        {"a plain reply has no cc", {.from = kAnn, .to = {kMe, kBob}, .cc = {kCat}}, false, {kAnn}, {}},
+         {.from = kReplyRulesAnn, .to = {kReplyRulesMe, kReplyRulesBob}, .cc = {kReplyRulesBob, kCat, kReplyRulesAnn}}, true, {kReplyRulesAnn, kReplyRulesBob}, {kCat}},
+        {"a plain reply has no cc", {.from = kReplyRulesAnn, .to = {kReplyRulesMe, kReplyRulesBob}, .cc = {kCat}}, false, {kReplyRulesAnn}, {}},
         {"own mail goes to its recipients less the user",
-         {.from = kMe, .replyTo = {kList}, .to = {kAnn, kMeAlias}, .cc = {kBob}}, false, {kAnn}, {}},
-        {"reply-all to own mail adds its cc", {.from = kMe, .to = {kAnn}, .cc = {kBob, kMe}}, true, {kAnn}, {kBob}},
+         {.from = kReplyRulesMe, .replyTo = {kList}, .to = {kReplyRulesAnn, kMeAlias}, .cc = {kReplyRulesBob}}, false, {kReplyRulesAnn}, {}},
+        {"reply-all to own mail adds its cc", {.from = kReplyRulesMe, .to = {kReplyRulesAnn}, .cc = {kReplyRulesBob, kReplyRulesMe}}, true, {kReplyRulesAnn}, {kReplyRulesBob}},
         {"own mail is recognised in any letter case",
-         {.from = MailAddress{.name = "Me", .email = "Me@Example.COM"}, .to = {kAnn}}, false, {kAnn}, {}},
-        {"a note to self goes back to the user", {.from = kMe, .to = {kMeAlias}}, true, {kMe}, {}},
+         {.from = MailAddress{.name = "Me", .email = "Me@Example.COM"}, .to = {kReplyRulesAnn}}, false, {kReplyRulesAnn}, {}},
+        {"a note to self goes back to the user", {.from = kReplyRulesMe, .to = {kMeAlias}}, true, {kReplyRulesMe}, {}},
         {"a note to self keeps one of the reply-to addresses that differ in case",
-         {.from = kMe, .replyTo = {kMeAlias, bare("me@ALIAS.example.com"), bare("")}, .to = {kMe}}, false,
+         {.from = kReplyRulesMe, .replyTo = {kMeAlias, replyRulesBare("me@ALIAS.example.com"), replyRulesBare("")}, .to = {kReplyRulesMe}}, false,
          {kMeAlias}, {}},
-        {"no sender and no reply-to gives nobody", {.to = {kMe}}, true, {}, {}},
-        {"empty addresses are dropped", {.from = kAnn, .to = {bare(""), kBob}}, true, {kAnn, kBob}, {}},
+        {"no sender and no reply-to gives nobody", {.to = {kReplyRulesMe}}, true, {}, {}},
+        {"empty addresses are dropped", {.from = kReplyRulesAnn, .to = {replyRulesBare(""), kReplyRulesBob}}, true, {kReplyRulesAnn, kReplyRulesBob}, {}},
         {"the first spelling of a duplicate is kept",
-         {.from = kAnn, .to = {{.name = "Bobby", .email = "BOB@example.com"}, kBob}}, true,
-         {kAnn, {.name = "Bobby", .email = "BOB@example.com"}}, {}},
+         {.from = kReplyRulesAnn, .to = {{.name = "Bobby", .email = "BOB@example.com"}, kReplyRulesBob}}, true,
+         {kReplyRulesAnn, {.name = "Bobby", .email = "BOB@example.com"}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +62,7 @@ TEST(ReplyRules, ChoosesRecipientsForEachKindOfParent) {
         EXPECT_EQ(recipients.cc, c.cc);
     }
     // Without own addresses nothing is filtered as the user's.
-    EXPECT_EQ(ReplyRules::recipients({.from = kAnn, .to = {kMe}}, true, {}).to, (Addresses{kAnn, kMe}));
+    EXPECT_EQ(ReplyRules::recipients({.from = kReplyRulesAnn, .to = {kReplyRulesMe}}, true, {}).to, (Addresses{kReplyRulesAnn, kReplyRulesMe}));
 }
 
 TEST(ReplyRules, PrefixesSubjectsOnce) {
@@ -119,7 +119,7 @@ TEST(ReplyRules, WritesMailDatesInTheTimeZone) {
 }
 
 TEST(ReplyRules, QuotesAndForwardsTheParent) {
-    const ParentMail parent{.from = kAnn, .to = {kMe, kCat}, .cc = {kBob}, .date = kSundayMorning,
+    const ParentMail parent{.from = kReplyRulesAnn, .to = {kReplyRulesMe, kCat}, .cc = {kReplyRulesBob}, .date = kSundayMorning,
                             .subject = " Plans ", .text = "\n  Hello\n> old\n\n"};
     EXPECT_EQ(ReplyRules::attribution(parent, kUTC), "On Sun, 5 Jan 2025 at 9:07, Ann <ann@example.com> wrote:");
     EXPECT_EQ(ReplyRules::quote(parent, kUTC),
@@ -135,10 +135,10 @@ TEST(ReplyRules, QuotesAndForwardsTheParent) {
               "\n"
               "Hello\n> old");
 
-    const ParentMail bare{.date = kSundayMorning, .subject = "", .text = " \n\t"};
-    EXPECT_EQ(ReplyRules::quote(bare, kUTC), std::nullopt);
-    EXPECT_EQ(ReplyRules::attribution(bare, kUTC), "On Sun, 5 Jan 2025 at 9:07, someone wrote:");
-    EXPECT_EQ(ReplyRules::forwardedBlock(bare, kUTC),
+    const ParentMail replyRulesBare{.date = kSundayMorning, .subject = "", .text = " \n\t"};
+    EXPECT_EQ(ReplyRules::quote(replyRulesBare, kUTC), std::nullopt);
+    EXPECT_EQ(ReplyRules::attribution(replyRulesBare, kUTC), "On Sun, 5 Jan 2025 at 9:07, someone wrote:");
+    EXPECT_EQ(ReplyRules::forwardedBlock(replyRulesBare, kUTC),
               "---------- Forwarded message ---------\nDate: Sun, 5 Jan 2025 at 9:07\nSubject: \n\n");
 
     for (const MailAddress& address : {MailAddress{.name = "", .email = "a@x"}, MailAddress{.name = "a@x", .email = "a@x"},

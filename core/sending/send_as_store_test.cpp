@@ -15,7 +15,7 @@ namespace {
 
 using Emails = std::vector<std::string>;
 
-SendAsAddress address(std::string email, bool isVerified = true) {
+SendAsAddress sendAsStoreAddress(std::string email, bool isVerified = true) {
     return SendAsAddress{.accountID = "ignored", .email = std::move(email), .isVerified = isVerified};
 }
 
@@ -43,13 +43,13 @@ protected:
 };
 
 TEST_F(SendAsStoreTest, ReplacesAListKeepingTheFirstOfACaseDuplicateAndItsPosition) {
-    SendAsAddress first = address("ann@example.com");
+    SendAsAddress first = sendAsStoreAddress("ann@example.com");
     first.displayName = "Ann";
     first.replyTo = "desk@example.com";
     first.isPrimary = true;
     first.isDefault = true;
-    replace("a1", {address("old@example.com")});
-    replace("a1", {first, address("ANN@example.com"), address("work@example.com")});
+    replace("a1", {sendAsStoreAddress("old@example.com")});
+    replace("a1", {first, sendAsStoreAddress("ANN@example.com"), sendAsStoreAddress("work@example.com")});
 
     const auto stored = addresses("a1");
     ASSERT_EQ(emailsOf(stored), (Emails{"ann@example.com", "work@example.com"}));
@@ -61,10 +61,10 @@ TEST_F(SendAsStoreTest, ReplacesAListKeepingTheFirstOfACaseDuplicateAndItsPositi
 }
 
 TEST_F(SendAsStoreTest, ListsOnlyVerifiedAddressesByAccountThenPosition) {
-    replace("a2", {address("b0@example.com"), address("b1@example.com", false), address("b2@example.com")});
-    replace("a1", {address("pending@example.com", false)});
+    replace("a2", {sendAsStoreAddress("b0@example.com"), sendAsStoreAddress("b1@example.com", false), sendAsStoreAddress("b2@example.com")});
+    replace("a1", {sendAsStoreAddress("pending@example.com", false)});
     EXPECT_EQ(addresses("a1"), std::vector<SendAsAddress>{});
-    replace("a1", {address("a0@example.com"), address("pending@example.com", false)});
+    replace("a1", {sendAsStoreAddress("a0@example.com"), sendAsStoreAddress("pending@example.com", false)});
     EXPECT_EQ(emailsOf(addresses("a2")), (Emails{"b0@example.com", "b2@example.com"}));
     EXPECT_EQ(emailsOf(addresses(std::nullopt)), (Emails{"a0@example.com", "b0@example.com", "b2@example.com"}));
 
@@ -75,10 +75,10 @@ TEST_F(SendAsStoreTest, ListsOnlyVerifiedAddressesByAccountThenPosition) {
 }
 
 TEST_F(SendAsStoreTest, SendsADraftFromItsChosenAddressOrTheDefault) {
-    SendAsAddress primary = address("ann@example.com");
+    SendAsAddress primary = sendAsStoreAddress("ann@example.com");
     primary.isPrimary = true;
-    SendAsAddress alias = address("Work@Example.com");
-    replace("a1", {alias, primary, address("unverified@example.com", false)});
+    SendAsAddress alias = sendAsStoreAddress("Work@Example.com");
+    replace("a1", {alias, primary, sendAsStoreAddress("unverified@example.com", false)});
 
     const auto from = [this](std::optional<std::string> fromEmail) {
         const auto found = fromAddress(Draft{.id = "d1", .accountID = "a1", .fromEmail = std::move(fromEmail)});
@@ -93,7 +93,7 @@ TEST_F(SendAsStoreTest, SendsADraftFromItsChosenAddressOrTheDefault) {
 
 TEST(SendAsRules, PicksTheDefaultThenThePrimaryThenTheFirst) {
     const auto withFlags = [](std::string email, bool isPrimary, bool isDefault) {
-        SendAsAddress a = address(std::move(email));
+        SendAsAddress a = sendAsStoreAddress(std::move(email));
         a.isPrimary = isPrimary;
         a.isDefault = isDefault;
         return a;
@@ -154,7 +154,7 @@ TEST(SendAsAddress, NamesItsMailAddressWithTheTrimmedDisplayName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.displayName.value_or("(none)"));
-        SendAsAddress a = address("Ann@Example.com");
+        SendAsAddress a = sendAsStoreAddress("Ann@Example.com");
         a.displayName = c.displayName;
         EXPECT_EQ(a.mailAddress(), (MailAddress{.name = c.name, .email = "Ann@Example.com"}));
     }

@@ -40,15 +40,15 @@ namespace {
 using F = SendFriction;
 using Findings = std::vector<SendFriction>;
 
-MailAddress bare(std::string email) { return MailAddress{.name = std::nullopt, .email = std::move(email)}; }
+MailAddress sendChecksBare(std::string email) { return MailAddress{.name = std::nullopt, .email = std::move(email)}; }
 
 Draft draftTo(std::vector<MailAddress> to) {
     return Draft{.id = "D1", .accountID = "a1", .to = std::move(to), .subject = "Plans", .bodyText = "See you."};
 }
 
-std::vector<MailAddress> people(int count) {
+std::vector<MailAddress> sendChecksPeople(int count) {
     std::vector<MailAddress> list;
-    for (int i = 0; i < count; ++i) list.push_back(bare("p" + std::to_string(i) + "@example.com"));
+    for (int i = 0; i < count; ++i) list.push_back(sendChecksBare("p" + std::to_string(i) + "@example.com"));
     return list;
 }
 
@@ -73,8 +73,8 @@ const SendFriction* firstBlocking(const Findings& findings) {
 }
 
 TEST(SendChecks, ReportsFindingsInCheckOrderWithBlockingOnesFirst) {
-    Draft draft = draftTo({bare("ann@example.com"), bare("bob@example")});
-    draft.cc = {bare("two@@example.com")};
+    Draft draft = draftTo({sendChecksBare("ann@example.com"), sendChecksBare("bob@example")});
+    draft.cc = {sendChecksBare("two@@example.com")};
     draft.subject = " \n\t";
     draft.bodyText = "Anbei die Datei.";
     const Findings findings = SendChecks::friction(draft, {}, SendLimits::gmail);
@@ -87,17 +87,17 @@ TEST(SendChecks, ReportsFindingsInCheckOrderWithBlockingOnesFirst) {
 
 TEST(SendChecks, FindsEachCaseAlone) {
     const auto withoutSubject = [] {
-        Draft draft = draftTo(people(1));
+        Draft draft = draftTo(sendChecksPeople(1));
         draft.subject = std::nullopt;
         return draft;
     };
     const auto reply = [](int count) {
-        Draft draft = draftTo(people(count));
+        Draft draft = draftTo(sendChecksPeople(count));
         draft.kind = DraftKind::reply;
         return draft;
     };
     const auto mentioning = [](std::string text, std::vector<std::string> attachments = {}) {
-        Draft draft = draftTo(people(1));
+        Draft draft = draftTo(sendChecksPeople(1));
         draft.bodyText = std::move(text);
         draft.attachments = std::move(attachments);
         return draft;
@@ -105,12 +105,12 @@ TEST(SendChecks, FindsEachCaseAlone) {
     Draft nobody = draftTo({});
     nobody.kind = DraftKind::reply;
     const FrictionCase cases[] = {
-        {"nothing to say", draftTo(people(1)), {}, {}},
+        {"nothing to say", draftTo(sendChecksPeople(1)), {}, {}},
         {"no recipients, and so neither invalid nor many", nobody, {}, {{F::NoRecipients{}}}},
         {"no subject at all", withoutSubject(), {}, {{F::EmptySubject{}}}},
         {"a reply to ten", reply(10), {}, {}},
         {"a reply to eleven", reply(11), {}, {{F::ManyRecipients{11}}}},
-        {"a new mail to fifty", draftTo(people(50)), {}, {}},
+        {"a new mail to fifty", draftTo(sendChecksPeople(50)), {}, {}},
         {"the word in the user's text", mentioning("See attached."), {}, {{F::MissingAttachment{"attached"}}}},
         {"the word with a file attached", mentioning("See attached.", {"/d/a.pdf"}), {10}, {}},
         {"a file the caller could not measure still counts", mentioning("See attached.", {"/d/gone.pdf"}), {}, {}},
@@ -121,7 +121,7 @@ TEST(SendChecks, FindsEachCaseAlone) {
 
 TEST(SendChecks, BlocksAttachmentsOrMessagesTooLargeForTheAccount) {
     const auto withText = [](std::size_t bytes) {
-        Draft draft = draftTo(people(1));
+        Draft draft = draftTo(sendChecksPeople(1));
         draft.bodyText = std::string(bytes, 'x');
         draft.attachments = {"/d/big.bin"};
         return draft;
@@ -161,7 +161,7 @@ OutgoingMail outgoingMail(const Draft& draft) {
 
 TEST(SendLimits, EstimateIsNeverBelowTheBuiltMessage) {
     const auto draftWith = [](std::string text, std::vector<std::int64_t> sizes, int recipients) {
-        Draft draft = draftTo(people(recipients));
+        Draft draft = draftTo(sendChecksPeople(recipients));
         draft.to.front().name = "Ann Example-Lengthy";
         draft.bodyText = std::move(text);
         for (std::size_t i = 0; i < sizes.size(); ++i) draft.attachments.push_back("/d/file" + std::to_string(i) + ".bin");
@@ -235,7 +235,7 @@ TEST(SendChecks, JudgesAddressesAsTheMailBuilderWritesThem) {
         EXPECT_EQ(SendChecks::isPlausibleAddress(c.address), c.plausible);
         // Every address the checks pass is one the builder writes.
         if (c.plausible) {
-            OutgoingMail mail = outgoingMail(draftTo({bare(c.address)}));
+            OutgoingMail mail = outgoingMail(draftTo({sendChecksBare(c.address)}));
             EXPECT_NO_THROW(static_cast<void>(MailBuilder::build(mail, zone, "B1")));
         }
     }

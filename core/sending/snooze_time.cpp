@@ -3,7 +3,7 @@
 namespace velmo::SnoozeTime {
 namespace {
 
-constexpr int kMonday = 2, kSaturday = 7;
+constexpr int kSnoozeTimeMonday = 2, kSnoozeTimeSaturday = 7;
 
 // About three hours ahead on the wall clock, the minute rounded up to the half hour; the calendar
 // carries an hour past 23 into the next day and minute 60 into the next hour.
@@ -39,9 +39,9 @@ std::vector<SnoozePreset> presets(Date now, const Calendar& calendar) {
         {SnoozePreset::ID::laterToday, calendar.isSameDay(later, now) ? "Later today" : "In three hours", later},
         {SnoozePreset::ID::tomorrow, "Tomorrow", morningOf(addingDays(1, today, calendar), calendar)},
         {SnoozePreset::ID::weekend, calendar.isDateInWeekend(now) ? "Next weekend" : "This weekend",
-         morningOf(addingDays(daysUntil(kSaturday, today, calendar), today, calendar), calendar)},
+         morningOf(addingDays(daysUntil(kSnoozeTimeSaturday, today, calendar), today, calendar), calendar)},
         {SnoozePreset::ID::nextWeek, "Next week",
-         morningOf(addingDays(daysUntil(kMonday, today, calendar), today, calendar), calendar)},
+         morningOf(addingDays(daysUntil(kSnoozeTimeMonday, today, calendar), today, calendar), calendar)},
     };
 }
 
@@ -49,7 +49,7 @@ std::vector<TimePreset> sendLaterPresets(Date now, const Calendar& calendar) {
     const Date today = calendar.startOfDay(now);
     const Date evening = calendar.dateBySettingTime(18, 0, 0, today).value_or(now);
     const Date tomorrowMorning = morningOf(addingDays(1, today, calendar), calendar);
-    const Date mondayMorning = morningOf(addingDays(daysUntil(kMonday, today, calendar), today, calendar), calendar);
+    const Date mondayMorning = morningOf(addingDays(daysUntil(kSnoozeTimeMonday, today, calendar), today, calendar), calendar);
     std::vector<TimePreset> choices;
     if (evening > now) choices.push_back({"evening", "This evening", evening});
     choices.push_back({"tomorrow", "Tomorrow morning", tomorrowMorning});

@@ -15,7 +15,7 @@ namespace {
 using Component = Calendar::Component;
 using Table = std::initializer_list<std::pair<std::string_view, int>>;
 
-constexpr int kMonday = 2, kSaturday = 7;
+constexpr int kSnoozeTimePhrasesMonday = 2, kSnoozeTimePhrasesSaturday = 7;
 
 std::optional<int> lookUp(Table table, std::string_view word) {
     for (const auto& [name, value] : table) {
@@ -270,9 +270,9 @@ std::optional<Typed> interpret(std::string_view text, Date now, const Calendar& 
         } else if (isTomorrow(word)) {
             typed.day = addingDays(1, today, calendar);
         } else if (word == "weekend") {
-            typed.day = addingDays(daysUntil(kSaturday, today, calendar), today, calendar);
+            typed.day = addingDays(daysUntil(kSnoozeTimePhrasesSaturday, today, calendar), today, calendar);
         } else if (word == "week" && next) {
-            typed.day = addingDays(daysUntil(kMonday, today, calendar), today, calendar);
+            typed.day = addingDays(daysUntil(kSnoozeTimePhrasesMonday, today, calendar), today, calendar);
         } else if (word == "month" && next) {
             const auto month = calendar.dateInterval(Component::month, now);
             typed.day = month ? std::optional<Date>(calendar.startOfDay(month->end)) : std::nullopt;

@@ -14,7 +14,7 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono;
-using Date = SnoozeTime::Date;
+using SnoozeTimeZonesDate = SnoozeTime::Date;
 
 // Across the clock changes of 2027: Berlin springs forward on 28 March and falls back on
 // 31 October, New York on 14 March and 7 November. Each case states wall-clock times; Python's
@@ -59,7 +59,7 @@ const ZoneCase kCases[] = {
 };
 
 // Milliseconds since 1970 of each wall-clock time in `zone`, as zoneinfo reads them.
-void zoneinfoInstants(const std::string& zone, const std::vector<std::string>& walls, std::map<std::string, Date>& out) {
+void zoneinfoInstants(const std::string& zone, const std::vector<std::string>& walls, std::map<std::string, SnoozeTimeZonesDate>& out) {
     std::string input;
     for (const auto& wall : walls) input += wall + "\n";
     const auto result = runPythonTool(sourceTreePath("tools/zone_times.py"), {zone}, input);
@@ -69,13 +69,13 @@ void zoneinfoInstants(const std::string& zone, const std::vector<std::string>& w
     for (const auto& wall : walls) {
         long long milliseconds = 0;
         ASSERT_TRUE(lines >> milliseconds) << result->output;
-        out[wall] = Date(std::chrono::milliseconds(milliseconds));
+        out[wall] = SnoozeTimeZonesDate(std::chrono::milliseconds(milliseconds));
     }
 }
 
-long long millisecondsOf(Date date) { return floor<milliseconds>(date).time_since_epoch().count(); }
+long long millisecondsOf(SnoozeTimeZonesDate date) { return floor<milliseconds>(date).time_since_epoch().count(); }
 
-std::optional<Date> choose(const std::string& choice, Date now, const Calendar& calendar) {
+std::optional<SnoozeTimeZonesDate> choose(const std::string& choice, SnoozeTimeZonesDate now, const Calendar& calendar) {
     if (choice.starts_with("preset:")) {
         for (const auto& preset : SnoozeTime::presets(now, calendar)) {
             if (rawValue(preset.id) == choice.substr(7)) return preset.date;
@@ -97,7 +97,7 @@ TEST(SnoozeTimeZones, ClockChangesMatchPythonZoneinfo) {
         walls[c.zone].push_back(c.now);
         if (*c.expected != '\0') walls[c.zone].push_back(c.expected);
     }
-    std::map<std::string, std::map<std::string, Date>> instants;
+    std::map<std::string, std::map<std::string, SnoozeTimeZonesDate>> instants;
     for (const auto& [zone, times] : walls) {
         zoneinfoInstants(zone, times, instants[zone]);
         if (HasFatalFailure() || IsSkipped()) return;
@@ -106,8 +106,8 @@ TEST(SnoozeTimeZones, ClockChangesMatchPythonZoneinfo) {
         SCOPED_TRACE(std::string(c.zone) + " at " + c.now + ": " + c.choice);
         const auto calendar = Calendar::gregorian(c.zone);
         ASSERT_TRUE(calendar);
-        const Date now = instants[c.zone][c.now];
-        const Date expected = *c.expected != '\0' ? instants[c.zone][c.expected] : now + c.elapsed;
+        const SnoozeTimeZonesDate now = instants[c.zone][c.now];
+        const SnoozeTimeZonesDate expected = *c.expected != '\0' ? instants[c.zone][c.expected] : now + c.elapsed;
         const auto chosen = choose(c.choice, now, *calendar);
         ASSERT_TRUE(chosen);
         // Compared in milliseconds, which a failure prints readably.

@@ -7,7 +7,7 @@ namespace velmo {
 
 namespace {
 
-using K = Account::CodingKeys;
+using AccountKey = Account::CodingKeys;
 
 constexpr std::string_view kFetchByEmail = R"sql(SELECT * FROM account WHERE email = :email)sql";
 
@@ -21,14 +21,14 @@ constexpr std::string_view kPurgeMessageBodies = R"sql(DELETE FROM message_body 
 constexpr std::string_view kPurgeMessages = R"sql(DELETE FROM message WHERE account_id = :id)sql";
 constexpr std::string_view kPurgeThreadLabels = R"sql(DELETE FROM thread_label WHERE account_id = :id)sql";
 // The schema's cascades and the thread trigger take the account's remaining rows with it.
-constexpr std::string_view kDeleteAccount = R"sql(DELETE FROM account WHERE id = :id)sql";
+constexpr std::string_view kAccountDeleteAccount = R"sql(DELETE FROM account WHERE id = :id)sql";
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view accountColumn(AccountKey key) { return rawValue(key); }
 
 }  // namespace
 
 RecordRow Account::toRow() const {
-    return detail::rowOf<K>(std::array<SqlValue, 8>{
+    return detail::rowOf<AccountKey>(std::array<SqlValue, 8>{
         detail::columnValue(id), detail::columnValue(email), detail::columnValue(historyID),
         detail::columnValue(syncState), detail::columnValue(backfillPage), detail::columnValue(watchExpires),
         detail::columnValue(inboxSyncedAt), detail::columnValue(backfillDoneAt)});
@@ -37,14 +37,14 @@ RecordRow Account::toRow() const {
 Account Account::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return Account{
-        .id = read.text(column(K::id)),
-        .email = read.text(column(K::email)),
-        .historyID = read.optionalText(column(K::historyID)),
-        .syncState = read.enumeration<SyncState>(column(K::syncState)),
-        .backfillPage = read.optionalText(column(K::backfillPage)),
-        .watchExpires = read.optionalTimestamp(column(K::watchExpires)),
-        .inboxSyncedAt = read.optionalTimestamp(column(K::inboxSyncedAt)),
-        .backfillDoneAt = read.optionalTimestamp(column(K::backfillDoneAt)),
+        .id = read.text(accountColumn(AccountKey::id)),
+        .email = read.text(accountColumn(AccountKey::email)),
+        .historyID = read.optionalText(accountColumn(AccountKey::historyID)),
+        .syncState = read.enumeration<SyncState>(accountColumn(AccountKey::syncState)),
+        .backfillPage = read.optionalText(accountColumn(AccountKey::backfillPage)),
+        .watchExpires = read.optionalTimestamp(accountColumn(AccountKey::watchExpires)),
+        .inboxSyncedAt = read.optionalTimestamp(accountColumn(AccountKey::inboxSyncedAt)),
+        .backfillDoneAt = read.optionalTimestamp(accountColumn(AccountKey::backfillDoneAt)),
     };
 }
 
@@ -57,7 +57,7 @@ bool Account::purge(Connection& db, std::string_view id) {
                                  kPurgeMessageBodies, kPurgeMessages, kPurgeThreadLabels}) {
         db.execute(statement, {{":id", id}});
     }
-    db.execute(kDeleteAccount, {{":id", id}});
+    db.execute(kAccountDeleteAccount, {{":id", id}});
     return db.changes() > 0;
 }
 

@@ -25,16 +25,16 @@ namespace {
 constexpr std::string_view kInsertThread = R"sql(INSERT INTO thread (account_id, id, subject, snippet, participants, last_date,
   message_count, is_unread, in_inbox, stack, has_attachment, history_id)
 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql";
-constexpr std::string_view kInsertThreadLabel =
+constexpr std::string_view kAccountGeneratorInsertThreadLabel =
     R"sql(INSERT INTO thread_label (account_id, thread_id, label_id) VALUES (?, ?, ?))sql";
 constexpr std::string_view kInsertMessage = R"sql(INSERT INTO message (account_id, id, thread_id, from_addr, to_addrs, cc_addrs, date,
   headers, label_ids, body_state)
 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql";
-constexpr std::string_view kInsertWrittenTo =
+constexpr std::string_view kAccountGeneratorInsertWrittenTo =
     R"sql(INSERT OR IGNORE INTO written_to (email, account_id) VALUES (?, ?))sql";
 constexpr std::string_view kInsertBody =
     R"sql(INSERT INTO message_body (account_id, message_id, html, text) VALUES (?, ?, ?, ?))sql";
-constexpr std::string_view kInsertAttachment = R"sql(INSERT INTO attachment (account_id, message_id, attachment_id, filename, mime_type, size)
+constexpr std::string_view kAccountGeneratorInsertAttachment = R"sql(INSERT INTO attachment (account_id, message_id, attachment_id, filename, mime_type, size)
 VALUES (?, ?, ?, ?, ?, ?))sql";
 
 constexpr std::array<std::string_view, 20> kFirstNames{
@@ -83,22 +83,22 @@ constexpr std::string_view kUmlautSubject = "Übersicht für März: Größe, Ma�
 constexpr std::int64_t kMessageSpacing = 5'400'000;  // 90 minutes between the messages of a thread
 constexpr std::size_t kMaximumReferences = 10;
 
-enum class Kind { personal, update, bulk };
+enum class AccountGeneratorKind { personal, update, bulk };
 
 struct KindRow {
     std::uint64_t upperDraw;  // the kind covers draws below this, above the previous row's
-    Kind kind;
+    AccountGeneratorKind kind;
     Stack stack;
     std::array<std::string_view, 2> baseLabels;
     std::size_t baseLabelCount;
 };
 constexpr std::array<KindRow, 6> kKinds{{
-    {15, Kind::personal, Stack::mustSee, {"IMPORTANT", "CATEGORY_PERSONAL"}, 2},
-    {25, Kind::personal, Stack::mustSee, {"CATEGORY_PERSONAL", ""}, 1},
-    {45, Kind::update, Stack::fyi, {"CATEGORY_UPDATES", ""}, 1},
-    {55, Kind::update, Stack::fyi, {"CATEGORY_FORUMS", ""}, 1},
-    {85, Kind::bulk, Stack::low, {"CATEGORY_PROMOTIONS", ""}, 1},
-    {100, Kind::bulk, Stack::low, {"CATEGORY_SOCIAL", ""}, 1},
+    {15, AccountGeneratorKind::personal, Stack::mustSee, {"IMPORTANT", "CATEGORY_PERSONAL"}, 2},
+    {25, AccountGeneratorKind::personal, Stack::mustSee, {"CATEGORY_PERSONAL", ""}, 1},
+    {45, AccountGeneratorKind::update, Stack::fyi, {"CATEGORY_UPDATES", ""}, 1},
+    {55, AccountGeneratorKind::update, Stack::fyi, {"CATEGORY_FORUMS", ""}, 1},
+    {85, AccountGeneratorKind::bulk, Stack::low, {"CATEGORY_PROMOTIONS", ""}, 1},
+    {100, AccountGeneratorKind::bulk, Stack::low, {"CATEGORY_SOCIAL", ""}, 1},
 }};
 
 const KindRow& kindOf(std::uint64_t draw) {
@@ -144,7 +144,7 @@ std::string asciiLowercase(std::string text) {
     return text;
 }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+std::string accountGeneratorReplaceAll(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
@@ -162,7 +162,7 @@ void run(Connection& db, std::string_view sql, std::initializer_list<SqlValue> a
     statement.reset();
 }
 
-SqlValue optionalText(const std::optional<std::string>& text) {
+SqlValue accountGeneratorOptionalText(const std::optional<std::string>& text) {
     if (!text) return nullptr;
     return *text;
 }
@@ -197,7 +197,7 @@ MailAddress AccountGenerator::service() {
     const auto company = pick(kCompanies, random);
     const auto localPart = pick(kServiceLocalParts, random);
     const auto domain = pick(detail::kExampleDomains, random);
-    const std::string host = replaceAll(asciiLowercase(std::string(company)), " ", "-");
+    const std::string host = accountGeneratorReplaceAll(asciiLowercase(std::string(company)), " ", "-");
     return MailAddress{std::string(company), std::string(localPart) + "@" + host + "." + std::string(domain)};
 }
 
@@ -224,21 +224,21 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
     const std::int64_t threadDate = date;
 
     const KindRow& kind = kindOf(random.next(100));
-    MailAddress sender = kind.kind == Kind::personal ? person() : service();
+    MailAddress sender = kind.kind == AccountGeneratorKind::personal ? person() : service();
 
     std::optional<std::string> subject;
     switch (kind.kind) {
-        case Kind::personal: {
+        case AccountGeneratorKind::personal: {
             const auto opener = pick(kOpeners, random);
             subject = std::string(opener) + " " + std::string(pick(kTopics, random));
             break;
         }
-        case Kind::update: {
+        case AccountGeneratorKind::update: {
             const auto text = pick(kUpdateSubjects, random);
             subject = std::string(text) + " " + std::to_string(random.next(99'000) + 1'000);
             break;
         }
-        case Kind::bulk: {
+        case AccountGeneratorKind::bulk: {
             const auto text = pick(kPromotionSubjects, random);
             subject = std::string(text) + " " + std::string(pick(kTopics, random));
             break;
@@ -254,7 +254,7 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
     } else if (countDraw >= 600) {
         messageCount = 2 + static_cast<std::int64_t>(random.next(4));
     }
-    if (kind.kind == Kind::bulk) messageCount = 1;
+    if (kind.kind == AccountGeneratorKind::bulk) messageCount = 1;
 
     // Fixed indices that exercise the edges of list rendering: no subject, a very long subject,
     // non-ASCII text and a very long sender name.
@@ -270,7 +270,7 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
     const double unreadDraw = random.fraction();
     const bool unread = inInbox && unreadDraw < (index < 500 ? 0.4 : 0.1);
     const bool snoozed = !inInbox && unreadDraw < 0.05;
-    const bool hasAttachment = kind.kind != Kind::bulk && random.fraction() < 0.12;
+    const bool hasAttachment = kind.kind != AccountGeneratorKind::bulk && random.fraction() < 0.12;
     const std::string snippet = sentence(static_cast<std::int64_t>(random.next(11)) + 8);
 
     std::vector<std::string> baseLabels;
@@ -279,22 +279,22 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
     if (inInbox) threadLabelIDs.emplace_back("INBOX");
     if (unread) threadLabelIDs.emplace_back("UNREAD");
     if (snoozed) threadLabelIDs.emplace_back("Label_snoozed");
-    if (kind.kind != Kind::bulk && random.fraction() < 0.06) {
+    if (kind.kind != AccountGeneratorKind::bulk && random.fraction() < 0.06) {
         const auto space = random.next(4);
         threadLabelIDs.push_back("Label_space_" + std::to_string(space + 1));
         if (random.fraction() < 0.2) threadLabelIDs.push_back("Label_space_" + std::to_string(space == 3 ? 1 : space + 2));
     }
 
     std::vector<MailAddress> participants{sender};
-    if (kind.kind == Kind::personal && messageCount >= 2) participants.push_back(me);
+    if (kind.kind == AccountGeneratorKind::personal && messageCount >= 2) participants.push_back(me);
 
     const std::string threadID = identifier('t', index);
     const std::string senderJSON = encodeAddressColumn(sender);
     run(db, kInsertThread,
-        {accountID, threadID, optionalText(subject), snippet, encodeAddressListColumn(participants), threadDate,
+        {accountID, threadID, accountGeneratorOptionalText(subject), snippet, encodeAddressListColumn(participants), threadDate,
          messageCount, flag(unread), flag(inInbox), std::string(rawValue(kind.stack)), flag(hasAttachment),
          std::to_string(1'000'000 - index)});
-    for (const auto& labelID : threadLabelIDs) run(db, kInsertThreadLabel, {accountID, threadID, labelID});
+    for (const auto& labelID : threadLabelIDs) run(db, kAccountGeneratorInsertThreadLabel, {accountID, threadID, labelID});
     threadLabels += static_cast<std::int64_t>(threadLabelIDs.size());
 
     const bool withBodies = index < options.threadsWithBodies;
@@ -312,13 +312,13 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
             for (const auto& earlier : earlierMessageIDs) references += (references.empty() ? "" : " ") + earlier;
             headers["References"] = references;
         }
-        if (kind.kind == Kind::bulk) {
+        if (kind.kind == AccountGeneratorKind::bulk) {
             headers["List-Unsubscribe"] =
                 "<https://" + std::string(detail::kExampleDomains[0]) + "/unsubscribe/" + messageID + ">";
         }
 
         // The conversation alternates between the sender and the owner.
-        const bool fromMe = kind.kind == Kind::personal && m % 2 == 1;
+        const bool fromMe = kind.kind == AccountGeneratorKind::personal && m % 2 == 1;
         std::vector<std::string> messageLabelIDs = baseLabels;
         if (inInbox) messageLabelIDs.emplace_back("INBOX");
         if (unread && m == messageCount - 1) messageLabelIDs.emplace_back("UNREAD");
@@ -331,7 +331,7 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
              encodeStringListColumn(messageLabelIDs), bodyState});
         ++messages;
 
-        if (fromMe) run(db, kInsertWrittenTo, {asciiLowercase(sender.email), accountID});
+        if (fromMe) run(db, kAccountGeneratorInsertWrittenTo, {asciiLowercase(sender.email), accountID});
 
         if (withBodies) {
             const auto paragraphCount = random.next(5) + 2;
@@ -341,8 +341,8 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
                 text += (p == 0 ? "" : "\n\n") + sentence(words);
             }
             SqlValue html = nullptr;
-            if (kind.kind == Kind::bulk) {
-                html = "<html><body><h1>" + subject.value_or("") + "</h1><p>" + replaceAll(text, "\n\n", "</p><p>") +
+            if (kind.kind == AccountGeneratorKind::bulk) {
+                html = "<html><body><h1>" + subject.value_or("") + "</h1><p>" + accountGeneratorReplaceAll(text, "\n\n", "</p><p>") +
                        "</p></body></html>";
             }
             run(db, kInsertBody, {accountID, messageID, std::move(html), std::move(text)});
@@ -354,7 +354,7 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
             const auto topic = pick(kTopics, random);
             const auto number = random.next(999) + 1;
             const auto size = static_cast<std::int64_t>(random.next(5'995'905)) + 4'096;
-            run(db, kInsertAttachment,
+            run(db, kAccountGeneratorInsertAttachment,
                 {accountID, messageID, identifier('a', index),
                  std::string(topic) + "-" + std::to_string(number) + "." + std::string(type.extension),
                  std::string(type.mimeType), size});

@@ -40,7 +40,7 @@ std::vector<std::string> split(const std::string& text) {
     return words;
 }
 
-std::string repeated(const std::string& text, int copies) {
+std::string accountGeneratorRepeated(const std::string& text, int copies) {
     std::string result = text;
     for (int i = 1; i < copies; ++i) result += " " + text;
     return result;
@@ -275,7 +275,7 @@ TEST_F(AccountGeneratorTest, FixedIndicesOfEveryThousandCarryTheirEdgeCases) {
         ASSERT_EQ(words.size() % 12, 0u);
         std::string once;
         for (std::size_t i = 0; i < words.size() / 12; ++i) once += (i ? " " : "") + words[i];
-        EXPECT_EQ(longSubject->subject, repeated(once, 12));
+        EXPECT_EQ(longSubject->subject, accountGeneratorRepeated(once, 12));
         if (longSubject->stack == Stack::low) {
             sawBulkLongSubject = true;
             const auto body = read([&](Connection& db) {
@@ -290,7 +290,7 @@ TEST_F(AccountGeneratorTest, FixedIndicesOfEveryThousandCarryTheirEdgeCases) {
         const MailAddress sender = longName->participants().at(0);
         const auto names = split(sender.name.value());
         ASSERT_EQ(names.size(), 12u);  // first and last name, six times
-        EXPECT_EQ(sender.name, repeated(names[0] + " " + names[1], 6));
+        EXPECT_EQ(sender.name, accountGeneratorRepeated(names[0] + " " + names[1], 6));
         const auto messages = read([&](Connection& db) { return Message::fetchThreadMessages(db, owner.id, longName->id); });
         for (const auto& message : messages) {
             EXPECT_TRUE(message.from == sender || message.to == std::vector<MailAddress>{sender});

@@ -16,11 +16,11 @@ namespace {
 
 class AccountTest : public StoreFixture {};
 
-const Account kAnn{.id = "a1", .email = "ann@example.com", .syncState = SyncState::idle};
+const Account kAccountAnn{.id = "a1", .email = "ann@example.com", .syncState = SyncState::idle};
 
 TEST_F(AccountTest, WritesNullForAbsentPositionsAndLeavesTheProgressColumnsAlone) {
     write([](Connection& db) {
-        MailRecords::insert(db, kAnn);
+        MailRecords::insert(db, kAccountAnn);
         db.execute("UPDATE account SET sync_phase = 'bodies', threads_total = 200, inbox_total = 40, "
                    "sync_error = 'offline'");
     });
@@ -31,7 +31,7 @@ TEST_F(AccountTest, WritesNullForAbsentPositionsAndLeavesTheProgressColumnsAlone
               }),
               1);
 
-    Account synced = kAnn;
+    Account synced = kAccountAnn;
     synced.historyID = "123";
     synced.inboxSyncedAt = Timestamp{5};
     write([&](Connection& db) { EXPECT_TRUE(MailRecords::update(db, synced)); });
@@ -45,13 +45,13 @@ TEST_F(AccountTest, WritesNullForAbsentPositionsAndLeavesTheProgressColumnsAlone
 }
 
 TEST_F(AccountTest, RefusesASecondAccountWithTheSameAddress) {
-    write([](Connection& db) { MailRecords::insert(db, kAnn); });
-    Account other = kAnn;
+    write([](Connection& db) { MailRecords::insert(db, kAccountAnn); });
+    Account other = kAccountAnn;
     other.id = "a2";
     other.syncState = SyncState::delta;
     EXPECT_THROW(write([&](Connection& db) { MailRecords::insert(db, other); }), SqliteError);
     EXPECT_EQ(read([](Connection& db) { return MailRecords::fetchAll<Account>(db, "SELECT * FROM account"); }),
-              std::vector<Account>{kAnn});
+              std::vector<Account>{kAccountAnn});
     EXPECT_EQ(read([](Connection& db) { return Account::fetchOne(db, "ANN@example.com"); }), std::nullopt);
 }
 

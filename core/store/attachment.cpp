@@ -7,19 +7,19 @@ namespace velmo {
 
 namespace {
 
-using K = Attachment::CodingKeys;
+using AttachmentKey = Attachment::CodingKeys;
 
-constexpr std::string_view kFetchAll = R"sql(
+constexpr std::string_view kAttachmentFetchAll = R"sql(
 SELECT * FROM attachment WHERE account_id = :accountID AND message_id = :messageID ORDER BY attachment_id
 )sql";
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view attachmentColumn(AttachmentKey key) { return rawValue(key); }
 
 }  // namespace
 
 RecordRow Attachment::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 8>{columnValue(accountID), columnValue(messageID),
+    return detail::rowOf<AttachmentKey>(std::array<SqlValue, 8>{columnValue(accountID), columnValue(messageID),
                                                     columnValue(attachmentID), columnValue(filename),
                                                     columnValue(mimeType), columnValue(size), columnValue(contentID),
                                                     columnValue(localPath)});
@@ -28,19 +28,19 @@ RecordRow Attachment::toRow() const {
 Attachment Attachment::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return Attachment{
-        .accountID = read.text(column(K::accountID)),
-        .messageID = read.text(column(K::messageID)),
-        .attachmentID = read.text(column(K::attachmentID)),
-        .filename = read.optionalText(column(K::filename)),
-        .mimeType = read.optionalText(column(K::mimeType)),
-        .size = read.optionalInt64(column(K::size)),
-        .contentID = read.optionalText(column(K::contentID)),
-        .localPath = read.optionalText(column(K::localPath)),
+        .accountID = read.text(attachmentColumn(AttachmentKey::accountID)),
+        .messageID = read.text(attachmentColumn(AttachmentKey::messageID)),
+        .attachmentID = read.text(attachmentColumn(AttachmentKey::attachmentID)),
+        .filename = read.optionalText(attachmentColumn(AttachmentKey::filename)),
+        .mimeType = read.optionalText(attachmentColumn(AttachmentKey::mimeType)),
+        .size = read.optionalInt64(attachmentColumn(AttachmentKey::size)),
+        .contentID = read.optionalText(attachmentColumn(AttachmentKey::contentID)),
+        .localPath = read.optionalText(attachmentColumn(AttachmentKey::localPath)),
     };
 }
 
 std::vector<Attachment> Attachment::fetchAll(Connection& db, std::string_view accountID, std::string_view messageID) {
-    return db.fetchAll(kFetchAll, {{":accountID", accountID}, {":messageID", messageID}}, fromRow);
+    return db.fetchAll(kAttachmentFetchAll, {{":accountID", accountID}, {":messageID", messageID}}, fromRow);
 }
 
 }  // namespace velmo

@@ -10,21 +10,21 @@ namespace velmo {
 
 namespace {
 
-using K = Draft::CodingKeys;
+using DraftKey = Draft::CodingKeys;
 
-constexpr std::string_view kFetchAll = R"sql(
+constexpr std::string_view kDraftFetchAll = R"sql(
 SELECT * FROM draft WHERE account_id = :accountID ORDER BY updated_at DESC
 )sql";
 constexpr std::string_view kFetchLatest = R"sql(
 SELECT * FROM draft WHERE account_id = :accountID AND thread_id = :threadID ORDER BY updated_at DESC LIMIT 1
 )sql";
 
-std::string_view column(K key) { return rawValue(key); }
-std::string key(K k) { return std::string(rawValue(k)); }
+std::string_view draftColumn(DraftKey draftKey) { return rawValue(draftKey); }
+std::string draftKey(DraftKey k) { return std::string(rawValue(k)); }
 
-std::vector<MailAddress> addressesOr(const nlohmann::json& json, K k) {
+std::vector<MailAddress> addressesOr(const nlohmann::json& json, DraftKey k) {
     std::vector<MailAddress> addresses;
-    if (const nlohmann::json* found = JSONFields::optionalMember(json, key(k))) {
+    if (const nlohmann::json* found = JSONFields::optionalMember(json, draftKey(k))) {
         for (const nlohmann::json& element : JSONFields::array(*found)) addresses.push_back(element.get<MailAddress>());
     }
     return addresses;
@@ -34,7 +34,7 @@ std::vector<MailAddress> addressesOr(const nlohmann::json& json, K k) {
 
 RecordRow Draft::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 16>{
+    return detail::rowOf<DraftKey>(std::array<SqlValue, 16>{
         columnValue(id), columnValue(accountID), columnValue(threadID), columnValue(inReplyTo),
         encodeAddressListColumn(to), encodeAddressListColumn(cc), encodeAddressListColumn(bcc), columnValue(subject),
         columnValue(bodyText), encodeStringListColumn(attachments), columnValue(updatedAt), columnValue(kind),
@@ -44,27 +44,27 @@ RecordRow Draft::toRow() const {
 Draft Draft::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return Draft{
-        .id = read.text(column(K::id)),
-        .accountID = read.text(column(K::accountID)),
-        .threadID = read.optionalText(column(K::threadID)),
-        .inReplyTo = read.optionalText(column(K::inReplyTo)),
-        .to = read.jsonOr(column(K::to), detail::readAddressListColumn, {}),
-        .cc = read.jsonOr(column(K::cc), detail::readAddressListColumn, {}),
-        .bcc = read.jsonOr(column(K::bcc), detail::readAddressListColumn, {}),
-        .subject = read.optionalText(column(K::subject)),
-        .bodyText = read.optionalText(column(K::bodyText)),
-        .attachments = read.jsonOr(column(K::attachments), detail::readStringListColumn, {}),
-        .updatedAt = read.timestamp(column(K::updatedAt)),
-        .kind = read.enumerationOr<DraftKind>(column(K::kind), DraftKind::new_),
-        .sendAt = read.optionalTimestamp(column(K::sendAt)),
-        .followUpAt = read.optionalTimestamp(column(K::followUpAt)),
-        .fromEmail = read.optionalText(column(K::fromEmail)),
-        .requestsReadReceipt = read.booleanOr(column(K::requestsReadReceipt), false),
+        .id = read.text(draftColumn(DraftKey::id)),
+        .accountID = read.text(draftColumn(DraftKey::accountID)),
+        .threadID = read.optionalText(draftColumn(DraftKey::threadID)),
+        .inReplyTo = read.optionalText(draftColumn(DraftKey::inReplyTo)),
+        .to = read.jsonOr(draftColumn(DraftKey::to), detail::readAddressListColumn, {}),
+        .cc = read.jsonOr(draftColumn(DraftKey::cc), detail::readAddressListColumn, {}),
+        .bcc = read.jsonOr(draftColumn(DraftKey::bcc), detail::readAddressListColumn, {}),
+        .subject = read.optionalText(draftColumn(DraftKey::subject)),
+        .bodyText = read.optionalText(draftColumn(DraftKey::bodyText)),
+        .attachments = read.jsonOr(draftColumn(DraftKey::attachments), detail::readStringListColumn, {}),
+        .updatedAt = read.timestamp(draftColumn(DraftKey::updatedAt)),
+        .kind = read.enumerationOr<DraftKind>(draftColumn(DraftKey::kind), DraftKind::new_),
+        .sendAt = read.optionalTimestamp(draftColumn(DraftKey::sendAt)),
+        .followUpAt = read.optionalTimestamp(draftColumn(DraftKey::followUpAt)),
+        .fromEmail = read.optionalText(draftColumn(DraftKey::fromEmail)),
+        .requestsReadReceipt = read.booleanOr(draftColumn(DraftKey::requestsReadReceipt), false),
     };
 }
 
 std::vector<Draft> Draft::fetchAll(Connection& db, std::string_view accountID) {
-    return db.fetchAll(kFetchAll, {{":accountID", accountID}}, fromRow);
+    return db.fetchAll(kDraftFetchAll, {{":accountID", accountID}}, fromRow);
 }
 
 std::optional<Draft> Draft::fetchLatest(Connection& db, std::string_view accountID, std::string_view threadID) {
@@ -74,45 +74,45 @@ std::optional<Draft> Draft::fetchLatest(Connection& db, std::string_view account
 void to_json(nlohmann::json& json, const Draft& draft) {
     using JSONFields::putIfPresent;
     json = nlohmann::json::object();
-    json[key(K::id)] = draft.id;
-    json[key(K::accountID)] = draft.accountID;
-    putIfPresent(json, key(K::threadID), draft.threadID);
-    putIfPresent(json, key(K::inReplyTo), draft.inReplyTo);
-    json[key(K::to)] = draft.to;
-    json[key(K::cc)] = draft.cc;
-    json[key(K::bcc)] = draft.bcc;
-    putIfPresent(json, key(K::subject), draft.subject);
-    putIfPresent(json, key(K::bodyText), draft.bodyText);
-    json[key(K::attachments)] = draft.attachments;
-    json[key(K::updatedAt)] = draft.updatedAt;
-    json[key(K::kind)] = draft.kind;
-    putIfPresent(json, key(K::sendAt), draft.sendAt);
-    putIfPresent(json, key(K::followUpAt), draft.followUpAt);
-    putIfPresent(json, key(K::fromEmail), draft.fromEmail);
-    json[key(K::requestsReadReceipt)] = draft.requestsReadReceipt;
+    json[draftKey(DraftKey::id)] = draft.id;
+    json[draftKey(DraftKey::accountID)] = draft.accountID;
+    putIfPresent(json, draftKey(DraftKey::threadID), draft.threadID);
+    putIfPresent(json, draftKey(DraftKey::inReplyTo), draft.inReplyTo);
+    json[draftKey(DraftKey::to)] = draft.to;
+    json[draftKey(DraftKey::cc)] = draft.cc;
+    json[draftKey(DraftKey::bcc)] = draft.bcc;
+    putIfPresent(json, draftKey(DraftKey::subject), draft.subject);
+    putIfPresent(json, draftKey(DraftKey::bodyText), draft.bodyText);
+    json[draftKey(DraftKey::attachments)] = draft.attachments;
+    json[draftKey(DraftKey::updatedAt)] = draft.updatedAt;
+    json[draftKey(DraftKey::kind)] = draft.kind;
+    putIfPresent(json, draftKey(DraftKey::sendAt), draft.sendAt);
+    putIfPresent(json, draftKey(DraftKey::followUpAt), draft.followUpAt);
+    putIfPresent(json, draftKey(DraftKey::fromEmail), draft.fromEmail);
+    json[draftKey(DraftKey::requestsReadReceipt)] = draft.requestsReadReceipt;
 }
 
 void from_json(const nlohmann::json& json, Draft& draft) {
     using namespace JSONFields;
-    const auto text = [&](K k) { return optionalValue(json, key(k), JSONFields::string); };
-    const auto time = [&](K k) { return optionalValue(json, key(k), value<Timestamp>); };
+    const auto text = [&](DraftKey k) { return optionalValue(json, draftKey(k), JSONFields::string); };
+    const auto time = [&](DraftKey k) { return optionalValue(json, draftKey(k), value<Timestamp>); };
     draft = Draft{
-        .id = string(member(json, key(K::id))),
-        .accountID = string(member(json, key(K::accountID))),
-        .threadID = text(K::threadID),
-        .inReplyTo = text(K::inReplyTo),
-        .to = addressesOr(json, K::to),
-        .cc = addressesOr(json, K::cc),
-        .bcc = addressesOr(json, K::bcc),
-        .subject = text(K::subject),
-        .bodyText = text(K::bodyText),
-        .attachments = optionalValue(json, key(K::attachments), strings).value_or(std::vector<std::string>{}),
-        .updatedAt = member(json, key(K::updatedAt)).get<Timestamp>(),
-        .kind = optionalValue(json, key(K::kind), value<DraftKind>).value_or(DraftKind::new_),
-        .sendAt = time(K::sendAt),
-        .followUpAt = time(K::followUpAt),
-        .fromEmail = text(K::fromEmail),
-        .requestsReadReceipt = optionalValue(json, key(K::requestsReadReceipt), boolean).value_or(false),
+        .id = string(member(json, draftKey(DraftKey::id))),
+        .accountID = string(member(json, draftKey(DraftKey::accountID))),
+        .threadID = text(DraftKey::threadID),
+        .inReplyTo = text(DraftKey::inReplyTo),
+        .to = addressesOr(json, DraftKey::to),
+        .cc = addressesOr(json, DraftKey::cc),
+        .bcc = addressesOr(json, DraftKey::bcc),
+        .subject = text(DraftKey::subject),
+        .bodyText = text(DraftKey::bodyText),
+        .attachments = optionalValue(json, draftKey(DraftKey::attachments), strings).value_or(std::vector<std::string>{}),
+        .updatedAt = member(json, draftKey(DraftKey::updatedAt)).get<Timestamp>(),
+        .kind = optionalValue(json, draftKey(DraftKey::kind), value<DraftKind>).value_or(DraftKind::new_),
+        .sendAt = time(DraftKey::sendAt),
+        .followUpAt = time(DraftKey::followUpAt),
+        .fromEmail = text(DraftKey::fromEmail),
+        .requestsReadReceipt = optionalValue(json, draftKey(DraftKey::requestsReadReceipt), boolean).value_or(false),
     };
 }
 

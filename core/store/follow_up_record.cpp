@@ -8,9 +8,9 @@ namespace velmo {
 
 namespace {
 
-using K = FollowUpRecord::CodingKeys;
+using FollowUpRecordKey = FollowUpRecord::CodingKeys;
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view followUpRecordColumn(FollowUpRecordKey key) { return rawValue(key); }
 
 constexpr std::string_view kDue = R"sql(
 SELECT * FROM follow_up WHERE remind_at <= :now AND fired_at IS NULL ORDER BY remind_at
@@ -24,7 +24,7 @@ SELECT MIN(remind_at) FROM follow_up WHERE fired_at IS NULL
 
 RecordRow FollowUpRecord::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID),
+    return detail::rowOf<FollowUpRecordKey>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID),
                                                     columnValue(messageID), columnValue(sentAt),
                                                     columnValue(remindAt), columnValue(firedAt),
                                                     columnValue(notifiedAt)});
@@ -32,13 +32,13 @@ RecordRow FollowUpRecord::toRow() const {
 
 FollowUpRecord FollowUpRecord::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return FollowUpRecord{.accountID = read.text(column(K::accountID)),
-                          .threadID = read.text(column(K::threadID)),
-                          .messageID = read.text(column(K::messageID)),
-                          .sentAt = read.timestamp(column(K::sentAt)),
-                          .remindAt = read.timestamp(column(K::remindAt)),
-                          .firedAt = read.optionalTimestamp(column(K::firedAt)),
-                          .notifiedAt = read.optionalTimestamp(column(K::notifiedAt))};
+    return FollowUpRecord{.accountID = read.text(followUpRecordColumn(FollowUpRecordKey::accountID)),
+                          .threadID = read.text(followUpRecordColumn(FollowUpRecordKey::threadID)),
+                          .messageID = read.text(followUpRecordColumn(FollowUpRecordKey::messageID)),
+                          .sentAt = read.timestamp(followUpRecordColumn(FollowUpRecordKey::sentAt)),
+                          .remindAt = read.timestamp(followUpRecordColumn(FollowUpRecordKey::remindAt)),
+                          .firedAt = read.optionalTimestamp(followUpRecordColumn(FollowUpRecordKey::firedAt)),
+                          .notifiedAt = read.optionalTimestamp(followUpRecordColumn(FollowUpRecordKey::notifiedAt))};
 }
 
 std::optional<FollowUpRecord> FollowUpRecord::find(Connection& db, std::string_view accountID,

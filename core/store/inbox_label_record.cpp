@@ -18,14 +18,14 @@ namespace {
 constexpr std::string_view kStacks = R"sql(
 SELECT label_id, stack FROM inbox_label WHERE account_id = :accountID
 )sql";
-constexpr std::string_view kDelete = R"sql(
+constexpr std::string_view kInboxLabelRecordDelete = R"sql(
 DELETE FROM inbox_label WHERE account_id = :accountID AND label_id = :labelID
 )sql";
 constexpr std::string_view kLabelThreads = R"sql(
 SELECT DISTINCT thread_id FROM thread_label
 WHERE account_id = :accountID AND label_id IN (SELECT value FROM json_each(:labelIDs))
 )sql";
-constexpr std::string_view kMessageLabels = R"sql(
+constexpr std::string_view kInboxLabelRecordMessageLabels = R"sql(
 SELECT label_ids FROM message WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
 constexpr std::string_view kUpdateInInbox = R"sql(
@@ -48,7 +48,7 @@ std::vector<std::string> accountsNeedingReviewOf(Connection& db) {
 void rederiveInInbox(Connection& db, std::string_view accountID, const std::string& threadID,
                      const InboxLabels& inboxLabels, const SystemLabels& labels) {
     std::vector<std::vector<std::string>> labelLists;
-    db.forEachRow(kMessageLabels, {{":accountID", accountID}, {":threadID", threadID}}, [&](const Row& row) {
+    db.forEachRow(kInboxLabelRecordMessageLabels, {{":accountID", accountID}, {":threadID", threadID}}, [&](const Row& row) {
         labelLists.push_back(decodeStringListColumn(row.optionalText(0)).value_or(std::vector<std::string>{}));
     });
     if (labelLists.empty()) return;
@@ -91,7 +91,7 @@ void InboxLabelRecord::setStacks(Connection& db, std::string_view accountID,
             MailRecords::upsert(db, InboxLabelRecord{.accountID = std::string(accountID), .labelID = labelID,
                                                      .stack = *stack});
         } else {
-            db.execute(kDelete, {{":accountID", accountID}, {":labelID", labelID}});
+            db.execute(kInboxLabelRecordDelete, {{":accountID", accountID}, {":labelID", labelID}});
         }
         labelIDs.insert(labelID);
     }

@@ -22,8 +22,8 @@
 namespace velmo {
 namespace {
 
-const MailAddress kBob{.name = "Bob", .email = "bob@example.com"};
-const MailAddress kAnn{.name = std::nullopt, .email = "ann@example.com"};
+const MailAddress kJsonColumnBob{.name = "Bob", .email = "bob@example.com"};
+const MailAddress kJsonColumnAnn{.name = std::nullopt, .email = "ann@example.com"};
 
 ActionPayload archivePayload() {
     return ActionPayload{
@@ -55,8 +55,8 @@ SendPayload sendPayload() {
     OutgoingMail mail;
     mail.messageID = "<s1@velmo>";
     mail.date = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(1000));
-    mail.from = kAnn;
-    mail.to = {kBob};
+    mail.from = kJsonColumnAnn;
+    mail.to = {kJsonColumnBob};
     mail.subject = "Hi";
     mail.text = "Hello";
     return SendPayload{.mail = mail,
@@ -74,9 +74,9 @@ TEST(JSONColumn, WritesCompactTextWithKeysAscending) {
         {"empty list", encodeStringListColumn({}), "[]"},
         {"label ids", encodeStringListColumn({"INBOX", "UNREAD"}), R"(["INBOX","UNREAD"])"},
         {"empty address list", encodeAddressListColumn({}), "[]"},
-        {"addresses with and without a name", encodeAddressListColumn({kBob, kAnn}),
+        {"addresses with and without a name", encodeAddressListColumn({kJsonColumnBob, kJsonColumnAnn}),
          R"([{"email":"bob@example.com","name":"Bob"},{"email":"ann@example.com"}])"},
-        {"address without a name", encodeAddressColumn(kAnn), R"({"email":"ann@example.com"})"},
+        {"address without a name", encodeAddressColumn(kJsonColumnAnn), R"({"email":"ann@example.com"})"},
         {"empty map", encodeHeadersColumn({}), "{}"},
         {"headers", encodeHeadersColumn({{"Subject", "Hi"}, {"From", "Bob <bob@example.com>"}, {"List-Id", "x"}}),
          R"({"From":"Bob <bob@example.com>","List-Id":"x","Subject":"Hi"})"},
@@ -121,9 +121,9 @@ TEST(JSONColumn, DecodesOnlyTextOfItsType) {
     EXPECT_EQ(decodeAddressListColumn(std::nullopt), std::nullopt);
     EXPECT_EQ(decodeAddressListColumn("[]"), std::vector<MailAddress>{});
     EXPECT_EQ(decodeAddressListColumn(R"([{"email":"bob@example.com","name":"Bob"},{"email":"ann@example.com","name":null}])"),
-              (std::vector<MailAddress>{kBob, kAnn}));
+              (std::vector<MailAddress>{kJsonColumnBob, kJsonColumnAnn}));
     EXPECT_EQ(decodeAddressListColumn(R"({"email":"ann@example.com"})"), std::nullopt);
-    EXPECT_EQ(decodeAddressColumn(R"({"email":"ann@example.com"})"), kAnn);
+    EXPECT_EQ(decodeAddressColumn(R"({"email":"ann@example.com"})"), kJsonColumnAnn);
     EXPECT_EQ(decodeStringListColumn(R"(["INBOX","UNREAD"])"), (std::vector<std::string>{"INBOX", "UNREAD"}));
     EXPECT_EQ(decodeStringListColumn(R"(["INBOX",7])"), std::nullopt);
     EXPECT_EQ(decodeHeadersColumn("{}"), (std::map<std::string, std::string>{}));
@@ -165,8 +165,8 @@ TEST(JSONColumn, ReadsPayloadsBackWhole) {
     }
 
     SendPayload sent = sendPayload();
-    sent.draft = Draft{.id = "d2", .accountID = "a1", .threadID = "t1", .inReplyTo = "<m1@x>", .to = {kBob},
-                       .cc = {kAnn}, .bcc = {kAnn}, .subject = "Re: Hi", .bodyText = "Sure", .attachments = {"a.pdf"},
+    sent.draft = Draft{.id = "d2", .accountID = "a1", .threadID = "t1", .inReplyTo = "<m1@x>", .to = {kJsonColumnBob},
+                       .cc = {kJsonColumnAnn}, .bcc = {kJsonColumnAnn}, .subject = "Re: Hi", .bodyText = "Sure", .attachments = {"a.pdf"},
                        .updatedAt = Timestamp{1}, .kind = DraftKind::reply, .sendAt = Timestamp{2},
                        .followUpAt = Timestamp{3}, .fromEmail = "ann@work.example.com", .requestsReadReceipt = true};
     sent.failure = SendFailureReason::attachmentMissing;

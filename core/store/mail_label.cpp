@@ -8,7 +8,7 @@ namespace velmo {
 
 namespace {
 
-using K = MailLabel::CodingKeys;
+using MailLabelKey = MailLabel::CodingKeys;
 
 constexpr std::string_view kFetchByAccount = R"sql(
 SELECT * FROM label WHERE account_id = :accountID ORDER BY name
@@ -19,16 +19,16 @@ SELECT * FROM label WHERE role = :role ORDER BY name
 constexpr std::string_view kIDsWithRole = R"sql(
 SELECT id FROM label WHERE account_id = :accountID AND role = :role
 )sql";
-constexpr std::string_view kFetchOne = R"sql(
+constexpr std::string_view kMailLabelFetchOne = R"sql(
 SELECT * FROM label WHERE account_id = :accountID AND id = :id
 )sql";
 
-std::string key(K k) { return std::string(rawValue(k)); }
+std::string mailLabelKey(MailLabelKey k) { return std::string(rawValue(k)); }
 
 }  // namespace
 
 RecordRow MailLabel::toRow() const {
-    return detail::rowOf<K>(std::array<SqlValue, 5>{detail::columnValue(accountID), detail::columnValue(id),
+    return detail::rowOf<MailLabelKey>(std::array<SqlValue, 5>{detail::columnValue(accountID), detail::columnValue(id),
                                                     detail::columnValue(name), detail::columnValue(type),
                                                     detail::columnValue(role)});
 }
@@ -36,11 +36,11 @@ RecordRow MailLabel::toRow() const {
 MailLabel MailLabel::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return MailLabel{
-        .accountID = read.text(rawValue(K::accountID)),
-        .id = read.text(rawValue(K::id)),
-        .name = read.text(rawValue(K::name)),
-        .type = read.enumeration<LabelType>(rawValue(K::type)),
-        .role = read.optionalEnumeration<LabelRole>(rawValue(K::role)),
+        .accountID = read.text(rawValue(MailLabelKey::accountID)),
+        .id = read.text(rawValue(MailLabelKey::id)),
+        .name = read.text(rawValue(MailLabelKey::name)),
+        .type = read.enumeration<LabelType>(rawValue(MailLabelKey::type)),
+        .role = read.optionalEnumeration<LabelRole>(rawValue(MailLabelKey::role)),
     };
 }
 
@@ -58,25 +58,25 @@ std::vector<std::string> MailLabel::idsWithRole(Connection& db, std::string_view
 }
 
 std::optional<MailLabel> MailLabel::fetchOne(Connection& db, std::string_view accountID, std::string_view id) {
-    return db.fetchOne(kFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
+    return db.fetchOne(kMailLabelFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
 }
 
 void to_json(nlohmann::json& json, const MailLabel& label) {
     json = nlohmann::json::object();
-    json[key(K::accountID)] = label.accountID;
-    json[key(K::id)] = label.id;
-    json[key(K::name)] = label.name;
-    json[key(K::type)] = label.type;
-    JSONFields::putIfPresent(json, key(K::role), label.role);
+    json[mailLabelKey(MailLabelKey::accountID)] = label.accountID;
+    json[mailLabelKey(MailLabelKey::id)] = label.id;
+    json[mailLabelKey(MailLabelKey::name)] = label.name;
+    json[mailLabelKey(MailLabelKey::type)] = label.type;
+    JSONFields::putIfPresent(json, mailLabelKey(MailLabelKey::role), label.role);
 }
 
 void from_json(const nlohmann::json& json, MailLabel& label) {
     label = MailLabel{
-        .accountID = JSONFields::string(JSONFields::member(json, key(K::accountID))),
-        .id = JSONFields::string(JSONFields::member(json, key(K::id))),
-        .name = JSONFields::string(JSONFields::member(json, key(K::name))),
-        .type = JSONFields::member(json, key(K::type)).get<LabelType>(),
-        .role = JSONFields::optionalValue(json, key(K::role), JSONFields::value<LabelRole>),
+        .accountID = JSONFields::string(JSONFields::member(json, mailLabelKey(MailLabelKey::accountID))),
+        .id = JSONFields::string(JSONFields::member(json, mailLabelKey(MailLabelKey::id))),
+        .name = JSONFields::string(JSONFields::member(json, mailLabelKey(MailLabelKey::name))),
+        .type = JSONFields::member(json, mailLabelKey(MailLabelKey::type)).get<LabelType>(),
+        .role = JSONFields::optionalValue(json, mailLabelKey(MailLabelKey::role), JSONFields::value<LabelRole>),
     };
 }
 

@@ -10,7 +10,7 @@ namespace velmo {
 
 namespace {
 
-using K = MailSpace::CodingKeys;
+using MailSpaceKey = MailSpace::CodingKeys;
 
 constexpr std::string_view kFetchOrdered = R"sql(
 SELECT * FROM space ORDER BY sort_order, name, id
@@ -58,16 +58,16 @@ std::string MailSpace::labelName() const { return SpaceRules::labelName(name); }
 
 RecordRow MailSpace::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(
+    return detail::rowOf<MailSpaceKey>(
         std::array<SqlValue, 4>{columnValue(id), columnValue(name), columnValue(icon), columnValue(sortOrder)});
 }
 
 MailSpace MailSpace::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return MailSpace{.id = read.text(rawValue(K::id)),
-                     .name = read.text(rawValue(K::name)),
-                     .icon = read.text(rawValue(K::icon)),
-                     .sortOrder = read.int64(rawValue(K::sortOrder))};
+    return MailSpace{.id = read.text(rawValue(MailSpaceKey::id)),
+                     .name = read.text(rawValue(MailSpaceKey::name)),
+                     .icon = read.text(rawValue(MailSpaceKey::icon)),
+                     .sortOrder = read.int64(rawValue(MailSpaceKey::sortOrder))};
 }
 
 std::vector<MailSpace> MailSpace::fetchOrdered(Connection& db) { return db.fetchAll(kFetchOrdered, {}, fromRow); }

@@ -8,9 +8,9 @@ namespace velmo {
 
 namespace {
 
-using K = MailThread::CodingKeys;
+using MailThreadKey = MailThread::CodingKeys;
 
-constexpr std::string_view kFetchOne = R"sql(
+constexpr std::string_view kMailThreadFetchOne = R"sql(
 SELECT * FROM thread WHERE account_id = :accountID AND id = :id
 )sql";
 
@@ -20,9 +20,9 @@ JOIN thread ON thread.account_id = thread_label.account_id
 WHERE thread_label.account_id = :accountID AND thread_label.label_id = :labelID
 ORDER BY thread.last_date DESC)sql";
 
-constexpr std::string_view kLimit = " LIMIT :limit";
+constexpr std::string_view kMailThreadLimit = " LIMIT :limit";
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view mailThreadColumn(MailThreadKey key) { return rawValue(key); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void MailThread::setParticipants(const std::vector<MailAddress>& participants) {
 
 RecordRow MailThread::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 12>{
+    return detail::rowOf<MailThreadKey>(std::array<SqlValue, 12>{
         columnValue(accountID), columnValue(id), columnValue(subject), columnValue(snippet),
         columnValue(participantsJSON), columnValue(lastDate), columnValue(messageCount), columnValue(isUnread),
         columnValue(inInbox), columnValue(stack), columnValue(hasAttachment), columnValue(historyID)});
@@ -64,29 +64,29 @@ RecordRow MailThread::toRow() const {
 MailThread MailThread::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return MailThread{
-        .accountID = read.text(column(K::accountID)),
-        .id = read.text(column(K::id)),
-        .subject = read.optionalText(column(K::subject)),
-        .snippet = read.optionalText(column(K::snippet)),
-        .participantsJSON = read.optionalText(column(K::participantsJSON)),
-        .lastDate = read.timestamp(column(K::lastDate)),
-        .messageCount = read.int64(column(K::messageCount)),
-        .isUnread = read.boolean(column(K::isUnread)),
-        .inInbox = read.boolean(column(K::inInbox)),
-        .stack = read.enumeration<Stack>(column(K::stack)),
-        .hasAttachment = read.boolean(column(K::hasAttachment)),
-        .historyID = read.optionalText(column(K::historyID)),
+        .accountID = read.text(mailThreadColumn(MailThreadKey::accountID)),
+        .id = read.text(mailThreadColumn(MailThreadKey::id)),
+        .subject = read.optionalText(mailThreadColumn(MailThreadKey::subject)),
+        .snippet = read.optionalText(mailThreadColumn(MailThreadKey::snippet)),
+        .participantsJSON = read.optionalText(mailThreadColumn(MailThreadKey::participantsJSON)),
+        .lastDate = read.timestamp(mailThreadColumn(MailThreadKey::lastDate)),
+        .messageCount = read.int64(mailThreadColumn(MailThreadKey::messageCount)),
+        .isUnread = read.boolean(mailThreadColumn(MailThreadKey::isUnread)),
+        .inInbox = read.boolean(mailThreadColumn(MailThreadKey::inInbox)),
+        .stack = read.enumeration<Stack>(mailThreadColumn(MailThreadKey::stack)),
+        .hasAttachment = read.boolean(mailThreadColumn(MailThreadKey::hasAttachment)),
+        .historyID = read.optionalText(mailThreadColumn(MailThreadKey::historyID)),
     };
 }
 
 std::optional<MailThread> MailThread::fetchOne(Connection& db, std::string_view accountID, std::string_view id) {
-    return db.fetchOne(kFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
+    return db.fetchOne(kMailThreadFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
 }
 
 std::vector<MailThread> MailThread::fetchInLabel(Connection& db, std::string_view accountID,
                                                  std::string_view labelID, std::optional<std::int64_t> limit) {
     if (!limit) return db.fetchAll(kFetchInLabel, {{":accountID", accountID}, {":labelID", labelID}}, fromRow);
-    static const std::string limited = std::string(kFetchInLabel) + std::string(kLimit);
+    static const std::string limited = std::string(kFetchInLabel) + std::string(kMailThreadLimit);
     return db.fetchAll(limited, {{":accountID", accountID}, {":labelID", labelID}, {":limit", *limit}}, fromRow);
 }
 

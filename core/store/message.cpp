@@ -9,22 +9,22 @@ namespace velmo {
 
 namespace {
 
-using K = Message::CodingKeys;
+using MessageKey = Message::CodingKeys;
 
-constexpr std::string_view kFetchOne = R"sql(
+constexpr std::string_view kMessageFetchOne = R"sql(
 SELECT * FROM message WHERE account_id = :accountID AND id = :id
 )sql";
 constexpr std::string_view kFetchThreadMessages = R"sql(
 SELECT * FROM message WHERE account_id = :accountID AND thread_id = :threadID ORDER BY date
 )sql";
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view messageColumn(MessageKey key) { return rawValue(key); }
 
 }  // namespace
 
 RecordRow Message::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 10>{
+    return detail::rowOf<MessageKey>(std::array<SqlValue, 10>{
         columnValue(accountID),
         columnValue(id),
         columnValue(threadID),
@@ -41,21 +41,21 @@ RecordRow Message::toRow() const {
 Message Message::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return Message{
-        .accountID = read.text(column(K::accountID)),
-        .id = read.text(column(K::id)),
-        .threadID = read.text(column(K::threadID)),
-        .from = read.optionalJSON(column(K::from), detail::readAddressColumn),
-        .to = read.jsonOr(column(K::to), detail::readAddressListColumn, {}),
-        .cc = read.jsonOr(column(K::cc), detail::readAddressListColumn, {}),
-        .date = read.timestamp(column(K::date)),
-        .headers = read.jsonOr(column(K::headers), detail::readHeadersColumn, {}),
-        .labelIDs = read.jsonOr(column(K::labelIDs), detail::readStringListColumn, {}),
-        .bodyState = read.enumeration<BodyState>(column(K::bodyState)),
+        .accountID = read.text(messageColumn(MessageKey::accountID)),
+        .id = read.text(messageColumn(MessageKey::id)),
+        .threadID = read.text(messageColumn(MessageKey::threadID)),
+        .from = read.optionalJSON(messageColumn(MessageKey::from), detail::readAddressColumn),
+        .to = read.jsonOr(messageColumn(MessageKey::to), detail::readAddressListColumn, {}),
+        .cc = read.jsonOr(messageColumn(MessageKey::cc), detail::readAddressListColumn, {}),
+        .date = read.timestamp(messageColumn(MessageKey::date)),
+        .headers = read.jsonOr(messageColumn(MessageKey::headers), detail::readHeadersColumn, {}),
+        .labelIDs = read.jsonOr(messageColumn(MessageKey::labelIDs), detail::readStringListColumn, {}),
+        .bodyState = read.enumeration<BodyState>(messageColumn(MessageKey::bodyState)),
     };
 }
 
 std::optional<Message> Message::fetchOne(Connection& db, std::string_view accountID, std::string_view id) {
-    return db.fetchOne(kFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
+    return db.fetchOne(kMessageFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
 }
 
 std::vector<Message> Message::fetchThreadMessages(Connection& db, std::string_view accountID,

@@ -7,30 +7,30 @@ namespace velmo {
 
 namespace {
 
-using K = MessageBody::CodingKeys;
+using MessageBodyKey = MessageBody::CodingKeys;
 
-constexpr std::string_view kFetchOne = R"sql(
+constexpr std::string_view kMessageBodyFetchOne = R"sql(
 SELECT * FROM message_body WHERE account_id = :accountID AND message_id = :messageID
 )sql";
 
 }  // namespace
 
 RecordRow MessageBody::toRow() const {
-    return detail::rowOf<K>(std::array<SqlValue, 4>{detail::columnValue(accountID), detail::columnValue(messageID),
+    return detail::rowOf<MessageBodyKey>(std::array<SqlValue, 4>{detail::columnValue(accountID), detail::columnValue(messageID),
                                                     detail::columnValue(html), detail::columnValue(text)});
 }
 
 MessageBody MessageBody::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return MessageBody{.accountID = read.text(rawValue(K::accountID)),
-                       .messageID = read.text(rawValue(K::messageID)),
-                       .html = read.optionalText(rawValue(K::html)),
-                       .text = read.optionalText(rawValue(K::text))};
+    return MessageBody{.accountID = read.text(rawValue(MessageBodyKey::accountID)),
+                       .messageID = read.text(rawValue(MessageBodyKey::messageID)),
+                       .html = read.optionalText(rawValue(MessageBodyKey::html)),
+                       .text = read.optionalText(rawValue(MessageBodyKey::text))};
 }
 
 std::optional<MessageBody> MessageBody::fetchOne(Connection& db, std::string_view accountID,
                                                  std::string_view messageID) {
-    return db.fetchOne(kFetchOne, {{":accountID", accountID}, {":messageID", messageID}}, fromRow);
+    return db.fetchOne(kMessageBodyFetchOne, {{":accountID", accountID}, {":messageID", messageID}}, fromRow);
 }
 
 }  // namespace velmo

@@ -11,7 +11,7 @@
 namespace velmo {
 namespace {
 
-Message message(std::string id, std::int64_t date, std::string threadID = "t1") {
+Message messageMessage(std::string id, std::int64_t date, std::string threadID = "t1") {
     return Message{.accountID = "a1", .id = std::move(id), .threadID = std::move(threadID), .date = Timestamp{date}};
 }
 
@@ -22,7 +22,7 @@ TEST_F(MessageTest, ReadsMissingListsAsEmptyAndWritesThemBackAsJSON) {
         db.execute("INSERT INTO message (account_id, id, thread_id, date, body_state) VALUES ('a1', 'm1', 't1', 5, "
                    "'loading')");
     });
-    Message expected = message("m1", 5);
+    Message expected = messageMessage("m1", 5);
     expected.bodyState = BodyState::loading;
     const auto stored = read([](Connection& db) { return Message::fetchOne(db, "a1", "m1"); });
     EXPECT_EQ(stored, expected);
@@ -36,7 +36,7 @@ TEST_F(MessageTest, ReadsMissingListsAsEmptyAndWritesThemBackAsJSON) {
 }
 
 TEST_F(MessageTest, ReadsAQueryOfTheRequiredColumnsOnly) {
-    Message full = message("m1", 5);
+    Message full = messageMessage("m1", 5);
     full.to = {{.name = std::nullopt, .email = "bob@example.com"}};
     full.headers = {{"Subject", "Hi"}};
     full.labelIDs = {"INBOX"};
@@ -44,24 +44,24 @@ TEST_F(MessageTest, ReadsAQueryOfTheRequiredColumnsOnly) {
     EXPECT_EQ(read([](Connection& db) {
                   return MailRecords::fetchAll<Message>(db, "SELECT account_id, id, thread_id, date, body_state FROM message");
               }),
-              std::vector<Message>{message("m1", 5)});
+              std::vector<Message>{messageMessage("m1", 5)});
 }
 
 TEST_F(MessageTest, FetchesAThreadsMessagesOldestFirst) {
     write([](Connection& db) {
-        for (const auto& m : {message("m3", 30), message("m1", 10), message("m2", 20), message("other", 15, "t2")}) {
+        for (const auto& m : {messageMessage("m3", 30), messageMessage("m1", 10), messageMessage("m2", 20), messageMessage("other", 15, "t2")}) {
             MailRecords::insert(db, m);
         }
     });
     EXPECT_EQ(read([](Connection& db) { return Message::fetchThreadMessages(db, "a1", "t1"); }),
-              (std::vector<Message>{message("m1", 10), message("m2", 20), message("m3", 30)}));
+              (std::vector<Message>{messageMessage("m1", 10), messageMessage("m2", 20), messageMessage("m3", 30)}));
     EXPECT_EQ(read([](Connection& db) { return Message::fetchThreadMessages(db, "a2", "t1"); }),
               std::vector<Message>{});
-    EXPECT_EQ(read([](Connection& db) { return Message::fetchOne(db, "a1", "other"); }), message("other", 15, "t2"));
+    EXPECT_EQ(read([](Connection& db) { return Message::fetchOne(db, "a1", "other"); }), messageMessage("other", 15, "t2"));
 }
 
 TEST(MessageEquality, ComparesHeadersAsAMapAndListsInOrder) {
-    Message a = message("m1", 1), b = message("m1", 1);
+    Message a = messageMessage("m1", 1), b = messageMessage("m1", 1);
     a.headers = {{"From", "x"}, {"Subject", "y"}};
     b.headers = {{"Subject", "y"}, {"From", "x"}};
     EXPECT_EQ(a, b);

@@ -9,7 +9,7 @@ namespace velmo {
 
 namespace {
 
-using K = PendingAction::CodingKeys;
+using PendingActionKey = PendingAction::CodingKeys;
 
 constexpr std::string_view kFetchOpen = R"sql(
 SELECT * FROM pending_action
@@ -22,13 +22,13 @@ WHERE account_id = :accountID AND state IN ('queued', 'running') AND thread_id =
 ORDER BY created_at
 )sql";
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view pendingActionColumn(PendingActionKey key) { return rawValue(key); }
 
 }  // namespace
 
 RecordRow PendingAction::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 9>{columnValue(id), columnValue(accountID), columnValue(kind),
+    return detail::rowOf<PendingActionKey>(std::array<SqlValue, 9>{columnValue(id), columnValue(accountID), columnValue(kind),
                                                     columnValue(threadID), columnValue(payload),
                                                     columnValue(createdAt), columnValue(notBefore),
                                                     columnValue(attempts), columnValue(state)});
@@ -37,15 +37,15 @@ RecordRow PendingAction::toRow() const {
 PendingAction PendingAction::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return PendingAction{
-        .id = read.text(column(K::id)),
-        .accountID = read.text(column(K::accountID)),
-        .kind = read.enumeration<ActionKind>(column(K::kind)),
-        .threadID = read.optionalText(column(K::threadID)),
-        .payload = read.optionalText(column(K::payload)),
-        .createdAt = read.timestamp(column(K::createdAt)),
-        .notBefore = read.optionalTimestamp(column(K::notBefore)),
-        .attempts = read.int64(column(K::attempts)),
-        .state = read.enumeration<ActionState>(column(K::state)),
+        .id = read.text(pendingActionColumn(PendingActionKey::id)),
+        .accountID = read.text(pendingActionColumn(PendingActionKey::accountID)),
+        .kind = read.enumeration<ActionKind>(pendingActionColumn(PendingActionKey::kind)),
+        .threadID = read.optionalText(pendingActionColumn(PendingActionKey::threadID)),
+        .payload = read.optionalText(pendingActionColumn(PendingActionKey::payload)),
+        .createdAt = read.timestamp(pendingActionColumn(PendingActionKey::createdAt)),
+        .notBefore = read.optionalTimestamp(pendingActionColumn(PendingActionKey::notBefore)),
+        .attempts = read.int64(pendingActionColumn(PendingActionKey::attempts)),
+        .state = read.enumeration<ActionState>(pendingActionColumn(PendingActionKey::state)),
     };
 }
 

@@ -7,15 +7,15 @@ namespace velmo {
 
 namespace {
 
-using K = SendAsAddress::CodingKeys;
+using SendAsAddressKey = SendAsAddress::CodingKeys;
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view sendAsAddressColumn(SendAsAddressKey key) { return rawValue(key); }
 
 }  // namespace
 
 RecordRow SendAsAddress::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 8>{columnValue(accountID), columnValue(email),
+    return detail::rowOf<SendAsAddressKey>(std::array<SqlValue, 8>{columnValue(accountID), columnValue(email),
                                                     columnValue(displayName), columnValue(replyTo),
                                                     columnValue(isPrimary), columnValue(isDefault),
                                                     columnValue(isVerified), columnValue(position)});
@@ -24,14 +24,14 @@ RecordRow SendAsAddress::toRow() const {
 SendAsAddress SendAsAddress::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     return SendAsAddress{
-        .accountID = read.text(column(K::accountID)),
-        .email = read.text(column(K::email)),
-        .displayName = read.optionalText(column(K::displayName)),
-        .replyTo = read.optionalText(column(K::replyTo)),
-        .isPrimary = read.boolean(column(K::isPrimary)),
-        .isDefault = read.boolean(column(K::isDefault)),
-        .isVerified = read.boolean(column(K::isVerified)),
-        .position = read.int64(column(K::position)),
+        .accountID = read.text(sendAsAddressColumn(SendAsAddressKey::accountID)),
+        .email = read.text(sendAsAddressColumn(SendAsAddressKey::email)),
+        .displayName = read.optionalText(sendAsAddressColumn(SendAsAddressKey::displayName)),
+        .replyTo = read.optionalText(sendAsAddressColumn(SendAsAddressKey::replyTo)),
+        .isPrimary = read.boolean(sendAsAddressColumn(SendAsAddressKey::isPrimary)),
+        .isDefault = read.boolean(sendAsAddressColumn(SendAsAddressKey::isDefault)),
+        .isVerified = read.boolean(sendAsAddressColumn(SendAsAddressKey::isVerified)),
+        .position = read.int64(sendAsAddressColumn(SendAsAddressKey::position)),
     };
 }
 

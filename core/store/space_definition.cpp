@@ -17,7 +17,7 @@ namespace velmo {
 
 namespace {
 
-using K = SpaceRule::CodingKeys;
+using SpaceDefinitionKey = SpaceRule::CodingKeys;
 
 // Kind text order puts "account", "domain", "label", "sender".
 constexpr std::string_view kFetchRules = R"sql(
@@ -48,15 +48,15 @@ std::vector<SpaceDefinition> SpaceDefinition::fetchAll(Connection& db) {
     std::map<std::string, std::vector<SpaceRule::Content>, std::less<>> rulesBySpace;
     db.forEachRow(kFetchRules, {}, [&](const Row& row) {
         const detail::RowReader read(row, SpaceRule::tableName);
-        std::string spaceID = read.text(rawValue(K::spaceID));
-        const std::string kindText = read.text(rawValue(K::kind));
+        std::string spaceID = read.text(rawValue(SpaceDefinitionKey::spaceID));
+        const std::string kindText = read.text(rawValue(SpaceDefinitionKey::kind));
         const auto kind = fromRaw<SpaceRuleKind>(kindText);
         if (!kind) {
             detail::storeLogger().error("Space %{private}s: a rule of unknown kind %{public}s was left out", spaceID,
                                         kindText);
             return;
         }
-        rulesBySpace[spaceID].push_back({.kind = *kind, .value = read.text(rawValue(K::value))});
+        rulesBySpace[spaceID].push_back({.kind = *kind, .value = read.text(rawValue(SpaceDefinitionKey::value))});
     });
 
     std::vector<SpaceDefinition> definitions;

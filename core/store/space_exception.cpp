@@ -9,9 +9,9 @@ namespace velmo {
 
 namespace {
 
-using K = SpaceException::CodingKeys;
+using SpaceExceptionKey = SpaceException::CodingKeys;
 
-constexpr std::string_view kInsertIgnoring = R"sql(
+constexpr std::string_view kSpaceExceptionInsertIgnoring = R"sql(
 INSERT OR IGNORE INTO space_exception (account_id, thread_id, space_id) VALUES (:accountID, :threadID, :spaceID)
 )sql";
 
@@ -23,12 +23,12 @@ SELECT * FROM space_exception WHERE space_id = :spaceID
 
 RecordRow SpaceException::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(
+    return detail::rowOf<SpaceExceptionKey>(
         std::array<SqlValue, 3>{columnValue(accountID), columnValue(threadID), columnValue(spaceID)});
 }
 
 void SpaceException::add(Connection& db) const {
-    db.execute(kInsertIgnoring, {{":accountID", accountID}, {":threadID", threadID}, {":spaceID", spaceID}});
+    db.execute(kSpaceExceptionInsertIgnoring, {{":accountID", accountID}, {":threadID", threadID}, {":spaceID", spaceID}});
     SpaceMembership::refreshThread(db, accountID, threadID);
 }
 
@@ -43,9 +43,9 @@ std::vector<SpaceException> SpaceException::fetchAll(Connection& db, std::string
 
 SpaceException SpaceException::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return SpaceException{.accountID = read.text(rawValue(K::accountID)),
-                          .threadID = read.text(rawValue(K::threadID)),
-                          .spaceID = read.text(rawValue(K::spaceID))};
+    return SpaceException{.accountID = read.text(rawValue(SpaceExceptionKey::accountID)),
+                          .threadID = read.text(rawValue(SpaceExceptionKey::threadID)),
+                          .spaceID = read.text(rawValue(SpaceExceptionKey::spaceID))};
 }
 
 }  // namespace velmo

@@ -9,13 +9,13 @@ namespace velmo {
 
 namespace {
 
-using K = SpaceRule::CodingKeys;
+using SpaceRuleKey = SpaceRule::CodingKeys;
 
-constexpr std::string_view kInsertIgnoring = R"sql(
+constexpr std::string_view kSpaceRuleInsertIgnoring = R"sql(
 INSERT OR IGNORE INTO space_rule (space_id, kind, value) VALUES (:spaceID, :kind, :value)
 )sql";
 
-constexpr std::string_view kDelete = R"sql(
+constexpr std::string_view kSpaceRuleDelete = R"sql(
 DELETE FROM space_rule WHERE space_id = :spaceID AND kind = :kind AND value = :value
 )sql";
 
@@ -30,25 +30,25 @@ SpaceRule::SpaceRule(std::string spaceID, SpaceRuleKind kind, std::string_view v
 
 RecordRow SpaceRule::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 3>{columnValue(spaceID), columnValue(kind), columnValue(value)});
+    return detail::rowOf<SpaceRuleKey>(std::array<SqlValue, 3>{columnValue(spaceID), columnValue(kind), columnValue(value)});
 }
 
 void SpaceRule::add(Connection& db) const {
-    db.execute(kInsertIgnoring, arguments(*this));
+    db.execute(kSpaceRuleInsertIgnoring, arguments(*this));
     recomputeSpaceMembership(db, spaceID);
 }
 
 void SpaceRule::remove(Connection& db) const {
-    db.execute(kDelete, arguments(*this));
+    db.execute(kSpaceRuleDelete, arguments(*this));
     recomputeSpaceMembership(db, spaceID);
 }
 
 SpaceRule SpaceRule::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
     SpaceRule rule;
-    rule.spaceID = read.text(rawValue(K::spaceID));
-    rule.kind = read.enumeration<SpaceRuleKind>(rawValue(K::kind));
-    rule.value = read.text(rawValue(K::value));
+    rule.spaceID = read.text(rawValue(SpaceRuleKey::spaceID));
+    rule.kind = read.enumeration<SpaceRuleKind>(rawValue(SpaceRuleKey::kind));
+    rule.value = read.text(rawValue(SpaceRuleKey::value));
     return rule;
 }
 

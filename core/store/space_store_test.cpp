@@ -25,7 +25,7 @@ namespace velmo {
 namespace {
 
 using enum SpaceRuleKind;
-using IDs = std::vector<std::string>;
+using SpaceStoreIDs = std::vector<std::string>;
 using ::testing::UnorderedElementsAre;
 
 // Account a1 with three inbox threads: t1 from boss@corp.example, t2 and t3 carrying the label
@@ -61,7 +61,7 @@ protected:
         return blockOn(AsyncRuntime::shared().workers(), std::move(work));
     }
 
-    IDs members(const std::string& spaceID) {
+    SpaceStoreIDs members(const std::string& spaceID) {
         return read([&](Connection& db) {
             return db.fetchAll("SELECT thread_id FROM thread_space WHERE space_id = :spaceID ORDER BY thread_id",
                                {{":spaceID", spaceID}}, [](const Row& row) { return row.text(0); });
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(SpaceStoreTest, SavingCreatesTheSpaceWithItsDistinctNonEmptyRulesAndItsMembers) {
     EXPECT_EQ(space("work"), work);
-    EXPECT_EQ(members("work"), IDs{"t1"});
+    EXPECT_EQ(members("work"), SpaceStoreIDs{"t1"});
 
     run(saveSpace(store, SpaceDefinition(MailSpace{.id = "people", .name = "People", .icon = "person", .sortOrder = 1},
                                          std::vector<SpaceRule::Content>{{sender, " Pat@Example.org "},
@@ -94,7 +94,7 @@ TEST_F(SpaceStoreTest, SavingCreatesTheSpaceWithItsDistinctNonEmptyRulesAndItsMe
                                                                          {domain, "@corp.example"}})));
     EXPECT_EQ(rules("people"), (std::vector<SpaceRule>{SpaceRule("people", domain, "corp.example"),
                                                       SpaceRule("people", sender, "pat@example.org")}));
-    EXPECT_EQ(members("people"), (IDs{"t1", "t2"}));
+    EXPECT_EQ(members("people"), (SpaceStoreIDs{"t1", "t2"}));
 }
 
 TEST_F(SpaceStoreTest, SavingUnderANewNameUpdatesInPlaceKeepingColourAndExceptions) {
@@ -109,14 +109,14 @@ TEST_F(SpaceStoreTest, SavingUnderANewNameUpdatesInPlaceKeepingColourAndExceptio
               (std::vector<SpaceException>{{.accountID = "a1", .threadID = "t3", .spaceID = "work"}}));
     EXPECT_TRUE(rules("work").empty());
     // The rule's member leaves; the new name's label brings t2, and t3 stays out by its exception.
-    EXPECT_EQ(members("work"), IDs{"t2"});
+    EXPECT_EQ(members("work"), SpaceStoreIDs{"t2"});
 }
 
 TEST_F(SpaceStoreTest, ReorderingPutsTheListedSpacesFirstAndKeepsTheOthersInOrder) {
     const struct {
         const char* name;
         std::map<std::string, std::int64_t> before;
-        IDs list;
+        SpaceStoreIDs list;
         std::map<std::string, std::int64_t> after;
     } cases[] = {
         {"one space listed", {{"a", 0}, {"b", 1}, {"c", 2}}, {"c"}, {{"a", 1}, {"b", 2}, {"c", 0}}},
@@ -157,7 +157,7 @@ TEST_F(SpaceStoreTest, DeletingASpaceTakesItsRulesExceptionsAndMembersButNoPlanO
     EXPECT_TRUE(members("work").empty());
     EXPECT_EQ(count("SELECT count(*) FROM planned_space WHERE space_id = 'work'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM label WHERE id = 'L1'"), 1);
-    EXPECT_EQ(members("other"), IDs{"t2"});
+    EXPECT_EQ(members("other"), SpaceStoreIDs{"t2"});
     EXPECT_EQ(rules("other").size(), 1u);
 }
 
@@ -204,7 +204,7 @@ TEST_F(SpaceStoreTest, RuleChangesRecomputeTheSpaceAndAddingIsIdempotent) {
     run(addSpaceRule(store, pat));
     run(addSpaceRule(store, pat));
     EXPECT_EQ(rules("work"), (std::vector<SpaceRule>{SpaceRule("work", sender, "boss@corp.example"), pat}));
-    EXPECT_EQ(members("work"), (IDs{"t1", "t2"}));
+    EXPECT_EQ(members("work"), (SpaceStoreIDs{"t1", "t2"}));
 
     // An empty rule is no rule: nothing is written, and no error.
     run(addSpaceRule(store, SpaceRule("work", sender, "   ")));
@@ -213,7 +213,7 @@ TEST_F(SpaceStoreTest, RuleChangesRecomputeTheSpaceAndAddingIsIdempotent) {
     run(removeSpaceRule(store, SpaceRule("work", sender, "boss@corp.example")));
     run(removeSpaceRule(store, SpaceRule("work", domain, "never.example")));
     EXPECT_EQ(rules("work"), std::vector<SpaceRule>{pat});
-    EXPECT_EQ(members("work"), IDs{"t2"});
+    EXPECT_EQ(members("work"), SpaceStoreIDs{"t2"});
 }
 
 TEST_F(SpaceStoreTest, ExceptionChangesRefreshTheThread) {
@@ -226,7 +226,7 @@ TEST_F(SpaceStoreTest, ExceptionChangesRefreshTheThread) {
 
     run(removeSpaceException(store, out));
     run(removeSpaceException(store, out));
-    EXPECT_EQ(members("work"), IDs{"t1"});
+    EXPECT_EQ(members("work"), SpaceStoreIDs{"t1"});
     EXPECT_TRUE(run(spaceExceptions(store, "work")).empty());
 }
 
@@ -241,7 +241,7 @@ TEST_F(SpaceStoreTest, AFailedRecomputeRollsTheWholeSaveBack) {
     EXPECT_THROW(run(saveSpace(store, SpaceDefinition(renamed, std::vector<SpaceRule>{}))), SqliteError);
     EXPECT_EQ(space("work"), work);
     EXPECT_EQ(rules("work").size(), 1u);
-    EXPECT_EQ(members("work"), IDs{"t1"});
+    EXPECT_EQ(members("work"), SpaceStoreIDs{"t1"});
 }
 
 TEST_F(SpaceStoreTest, AdoptsLabelSpacesOfEveryAccountAndRecomputesAllSpaces) {
@@ -251,11 +251,11 @@ TEST_F(SpaceStoreTest, AdoptsLabelSpacesOfEveryAccountAndRecomputesAllSpaces) {
                                           .type = LabelType::user, .role = LabelRole::space});
         db.execute("DELETE FROM thread_space");
     });
-    EXPECT_EQ(run(adoptLabelSpaces(store)), (IDs{"projects", "travel"}));
-    EXPECT_EQ(members("projects"), (IDs{"t2", "t3"}));
+    EXPECT_EQ(run(adoptLabelSpaces(store)), (SpaceStoreIDs{"projects", "travel"}));
+    EXPECT_EQ(members("projects"), (SpaceStoreIDs{"t2", "t3"}));
 
     run(recomputeAllSpaces(store));
-    EXPECT_EQ(members("work"), IDs{"t1"});
+    EXPECT_EQ(members("work"), SpaceStoreIDs{"t1"});
 }
 
 TEST_F(SpaceStoreTest, AThreadsSpacesComeInSidebarOrder) {
@@ -268,7 +268,7 @@ TEST_F(SpaceStoreTest, AThreadsSpacesComeInSidebarOrder) {
                                                 .inInbox = false, .stack = Stack::low, .lastDate = Timestamp{1}});
         }
     });
-    EXPECT_EQ(run(spaceIDs(store, "a1", "t9")), (IDs{"z", "y", "x"}));
+    EXPECT_EQ(run(spaceIDs(store, "a1", "t9")), (SpaceStoreIDs{"z", "y", "x"}));
     EXPECT_TRUE(run(spaceIDs(store, "a1", "t-none")).empty());
 }
 

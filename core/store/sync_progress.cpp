@@ -9,7 +9,7 @@ namespace velmo {
 
 namespace {
 
-constexpr std::string_view kFetchAll = R"sql(SELECT account.id, account.sync_phase, account.threads_total, account.inbox_total, account.sync_error,
+constexpr std::string_view kSyncProgressFetchAll = R"sql(SELECT account.id, account.sync_phase, account.threads_total, account.inbox_total, account.sync_error,
   (SELECT COUNT(*) FROM thread WHERE thread.account_id = account.id),
   (SELECT COUNT(*) FROM thread WHERE thread.account_id = account.id AND thread.in_inbox = 1)
 FROM account ORDER BY account.rowid)sql";
@@ -41,7 +41,7 @@ std::optional<double> SyncProgress::fraction(Phase phase, std::int64_t done,
     return ratio < kRunningCap ? ratio : kRunningCap;
 }
 
-std::vector<SyncProgress> SyncProgress::fetchAll(Connection& db) { return db.fetchAll(kFetchAll, {}, progressOf); }
+std::vector<SyncProgress> SyncProgress::fetchAll(Connection& db) { return db.fetchAll(kSyncProgressFetchAll, {}, progressOf); }
 
 std::optional<SyncProgress> SyncProgress::fetchOne(Connection& db, std::string_view accountID) {
     for (auto& progress : fetchAll(db)) {

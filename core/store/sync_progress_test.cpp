@@ -13,7 +13,7 @@
 namespace velmo {
 namespace {
 
-using Phase = SyncProgress::Phase;
+using SyncProgressPhase = SyncProgress::Phase;
 
 class SyncProgressTest : public StoreFixture {
 protected:
@@ -34,7 +34,7 @@ TEST_F(SyncProgressTest, ReadsAFreshAccountAsIdleAndComplete) {
     addAccount("a1", "ann@example.com");
     const auto progress = fetchAll();
     ASSERT_EQ(progress.size(), 1u);
-    EXPECT_EQ(progress[0], (SyncProgress{.accountID = "a1", .phase = Phase::idle}));
+    EXPECT_EQ(progress[0], (SyncProgress{.accountID = "a1", .phase = SyncProgressPhase::idle}));
     EXPECT_FALSE(progress[0].isSyncing());
     EXPECT_EQ(progress[0].fraction(), 1.0);
 }
@@ -53,12 +53,12 @@ TEST_F(SyncProgressTest, ReadsTheProgressColumnsAndCountsTheStoredThreads) {
         db.execute("UPDATE account SET sync_phase = 'Bodies' WHERE id = 'a1'");
     });
     EXPECT_EQ(fetchAll(), (std::vector<SyncProgress>{
-                              {.accountID = "z9", .phase = Phase::inbox, .done = 3, .total = 200, .inboxTotal = 40,
+                              {.accountID = "z9", .phase = SyncProgressPhase::inbox, .done = 3, .total = 200, .inboxTotal = 40,
                                .inboxStored = 2, .lastError = "rateLimited"},
-                              {.accountID = "a1", .phase = Phase::idle, .done = 1, .inboxStored = 0},
+                              {.accountID = "a1", .phase = SyncProgressPhase::idle, .done = 1, .inboxStored = 0},
                           }));
     write([](Connection& db) { db.execute("UPDATE account SET sync_phase = 'bodies' WHERE id = 'a1'"); });
-    EXPECT_EQ(read([](Connection& db) { return SyncProgress::fetchOne(db, "a1"); })->phase, Phase::bodies);
+    EXPECT_EQ(read([](Connection& db) { return SyncProgress::fetchOne(db, "a1"); })->phase, SyncProgressPhase::bodies);
     EXPECT_EQ(read([](Connection& db) { return SyncProgress::fetchOne(db, "b2"); }), std::nullopt);
     EXPECT_EQ(blockOn(AsyncRuntime::shared().workers(), syncProgress(store)), fetchAll());
 }
@@ -73,43 +73,43 @@ TEST_F(SyncProgressTest, FailsOnAnAccountRowWithoutAnId) {
 TEST(SyncProgressFraction, IsCappedUntilIdleAndAbsentWithoutATotal) {
     const struct {
         const char* name;
-        Phase phase;
+        SyncProgressPhase phase;
         std::int64_t done;
         std::optional<std::int64_t> total;
         std::optional<double> expected;
     } cases[] = {
-        {"a quarter", Phase::inbox, 50, 200, 0.25},
-        {"nothing yet", Phase::labels, 0, 200, 0.0},
-        {"all stored but still running", Phase::bodies, 200, 200, 0.99},
-        {"more than the total", Phase::inbox, 250, 200, 0.99},
-        {"no total", Phase::inbox, 50, std::nullopt, std::nullopt},
-        {"a total of 0", Phase::inbox, 50, 0, std::nullopt},
-        {"a negative total", Phase::backfill, 50, -3, std::nullopt},
-        {"idle without a total", Phase::idle, 0, std::nullopt, 1.0},
-        {"idle short of the total", Phase::idle, 10, 200, 1.0},
+        {"a quarter", SyncProgressPhase::inbox, 50, 200, 0.25},
+        {"nothing yet", SyncProgressPhase::labels, 0, 200, 0.0},
+        {"all stored but still running", SyncProgressPhase::bodies, 200, 200, 0.99},
+        {"more than the total", SyncProgressPhase::inbox, 250, 200, 0.99},
+        {"no total", SyncProgressPhase::inbox, 50, std::nullopt, std::nullopt},
+        {"a total of 0", SyncProgressPhase::inbox, 50, 0, std::nullopt},
+        {"a negative total", SyncProgressPhase::backfill, 50, -3, std::nullopt},
+        {"idle without a total", SyncProgressPhase::idle, 0, std::nullopt, 1.0},
+        {"idle short of the total", SyncProgressPhase::idle, 10, 200, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SyncProgress progress{.accountID = "a1", .phase = c.phase, .done = c.done, .total = c.total};
         EXPECT_EQ(progress.fraction(), c.expected);
-        EXPECT_EQ(progress.isSyncing(), c.phase != Phase::idle);
+        EXPECT_EQ(progress.isSyncing(), c.phase != SyncProgressPhase::idle);
     }
 }
 
 TEST(SyncProgressPhase, IsOrderedAndReadFromItsExactText) {
-    EXPECT_LT(Phase::labels, Phase::idle);
-    EXPECT_LE(Phase::inbox, Phase::inbox);
-    EXPECT_GT(Phase::backfill, Phase::bodies);
-    EXPECT_GE(Phase::idle, Phase::backfill);
-    const std::vector<Phase> phases = {Phase::backfill, Phase::idle, Phase::inbox, Phase::bodies};
-    EXPECT_EQ(*std::min_element(phases.begin(), phases.end()), Phase::inbox);
+    EXPECT_LT(SyncProgressPhase::labels, SyncProgressPhase::idle);
+    EXPECT_LE(SyncProgressPhase::inbox, SyncProgressPhase::inbox);
+    EXPECT_GT(SyncProgressPhase::backfill, SyncProgressPhase::bodies);
+    EXPECT_GE(SyncProgressPhase::idle, SyncProgressPhase::backfill);
+    const std::vector<SyncProgressPhase> phases = {SyncProgressPhase::backfill, SyncProgressPhase::idle, SyncProgressPhase::inbox, SyncProgressPhase::bodies};
+    EXPECT_EQ(*std::min_element(phases.begin(), phases.end()), SyncProgressPhase::inbox);
 
-    const auto all = allCases<Phase>();
-    EXPECT_EQ(std::vector<Phase>(all.begin(), all.end()),
-              (std::vector<Phase>{Phase::labels, Phase::inbox, Phase::bodies, Phase::backfill, Phase::idle}));
-    for (const Phase phase : all) EXPECT_EQ(fromRaw<Phase>(rawValue(phase)), phase);
-    EXPECT_EQ(rawValue(Phase::backfill), "backfill");
-    EXPECT_EQ(fromRaw<Phase>("Idle"), std::nullopt);
+    const auto all = allCases<SyncProgressPhase>();
+    EXPECT_EQ(std::vector<SyncProgressPhase>(all.begin(), all.end()),
+              (std::vector<SyncProgressPhase>{SyncProgressPhase::labels, SyncProgressPhase::inbox, SyncProgressPhase::bodies, SyncProgressPhase::backfill, SyncProgressPhase::idle}));
+    for (const SyncProgressPhase phase : all) EXPECT_EQ(fromRaw<SyncProgressPhase>(rawValue(phase)), phase);
+    EXPECT_EQ(rawValue(SyncProgressPhase::backfill), "backfill");
+    EXPECT_EQ(fromRaw<SyncProgressPhase>("Idle"), std::nullopt);
     EXPECT_EQ(SyncProgress::ErrorKind::needsReauth, "needsReauth");
     EXPECT_EQ(SyncProgress::tables, (std::array<std::string_view, 2>{"account", "thread"}));
 }

@@ -36,7 +36,7 @@ Summary fillInBatches(Store& store, const Options& options, std::int64_t batchSi
     return blockOn(AsyncRuntime::shared().workers(), detail::populateInBatches(store, options, batchSize));
 }
 
-std::int64_t count(Store& store, const std::string& sql) {
+std::int64_t syntheticMailboxCount(Store& store, const std::string& sql) {
     return store.readSync([&](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
 }
 
@@ -121,14 +121,14 @@ TEST_F(SyntheticMailboxTest, TheSameOptionsGiveTheSameRowsAndADifferentSeedOther
     EXPECT_EQ(digestOfEveryTable(store), "0e92eea4401f76613b4e38db3dbf487aa55bf8788d9e3f24839eca2f3c50c663");
     EXPECT_EQ(summary, (Summary{.accounts = 2, .labels = 30, .threads = 1000, .threadLabels = 2329, .messages = 1939,
                                 .bodies = 1010, .attachments = 57}));
-    EXPECT_EQ(summary.accounts, count(store, "SELECT COUNT(*) FROM account"));
-    EXPECT_EQ(summary.labels, count(store, "SELECT COUNT(*) FROM label"));
-    EXPECT_EQ(summary.threads, count(store, "SELECT COUNT(*) FROM thread"));
-    EXPECT_EQ(summary.threadLabels, count(store, "SELECT COUNT(*) FROM thread_label"));
-    EXPECT_EQ(summary.messages, count(store, "SELECT COUNT(*) FROM message"));
-    EXPECT_EQ(summary.bodies, count(store, "SELECT COUNT(*) FROM message_body"));
-    EXPECT_EQ(summary.bodies, count(store, "SELECT COUNT(*) FROM message WHERE body_state = 'loaded'"));
-    EXPECT_EQ(summary.attachments, count(store, "SELECT COUNT(*) FROM attachment"));
+    EXPECT_EQ(summary.accounts, syntheticMailboxCount(store, "SELECT COUNT(*) FROM account"));
+    EXPECT_EQ(summary.labels, syntheticMailboxCount(store, "SELECT COUNT(*) FROM label"));
+    EXPECT_EQ(summary.threads, syntheticMailboxCount(store, "SELECT COUNT(*) FROM thread"));
+    EXPECT_EQ(summary.threadLabels, syntheticMailboxCount(store, "SELECT COUNT(*) FROM thread_label"));
+    EXPECT_EQ(summary.messages, syntheticMailboxCount(store, "SELECT COUNT(*) FROM message"));
+    EXPECT_EQ(summary.bodies, syntheticMailboxCount(store, "SELECT COUNT(*) FROM message_body"));
+    EXPECT_EQ(summary.bodies, syntheticMailboxCount(store, "SELECT COUNT(*) FROM message WHERE body_state = 'loaded'"));
+    EXPECT_EQ(summary.attachments, syntheticMailboxCount(store, "SELECT COUNT(*) FROM attachment"));
 
     Store again = Store::inMemory();
     EXPECT_EQ(fill(again, fixtureOptions(1000)), summary);
@@ -158,7 +158,7 @@ TEST(SyntheticMailbox, SplitsThreadsOverAccountsWithTheRemainderFirst) {
         EXPECT_EQ(summary.accounts, c.accounts);
         EXPECT_EQ(summary.labels, 15 * c.accounts);
         EXPECT_EQ(summary.threads, c.threads);
-        EXPECT_EQ(count(store, "SELECT COUNT(*) FROM label"), 15 * c.accounts);
+        EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM label"), 15 * c.accounts);
     }
 }
 
@@ -269,7 +269,7 @@ TEST_F(SyntheticMailboxTest, WritesOneTransactionPerAccountAndPerBatch) {
     fillInBatches(other, fixtureOptions(250, 1), 100);
     EXPECT_EQ(batches.countWith("account"), 1u);
     EXPECT_EQ(batches.countWith("thread"), 3u);
-    EXPECT_EQ(count(other, "SELECT COUNT(*) FROM thread"), 250);
+    EXPECT_EQ(syntheticMailboxCount(other, "SELECT COUNT(*) FROM thread"), 250);
 }
 
 TEST_F(SyntheticMailboxTest, AFailedBatchKeepsTheAccountAndTheEarlierBatches) {
@@ -280,27 +280,27 @@ TEST_F(SyntheticMailboxTest, AFailedBatchKeepsTheAccountAndTheEarlierBatches) {
             "VALUES ('fixture-account-1', 'm00006400', 'elsewhere', 0, 'none')");
     });
     EXPECT_THROW(fillInBatches(store, fixtureOptions(250, 1), 100), SqliteError);
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM account"), 1);
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM label"), 15);
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM thread"), 100);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM account"), 1);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM label"), 15);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM thread"), 100);
     EXPECT_EQ(read([](Connection& db) { return db.fetchText("SELECT MAX(id) FROM thread"); }), "t000063");
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM thread_label WHERE thread_id >= 't000064'"), 0);
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM message WHERE thread_id >= 't000064' AND thread_id < 'u'"), 0);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM thread_label WHERE thread_id >= 't000064'"), 0);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM message WHERE thread_id >= 't000064' AND thread_id < 'u'"), 0);
 }
 
 TEST_F(SyntheticMailboxTest, AnExistingAddressStopsThePopulationAtThatAccount) {
     addAccount("someone-else", "fixture.two@example.net");
     EXPECT_THROW(fill(store, fixtureOptions(20)), SqliteError);
     EXPECT_EQ(threadsPerAccount(store), (std::vector<std::int64_t>{0, 10}));  // someone-else, fixture-account-1
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM label WHERE account_id = 'fixture-account-1'"), 15);
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM account WHERE id = 'fixture-account-2'"), 0);
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM label WHERE account_id = 'fixture-account-2'"), 0);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM label WHERE account_id = 'fixture-account-1'"), 15);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM account WHERE id = 'fixture-account-2'"), 0);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM label WHERE account_id = 'fixture-account-2'"), 0);
 
     // A second run meets the first account it wrote.
     Store filled = Store::inMemory();
     fill(filled, fixtureOptions(4));
     EXPECT_THROW(fill(filled, fixtureOptions(4)), SqliteError);
-    EXPECT_EQ(count(filled, "SELECT COUNT(*) FROM thread"), 4);
+    EXPECT_EQ(syntheticMailboxCount(filled, "SELECT COUNT(*) FROM thread"), 4);
 }
 
 TEST_F(SyntheticMailboxTest, RefusesCountsItCannotWriteBeforeWritingAnything) {
@@ -313,7 +313,7 @@ TEST_F(SyntheticMailboxTest, RefusesCountsItCannotWriteBeforeWritingAnything) {
     Options noAccount = fixtureOptions(10);
     noAccount.accountCount = 0;
     EXPECT_EQ(fill(store, noAccount), Summary{});
-    EXPECT_EQ(count(store, "SELECT COUNT(*) FROM account"), 0);
+    EXPECT_EQ(syntheticMailboxCount(store, "SELECT COUNT(*) FROM account"), 0);
 }
 
 }  // namespace

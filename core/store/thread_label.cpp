@@ -10,38 +10,38 @@ namespace velmo {
 
 namespace {
 
-using K = ThreadLabel::CodingKeys;
+using ThreadLabelKey = ThreadLabel::CodingKeys;
 
 constexpr std::string_view kLabelIDs = R"sql(
 SELECT label_id FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID ORDER BY label_id
 )sql";
-constexpr std::string_view kDeleteThreadLabels = R"sql(
+constexpr std::string_view kThreadLabelDeleteThreadLabels = R"sql(
 DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
 
 }  // namespace
 
 RecordRow ThreadLabel::toRow() const {
-    return detail::rowOf<K>(std::array<SqlValue, 3>{detail::columnValue(accountID), detail::columnValue(threadID),
+    return detail::rowOf<ThreadLabelKey>(std::array<SqlValue, 3>{detail::columnValue(accountID), detail::columnValue(threadID),
                                                     detail::columnValue(labelID)});
 }
 
 ThreadLabel ThreadLabel::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return ThreadLabel{.accountID = read.text(rawValue(K::accountID)),
-                       .threadID = read.text(rawValue(K::threadID)),
-                       .labelID = read.text(rawValue(K::labelID))};
+    return ThreadLabel{.accountID = read.text(rawValue(ThreadLabelKey::accountID)),
+                       .threadID = read.text(rawValue(ThreadLabelKey::threadID)),
+                       .labelID = read.text(rawValue(ThreadLabelKey::labelID))};
 }
 
 std::vector<std::string> ThreadLabel::labelIDs(Connection& db, std::string_view accountID, std::string_view threadID) {
     return db.fetchAll(kLabelIDs, {{":accountID", accountID}, {":threadID", threadID}}, [](const Row& row) {
-        return detail::RowReader(row, tableName).text(rawValue(K::labelID));
+        return detail::RowReader(row, tableName).text(rawValue(ThreadLabelKey::labelID));
     });
 }
 
 void ThreadLabel::replaceLabels(Connection& db, std::string_view accountID, std::string_view threadID,
                                 std::span<const std::string> labelIDs) {
-    db.execute(kDeleteThreadLabels, {{":accountID", accountID}, {":threadID", threadID}});
+    db.execute(kThreadLabelDeleteThreadLabels, {{":accountID", accountID}, {":threadID", threadID}});
     for (const auto& labelID : std::set<std::string>(labelIDs.begin(), labelIDs.end())) {
         MailRecords::insert(db, ThreadLabel{.accountID = std::string(accountID),
                                             .threadID = std::string(threadID),

@@ -12,14 +12,14 @@
 namespace velmo {
 namespace {
 
-using Labels = std::vector<std::string>;
+using ThreadLabelLabels = std::vector<std::string>;
 
 class ThreadLabelTest : public StoreFixture {
 protected:
-    Labels labelsOf(const char* threadID) {
+    ThreadLabelLabels labelsOf(const char* threadID) {
         return read([&](Connection& db) { return ThreadLabel::labelIDs(db, "a1", threadID); });
     }
-    void replace(const char* threadID, const Labels& labels) {
+    void replace(const char* threadID, const ThreadLabelLabels& labels) {
         write([&](Connection& db) { ThreadLabel::replaceLabels(db, "a1", threadID, labels); });
     }
 };
@@ -27,14 +27,14 @@ protected:
 TEST_F(ThreadLabelTest, ReplacesAThreadsLabelsWithTheDistinctIdsGiven) {
     replace("t1", {"UNREAD", "INBOX", "Label_2"});
     replace("t2", {"INBOX"});
-    EXPECT_EQ(labelsOf("t1"), (Labels{"INBOX", "Label_2", "UNREAD"}));
+    EXPECT_EQ(labelsOf("t1"), (ThreadLabelLabels{"INBOX", "Label_2", "UNREAD"}));
 
     replace("t1", {"Label_7", "STARRED", "Label_7"});
-    EXPECT_EQ(labelsOf("t1"), (Labels{"Label_7", "STARRED"}));
+    EXPECT_EQ(labelsOf("t1"), (ThreadLabelLabels{"Label_7", "STARRED"}));
 
     replace("t1", {});
-    EXPECT_EQ(labelsOf("t1"), Labels{});
-    EXPECT_EQ(labelsOf("t2"), Labels{"INBOX"});
+    EXPECT_EQ(labelsOf("t1"), ThreadLabelLabels{});
+    EXPECT_EQ(labelsOf("t2"), ThreadLabelLabels{"INBOX"});
 }
 
 TEST_F(ThreadLabelTest, AFailedReplacementLeavesTheOldLabels) {
@@ -45,7 +45,7 @@ TEST_F(ThreadLabelTest, AFailedReplacementLeavesTheOldLabels) {
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     });
     EXPECT_THROW(replace("t1", {"Label_1", "BAD"}), SqliteError);
-    EXPECT_EQ(labelsOf("t1"), Labels{"INBOX"});
+    EXPECT_EQ(labelsOf("t1"), ThreadLabelLabels{"INBOX"});
 }
 
 TEST_F(ThreadLabelTest, InsertingTheSameLabelTwiceFails) {

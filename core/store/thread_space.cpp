@@ -7,7 +7,7 @@ namespace velmo {
 
 namespace {
 
-using K = ThreadSpace::CodingKeys;
+using ThreadSpaceKey = ThreadSpace::CodingKeys;
 
 constexpr std::string_view kSpacesOfThread = R"sql(
 SELECT space.id FROM thread_space JOIN space ON space.id = thread_space.space_id
@@ -19,7 +19,7 @@ ORDER BY space.sort_order, space.name, space.id
 
 RecordRow ThreadSpace::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID), columnValue(spaceID),
+    return detail::rowOf<ThreadSpaceKey>(std::array<SqlValue, 7>{columnValue(accountID), columnValue(threadID), columnValue(spaceID),
                                                     columnValue(inInbox), columnValue(stack), columnValue(lastDate),
                                                     columnValue(isUnread)});
 }
@@ -31,13 +31,13 @@ std::vector<std::string> ThreadSpace::spaceIDs(Connection& db, std::string_view 
 
 ThreadSpace ThreadSpace::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return ThreadSpace{.accountID = read.text(rawValue(K::accountID)),
-                       .threadID = read.text(rawValue(K::threadID)),
-                       .spaceID = read.text(rawValue(K::spaceID)),
-                       .inInbox = read.boolean(rawValue(K::inInbox)),
-                       .stack = read.enumeration<Stack>(rawValue(K::stack)),
-                       .lastDate = read.timestamp(rawValue(K::lastDate)),
-                       .isUnread = read.boolean(rawValue(K::isUnread))};
+    return ThreadSpace{.accountID = read.text(rawValue(ThreadSpaceKey::accountID)),
+                       .threadID = read.text(rawValue(ThreadSpaceKey::threadID)),
+                       .spaceID = read.text(rawValue(ThreadSpaceKey::spaceID)),
+                       .inInbox = read.boolean(rawValue(ThreadSpaceKey::inInbox)),
+                       .stack = read.enumeration<Stack>(rawValue(ThreadSpaceKey::stack)),
+                       .lastDate = read.timestamp(rawValue(ThreadSpaceKey::lastDate)),
+                       .isUnread = read.boolean(rawValue(ThreadSpaceKey::isUnread))};
 }
 
 }  // namespace velmo

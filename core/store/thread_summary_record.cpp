@@ -6,9 +6,9 @@ namespace velmo {
 
 namespace {
 
-using K = ThreadSummaryRecord::CodingKeys;
+using ThreadSummaryRecordKey = ThreadSummaryRecord::CodingKeys;
 
-std::optional<bool> optionalFlag(const detail::RowReader& read, K key) {
+std::optional<bool> optionalFlag(const detail::RowReader& read, ThreadSummaryRecordKey key) {
     if (const auto number = read.optionalInt64(rawValue(key))) return *number != 0;
     return std::nullopt;
 }
@@ -38,7 +38,7 @@ std::optional<OnDeviceSignals> ThreadSummaryRecord::signals() const noexcept {
 
 RecordRow ThreadSummaryRecord::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 8>{columnValue(accountID), columnValue(threadID),
+    return detail::rowOf<ThreadSummaryRecordKey>(std::array<SqlValue, 8>{columnValue(accountID), columnValue(threadID),
                                                     columnValue(messageID), columnValue(summary),
                                                     columnValue(asksForAction), columnValue(isReceipt),
                                                     columnValue(isFromPerson), columnValue(createdAt)});
@@ -46,14 +46,14 @@ RecordRow ThreadSummaryRecord::toRow() const {
 
 ThreadSummaryRecord ThreadSummaryRecord::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    return ThreadSummaryRecord{.accountID = read.text(rawValue(K::accountID)),
-                               .threadID = read.text(rawValue(K::threadID)),
-                               .messageID = read.text(rawValue(K::messageID)),
-                               .summary = read.optionalText(rawValue(K::summary)),
-                               .asksForAction = optionalFlag(read, K::asksForAction),
-                               .isReceipt = optionalFlag(read, K::isReceipt),
-                               .isFromPerson = optionalFlag(read, K::isFromPerson),
-                               .createdAt = read.timestamp(rawValue(K::createdAt))};
+    return ThreadSummaryRecord{.accountID = read.text(rawValue(ThreadSummaryRecordKey::accountID)),
+                               .threadID = read.text(rawValue(ThreadSummaryRecordKey::threadID)),
+                               .messageID = read.text(rawValue(ThreadSummaryRecordKey::messageID)),
+                               .summary = read.optionalText(rawValue(ThreadSummaryRecordKey::summary)),
+                               .asksForAction = optionalFlag(read, ThreadSummaryRecordKey::asksForAction),
+                               .isReceipt = optionalFlag(read, ThreadSummaryRecordKey::isReceipt),
+                               .isFromPerson = optionalFlag(read, ThreadSummaryRecordKey::isFromPerson),
+                               .createdAt = read.timestamp(rawValue(ThreadSummaryRecordKey::createdAt))};
 }
 
 }  // namespace velmo

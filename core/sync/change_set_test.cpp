@@ -12,9 +12,9 @@
 namespace velmo {
 namespace {
 
-using Labels = std::vector<std::string>;
+using ChangeSetLabels = std::vector<std::string>;
 
-GmailMessageRef messageRef(std::string id, std::optional<std::string> thread, std::optional<Labels> labels) {
+GmailMessageRef messageRef(std::string id, std::optional<std::string> thread, std::optional<ChangeSetLabels> labels) {
     GmailMessageRef ref;
     ref.id = std::move(id);
     ref.threadId = std::move(thread);
@@ -22,15 +22,15 @@ GmailMessageRef messageRef(std::string id, std::optional<std::string> thread, st
     return ref;
 }
 
-GmailHistoryMessage message(std::string id, std::optional<std::string> thread,
-                            std::optional<Labels> labels = std::nullopt) {
+GmailHistoryMessage changeSetMessage(std::string id, std::optional<std::string> thread,
+                            std::optional<ChangeSetLabels> labels = std::nullopt) {
     return {messageRef(std::move(id), std::move(thread), std::move(labels))};
 }
 
 // The message's labels as Gmail lists them with a label change are not read: only the ids changed.
-GmailHistoryLabelChange labelChange(std::string id, std::optional<std::string> thread, Labels changed) {
+GmailHistoryLabelChange labelChange(std::string id, std::optional<std::string> thread, ChangeSetLabels changed) {
     GmailHistoryLabelChange change;
-    change.message = messageRef(std::move(id), std::move(thread), Labels{"IGNORED"});
+    change.message = messageRef(std::move(id), std::move(thread), ChangeSetLabels{"IGNORED"});
     change.labelIds = std::move(changed);
     return change;
 }
@@ -81,7 +81,7 @@ TEST(ChangeSet, CountsEveryRecordButKeepsOnlyEntriesWithAThread) {
     const ChangeSet set({
         record("10"),
         labelsAdded("11", {labelChange("m1", "t1", {"STARRED"}), labelChange("m2", std::nullopt, {"INBOX"})}),
-        added("12", {message("m3", std::nullopt, Labels{"INBOX"})}),
+        added("12", {changeSetMessage("m3", std::nullopt, ChangeSetLabels{"INBOX"})}),
     });
     EXPECT_EQ(set.recordCount, 3);
     EXPECT_EQ(set.lastMarker, "12");
@@ -98,19 +98,19 @@ TEST(ChangeSet, ReadsEachRecordAsAddedThenLabelsThenDeleted) {
     const ChangeSet set({
         // One record: m1 added and deleted (listed deleted first, still read added first), m2's
         // labels removed before they are added in the listing.
-        record("20", {.added = {message("m1", "t1", Labels{"INBOX", "UNREAD"})},
-                      .deleted = {message("m1", "t1")},
+        record("20", {.added = {changeSetMessage("m1", "t1", ChangeSetLabels{"INBOX", "UNREAD"})},
+                      .deleted = {changeSetMessage("m1", "t1")},
                       .labelsAdded = {labelChange("m2", "t2", {"A"})},
                       .labelsRemoved = {labelChange("m2", "t2", {"B"})}}),
         // m1 reported again under another thread: the first thread stays, the marker moves on.
-        added("21", {message("m1", "t9", Labels{"SENT"})}),
+        added("21", {changeSetMessage("m1", "t9", ChangeSetLabels{"SENT"})}),
     });
     ASSERT_EQ(set.changes.size(), 2u);
     const auto m1 = change(set, "m1");
     EXPECT_TRUE(m1.added);
     EXPECT_TRUE(m1.deleted);
     EXPECT_EQ(m1.threadID, "t1");
-    EXPECT_EQ(m1.addedLabelIDs, Labels{"SENT"});  // a later addition replaces the labels
+    EXPECT_EQ(m1.addedLabelIDs, ChangeSetLabels{"SENT"});  // a later addition replaces the labels
     EXPECT_EQ(m1.marker, "21");
     EXPECT_EQ(set.changes[0].messageID, "m1");
 
@@ -126,9 +126,9 @@ TEST(ChangeSet, FinalLabelsFollowTheChangesInOrder) {
     using LC = ChangeSet::LabelChange;
     const struct {
         const char* name;
-        Labels addedWith;
+        ChangeSetLabels addedWith;
         std::vector<LC> changes;
-        Labels expected;
+        ChangeSetLabels expected;
     } cases[] = {
         {"unread removed later", {"INBOX", "UNREAD"}, {{false, {"UNREAD"}}}, {"INBOX"}},
         {"an addition keeps held ids in place", {"INBOX"}, {{true, {"STARRED", "INBOX"}}}, {"INBOX", "STARRED"}},
@@ -176,34 +176,34 @@ TEST(ChangeSet, PlansAgainstWhatTheStoreHolds) {
         std::set<std::string> storedMessages, storedThreads;
         Plan expected;
     } cases[] = {
-        {"new message of a stored thread", {added("5", {message("m1", "t1", Labels{"INBOX"})})}, {}, {"t1"},
+        {"new message of a stored thread", {added("5", {changeSetMessage("m1", "t1", ChangeSetLabels{"INBOX"})})}, {}, {"t1"},
          Plan{.messagesToFetch = {"m1"}}},
-        {"new message of an unstored thread", {added("5", {message("m1", "t1", Labels{"INBOX"})})}, {}, {},
+        {"new message of an unstored thread", {added("5", {changeSetMessage("m1", "t1", ChangeSetLabels{"INBOX"})})}, {}, {},
          Plan{.threadsToFetch = {"t1"}}},
-        {"new spam is dropped", {added("5", {message("m1", "t1", Labels{"SPAM"})})}, {}, {}, Plan{}},
-        {"new trash is planned like any other", {added("5", {message("m1", "t1", Labels{"TRASH"})})}, {}, {"t1"},
+        {"new spam is dropped", {added("5", {changeSetMessage("m1", "t1", ChangeSetLabels{"SPAM"})})}, {}, {}, Plan{}},
+        {"new trash is planned like any other", {added("5", {changeSetMessage("m1", "t1", ChangeSetLabels{"TRASH"})})}, {}, {"t1"},
          Plan{.messagesToFetch = {"m1"}}},
         {"a draft that became mail is fetched",
-         {added("5", {message("m1", "t1", Labels{"DRAFT"})}), labelsRemoved("6", {labelChange("m1", "t1", {"DRAFT"})})},
+         {added("5", {changeSetMessage("m1", "t1", ChangeSetLabels{"DRAFT"})}), labelsRemoved("6", {labelChange("m1", "t1", {"DRAFT"})})},
          {},
          {},
          Plan{.threadsToFetch = {"t1"}}},
         {"a queued thread covers its single messages and label updates",
-         {added("5", {message("m1", "t1", Labels{"INBOX"})}), labelsAdded("6", {labelChange("m2", "t1", {"STARRED"})}),
-          deleted("7", {message("m3", "t1")})},
+         {added("5", {changeSetMessage("m1", "t1", ChangeSetLabels{"INBOX"})}), labelsAdded("6", {labelChange("m2", "t1", {"STARRED"})}),
+          deleted("7", {changeSetMessage("m3", "t1")})},
          {"m2", "m3"},
          {"t1"},
          Plan{.threadsToFetch = {"t1"}, .deletedMessageIDs = {"m3"}}},
-        {"deleted stored message", {deleted("5", {message("m1", "t1")})}, {"m1"}, {"t1"},
+        {"deleted stored message", {deleted("5", {changeSetMessage("m1", "t1")})}, {"m1"}, {"t1"},
          Plan{.threadsToFetch = {"t1"}, .deletedMessageIDs = {"m1"}}},
-        {"deleted unstored message of a stored thread", {deleted("5", {message("m1", "t1")})}, {}, {"t1"}, Plan{}},
+        {"deleted unstored message of a stored thread", {deleted("5", {changeSetMessage("m1", "t1")})}, {}, {"t1"}, Plan{}},
         {"deleted unstored message of an unstored thread",
-         {deleted("5", {message("m1", "t1")}), labelsAdded("6", {labelChange("m9", "t1", {"Label_1"})})},
+         {deleted("5", {changeSetMessage("m1", "t1")}), labelsAdded("6", {labelChange("m9", "t1", {"Label_1"})})},
          {},
          {},
          Plan{.unknownThreads = {{"t1", "6"}}}},
         {"added and deleted in one record, stored",
-         {record("5", {.added = {message("m1", "t1", Labels{"INBOX"})}, .deleted = {message("m1", "t1")}})},
+         {record("5", {.added = {changeSetMessage("m1", "t1", ChangeSetLabels{"INBOX"})}, .deleted = {changeSetMessage("m1", "t1")}})},
          {"m1"},
          {"t1"},
          Plan{.threadsToFetch = {"t1"}, .deletedMessageIDs = {"m1"}}},
@@ -225,8 +225,8 @@ TEST(ChangeSet, PlansAgainstWhatTheStoreHolds) {
          {"t1"},
          Plan{}},
         {"threads queued once, in the order first needed",
-         {added("5", {message("m1", "t2", Labels{"INBOX"}), message("m2", "t1", Labels{"INBOX"}),
-                      message("m3", "t2", Labels{"INBOX"})})},
+         {added("5", {changeSetMessage("m1", "t2", ChangeSetLabels{"INBOX"}), changeSetMessage("m2", "t1", ChangeSetLabels{"INBOX"}),
+                      changeSetMessage("m3", "t2", ChangeSetLabels{"INBOX"})})},
          {},
          {},
          Plan{.threadsToFetch = {"t2", "t1"}}},

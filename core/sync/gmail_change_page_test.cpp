@@ -11,13 +11,13 @@
 namespace velmo {
 namespace {
 
-GmailHistoryPage page(std::optional<std::vector<GmailHistoryRecord>> history, std::optional<std::string> nextPageToken,
+GmailHistoryPage gmailChangePagePage(std::optional<std::vector<GmailHistoryRecord>> history, std::optional<std::string> nextPageToken,
                       std::optional<std::string> historyId) {
-    GmailHistoryPage page;
-    page.history = std::move(history);
-    page.nextPageToken = std::move(nextPageToken);
-    page.historyId = std::move(historyId);
-    return page;
+    GmailHistoryPage historyPage;
+    historyPage.history = std::move(history);
+    historyPage.nextPageToken = std::move(nextPageToken);
+    historyPage.historyId = std::move(historyId);
+    return historyPage;
 }
 
 TEST(GmailChangePage, StandsAtTheMarkerOfItsPlaceInTheListing) {
@@ -32,18 +32,18 @@ TEST(GmailChangePage, StandsAtTheMarkerOfItsPlaceInTheListing) {
         GmailHistoryPage page;
         std::optional<std::string> marker;
     } cases[] = {
-        {"a page with more to come: its last record", page(records, "p2", "190"), "102"},
-        {"the last page: the listing's history id", page(records, std::nullopt, "190"), "190"},
-        {"the last page without a history id: its last record", page(records, std::nullopt, std::nullopt), "102"},
-        {"no records on the last page", page(std::nullopt, std::nullopt, "190"), "190"},
-        {"no records and no history id", page(std::nullopt, std::nullopt, std::nullopt), std::nullopt},
+        {"a page with more to come: its last record", gmailChangePagePage(records, "p2", "190"), "102"},
+        {"the last page: the listing's history id", gmailChangePagePage(records, std::nullopt, "190"), "190"},
+        {"the last page without a history id: its last record", gmailChangePagePage(records, std::nullopt, std::nullopt), "102"},
+        {"no records on the last page", gmailChangePagePage(std::nullopt, std::nullopt, "190"), "190"},
+        {"no records and no history id", gmailChangePagePage(std::nullopt, std::nullopt, std::nullopt), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChangePage page = changePageFromGmail(c.page);
-        EXPECT_EQ(page.marker, c.marker);
-        EXPECT_EQ(page.nextCursor, c.page.nextPageToken);
-        EXPECT_EQ(page.changes, ChangeSet(c.page.history.value_or(std::vector<GmailHistoryRecord>{})));
+        const ChangePage gmailChangePagePage = changePageFromGmail(c.page);
+        EXPECT_EQ(gmailChangePagePage.marker, c.marker);
+        EXPECT_EQ(gmailChangePagePage.nextCursor, c.page.nextPageToken);
+        EXPECT_EQ(gmailChangePagePage.changes, ChangeSet(c.page.history.value_or(std::vector<GmailHistoryRecord>{})));
     }
 }
 

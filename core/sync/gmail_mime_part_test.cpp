@@ -19,11 +19,11 @@
 namespace velmo {
 namespace {
 
-MIMEPart converted(std::string_view json) { return mimePartFromGmail(decodeGmailRecord<GmailMessagePart>(json)); }
+MIMEPart gmailMimePartConverted(std::string_view json) { return mimePartFromGmail(decodeGmailRecord<GmailMessagePart>(json)); }
 
-ParsedBody parsed(std::string_view json) { return ParsedBody(converted(json)); }
+ParsedBody gmailMimePartParsed(std::string_view json) { return ParsedBody(gmailMimePartConverted(json)); }
 
-std::string fixture(const std::string& name) {
+std::string gmailMimePartFixture(const std::string& name) {
     std::ifstream file(sourceTreePath("testdata/mime/" + name), std::ios::binary);
     EXPECT_TRUE(file) << "missing fixture " << name;
     std::ostringstream text;
@@ -32,7 +32,7 @@ std::string fixture(const std::string& name) {
 }
 
 TEST(GmailMIMEPart, ConvertsEveryField) {
-    const MIMEPart part = converted(R"({
+    const MIMEPart part = gmailMimePartConverted(R"({
         "partId": "", "mimeType": "Multipart/Mixed", "filename": "",
         "headers": [
             {"name": "Content-Type", "value": "multipart/mixed; boundary=\"b1\""},
@@ -101,7 +101,7 @@ struct BodyCase {
 void expectBodies(const std::vector<BodyCase>& cases) {
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ParsedBody body = parsed(c.payload);
+        const ParsedBody body = gmailMimePartParsed(c.payload);
         EXPECT_EQ(body.text, c.text);
         EXPECT_EQ(body.html, c.html);
         EXPECT_EQ(body.attachments, c.attachments);
@@ -319,7 +319,7 @@ TEST(GmailMIMEPart, ShowsForwardedMessagesAndBodiesSentByReference) {
 }
 
 TEST(GmailMIMEPart, ReadsANewsletterEndToEnd) {
-    const MIMEPart root = converted(fixture("newsletter-inline-image.json"));
+    const MIMEPart root = gmailMimePartConverted(gmailMimePartFixture("newsletter-inline-image.json"));
     EXPECT_EQ(root.headers.at("from"), "Riverside Allotments <news@allotments.example>");
 
     const ParsedBody body(root);

@@ -12,7 +12,7 @@
 namespace velmo {
 namespace {
 
-std::optional<RemoteMessage> converted(std::string_view json, std::optional<std::string> fallback = "fallback") {
+std::optional<RemoteMessage> gmailRemoteMessageConverted(std::string_view json, std::optional<std::string> fallback = "fallback") {
     return remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(json), fallback);
 }
 
@@ -23,7 +23,7 @@ std::string metadata(std::string_view headers, std::string_view mimeType = "text
 }
 
 TEST(GmailRemoteMessage, ConvertsAMetadataMessage) {
-    const auto message = converted(R"({
+    const auto message = gmailRemoteMessageConverted(R"({
         "id": "m1", "threadId": "t1", "labelIds": ["UNREAD", "INBOX", "Label_3"],
         "snippet": "Tom &amp; Jerry", "historyId": "9001", "internalDate": "1700000000123",
         "sizeEstimate": 5120,
@@ -55,12 +55,12 @@ TEST(GmailRemoteMessage, ConvertsAMetadataMessage) {
 }
 
 TEST(GmailRemoteMessage, TakesItsOwnThreadIDBeforeTheFallback) {
-    EXPECT_EQ(converted(R"({"id": "m1", "threadId": "own"})")->threadID, "own");
-    EXPECT_EQ(converted(R"({"id": "m1"})")->threadID, "fallback");
-    EXPECT_EQ(converted(R"({"id": "m1"})", std::nullopt), std::nullopt);
+    EXPECT_EQ(gmailRemoteMessageConverted(R"({"id": "m1", "threadId": "own"})")->threadID, "own");
+    EXPECT_EQ(gmailRemoteMessageConverted(R"({"id": "m1"})")->threadID, "fallback");
+    EXPECT_EQ(gmailRemoteMessageConverted(R"({"id": "m1"})", std::nullopt), std::nullopt);
 
     // Nothing else given: no date, labels, snippet, addresses or headers.
-    const RemoteMessage bare = *converted(R"({"id": "m1", "threadId": "own"})");
+    const RemoteMessage bare = *gmailRemoteMessageConverted(R"({"id": "m1", "threadId": "own"})");
     EXPECT_EQ(bare, (RemoteMessage{.id = "m1", .threadID = "own"}));
     EXPECT_EQ(bare.date, Timestamp{0});
 }
@@ -96,7 +96,7 @@ TEST(GmailRemoteMessage, KeepsTheListedHeadersUnderTheirOwnSpelling) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(converted(metadata(c.headers))->headers, c.expected);
+        EXPECT_EQ(gmailRemoteMessageConverted(metadata(c.headers))->headers, c.expected);
     }
 }
 
@@ -134,11 +134,11 @@ TEST(GmailRemoteMessage, HintsAtAttachmentsFromTheStructureOrTheParsedBody) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RemoteMessage message = *converted(c.json);
+        const RemoteMessage message = *gmailRemoteMessageConverted(c.json);
         EXPECT_EQ(message.body.has_value(), c.hasBody);
         EXPECT_EQ(message.attachmentHint, c.hint);
     }
-    EXPECT_EQ(converted(R"({"id": "m1", "threadId": "t1", "payload": {"mimeType": "text/plain",
+    EXPECT_EQ(gmailRemoteMessageConverted(R"({"id": "m1", "threadId": "t1", "payload": {"mimeType": "text/plain",
             "body": {"size": 2, "data": "SGk"}}})")->body->text, "Hi");
 }
 

@@ -10,7 +10,7 @@
 namespace velmo {
 namespace {
 
-using Term = SearchQuery::Term;
+using GmailSearchQueryTerm = SearchQuery::Term;
 
 TEST(GmailSearchQuery, CleansOnePhrase) {
     const struct {

@@ -33,7 +33,7 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Strings = std::vector<std::string>;
+using GmailSourceStrings = std::vector<std::string>;
 
 // A GmailAPI that answers from what the test put in and writes down what it was asked. Batches
 // answer their scripted outcomes whatever the ids; a set `failure` is thrown by every call.
@@ -43,7 +43,7 @@ public:
     struct Call {
         std::string what;  // "threads:metadata", "listMessages", ...
         GmailPriority priority = GmailPriority::sync;
-        Strings ids{};
+        GmailSourceStrings ids{};
         std::optional<GmailListQuery> query{};
     };
 
@@ -66,8 +66,8 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
-    [[nodiscard]] Strings callNames() const {
-        Strings names;
+    [[nodiscard]] GmailSourceStrings callNames() const {
+        GmailSourceStrings names;
         for (const Call& call : calls()) names.push_back(call.what);
         return names;
     }
@@ -96,7 +96,7 @@ public:
         enter({"listThreads", priority, {}, std::move(query)});
         co_return threadPage;
     }
-    asio::awaitable<std::vector<GmailOutcome<GmailThread>>> threads(Strings ids, GmailThreadFormat format,
+    asio::awaitable<std::vector<GmailOutcome<GmailThread>>> threads(GmailSourceStrings ids, GmailThreadFormat format,
                                                                     GmailPriority priority) override {
         enter({"threads:" + std::string(rawValue(format)), priority, ids});
         if (format == GmailThreadFormat::full && fullThreadsDelay) {
@@ -110,7 +110,7 @@ public:
         }
         co_return threadOutcomes;
     }
-    asio::awaitable<std::vector<GmailOutcome<GmailMessage>>> messages(Strings ids, GmailMessageFormat format,
+    asio::awaitable<std::vector<GmailOutcome<GmailMessage>>> messages(GmailSourceStrings ids, GmailMessageFormat format,
                                                                       GmailPriority priority) override {
         enter({"messages:" + std::string(rawValue(format)), priority, ids});
         if (format == GmailMessageFormat::full && fullMessagesFailure) throw *fullMessagesFailure;
@@ -137,7 +137,7 @@ public:
 
     // Not used by the source.
     asio::awaitable<GmailThread> thread(std::string, GmailThreadFormat, GmailPriority) override { throw unscripted(); }
-    asio::awaitable<GmailThread> modifyThread(std::string, Strings, Strings, GmailPriority) override {
+    asio::awaitable<GmailThread> modifyThread(std::string, GmailSourceStrings, GmailSourceStrings, GmailPriority) override {
         throw unscripted();
     }
     asio::awaitable<GmailThread> trashThread(std::string, GmailPriority) override { throw unscripted(); }
@@ -147,7 +147,7 @@ public:
     asio::awaitable<GmailMessageRef> send(std::string, std::optional<std::string>, GmailPriority) override {
         throw unscripted();
     }
-    asio::awaitable<GmailWatchResponse> watch(std::string, Strings, GmailPriority) override { throw unscripted(); }
+    asio::awaitable<GmailWatchResponse> watch(std::string, GmailSourceStrings, GmailPriority) override { throw unscripted(); }
 
 private:
     static GmailError unscripted() { return GmailError::invalidResponse("not scripted"); }
@@ -162,7 +162,7 @@ private:
     std::vector<Call> calls_;
 };
 
-GmailMessage sourceWireMessage(std::string id, std::optional<std::string> threadID, Strings labels = {"INBOX"},
+GmailMessage sourceWireMessage(std::string id, std::optional<std::string> threadID, GmailSourceStrings labels = {"INBOX"},
                                std::int64_t date = 1767225600000) {
     return GmailMessage{.id = std::move(id), .threadId = std::move(threadID), .labelIds = std::move(labels),
                         .snippet = {}, .historyId = {}, .internalDate = date, .sizeEstimate = {}, .payload = {},
@@ -291,7 +291,7 @@ TEST(GmailSource, ReadsProfileLabelsAndInboxCountWithTheCallersPriority) {
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].priority, GmailPriority::sync);
     EXPECT_EQ(calls[1].priority, GmailPriority::background);
-    EXPECT_EQ(calls[2].ids, Strings{"INBOX"});
+    EXPECT_EQ(calls[2].ids, GmailSourceStrings{"INBOX"});
     EXPECT_EQ(calls[3].priority, GmailPriority::userInitiated);
 
     harness.gmail->labelAnswer[0].threadsTotal = std::nullopt;
@@ -356,7 +356,7 @@ TEST(GmailSource, ListsTheInboxHeadByNewestMessageOfEachThread) {
 
     // Fewer threads than the head holds give fewer ids.
     harness.gmail->messagePage.messages->resize(4);
-    EXPECT_EQ(harness.run(harness.source.inboxHead(SyncPriority::sync)).ids, Strings{"m9"});
+    EXPECT_EQ(harness.run(harness.source.inboxHead(SyncPriority::sync)).ids, GmailSourceStrings{"m9"});
 }
 
 TEST(GmailSource, FetchesThreadsKeepingMissingFailedAndThrottledApart) {
@@ -377,9 +377,9 @@ TEST(GmailSource, FetchesThreadsKeepingMissingFailedAndThrottledApart) {
     EXPECT_TRUE(fetched.threads[0].isComplete);
     ASSERT_EQ(fetched.threads[0].messages.size(), 2u);  // the draft is not kept, the rest oldest first
     EXPECT_EQ(fetched.threads[0].messages[0].id, "m1");
-    EXPECT_EQ(fetched.missing, Strings{"t2"});
+    EXPECT_EQ(fetched.missing, GmailSourceStrings{"t2"});
     EXPECT_EQ(fetched.failed, 2);  // t5 had no result: neither missing nor failed
-    EXPECT_EQ(fetched.rateLimited, Strings{"t3"});
+    EXPECT_EQ(fetched.rateLimited, GmailSourceStrings{"t3"});
     EXPECT_EQ(fetched.problem, SyncProblem::rateLimited);
     EXPECT_EQ(harness.gmail->calls().at(0).what, "threads:metadata");
 }
@@ -418,7 +418,7 @@ TEST(GmailSource, FetchesMessagesMergingTheMostSevereProblem) {
         SCOPED_TRACE(c.name);
         harness.gmail->messageOutcomes.assign(c.failures.begin(), c.failures.end());
         const GmailSource::FetchedMessages failed =
-            harness.run(harness.source.fetchMessages(Strings(c.failures.size(), "m"), SyncPriority::sync));
+            harness.run(harness.source.fetchMessages(GmailSourceStrings(c.failures.size(), "m"), SyncPriority::sync));
         EXPECT_EQ(failed.failed, static_cast<int>(c.failures.size()));
         EXPECT_EQ(failed.problem, c.expected);
     }
@@ -528,10 +528,10 @@ TEST(GmailSource, FetchesBodiesOfSingleMessagesFirstThenOfWholeThreads) {
          {"t6", {"m60", "m61"}}},
         SyncPriority::userInitiated));
 
-    Strings ids;
+    GmailSourceStrings ids;
     for (const RemoteMessage& message : bodies.messages) ids.push_back(message.id + "@" + message.threadID);
     // Spam is kept here; thread messages come in the thread's order, the unwanted one left out.
-    EXPECT_EQ(ids, (Strings{"m1@t1", "m40@t4", "m42@t4"}));
+    EXPECT_EQ(ids, (GmailSourceStrings{"m1@t1", "m40@t4", "m42@t4"}));
     EXPECT_EQ(bodies.rateLimited, (std::set<std::string>{"m2", "m60", "m61"}));
     // Both batches feed one problem: the refusal outranks the later throttling.
     EXPECT_EQ(bodies.problem, SyncProblem::missingPermission);
@@ -540,10 +540,10 @@ TEST(GmailSource, FetchesBodiesOfSingleMessagesFirstThenOfWholeThreads) {
     ASSERT_EQ(calls.size(), 2u);
     for (const SourceScriptedGmail::Call& call : calls) {
         if (call.what == "messages:full") {
-            EXPECT_EQ(call.ids, (Strings{"m1", "m2", "m3"}));
+            EXPECT_EQ(call.ids, (GmailSourceStrings{"m1", "m2", "m3"}));
         } else {
             EXPECT_EQ(call.what, "threads:full");
-            EXPECT_EQ(call.ids, (Strings{"t4", "t5", "t6"}));
+            EXPECT_EQ(call.ids, (GmailSourceStrings{"t4", "t5", "t6"}));
         }
         EXPECT_EQ(call.priority, GmailPriority::userInitiated);
     }
@@ -571,7 +571,7 @@ TEST(GmailSource, ReadsChangePagesAndAttachments) {
     const ChangePage middle = harness.run(harness.source.changes("100", "cursor-1", SyncPriority::sync));
     EXPECT_EQ(middle.nextCursor, "next");
     EXPECT_EQ(middle.marker, "105");
-    EXPECT_EQ(harness.gmail->calls().at(0).ids, (Strings{"100", "cursor-1"}));
+    EXPECT_EQ(harness.gmail->calls().at(0).ids, (GmailSourceStrings{"100", "cursor-1"}));
 
     harness.gmail->historyPage.nextPageToken = std::nullopt;
     EXPECT_EQ(harness.run(harness.source.changes("100", std::nullopt, SyncPriority::sync)).marker, "120");
@@ -604,7 +604,7 @@ TEST(GmailSource, ReadsThePracticeMailboxOnBothHeadPaths) {
     const GmailSource byMessages(gmail, GmailSyncPlan(GmailQuota::conservative(), configuration), 5);
     const GmailSource::InboxHead messageHead = runOnPool(byMessages.inboxHead(SyncPriority::sync));
     EXPECT_TRUE(messageHead.byMessage);
-    EXPECT_EQ(messageHead.ids, (Strings{"m3", "m2"}));
+    EXPECT_EQ(messageHead.ids, (GmailSourceStrings{"m3", "m2"}));
     const GmailSource::FetchedInboxHead messages =
         runOnPool(byMessages.fetchInboxHead(messageHead.ids, true, SyncPriority::sync));
     ASSERT_EQ(messages.threads.size(), 2u);

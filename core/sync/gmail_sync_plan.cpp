@@ -26,7 +26,7 @@ int64_t plus(int64_t a, int64_t b) {
     return result;
 }
 
-int64_t minus(int64_t a, int64_t b) {
+int64_t gmailSyncPlanMinus(int64_t a, int64_t b) {
     int64_t result = 0;
     if (__builtin_sub_overflow(a, b, &result)) outOfRange();
     return result;
@@ -55,23 +55,23 @@ GmailSyncPlan::GmailSyncPlan(const GmailQuotaPlan& quota, const SyncConfiguratio
     const GmailQuotaCosts& costs = quota.costs;
     if (budget.maxConcurrentRequests < 1) outOfRange();
 
-    const int64_t rest = minus(budget.usableUnits(), budget.interactiveReserve);
+    const int64_t rest = gmailSyncPlanMinus(budget.usableUnits(), budget.interactiveReserve);
 
     // Every first pass reads the label list and the profile before the head.
-    const int64_t headBudget = minus(minus(std::max<int64_t>(rest, 1), costs.labelsList), costs.getProfile);
+    const int64_t headBudget = gmailSyncPlanMinus(gmailSyncPlanMinus(std::max<int64_t>(rest, 1), costs.labelsList), costs.getProfile);
     const int64_t headCost = plus(times(costs.threadsGet, configuration.inboxHeadCount), costs.threadsList);
     headPath = headBudget < headCost ? HeadPath::newestMessages : HeadPath::threads;
 
     const int64_t polls = pollsPerWindow(budget.window, configuration.pollInterval);
     const int64_t pollingCost = plus(times(3, costs.threadsList), times(polls, costs.historyList));
     const int64_t threadCost = std::max<int64_t>(costs.threadsGet, 1);
-    const int64_t afterBackground = std::max<int64_t>(minus(rest, budget.backgroundReserve), 1);
-    const int64_t threads = std::max<int64_t>(minus(afterBackground, pollingCost) / threadCost, 1);
+    const int64_t afterBackground = std::max<int64_t>(gmailSyncPlanMinus(rest, budget.backgroundReserve), 1);
+    const int64_t threads = std::max<int64_t>(gmailSyncPlanMinus(afterBackground, pollingCost) / threadCost, 1);
 
     int64_t units = budget.maxUnitsPerBatch;
     if (budget.pace) {
         const GmailPace& pace = *budget.pace;
-        const int64_t perSecond = minus(minus(pace.unitsPerSecond, pace.interactiveReserve), pace.backgroundReserve);
+        const int64_t perSecond = gmailSyncPlanMinus(gmailSyncPlanMinus(pace.unitsPerSecond, pace.interactiveReserve), pace.backgroundReserve);
         units = std::max<int64_t>(1, std::min(perSecond, budget.maxUnitsPerBatch));
     }
     const int64_t calls = std::max<int64_t>(1, std::min(units / threadCost, budget.maxCallsPerBatch));

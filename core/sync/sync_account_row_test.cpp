@@ -17,9 +17,9 @@
 namespace velmo {
 namespace {
 
-using Phase = SyncProgress::Phase;
+using SyncAccountRowPhase = SyncProgress::Phase;
 
-constexpr const char* kAccount = "a1b2c3d4-0000-4000-8000-000000000001";
+constexpr const char* kSyncAccountRowAccount = "a1b2c3d4-0000-4000-8000-000000000001";
 
 struct SyncColumns {
     std::optional<std::string> phase, error;
@@ -29,18 +29,18 @@ struct SyncColumns {
 
 class SyncAccountRowTest : public StoreFixture {
 protected:
-    SyncAccountRowTest() { addAccount(kAccount, "ann@example.com"); }
+    SyncAccountRowTest() { addAccount(kSyncAccountRowAccount, "ann@example.com"); }
 
     void setColumns(const std::string& assignments) {
         write([&](Connection& db) {
-            db.execute("UPDATE account SET " + assignments + " WHERE id = :id", {{":id", kAccount}});
+            db.execute("UPDATE account SET " + assignments + " WHERE id = :id", {{":id", kSyncAccountRowAccount}});
         });
     }
 
     SyncColumns columns() {
         return read([](Connection& db) {
             return *db.fetchOne("SELECT sync_phase, sync_error, threads_total, inbox_total FROM account WHERE id = :id",
-                                {{":id", kAccount}}, [](const Row& row) {
+                                {{":id", kSyncAccountRowAccount}}, [](const Row& row) {
                                     return SyncColumns{row.optionalText(0), row.optionalText(1), row.optionalInt64(2),
                                                        row.optionalInt64(3)};
                                 });
@@ -67,13 +67,13 @@ protected:
         });
     }
 
-    SyncAccountRow row{store, kAccount};
+    SyncAccountRow row{store, kSyncAccountRowAccount};
 };
 
 TEST_F(SyncAccountRowTest, SetsThePhaseAndClearsTheLastError) {
     setColumns("sync_phase = 'bodies', sync_error = 'offline', threads_total = 10");
     const LogCapture capture;
-    run(row.setPhase(Phase::backfill));
+    run(row.setPhase(SyncAccountRowPhase::backfill));
     EXPECT_EQ(columns(), (SyncColumns{"backfill", std::nullopt, 10, std::nullopt}));
     const auto lines = syncLines(capture);
     ASSERT_EQ(lines.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(SyncAccountRowTest, RecordsTheFailedStepsLabelButLogsItsDetailOnly) {
 TEST_F(SyncAccountRowTest, LogsBeforeAFailingWriteAndThrowsIt) {
     refuseAccountUpdates();
     const LogCapture capture;
-    EXPECT_ANY_THROW(run(row.setPhase(Phase::labels)));
+    EXPECT_ANY_THROW(run(row.setPhase(SyncAccountRowPhase::labels)));
     EXPECT_ANY_THROW(run(row.recordStepFailure("dailyLimit", std::nullopt)));
     EXPECT_ANY_THROW(run(row.settlePhase()));
     const auto lines = syncLines(capture);

@@ -3,7 +3,7 @@
 namespace velmo {
 namespace {
 
-std::string sentence(SyncError::Case which, int failed, std::optional<SyncProblem> problem) {
+std::string syncErrorSentence(SyncError::Case which, int failed, std::optional<SyncProblem> problem) {
     using Case = SyncError::Case;
     switch (which) {
         // Plain concatenation: "1 items" as well, like every other count.
@@ -24,7 +24,7 @@ std::string sentence(SyncError::Case which, int failed, std::optional<SyncProble
 }  // namespace
 
 SyncError::SyncError(Case which, int failed, std::optional<SyncProblem> problem)
-    : std::runtime_error(sentence(which, failed, problem)), which_(which), failed_(failed), problem_(problem) {}
+    : std::runtime_error(syncErrorSentence(which, failed, problem)), which_(which), failed_(failed), problem_(problem) {}
 
 SyncError SyncError::incomplete(int failed) { return SyncError(Case::incomplete, failed, std::nullopt); }
 SyncError SyncError::provider(SyncProblem problem) { return SyncError(Case::provider, 0, problem); }

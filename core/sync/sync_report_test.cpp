@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kAccount = "0123456789abcdef";
+constexpr const char* kSyncReportAccount = "0123456789abcdef";
 
 std::vector<LogLine> syncLines(const LogCapture& capture) {
     std::vector<LogLine> lines;
@@ -60,7 +60,7 @@ TEST(SyncReport, LogsEachPassAndSignalsNewMail) {
         SCOPED_TRACE(c.name);
         SignpostRecorder::shared().clear();
         const LogCapture capture;
-        c.report.publish(kAccount);
+        c.report.publish(kSyncReportAccount);
         const auto lines = syncLines(capture);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, c.level);
@@ -88,8 +88,8 @@ TEST(BodyLoadReport, AddsFieldByField) {
 
 TEST(BodyLoadReport, AndBackfillPagesLogTheirCounts) {
     const LogCapture capture;
-    BodyLoadReport{.threads = 7, .messages = 12, .failed = 2}.log(kAccount, SyncPriority::userInitiated);
-    BackfillReport{.pages = 1, .threadsListed = 500, .threadsFetched = 480, .threadsSkipped = 15}.logPage(kAccount, 3,
+    BodyLoadReport{.threads = 7, .messages = 12, .failed = 2}.log(kSyncReportAccount, SyncPriority::userInitiated);
+    BackfillReport{.pages = 1, .threadsListed = 500, .threadsFetched = 480, .threadsSkipped = 15}.logPage(kSyncReportAccount, 3,
                                                                                                            5);
     BackfillReport::logGivenUp(4);
     std::vector<std::string> messages;

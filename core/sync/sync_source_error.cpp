@@ -3,7 +3,7 @@
 namespace velmo {
 namespace {
 
-const char* sentence(SyncSourceError::Case which) {
+const char* syncSourceErrorSentence(SyncSourceError::Case which) {
     switch (which) {
     case SyncSourceError::Case::changesExpired:
         return "The mailbox no longer lists changes from this point; it has to be read again.";
@@ -15,6 +15,6 @@ const char* sentence(SyncSourceError::Case which) {
 
 }  // namespace
 
-SyncSourceError::SyncSourceError(Case which) : std::runtime_error(sentence(which)), which_(which) {}
+SyncSourceError::SyncSourceError(Case which) : std::runtime_error(syncSourceErrorSentence(which)), which_(which) {}
 
 }  // namespace velmo

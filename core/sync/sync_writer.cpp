@@ -51,7 +51,7 @@ constexpr std::string_view kInsertIndexRow = R"sql(
 INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
 VALUES (:rowid, :subject, :sender, NULL, :accountID, :threadID, :messageID)
 )sql";
-constexpr std::string_view kInsertWrittenTo = R"sql(
+constexpr std::string_view kSyncWriterInsertWrittenTo = R"sql(
 INSERT OR IGNORE INTO written_to (email, account_id) VALUES (:email, :accountID)
 )sql";
 constexpr std::string_view kThreadMessageStates = R"sql(
@@ -68,10 +68,10 @@ ON CONFLICT (account_id, id) DO UPDATE SET
     in_inbox = excluded.in_inbox, stack = excluded.stack, has_attachment = excluded.has_attachment,
     history_id = excluded.history_id
 )sql";
-constexpr std::string_view kDeleteThreadLabels = R"sql(
+constexpr std::string_view kSyncWriterDeleteThreadLabels = R"sql(
 DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
-constexpr std::string_view kInsertThreadLabel = R"sql(
+constexpr std::string_view kSyncWriterInsertThreadLabel = R"sql(
 INSERT OR IGNORE INTO thread_label (account_id, thread_id, label_id) VALUES (:accountID, :threadID, :labelID)
 )sql";
 constexpr std::string_view kDeleteMessageIndexRow = R"sql(
@@ -92,7 +92,7 @@ SELECT id FROM message WHERE account_id = :accountID AND thread_id = :threadID
 constexpr std::string_view kDeleteThread = R"sql(
 DELETE FROM thread WHERE account_id = :accountID AND id = :threadID
 )sql";
-constexpr std::string_view kMessageLabels = R"sql(
+constexpr std::string_view kSyncWriterMessageLabels = R"sql(
 SELECT thread_id, label_ids FROM message WHERE account_id = :accountID AND id = :id
 )sql";
 constexpr std::string_view kUpdateMessageLabels = R"sql(
@@ -134,7 +134,7 @@ constexpr std::string_view kUpsertMessageBody = R"sql(
 INSERT INTO message_body (account_id, message_id, html, text) VALUES (:accountID, :id, :html, :text)
 ON CONFLICT (account_id, message_id) DO UPDATE SET html = excluded.html, text = excluded.text
 )sql";
-constexpr std::string_view kInsertAttachment = R"sql(
+constexpr std::string_view kSyncWriterInsertAttachment = R"sql(
 INSERT OR REPLACE INTO attachment (account_id, message_id, attachment_id, filename, mime_type, size, content_id,
                                    local_path)
 VALUES (:accountID, :id, :attachmentID, :filename, :mimeType, :size, :contentID, :localPath)
@@ -179,7 +179,7 @@ std::optional<std::string> indexedSender(const std::optional<MailAddress>& from)
     return *from->name + " " + from->email;
 }
 
-bool contains(const std::vector<std::string>& list, std::string_view value) {
+bool syncWriterContains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -238,7 +238,7 @@ void SyncWriter::writeMessage(const RemoteMessage& message) {
 
     // Only mail the provider filed as sent teaches correspondents: anyone can write the user's
     // address into a From header.
-    if (!contains(message.labelIDs, traits_.labels.sent)) return;
+    if (!syncWriterContains(message.labelIDs, traits_.labels.sent)) return;
     const std::string account = lowercased(accountEmail_);
     std::vector<std::string> recipients;
     for (const auto* list : {&message.to, &message.cc}) {
@@ -429,9 +429,9 @@ void SyncWriter::saveThread(const MailThread& thread, std::set<std::string> labe
                                 {":stack", std::string(rawValue(row.stack))},
                                 {":hasAttachment", row.hasAttachment},
                                 {":historyID", row.historyID}});
-    if (existing) db_.execute(kDeleteThreadLabels, {{":accountID", accountID_}, {":threadID", row.id}});
+    if (existing) db_.execute(kSyncWriterDeleteThreadLabels, {{":accountID", accountID_}, {":threadID", row.id}});
     for (const std::string& labelID : labelIDs) {
-        db_.execute(kInsertThreadLabel, {{":accountID", accountID_}, {":threadID", row.id}, {":labelID", labelID}});
+        db_.execute(kSyncWriterInsertThreadLabel, {{":accountID", accountID_}, {":threadID", row.id}, {":labelID", labelID}});
     }
     ++result_.stats.threadsWritten;
     if (!spaces().definitions.empty()) SpaceMembership::refreshThread(db_, accountID_, row.id, spaces());
@@ -459,7 +459,7 @@ void SyncWriter::deleteMessages(const std::vector<std::string>& messageIDs) {
 void SyncWriter::deleteThread(std::string_view threadID) {
     const SqlArguments arguments{{":accountID", accountID_}, {":threadID", threadID}};
     deleteMessages(db_.fetchAll(kThreadMessageIDs, arguments, [](const Row& row) { return row.text(0); }));
-    db_.execute(kDeleteThreadLabels, arguments);
+    db_.execute(kSyncWriterDeleteThreadLabels, arguments);
     db_.execute(kDeleteThread, arguments);
     if (db_.changes() > 0) ++result_.stats.threadsDeleted;
 }
@@ -467,7 +467,7 @@ void SyncWriter::deleteThread(std::string_view threadID) {
 std::optional<std::string> SyncWriter::applyLabelChanges(std::string_view messageID,
                                                          const std::vector<ChangeSet::LabelChange>& changes) {
     const SqlArguments arguments{{":accountID", accountID_}, {":id", messageID}};
-    auto stored = db_.fetchOne(kMessageLabels, arguments, [](const Row& row) {
+    auto stored = db_.fetchOne(kSyncWriterMessageLabels, arguments, [](const Row& row) {
         return std::pair(row.text(0), decodeStringListColumn(row.optionalText(1)).value_or(std::vector<std::string>{}));
     });
     if (!stored) return std::nullopt;
@@ -475,7 +475,7 @@ std::optional<std::string> SyncWriter::applyLabelChanges(std::string_view messag
     for (const ChangeSet::LabelChange& change : changes) {
         for (const std::string& labelID : change.labelIDs) {
             if (change.add) {
-                if (!contains(labelIDs, labelID)) labelIDs.push_back(labelID);
+                if (!syncWriterContains(labelIDs, labelID)) labelIDs.push_back(labelID);
             } else {
                 std::erase(labelIDs, labelID);
             }
@@ -589,7 +589,7 @@ std::optional<std::string> SyncWriter::storeBody(const StoredBody& stored) {
                                        ? *attachment.remoteID
                                        : "part-" + attachment.partID.value_or(std::to_string(position));
         const auto path = stored.paths.find(position);
-        db_.execute(kInsertAttachment,
+        db_.execute(kSyncWriterInsertAttachment,
                     {{":accountID", accountID_},
                      {":id", stored.messageID},
                      {":attachmentID", std::move(attachmentID)},
@@ -637,7 +637,7 @@ bool recordWrittenTo(Connection& db, const std::vector<std::string>& addresses, 
     for (const std::string& address : addresses) {
         const std::string email = normalizedEmail(address);
         if (email.empty()) continue;
-        db.execute(kInsertWrittenTo, {{":email", email}, {":accountID", accountID}});
+        db.execute(kSyncWriterInsertWrittenTo, {{":email", email}, {":accountID", accountID}});
         if (db.changes() > 0) inserted = true;
     }
     return inserted;

@@ -29,7 +29,7 @@ RemoteMessage bodyTestMessage(std::string id, std::int64_t date, bool attachment
                          .attachmentHint = attachmentHint};
 }
 
-ParsedAttachment part(std::optional<std::string> remoteID, std::optional<std::string> partID, bool isInline,
+ParsedAttachment syncWriterBodiesPart(std::optional<std::string> remoteID, std::optional<std::string> partID, bool isInline,
                       std::optional<std::string> contentID = std::nullopt) {
     return ParsedAttachment{.partID = std::move(partID),
                             .filename = "file",
@@ -81,9 +81,9 @@ TEST_F(BodyStorageTest, StoresTheBodyItsAttachmentsAndItsSearchRow) {
     StoredBody stored{.messageID = "m1", .subject = "Plan for the quarter"};
     stored.body.text = "The budget spreadsheet is attached";
     stored.body.html = "<p>The budget spreadsheet is attached</p>";
-    stored.body.attachments = {part("ANGjdJ", "1", false),                       // Gmail's id wins
-                               part(std::nullopt, "1.2", true, "logo"),           // inline: keeps its content id
-                               part(std::nullopt, std::nullopt, false, "chart")};  // no part id: its position
+    stored.body.attachments = {syncWriterBodiesPart("ANGjdJ", "1", false),                       // Gmail's id wins
+                               syncWriterBodiesPart(std::nullopt, "1.2", true, "logo"),           // inline: keeps its content id
+                               syncWriterBodiesPart(std::nullopt, std::nullopt, false, "chart")};  // no part id: its position
     stored.paths = {{0, "/files/m1/report.pdf"}, {1, "/files/m1/logo.png"}};
 
     EXPECT_EQ(store(stored), "t1");
@@ -106,12 +106,12 @@ TEST_F(BodyStorageTest, StoringAgainReplacesTheBodyAndItsOneSearchRow) {
     StoredBody first{.messageID = "m1", .subject = "First subject"};
     first.body.text = "alpha words";
     first.body.html = "<p>alpha words</p>";
-    first.body.attachments = {part("A1", "1", false), part("A2", "2", false)};
+    first.body.attachments = {syncWriterBodiesPart("A1", "1", false), syncWriterBodiesPart("A2", "2", false)};
     store(first);
 
     StoredBody second{.messageID = "m1"};
     second.body.text = "bravo words";
-    second.body.attachments = {part("B1", "1", false)};
+    second.body.attachments = {syncWriterBodiesPart("B1", "1", false)};
     store(second);
 
     EXPECT_EQ(read([](Connection& db) { return MessageBody::fetchOne(db, "a1", "m1"); }),
@@ -134,7 +134,7 @@ TEST_F(BodyStorageTest, StoringAgainReplacesTheBodyAndItsOneSearchRow) {
 TEST_F(BodyStorageTest, ABodyForAMessageNotStoredWritesNothing) {
     StoredBody stranger{.messageID = "gone"};
     stranger.body.text = "orphan";
-    stranger.body.attachments = {part("X", "1", false)};
+    stranger.body.attachments = {syncWriterBodiesPart("X", "1", false)};
     const auto searchRows = count("SELECT count(*) FROM search_index");
 
     EXPECT_EQ(store(stranger), std::nullopt);
@@ -170,7 +170,7 @@ TEST_F(BodyStorageTest, TheAttachmentFlagFollowsStoredAttachmentsOnceAllBodiesAr
         });
     };
     StoredBody inlineOnly{.messageID = "m1"};
-    inlineOnly.body.attachments = {part(std::nullopt, "2", true, "logo")};
+    inlineOnly.body.attachments = {syncWriterBodiesPart(std::nullopt, "2", true, "logo")};
 
     storeAndRefresh(inlineOnly);
     EXPECT_TRUE(threadHasAttachment()) << "m2 is not loaded yet and may hold what the hint saw";
@@ -179,7 +179,7 @@ TEST_F(BodyStorageTest, TheAttachmentFlagFollowsStoredAttachmentsOnceAllBodiesAr
 
     // The same part not marked inline is a real attachment, content id or not.
     StoredBody notInline{.messageID = "m1"};
-    notInline.body.attachments = {part(std::nullopt, "2", false, "logo")};
+    notInline.body.attachments = {syncWriterBodiesPart(std::nullopt, "2", false, "logo")};
     storeAndRefresh(notInline);
     EXPECT_TRUE(threadHasAttachment());
     EXPECT_EQ(attachments("m1").at(0).contentID, std::nullopt);
@@ -190,13 +190,13 @@ TEST_F(BodyStorageTest, ARealAttachmentSetsTheFlagBeforeEveryBodyIsLoaded) {
     const auto refresh = [&] { batch([](SyncWriter& writer) { writer.refreshAttachmentFlag("t1"); }); };
 
     StoredBody withInline{.messageID = "m2"};
-    withInline.body.attachments = {part(std::nullopt, "2", true, "logo")};
+    withInline.body.attachments = {syncWriterBodiesPart(std::nullopt, "2", true, "logo")};
     store(withInline);
     refresh();
     EXPECT_FALSE(threadHasAttachment()) << "an inline image alone, m1 not loaded: the flag stays as it was";
 
     StoredBody withFile{.messageID = "m2"};
-    withFile.body.attachments = {part("F", "2", false)};
+    withFile.body.attachments = {syncWriterBodiesPart("F", "2", false)};
     store(withFile);
     refresh();
     EXPECT_TRUE(threadHasAttachment());

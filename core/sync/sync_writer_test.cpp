@@ -14,19 +14,19 @@ namespace {
 
 using ::testing::ElementsAre;
 
-MailAddress address(std::string email, std::optional<std::string> name = std::nullopt) {
+MailAddress syncWriterAddress(std::string email, std::optional<std::string> name = std::nullopt) {
     return MailAddress{.name = std::move(name), .email = std::move(email)};
 }
 
-RemoteMessage message(std::string id, std::string threadID, std::int64_t date, std::string from,
+RemoteMessage syncWriterMessage(std::string id, std::string threadID, std::int64_t date, std::string from,
                       std::vector<std::string> labelIDs = {"INBOX", "UNREAD"}) {
     return RemoteMessage{.id = std::move(id),
                          .threadID = std::move(threadID),
                          .labelIDs = std::move(labelIDs),
                          .snippet = "snippet of " + std::to_string(date),
                          .date = Timestamp{date},
-                         .from = address(std::move(from)),
-                         .to = {address("me@example.com")},
+                         .from = syncWriterAddress(std::move(from)),
+                         .to = {syncWriterAddress("me@example.com")},
                          .subject = "Subject " + std::to_string(date)};
 }
 
@@ -66,9 +66,9 @@ protected:
 };
 
 TEST_F(SyncWriterTest, WritesACompleteThreadWithLabelsAndSearchRows) {
-    RemoteMessage first = message("m1", "t1", 100, "ann@corp.example", {"INBOX"});
-    first.from = address("ann@corp.example", "Ann Lee");
-    RemoteMessage second = message("m2", "t1", 300, "bob@corp.example", {"INBOX", "UNREAD", "Label_7"});
+    RemoteMessage first = syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"INBOX"});
+    first.from = syncWriterAddress("ann@corp.example", "Ann Lee");
+    RemoteMessage second = syncWriterMessage("m2", "t1", 300, "bob@corp.example", {"INBOX", "UNREAD", "Label_7"});
     second.snippet.reset();
     const SyncWriteResult result = store(complete("t1", "500", {first, second}));
 
@@ -82,7 +82,7 @@ TEST_F(SyncWriterTest, WritesACompleteThreadWithLabelsAndSearchRows) {
     EXPECT_TRUE(thread.inInbox);
     EXPECT_EQ(thread.historyID, "500");
     EXPECT_THAT(thread.participants(),
-                ElementsAre(address("ann@corp.example", "Ann Lee"), address("bob@corp.example")));
+                ElementsAre(syncWriterAddress("ann@corp.example", "Ann Lee"), syncWriterAddress("bob@corp.example")));
     EXPECT_THAT(threadLabels("t1"), ElementsAre("INBOX", "Label_7", "UNREAD"));
     EXPECT_EQ(text("SELECT sender FROM search_index WHERE message_id = 'm1'"), "Ann Lee ann@corp.example");
     EXPECT_EQ(text("SELECT subject || '|' || thread_id || '|' || account_id FROM search_index WHERE message_id = 'm2'"),
@@ -91,7 +91,7 @@ TEST_F(SyncWriterTest, WritesACompleteThreadWithLabelsAndSearchRows) {
 }
 
 TEST_F(SyncWriterTest, ACompleteFetchWithoutMessagesDeletesTheThreadAndAllItsRows) {
-    store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example"), message("m2", "t1", 200, "ann@corp.example")}));
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example"), syncWriterMessage("m2", "t1", 200, "ann@corp.example")}));
     write([](Connection& db) {
         db.execute(R"sql(
             INSERT INTO message_body (account_id, message_id, html, text) VALUES ('a1', 'm1', NULL, 'hi');
@@ -100,7 +100,7 @@ TEST_F(SyncWriterTest, ACompleteFetchWithoutMessagesDeletesTheThreadAndAllItsRow
             INSERT INTO space_rule (space_id, kind, value) VALUES ('s1', 'sender', 'ann@corp.example');
         )sql");
     });
-    store(complete("t1", "6", {message("m1", "t1", 100, "ann@corp.example"), message("m2", "t1", 200, "ann@corp.example")}));
+    store(complete("t1", "6", {syncWriterMessage("m1", "t1", 100, "ann@corp.example"), syncWriterMessage("m2", "t1", 200, "ann@corp.example")}));
     ASSERT_EQ(rows("thread_space"), 1) << "the space rule placed the rewritten thread";
 
     const SyncWriteResult result = store(complete("t1", "7", {}));
@@ -124,8 +124,8 @@ TEST_F(SyncWriterTest, AFetchedCopyOlderThanTheStoredThreadIsNotWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write([](Connection& db) { db.execute("DELETE FROM thread; DELETE FROM message; DELETE FROM search_index"); });
-        store(complete("t1", "200", {message("m1", "t1", 100, "ann@corp.example")}));
-        RemoteMessage changed = message("m1", "t1", 100, "ann@corp.example");
+        store(complete("t1", "200", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
+        RemoteMessage changed = syncWriterMessage("m1", "t1", 100, "ann@corp.example");
         changed.subject = "Changed";
         const SyncWriteResult result = store(complete("t1", c.fetched, {changed}));
         EXPECT_EQ(result.stats.threadsStale, c.written ? 0 : 1);
@@ -134,14 +134,14 @@ TEST_F(SyncWriterTest, AFetchedCopyOlderThanTheStoredThreadIsNotWritten) {
 }
 
 TEST_F(SyncWriterTest, ACompleteFetchDropsUnlistedMessagesAndKeepsLoadedBodies) {
-    store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example"), message("m2", "t1", 200, "ann@corp.example")}));
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example"), syncWriterMessage("m2", "t1", 200, "ann@corp.example")}));
     write([](Connection& db) {
         db.execute(R"sql(
             UPDATE message SET body_state = 'loaded' WHERE id = 'm1';
             UPDATE search_index SET body = 'the loaded body' WHERE message_id = 'm1';
         )sql");
     });
-    RemoteMessage listed = message("m1", "t1", 100, "ann@corp.example");
+    RemoteMessage listed = syncWriterMessage("m1", "t1", 100, "ann@corp.example");
     listed.attachmentHint = true;
     const SyncWriteResult result = store(complete("t1", "6", {listed}));
 
@@ -155,10 +155,10 @@ TEST_F(SyncWriterTest, ACompleteFetchDropsUnlistedMessagesAndKeepsLoadedBodies) 
 }
 
 TEST_F(SyncWriterTest, ASearchRowLeftByAnotherMessageAtTheSameRowidIsReplaced) {
-    store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example")}));
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
     // A message row that went without its search row leaves the rowid free for the next message.
     write([](Connection& db) { db.execute("DELETE FROM message WHERE id = 'm1'"); });
-    store(complete("t2", "6", {message("m2", "t2", 200, "bob@corp.example")}));
+    store(complete("t2", "6", {syncWriterMessage("m2", "t2", 200, "bob@corp.example")}));
 
     EXPECT_EQ(rows("search_index"), 1);
     EXPECT_EQ(text("SELECT s.message_id || '|' || s.sender FROM search_index AS s JOIN message AS m ON m.rowid = s.rowid"),
@@ -166,7 +166,7 @@ TEST_F(SyncWriterTest, ASearchRowLeftByAnotherMessageAtTheSameRowidIsReplaced) {
 }
 
 TEST_F(SyncWriterTest, MovingAMessageToSpamDeletesItAndThenItsThread) {
-    store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example")}));
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
     const SyncWriteResult result = batch([](SyncWriter& writer) {
         const auto threadID = writer.applyLabelChanges("m1", {{.add = true, .labelIDs = {"SPAM"}}});
         EXPECT_EQ(threadID, "t1");
@@ -193,7 +193,7 @@ TEST_F(SyncWriterTest, LabelChangesApplyInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example")}));
+        store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
         const SyncWriteResult result =
             batch([&](SyncWriter& writer) { EXPECT_EQ(writer.applyLabelChanges("m1", c.changes), "t1"); });
         EXPECT_EQ(result.stats.labelChanges, 1);
@@ -206,13 +206,13 @@ TEST_F(SyncWriterTest, LabelChangesApplyInOrder) {
 
 TEST_F(SyncWriterTest, OnlyACompleteFetchGivesAThreadAHistoryID) {
     batch([](SyncWriter& writer) {
-        writer.writeMessage(message("m1", "t1", 100, "ann@corp.example"));
-        writer.rebuildThread("t1", {message("m1", "t1", 100, "ann@corp.example")}, "40");
+        writer.writeMessage(syncWriterMessage("m1", "t1", 100, "ann@corp.example"));
+        writer.rebuildThread("t1", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}, "40");
     });
     EXPECT_EQ(thread("a1", "t1").value().historyID, std::nullopt);
     EXPECT_EQ(thread("a1", "t1").value().snippet, "snippet of 100");
 
-    store(complete("t1", "50", {message("m1", "t1", 100, "ann@corp.example")}));
+    store(complete("t1", "50", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
     EXPECT_EQ(thread("a1", "t1").value().historyID, "50");
 
     const struct {
@@ -233,12 +233,12 @@ TEST_F(SyncWriterTest, OnlyACompleteFetchGivesAThreadAHistoryID) {
 }
 
 TEST_F(SyncWriterTest, APendingArchiveKeepsTheThreadOutOfTheInbox) {
-    store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example", {"Label_1"})}));
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"Label_1"})}));
     const ThreadProtections archive{{"t1", ThreadProtection{.inbox = true}}, {"t2", ThreadProtection{.inbox = true}}};
     const SyncWriteResult result = batch(
         [](SyncWriter& writer) {
-            writer.writeThread(complete("t1", "6", {message("m1", "t1", 100, "ann@corp.example", {"INBOX", "Label_2"})}));
-            writer.writeThread(complete("t2", "6", {message("m2", "t2", 100, "ann@corp.example", {"INBOX"})}));
+            writer.writeThread(complete("t1", "6", {syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"INBOX", "Label_2"})}));
+            writer.writeThread(complete("t2", "6", {syncWriterMessage("m2", "t2", 100, "ann@corp.example", {"INBOX"})}));
         },
         archive);
 
@@ -250,29 +250,29 @@ TEST_F(SyncWriterTest, APendingArchiveKeepsTheThreadOutOfTheInbox) {
 }
 
 TEST_F(SyncWriterTest, ProtectedLabelsKeepTheirStoredMembership) {
-    store(complete("t1", "5", {message("m1", "t1", 100, "ann@corp.example", {"INBOX", "Label_1", "Label_2"})}));
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"INBOX", "Label_1", "Label_2"})}));
     const ThreadProtections pending{{"t1", ThreadProtection{.unread = true, .labelIDs = {"Label_1", "Label_3"}}}};
     batch(
         [](SyncWriter& writer) {
             writer.writeThread(
-                complete("t1", "6", {message("m1", "t1", 100, "ann@corp.example", {"INBOX", "UNREAD", "Label_3"})}));
+                complete("t1", "6", {syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"INBOX", "UNREAD", "Label_3"})}));
         },
         pending);
     EXPECT_THAT(threadLabels("t1"), ElementsAre("INBOX", "Label_1"));
     EXPECT_FALSE(thread("a1", "t1").value().isUnread);
 
     const ThreadProtections everything{{"t1", ThreadProtection{.allLabels = true}}};
-    batch([](SyncWriter& writer) { writer.writeThread(complete("t1", "7", {message("m1", "t1", 100, "x@y.example", {})})); },
+    batch([](SyncWriter& writer) { writer.writeThread(complete("t1", "7", {syncWriterMessage("m1", "t1", 100, "x@y.example", {})})); },
           everything);
     EXPECT_THAT(threadLabels("t1"), ElementsAre("INBOX", "Label_1"));
 }
 
 TEST_F(SyncWriterTest, OnlySentMailTeachesCorrespondents) {
-    RemoteMessage sent = message("m1", "t1", 100, "ME@Example.com", {"SENT"});
-    sent.to = {address(" Bob@Corp.Example\n"), address("Me@EXAMPLE.com"), address("  ")};
-    sent.cc = {address("carol@corp.example")};
-    RemoteMessage forged = message("m2", "t2", 100, "me@example.com", {"INBOX"});
-    forged.to = {address("dave@corp.example")};
+    RemoteMessage sent = syncWriterMessage("m1", "t1", 100, "ME@Example.com", {"SENT"});
+    sent.to = {syncWriterAddress(" Bob@Corp.Example\n"), syncWriterAddress("Me@EXAMPLE.com"), syncWriterAddress("  ")};
+    sent.cc = {syncWriterAddress("carol@corp.example")};
+    RemoteMessage forged = syncWriterMessage("m2", "t2", 100, "me@example.com", {"INBOX"});
+    forged.to = {syncWriterAddress("dave@corp.example")};
 
     const SyncWriteResult first = batch([&](SyncWriter& writer) {
         writer.writeMessage(forged);
@@ -293,8 +293,8 @@ TEST_F(SyncWriterTest, OnlySentMailTeachesCorrespondents) {
 TEST_F(SyncWriterTest, ANewCorrespondentRestacksQuietThreadsOnceBackfillIsDone) {
     addThread("a1", "promo", people({"bob@corp.example", kMe}), Stack::low);
     addMessage("a1", "promo", "promo-m1", 100, "bob@corp.example", {"INBOX", "CATEGORY_PROMOTIONS"});
-    RemoteMessage sent = message("s1", "t9", 100, kMe, {"SENT"});
-    sent.to = {address("bob@corp.example")};
+    RemoteMessage sent = syncWriterMessage("s1", "t9", 100, kMe, {"SENT"});
+    sent.to = {syncWriterAddress("bob@corp.example")};
     const auto send = [&](SyncWriter& writer) { writer.writeMessage(sent); };
 
     EXPECT_TRUE(batch(send).learnedCorrespondent);
@@ -308,13 +308,13 @@ TEST_F(SyncWriterTest, ANewCorrespondentRestacksQuietThreadsOnceBackfillIsDone) 
 }
 
 TEST_F(SyncWriterTest, ThreadsDecidedInTheBatchSeeItsCorrespondents) {
-    RemoteMessage sent = message("s1", "t9", 100, kMe, {"SENT"});
-    sent.to = {address("bob@corp.example")};
+    RemoteMessage sent = syncWriterMessage("s1", "t9", 100, kMe, {"SENT"});
+    sent.to = {syncWriterAddress("bob@corp.example")};
     batch([&](SyncWriter& writer) {
-        writer.writeThread(complete("promo", "5", {message("p1", "promo", 100, "bob@corp.example",
+        writer.writeThread(complete("promo", "5", {syncWriterMessage("p1", "promo", 100, "bob@corp.example",
                                                            {"INBOX", "CATEGORY_PROMOTIONS"})}));
         writer.writeMessage(sent);
-        writer.writeThread(complete("promo2", "5", {message("p2", "promo2", 100, "bob@corp.example",
+        writer.writeThread(complete("promo2", "5", {syncWriterMessage("p2", "promo2", 100, "bob@corp.example",
                                                             {"INBOX", "CATEGORY_PROMOTIONS"})}));
     });
     EXPECT_EQ(stackOf("a1", "promo"), Stack::low);
@@ -322,20 +322,20 @@ TEST_F(SyncWriterTest, ThreadsDecidedInTheBatchSeeItsCorrespondents) {
 }
 
 TEST_F(SyncWriterTest, AThreadOnlyTheAccountWroteNamesItsRecipients) {
-    RemoteMessage first = message("m1", "t1", 100, "Me@Example.com", {"SENT"});
-    first.to = {address("bob@corp.example", "Bob"), address("ME@example.com"), address("BOB@corp.example")};
-    RemoteMessage second = message("m2", "t1", 200, "me@example.com", {"SENT"});
-    second.to = {address("carol@corp.example")};
+    RemoteMessage first = syncWriterMessage("m1", "t1", 100, "Me@Example.com", {"SENT"});
+    first.to = {syncWriterAddress("bob@corp.example", "Bob"), syncWriterAddress("ME@example.com"), syncWriterAddress("BOB@corp.example")};
+    RemoteMessage second = syncWriterMessage("m2", "t1", 200, "me@example.com", {"SENT"});
+    second.to = {syncWriterAddress("carol@corp.example")};
     store(complete("t1", "5", {second, first}));
     EXPECT_THAT(thread("a1", "t1").value().participants(),
-                ElementsAre(address("Me@Example.com"), address("bob@corp.example", "Bob")));
+                ElementsAre(syncWriterAddress("Me@Example.com"), syncWriterAddress("bob@corp.example", "Bob")));
 }
 
 TEST_F(SyncWriterTest, UnappliedChangesForgetOnlyOlderHistory) {
-    store(complete("old", "100", {message("m1", "old", 100, "ann@corp.example")}));
-    store(complete("new", "900", {message("m2", "new", 100, "ann@corp.example")}));
+    store(complete("old", "100", {syncWriterMessage("m1", "old", 100, "ann@corp.example")}));
+    store(complete("new", "900", {syncWriterMessage("m2", "new", 100, "ann@corp.example")}));
     batch([](SyncWriter& writer) {
-        writer.writeMessage(message("m3", "bare", 100, "ann@corp.example"));
+        writer.writeMessage(syncWriterMessage("m3", "bare", 100, "ann@corp.example"));
         writer.rebuildThread("bare", {}, std::nullopt);
     });
     std::vector<std::string> forgotten;
@@ -374,12 +374,12 @@ TEST_F(SyncWriterTest, AFailingStatementRollsTheWholeBatchBack) {
             BEGIN SELECT RAISE(ABORT, 'refused'); END
         )sql");
     });
-    RemoteMessage sent = message("m1", "t1", 100, kMe, {"SENT", "INBOX"});
-    sent.to = {address("bob@corp.example")};
+    RemoteMessage sent = syncWriterMessage("m1", "t1", 100, kMe, {"SENT", "INBOX"});
+    sent.to = {syncWriterAddress("bob@corp.example")};
     EXPECT_THROW(batch([&](SyncWriter& writer) {
                      writer.writeThread(complete("t1", "5", {sent}));
                      writer.finishDelta("900");
-                     writer.writeThread(complete("t2", "5", {message("m2", "t2", 100, "ann@corp.example", {"Label_bad"})}));
+                     writer.writeThread(complete("t2", "5", {syncWriterMessage("m2", "t2", 100, "ann@corp.example", {"Label_bad"})}));
                  }),
                  std::exception);
     for (const char* table : {"thread", "thread_label", "message", "search_index", "written_to"}) {

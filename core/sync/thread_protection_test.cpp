@@ -20,7 +20,7 @@
 namespace velmo {
 namespace {
 
-using Labels = std::set<std::string>;
+using ThreadProtectionLabels = std::set<std::string>;
 
 // A thread action's payload as the action queue stores it, naming these labels.
 std::string threadPayload(std::vector<std::string> labelIDs) {
@@ -43,7 +43,7 @@ TEST(ThreadProtection, ReadsTheLabelIDsAPayloadNames) {
     const struct {
         const char* name;
         std::optional<std::string> payload;
-        Labels expected;
+        ThreadProtectionLabels expected;
     } cases[] = {
         {"no payload", std::nullopt, {}},
         {"not JSON", "{labelIDs", {}},
@@ -179,7 +179,7 @@ TEST_F(ThreadProtectionLoad, FindsTheAccountsSnoozedLabels) {
                                           .role = LabelRole::snoozed});
     });
     const auto ids = write([](Connection& db) { return snoozedLabelIDs(db, "a1"); });
-    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), (Labels{"Label_S", "Label_S2"}));
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), (ThreadProtectionLabels{"Label_S", "Label_S2"}));
     EXPECT_EQ(ids.size(), 2u);
 }
 

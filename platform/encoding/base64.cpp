@@ -33,7 +33,7 @@ const DecodingTable& decoding(Base64::Alphabet alphabet) noexcept {
     return alphabet == Base64::Alphabet::url ? kUrlDecoding : kStandardDecoding;
 }
 
-int valueOf(const DecodingTable& table, char c) noexcept { return table[static_cast<unsigned char>(c)]; }
+int base64ValueOf(const DecodingTable& table, char c) noexcept { return table[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ std::optional<std::string> Base64::decodeStrict(std::string_view text, Alphabet 
                 continue;
             }
             if (padding > 0) return std::nullopt;
-            const int value = valueOf(table, c);
+            const int value = base64ValueOf(table, c);
             if (value == kNotInAlphabet) return std::nullopt;
             group = (group << 6) | static_cast<std::uint32_t>(value);
         }
@@ -103,7 +103,7 @@ std::optional<std::string> Base64::decodeSkippingUnknown(std::string_view text, 
             ++filling;
             continue;
         }
-        const int value = valueOf(table, c);
+        const int value = base64ValueOf(table, c);
         if (value == kNotInAlphabet) continue;
         if (filling > 0) return std::nullopt;
         group = (group << 6) | static_cast<std::uint32_t>(value);

@@ -92,7 +92,7 @@ void requireUnlocked(SecretItem* item, const char* operation) {
     }
 }
 
-Value valueOf(std::string_view data) {
+Value systemKeychainValueOf(std::string_view data) {
     return Value(secret_value_new(data.data(), static_cast<gssize>(data.size()), "application/octet-stream"));
 }
 
@@ -124,7 +124,7 @@ bool SystemKeychain::update(const KeychainQuery& query, std::string_view data) {
     std::lock_guard lock(keyringMutex());
     const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
     const ItemList items = search(query, flags, "update");
-    const Value value = valueOf(data);
+    const Value value = systemKeychainValueOf(data);
     for (GList* entry = items.get(); entry != nullptr; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
         requireUnlocked(item, "update");
@@ -137,7 +137,7 @@ bool SystemKeychain::update(const KeychainQuery& query, std::string_view data) {
 void SystemKeychain::add(const KeychainQuery& query, std::string_view data, std::string_view label) {
     std::lock_guard lock(keyringMutex());
     const Attributes attributes = attributesOf(query);
-    const Value value = valueOf(data);
+    const Value value = systemKeychainValueOf(data);
     const std::string labelText(label);
     GError* error = nullptr;
     if (!secret_service_store_sync(nullptr, &itemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,

@@ -57,11 +57,11 @@ Privacy privacyOf(std::string_view annotations) {
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool loggerIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t readNumber(std::string_view format, std::size_t& position, std::size_t limit) {
     std::size_t number = 0;
-    while (position < format.size() && isDigit(format[position])) {
+    while (position < format.size() && loggerIsDigit(format[position])) {
         number = std::min(limit, number * 10 + static_cast<std::size_t>(format[position] - '0'));
         ++position;
     }

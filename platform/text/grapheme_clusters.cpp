@@ -15,7 +15,7 @@
 namespace velmo {
 namespace {
 
-bool isASCII(char c) noexcept { return static_cast<unsigned char>(c) < 0x80; }
+bool graphemeClustersIsASCII(char c) noexcept { return static_cast<unsigned char>(c) < 0x80; }
 
 // The first code point of a character; U+FFFD for an ill-formed start, -1 for empty text.
 UChar32 firstCodePoint(std::string_view character) noexcept {
@@ -65,9 +65,9 @@ bool visitBreakRuleEnds(std::string_view text, Visit& visit) {
 template <class Visit>
 void forEachGraphemeEnd(std::string_view text, Visit visit) {
     std::size_t at = 0;
-    while (at < text.size() && isASCII(text[at])) {
+    while (at < text.size() && graphemeClustersIsASCII(text[at])) {
         const std::size_t end = at + (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
-        if (end < text.size() && !isASCII(text[end])) break;
+        if (end < text.size() && !graphemeClustersIsASCII(text[end])) break;
         if (!visit(end)) return;
         at = end;
     }

@@ -11,7 +11,7 @@
 namespace velmo {
 namespace {
 
-bool isASCII(std::string_view text) noexcept {
+bool textFoldingIsASCII(std::string_view text) noexcept {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -50,7 +50,7 @@ icu::UnicodeString withoutMarks(const icu::UnicodeString& decomposed) {
 }  // namespace
 
 std::string folded(std::string_view text) {
-    if (isASCII(text)) return lowercased(text);
+    if (textFoldingIsASCII(text)) return lowercased(text);
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
@@ -72,7 +72,7 @@ std::string folded(std::string_view text) {
 }
 
 std::string composed(std::string_view text) {
-    if (isASCII(text)) return std::string(text);
+    if (textFoldingIsASCII(text)) return std::string(text);
     const std::string repaired = lossyUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);

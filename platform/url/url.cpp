@@ -13,17 +13,17 @@ namespace velmo {
 namespace {
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool urlIsDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return urlIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int hexValue(char c) {
-    if (isDigit(c)) return c - '0';
+    if (urlIsDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
 }
 
 // RFC 3986 section 2: the character classes every component is built from.
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+bool isUnreserved(char c) { return isAlpha(c) || urlIsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool isSubDelim(char c) { return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos; }
 
 bool isUserInfoChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':'; }
@@ -47,7 +47,7 @@ bool isEncodedText(std::string_view text, bool (*allowed)(char)) {
 bool isValidScheme(std::string_view scheme) {
     if (scheme.empty() || !isAlpha(scheme.front())) return false;
     return std::all_of(scheme.begin(), scheme.end(),
-                       [](char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; });
+                       [](char c) { return isAlpha(c) || urlIsDigit(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 // RFC 3986 section 3.2.2: IP-literal = "[" ( IPv6address / IPvFuture ) "]".
@@ -78,7 +78,7 @@ bool isValid(const UrlComponents& c) {
     if (c.host) {
         if (c.userInfo && !isEncodedText(*c.userInfo, isUserInfoChar)) return false;
         if (!isValidHost(*c.host)) return false;
-        if (c.port && !std::all_of(c.port->begin(), c.port->end(), isDigit)) return false;
+        if (c.port && !std::all_of(c.port->begin(), c.port->end(), urlIsDigit)) return false;
         // Section 3.3: after an authority the path is empty or begins with "/".
         if (!c.path.empty() && c.path.front() != '/') return false;
     } else {
