@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <limits>
 #include <string_view>
+#include <utility>
 
+#include "core/queries/search_ranking.hpp"
+#include "core/store/mail_space.hpp"
+#include "core/store/signposts.hpp"
+#include "core/store/thread_space.hpp"
+#include "platform/sqlite/connection.hpp"
 #include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/text_folding.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo::LocalSearch {
@@ -74,6 +83,376 @@ std::optional<std::string> matchExpression(const std::vector<SearchQuery::Term>&
         expression += piece;
     }
     return expression;
+}
+
+namespace {
+
+constexpr std::string_view kCountMatches = R"sql(
+SELECT COUNT(*) FROM (SELECT rowid FROM search_index WHERE search_index MATCH :match LIMIT :limit)
+)sql";
+constexpr std::string_view kCountSpaceThreads = R"sql(
+SELECT COUNT(*) FROM (SELECT 1 FROM thread_space WHERE space_id = :spaceID LIMIT :limit)
+)sql";
+constexpr std::string_view kIsInLabel = R"sql(
+SELECT EXISTS (SELECT 1 FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID AND label_id = :labelID)
+)sql";
+
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+// The limits derived from the caller's stop at the largest number rather than wrap: a huge
+// limit asks for everything, never for a negative LIMIT that would read nothing or all.
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) noexcept {
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? kInt64Max : sum;
+}
+
+std::int64_t saturatingMultiply(std::int64_t a, std::int64_t b) noexcept {
+    std::int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? kInt64Max : product;
+}
+
+std::int64_t threadCandidateLimit(std::int64_t limit) noexcept {
+    return saturatingAdd(saturatingMultiply(limit, 2), 20);
+}
+
+std::int64_t messageCandidateLimit(std::int64_t limit) noexcept {
+    return std::max<std::int64_t>(saturatingMultiply(limit, 8), 400);
+}
+
+// "bm25(search_index, 8.0, 4.0, 1.0)": the column weights printed as decimal numbers.
+std::string bm25Call() {
+    std::string call = "bm25(search_index";
+    for (const double weight : SearchRanking::columnWeights) {
+        char printed[32];
+        std::snprintf(printed, sizeof printed, ", %.1f", weight);
+        call += printed;
+    }
+    return call + ")";
+}
+
+// SQL text with its values, each bound by a name of its own (":p0", ":p1", ...), so no typed
+// text ever enters the statement. A name may be used several times in the text.
+class SqlText {
+public:
+    std::string sql;
+
+    std::string bind(SqlValue value) {
+        names_.push_back(":p" + std::to_string(names_.size()));
+        values_.push_back(std::move(value));
+        return names_.back();
+    }
+
+    // Valid while this text lives and binds nothing more.
+    [[nodiscard]] SqlArguments arguments() const {
+        SqlArguments arguments;
+        arguments.reserve(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i) arguments.emplace_back(names_[i], values_[i]);
+        return arguments;
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<SqlValue> values_;
+};
+
+void appendClauses(std::string& sql, const std::vector<std::string>& clauses) {
+    for (const auto& clause : clauses) sql += "\n  AND " + clause;
+}
+
+// " AND column IN (...)" with one parameter per id; nothing for absent ids, and an empty IN
+// list, which matches nothing, for an empty one.
+std::string idFilter(SqlText& text, std::string_view column, const std::optional<std::vector<std::string>>& ids) {
+    if (!ids) return {};
+    std::string filter = " AND " + std::string(column) + " IN (";
+    for (std::size_t i = 0; i < ids->size(); ++i) {
+        if (i > 0) filter += ", ";
+        filter += text.bind((*ids)[i]);
+    }
+    return filter + ")";
+}
+
+// LIKE's wildcards and its escape character taken literally (with ESCAPE '\').
+std::string escapeLike(std::string_view value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (const char c : value) {
+        if (c == '%' || c == '_' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+bool isPlainAddressText(std::string_view value) noexcept {
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '@' || c == '.' ||
+               c == '-' || c == '_' || c == '+' || c == ' ';
+    });
+}
+
+// A recipient filter on message `m`. LIKE on the stored JSON text is cheap and exact for plain
+// address text; a value the JSON may spell differently (escaped or non-ASCII characters) is
+// compared with each decoded address, and so is one that could match the keys "email" or "name"
+// themselves.
+std::string recipientClause(SqlText& text, std::string_view value) {
+    const std::string pattern = text.bind("%" + escapeLike(value) + "%");
+    const std::string raw =
+        "(m.to_addrs LIKE " + pattern + " ESCAPE '\\' OR m.cc_addrs LIKE " + pattern + " ESCAPE '\\')";
+    const auto entryMatches = [&pattern](std::string_view column) {
+        return "EXISTS (SELECT 1 FROM json_each(COALESCE(" + std::string(column) +
+               ", '[]')) AS entry WHERE json_extract(entry.value, '$.email') LIKE " + pattern +
+               " ESCAPE '\\' OR json_extract(entry.value, '$.name') LIKE " + pattern + " ESCAPE '\\')";
+    };
+    const std::string exact = "(" + entryMatches("m.to_addrs") + " OR " + entryMatches("m.cc_addrs") + ")";
+    if (!isPlainAddressText(value)) return exact;
+    const std::string lowered = asciiLowercased(value);
+    if (lowered.find("email") != std::string::npos || lowered.find("name") != std::string::npos) {
+        return raw + " AND " + exact;
+    }
+    return raw;
+}
+
+std::vector<std::string> messageClauses(SqlText& text, const Plan& plan) {
+    std::vector<std::string> clauses;
+    if (plan.accountIDs) clauses.push_back(idFilter(text, "m.account_id", plan.accountIDs).substr(5));
+    for (const auto& value : plan.to) clauses.push_back(recipientClause(text, value));
+    return clauses;
+}
+
+std::vector<std::string> threadClauses(SqlText& text, const std::vector<std::string>& spaceIDs, const Plan& plan) {
+    std::vector<std::string> clauses;
+    if (plan.isUnread) clauses.emplace_back("t.is_unread = 1");
+    if (plan.hasAttachment) clauses.emplace_back("t.has_attachment = 1");
+    if (plan.labelID) {
+        clauses.push_back(
+            "EXISTS (SELECT 1 FROM thread_label l WHERE l.account_id = t.account_id AND l.thread_id = t.id AND "
+            "l.label_id = " +
+            text.bind(*plan.labelID) + ")");
+    }
+    for (const auto& spaceID : spaceIDs) {
+        clauses.push_back(
+            "EXISTS (SELECT 1 FROM thread_space s WHERE s.account_id = t.account_id AND s.thread_id = t.id AND "
+            "s.space_id = " +
+            text.bind(spaceID) + ")");
+    }
+    return clauses;
+}
+
+bool hasThreadFilters(const Plan& plan) noexcept {
+    return plan.isUnread || plan.hasAttachment || !plan.spaceIDs.empty() || plan.labelID.has_value();
+}
+
+// Every matching message with its bm25; the full-text table drives the join.
+SqlText ftsCandidatesSQL(const std::string& match, const Plan& plan) {
+    SqlText text;
+    const bool joinsThread = hasThreadFilters(plan);
+    text.sql = "SELECT m.account_id, m.thread_id, m.date, " + bm25Call() +
+               "\nFROM search_index\nCROSS JOIN message m ON m.rowid = search_index.rowid";
+    if (joinsThread) text.sql += "\nCROSS JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id";
+    text.sql += "\nWHERE search_index MATCH " + text.bind(match);
+    appendClauses(text.sql, messageClauses(text, plan));
+    if (joinsThread) appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
+    return text;
+}
+
+// The newest threads that pass the filters, without a score: from the first space's member rows
+// when that space is small, else walking the recency index newest first.
+SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan& plan, std::int64_t limit) {
+    SqlText text;
+    text.sql = "SELECT t.account_id, t.id, t.last_date, NULL";
+    std::vector<std::string> spaces = plan.spaceIDs;
+    if (plan.readsFirstSpaceWhole && !spaces.empty()) {
+        text.sql +=
+            "\nFROM thread_space member\nCROSS JOIN thread t ON t.account_id = member.account_id AND t.id = "
+            "member.thread_id\nWHERE member.space_id = " +
+            text.bind(spaces.front());
+        spaces.erase(spaces.begin());
+    } else {
+        text.sql += "\nFROM thread t INDEXED BY thread_recent WHERE 1";
+    }
+    appendClauses(text.sql, threadClauses(text, spaces, plan));
+    text.sql += idFilter(text, "t.account_id", plan.accountIDs);
+    if (match || !plan.to.empty()) {
+        text.sql += "\n  AND EXISTS (SELECT 1 FROM message m WHERE m.account_id = t.account_id AND m.thread_id = t.id";
+        if (match) {
+            text.sql += "\n    AND m.rowid IN (SELECT rowid FROM search_index WHERE search_index MATCH " +
+                        text.bind(*match) + ")";
+        }
+        for (const auto& value : plan.to) text.sql += "\n    AND " + recipientClause(text, value);
+        text.sql += ")";
+    }
+    text.sql += "\nORDER BY t.last_date DESC LIMIT " + text.bind(limit);
+    return text;
+}
+
+// The newest messages that pass the message filters: a search by recipients alone.
+SqlText messageCandidatesSQL(std::int64_t limit, const Plan& plan) {
+    SqlText text;
+    text.sql = "SELECT m.account_id, m.thread_id, m.date, NULL FROM message m WHERE 1";
+    appendClauses(text.sql, messageClauses(text, plan));
+    text.sql += "\nORDER BY m.date DESC LIMIT " + text.bind(limit);
+    return text;
+}
+
+// Merges rows of (account id, thread id, date, bm25 or NULL): a thread keeps its newest date and
+// its best (smallest) bm25.
+void collect(Connection& db, const SqlText& text, Candidates& candidates) {
+    db.forEachRow(text.sql, text.arguments(), [&candidates](const Row& row) {
+        const Timestamp date{row.int64(2)};
+        const std::optional<double> bm25 = row.isNull(3) ? std::nullopt : std::optional<double>(row.real(3));
+        auto [entry, inserted] = candidates.threads.try_emplace(ThreadRef{row.text(0), row.text(1)},
+                                                                Candidates::Entry{bm25, date});
+        if (inserted) return;
+        Candidates::Entry& known = entry->second;
+        known.date = std::max(known.date, date);
+        if (bm25 && (!known.bm25 || *bm25 < *known.bm25)) known.bm25 = bm25;
+    });
+}
+
+// The candidates in rank order, up to `limit` that are neither trashed nor gone. Every candidate
+// is scored, but only those walked are ordered (a heap hands them out best first), and only
+// those walked cost a read of their thread.
+std::vector<SearchHit> makeHits(Connection& db, const Candidates& candidates, const SearchOptions& options,
+                                std::string_view trashLabelID, Timestamp now) {
+    std::optional<double> best;
+    for (const auto& [ref, entry] : candidates.threads) {
+        if (entry.bm25 && (!best || *entry.bm25 < *best)) best = entry.bm25;
+    }
+    std::vector<SearchRanking::Ranked> ranked;
+    ranked.reserve(candidates.threads.size());
+    for (const auto& [ref, entry] : candidates.threads) {
+        const double score = SearchRanking::score(SearchRanking::relevance(entry.bm25, best), entry.date, now);
+        ranked.push_back({score, entry.date, ref.accountID, ref.threadID});
+    }
+    const auto ranksAfter = [](const SearchRanking::Ranked& a, const SearchRanking::Ranked& b) {
+        return SearchRanking::ranksBefore(b, a);
+    };
+    std::make_heap(ranked.begin(), ranked.end(), ranksAfter);
+
+    std::vector<SearchHit> hits;
+    auto end = ranked.end();
+    while (end != ranked.begin() && static_cast<std::int64_t>(hits.size()) < options.limit) {
+        std::pop_heap(ranked.begin(), end, ranksAfter);
+        --end;
+        const SearchRanking::Ranked& next = *end;
+        if (!options.includesTrash) {
+            const auto trashed = db.fetchInt64(
+                kIsInLabel, {{":accountID", next.accountID}, {":threadID", next.threadID}, {":labelID", trashLabelID}});
+            if (trashed.value_or(0) != 0) continue;
+        }
+        auto thread = MailThread::fetchOne(db, next.accountID, next.threadID);
+        if (!thread) continue;
+        auto spaceIDs = ThreadSpace::spaceIDs(db, next.accountID, next.threadID);
+        hits.push_back(SearchHit{std::move(*thread), next.score, std::move(spaceIDs), true});
+    }
+    return hits;
+}
+
+SearchResults search(Connection& db, const SearchQuery& query, const SearchOptions& options,
+                     std::string_view trashLabelID, Timestamp now, std::int64_t cap) {
+    SearchResults result = SearchResults::empty();
+    result.isMailboxComplete = mailboxIsComplete(db, options.accountIDs);
+    if ((options.accountIDs && options.accountIDs->empty()) || options.limit <= 0) return result;
+
+    SpaceResolution spaces = resolveSpaces(db, query.spaces);
+    if (!spaces.unknownNames.empty()) {
+        result.unknownSpaces = std::move(spaces.unknownNames);
+        return result;
+    }
+    Plan plan(query, std::move(spaces.spaceIDs), options.accountIDs);
+    plan.labelID = options.requiredLabelID;
+    if (!plan.match && plan.to.empty() && !hasThreadFilters(plan) && !options.listsNewest) return result;
+
+    if (!plan.spaceIDs.empty()) {
+        const auto members = db.fetchInt64(kCountSpaceThreads,
+                                           {{":spaceID", plan.spaceIDs.front()}, {":limit", firstSpaceThreshold + 1}});
+        plan.readsFirstSpaceWhole = members.value_or(0) <= firstSpaceThreshold;
+    }
+
+    Candidates candidates;
+    if (plan.match) {
+        if (countMatches(db, *plan.match, cap) <= cap) {
+            collect(db, ftsCandidatesSQL(*plan.match, plan), candidates);
+        } else {
+            result.isBroad = true;
+            collect(db, threadCandidatesSQL(plan.match, plan, threadCandidateLimit(options.limit)), candidates);
+            const std::string narrowed = "{subject sender} : (" + *plan.match + ")";
+            if (countMatches(db, narrowed, cap) <= cap) collect(db, ftsCandidatesSQL(narrowed, plan), candidates);
+        }
+    } else if (hasThreadFilters(plan) || plan.to.empty()) {
+        collect(db, threadCandidatesSQL(std::nullopt, plan, threadCandidateLimit(options.limit)), candidates);
+    } else {
+        collect(db, messageCandidatesSQL(messageCandidateLimit(options.limit), plan), candidates);
+    }
+    result.hits = makeHits(db, candidates, options, trashLabelID, now);
+    return result;
+}
+
+}  // namespace
+
+Plan::Plan(const SearchQuery& query, std::vector<std::string> spaceIDs,
+           std::optional<std::vector<std::string>> accountIDs)
+    : match(matchExpression(query.terms, query.from)),
+      isUnread(query.isUnread),
+      hasAttachment(query.hasAttachment),
+      spaceIDs(std::move(spaceIDs)),
+      accountIDs(std::move(accountIDs)) {
+    for (const auto& value : query.to) {
+        if (!value.empty()) to.push_back(value);
+    }
+}
+
+SearchResults run(Connection& db, const SearchQuery& query, const SearchOptions& options,
+                  std::string_view trashLabelID, Timestamp now, std::int64_t matchCap) {
+    return Signposts::interval("LocalSearch",
+                               [&] { return search(db, query, options, trashLabelID, now, matchCap); });
+}
+
+SpaceResolution resolveSpaces(Connection& db, const std::vector<std::string>& names) {
+    SpaceResolution resolution;
+    if (names.empty()) return resolution;
+    std::vector<std::pair<std::string, std::string>> spaces;  // folded name, id; in sidebar order
+    for (auto& space : MailSpace::fetchOrdered(db)) spaces.emplace_back(folded(space.name), std::move(space.id));
+    for (const auto& name : names) {
+        const std::string typed = folded(name);
+        const auto exact = std::find_if(spaces.begin(), spaces.end(),
+                                        [&typed](const auto& space) { return space.first == typed; });
+        if (exact != spaces.end()) {
+            resolution.spaceIDs.push_back(exact->second);
+            continue;
+        }
+        const std::string* only = nullptr;
+        std::size_t prefixed = 0;
+        for (const auto& space : spaces) {
+            if (space.first.starts_with(typed)) {
+                ++prefixed;
+                only = &space.second;
+            }
+        }
+        if (prefixed == 1) {
+            resolution.spaceIDs.push_back(*only);
+        } else {
+            resolution.unknownNames.push_back(name);
+        }
+    }
+    return resolution;
+}
+
+bool mailboxIsComplete(Connection& db, const std::optional<std::vector<std::string>>& accountIDs) {
+    SqlText text;
+    text.sql = "SELECT NOT EXISTS (SELECT 1 FROM account WHERE backfill_done_at IS NULL" +
+               idFilter(text, "id", accountIDs) + ")";
+    return db.fetchInt64(text.sql, text.arguments()).value_or(1) != 0;
+}
+
+bool areBodiesLoaded(Connection& db, const std::optional<std::vector<std::string>>& accountIDs) {
+    SqlText text;
+    text.sql = "SELECT NOT EXISTS (SELECT 1 FROM message WHERE body_state <> 'loaded'" +
+               idFilter(text, "account_id", accountIDs) + ")";
+    return db.fetchInt64(text.sql, text.arguments()).value_or(1) != 0;
+}
+
+std::int64_t countMatches(Connection& db, std::string_view match, std::int64_t limit) {
+    return db.fetchInt64(kCountMatches, {{":match", match}, {":limit", saturatingAdd(limit, 1)}}).value_or(0);
 }
 
 }  // namespace velmo::LocalSearch

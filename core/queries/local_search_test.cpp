@@ -5,17 +5,32 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/queries/detail/statement_log.hpp"
+#include "core/queries/search_ranking.hpp"
 #include "core/store/split_mix64.hpp"
 #include "core/store/store_migrations.hpp"
+#include "platform/log/signpost_recorder.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/sqlite/migrator.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::Each;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
 
 std::optional<std::string> matchOf(std::string_view text) {
     const SearchQuery query(text);
@@ -200,5 +215,460 @@ TEST_F(LocalSearchFullText, EveryTextGivesAnExpressionFTS5Accepts) {
     EXPECT_GT(withExpression, 1000);
 }
 
+
+struct SearchThreadFlags {
+    bool isUnread = false;
+    bool hasAttachment = false;
+};
+
+struct SearchMessageText {
+    std::string subject;
+    std::string sender;
+    std::string body;
+    std::string to = "[]";
+    std::string cc = "[]";
+};
+
+// A small mailbox in the store's schema: accounts, threads, messages with their full-text rows,
+// labels and spaces, each written by hand so every test states what it searches.
+class LocalSearchRun : public ::testing::Test {
+protected:
+    static constexpr Timestamp kNow{1'800'000'000'000};
+    static constexpr std::int64_t kDay = 86'400'000;
+
+    void SetUp() override {
+        Migrator(storeMigrations()).migrate(db);
+        addAccount("a1", true);
+    }
+
+    void addAccount(const std::string& id, bool backfilled) {
+        db.execute("INSERT INTO account (id, email, sync_state, backfill_done_at) VALUES (:id, :email, 'idle', :done)",
+                   {{":id", id}, {":email", id + "@example.com"},
+                    {":done", backfilled ? std::optional<std::int64_t>(1) : std::nullopt}});
+    }
+
+    void addThread(const std::string& accountID, const std::string& threadID, std::int64_t daysAgo,
+                   SearchThreadFlags flags = {}) {
+        db.execute(R"sql(
+            INSERT INTO thread (account_id, id, subject, last_date, message_count, is_unread, in_inbox, stack, has_attachment)
+            VALUES (:account, :thread, :thread, :date, 1, :unread, 1, 'mustSee', :attachment))sql",
+                   {{":account", accountID}, {":thread", threadID}, {":date", kNow.milliseconds - daysAgo * kDay},
+                    {":unread", flags.isUnread}, {":attachment", flags.hasAttachment}});
+    }
+
+    // The message with its full-text row, keyed by the message's rowid as the writer keys it.
+    void addMessage(const std::string& accountID, const std::string& threadID, const std::string& messageID,
+                    std::int64_t daysAgo, const SearchMessageText& text) {
+        db.execute(R"sql(
+            INSERT INTO message (account_id, id, thread_id, to_addrs, cc_addrs, date, body_state)
+            VALUES (:account, :message, :thread, :to, :cc, :date, 'loaded'))sql",
+                   {{":account", accountID}, {":message", messageID}, {":thread", threadID}, {":to", text.to},
+                    {":cc", text.cc}, {":date", kNow.milliseconds - daysAgo * kDay}});
+        db.execute(R"sql(
+            INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
+            VALUES (:rowid, :subject, :sender, :body, :account, :thread, :message))sql",
+                   {{":rowid", db.lastInsertRowid()}, {":subject", text.subject}, {":sender", text.sender},
+                    {":body", text.body}, {":account", accountID}, {":thread", threadID}, {":message", messageID}});
+    }
+
+    // A thread of one message, both dated the same.
+    void addMail(const std::string& threadID, std::int64_t daysAgo, const SearchMessageText& text, SearchThreadFlags flags = {},
+                 const std::string& accountID = "a1") {
+        addThread(accountID, threadID, daysAgo, flags);
+        addMessage(accountID, threadID, threadID + "-m", daysAgo, text);
+    }
+
+    void addLabel(const std::string& threadID, const std::string& labelID, const std::string& accountID = "a1") {
+        db.execute("INSERT INTO thread_label (account_id, thread_id, label_id) VALUES (:account, :thread, :label)",
+                   {{":account", accountID}, {":thread", threadID}, {":label", labelID}});
+    }
+
+    void addSpace(const std::string& id, const std::string& name, std::int64_t sortOrder) {
+        db.execute("INSERT INTO space (id, name, icon, sort_order) VALUES (:id, :name, 'tray', :order)",
+                   {{":id", id}, {":name", name}, {":order", sortOrder}});
+    }
+
+    void addMember(const std::string& threadID, const std::string& spaceID, const std::string& accountID = "a1") {
+        db.execute(R"sql(
+            INSERT INTO thread_space (account_id, thread_id, space_id, in_inbox, stack, last_date, is_unread)
+            SELECT account_id, id, :space, in_inbox, stack, last_date, is_unread FROM thread
+            WHERE account_id = :account AND id = :thread)sql",
+                   {{":account", accountID}, {":thread", threadID}, {":space", spaceID}});
+    }
+
+    SearchResults search(std::string_view text, SearchOptions options = defaultOptions(),
+                         std::int64_t matchCap = LocalSearch::matchCap) {
+        return LocalSearch::run(db, SearchQuery(text), options, "TRASH", kNow, matchCap);
+    }
+
+    // The statements of one search, for the plan assertions.
+    std::vector<std::string> statementsOf(std::string_view text, SearchOptions options = defaultOptions(),
+                                          std::int64_t matchCap = LocalSearch::matchCap) {
+        return detail::statementsRun(db, [&] { (void)search(text, options, matchCap); });
+    }
+
+    static SearchOptions defaultOptions() {
+        SearchOptions options;
+        options.limit = 50;
+        return options;
+    }
+
+    static std::vector<std::string> threadIDs(const SearchResults& results) {
+        std::vector<std::string> ids;
+        for (const auto& hit : results.hits) ids.push_back(hit.thread.id);
+        return ids;
+    }
+
+    Connection db{":memory:", Connection::Mode::readWrite};
+};
+
+TEST_F(LocalSearchRun, RanksWordMatchesByRelevanceAndAge) {
+    addMail("t-subject", 60, {"Budget review", "Ann", "numbers"});
+    addMail("t-body", 0, {"Lunch", "Ben", "bring the budget"});
+    addMail("t-other", 0, {"Lunch", "Cleo", "nothing to see"});
+    const SearchResults results = search("budget");
+    // The subject match is the run's best (relevance 1) at 60 days; the body match, weighted an
+    // eighth of a subject match, ranks below it although it is new.
+    EXPECT_EQ(threadIDs(results), (std::vector<std::string>{"t-subject", "t-body"}));
+    EXPECT_FALSE(results.isBroad);
+    EXPECT_TRUE(results.isMailboxComplete);
+    ASSERT_EQ(results.hits.size(), 2u);
+    EXPECT_DOUBLE_EQ(results.hits[0].score, 0.6 + 0.4 / 3);
+    EXPECT_GT(results.hits[1].score, 0.4);
+    EXPECT_TRUE(results.hits[1].isLocalMatch);
+    EXPECT_EQ(results.hits[1].thread.subject, "t-body");
+}
+
+TEST_F(LocalSearchRun, FoldsDiacriticsInWords) {
+    addMail("t1", 1, {"Meet at the cafe", "Ann", ""});
+    addMail("t2", 2, {"Caf\xC3\xA9 opening", "Ben", ""});
+    EXPECT_THAT(threadIDs(search("Caf\xC3\xA9")), UnorderedElementsAre("t1", "t2"));
+}
+
+// A thread found through two messages keeps the better bm25 and the newer date: as the only
+// candidate it is the run's best, so its score is 0.6 plus the recency of its newer message.
+TEST_F(LocalSearchRun, ListsAThreadOnceWithItsBestMatchAndNewestDate) {
+    addThread("a1", "t1", 2);
+    addMessage("a1", "t1", "old", 30, {"Budget budget budget", "Ann", ""});
+    addMessage("a1", "t1", "new", 2, {"Re: lunch", "Ben", "budget"});
+    const SearchResults results = search("budget");
+    ASSERT_EQ(threadIDs(results), std::vector<std::string>{"t1"});
+    EXPECT_DOUBLE_EQ(results.hits[0].score, SearchRanking::score(1.0, Timestamp{kNow.milliseconds - 2 * kDay}, kNow));
+}
+
+TEST_F(LocalSearchRun, OverTheCapFallsBackToRecentThreadsAndSubjectOrSenderMatches) {
+    addMail("t-sender", 60, {"Hello", "Budget Office", ""});
+    addMail("t-new", 0, {"Lunch", "Ann", "budget"});
+    addMail("t-mid", 10, {"Lunch", "Ben", "budget"});
+    addMail("t-old", 40, {"Lunch", "Cleo", "budget"});
+    // Four matches against a cap of three: broad. The narrowed expression matches one row, so it
+    // is read with its score and ranks first despite its age; the others rank by date alone.
+    const std::vector<std::string> statements = statementsOf("budget", defaultOptions(), 3);
+    const SearchResults results = search("budget", defaultOptions(), 3);
+    EXPECT_TRUE(results.isBroad);
+    EXPECT_EQ(threadIDs(results), (std::vector<std::string>{"t-sender", "t-new", "t-mid", "t-old"}));
+    EXPECT_DOUBLE_EQ(results.hits[1].score, SearchRanking::score(0.5, kNow, kNow));
+    EXPECT_THAT(statements, Each(Not(HasSubstr("budget")))) << "typed words are bound, never spliced";
+    EXPECT_THAT(statements, Contains(HasSubstr("INDEXED BY thread_recent")));
+    EXPECT_THAT(statements, Contains(AllOf(HasSubstr("bm25("), HasSubstr("FROM search_index"))));
+
+    // When the narrowed expression is over the cap too, only the recent threads remain, newest first.
+    addMail("t-subject", 5, {"Budget", "Dana", ""});
+    addMail("t-subject2", 6, {"Budget", "Eve", ""});
+    addMail("t-subject3", 7, {"Budget", "Finn", ""});
+    const SearchResults narrowedOut = search("budget", defaultOptions(), 3);
+    EXPECT_TRUE(narrowedOut.isBroad);
+    EXPECT_EQ(threadIDs(narrowedOut), (std::vector<std::string>{"t-new", "t-subject", "t-subject2", "t-subject3",
+                                                                "t-mid", "t-old", "t-sender"}));
+}
+
+TEST_F(LocalSearchRun, ResolvesSpaceNamesExactlyThenByTheOnlyPrefix) {
+    addSpace("s-work", "Work", 0);
+    addSpace("s-shop", "Workshop", 1);
+    addSpace("s-arbeit", "ARBEIT", 2);
+    addSpace("s-cafe", "Caf\xC3\xA9", 3);
+    addSpace("s-fullwidth", "\xEF\xBC\xA8\xEF\xBD\x8F\xEF\xBD\x8D\xEF\xBD\x85", 4);  // "Home" in full-width letters
+    const struct {
+        std::vector<std::string> names;
+        LocalSearch::SpaceResolution expected;
+    } cases[] = {
+        {{}, {}},
+        {{"Work"}, {{"s-work"}, {}}},
+        {{"work"}, {{"s-work"}, {}}},
+        {{"works"}, {{"s-shop"}, {}}},
+        {{"wor"}, {{}, {"wor"}}},
+        {{"arbeit"}, {{"s-arbeit"}, {}}},
+        {{"cafe"}, {{"s-cafe"}, {}}},
+        {{"CAF\xC3\x89"}, {{"s-cafe"}, {}}},
+        {{"home"}, {{"s-fullwidth"}, {}}},
+        {{"nowhere", "Work", "Work"}, {{"s-work", "s-work"}, {"nowhere"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? "(none)" : c.names.front());
+        EXPECT_EQ(LocalSearch::resolveSpaces(db, c.names), c.expected);
+    }
+}
+
+TEST_F(LocalSearchRun, AnUnknownSpaceAnswersWithNoHits) {
+    addSpace("s-work", "Work", 0);
+    addSpace("s-shop", "Workshop", 1);
+    addMail("t1", 0, {"Budget", "Ann", ""});
+    addMember("t1", "s-work");
+    const SearchResults results = search("budget in:wor in:work");
+    EXPECT_THAT(results.hits, IsEmpty());
+    EXPECT_EQ(results.unknownSpaces, std::vector<std::string>{"wor"});
+    EXPECT_FALSE(results.isBroad);
+}
+
+TEST_F(LocalSearchRun, FiltersBySpaceLabelAndThreadFlags) {
+    addSpace("s-work", "Work", 0);
+    addSpace("s-home", "Home", 1);
+    addMail("t-plain", 0, {"Budget", "Ann", ""});
+    addMail("t-unread", 1, {"Budget", "Ben", ""}, {.isUnread = true});
+    addMail("t-attached", 2, {"Budget", "Cleo", ""}, {.hasAttachment = true});
+    addMail("t-work", 3, {"Budget", "Dana", ""});
+    addMail("t-both", 4, {"Lunch", "Eve", ""}, {.isUnread = true});
+    addMember("t-work", "s-work");
+    addMember("t-both", "s-work");
+    addMember("t-both", "s-home");
+    addLabel("t-plain", "Label_7");
+    addLabel("t-work", "Label_7");
+    SearchOptions labelled = defaultOptions();
+    labelled.requiredLabelID = "Label_7";
+    const struct {
+        std::string_view text;
+        SearchOptions options;
+        std::vector<std::string> threads;
+    } cases[] = {
+        {"budget is:unread", defaultOptions(), {"t-unread"}},
+        {"is:unread", defaultOptions(), {"t-unread", "t-both"}},
+        {"budget has:attachment", defaultOptions(), {"t-attached"}},
+        {"has:attachment", defaultOptions(), {"t-attached"}},
+        {"in:work", defaultOptions(), {"t-work", "t-both"}},
+        {"budget in:work", defaultOptions(), {"t-work"}},
+        {"in:work in:home", defaultOptions(), {"t-both"}},
+        {"in:home is:unread", defaultOptions(), {"t-both"}},
+        {"budget", labelled, {"t-plain", "t-work"}},
+        {"", labelled, {"t-plain", "t-work"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(threadIDs(search(c.text, c.options)), c.threads);
+    }
+}
+
+// The first space is read from its member rows while it is small, and tested thread by thread
+// while walking the recency index once it holds more than 2000 threads; both give the same hits.
+TEST_F(LocalSearchRun, ReadsASmallFirstSpaceFromItsMembers) {
+    addSpace("s-big", "Big", 0);
+    addMail("t-in", 1, {"Budget", "Ann", ""});
+    addMail("t-out", 0, {"Budget", "Ben", ""});
+    addMember("t-in", "s-big");
+    const auto fromMembers = statementsOf("in:big");
+    EXPECT_THAT(fromMembers, Contains(HasSubstr("FROM thread_space member")));
+    EXPECT_EQ(threadIDs(search("in:big")), std::vector<std::string>{"t-in"});
+
+    db.execute("BEGIN");
+    for (int i = 0; i < 2000; ++i) {
+        const std::string id = "t-filler-" + std::to_string(i);
+        addThread("a1", id, 400);
+        addMember(id, "s-big");
+    }
+    db.execute("COMMIT");
+    const auto walked = statementsOf("in:big");
+    EXPECT_THAT(walked, Not(Contains(HasSubstr("FROM thread_space member"))));
+    EXPECT_THAT(walked, Contains(HasSubstr("INDEXED BY thread_recent")));
+    SearchOptions one = defaultOptions();
+    one.limit = 1;
+    EXPECT_EQ(threadIDs(search("in:big", one)), std::vector<std::string>{"t-in"});
+}
+
+TEST_F(LocalSearchRun, MatchesRecipientsByAddressOrName) {
+    addMail("t-billing", 0, {"A", "", "", R"([{"email":"billing@corp.example","name":"Billing"}])"});
+    addMail("t-cc", 1, {"B", "", "", "[]", R"([{"email":"ann@example.com","name":"Billing Desk"}])"});
+    addMail("t-cafe", 2, {"C", "", "", R"([{"email":"team@cafe.example","name":"Caf\u00e9 Team"}])"});
+    addMail("t-name", 3, {"D", "", "", R"([{"email":"name@example.com","name":"N"}])"});
+    addMail("t-percent", 4, {"E", "", "", R"([{"email":"x@example.com","name":"100% Sure_Thing"}])"});
+    addMail("t-plain", 5, {"F", "", "", R"([{"email":"bob@example.com","name":"Bob"}])"});
+    const struct {
+        std::string_view text;
+        std::vector<std::string> threads;
+        bool readsJSONEntries;
+    } cases[] = {
+        {"to:billing", {"t-billing", "t-cc"}, false},
+        {"to:BILLING@corp", {"t-billing"}, false},
+        {"to:Caf\xC3\xA9", {"t-cafe"}, true},
+        // Every row's JSON text holds the keys "email" and "name"; only t-name's values do.
+        {"to:name", {"t-name"}, true},
+        {"to:email", {}, true},
+        {"to:100%", {"t-percent"}, true},
+        {"to:%", {"t-percent"}, true},
+        {"to:bo_@example", {}, false},
+        {"to:sure_thing", {"t-percent"}, false},
+        {"to:bob to:example", {"t-plain"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(threadIDs(search(c.text)), c.threads);
+        EXPECT_EQ(testing::Matches(Contains(HasSubstr("json_each")))(statementsOf(c.text)), c.readsJSONEntries);
+    }
+}
+
+TEST_F(LocalSearchRun, RecipientsAloneReadMessagesAndWithOtherCriteriaReadThreads) {
+    addMail("t1", 0, {"Budget", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"}, {.isUnread = true});
+    addMail("t2", 1, {"Lunch", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"});
+    EXPECT_EQ(threadIDs(search("to:ann")), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT m.account_id, m.thread_id, m.date, NULL FROM message m")));
+    EXPECT_EQ(threadIDs(search("to:ann is:unread")), std::vector<std::string>{"t1"});
+    EXPECT_THAT(statementsOf("to:ann is:unread"), Contains(HasSubstr("INDEXED BY thread_recent")));
+    EXPECT_EQ(threadIDs(search("to:ann lunch")), std::vector<std::string>{"t2"});
+    EXPECT_EQ(threadIDs(search("to:ann lunch", defaultOptions(), 0)), std::vector<std::string>{"t2"});
+}
+
+TEST_F(LocalSearchRun, DropsTrashedAndVanishedThreadsWithinTheLimit) {
+    addMail("t-trashed", 0, {"Budget", "Ann", ""});
+    addMail("t-gone", 1, {"Budget", "Ben", ""});
+    addMail("t-kept", 2, {"Budget", "Cleo", ""});
+    addMail("t-next", 3, {"Budget", "Dana", ""});
+    addLabel("t-trashed", "TRASH");
+    db.execute("DELETE FROM thread WHERE id = 't-gone'");
+    SearchOptions two = defaultOptions();
+    two.limit = 2;
+    EXPECT_EQ(threadIDs(search("budget", two)), (std::vector<std::string>{"t-kept", "t-next"}));
+    two.includesTrash = true;
+    EXPECT_EQ(threadIDs(search("budget", two)), (std::vector<std::string>{"t-trashed", "t-kept"}));
+}
+
+TEST_F(LocalSearchRun, BreaksTiesByAccountThenThread) {
+    addAccount("a0", true);
+    for (const std::string id : {"t2", "t10", "t1"}) {
+        addMail(id, 3, {"Budget", "Ann", ""}, {}, "a1");
+        addMail(id, 3, {"Budget", "Ann", ""}, {}, "a0");
+    }
+    const std::vector<std::string> expected{"t1", "t10", "t2", "t1", "t10", "t2"};
+    SearchOptions newest = defaultOptions();
+    newest.listsNewest = true;
+    for (const auto& [text, options] : {std::pair{"budget", defaultOptions()}, std::pair{"", newest}}) {
+        SCOPED_TRACE(text);
+        const SearchResults results = search(text, options);
+        EXPECT_EQ(threadIDs(results), expected);
+        for (std::size_t i = 0; i < results.hits.size(); ++i) {
+            EXPECT_EQ(results.hits[i].thread.accountID, i < 3 ? "a0" : "a1");
+        }
+    }
+}
+
+TEST_F(LocalSearchRun, ListsNewestOnlyWhenAskedAndHonoursAccounts) {
+    addAccount("a2", false);
+    addMail("t-old", 9, {"A", "", ""});
+    addMail("t-new", 1, {"B", "", ""});
+    addMail("t-trashed", 0, {"C", "", ""});
+    addMail("t-other", 2, {"D", "", ""}, {}, "a2");
+    addLabel("t-trashed", "TRASH");
+    const SearchResults nothing = search("   ");
+    EXPECT_EQ(nothing.hits.size(), 0u);
+    EXPECT_FALSE(nothing.isMailboxComplete);
+
+    SearchOptions newest = defaultOptions();
+    newest.listsNewest = true;
+    EXPECT_EQ(threadIDs(search("", newest)), (std::vector<std::string>{"t-new", "t-other", "t-old"}));
+    newest.accountIDs = std::vector<std::string>{"a1"};
+    const SearchResults oneAccount = search("", newest);
+    EXPECT_EQ(threadIDs(oneAccount), (std::vector<std::string>{"t-new", "t-old"}));
+    EXPECT_TRUE(oneAccount.isMailboxComplete);
+    newest.includesTrash = true;
+    EXPECT_EQ(threadIDs(search("", newest)), (std::vector<std::string>{"t-trashed", "t-new", "t-old"}));
+}
+
+TEST_F(LocalSearchRun, AnswersNothingForNoLimitOrNoAccounts) {
+    addAccount("a2", false);
+    addMail("t1", 0, {"Budget", "Ann", ""});
+    SearchOptions noLimit = defaultOptions();
+    noLimit.limit = 0;
+    SearchOptions negative = defaultOptions();
+    negative.limit = -5;
+    SearchOptions noAccounts = defaultOptions();
+    noAccounts.accountIDs = std::vector<std::string>{};
+    for (const auto& options : {noLimit, negative, noAccounts}) {
+        const SearchResults results = search("budget", options);
+        EXPECT_THAT(results.hits, IsEmpty());
+        EXPECT_FALSE(results.isBroad);
+        // No account is searched in the last case, so none is incomplete.
+        EXPECT_EQ(results.isMailboxComplete, options.accountIDs.has_value());
+    }
+}
+
+// The derived limits (2 × limit + 20 threads, 8 × limit messages, cap + 1 counted rows) stop at
+// the largest number instead of wrapping to a small or negative LIMIT.
+TEST_F(LocalSearchRun, AHugeLimitReadsEverything) {
+    for (int i = 0; i < 30; ++i) addMail("t" + std::to_string(100 + i), i, {"Budget", "Ann", "", R"([{"email":"b@x.example"}])"});
+    SearchOptions huge = defaultOptions();
+    huge.limit = std::numeric_limits<std::int64_t>::max();
+    huge.listsNewest = true;
+    EXPECT_EQ(search("", huge).hits.size(), 30u);
+    EXPECT_EQ(search("to:b@x", huge).hits.size(), 30u);
+    EXPECT_EQ(search("budget", huge, 2).hits.size(), 30u);
+    EXPECT_EQ(LocalSearch::countMatches(db, R"("budget")", std::numeric_limits<std::int64_t>::max()), 30);
+    EXPECT_EQ(LocalSearch::countMatches(db, R"("budget")", 4), 5);
+}
+
+TEST_F(LocalSearchRun, ChecksCompletenessPerAccount) {
+    addAccount("a2", false);
+    db.execute("INSERT INTO message (account_id, id, thread_id, date, body_state) VALUES ('a2', 'm', 't', 0, 'pending')");
+    const std::optional<std::vector<std::string>> all, first{{"a1"}}, second{{"a2"}}, none{std::vector<std::string>{}};
+    EXPECT_FALSE(LocalSearch::mailboxIsComplete(db, all));
+    EXPECT_TRUE(LocalSearch::mailboxIsComplete(db, first));
+    EXPECT_FALSE(LocalSearch::mailboxIsComplete(db, second));
+    EXPECT_TRUE(LocalSearch::mailboxIsComplete(db, none));
+    EXPECT_FALSE(LocalSearch::areBodiesLoaded(db, all));
+    EXPECT_TRUE(LocalSearch::areBodiesLoaded(db, first));
+    EXPECT_FALSE(LocalSearch::areBodiesLoaded(db, second));
+}
+
+// SQLite must let the full-text table (or the first space's members) drive each candidate query
+// and walk the recency index when it scans threads; a planner that chose otherwise would read
+// every message or sort every thread.
+TEST_F(LocalSearchRun, CandidateQueriesKeepTheirJoinOrder) {
+    addSpace("s-work", "Work", 0);
+    addMail("t1", 0, {"Budget", "Ann", "", R"([{"email":"b@x.example"}])"}, {.isUnread = true});
+    addMember("t1", "s-work");
+    const auto firstStep = [this](const std::string& sql) {
+        const auto plan = detail::queryPlan(db, sql);
+        return plan.empty() ? std::string() : plan.front().detail;
+    };
+    const struct {
+        std::string_view text;
+        std::int64_t cap;
+        std::string_view statementStart;
+        std::string_view firstStep;
+    } cases[] = {
+        {"budget is:unread to:b", 3000, "SELECT m.account_id, m.thread_id, m.date, bm25", "SCAN search_index VIRTUAL TABLE"},
+        {"budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "thread_recent"},
+        {"in:work budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "SEARCH member USING"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool seen = false;
+        for (const auto& sql : statementsOf(c.text, defaultOptions(), c.cap)) {
+            if (!sql.starts_with(c.statementStart)) continue;
+            seen = true;
+            EXPECT_THAT(firstStep(sql), HasSubstr(std::string(c.firstStep))) << sql;
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST_F(LocalSearchRun, ADatabaseErrorEndsTheSignpostIntervalAndReachesTheCaller) {
+    SignpostRecorder::shared().clear();
+    Connection empty{":memory:", Connection::Mode::readWrite};
+    EXPECT_THROW((void)LocalSearch::run(empty, SearchQuery("budget"), defaultOptions(), "TRASH", kNow), SqliteError);
+    (void)search("budget");
+    std::vector<SignpostKind> kinds;
+    for (const auto& record : SignpostRecorder::shared().snapshot()) {
+        if (record.name == "LocalSearch") kinds.push_back(record.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<SignpostKind>{SignpostKind::begin, SignpostKind::end, SignpostKind::begin,
+                                                SignpostKind::end}));
+}
 }  // namespace
 }  // namespace velmo

@@ -1,21 +1,28 @@
 // The fixture mailbox in a file store at 20,000 and 100,000 threads: how long writing it takes,
 // how large the file grows, and the median time of the reads the inbox leans on most (the newest
-// page of a stack, the per-stack counts, the threads that need a reply, a word search, opening one
-// thread). Run by hand from the build folder. The page should take about as long at either size:
-// it walks an index newest first and stops after one page.
+// page of a stack, the per-stack counts, the threads that need a reply, opening one thread), then
+// the median of ten runs of each of a set of typical local searches, a page of 201 hits as the
+// inbox's search asks, with the query plan of the slowest. Run by hand from the build folder. The
+// page should take about as long at either size: it walks an index newest first and stops after
+// one page.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/queries/detail/statement_log.hpp"
 #include "core/queries/inbox_query.hpp"
+#include "core/queries/local_search.hpp"
 #include "core/queries/needs_reply_query.hpp"
+#include "core/store/space_definition.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/store.hpp"
@@ -29,9 +36,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSamples = 101;
+constexpr int kSearchSamples = 10;
 constexpr std::size_t kPageSize = 50;
-// A word of the fixture's subjects and bodies that matches far more than one page of threads.
-constexpr std::string_view kCommonWord = R"("review"*)";
+constexpr std::int64_t kSearchPage = 201;
+
+// Searches a user types into this mailbox, each with what it stands for.
+constexpr struct {
+    std::string_view label;
+    std::string_view text;
+} kTypicalSearches[] = {
+    {"one word", "invoice"},
+    {"one rarer word", "handover"},
+    {"two words", "budget review"},
+    {"a phrase", "\"notes from the\""},
+    {"a sender", "from:greta"},
+    {"a sender and a word", "from:greta invoice"},
+    {"a space", "in:atlas"},
+    {"a word in a space", "invoice in:atlas"},
+    {"a prefix", "invo"},
+    {"a recipient", "to:fixture.one"},
+    {"unread with a word", "budget is:unread"},
+};
+// Broad searches: every row they match is more than the match cap.
+constexpr std::string_view kBroadSearches[] = {"a", "re", "the"};
 
 // The fixture writes no search rows; the full-text index is filled as the index rebuild fills it,
 // one row per message keyed by the message's rowid.
@@ -45,14 +72,6 @@ FROM message m
 LEFT JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id
 LEFT JOIN message_body b ON b.account_id = m.account_id AND b.message_id = m.id
 )sql";
-constexpr std::string_view kSearchCandidates = R"sql(
-SELECT m.account_id, m.thread_id, bm25(search_index, 8.0, 4.0, 1.0) AS score
-FROM search_index
-CROSS JOIN message m ON m.rowid = search_index.rowid
-WHERE search_index MATCH :match
-ORDER BY score, m.date DESC
-)sql";
-
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -74,19 +93,91 @@ double megabytes(const std::filesystem::path& file) {
     return static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
 }
 
-// Threads whose messages match the word, best first, until a page is full; each is then loaded.
-std::vector<MailThread> searchPage(Connection& db) {
-    std::vector<std::pair<std::string, std::string>> keys;
-    std::set<std::pair<std::string, std::string>> seen;
-    db.forEachRow(kSearchCandidates, {{":match", kCommonWord}}, [&](const Row& row) {
-        std::pair<std::string, std::string> key{row.text(0), row.text(1)};
-        if (keys.size() < kPageSize && seen.insert(key).second) keys.push_back(std::move(key));
-    });
-    std::vector<MailThread> threads;
-    for (const auto& [accountID, threadID] : keys) {
-        if (auto thread = MailThread::fetchOne(db, accountID, threadID)) threads.push_back(std::move(*thread));
+double medianOfTen(const std::function<void()>& work) {
+    work();  // statements prepared, pages cached
+    std::vector<double> samples;
+    for (int i = 0; i < kSearchSamples; ++i) {
+        const auto start = Clock::now();
+        work();
+        samples.push_back(millisecondsSince(start));
     }
-    return threads;
+    std::sort(samples.begin(), samples.end());
+    return (samples[kSearchSamples / 2 - 1] + samples[kSearchSamples / 2]) / 2;
+}
+
+// The fixture's space labels become spaces, whose members the save computes from those labels.
+void addSpaces(Store& store) {
+    blockOn(AsyncRuntime::shared().workers(), store.write([](Connection& db) {
+        std::int64_t order = 0;
+        for (const std::string_view name : {"Atlas", "Harbor", "Lantern", "Orchard"}) {
+            const std::string id = "space-" + std::string(name);
+            SpaceDefinition(MailSpace{id, std::string(name), "tray", order++}, std::vector<SpaceRule>{}).save(db);
+        }
+    }));
+}
+
+void measureSearches(Store& store) {
+    SearchOptions options;
+    options.limit = kSearchPage;
+    const Timestamp now = SyntheticMailbox::referenceTime;
+    const auto runSearch = [&](std::string_view text) {
+        return store.readSync([&](Connection& db) {
+            return LocalSearch::run(db, SearchQuery(text), options, "TRASH", now);
+        });
+    };
+    const auto matchesOf = [&](std::string_view text) -> long long {
+        const SearchQuery query(text);
+        const auto match = LocalSearch::matchExpression(query.terms, query.from);
+        if (!match) return -1;
+        return store.readSync([&](Connection& db) {
+            return LocalSearch::countMatches(db, *match, std::numeric_limits<std::int64_t>::max() - 1);
+        });
+    };
+
+    double slowest = -1;
+    std::string_view slowestText;
+    for (const auto& search : kTypicalSearches) {
+        std::size_t hits = 0;
+        bool broad = false;
+        const double median = medianOfTen([&] {
+            const SearchResults results = runSearch(search.text);
+            hits = results.hits.size();
+            broad = results.isBroad;
+        });
+        std::printf("  search %-22s %-22s %4zu hits%s, %6lld full-text rows, median of ten: %.3f ms\n",
+                    std::string(search.label).c_str(), std::string(search.text).c_str(), hits, broad ? " (broad)" : "",
+                    matchesOf(search.text), median);
+        if (median > slowest) {
+            slowest = median;
+            slowestText = search.text;
+        }
+    }
+    for (const auto text : kBroadSearches) {
+        std::size_t hits = 0;
+        bool broad = false;
+        const double median = medianOfTen([&] {
+            const SearchResults results = runSearch(text);
+            hits = results.hits.size();
+            broad = results.isBroad;
+        });
+        std::printf("  broad search %-16s %4zu hits%s, %6lld full-text rows, median of ten: %.3f ms\n",
+                    std::string(text).c_str(), hits, broad ? " (broad)" : "", matchesOf(text), median);
+    }
+
+    std::printf("  query plans of the slowest typical search, %s:\n", std::string(slowestText).c_str());
+    store.readSync([&](Connection& db) {
+        std::vector<std::string> statements = detail::statementsRun(db, [&] {
+            (void)LocalSearch::run(db, SearchQuery(slowestText), options, "TRASH", now);
+        });
+        std::set<std::string> shown;
+        for (const auto& sql : statements) {
+            if (!shown.insert(sql).second) continue;
+            std::printf("    %s\n", sql.c_str());
+            for (const auto& step : detail::queryPlan(db, sql)) {
+                std::printf("      %s%s\n", step.isTopLevel ? "" : "  ", step.detail.c_str());
+            }
+        }
+    });
 }
 
 void measure(std::int64_t threadCount) {
@@ -115,7 +206,7 @@ void measure(std::int64_t threadCount) {
 
     Store store(path);
     const std::int64_t perAccount = threadCount / 2;
-    std::size_t pageRows = 0, searchRows = 0, messageRows = 0;
+    std::size_t pageRows = 0, messageRows = 0;
 
     InboxQuery page;
     page.stack = Stack::mustSee;
@@ -141,10 +232,6 @@ void measure(std::int64_t threadCount) {
     });
     std::printf("  threads of one account needing a reply (%zu), median: %.3f ms\n", needsReplyRows, needsReply);
 
-    const double search = medianMilliseconds([&](int) { searchRows = store.readSync(searchPage).size(); });
-    std::printf("  search for %s with %zu results, median: %.3f ms\n", std::string(kCommonWord).c_str(), searchRows,
-                search);
-
     const double open = medianMilliseconds([&](int sample) {
         char threadID[16];
         std::snprintf(threadID, sizeof threadID, "t%06llx",
@@ -156,6 +243,9 @@ void measure(std::int64_t threadCount) {
         });
     });
     std::printf("  point read of one thread with its messages (the last had %zu), median: %.3f ms\n", messageRows, open);
+
+    addSpaces(store);
+    measureSearches(store);
 }
 
 }  // namespace
