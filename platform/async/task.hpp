@@ -28,6 +28,9 @@ public:
     // Waits for the work to end; rethrows its error, including the cancellation error.
     [[nodiscard]] asio::awaitable<void> join() const;
 
+    // Handles of the same work are equal.
+    bool operator==(const Task&) const = default;
+
 private:
     struct State;
     explicit Task(std::shared_ptr<State> state) : state_(std::move(state)) {}
