@@ -1,0 +1,221 @@
+#pragma once
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/this_coro.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/store/account.hpp"
+#include "core/store/store.hpp"
+#include "core/store/sync_state.hpp"
+#include "core/sync/backfill_report.hpp"
+#include "core/sync/body_load_report.hpp"
+#include "core/sync/gmail_source.hpp"
+#include "core/sync/mailbox_traits.hpp"
+#include "core/sync/sync_account_row.hpp"
+#include "core/sync/sync_configuration.hpp"
+#include "core/sync/sync_priority.hpp"
+#include "core/sync/sync_report.hpp"
+#include "core/sync/sync_writer.hpp"
+#include "platform/async/actor.hpp"
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+
+namespace velmo {
+
+class Connection;
+class GmailAPI;
+class UnknownThreadChanges;
+struct GmailQuotaPlan;
+
+// One account's sync: one pass at a time, shared by everyone who asks while it runs; a poll loop
+// that naps between passes and longer after failures; and, after a pass that changed something,
+// one background task that loads bodies and walks older mail. Every step that can fail runs in
+// guardStep, which records the failure on the account row; every sync write is one transaction
+// through withWriter. Public operations run on the engine's strand and may be called from any
+// executor; the engine's tasks hold it alive while they run, so it is made only as a shared_ptr.
+class SyncEngine : public Actor, public std::enable_shared_from_this<SyncEngine> {
+public:
+    // The work the engine schedules but whose body lives with its own step: the first pass of an
+    // account and the later change passes, a body-loading round, the walk of older mail and the
+    // retry table of failed bodies. Each is called on the engine's strand with the engine, whose
+    // helpers (withWriter, guardStep, the account row) it uses. All must be set.
+    struct Work {
+        std::function<asio::awaitable<SyncReport>(SyncEngine&, const Account&)> initialPass{};
+        std::function<asio::awaitable<SyncReport>(SyncEngine&, const Account&)> deltaPass{};
+        std::function<asio::awaitable<BodyLoadReport>(SyncEngine&, SyncPriority, int unreadLimit)> loadBodies{};
+        std::function<asio::awaitable<BackfillReport>(SyncEngine&, int pageLimit, bool untilDone)> backfill{};
+        std::function<asio::awaitable<void>(SyncEngine&)> loadFailedBodiesIfNeeded{};
+        std::function<bool(SyncEngine&)> hasDueFailedBodies{};
+    };
+
+    // A body's value with the counts of the write it ran in.
+    template <class T>
+    struct Written {
+        T value;
+        SyncStats stats{};
+    };
+
+    // Builds the Gmail source from `api`, the plan of `quota` and `configuration`, and the
+    // configuration's inbox head count; starts nothing. Naps run on `executor` itself, off the
+    // engine's strand. Throws std::invalid_argument when a part of `work` is missing, and what the
+    // plan throws for a quota it cannot serve.
+    [[nodiscard]] static std::shared_ptr<SyncEngine> make(const asio::any_io_executor& executor, std::string accountID,
+                                                          Store store, std::shared_ptr<GmailAPI> api,
+                                                          const GmailQuotaPlan& quota,
+                                                          SyncConfiguration configuration, Work work);
+    ~SyncEngine();
+    SyncEngine(const SyncEngine&) = delete;
+    SyncEngine& operator=(const SyncEngine&) = delete;
+
+    // One pass now, or the result of the pass already running. Cancelling the caller that
+    // started the pass cancels the pass for everyone; a caller that joined a running pass waits
+    // for its result whatever happens to the caller.
+    [[nodiscard]] asio::awaitable<SyncReport> sync();
+
+    // Starts the poll loop unless it runs (then the interval is ignored too). A given interval
+    // overrides the configuration's.
+    [[nodiscard]] asio::awaitable<void> start(std::optional<Duration> pollInterval = std::nullopt);
+    // A new interval cuts the current nap short: the loop passes at once, then naps with it. The
+    // interval already set changes nothing.
+    [[nodiscard]] asio::awaitable<void> setPollInterval(Duration interval);
+    // Cancels the loop (and through it the pass it waits on), then the background work. Safe to
+    // repeat; the engine may be started again.
+    [[nodiscard]] asio::awaitable<void> stop();
+    [[nodiscard]] asio::awaitable<bool> isRunning();
+
+    // The account row. Throws SyncError accountMissing without one, needsReauth while it waits
+    // for a new sign-in, and the store's errors.
+    [[nodiscard]] asio::awaitable<Account> loadAccount();
+    // Each one write transaction: the state (unless it is already that), and a running pass's
+    // state back to idle, leaving needsReauth and error alone.
+    [[nodiscard]] asio::awaitable<void> setSyncState(SyncState state);
+    [[nodiscard]] asio::awaitable<void> settleSyncState();
+    // Whether older mail should be walked before bodies are loaded: the walk has not ended and the
+    // account has no inbox thread yet. A missing account row gives false.
+    [[nodiscard]] asio::awaitable<bool> needsBackfill();
+
+    // Runs `step` (a callable returning asio::awaitable<R>) and passes its result or error on.
+    // A failure is first recorded on the account row: its state and the short code in
+    // `sync_error`, whose own failures are dropped. A needed sign-in also stops the engine; a
+    // cancellation comes back as a fresh cancellation error.
+    template <class Step>
+    auto guardStep(Step step) -> std::invoke_result_t<Step&> {
+        auto guarded = [this, step = std::move(step)]() mutable -> std::invoke_result_t<Step&> {
+            std::exception_ptr failure;
+            try {
+                co_return co_await step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // A cancelled coroutine could await nothing more; the recording ends this one anyway.
+            co_await asio::this_coro::reset_cancellation_state();
+            std::rethrow_exception(co_await recordFailure(failure));
+        };
+        return isolated(std::move(guarded));
+    }
+
+    // Runs `body(SyncWriter&)` in one write transaction with a writer of `account`. After the
+    // commit the engine owes the threads the write held back a fresh decision and removes the
+    // attachment files of the deleted messages; when the body or the writer throws, nothing is
+    // stored and nothing of that happens. Gives the body's value with the write's counts, or the
+    // counts alone for a body without value. The body runs on the store's writer, off the strand.
+    template <class Body, class R = std::invoke_result_t<Body&, SyncWriter&>>
+    auto withWriter(const Account& account, Body body)
+        -> asio::awaitable<std::conditional_t<std::is_void_v<R>, SyncStats, Written<R>>> {
+        if constexpr (std::is_void_v<R>) {
+            co_return co_await writeBatch(account, [&body](SyncWriter& writer) { body(writer); });
+        } else {
+            std::optional<R> value;
+            const SyncStats stats =
+                co_await writeBatch(account, [&body, &value](SyncWriter& writer) { value.emplace(body(writer)); });
+            co_return Written<R>{std::move(*value), stats};
+        }
+    }
+
+    // Threads whose synced changes a pending local action held back, still to be decided again.
+    [[nodiscard]] asio::awaitable<std::set<std::string>> owedRecompute();
+
+    // On the strand: removes each message's attachment folder with what is in it; missing or
+    // stubborn folders are passed over, and without an attachments directory nothing happens.
+    void deleteAttachmentFiles(const std::vector<std::string>& messageIDs);
+
+    // The extra wait of the loop after `attempt` failures in a row that ended with `error`: none
+    // when offline; 60 s doubling up to 900 s for a hard refusal of the provider; for everything
+    // else, rate limits included, none for the first two, then 15 s doubling up to 300 s.
+    [[nodiscard]] static std::optional<Duration> loopBackoff(const std::exception_ptr& error, int attempt);
+    // The folder of an account's attachment files under `directory`.
+    [[nodiscard]] static std::filesystem::path attachmentFolder(const std::string& accountID,
+                                                                const std::filesystem::path& directory);
+    // Whether the account has a thread in the inbox; inside the caller's read.
+    [[nodiscard]] static bool hasInboxThreads(Connection& db, const std::string& accountID);
+
+    [[nodiscard]] const std::string& accountID() const noexcept { return accountID_; }
+    [[nodiscard]] const Store& store() const noexcept { return store_; }
+    [[nodiscard]] const GmailSource& source() const noexcept { return source_; }
+    [[nodiscard]] const MailboxTraits& traits() const noexcept { return traits_; }
+    [[nodiscard]] const SyncConfiguration& configuration() const noexcept { return configuration_; }
+    // Shared with the write transactions, which read it off the strand under its own lock.
+    [[nodiscard]] const std::shared_ptr<UnknownThreadChanges>& unknownChanges() const noexcept {
+        return unknownChanges_;
+    }
+    // The sync columns of the account row: phase, the stopped step's code, the thread total.
+    [[nodiscard]] SyncAccountRow& accountRow() noexcept { return accountRow_; }
+
+private:
+    struct Pass;
+
+    SyncEngine(const asio::any_io_executor& executor, std::string accountID, Store store,
+               std::shared_ptr<GmailAPI> api, const GmailQuotaPlan& quota, SyncConfiguration configuration,
+               Work work);
+
+    asio::awaitable<SyncReport> syncOnStrand();
+    asio::awaitable<void> runPass(std::shared_ptr<Pass> pass);
+    asio::awaitable<SyncReport> performSync();
+    asio::awaitable<SyncReport> passBody();
+    asio::awaitable<void> runLoop(std::uint64_t loop);
+    // False when the loop was cancelled during the nap.
+    asio::awaitable<bool> nap(Duration duration);
+    void startBackgroundWork();
+    asio::awaitable<void> runBackgroundWork(std::uint64_t run);
+    asio::awaitable<BodyLoadReport> guardedBodyRound(SyncPriority priority);
+    void stopOnStrand();
+    [[nodiscard]] Duration napInterval() const;
+
+    asio::awaitable<std::exception_ptr> recordFailure(std::exception_ptr failure);
+    asio::awaitable<SyncStats> writeBatch(const Account& account, std::function<void(SyncWriter&)> body);
+
+    const std::string accountID_;
+    Store store_;
+    const GmailSource source_;
+    const MailboxTraits traits_;
+    const SyncConfiguration configuration_;
+    const Work work_;
+    const asio::any_io_executor napExecutor_;
+    const std::shared_ptr<UnknownThreadChanges> unknownChanges_;
+    SyncAccountRow accountRow_;
+
+    std::shared_ptr<Pass> running_{};
+    std::set<std::string> owedRecompute_{};
+    std::optional<Task> loopTask_{};
+    std::optional<Task> napTask_{};
+    std::optional<Duration> pollInterval_{};
+    std::optional<Task> backgroundTask_{};
+    bool backgroundIsOwed_ = true;
+    // Which loop and which background run the task fields hold, so that a run that ends clears
+    // only its own field.
+    std::uint64_t loopRun_ = 0;
+    std::uint64_t backgroundRun_ = 0;
+};
+
+}  // namespace velmo
