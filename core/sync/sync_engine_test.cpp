@@ -30,6 +30,7 @@
 #include "platform/async/task.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/signpost_recorder.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -286,6 +287,30 @@ TEST_F(SyncEngineTest, ThePassFollowsTheAccountsProgress) {
     ASSERT_TRUE(missing->error);
     EXPECT_THROW(std::rethrow_exception(missing->error), SyncError);
     EXPECT_EQ(passes, 2);
+}
+
+TEST_F(SyncEngineTest, EachPassIsOneTimedIntervalCountingTheMessagesItWrote) {
+    write("UPDATE account SET inbox_synced_at = 5 WHERE id = '" + kEngineAccount + "'");
+    SignpostRecorder::shared().clear();
+    script = [](SyncEngine&) {
+        return engineOutcome(nullptr, SyncReport{.kind = SyncReport::Kind::delta, .messagesWritten = 3,
+                                                 .changeRecords = 4});
+    };
+    const auto written = startSync();
+    runUntil([&] { return written->done; });
+    script = [](SyncEngine&) { return engineOutcome(std::make_exception_ptr(SyncError::notReady()), SyncReport{}); };
+    const auto failed = startSync();
+    runUntil([&] { return failed->done; });
+
+    std::vector<std::string> marks;
+    for (const SignpostRecord& record : SignpostRecorder::shared().snapshot()) {
+        if (record.name == "SyncPass" || record.name == "NewMailStored") {
+            marks.push_back(std::string(rawValue(record.kind)) + " " + record.name + " " + record.message);
+        }
+    }
+    EXPECT_EQ(marks, (std::vector<std::string>{"begin SyncPass ", "event NewMailStored 3 messages",
+                                               "end SyncPass 3 messages", "begin SyncPass ",
+                                               "end SyncPass 0 messages"}));
 }
 
 TEST_F(SyncEngineTest, TheLoopNapsLongerAfterFailuresInARow) {
