@@ -22,14 +22,12 @@
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/sending/disposition_notification.hpp"
-#include "platform/encoding/base64.hpp"
 
 namespace velmo {
 namespace {
 
 constexpr int kFlowedWidth = 72;
 constexpr std::size_t kLongestSevenBitLine = 78;  // RFC 5322 section 2.1.1
-constexpr std::size_t kBase64LineLength = 76;     // RFC 2045 section 6.8
 
 // Every address must come out as exactly one mailbox; one that would not is refused before
 // anything is written, rather than sent to someone the user never named.
@@ -89,18 +87,6 @@ std::string headersAndTextPart(std::vector<std::string> headers, std::string_vie
     return message;
 }
 
-std::string base64Lines(std::string_view bytes) {
-    const std::string encoded = Base64::encode(bytes);
-    std::string out;
-    out.reserve(encoded.size() + encoded.size() / kBase64LineLength * 2 + 2);
-    for (std::size_t start = 0; start < encoded.size(); start += kBase64LineLength) {
-        if (start > 0) out += "\r\n";
-        out.append(encoded, start, kBase64LineLength);
-    }
-    if (!out.empty()) out += "\r\n";
-    return out;
-}
-
 std::string attachmentPart(const OutgoingAttachment& attachment, std::string_view bytes, std::string_view boundary) {
     const std::vector<std::string> headers{
         MIMEEncoding::parameterHeader("Content-Type",
@@ -115,7 +101,7 @@ std::string attachmentPart(const OutgoingAttachment& attachment, std::string_vie
     part += "\r\n";
     part += detail::joined(headers, "\r\n");
     part += "\r\n\r\n";
-    part += base64Lines(bytes);
+    part += MIMEEncoding::base64Lines(bytes);
     return part;
 }
 

@@ -467,4 +467,16 @@ std::string MIMEEncoding::quotedPrintable(const std::vector<std::string>& lines)
     return out;
 }
 
+std::string MIMEEncoding::base64Lines(std::string_view bytes) noexcept {
+    constexpr std::size_t kLineLength = 76;
+    const std::string encoded = Base64::encode(bytes);
+    std::string out;
+    out.reserve(encoded.size() + encoded.size() / kLineLength * 2 + 2);
+    for (std::size_t start = 0; start < encoded.size(); start += kLineLength) {
+        out.append(encoded, start, kLineLength);
+        out += "\r\n";
+    }
+    return out;
+}
+
 }  // namespace velmo

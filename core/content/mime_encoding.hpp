@@ -55,6 +55,9 @@ struct MIMEEncoding {
     static std::string dateHeaderValue(std::chrono::system_clock::time_point date, const TimeZone& timeZone) noexcept;
     // RFC 2045 section 6.7; every input line ends in "\r\n".
     static std::string quotedPrintable(const std::vector<std::string>& lines) noexcept;
+    // RFC 2045 section 6.8: base64 in lines of 76 characters, each ended by "\r\n"; no bytes
+    // give no lines.
+    static std::string base64Lines(std::string_view bytes) noexcept;
 };
 
 }  // namespace velmo

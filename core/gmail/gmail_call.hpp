@@ -103,6 +103,7 @@ struct GmailMetadataHeaders {
         "List-Id",
         "Precedence",
         "Disposition-Notification-To",
+        "Authentication-Results",
     };
 };
 

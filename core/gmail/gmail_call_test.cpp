@@ -72,7 +72,7 @@ const char* const kStandardHeaderItemsEncoded =
     "&metadataHeaders=Message-ID&metadataHeaders=References&metadataHeaders=In-Reply-To"
     "&metadataHeaders=List-Unsubscribe&metadataHeaders=List-Unsubscribe-Post&metadataHeaders=Reply-To"
     "&metadataHeaders=Delivered-To&metadataHeaders=List-Id&metadataHeaders=Precedence"
-    "&metadataHeaders=Disposition-Notification-To";
+    "&metadataHeaders=Disposition-Notification-To&metadataHeaders=Authentication-Results";
 
 Items standardHeaderItems() {
     Items items;
@@ -382,7 +382,7 @@ TEST(GmailCall, FormatsAndMethodsReadBackFromTheirText) {
     EXPECT_EQ(fromRaw<GmailMessageFormat>("Full"), std::nullopt);
     EXPECT_EQ(fromRaw<GmailHTTPMethod>("DELETE"), GmailHTTPMethod::delete_);
     EXPECT_EQ(fromRaw<GmailHTTPMethod>("delete"), std::nullopt);
-    EXPECT_EQ(GmailMetadataHeaders::standard.size(), 15u);
+    EXPECT_EQ(GmailMetadataHeaders::standard.size(), 16u);
 }
 
 }  // namespace

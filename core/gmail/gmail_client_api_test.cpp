@@ -210,7 +210,7 @@ TEST_F(GmailClientOperations, AsksForHeaderNamesOnlyInMetadataFormat) {
     for (const auto format : {GmailMessageFormat::minimal, GmailMessageFormat::raw, GmailMessageFormat::metadata}) {
         (void)gmailClientApiRun(api().message("m1", format));
         EXPECT_EQ(lastRequest().queryValues("metadataHeaders").size(),
-                  format == GmailMessageFormat::metadata ? 15u : 0u);
+                  format == GmailMessageFormat::metadata ? GmailMetadataHeaders::standard.size() : 0u);
     }
 }
 

@@ -15,9 +15,12 @@ namespace {
 
 // The header fields kept, looked up in this order and keyed by these spellings whatever the
 // message's spelling. From, To, Cc and Subject fill their own fields.
+// Gmail writes its own Authentication-Results above every field the message came with, so the
+// first one is Gmail's verdict and never the sender's claim.
 constexpr std::string_view kKeptHeaders[] = {
     "Message-ID", "References",    "In-Reply-To", "List-Unsubscribe", "List-Unsubscribe-Post",
     "List-Id",    "Precedence",    "Reply-To",    "Delivered-To",     "Disposition-Notification-To",
+    "Authentication-Results",
 };
 constexpr std::string_view kDeliveredTo = "Delivered-To";
 

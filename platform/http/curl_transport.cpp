@@ -59,6 +59,7 @@ struct Transfer {
     ~Transfer() {
         if (easy != nullptr) curl_easy_cleanup(easy);
         if (headerList != nullptr) curl_slist_free_all(headerList);
+        if (connectTo != nullptr) curl_slist_free_all(connectTo);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -87,6 +88,7 @@ struct Transfer {
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    curl_slist* connectTo = nullptr;
     HttpHeaders received;
     bool headDelivered = false;
     bool consumerGone = false;
@@ -154,7 +156,7 @@ int onTransferProgress(void* context, curl_off_t downloadTotal, curl_off_t downl
 
 class CurlTransport::Engine : public std::enable_shared_from_this<Engine> {
 public:
-    explicit Engine(Configuration configuration) : configuration_(configuration) {
+    explicit Engine(Configuration configuration) : configuration_(std::move(configuration)) {
         initialiseCurlOnce();
         multi_ = curl_multi_init();
         if (multi_ == nullptr) throw UrlError(UrlError::Code::unknown);
@@ -245,9 +247,25 @@ private:
 
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        // Verification is not configurable: every peer is checked against the system store.
+        // Verification cannot be turned off: every peer is checked against the system store, or
+        // against the configuration's own certificates in its place.
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (configuration_.trustedCertificates) {
+            curl_blob certificates{configuration_.trustedCertificates->data(),
+                                   configuration_.trustedCertificates->size(), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates);
+        }
+        if (request.totalTimeout) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.totalTimeout->count())));
+        }
+        if (request.connectAddress) {
+            // "::address:": any host and port of the URL goes to this address at the same port.
+            const bool isV6 = request.connectAddress->find(':') != std::string::npos;
+            const std::string entry = isV6 ? "::[" + *request.connectAddress + "]:" : "::" + *request.connectAddress + ":";
+            transfer->connectTo = curl_slist_append(transfer->connectTo, entry.c_str());
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, transfer->connectTo);
+        }
         curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);

@@ -1,6 +1,8 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/http/http_transport.hpp"
 
@@ -10,11 +12,14 @@ namespace velmo {
 // and shares connections between them. Bodies are handed on piece by piece as they arrive.
 // TLS peers are always verified against the system's CA store; gzip is accepted and undone;
 // there is no cookie store and no cache, and a request without a route fails at once.
+// Redirects are never followed.
 class CurlTransport final : public HttpTransport {
 public:
     struct Configuration {
         // For requests that name no idle time-out of their own.
         std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
+        // PEM certificates trusted in place of the system's store: a test's loopback server.
+        std::optional<std::string> trustedCertificates{};
     };
 
     CurlTransport();

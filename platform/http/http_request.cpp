@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/net/ip_address.hpp"
+
 namespace velmo {
 namespace {
 
@@ -46,6 +48,9 @@ void HttpRequest::check() const {
         if (!isSafeFieldValue(header.value)) {
             throw std::invalid_argument("HTTP header " + header.name + " holds a line break or NUL");
         }
+    }
+    if (connectAddress && !isNumericAddress(*connectAddress)) {
+        throw std::invalid_argument("HTTP connect address is not a numeric address");
     }
 }
 

@@ -30,10 +30,17 @@ struct HttpRequest {
     // The longest the exchange may go without a byte moving either way, connecting included;
     // absent: the transport's own. A long download is never cut off while bytes keep coming.
     std::optional<std::chrono::milliseconds> idleTimeout{};
+    // The longest the whole exchange may take, head and body; absent: no such bound.
+    std::optional<std::chrono::milliseconds> totalTimeout{};
+    // A numeric IPv4 or IPv6 address ("203.0.113.7", "2001:db8::1") to connect to in place of
+    // resolving the URL's host; TLS still checks the certificate against the URL's host. A caller
+    // that vetted the host's addresses pins one, so the name cannot move elsewhere meanwhile.
+    std::optional<std::string> connectAddress{};
 
     // Throws std::invalid_argument for a method that is not an RFC 9110 token or a header whose
     // name is not a token or whose value holds CR, LF or NUL: such a header would let its value
-    // (a token from elsewhere, say) write further headers of its own.
+    // (a token from elsewhere, say) write further headers of its own. Also throws for a
+    // `connectAddress` that is not a numeric address.
     void check() const;
 
     bool operator==(const HttpRequest&) const = default;

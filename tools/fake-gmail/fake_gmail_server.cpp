@@ -1,7 +1,9 @@
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 
 #include <httplib.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <zlib.h>
@@ -47,7 +49,22 @@ struct CertificateFree {
 
 // An EC key and a certificate for 127.0.0.1 signed by that key, valid for an hour either side
 // of now: well-formed in every way except that no authority vouches for it.
-std::unique_ptr<httplib::Server> selfSignedServer() {
+struct SelfSigned {
+    std::unique_ptr<httplib::Server> server;
+    std::string certificatePem;
+};
+
+std::string pemOf(X509* certificate) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> memory(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!memory || PEM_write_bio_X509(memory.get(), certificate) != 1) {
+        throw std::runtime_error("the fake Gmail server could not write its certificate");
+    }
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(memory.get(), &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
+SelfSigned selfSignedServer() {
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, CertificateFree> certificate(X509_new());
     if (!key || !certificate) throw std::runtime_error("the fake Gmail server could not make its key");
@@ -72,7 +89,7 @@ std::unique_ptr<httplib::Server> selfSignedServer() {
     // The server's TLS context takes its own references to both.
     auto server = std::make_unique<httplib::SSLServer>(cert, key.get());
     if (!server->is_valid()) throw std::runtime_error("the fake Gmail server could not start TLS");
-    return server;
+    return {std::move(server), pemOf(cert)};
 }
 
 bool acceptsGzip(const FakeRequest& request) {
@@ -271,10 +288,12 @@ FakeAnswer badBatch() {
 struct FakeGmailServer::State {
     explicit State(Security security)
         : tls(security == Security::selfSignedTls),
-          owned(tls ? selfSignedServer() : std::make_unique<httplib::Server>()),
+          selfSigned(tls ? selfSignedServer() : SelfSigned{std::make_unique<httplib::Server>(), {}}),
+          owned(std::move(selfSigned.server)),
           server(*owned) {}
 
     bool tls;
+    SelfSigned selfSigned;
     std::unique_ptr<httplib::Server> owned;
     httplib::Server& server;
     std::thread listener;
@@ -443,6 +462,8 @@ std::string FakeGmailServer::baseUrl() const {
 }
 
 int FakeGmailServer::port() const { return state_->port; }
+
+const std::string& FakeGmailServer::certificatePem() const { return state_->selfSigned.certificatePem; }
 
 void FakeGmailServer::enqueue(FakeAnswer answer) {
     std::lock_guard lock(state_->mutex);

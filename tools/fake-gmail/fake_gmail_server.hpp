@@ -55,6 +55,9 @@ public:
     // "http://127.0.0.1:<port>" ("https://" with TLS), without a trailing "/".
     [[nodiscard]] std::string baseUrl() const;
     [[nodiscard]] int port() const;
+    // The TLS server's certificate in PEM form, for a client told to trust exactly it; empty
+    // without TLS.
+    [[nodiscard]] const std::string& certificatePem() const;
 
     void enqueue(FakeAnswer answer);
     // Every request received, in the order of arrival.

@@ -1,0 +1,190 @@
+#include "core/actions/gmail_action_provider.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "core/actions/action_failure.hpp"
+#include "core/gmail/gmail_api.hpp"
+#include "core/gmail/gmail_error.hpp"
+#include "core/gmail/gmail_wire.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr GmailPriority kPriority = GmailPriority::userInitiated;
+constexpr std::int64_t kThreadPageSize = 500;
+
+// Runs one operation and turns a GmailError that escapes it into its ActionFailure; every other
+// error (cancellation, the provider's own refusals) passes unchanged.
+template <class T>
+asio::awaitable<T> translated(asio::awaitable<T> operation) {
+    std::optional<GmailError> failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(operation);
+            co_return;
+        } else {
+            co_return co_await std::move(operation);
+        }
+    } catch (const GmailError& error) {
+        failure = error;
+    }
+    throw ActionFailure::fromGmail(*failure);
+}
+
+std::string_view trimmedMessageID(std::string_view value) {
+    constexpr std::string_view kTrimmed = "<> ";
+    const auto first = value.find_first_not_of(kTrimmed);
+    if (first == std::string_view::npos) return {};
+    const auto last = value.find_last_not_of(kTrimmed);
+    return value.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+GmailActionProvider::GmailActionProvider(std::shared_ptr<GmailAPI> api, ActionLabels labels)
+    : api_(std::move(api)), labels_(std::move(labels)) {}
+
+std::vector<std::string> GmailActionProvider::archiveSet(const ActionContext& context) const {
+    std::vector<std::string> set{labels_.inbox};
+    if (!context.inboxLabelIDs) return set;
+    for (const std::string& id : *context.inboxLabelIDs) {
+        if (std::find(set.begin(), set.end(), id) == set.end()) set.push_back(id);
+    }
+    return set;
+}
+
+asio::awaitable<void> GmailActionProvider::perform(MailAction action, std::string threadID, ActionContext context) {
+    using A = MailAction;
+    using Labels = std::vector<std::string>;
+    GmailAPI& api = *api_;
+    // Labels that put the thread back in the inbox: as the local write recorded them, unchanged.
+    const Labels intoInbox = context.inboxLabelIDs.value_or(Labels{labels_.inbox});
+
+    std::optional<std::pair<Labels, Labels>> modify;  // add, remove
+    if (std::holds_alternative<A::Archive>(action.value) || std::holds_alternative<A::Unsubscribe>(action.value)) {
+        // An unsubscribe request itself was made by the queue before it asks for this archive.
+        modify.emplace(Labels{}, archiveSet(context));
+    } else if (std::holds_alternative<A::MoveToInbox>(action.value)) {
+        modify.emplace(intoInbox, Labels{});
+    } else if (std::holds_alternative<A::Trash>(action.value)) {
+        co_await translated(api.trashThread(threadID, kPriority));
+    } else if (const auto* restore = std::get_if<A::RestoreFromTrash>(&action.value)) {
+        co_await translated(api.untrashThread(threadID, kPriority));
+        if (restore->toInbox) modify.emplace(Labels{labels_.inbox}, Labels{});
+    } else if (std::holds_alternative<A::MarkRead>(action.value)) {
+        modify.emplace(Labels{}, Labels{labels_.unread});
+    } else if (std::holds_alternative<A::MarkUnread>(action.value)) {
+        modify.emplace(Labels{labels_.unread}, Labels{});
+    } else if (const auto* add = std::get_if<A::AddLabel>(&action.value)) {
+        modify.emplace(Labels{add->labelID}, Labels{});
+    } else if (const auto* remove = std::get_if<A::RemoveLabel>(&action.value)) {
+        modify.emplace(Labels{}, Labels{remove->labelID});
+    } else if (std::holds_alternative<A::Snooze>(action.value)) {
+        // Gmail knows no wake time: snoozing there is only the move to the snooze label.
+        if (!context.snoozeLabelID) throw ActionFailure::permanent();
+        modify.emplace(Labels{*context.snoozeLabelID}, archiveSet(context));
+    } else if (std::holds_alternative<A::Unsnooze>(action.value)) {
+        modify.emplace(intoInbox, context.snoozeLabelID ? Labels{*context.snoozeLabelID} : Labels{});
+    }
+    if (modify) co_await translated(api.modifyThread(threadID, std::move(modify->first), std::move(modify->second), kPriority));
+}
+
+asio::awaitable<void> GmailActionProvider::sendRaw(std::string data) {
+    co_await translated(api_->send(std::move(data), std::nullopt, kPriority));
+}
+
+asio::awaitable<SentMail> GmailActionProvider::send(RawMail mail) {
+    std::optional<std::string> ownThread = mail.threadID;
+    const GmailMessageRef sent = co_await translated(api_->send(std::move(mail.data), std::move(mail.threadID), kPriority));
+    co_return SentMail{.id = sent.id, .threadID = sent.threadId ? sent.threadId : ownThread};
+}
+
+asio::awaitable<std::optional<SentMail>> GmailActionProvider::findSent(std::string messageID) {
+    const std::string_view trimmed = trimmedMessageID(messageID);
+    if (trimmed.empty()) co_return std::nullopt;
+    GmailListQuery query{.labelIDs = {},
+                         .query = "rfc822msgid:" + std::string(trimmed),
+                         .maxResults = 1,
+                         .pageToken = std::nullopt,
+                         .includeSpamTrash = true};
+    const GmailMessagePage page = co_await translated(api_->listMessages(std::move(query), kPriority));
+    if (!page.messages || page.messages->empty()) co_return std::nullopt;
+    const GmailMessageRef& first = page.messages->front();
+    co_return SentMail{.id = first.id, .threadID = first.threadId};
+}
+
+namespace {
+
+// Deleting a label is done when Gmail no longer knows it; a label that still carries threads
+// is never deleted.
+asio::awaitable<void> deleteEmptyLabel(GmailAPI& api, std::string labelID) {
+    std::optional<GmailLabel> label;
+    try {
+        label = co_await api.label(labelID, kPriority);
+    } catch (const GmailError& error) {
+        const bool gone = error.which() == GmailError::Case::notFound ||
+                          (error.which() == GmailError::Case::api && error.status() == 404);
+        if (!gone) throw;
+    }
+    if (!label) co_return;
+    if (label->threadsTotal.value_or(0) != 0) throw ActionFailure::permanent();
+    try {
+        co_await api.deleteLabel(std::move(labelID), kPriority);
+    } catch (const GmailError& error) {
+        if (error.which() != GmailError::Case::notFound) throw;
+    }
+}
+
+// One batch of thread modifications; a thread that no longer exists needs no change, and the
+// first other failure ends the operation.
+asio::awaitable<void> relabel(GmailAPI& api, std::vector<ThreadLabelChange> threads) {
+    std::vector<GmailThreadModify> items;
+    items.reserve(threads.size());
+    for (ThreadLabelChange& thread : threads) {
+        items.push_back(GmailThreadModify{std::move(thread.threadID), std::move(thread.add), std::move(thread.remove)});
+    }
+    const std::vector<GmailOutcome<GmailThread>> outcomes = co_await api.modifyThreads(std::move(items), kPriority);
+    for (const GmailOutcome<GmailThread>& outcome : outcomes) {
+        const auto* error = std::get_if<GmailError>(&outcome);
+        if (error != nullptr && error->which() != GmailError::Case::notFound) throw *error;
+    }
+}
+
+}  // namespace
+
+asio::awaitable<void> GmailActionProvider::applyLabelChange(LabelChange change) {
+    using C = LabelChange;
+    GmailAPI& api = *api_;
+    if (auto* rename = std::get_if<C::Rename>(&change.value)) {
+        co_await translated(api.renameLabel(std::move(rename->labelID), std::move(rename->name), kPriority));
+    } else if (std::holds_alternative<C::Merge>(change.value)) {
+        throw ActionFailure::permanent();
+    } else if (auto* relabelChange = std::get_if<C::Relabel>(&change.value)) {
+        co_await translated(relabel(api, std::move(relabelChange->threads)));
+    } else if (auto* deletion = std::get_if<C::Delete>(&change.value)) {
+        co_await translated(deleteEmptyLabel(api, std::move(deletion->labelID)));
+    }
+}
+
+asio::awaitable<std::vector<std::string>> GmailActionProvider::threadIDs(std::vector<std::string> labelIDs) {
+    GmailListQuery query{.labelIDs = std::move(labelIDs),
+                         .query = std::nullopt,
+                         .maxResults = kThreadPageSize,
+                         .pageToken = std::nullopt,
+                         .includeSpamTrash = true};
+    std::vector<std::string> ids;
+    while (true) {
+        GmailThreadPage page = co_await translated(api_->listThreads(query, kPriority));
+        if (page.threads) {
+            for (GmailThreadRef& thread : *page.threads) ids.push_back(std::move(thread.id));
+        }
+        if (!page.nextPageToken) co_return ids;
+        query.pageToken = std::move(page.nextPageToken);
+    }
+}
+
+}  // namespace velmo

@@ -1,0 +1,59 @@
+#include "platform/net/ip_address.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+TEST(IpAddress, TellsPublicAddressesFromThoseOfThisComputerAndItsNetworks) {
+    const struct {
+        const char* address;
+        bool numeric;
+        bool isPublic;
+    } cases[] = {
+        {"203.0.113.9", true, true},
+        {"8.8.8.8", true, true},
+        {"172.32.0.1", true, true},
+        {"100.128.0.1", true, true},
+        {"0.0.0.0", true, false},
+        {"127.0.0.1", true, false},
+        {"127.255.255.254", true, false},
+        {"10.0.0.1", true, false},
+        {"172.16.0.1", true, false},
+        {"172.31.255.255", true, false},
+        {"192.168.1.1", true, false},
+        {"100.64.0.1", true, false},
+        {"169.254.169.254", true, false},
+        {"224.0.0.1", true, false},
+        {"255.255.255.255", true, false},
+        {"2001:db8::1", true, true},
+        {"2606:4700::1111", true, true},
+        {"::", true, false},
+        {"::1", true, false},
+        {"fe80::1", true, false},
+        {"fe80::1%lo", true, false},
+        {"fc00::1", true, false},
+        {"fd12:3456::1", true, false},
+        {"fec0::1", true, false},
+        {"ff02::1", true, false},
+        {"::ffff:127.0.0.1", true, false},
+        {"::ffff:10.0.0.1", true, false},
+        {"::ffff:203.0.113.9", true, true},
+        {"::127.0.0.1", true, false},
+        {"64:ff9b::a00:1", true, false},
+        {"64:ff9b::cb00:7109", true, true},
+        {"localhost", false, false},
+        {"[::1]", false, false},
+        {"127.1", false, false},
+        {"0x7f.0.0.1", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(isNumericAddress(c.address), c.numeric);
+        EXPECT_EQ(isPublicAddress(c.address), c.isPublic);
+    }
+}
+
+}  // namespace
+}  // namespace velmo
