@@ -21,8 +21,8 @@
 namespace velmo {
 namespace {
 
-using Correspondent = MailboxProfile::Correspondent;
-using Sender = MailboxProfile::Sender;
+using ProfileCorrespondent = MailboxProfile::Correspondent;
+using ProfileSender = MailboxProfile::Sender;
 
 MailAddress profileAddress(std::string email, std::optional<std::string> name = std::nullopt) {
     return MailAddress{.name = std::move(name), .email = std::move(email)};
@@ -35,21 +35,21 @@ MailboxProfile profileReference(std::vector<std::string> accounts, const std::ve
     const auto greater = [](std::optional<std::string>& kept, const std::optional<std::string>& seen) {
         if (seen && (!kept || *kept < *seen)) kept = seen;
     };
-    std::map<std::string, Correspondent> correspondents;
-    std::map<std::string, Sender> senders;
+    std::map<std::string, ProfileCorrespondent> correspondents;
+    std::map<std::string, ProfileSender> senders;
     for (const Message& message : messages) {
         const bool sent = std::find(message.labelIDs.begin(), message.labelIDs.end(), "SENT") != message.labelIDs.end();
         if (sent) {
             for (const MailAddress& to : message.to) {
                 const std::string key = asciiLowercased(to.email);
-                auto [entry, fresh] = correspondents.try_emplace(key, Correspondent{.address = key});
+                auto [entry, fresh] = correspondents.try_emplace(key, ProfileCorrespondent{.address = key});
                 greater(entry->second.name, to.name);
                 entry->second.sentCount += 1;
                 if (fresh || entry->second.lastSent < message.date) entry->second.lastSent = message.date;
             }
         } else if (message.from) {
             const std::string key = asciiLowercased(message.from->email);
-            Sender& sender = senders.try_emplace(key, Sender{.address = key}).first->second;
+            ProfileSender& sender = senders.try_emplace(key, ProfileSender{.address = key}).first->second;
             greater(sender.name, message.from->name);
             sender.messageCount += 1;
             sender.listMailCount += ListMail::isListMail(message.headers) ? 1 : 0;
@@ -155,8 +155,8 @@ TEST_F(MailboxProfileQueryTest, OnlyTheSentLabelMakesMailTheUsersOwn) {
     });
     const MailboxProfile result = profile();
     EXPECT_EQ(result.correspondents,
-              (std::vector<Correspondent>{{.address = "kim@corp.example", .name = "Kim", .sentCount = 1, .lastSent = Timestamp{10}}}));
-    EXPECT_EQ(result.senders, (std::vector<Sender>{{.address = "ann@corp.example", .name = std::nullopt, .messageCount = 1},
+              (std::vector<ProfileCorrespondent>{{.address = "kim@corp.example", .name = "Kim", .sentCount = 1, .lastSent = Timestamp{10}}}));
+    EXPECT_EQ(result.senders, (std::vector<ProfileSender>{{.address = "ann@corp.example", .name = std::nullopt, .messageCount = 1},
                                                    {.address = "pat@example.org", .name = std::nullopt, .messageCount = 1}}));
 }
 

@@ -14,17 +14,17 @@ namespace velmo {
 namespace {
 
 using enum SpaceRuleKind;
-using Rules = std::vector<SpaceRule::Content>;
-using Sender = MailboxProfile::Sender;
-using Correspondent = MailboxProfile::Correspondent;
+using TemplateRules = std::vector<SpaceRule::Content>;
+using TemplateSenderRow = MailboxProfile::Sender;
+using TemplateCorrespondentRow = MailboxProfile::Correspondent;
 
-Sender templateSender(std::string address, std::int64_t messages, std::int64_t listMail = 0) {
-    return Sender{.address = std::move(address), .name = std::nullopt, .messageCount = messages, .listMailCount = listMail};
+TemplateSenderRow templateSender(std::string address, std::int64_t messages, std::int64_t listMail = 0) {
+    return TemplateSenderRow{.address = std::move(address), .name = std::nullopt, .messageCount = messages, .listMailCount = listMail};
 }
 
-Correspondent templateCorrespondent(std::string address, std::int64_t sent, std::int64_t lastSent,
+TemplateCorrespondentRow templateCorrespondent(std::string address, std::int64_t sent, std::int64_t lastSent,
                                     std::optional<std::string> name = std::nullopt) {
-    return Correspondent{.address = std::move(address), .name = std::move(name), .sentCount = sent,
+    return TemplateCorrespondentRow{.address = std::move(address), .name = std::move(name), .sentCount = sent,
                          .lastSent = Timestamp{lastSent}};
 }
 
@@ -76,7 +76,7 @@ TEST(MailDomains, ReadsDomainsAndOrganisations) {
 }
 
 TEST(SpaceTemplates, MyTeamOffersEachCompanyDomainOfTheAccounts) {
-    const std::vector<Sender> senders = {
+    const std::vector<TemplateSenderRow> senders = {
         templateSender("kim@corp.example", 5),    templateSender("Lee@Corp.Example", 2),
         templateSender("ops@eu.corp.example", 4), templateSender("ann@corp.example", 9),  // the user's own
         templateSender("pat@notcorp.example", 7), templateSender("nobody", 3),
@@ -88,7 +88,7 @@ TEST(SpaceTemplates, MyTeamOffersEachCompanyDomainOfTheAccounts) {
     const auto& company = proposal.options[0];
     EXPECT_EQ(company.title, "corp.example");
     EXPECT_EQ(company.detail, std::nullopt);
-    EXPECT_EQ(company.rules, (Rules{{domain, "corp.example"}}));
+    EXPECT_EQ(company.rules, (TemplateRules{{domain, "corp.example"}}));
     EXPECT_EQ(company.volume, 5 + 2 + 4);  // the subdomain counts, the own address and look-alikes do not
     EXPECT_TRUE(company.isPreselected);
     // A subdomain account counts senders at and below it, not at its parent.
@@ -102,7 +102,7 @@ TEST(SpaceTemplates, MyTeamOffersEachCompanyDomainOfTheAccounts) {
 }
 
 TEST(SpaceTemplates, VIPsMergeRankAndCutCorrespondents) {
-    std::vector<Correspondent> correspondents = {
+    std::vector<TemplateCorrespondentRow> correspondents = {
         templateCorrespondent("Pat@Example.org ", 2, 100),
         templateCorrespondent("pat@example.org", 3, 300, "Pat Lee"),
         templateCorrespondent("\tPAT@example.org", 1, 200, "Someone else"),
@@ -117,14 +117,14 @@ TEST(SpaceTemplates, VIPsMergeRankAndCutCorrespondents) {
     EXPECT_EQ(pat.title, "Pat Lee");
     EXPECT_EQ(pat.detail, "pat@example.org");
     EXPECT_EQ(pat.volume, 6);
-    EXPECT_EQ(pat.rules, (Rules{{sender, "pat@example.org"}}));
+    EXPECT_EQ(pat.rules, (TemplateRules{{sender, "pat@example.org"}}));
     EXPECT_FALSE(pat.isPreselected);
     // Equal counts: the later last-sent time wins, so the merged entry (300) ranks first; a blank
     // name gives the address as title and no detail.
     EXPECT_EQ(proposal.options[1].title, "kim@example.org");
     EXPECT_EQ(proposal.options[1].detail, std::nullopt);
 
-    std::vector<Correspondent> twelve;
+    std::vector<TemplateCorrespondentRow> twelve;
     for (int i = 0; i < 12; ++i) {
         twelve.push_back(templateCorrespondent("p" + std::to_string(11 - i) + "@example.org", 4, i < 6 ? 500 : 100));
     }
@@ -138,7 +138,7 @@ TEST(SpaceTemplates, VIPsMergeRankAndCutCorrespondents) {
 }
 
 TEST(SpaceTemplates, FromToolsGroupsAutomatedSendersByOrganisation) {
-    const std::vector<Sender> senders = {
+    const std::vector<TemplateSenderRow> senders = {
         templateSender("news@mail.shop.co.uk", 4, 2),      // half list mail: automated
         templateSender("billing@pay.shop.co.uk", 3, 3),
         templateSender("Ada@Shop.co.uk", 5, 0),            // a person at the same organisation
@@ -161,14 +161,14 @@ TEST(SpaceTemplates, FromToolsGroupsAutomatedSendersByOrganisation) {
     EXPECT_EQ(shop.detail, "2 senders");
     EXPECT_EQ(shop.volume, 7);
     // The organisation also writes in person: only its automated addresses, sorted.
-    EXPECT_EQ(shop.rules, (Rules{{sender, "billing@pay.shop.co.uk"}, {sender, "news@mail.shop.co.uk"}}));
+    EXPECT_EQ(shop.rules, (TemplateRules{{sender, "billing@pay.shop.co.uk"}, {sender, "news@mail.shop.co.uk"}}));
     EXPECT_FALSE(shop.isPreselected);
 
     // Ties on volume (6) go by organisation domain.
     EXPECT_EQ(proposal.options[1].detail, "3 senders");
-    EXPECT_EQ(proposal.options[1].rules, (Rules{{domain, "one.example"}}));
+    EXPECT_EQ(proposal.options[1].rules, (TemplateRules{{domain, "one.example"}}));
     EXPECT_EQ(proposal.options[2].detail, "team@a.b.tool.example");
-    EXPECT_EQ(proposal.options[2].rules, (Rules{{domain, "tool.example"}}));
+    EXPECT_EQ(proposal.options[2].rules, (TemplateRules{{domain, "tool.example"}}));
     EXPECT_EQ(proposal.options[3].volume, 1);
 
     EXPECT_EQ(optionIDs(SpaceTemplates::fromTools({"ann@corp.example"}, senders, 2)),
@@ -188,9 +188,9 @@ TEST(SpaceTemplates, ProposalRulesFollowTheChoice) {
              .volume = 1, .isPreselected = true},
         }};
     EXPECT_EQ(proposal.rules(std::nullopt),
-              (Rules{{domain, "a.example"}, {sender, "x@b.example"}, {domain, "c.example"}}));
+              (TemplateRules{{domain, "a.example"}, {sender, "x@b.example"}, {domain, "c.example"}}));
     EXPECT_TRUE(proposal.rules(std::set<std::string>{}).empty());
-    EXPECT_EQ(proposal.rules(std::set<std::string>{"b", "zz"}), (Rules{{domain, "b.example"}}));
+    EXPECT_EQ(proposal.rules(std::set<std::string>{"b", "zz"}), (TemplateRules{{domain, "b.example"}}));
 
     const SpaceTemplateProposal typed{
         .spaceTemplate = SpaceTemplate::vips,

@@ -15,9 +15,9 @@ namespace velmo {
 
 namespace {
 
-using K = PlannedSpaceRecord::CodingKeys;
+using PlannedSpaceKey = PlannedSpaceRecord::CodingKeys;
 
-std::string_view column(K key) { return rawValue(key); }
+std::string_view plannedSpaceColumn(PlannedSpaceKey key) { return rawValue(key); }
 
 constexpr std::string_view kDeletePlan = "DELETE FROM planned_space";
 
@@ -47,22 +47,22 @@ std::set<RuleKey> ruleSet(const std::vector<SpaceRule::Content>& rules) {
 
 RecordRow PlannedSpaceRecord::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<K>(std::array<SqlValue, 7>{columnValue(id), columnValue(name), columnValue(icon),
+    return detail::rowOf<PlannedSpaceKey>(std::array<SqlValue, 7>{columnValue(id), columnValue(name), columnValue(icon),
                                                     columnValue(sortOrder), columnValue(spaceTemplate),
                                                     columnValue(rulesText(rules)), columnValue(spaceID)});
 }
 
 PlannedSpaceRecord PlannedSpaceRecord::fromRow(const Row& row) {
     const detail::RowReader read(row, tableName);
-    const auto templateText = read.optionalText(column(K::spaceTemplate));
+    const auto templateText = read.optionalText(plannedSpaceColumn(PlannedSpaceKey::spaceTemplate));
     return PlannedSpaceRecord{
-        .id = read.text(column(K::id)),
-        .name = read.text(column(K::name)),
-        .icon = read.text(column(K::icon)),
-        .sortOrder = read.int64(column(K::sortOrder)),
+        .id = read.text(plannedSpaceColumn(PlannedSpaceKey::id)),
+        .name = read.text(plannedSpaceColumn(PlannedSpaceKey::name)),
+        .icon = read.text(plannedSpaceColumn(PlannedSpaceKey::icon)),
+        .sortOrder = read.int64(plannedSpaceColumn(PlannedSpaceKey::sortOrder)),
         .spaceTemplate = templateText ? fromRaw<SpaceTemplate>(*templateText) : std::nullopt,
-        .rules = parseRules(read.optionalText(column(K::rules)).value_or(std::string{})),
-        .spaceID = read.optionalText(column(K::spaceID)),
+        .rules = parseRules(read.optionalText(plannedSpaceColumn(PlannedSpaceKey::rules)).value_or(std::string{})),
+        .spaceID = read.optionalText(plannedSpaceColumn(PlannedSpaceKey::spaceID)),
     };
 }
 

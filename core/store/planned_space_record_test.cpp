@@ -18,10 +18,10 @@ namespace velmo {
 namespace {
 
 using enum SpaceRuleKind;
-using Rules = std::vector<SpaceRule::Content>;
-using Created = std::vector<CreatedPlannedSpace>;
+using PlannedRules = std::vector<SpaceRule::Content>;
+using PlannedCreated = std::vector<CreatedPlannedSpace>;
 
-PlannedSpaceRecord plannedRow(std::string id, std::string name, Rules rules = {},
+PlannedSpaceRecord plannedRow(std::string id, std::string name, PlannedRules rules = {},
                               std::optional<SpaceTemplate> spaceTemplate = std::nullopt, std::string icon = "star") {
     return PlannedSpaceRecord{.id = std::move(id), .name = std::move(name), .icon = std::move(icon), .sortOrder = 0,
                               .spaceTemplate = spaceTemplate, .rules = std::move(rules), .spaceID = std::nullopt};
@@ -35,8 +35,8 @@ protected:
     }
     void save(std::vector<PlannedSpaceRecord> records) { runPlanned(savePlannedSpaces(store, std::move(records))); }
     std::vector<PlannedSpaceRecord> plan() { return runPlanned(plannedSpaces(store)); }
-    Created create() { return runPlanned(createPlannedSpaces(store, SystemLabels::gmail())); }
-    void saveExisting(const MailSpace& space, const Rules& rules) {
+    PlannedCreated create() { return runPlanned(createPlannedSpaces(store, SystemLabels::gmail())); }
+    void saveExisting(const MailSpace& space, const PlannedRules& rules) {
         runPlanned(saveSpace(store, SpaceDefinition(space, rules)));
     }
     std::vector<SpaceDefinition> spaces() { return runPlanned(spaceDefinitions(store)); }
@@ -90,7 +90,7 @@ TEST_F(PlannedSpaceTest, SavingReplacesThePlanInTheGivenOrder) {
 }
 
 TEST_F(PlannedSpaceTest, RulesTextHasOneLinePerRule) {
-    const Rules rules = {{domain, "corp.example"}, {label, "Team Notes"}};
+    const PlannedRules rules = {{domain, "corp.example"}, {label, "Team Notes"}};
     EXPECT_EQ(PlannedSpaceRecord::rulesText(rules), "domain corp.example\nlabel Team Notes");
     EXPECT_EQ(PlannedSpaceRecord::rulesText({}), "");
     EXPECT_EQ(PlannedSpaceRecord::parseRules(PlannedSpaceRecord::rulesText(rules)), rules);
@@ -98,7 +98,7 @@ TEST_F(PlannedSpaceTest, RulesTextHasOneLinePerRule) {
     const struct {
         const char* name;
         std::string_view text;
-        Rules rules;
+        PlannedRules rules;
     } cases[] = {
         {"extra spaces after the kind", "domain    Corp.Example", {{domain, "corp.example"}}},
         {"spaces before the kind", "  sender Kim@Corp.example", {{sender, "kim@corp.example"}}},
@@ -126,13 +126,13 @@ TEST_F(PlannedSpaceTest, RulesTextHasOneLinePerRule) {
 TEST_F(PlannedSpaceTest, CreatesSpacesOnceAndLeadsTheOrderWithThem) {
     saveExisting(MailSpace{.id = "news", .name = "News", .icon = "paper", .sortOrder = 0}, {{domain, "news.example"}});
     saveExisting(MailSpace{.id = "clients", .name = "Clients", .icon = "", .sortOrder = 1}, {});
-    EXPECT_EQ(create(), Created{});  // nothing planned
+    EXPECT_EQ(create(), PlannedCreated{});  // nothing planned
 
     save({plannedRow("clients", "Big clients", {{domain, "big.example"}}),
           plannedRow("reading", "Reading", {{sender, "digest@news.example"}}),
           plannedRow("more-news", "NEWS", {{sender, "editor@news.example"}}),
           plannedRow("big", "Big clients", {{domain, "huge.example"}})});
-    EXPECT_EQ(create(), (Created{{"clients", "clients-2"}, {"reading", "reading"}, {"more-news", "news"}, {"big", "clients-2"}}));
+    EXPECT_EQ(create(), (PlannedCreated{{"clients", "clients-2"}, {"reading", "reading"}, {"more-news", "news"}, {"big", "clients-2"}}));
     EXPECT_EQ(spaceOrder(), (std::vector<std::string>{"clients-2", "reading", "news", "clients"}));
 
     const auto all = spaces();
@@ -148,7 +148,7 @@ TEST_F(PlannedSpaceTest, CreatesSpacesOnceAndLeadsTheOrderWithThem) {
     }
 
     countSpaceWrites();
-    EXPECT_EQ(create(), Created{});
+    EXPECT_EQ(create(), PlannedCreated{});
     EXPECT_EQ(spaceWrites(), 0);
 }
 
@@ -162,7 +162,7 @@ TEST_F(PlannedSpaceTest, JoiningWritesOnlyWhatTheSpaceLacks) {
     // Same name, same rules, an icon of its own: nothing to save, yet the row is marked and its
     // space moves to the top.
     save({plannedRow("w", "WORK", {{domain, "Corp.Example"}})});
-    EXPECT_EQ(create(), (Created{{"w", "work"}}));
+    EXPECT_EQ(create(), (PlannedCreated{{"w", "work"}}));
     EXPECT_EQ(spaceWrites(), 0);
     EXPECT_EQ(spaces()[0].space, (MailSpace{.id = "work", .name = "Work", .icon = "bag", .sortOrder = 0}));
     EXPECT_FALSE(plan()[0].isPending());
@@ -173,7 +173,7 @@ TEST_F(PlannedSpaceTest, JoiningWritesOnlyWhatTheSpaceLacks) {
                      {{sender, "pat@example.org"}, {sender, "KIM@corp.example"}, {sender, "pat@example.org"}},
                      std::nullopt, "person"),
           plannedRow("empty", "Nothing yet"), plannedRow("other", "other", {{label, "Misc"}}, std::nullopt, "bag")});
-    EXPECT_EQ(create(), (Created{{"people", "vip"}, {"empty", "empty"}, {"other", "other"}}));
+    EXPECT_EQ(create(), (PlannedCreated{{"people", "vip"}, {"empty", "empty"}, {"other", "other"}}));
     const auto all = spaces();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].space, (MailSpace{.id = "vip", .name = "Important", .icon = "person", .sortOrder = 0}));
@@ -192,7 +192,7 @@ TEST_F(PlannedSpaceTest, TemplateRowsTakeTheProposalsPreselectedRules) {
     save({plannedRow("team", "My team", {}, SpaceTemplate::myTeam),
           plannedRow("vips", "VIPs", {}, SpaceTemplate::vips),
           plannedRow("own", "Own rules", {{label, "Keep"}}, SpaceTemplate::myTeam)});
-    EXPECT_EQ(create(), (Created{{"team", "team"}, {"vips", "vips"}, {"own", "own"}}));
+    EXPECT_EQ(create(), (PlannedCreated{{"team", "team"}, {"vips", "vips"}, {"own", "own"}}));
     const auto all = spaces();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].rules, (std::vector<SpaceRule>{{"team", domain, "corp.example"}, {"team", domain, "lab.corp.example"}}));
@@ -203,7 +203,7 @@ TEST_F(PlannedSpaceTest, TemplateRowsTakeTheProposalsPreselectedRules) {
 TEST_F(PlannedSpaceTest, TemplateRowWithOnlyPublicAccountsCreatesASpaceWithoutRules) {
     addAccount("a1", "me@gmail.com");
     save({plannedRow("team", "My team", {}, SpaceTemplate::myTeam)});
-    EXPECT_EQ(create(), (Created{{"team", "team"}}));
+    EXPECT_EQ(create(), (PlannedCreated{{"team", "team"}}));
     ASSERT_EQ(spaces().size(), 1u);
     EXPECT_TRUE(spaces()[0].rules.empty());
 }
@@ -213,7 +213,7 @@ TEST_F(PlannedSpaceTest, NewSpacesTakeAFreeID) {
     saveExisting(MailSpace{.id = "home-2", .name = "House", .icon = "bag", .sortOrder = 1}, {});
     saveExisting(MailSpace{.id = "home", .name = "Flat", .icon = "bag", .sortOrder = 2}, {});
     save({plannedRow("work", "Work"), plannedRow("home", "Home")});
-    EXPECT_EQ(create(), (Created{{"work", "work-2"}, {"home", "home-3"}}));
+    EXPECT_EQ(create(), (PlannedCreated{{"work", "work-2"}, {"home", "home-3"}}));
 }
 
 }  // namespace
