@@ -88,9 +88,11 @@ def declared_name(head: str, has_body: bool, anonymous: bool):
     m = re.match(rf"namespace\s+({IDENT})\s*=", head)
     if m:
         return m.group(1)
-    m = re.match(rf"(?:struct|class|union|enum(?:\s+(?:class|struct))?)\s+({IDENT})\b", head)
+    m = re.match(rf"(?:struct|class|union|enum(?:\s+(?:class|struct))?)\s+({IDENT})\b(?!\s*::)", head)
     if m:
         return m.group(1) if has_body else None
+    if re.match(r"(?:struct|class|union|enum)\b", head):
+        return None  # a nested class of a public one, defined here
     internal = anonymous or re.match(r"(static|constexpr|const)\b", head) or re.search(r"\bconst\s+" + IDENT + r"\s*$", head)
     if not internal:
         return None
@@ -124,6 +126,27 @@ def scan(text: str, start: int, end: int, path: list, anonymous: bool, found: li
             found.append(("::".join(path + [name]), line))
 
 
+def public_types(text: str, start: int, end: int, path: list, found: set):
+    """Collects the types a header declares outside anonymous namespaces: a file-local name that
+    equals one hides it from every file after it in a batch."""
+    for head, has_body, body_start, body_end in statements(text, start, end):
+        m = re.match(rf"\s*(inline\s+)?namespace(\s+({IDENT}(?:::{IDENT})*))?\s*$", head)
+        if has_body and m:
+            if m.group(3):
+                public_types(text, body_start, body_end, path + m.group(3).split("::"), found)
+            continue
+        head = re.sub(r"^\s*(template\s*<[^{;]*?>\s*)+", "", head.strip())
+        m = re.match(rf"(?:using\s+({IDENT})\s*=|(?:struct|class|union|enum(?:\s+(?:class|struct))?)\s+({IDENT})\b(?!\s*::))", head)
+        if m and (has_body or m.group(1)):
+            found.add("::".join(path + [m.group(1) or m.group(2)]))
+
+
+def readable(file: pathlib.Path) -> str:
+    text = strip(file.read_text(encoding="utf-8", errors="replace"))
+    # Preprocessor lines end in no semicolon: blank them, keeping the line count.
+    return re.sub(r"(?m)^[ \t]*#(?:.*\\\n)*.*$", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
 def main() -> int:
     roots = sys.argv[1:] or ROOTS
     seen = collections.defaultdict(lambda: collections.defaultdict(list))
@@ -134,14 +157,22 @@ def main() -> int:
         for file in sorted(base.rglob("*.cpp")):
             if file.name.endswith("_bench.cpp"):
                 continue
-            text = strip(file.read_text(encoding="utf-8", errors="replace"))
-            # Preprocessor lines end in no semicolon: blank them, keeping the line count.
-            text = re.sub(r"(?m)^[ \t]*#(?:.*\\\n)*.*$", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+            text = readable(file)
             found = []
             scan(text, 0, len(text), [], False, found)
             for name, line in found:
                 seen[program_of(file)][name].append(f"{file}:{line}")
+    types = set()
+    for root in roots:
+        for header in sorted(pathlib.Path(root).rglob("*.hpp")) if pathlib.Path(root).exists() else []:
+            text = readable(header)
+            public_types(text, 0, len(text), [], types)
     clashes = 0
+    for program, names in sorted(seen.items()):
+        for name, places in sorted(names.items()):
+            if name in types:
+                clashes += 1
+                print(f"{program}: file-local `{name}` hides the public type of that name: {', '.join(sorted(places))}")
     for program, names in sorted(seen.items()):
         for name, places in sorted(names.items()):
             files = {p.rsplit(":", 1)[0] for p in places}

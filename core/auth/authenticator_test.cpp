@@ -30,7 +30,7 @@ namespace velmo {
 namespace {
 
 using AuthState = SignedInAccount::AuthState;
-using Account = InMemoryGoogleSignIn::Account;
+using AuthenticatorAccount = InMemoryGoogleSignIn::Account;
 using detail::isLoopbackRedirect;
 
 // A random UUID's canonical text in upper case: 8-4-4-4-12 hexadecimal digits, version 4.
@@ -113,7 +113,7 @@ TEST_F(AuthenticatorTest, SignsInThroughTheBrowserAndTheLoopbackRedirect) {
         Hidden() { Logger::setRevealsPrivate(false); }
         ~Hidden() { Logger::setRevealsPrivate(before); }
     } hidden;
-    google.enqueue({Account{"Ann.Example@Gmail.com"}});
+    google.enqueue({AuthenticatorAccount{"Ann.Example@Gmail.com"}});
 
     const SignedInAccount account = wait(authenticator().signIn("ann.example@gmail.com"));
 
@@ -144,7 +144,7 @@ TEST_F(AuthenticatorTest, SignsInThroughTheBrowserAndTheLoopbackRedirect) {
 }
 
 TEST_F(AuthenticatorTest, SigningInAgainKeepsTheIdentifierAndMakesTheAccountActive) {
-    google.enqueue({Account{"ann@example.com"}, Account{"ANN@example.com"}});
+    google.enqueue({AuthenticatorAccount{"ann@example.com"}, AuthenticatorAccount{"ANN@example.com"}});
     const auto first = wait(authenticator().signIn(std::nullopt));
     wait(registry.setAuthState(AuthState::needsReauth, first.id));
 
@@ -162,7 +162,7 @@ TEST_F(AuthenticatorTest, AGrantWithoutEveryRequiredScopeLeavesNothingBehind) {
     EXPECT_EQ(signIn.requiredScopes(),
               (std::vector<std::string>{"https://www.googleapis.com/auth/gmail.modify",
                                         "https://www.googleapis.com/auth/calendar"}));
-    google.enqueue({Account{"ann@example.com"}});
+    google.enqueue({AuthenticatorAccount{"ann@example.com"}});
 
     EXPECT_EQ(authErrorOf([&] { wait(signIn.signIn(std::nullopt)); }), AuthError::scopeNotGranted());
 
@@ -171,7 +171,7 @@ TEST_F(AuthenticatorTest, AGrantWithoutEveryRequiredScopeLeavesNothingBehind) {
 
     configuration.scopes = {"openid", "email", "profile"};
     EXPECT_TRUE(authenticator(configuration).requiredScopes().empty());
-    google.enqueue({Account{"ann@example.com"}});
+    google.enqueue({AuthenticatorAccount{"ann@example.com"}});
     EXPECT_EQ(wait(authenticator(configuration).signIn(std::nullopt)).email, "ann@example.com");
 }
 
@@ -180,13 +180,13 @@ TEST_F(AuthenticatorTest, FailuresBeforeTheTokensAreStoredPassOnAndLeaveNoTrace)
     EXPECT_EQ(authErrorOf([&] { wait(authenticator().signIn(std::nullopt)); }),
               AuthError::authorizationDenied("access_denied"));
 
-    google.enqueue({Account{"ann@example.com"}});
+    google.enqueue({AuthenticatorAccount{"ann@example.com"}});
     const std::string profileURL = google.configuration().endpoints.profile.text();
     auto refusingProfile = std::make_shared<RefusingProfile>(google.session(), profileURL);
     EXPECT_EQ(authErrorOf([&] { wait(authenticator(google.configuration(), refusingProfile).signIn(std::nullopt)); }),
               AuthError::http(401));
 
-    google.enqueue({Account{"ann@example.com"}});
+    google.enqueue({AuthenticatorAccount{"ann@example.com"}});
     google.setOffline(true);
     try {
         wait(authenticator().signIn(std::nullopt));
@@ -223,7 +223,7 @@ TEST_F(AuthenticatorTest, CancellingASignInWhoseBrowserWasClosedEndsItCancelled)
 }
 
 TEST_F(AuthenticatorTest, SignOutRevokesWhenAskedAndForgetsTheAccount) {
-    google.enqueue({Account{"ann@example.com"}, Account{"bob@example.com"}});
+    google.enqueue({AuthenticatorAccount{"ann@example.com"}, AuthenticatorAccount{"bob@example.com"}});
     const auto ann = wait(authenticator().signIn(std::nullopt));
     const auto bob = wait(authenticator().signIn(std::nullopt));
 

@@ -32,7 +32,7 @@
 namespace velmo {
 namespace {
 
-class StoreFixture : public velmo::StoreFixture {
+class MailRecordsFixture : public velmo::StoreFixture {
 protected:
     void SetUp() override {
         addAccount("a1", "ann@example.com");
@@ -343,7 +343,7 @@ struct Samples<SpaceMemoryRecord> {
 };
 
 template <class R>
-class RecordRoundTrip : public StoreFixture {};
+class RecordRoundTrip : public MailRecordsFixture {};
 
 using Records = ::testing::Types<Account, MailLabel, MailThread, ThreadLabel, Message, MessageBody, Attachment,
                                  PendingAction, Draft, SendAsAddress, MailSpace, SpaceRule, SpaceException,
@@ -518,7 +518,7 @@ TEST(RecordEquality, AnAbsentOptionalDiffersFromAPresentOne) {
     EXPECT_NE(unsized, empty);
 }
 
-class RecordReading : public StoreFixture {};
+class RecordReading : public MailRecordsFixture {};
 
 using Read = std::function<void(Connection&)>;
 

@@ -27,9 +27,9 @@ constexpr std::string_view kState = "Zm9vYmFy-state_0123456789abcdefghijklmnopq"
 
 // A plain blocking connection from the test's thread, as a browser would make it. A receive
 // time-out guards against a listener that never answers, so such a fault fails instead of hanging.
-class Connection {
+class RedirectConnection {
 public:
-    explicit Connection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit RedirectConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         timeval patience{10, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
         sockaddr_in address{};
@@ -39,9 +39,9 @@ public:
         connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         connectError_ = connected_ ? 0 : errno;
     }
-    ~Connection() { ::close(fd_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    ~RedirectConnection() { ::close(fd_); }
+    RedirectConnection(const RedirectConnection&) = delete;
+    RedirectConnection& operator=(const RedirectConnection&) = delete;
 
     [[nodiscard]] bool connected() const { return connected_; }
     [[nodiscard]] int connectError() const { return connectError_; }
@@ -79,7 +79,7 @@ int statusOf(std::string_view answer) {
 }
 
 std::string exchange(int port, std::string_view request) {
-    Connection connection(port);
+    RedirectConnection connection(port);
     EXPECT_TRUE(connection.connected());
     connection.send(request);
     return connection.readAll();
@@ -123,7 +123,7 @@ TEST_F(LoopbackRedirectListenerTest, TakesTheRedirectWithTheAttemptsStateAndThen
     EXPECT_NE(answer.find("You can close this tab"), std::string::npos);
     EXPECT_EQ(received.get().text(), listener->redirectURI() + target.substr(kPath.size()));
 
-    Connection second(listener->port());
+    RedirectConnection second(listener->port());
     EXPECT_FALSE(second.connected());
     EXPECT_EQ(second.connectError(), ECONNREFUSED);
 }
@@ -160,8 +160,8 @@ TEST_F(LoopbackRedirectListenerTest, RefusedRequestsLeaveTheAttemptWaiting) {
 TEST_F(LoopbackRedirectListenerTest, OneConnectionIsTakenAndTheOthersAreClosedUnanswered) {
     startReceiving();
     // A browser's speculative connection that never sends anything must not hold up the answer.
-    Connection idle(listener->port());
-    Connection late(listener->port());
+    RedirectConnection idle(listener->port());
+    RedirectConnection late(listener->port());
     ASSERT_TRUE(idle.connected());
     ASSERT_TRUE(late.connected());
 
@@ -175,7 +175,7 @@ TEST_F(LoopbackRedirectListenerTest, OneConnectionIsTakenAndTheOthersAreClosedUn
 
 TEST_F(LoopbackRedirectListenerTest, CancellingTheWaitClosesTheListener) {
     startReceiving();
-    Connection idle(listener->port());
+    RedirectConnection idle(listener->port());
     ASSERT_TRUE(idle.connected());
 
     task->cancel();
@@ -186,7 +186,7 @@ TEST_F(LoopbackRedirectListenerTest, CancellingTheWaitClosesTheListener) {
         },
         std::system_error);
     EXPECT_EQ(idle.readAll(), "");
-    Connection after(listener->port());
+    RedirectConnection after(listener->port());
     EXPECT_EQ(after.connectError(), ECONNREFUSED);
 
     // Nothing more is ever received.
@@ -196,13 +196,13 @@ TEST_F(LoopbackRedirectListenerTest, CancellingTheWaitClosesTheListener) {
 
 TEST_F(LoopbackRedirectListenerTest, DestroyingTheListenerClosesIt) {
     const int port = listener->port();
-    Connection waiting(port);
+    RedirectConnection waiting(port);
     ASSERT_TRUE(waiting.connected());
 
     listener.reset();
 
     EXPECT_EQ(waiting.readAll(), "");
-    Connection after(port);
+    RedirectConnection after(port);
     EXPECT_EQ(after.connectError(), ECONNREFUSED);
 }
 
