@@ -512,6 +512,18 @@ TEST_F(SyncEngineTest, AWriteThatThrowsLeavesTheStoreAndTheOwedThreadsAsTheyWere
     EXPECT_EQ(count("SELECT count(*) FROM message WHERE id = 'm1'"), 0);
 }
 
+TEST_F(SyncEngineTest, RemovesOnlyTheFoldersOfTheGivenMessages) {
+    const auto account = SyncEngine::attachmentFolder(kEngineAccount, attachments.path());
+    for (const char* message : {"m1", "m2"}) {
+        std::filesystem::create_directories(account / message);
+        std::ofstream(account / message / "photo.jpg") << "jpeg";
+    }
+    engine->deleteAttachmentFiles({"m1", "never-downloaded", "../m2", ".."});
+    EXPECT_FALSE(std::filesystem::exists(account / "m1"));
+    EXPECT_TRUE(std::filesystem::exists(account / "m2" / "photo.jpg")) << "an id never names a path outside its folder";
+    EXPECT_TRUE(std::filesystem::exists(account));
+}
+
 TEST(SyncEngineBackoff, ClassifiesFailuresByWhatWaitingMends) {
     const struct {
         const char* name;
