@@ -116,7 +116,11 @@ protected:
     }
     ~SyncEngineTest() override {
         main.run(engine->stop());
-        main.runUntilIdle();
+        for (const Task& task : tasks) task.cancel();
+        // Store work still under way resumes on this context, which must outlive it: run the
+        // context until nothing is left to come. The bound only guards against a hang.
+        main.context().restart();
+        main.context().run_for(std::chrono::seconds(30));
         tasks.clear();
         engine.reset();
         main.runUntilIdle();
