@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/auth/detail/account_list.hpp"
-#include "core/auth/detail/private_file.hpp"
+#include "platform/files/private_file.hpp"
 #include "platform/async/async_runtime.hpp"
 
 namespace velmo {
@@ -92,7 +92,7 @@ void FileAccountRegistry::writeLocked(std::vector<SignedInAccount> list) {
     if (!folder.empty()) std::filesystem::create_directories(folder);
     // nlohmann's objects keep their keys sorted.
     const std::string text = nlohmann::json(list).dump(2);
-    detail::replacePrivateFile(fileURL_, text);
+    replacePrivateFile(fileURL_, text);
     cache_ = std::move(list);
 }
 

@@ -212,16 +212,19 @@ void collectLeaf(const MIMEPart& part, Collector& into) {
     const bool isHTML = part.mimeType == "text/html";
 
     if ((isPlain || isHTML) && !hasFilename && disposition != "attachment") {
-        if (!part.data || part.data->empty()) {
-            // Large bodies come by reference only; the body is not complete without them.
-            if (part.remoteID) into.pendingParts.push_back({part.partID, *part.remoteID, part.mimeType, part.size});
-            return;
-        }
         // The provider has already undone the transfer encoding; only the charset is left.
         const auto contentType = MIMEDecoding::parseHeaderParameters(parsedBodyHeader(part, "content-type"));
         const auto charset = contentType.parameters.find("charset");
         std::optional<std::string_view> charsetName;
         if (charset != contentType.parameters.end()) charsetName = charset->second;
+        if (!part.data || part.data->empty()) {
+            // Large bodies come by reference only; the body is not complete without them.
+            if (part.remoteID) {
+                into.pendingParts.push_back({part.partID, *part.remoteID, part.mimeType, part.size,
+                                             charsetName ? std::optional<std::string>(*charsetName) : std::nullopt});
+            }
+            return;
+        }
         std::string text = MIMEDecoding::decodeText(*part.data, charsetName);
         (isPlain ? into.texts : into.htmlTexts).push_back(std::move(text));
         return;
@@ -266,6 +269,41 @@ void collect(const MIMEPart& part, Collector& into, std::size_t level) {
 }
 
 }  // namespace
+
+void ParsedBody::completePendingParts(const std::vector<std::optional<std::string>>& contents) noexcept {
+    std::vector<std::string> texts;
+    std::vector<std::string> htmlTexts;
+    std::vector<PendingBodyPart> stillPending;
+    for (std::size_t index = 0; index < pendingParts.size(); ++index) {
+        PendingBodyPart& part = pendingParts[index];
+        if (index >= contents.size() || !contents[index]) {
+            stillPending.push_back(std::move(part));
+            continue;
+        }
+        std::optional<std::string_view> charset;
+        if (part.charset) charset = *part.charset;
+        std::string decoded = MIMEDecoding::decodeText(*contents[index], charset);
+        (part.mimeType == kPlain ? texts : htmlTexts).push_back(std::move(decoded));
+    }
+    pendingParts = std::move(stillPending);
+    if (texts.empty() && htmlTexts.empty()) return;
+
+    const bool textCameFromHTML = text && html && *text == plainText(*html);
+    if (!htmlTexts.empty()) {
+        if (html) htmlTexts.insert(htmlTexts.begin(), *html);
+        html = detail::joined(htmlTexts, "\n");
+    }
+    if (!texts.empty()) {
+        if (text && !textCameFromHTML) texts.insert(texts.begin(), *text);
+        text = detail::joined(texts, "\n\n");
+    } else if (textCameFromHTML || !text) {
+        text.reset();
+    }
+    if ((!text || trimWhitespaceAndNewlines(*text).empty()) && html) {
+        std::string converted = plainText(*html);
+        if (!converted.empty()) text = std::move(converted);
+    }
+}
 
 ParsedBody::ParsedBody(const MIMEPart& part) noexcept {
     Collector collector;

@@ -30,6 +30,7 @@ struct PendingBodyPart {
     std::string remoteID{};
     std::string mimeType{};              // "text/plain" or "text/html"
     std::optional<std::int64_t> size{};  // as the provider states it
+    std::optional<std::string> charset{};  // of the Content-Type, for decoding the fetched bytes
 
     bool operator==(const PendingBodyPart&) const = default;
 };
@@ -46,6 +47,11 @@ struct ParsedBody {
     ParsedBody() = default;
     // Never fails: a tree without a usable part gives no text, no HTML and no attachments.
     explicit ParsedBody(const MIMEPart& part) noexcept;
+
+    // Puts fetched content in place: `contents` pairs with `pendingParts` by position, and a
+    // part without content stays pending. Plain text joins the text (replacing a text that was
+    // only read from the HTML), HTML joins the HTML. Never fails.
+    void completePendingParts(const std::vector<std::optional<std::string>>& contents) noexcept;
 
     bool operator==(const ParsedBody&) const = default;
 };

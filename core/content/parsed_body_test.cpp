@@ -165,5 +165,34 @@ TEST(ParsedBody, ReadsNoDeeperThanTheMaximumDepth) {
     }
 }
 
+
+TEST(ParsedBody, PutsBodyContentFetchedByReferenceInPlace) {
+    MIMEPart plainByReference{.partID = "0",
+                              .mimeType = "text/plain",
+                              .headers = {{"content-type", "text/plain; charset=iso-8859-1"}},
+                              .remoteID = "big-text",
+                              .size = 900000};
+    MIMEPart html = leaf("text/html", "<p>Hi</p>");
+    ParsedBody body(multipart("multipart/alternative", {plainByReference, html}));
+    ASSERT_EQ(body.pendingParts.size(), 1u);
+    EXPECT_EQ(body.pendingParts[0].charset, "iso-8859-1");
+    EXPECT_EQ(body.text, "Hi") << "until the text arrives, the HTML stands in for it";
+
+    ParsedBody notFetched = body;
+    notFetched.completePendingParts({std::nullopt});
+    EXPECT_EQ(notFetched, body) << "a part whose fetch failed stays pending";
+
+    body.completePendingParts({std::string("caf\xE9")});
+    EXPECT_EQ(body.text, "café") << "the fetched text replaces the one read from the HTML";
+    EXPECT_EQ(body.html, "<p>Hi</p>");
+    EXPECT_TRUE(body.pendingParts.empty());
+
+    ParsedBody htmlOnly(MIMEPart{.mimeType = "text/html", .remoteID = "big-html"});
+    EXPECT_FALSE(htmlOnly.text);
+    htmlOnly.completePendingParts({std::string("<p>A long letter</p>")});
+    EXPECT_EQ(htmlOnly.html, "<p>A long letter</p>");
+    EXPECT_EQ(htmlOnly.text, "A long letter");
+}
+
 }  // namespace
 }  // namespace velmo

@@ -19,4 +19,10 @@ struct StoredBody {
     bool operator==(const StoredBody&) const = default;
 };
 
+// The id of an attachment's row: its Gmail attachment id, else "part-" and its part id, else
+// "part-" and its position in the body's attachments.
+[[nodiscard]] inline std::string storedAttachmentID(const ParsedAttachment& attachment, std::size_t position) {
+    return attachment.remoteID ? *attachment.remoteID : "part-" + attachment.partID.value_or(std::to_string(position));
+}
+
 }  // namespace velmo

@@ -585,9 +585,7 @@ std::optional<std::string> SyncWriter::storeBody(const StoredBody& stored) {
     db_.execute(kDeleteAttachments, message);
     for (std::size_t position = 0; position < body.attachments.size(); ++position) {
         const ParsedAttachment& attachment = body.attachments[position];
-        std::string attachmentID = attachment.remoteID
-                                       ? *attachment.remoteID
-                                       : "part-" + attachment.partID.value_or(std::to_string(position));
+        std::string attachmentID = storedAttachmentID(attachment, position);
         const auto path = stored.paths.find(position);
         db_.execute(kSyncWriterInsertAttachment,
                     {{":accountID", accountID_},

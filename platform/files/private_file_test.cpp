@@ -1,4 +1,4 @@
-#include "core/auth/detail/private_file.hpp"
+#include "platform/files/private_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "platform/files/temporary_directory.hpp"
 
-namespace velmo::detail {
+namespace velmo {
 namespace {
 
-struct stat statusOf(int descriptor) {
+struct stat privateFileStatusOf(int descriptor) {
     struct stat info {};
     EXPECT_EQ(::fstat(descriptor, &info), 0);
     return info;
@@ -25,7 +25,7 @@ TEST(PrivateFileReplacement, TheTemporaryFileIsTheOwnersAloneBeforeAnyByteIsWrit
     PrivateFileReplacement replacement(target);
     ::umask(previous);
 
-    const auto info = statusOf(replacement.descriptor());
+    const auto info = privateFileStatusOf(replacement.descriptor());
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(info.st_size, 0);
     EXPECT_EQ(replacement.temporaryPath().parent_path(), folder.path()) << "same folder, so the rename is atomic";
@@ -63,4 +63,4 @@ TEST(PrivateFileReplacement, AFolderThatIsMissingFailsWithTheSystemsError) {
 }
 
 }  // namespace
-}  // namespace velmo::detail
+}  // namespace velmo

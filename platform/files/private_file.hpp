@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace velmo::detail {
+namespace velmo {
 
 // Replaces a file that holds something only its owner may read, whole or not at all. The new
 // bytes go to a temporary file in the target's folder that is created exclusively (O_EXCL) with
@@ -35,4 +35,4 @@ inline void replacePrivateFile(const std::filesystem::path& target, std::string_
     PrivateFileReplacement(target).commit(bytes);
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo

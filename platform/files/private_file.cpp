@@ -1,4 +1,4 @@
-#include "core/auth/detail/private_file.hpp"
+#include "platform/files/private_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,20 +10,20 @@
 #include <utility>
 #include <vector>
 
-namespace velmo::detail {
+namespace velmo {
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
+[[noreturn]] void privateFileFail(const char* what, const std::filesystem::path& path, int error) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::system_category()));
 }
 
-void syncFolder(const std::filesystem::path& folder) {
+void privateFileSyncFolder(const std::filesystem::path& folder) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) fail("cannot open the folder to flush it", folder, errno);
+    if (descriptor < 0) privateFileFail("cannot open the folder to flush it", folder, errno);
     const int result = ::fsync(descriptor);
     const int error = errno;
     ::close(descriptor);
-    if (result != 0) fail("cannot flush the folder", folder, error);
+    if (result != 0) privateFileFail("cannot flush the folder", folder, error);
 }
 
 }  // namespace
@@ -34,14 +34,14 @@ PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : t
     name.push_back('\0');
     // mkostemp opens with O_CREAT | O_EXCL and mode 0600 less the umask: never wider than 0600.
     descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor_ < 0) fail("cannot create a temporary file", target_, errno);
+    if (descriptor_ < 0) privateFileFail("cannot create a temporary file", target_, errno);
     temporary_ = name.data();
     // A umask that takes the owner's own bits away would leave a file its owner cannot read back.
     if (::fchmod(descriptor_, S_IRUSR | S_IWUSR) != 0) {
         const int error = errno;
         ::close(std::exchange(descriptor_, -1));
         ::unlink(temporary_.c_str());
-        fail("cannot restrict the temporary file", temporary_, error);
+        privateFileFail("cannot restrict the temporary file", temporary_, error);
     }
 }
 
@@ -56,16 +56,16 @@ void PrivateFileReplacement::commit(std::string_view bytes) {
         const auto result = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
         if (result < 0) {
             if (errno == EINTR) continue;
-            fail("cannot write the temporary file", temporary_, errno);
+            privateFileFail("cannot write the temporary file", temporary_, errno);
         }
         written += static_cast<std::size_t>(result);
     }
-    if (::fsync(descriptor_) != 0) fail("cannot flush the temporary file", temporary_, errno);
+    if (::fsync(descriptor_) != 0) privateFileFail("cannot flush the temporary file", temporary_, errno);
     const int closed = ::close(std::exchange(descriptor_, -1));
-    if (closed != 0) fail("cannot close the temporary file", temporary_, errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot replace the file", target_, errno);
+    if (closed != 0) privateFileFail("cannot close the temporary file", temporary_, errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) privateFileFail("cannot replace the file", target_, errno);
     committed_ = true;
-    syncFolder(target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path());
+    privateFileSyncFolder(target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path());
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo
