@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/hash/hash_fields.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/text_folding.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -41,10 +42,6 @@ bool holdsWhitespace(std::string_view text) {
 
 std::string quotedIfSpaced(std::string_view value) {
     return holdsWhitespace(value) ? "\"" + std::string(value) + "\"" : std::string(value);
-}
-
-void hashCombine(std::size_t& seed, std::size_t value) noexcept {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
 void hashTexts(std::size_t& seed, const std::vector<std::string>& texts) noexcept {
