@@ -24,18 +24,18 @@ void to_json(nlohmann::json& json, const ActionPayload& payload) {
 void from_json(const nlohmann::json& json, ActionPayload& payload) {
     using namespace JSONFields;
     payload = ActionPayload{
-        .action = member(json, "action"),
+        .action = JSONFields::value<MailAction>(member(json, "action")),
         .labelIDs = optionalValue(json, "labelIDs", strings),
-        .forward = member(json, "forward"),
-        .inverse = member(json, "inverse"),
-        .undo = optionalValue(json, "undo", asIs),
-        .group = string(member(json, "group")),
+        .forward = JSONFields::value<ThreadPatch>(member(json, "forward")),
+        .inverse = JSONFields::value<ThreadPatch>(member(json, "inverse")),
+        .undo = optionalValue(json, "undo", JSONFields::value<MailAction>),
+        .group = JSONFields::string(member(json, "group")),
         .snoozeLabelID = optionalValue(json, "snoozeLabelID", JSONFields::string),
         .inboxLabelIDs = optionalValue(json, "inboxLabelIDs", strings),
-        .unsubscribe = optionalValue(json, "unsubscribe", asIs),
+        .unsubscribe = optionalValue(json, "unsubscribe", JSONFields::value<UnsubscribeMethod>),
         .sender = optionalValue(json, "sender", JSONFields::string),
         .requestSent = optionalValue(json, "requestSent", boolean),
-        .failure = optionalValue(json, "failure", asIs),
+        .failure = optionalValue(json, "failure", JSONFields::value<ActionFailureReason>),
     };
 }
 

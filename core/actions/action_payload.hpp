@@ -3,33 +3,39 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/actions/action_failure_reason.hpp"
+#include "core/actions/mail_action.hpp"
+#include "core/actions/thread_patch.hpp"
+#include "core/actions/unsubscribe_method.hpp"
 
 namespace velmo {
 
-// The payload of a queued thread action (archive, trash, markRead, markUnread, addLabel,
-// removeLabel, snooze, unsnooze), kept in its pending_action row as a JSON object keyed by the
-// field names. The action, the patches, the unsubscribe method and the failure reason are carried
-// in their own stored JSON forms.
+// The payload of a queued thread action, kept in its pending_action row: everything the queue
+// needs to carry the action to Gmail later, to undo it, or to roll it back when it fails for good.
 struct ActionPayload {
-    nlohmann::json action{};
+    MailAction action{};
+    // The labels the action names, then the inbox labels it does not already name; absent when none.
     std::optional<std::vector<std::string>> labelIDs{};
-    nlohmann::json forward{};
-    nlohmann::json inverse{};
-    std::optional<nlohmann::json> undo{};
-    std::string group{};
-    std::optional<std::string> snoozeLabelID{};
-    std::optional<std::vector<std::string>> inboxLabelIDs{};
-    std::optional<nlohmann::json> unsubscribe{};
-    std::optional<std::string> sender{};
-    std::optional<bool> requestSent{};
-    std::optional<nlohmann::json> failure{};
+    ThreadPatch forward{};  // applied locally when the row was written
+    ThreadPatch inverse{};  // what applying `forward` returned
+    std::optional<MailAction> undo{};  // reverses the action on the server; never for unsubscribe
+    std::string group{};               // the request's ID, shared by every row it wrote
+    std::optional<std::string> snoozeLabelID{};               // for snooze and unsnooze only
+    std::optional<std::vector<std::string>> inboxLabelIDs{};  // absent when only the system label
+    std::optional<UnsubscribeMethod> unsubscribe{};           // for unsubscribe only
+    std::optional<std::string> sender{};                      // the account's address, for unsubscribe
+    std::optional<bool> requestSent{};  // true once the unsubscribe request went out, never sent twice
+    std::optional<ActionFailureReason> failure{};  // why it was given up; absent until then
 
     bool operator==(const ActionPayload&) const = default;
 };
 
-// Absent optionals are left out. Reading needs "action", "forward", "inverse" and "group"; a
-// missing or null optional reads as absent; a value of the wrong JSON kind fails the whole payload.
+// An object keyed by the field names, each in its own stored form; absent optionals are left out.
+// Reading needs "action", "forward", "inverse" and "group"; a missing or null optional reads as
+// absent; a value that is not of its form (an unknown failure reason among them) fails the whole
+// payload.
 void to_json(nlohmann::json& json, const ActionPayload& payload);
 void from_json(const nlohmann::json& json, ActionPayload& payload);
 

@@ -43,9 +43,9 @@ T readStrictly(const nlohmann::json& json) {
     return json.get<T>();
 }
 
-// Payloads keep some members as raw JSON, which every later copy, comparison and write walks
-// recursively, a stack frame per level. The stored forms nest a handful of levels; text nested
-// deeper than this is no payload, and is refused before it is built.
+// A payload's text is parsed whole before its members are read, keys it ignores included, and
+// the parsed value is walked recursively, a stack frame per level. The stored forms nest a handful
+// of levels; text nested deeper than this is no payload, and is refused before it is built.
 constexpr std::size_t kMaximumPayloadDepth = 128;
 
 bool nestsDeeperThan(std::string_view text, std::size_t limit) noexcept {

@@ -13,6 +13,7 @@
 #include "core/actions/label_action_payload.hpp"
 #include "core/sending/send_payload.hpp"
 #include "core/store/store.hpp"
+#include "platform/url/url.hpp"
 #include "core/todos/todo_sync_record.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/log/log_line.hpp"
@@ -27,10 +28,10 @@ const MailAddress kJsonColumnAnn{.name = std::nullopt, .email = "ann@example.com
 
 ActionPayload archivePayload() {
     return ActionPayload{
-        .action = nlohmann::json::parse(R"({"archive":{}})"),
-        .forward = nlohmann::json::parse(R"({"inInbox":false,"addLabelIDs":[],"removeLabelIDs":[]})"),
-        .inverse = nlohmann::json::parse(R"({"removeLabelIDs":[],"inInbox":true,"addLabelIDs":[]})"),
-        .undo = nlohmann::json::parse(R"({"moveToInbox":{}})"),
+        .action = {MailAction::Archive{}},
+        .forward = ThreadPatch{.inInbox = false},
+        .inverse = ThreadPatch{.inInbox = true},
+        .undo = MailAction{MailAction::MoveToInbox{}},
         .group = "g1",
     };
 }
@@ -147,10 +148,10 @@ TEST(JSONColumn, ReadsPayloadsBackWhole) {
     unsubscribe.labelIDs = std::vector<std::string>{"INBOX"};
     unsubscribe.snoozeLabelID = "Label_9";
     unsubscribe.inboxLabelIDs = std::vector<std::string>{};
-    unsubscribe.unsubscribe = nlohmann::json::parse(R"({"oneClick":{"url":"https://example.com/u"}})");
+    unsubscribe.unsubscribe = UnsubscribeMethod{UnsubscribeMethod::OneClick{.url = *Url::parse("https://example.com/u")}};
     unsubscribe.sender = "ann@example.com";
     unsubscribe.requestSent = false;
-    unsubscribe.failure = "refused";
+    unsubscribe.failure = ActionFailureReason::refused;
     for (const ActionPayload& payload : {archivePayload(), unsubscribe}) {
         EXPECT_EQ(decodeActionPayloadColumn(encodeActionPayloadColumn(payload)), payload);
     }
@@ -229,10 +230,10 @@ TEST(JSONColumn, RefusesPayloadsNestedDeeperThanAnyStoredForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodeActionPayloadColumn(withMember(encodeActionPayloadColumn(archivePayload()), "action", c.value))
+        // No payload keeps a member as raw JSON, but a key they ignore is still parsed.
+        EXPECT_EQ(decodeActionPayloadColumn(withMember(encodeActionPayloadColumn(archivePayload()), "note", c.value))
                       .has_value(),
                   c.decodes);
-        // Label and send payloads keep no member as raw JSON, but a key they ignore is still parsed.
         EXPECT_EQ(decodeLabelActionPayloadColumn(
                       withMember(encodeLabelActionPayloadColumn(renamePayload()), "note", c.value))
                       .has_value(),

@@ -19,6 +19,7 @@ namespace velmo {
 
 class Connection;
 class Row;
+struct ActionPayload;
 struct LabelActionPayload;
 
 // One entry of an account's queue of changes to carry to Gmail.
@@ -49,6 +50,9 @@ struct PendingAction {
     // The payload of a "label" row when it is present and decodes; absent otherwise, whatever the
     // payload of a row of another kind holds.
     [[nodiscard]] std::optional<LabelActionPayload> labelPayload() const;
+    // The payload of a thread action when it is present and decodes; absent otherwise, which the
+    // queue treats as undecodable.
+    [[nodiscard]] std::optional<ActionPayload> actionPayload() const;
 
     bool operator==(const PendingAction&) const = default;
 };
