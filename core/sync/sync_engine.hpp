@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,12 +23,16 @@
 #include "core/sync/body_load_report.hpp"
 #include "core/sync/gmail_source.hpp"
 #include "core/sync/mailbox_traits.hpp"
+#include "core/sync/remote_label.hpp"
+#include "core/sync/remote_thread_ref.hpp"
+#include "core/sync/stored_threads.hpp"
 #include "core/sync/sync_account_row.hpp"
 #include "core/sync/sync_configuration.hpp"
 #include "core/sync/sync_priority.hpp"
 #include "core/sync/sync_report.hpp"
 #include "core/sync/sync_writer.hpp"
 #include "platform/async/actor.hpp"
+#include "platform/async/async_semaphore.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 
@@ -143,6 +148,39 @@ public:
         }
     }
 
+    // The one way listed threads become stored ones: only new or changed threads (by the stored
+    // history id) are fetched, slice by slice (`sliceSize`, else the plan's, at least 1), each
+    // slice written in one transaction. A copy that may miss a change the delta pass saw meanwhile
+    // is deferred to the end of the queue, and written without history id on its third
+    // appearance; a throttled thread is fetched at most three times; a thread the provider no
+    // longer has is deleted. A failed fetch or write, or a cancellation between slices, ends the
+    // step with that error; the slices already written stay.
+    [[nodiscard]] asio::awaitable<StoredThreads> storeThreads(std::vector<RemoteThreadRef> refs, Account account,
+                                                              SyncPriority priority,
+                                                              std::optional<std::int64_t> sliceSize = std::nullopt);
+
+    // The first pass of an account: its labels, the pinned history id, the inbox head, the
+    // "Snoozed" label and the send-as addresses; stamps `inbox_synced_at` when the head is stored.
+    // Throws SyncError accountMismatch, before writing anything, when the profile is another
+    // mailbox's.
+    [[nodiscard]] asio::awaitable<SyncReport> initialPass(Account account);
+    // Creates the user label "Snoozed" unless the configuration makes no labels or `labels` has
+    // one; none when nothing was made, a failed creation included.
+    [[nodiscard]] asio::awaitable<std::optional<RemoteLabel>> ensureSnoozedLabel(std::vector<RemoteLabel> labels);
+    // The provider's thread count of the inbox; none when it gives none or the call fails.
+    [[nodiscard]] asio::awaitable<std::optional<std::int64_t>> inboxTotal();
+    // Whether a pass of this engine has stored the whole label list.
+    [[nodiscard]] asio::awaitable<bool> hasRefreshedLabels();
+
+    // Once in the engine's life: the account's stored send-as addresses become Gmail's list,
+    // unless that list is empty. Every failure is dropped and not tried again by this engine.
+    [[nodiscard]] asio::awaitable<void> refreshSendAs(Account account);
+    // The id of the Gmail label of a space ("Spaces/" and its name), created in Gmail and stored
+    // when the account has none. Calls for one space id run one after another, so that two
+    // callers never both create it. Throws SyncError spaceMissing for an unknown space, what
+    // loadAccount throws, and the Gmail and store errors; records nothing on the account row.
+    [[nodiscard]] asio::awaitable<std::string> spaceLabelID(std::string spaceID);
+
     // Threads whose synced changes a pending local action held back, still to be decided again.
     [[nodiscard]] asio::awaitable<std::set<std::string>> owedRecompute();
 
@@ -193,6 +231,8 @@ private:
     [[nodiscard]] Duration napInterval() const;
 
     asio::awaitable<std::exception_ptr> recordFailure(std::exception_ptr failure);
+    asio::awaitable<SyncReport> initialPassOnStrand(Account account);
+    asio::awaitable<std::string> spaceLabelIDOnStrand(std::string spaceID);
     asio::awaitable<SyncStats> writeBatch(const Account& account, std::function<void(SyncWriter&)> body);
 
     const std::string accountID_;
@@ -212,6 +252,16 @@ private:
     std::optional<Duration> pollInterval_{};
     std::optional<Task> backgroundTask_{};
     bool backgroundIsOwed_ = true;
+    bool hasRefreshedLabels_ = false;
+    bool hasRefreshedSenders_ = false;
+    // Lets one call for a space id run at a time, so that two callers for a new space never both
+    // find no label and both create one in Gmail. One per space id while calls for it run; the
+    // last caller out removes it.
+    struct SpaceLabelGate {
+        AsyncSemaphore turn{1};
+        int callers = 0;
+    };
+    std::map<std::string, std::shared_ptr<SpaceLabelGate>> spaceLabelGates_{};
     // Which loop and which background run the task fields hold, so that a run that ends clears
     // only its own field.
     std::uint64_t loopRun_ = 0;

@@ -83,6 +83,8 @@ public:
                                          MailboxTraits traits);
 
     [[nodiscard]] const SyncWriteResult& result() const noexcept { return result_; }
+    // The batch's transaction, for the statements of the batch that are not the writer's own.
+    [[nodiscard]] Connection& db() const noexcept { return db_; }
 
     // None when the thread has no row.
     [[nodiscard]] std::optional<ExistingThread> existingThread(std::string_view threadID);

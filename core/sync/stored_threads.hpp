@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+
+#include "core/sync/sync_problem.hpp"
+#include "core/sync/sync_writer.hpp"
+
+namespace velmo {
+
+// What one run of the thread store step did with the references it was given.
+struct StoredThreads {
+    int stored = 0;       // fetched threads written, the deferred ones left out, over all slices
+    int unchanged = 0;    // references skipped because the stored copy is current
+    int failed = 0;       // fetches that failed and were not tried again
+    int rateLimited = 0;  // throttled threads given up after their retries
+    std::optional<SyncProblem> problem{};  // the most severe provider problem kept
+    SyncStats stats{};                     // the sum of every slice's write
+
+    bool operator==(const StoredThreads&) const = default;
+};
+
+}  // namespace velmo
