@@ -23,12 +23,6 @@ SELECT space_id FROM space_rule WHERE kind = 'label' AND value = :name LIMIT 1
 constexpr std::string_view kLabelSpaceByName = R"sql(
 SELECT id FROM space WHERE lower(name) = lower(:name) ORDER BY sort_order, id LIMIT 1
 )sql";
-constexpr std::string_view kLabelSpaceIDTaken = R"sql(
-SELECT EXISTS (SELECT 1 FROM space WHERE id = :id)
-)sql";
-constexpr std::string_view kLabelSpaceNextSortOrder = R"sql(
-SELECT COALESCE(MAX(sort_order), -1) + 1 FROM space
-)sql";
 
 std::string_view lastLabelPiece(std::string_view name) {
     std::string_view last;
@@ -63,13 +57,8 @@ std::optional<std::string> makeLabelSpace(Connection& db, std::string_view accou
         return named;
     }
 
-    const std::string base = "label-" + lowercased(spaceName);
-    std::string id = base;
-    for (std::int64_t suffix = 2; db.fetchInt64(kLabelSpaceIDTaken, {{":id", id}}).value_or(0) != 0; ++suffix) {
-        id = base + "-" + std::to_string(suffix);
-    }
-    const std::int64_t sortOrder = db.fetchInt64(kLabelSpaceNextSortOrder).value_or(0);
-    MailRecords::insert(db, MailSpace{.id = id, .name = spaceName, .icon = "", .sortOrder = sortOrder});
+    const std::string id = MailSpace::unusedID(db, "label-" + lowercased(spaceName));
+    MailRecords::insert(db, MailSpace{.id = id, .name = spaceName, .icon = "", .sortOrder = MailSpace::nextSortOrder(db)});
     MailRecords::insert(db, SpaceRule(id, SpaceRuleKind::label, ruleValue));
     recomputeSpaceMembership(db, id);
     LabelOrder::orderSpaces(db, accountID);

@@ -185,12 +185,6 @@ constexpr std::string_view kByName = "\nORDER BY space_name";
 constexpr std::string_view kSpaceNamedAlike = R"sql(
 SELECT EXISTS (SELECT 1 FROM space WHERE lower(name) = lower(:name))
 )sql";
-constexpr std::string_view kSpaceWithID = R"sql(
-SELECT EXISTS (SELECT 1 FROM space WHERE id = :id)
-)sql";
-constexpr std::string_view kNextSortOrder = R"sql(
-SELECT COALESCE(MAX(sort_order), -1) + 1 FROM space
-)sql";
 
 std::string statement(std::string_view base, const std::optional<std::string>& spaceID, std::string_view filter,
                       std::string_view tail = {}) {
@@ -318,14 +312,8 @@ std::vector<std::string> adoptLabelSpaces(Connection& db, const std::optional<st
         if (trimmed.empty() || trimmed.size() != name.size()) continue;
         if (exists(db, kSpaceNamedAlike, {{":name", name}})) continue;
 
-        const std::string base = lowercased(name);
-        std::string id = base;
-        for (int suffix = 2; exists(db, kSpaceWithID, {{":id", id}}); ++suffix) {
-            id = base + "-" + std::to_string(suffix);
-        }
-
-        MailRecords::insert(
-            db, MailSpace{.id = id, .name = name, .icon = "", .sortOrder = db.fetchInt64(kNextSortOrder).value_or(0)});
+        std::string id = MailSpace::unusedID(db, lowercased(name));
+        MailRecords::insert(db, MailSpace{.id = id, .name = name, .icon = "", .sortOrder = MailSpace::nextSortOrder(db)});
         recomputeSpaceMembership(db, id);
         adopted.push_back(std::move(id));
     }

@@ -52,7 +52,24 @@ SELECT label.id FROM space JOIN label ON label.name = :labelPrefix || space.name
 WHERE space.id = :spaceID AND label.account_id = :accountID
 )sql";
 
+constexpr std::string_view kMailSpaceIDTaken = R"sql(
+SELECT EXISTS (SELECT 1 FROM space WHERE id = :id)
+)sql";
+constexpr std::string_view kMailSpaceNextSortOrder = R"sql(
+SELECT COALESCE(MAX(sort_order), -1) + 1 FROM space
+)sql";
+
 }  // namespace
+
+std::string MailSpace::unusedID(Connection& db, std::string_view base) {
+    std::string id(base);
+    for (std::int64_t suffix = 2; db.fetchInt64(kMailSpaceIDTaken, {{":id", id}}).value_or(0) != 0; ++suffix) {
+        id = std::string(base) + "-" + std::to_string(suffix);
+    }
+    return id;
+}
+
+std::int64_t MailSpace::nextSortOrder(Connection& db) { return db.fetchInt64(kMailSpaceNextSortOrder).value_or(0); }
 
 std::string MailSpace::labelName() const { return SpaceRules::labelName(name); }
 

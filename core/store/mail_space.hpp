@@ -36,6 +36,11 @@ struct MailSpace {
     [[nodiscard]] RecordRow toRow() const;
     [[nodiscard]] static MailSpace fromRow(const Row& row);
 
+    // `base` when no space has that id, else the first of `base`-2, `base`-3, ... that none has.
+    [[nodiscard]] static std::string unusedID(Connection& db, std::string_view base);
+    // One past the greatest `sort_order`, 0 without spaces: the place after every space.
+    [[nodiscard]] static std::int64_t nextSortOrder(Connection& db);
+
     // Every space in sidebar order: `sort_order`, then `name`, then `id`, all ascending.
     [[nodiscard]] static std::vector<MailSpace> fetchOrdered(Connection& db);
 
