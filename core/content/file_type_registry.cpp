@@ -2,7 +2,10 @@
 
 #include "platform/text/utf8_text.hpp"
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,6 +74,13 @@ constexpr std::pair<std::string_view, std::string_view> kCommonTypes[] = {
     {"zip", "application/zip"},
 };
 
+// Where the table above names several extensions of one type, the one files usually carry.
+constexpr std::pair<std::string_view, std::string_view> kFileTypeRegistryPreferred[] = {
+    {"image/jpeg", "jpeg"},
+    {"image/tiff", "tiff"},
+    {"text/html", "html"},
+};
+
 std::vector<std::string_view> fileTypeRegistrySplit(std::string_view line, char separator) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
@@ -85,8 +95,16 @@ std::vector<std::string_view> fileTypeRegistrySplit(std::string_view line, char 
 }  // namespace
 
 FileTypeRegistry::FileTypeRegistry(const std::string& globsFile) {
-    for (const auto& [extension, type] : kCommonTypes) common_.emplace(extension, type);
+    for (const auto& [type, extension] : kFileTypeRegistryPreferred) commonExtensions_.emplace(type, extension);
+    for (const auto& [extension, type] : kCommonTypes) {
+        common_.emplace(extension, type);
+        commonExtensions_.emplace(type, extension);
+    }
+    // Aliases first, so that globs and subclass links naming an alias count for its type.
+    const std::filesystem::path folder = std::filesystem::path(globsFile).parent_path();
+    readPairs((folder / "aliases").string(), true);
     readGlobs(globsFile);
+    readPairs((folder / "subclasses").string(), false);
 }
 
 const FileTypeRegistry& FileTypeRegistry::system() {
@@ -121,6 +139,13 @@ void FileTypeRegistry::readGlobs(const std::string& globsFile) {
             for (std::string_view flag : fileTypeRegistrySplit(fields[i], ',')) caseSensitive = caseSensitive || flag == "cs";
         }
 
+        const auto preferred = preferredGlobs_.find(canonicalType(type));
+        if (preferred == preferredGlobs_.end()) {
+            preferredGlobs_.emplace(canonicalType(type), PreferredGlob{std::string(extension), weight});
+        } else if (weight > preferred->second.weight) {
+            preferred->second = PreferredGlob{std::string(extension), weight};
+        }
+
         auto& table = caseSensitive ? caseSensitiveGlobs_ : globs_;
         const std::string key = caseSensitive ? std::string(extension) : asciiLowercased(extension);
         const auto known = table.find(key);
@@ -130,6 +155,63 @@ void FileTypeRegistry::readGlobs(const std::string& globsFile) {
             known->second = Glob{std::string(type), weight};
         }
     }
+}
+
+// "aliases" lines read "alias type", "subclasses" lines "type supertype" (shared-mime-info
+// database format).
+void FileTypeRegistry::readPairs(const std::string& file, bool aliases) {
+    std::ifstream input(file);
+    std::string line;
+    while (std::getline(input, line)) {
+        if (line.empty() || line.front() == '#') continue;
+        std::istringstream fields(line);
+        std::string first;
+        std::string second;
+        if (!(fields >> first >> second)) continue;
+        if (aliases) {
+            aliases_.emplace(asciiLowercased(first), asciiLowercased(second));
+        } else {
+            parents_[canonicalType(first)].push_back(canonicalType(second));
+        }
+    }
+}
+
+std::string FileTypeRegistry::canonicalType(std::string_view type) const {
+    std::string lowercase = asciiLowercased(type);
+    if (const auto alias = aliases_.find(lowercase); alias != aliases_.end()) return alias->second;
+    return lowercase;
+}
+
+std::optional<std::string> FileTypeRegistry::preferredExtension(std::string_view mimeType) const {
+    if (const auto found = commonExtensions_.find(asciiLowercased(mimeType)); found != commonExtensions_.end()) {
+        return found->second;
+    }
+    const std::string type = canonicalType(mimeType);
+    if (const auto found = commonExtensions_.find(type); found != commonExtensions_.end()) return found->second;
+    if (const auto found = preferredGlobs_.find(type); found != preferredGlobs_.end()) return found->second.extension;
+    return std::nullopt;
+}
+
+bool FileTypeRegistry::conformsTo(std::string_view type, std::string_view supertype) const {
+    const std::string wanted = canonicalType(supertype);
+    const std::string start = canonicalType(type);
+    if (start == wanted) return true;
+    // The database files some data under code (JSON under JavaScript, since JSON is JavaScript
+    // syntax); a type of the built-in table is data and is no kind of anything else.
+    if (commonExtensions_.contains(start) || commonExtensions_.contains(asciiLowercased(type))) return false;
+    std::vector<std::string> pending{start};
+    std::unordered_set<std::string> seen{start};
+    while (!pending.empty()) {
+        const std::string current = std::move(pending.back());
+        pending.pop_back();
+        const auto parents = parents_.find(current);
+        if (parents == parents_.end()) continue;
+        for (const std::string& parent : parents->second) {
+            if (parent == wanted) return true;
+            if (seen.insert(parent).second) pending.push_back(parent);
+        }
+    }
+    return false;
 }
 
 std::string FileTypeRegistry::mimeType(std::string_view extension) const {
