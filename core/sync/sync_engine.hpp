@@ -40,6 +40,8 @@ namespace velmo {
 
 class Connection;
 class GmailAPI;
+struct Attachment;
+struct ParsedAttachment;
 class UnknownThreadChanges;
 struct GmailQuotaPlan;
 
@@ -181,6 +183,16 @@ public:
     // loadAccount throws, and the Gmail and store errors; records nothing on the account row.
     [[nodiscard]] asio::awaitable<std::string> spaceLabelID(std::string spaceID);
 
+    // The file of an attachment row of this account: the recorded file while it exists, else the
+    // bytes fetched from Gmail (by a refetch of the message when the id is stale or made up),
+    // written under the attachments directory, marked as a mail attachment and recorded on the
+    // row. Requests for one attachment while it transfers share the transfer; only the request
+    // that started it hears `progress` (fractions, then 1.0 once the file is ready). Throws
+    // AttachmentDownloadError, the cancellation error, or the store's errors.
+    [[nodiscard]] asio::awaitable<std::filesystem::path> downloadAttachment(std::string messageID,
+                                                                          std::string attachmentID,
+                                                                          std::function<void(double)> progress);
+
     // Threads whose synced changes a pending local action held back, still to be decided again.
     [[nodiscard]] asio::awaitable<std::set<std::string>> owedRecompute();
 
@@ -230,6 +242,28 @@ private:
     void stopOnStrand();
     [[nodiscard]] Duration napInterval() const;
 
+    // One shared transfer: its task and, once it ends, the file or the error.
+    struct AttachmentDownloadTask {
+        std::optional<Task> task{};
+        std::optional<std::filesystem::path> file{};
+        std::exception_ptr error{};
+    };
+    asio::awaitable<std::filesystem::path> downloadAttachmentOnStrand(std::string messageID, std::string attachmentID,
+                                                                      std::function<void(double)> progress);
+    asio::awaitable<void> runAttachmentDownload(std::shared_ptr<AttachmentDownloadTask> download, std::string key,
+                                                std::string messageID, std::string attachmentID,
+                                                std::function<void(double)> progress);
+    asio::awaitable<std::filesystem::path> performAttachmentDownload(const std::string& messageID,
+                                                                     const std::string& attachmentID,
+                                                                     const std::function<void(double)>& progress);
+    asio::awaitable<std::string> fetchAttachmentData(const Attachment& row, const std::string& threadID,
+                                                     const std::function<void(double)>& progress);
+    asio::awaitable<std::string> fetchAttachmentBytes(const Attachment& row, const std::string& attachmentID,
+                                                      const std::function<void(double)>& progress);
+    // The row's part in the message fetched again in full; none when nothing matches.
+    asio::awaitable<std::optional<ParsedAttachment>> refetchAttachment(const Attachment& row,
+                                                                       const std::string& threadID);
+
     asio::awaitable<std::exception_ptr> recordFailure(std::exception_ptr failure);
     asio::awaitable<SyncReport> initialPassOnStrand(Account account);
     asio::awaitable<std::string> spaceLabelIDOnStrand(std::string spaceID);
@@ -246,6 +280,8 @@ private:
     SyncAccountRow accountRow_;
 
     std::shared_ptr<Pass> running_{};
+    // Running downloads by AttachmentDownload::key; an entry lives until its transfer ends.
+    std::map<std::string, std::shared_ptr<AttachmentDownloadTask>> attachmentDownloads_{};
     std::set<std::string> owedRecompute_{};
     std::optional<Task> loopTask_{};
     std::optional<Task> napTask_{};
