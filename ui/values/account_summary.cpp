@@ -1,7 +1,7 @@
 #include "ui/values/account_summary.hpp"
 
 #include "platform/hash/hash_fields.hpp"
-#include "ui/values/detail/split_pieces.hpp"
+#include "ui/values/detail/split_segments.hpp"
 
 namespace velmo {
 
@@ -25,8 +25,8 @@ std::string_view line(AccountSyncIssue issue) noexcept {
 
 std::string AccountSummary::label() const {
     if (shortName) return *shortName;
-    const std::string_view domain = detail::lastPiece(email, '@').value_or(email);
-    return std::string(detail::firstPiece(domain, '.').value_or(email));
+    const std::string_view domain = detail::lastSegment(email, '@').value_or(email);
+    return std::string(detail::firstSegment(domain, '.').value_or(email));
 }
 
 }  // namespace velmo

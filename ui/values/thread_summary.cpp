@@ -2,7 +2,7 @@
 
 #include "core/store/mail_address.hpp"
 #include "platform/hash/hash_fields.hpp"
-#include "ui/values/detail/split_pieces.hpp"
+#include "ui/values/detail/split_segments.hpp"
 
 namespace velmo {
 
@@ -15,8 +15,8 @@ MailAddress Participant::mailAddress() const {
 }
 
 std::string Participant::shortName() const {
-    if (const auto word = detail::firstPiece(name, ' ')) return std::string(*word);
-    if (const auto local = detail::firstPiece(email, '@')) return std::string(*local);
+    if (const auto word = detail::firstSegment(name, ' ')) return std::string(*word);
+    if (const auto local = detail::firstSegment(email, '@')) return std::string(*local);
     return email;
 }
 
