@@ -1,4 +1,5 @@
 #include "core/content/flowed_lines.hpp"
+#include "platform/text/repeated_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,6 @@ namespace velmo {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string flowedLinesRepeated(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-}
 
 TEST(FlowedLines, MarksQuotesStuffingAndSignatures) {
     const struct {
@@ -42,7 +37,7 @@ TEST(FlowedLines, MarksQuotesStuffingAndSignatures) {
 }
 
 TEST(FlowedLines, WrapsAtTheLastSpaceWithinTheLimit) {
-    const std::string blocks = flowedLinesRepeated("abcd ", 14);  // 70 characters, a space every fifth
+    const std::string blocks = repeatedText("abcd ", 14);  // 70 characters, a space every fifth
     const struct {
         const char* name;
         std::string text;
@@ -51,9 +46,9 @@ TEST(FlowedLines, WrapsAtTheLastSpaceWithinTheLimit) {
     } cases[] = {
         {"unquoted line of 74", blocks + "efgh", 72, {blocks, "efgh"}},
         {"quoted line leaves room for its marks", "> " + blocks + "efgh", 72,
-         {"> " + flowedLinesRepeated("abcd ", 13), "> abcd efgh"}},
-        {"a piece starting with From is stuffed", flowedLinesRepeated("abcd ", 13) + "abc From here", 72,
-         {flowedLinesRepeated("abcd ", 13) + "abc ", " From here"}},
+         {"> " + repeatedText("abcd ", 13), "> abcd efgh"}},
+        {"a piece starting with From is stuffed", repeatedText("abcd ", 13) + "abc From here", 72,
+         {repeatedText("abcd ", 13) + "abc ", " From here"}},
         {"a word too long for a line is kept whole", std::string(100, 'x'), 72, {std::string(100, 'x')}},
         {"a long word breaks at the space after it", std::string(100, 'x') + " tail", 72,
          {std::string(100, 'x') + " ", "tail"}},
@@ -62,13 +57,13 @@ TEST(FlowedLines, WrapsAtTheLastSpaceWithinTheLimit) {
         {"no piece reads as a signature separator", "-- " + std::string(100, 'x') + " tail", 72,
          {"-- " + std::string(100, 'x') + " ", "tail"}},
         {"nor a quoted one", "> -- " + std::string(100, 'x'), 72, {"> -- " + std::string(100, 'x')}},
-        {"the limit never falls below 20", flowedLinesRepeated("abcd ", 5) + "efgh", 10, {flowedLinesRepeated("abcd ", 4), "abcd efgh"}},
-        {"quoting past the width widens the piece", std::string(40, '>') + " " + flowedLinesRepeated("abcd ", 19) + "abcd", 10,
-         {std::string(40, '>') + " " + flowedLinesRepeated("abcd ", 10),
-          std::string(40, '>') + " " + flowedLinesRepeated("abcd ", 9) + "abcd"}},
+        {"the limit never falls below 20", repeatedText("abcd ", 5) + "efgh", 10, {repeatedText("abcd ", 4), "abcd efgh"}},
+        {"quoting past the width widens the piece", std::string(40, '>') + " " + repeatedText("abcd ", 19) + "abcd", 10,
+         {std::string(40, '>') + " " + repeatedText("abcd ", 10),
+          std::string(40, '>') + " " + repeatedText("abcd ", 9) + "abcd"}},
         // 53 user-perceived characters but 93 code points: it fits.
-        {"counts characters, not code points", flowedLinesRepeated("e\u0301", 40) + " bbbbbbbbbb c", 72,
-         {flowedLinesRepeated("e\u0301", 40) + " bbbbbbbbbb c"}},
+        {"counts characters, not code points", repeatedText("e\u0301", 40) + " bbbbbbbbbb c", 72,
+         {repeatedText("e\u0301", 40) + " bbbbbbbbbb c"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +73,7 @@ TEST(FlowedLines, WrapsAtTheLastSpaceWithinTheLimit) {
 
 TEST(FlowedLines, FlowsAMegabyteOfQuoteMarks) {
     const std::string marks(500'000, '>');
-    const std::string rest = flowedLinesRepeated("ab ", 166'666) + "ab";
+    const std::string rest = repeatedText("ab ", 166'666) + "ab";
     const Lines lines = flowedLines(marks + " " + rest, 72);
     ASSERT_EQ(lines.size(), 2u);
     std::string joined;
@@ -90,7 +85,7 @@ TEST(FlowedLines, FlowsAMegabyteOfQuoteMarks) {
 }
 
 TEST(FlowedLines, JoinsBackToTheOriginalLine) {
-    const std::string text = flowedLinesRepeated("Grüße, das ist ein längerer Satz. ", 12) + "Ende";
+    const std::string text = repeatedText("Grüße, das ist ein längerer Satz. ", 12) + "Ende";
     const Lines lines = flowedLines(text, 72);
     ASSERT_GT(lines.size(), 1u);
     std::string joined;

@@ -1,6 +1,7 @@
 #include "core/content/login_secrets.hpp"
 
 #include "core/content/detail/login_secrets_anchors.hpp"
+#include "platform/text/repeated_text.hpp"
 
 #include <gtest/gtest.h>
 #include <unicode/regex.h>
@@ -30,12 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using LoginSecretRule::Range;
-
-std::string loginSecretsRepeated(std::string_view piece, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += piece;
-    return text;
-}
 
 std::u16string utf16(std::string_view text) {
     const auto converted =
@@ -98,17 +93,17 @@ TEST(LoginSecretRule, DetectsEachCase) {
         {"digits in a query value", {}, "code see example.com?id=482913", {}, std::nullopt},
 
         // Distances
-        {"50 units after the keyword", {}, "code" + loginSecretsRepeated(" ", 50) + "482913", {}, loginSecretsCode("482913")},
-        {"50 units before the keyword", {}, "482913" + loginSecretsRepeated(" ", 50) + "code", {}, std::nullopt},
-        {"36 units before the keyword", {}, "482913" + loginSecretsRepeated(" ", 36) + "code", {}, loginSecretsCode("482913")},
+        {"50 units after the keyword", {}, "code" + repeatedText(" ", 50) + "482913", {}, loginSecretsCode("482913")},
+        {"50 units before the keyword", {}, "482913" + repeatedText(" ", 50) + "code", {}, std::nullopt},
+        {"36 units before the keyword", {}, "482913" + repeatedText(" ", 36) + "code", {}, loginSecretsCode("482913")},
         {"three line breaks between", {}, "code\n\n\n482913", {}, loginSecretsCode("482913")},
         {"four line breaks between", {}, "code\n\n\n\n482913", {}, std::nullopt},
         {"CR LF counts as one line break", {}, "code\r\n\r\n\r\n482913", {}, loginSecretsCode("482913")},
-        {"emoji count two units each, within 40 after", {}, "482913 " + loginSecretsRepeated(kLock, 19) + "code", {},
+        {"emoji count two units each, within 40 after", {}, "482913 " + repeatedText(kLock, 19) + "code", {},
          loginSecretsCode("482913")},
-        {"emoji count two units each, beyond 40 after", {}, "482913 " + loginSecretsRepeated(kLock, 20) + "code", {},
+        {"emoji count two units each, beyond 40 after", {}, "482913 " + repeatedText(kLock, 20) + "code", {},
          std::nullopt},
-        {"emoji before keyword and code", {}, loginSecretsRepeated(kLock, 3) + " Your code: 482913", {}, loginSecretsCode("482913")},
+        {"emoji before keyword and code", {}, repeatedText(kLock, 3) + " Your code: 482913", {}, loginSecretsCode("482913")},
 
         // Tie-breaks
         {"digits beat alphanumeric at equal distance", {}, "code A1B2C and code 482913", {}, loginSecretsCode("482913")},
@@ -122,7 +117,7 @@ TEST(LoginSecretRule, DetectsEachCase) {
         {"hyphenated alphanumeric code", {}, "Code: AB1-C2D", {}, loginSecretsCode("AB1-C2D")},
         {"five capitals in a row and a digit", {}, "Code: ABCDE1", {}, std::nullopt},
         {"lower-case mix", {}, "Code: a1b2c", {}, std::nullopt},
-        {"alphanumeric beyond 32 units", {}, "Code:" + loginSecretsRepeated(" ", 33) + "A1B2C", {}, std::nullopt},
+        {"alphanumeric beyond 32 units", {}, "Code:" + repeatedText(" ", 33) + "A1B2C", {}, std::nullopt},
 
         // Links
         {"code wins over link", {}, "Sign in with code 482913\nhttps://example.com/login?token=abc123xyz", {},
@@ -357,14 +352,14 @@ TEST(LoginSecretAnchors, FindWhatThePatternFinds) {
 
 TEST(LoginSecretAnchors, AdversarialHtmlGivesTheSameResultAsThePattern) {
     // Anchors opened and never closed: the pattern retries every "href" from every "<a".
-    const std::string unclosed = loginSecretsRepeated(R"(<a href="x" )", 3'500);  // 42,000 characters
+    const std::string unclosed = repeatedText(R"(<a href="x" )", 3'500);  // 42,000 characters
     EXPECT_TRUE(detail::findAnchors(utf16(unclosed)).empty());
     EXPECT_EQ(LoginSecretRule::detect({}, {}, unclosed), std::nullopt);
-    EXPECT_EQ(LoginSecretRule::detect({}, {}, loginSecretsRepeated(R"(<a href="x">")", 3'000)), std::nullopt);
+    EXPECT_EQ(LoginSecretRule::detect({}, {}, repeatedText(R"(<a href="x">")", 3'000)), std::nullopt);
 
     // Unquoted targets never complete, so the first "<a" reaches the real anchor's target.
     const std::string signIn = R"(<a href="https://example.com/login?token=abc123xyz">Sign in</a>)";
-    const std::string unquoted = loginSecretsRepeated("<a href=x ", 4'000);
+    const std::string unquoted = repeatedText("<a href=x ", 4'000);
     const auto anchors = detail::findAnchors(utf16(unquoted + signIn));
     ASSERT_EQ(anchors.size(), 1u);
     EXPECT_EQ(anchors[0].start, 0);
@@ -374,19 +369,19 @@ TEST(LoginSecretAnchors, AdversarialHtmlGivesTheSameResultAsThePattern) {
 
 TEST(LoginSecretRule, LooksOnlyAtTheFirstCharactersOfLongInputs) {
     // 6,000 emoji are 12,000 units but 6,000 characters: the keyword after them is cut off.
-    const std::string padding = loginSecretsRepeated(kLock, 6'000);
+    const std::string padding = repeatedText(kLock, 6'000);
     EXPECT_EQ(LoginSecretRule::detect({}, padding + " code 482913", {}), std::nullopt);
-    EXPECT_EQ(LoginSecretRule::detect({}, loginSecretsRepeated(kLock, 5'980) + " code 482913", {}), loginSecretsCode("482913"));
+    EXPECT_EQ(LoginSecretRule::detect({}, repeatedText(kLock, 5'980) + " code 482913", {}), loginSecretsCode("482913"));
     // CR LF is one character, and so is a letter with its combining mark.
-    EXPECT_EQ(LoginSecretRule::detect({}, loginSecretsRepeated("\r\n", 5'988) + "code 482913", {}), loginSecretsCode("482913"));
-    EXPECT_EQ(LoginSecretRule::detect({}, "x" + loginSecretsRepeated("e\xCC\x81", 5'980) + " code 482913", {}), loginSecretsCode("482913"));
-    EXPECT_EQ(LoginSecretRule::detect({}, "x" + loginSecretsRepeated("e\xCC\x81", 5'989) + " code 482913", {}), loginSecretsCode("4829"));
+    EXPECT_EQ(LoginSecretRule::detect({}, repeatedText("\r\n", 5'988) + "code 482913", {}), loginSecretsCode("482913"));
+    EXPECT_EQ(LoginSecretRule::detect({}, "x" + repeatedText("e\xCC\x81", 5'980) + " code 482913", {}), loginSecretsCode("482913"));
+    EXPECT_EQ(LoginSecretRule::detect({}, "x" + repeatedText("e\xCC\x81", 5'989) + " code 482913", {}), loginSecretsCode("4829"));
 
     // Anchors are sought in the first 48,000 characters of HTML, not code units.
     const std::string anchor = R"(<a href="https://example.com/login?token=abc123xyz">Sign in</a>)";
-    EXPECT_EQ(LoginSecretRule::detect({}, {}, loginSecretsRepeated(kLock, 30'000) + anchor),
+    EXPECT_EQ(LoginSecretRule::detect({}, {}, repeatedText(kLock, 30'000) + anchor),
               linkSecret("https://example.com/login?token=abc123xyz"));
-    EXPECT_EQ(LoginSecretRule::detect({}, {}, loginSecretsRepeated(kLock, 48'000) + anchor), std::nullopt);
+    EXPECT_EQ(LoginSecretRule::detect({}, {}, repeatedText(kLock, 48'000) + anchor), std::nullopt);
 }
 
 TEST(LoginSecretRule, DetectsFromManyThreadsAtOnce) {

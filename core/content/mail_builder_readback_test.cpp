@@ -13,6 +13,7 @@
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/sending/disposition_notification.hpp"
+#include "platform/text/repeated_text.hpp"
 
 // What other mail software reads back from the mail we write: every kind of value a user can
 // type, through every header field that carries it, read by each independent reader.
@@ -23,12 +24,6 @@ using detail::MailReader;
 using nlohmann::json;
 
 const TimeZone kMailBuilderReadbackZone = TimeZone::fixed(std::chrono::hours(1));
-
-std::string mailBuilderReadbackRepeated(std::string_view piece, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += piece;
-    return out;
-}
 
 OutgoingMail baseMail() {
     return OutgoingMail{.messageID = "<m1@example.com>",
@@ -107,14 +102,14 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
          "Lee, Ann (work) <a@b> [1]; \"q\" \\o/"},
         {"an ASCII word longer than any line", std::string(1200, 'w'), std::string(1200, 'w'),
          std::string(1200, 'w'), std::string(1200, 'w'), true},
-        {"a non-ASCII word longer than any line", mailBuilderReadbackRepeated("ü", 700), mailBuilderReadbackRepeated("ü", 700), mailBuilderReadbackRepeated("ü", 700),
-         mailBuilderReadbackRepeated("ü", 700), true},
-        {"long text with spaces", "word" + mailBuilderReadbackRepeated(" word", 300), "word" + mailBuilderReadbackRepeated(" word", 300),
-         "word" + mailBuilderReadbackRepeated(" word", 300), "word" + mailBuilderReadbackRepeated(" word", 300)},
-        {"three-byte letters after ASCII", "Re: " + mailBuilderReadbackRepeated("会議", 30), "Re: " + mailBuilderReadbackRepeated("会議", 30),
-         "Re: " + mailBuilderReadbackRepeated("会議", 30), "Re: " + mailBuilderReadbackRepeated("会議", 30), true},
-        {"characters of many scalars", mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30), mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30),
-         mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30), mailBuilderReadbackRepeated("👨‍👩‍👧‍👦", 30), true},
+        {"a non-ASCII word longer than any line", repeatedText("ü", 700), repeatedText("ü", 700), repeatedText("ü", 700),
+         repeatedText("ü", 700), true},
+        {"long text with spaces", "word" + repeatedText(" word", 300), "word" + repeatedText(" word", 300),
+         "word" + repeatedText(" word", 300), "word" + repeatedText(" word", 300)},
+        {"three-byte letters after ASCII", "Re: " + repeatedText("会議", 30), "Re: " + repeatedText("会議", 30),
+         "Re: " + repeatedText("会議", 30), "Re: " + repeatedText("会議", 30), true},
+        {"characters of many scalars", repeatedText("👨‍👩‍👧‍👦", 30), repeatedText("👨‍👩‍👧‍👦", 30),
+         repeatedText("👨‍👩‍👧‍👦", 30), repeatedText("👨‍👩‍👧‍👦", 30), true},
         {"line breaks and controls", " a\r\nBcc: eve@example.com\tb\x01 ", "a Bcc: eve@example.com b",
          "a  Bcc: eve@example.com b", "a  Bcc: eve@example.com b"},
     };
@@ -161,7 +156,7 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
 // Addresses the builder accepts, and the one mailbox each must come out as.
 TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
     const std::string longLocal(64, 'l');
-    const std::string longDomain = mailBuilderReadbackRepeated("abcdefghij.", 16) + "example.com";
+    const std::string longDomain = repeatedText("abcdefghij.", 16) + "example.com";
     const struct {
         const char* name;
         std::string email, expected;

@@ -1,4 +1,5 @@
 #include "core/content/message_mode.hpp"
+#include "platform/text/repeated_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@ namespace velmo {
 namespace {
 
 using MessageModeRule::Input;
-
-std::string messageModeRepeated(std::string_view piece, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += piece;
-    return text;
-}
 
 TEST(MessageMode, RawValuesAndCaseOrder) {
     EXPECT_EQ(rawValue(MessageMode::conversation), "conversation");
@@ -128,11 +123,11 @@ TEST(MessageModeRule, ScansHtmlOutsideQuotedHistory) {
         {"background colour", "<div style=\"background-color: #fff\">Hi</div>", true},
         {"background attribute", "<body background=\"paper.png\">Hi</body>", false},
         {"url( more than 60 characters after background",
-         "<div style=\"background-color: red;" + messageModeRepeated(" ", 50) + "x: url(a.png)\">", true},
+         "<div style=\"background-color: red;" + repeatedText(" ", 50) + "x: url(a.png)\">", true},
         {"url( within 60 characters counted as characters, not bytes",
-         "<div style=\"background:" + messageModeRepeated("\u00e9", 50) + "url(a.png)\">", false},
+         "<div style=\"background:" + repeatedText("\u00e9", 50) + "url(a.png)\">", false},
         {"url( beyond 60 multi-byte characters",
-         "<div style=\"background:" + messageModeRepeated("\u00e9", 61) + "url(a.png)\">", true},
+         "<div style=\"background:" + repeatedText("\u00e9", 61) + "url(a.png)\">", true},
         {"comment hides a table", "<p>Hi</p><!-- <table> -->", true},
         {"unclosed comment ends the scan", "<p>Hi</p><!-- <table>", true},
         {"quoted attribute holds a >", "<div title=\"a>b\" class=\"gmail_quote\"><table></table></div>", true},
