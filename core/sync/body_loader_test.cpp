@@ -187,6 +187,9 @@ protected:
     ~BodyLoaderTest() override {
         main.runUntilIdle();
         engine.reset();
+        // A store write the loader started may still be on its way back to this test's context,
+        // which dies with the test: a write queued behind it returns only once it has finished.
+        blockOn(AsyncRuntime::shared().workers(), store.writer()->writeWork([](Connection&) {}));
         main.runUntilIdle();
     }
 
