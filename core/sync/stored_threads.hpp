@@ -1,5 +1,7 @@
 #pragma once
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/sync/sync_problem.hpp"
 #include "core/sync/sync_writer.hpp"
@@ -13,6 +15,9 @@ struct StoredThreads {
     int failed = 0;       // fetches that failed and were not tried again
     int rateLimited = 0;  // throttled threads given up after their retries
     std::optional<SyncProblem> problem{};  // the most severe provider problem kept
+    // The threads behind `failed` that were not throttled, in the order they failed: a throttled
+    // fetch passes once the provider lets it, these may keep failing.
+    std::vector<std::string> failedIDs{};
     SyncStats stats{};                     // the sum of every slice's write
 
     bool operator==(const StoredThreads&) const = default;

@@ -44,6 +44,7 @@ struct Attachment;
 struct ParsedAttachment;
 class UnknownThreadChanges;
 struct GmailQuotaPlan;
+struct PhaseTimer;
 
 // One account's sync: one pass at a time, shared by everyone who asks while it runs; a poll loop
 // that naps between passes and longer after failures; and, after a pass that changed something,
@@ -166,6 +167,21 @@ public:
     // Throws SyncError accountMismatch, before writing anything, when the profile is another
     // mailbox's.
     [[nodiscard]] asio::awaitable<SyncReport> initialPass(Account account);
+    // Rebuilds the sync position when the history id cannot be used: a fresh history id from the
+    // profile, the threads of the inbox labels and of the recent window listed again, changed and
+    // unconfirmed local inbox threads stored, the label list written, and the walk of older mail
+    // started over. Threads that failed to be fetched stop the pass before the history id is
+    // stored, unless each of them has failed that many passes in a row: those are passed over.
+    // Throws SyncError accountMismatch when the profile is another mailbox's.
+    [[nodiscard]] asio::awaitable<SyncReport> resync(Account account);
+
+    // Walks the whole mailbox from the newest thread to the oldest, storing what is new or
+    // changed: at most `pageLimit` pages, or to the end with `untilDone`. The position is kept on
+    // the account row after every page; a refused page token starts the walk over; a page whose
+    // threads keep failing (not only for rate limits) is passed over on its third failing run.
+    // A call while another runs returns a report of zeros at once. Runs inside the step guard.
+    [[nodiscard]] asio::awaitable<BackfillReport> backfill(int pageLimit, bool untilDone);
+
     // Creates the user label "Snoozed" unless the configuration makes no labels or `labels` has
     // one; none when nothing was made, a failed creation included.
     [[nodiscard]] asio::awaitable<std::optional<RemoteLabel>> ensureSnoozedLabel(std::vector<RemoteLabel> labels);
@@ -266,6 +282,16 @@ private:
 
     asio::awaitable<std::exception_ptr> recordFailure(std::exception_ptr failure);
     asio::awaitable<SyncReport> initialPassOnStrand(Account account);
+    asio::awaitable<SyncReport> resyncOnStrand(Account account);
+    // The threads of the resync's listings, then the local inbox threads the listings left
+    // unconfirmed; the scopes are those of the inbox labels, then the recent window.
+    asio::awaitable<std::vector<RemoteThreadRef>> resyncReferences(PhaseTimer& timer);
+    // Throws what the failed threads of a resync call for, unless each has failed often enough.
+    void settleResyncFailures(const StoredThreads& stored);
+    asio::awaitable<BackfillReport> backfillOnStrand(int pageLimit, bool untilDone);
+    asio::awaitable<void> walkOlderMail(BackfillReport& report, int pageLimit, bool untilDone);
+    asio::awaitable<void> writeBackfillPosition(std::optional<std::string> cursor, std::optional<Timestamp> doneAt,
+                                                bool finished);
     asio::awaitable<std::string> spaceLabelIDOnStrand(std::string spaceID);
     asio::awaitable<SyncStats> writeBatch(const Account& account, std::function<void(SyncWriter&)> body);
 
@@ -290,6 +316,16 @@ private:
     bool backgroundIsOwed_ = true;
     bool hasRefreshedLabels_ = false;
     bool hasRefreshedSenders_ = false;
+    bool isBackfilling_ = false;
+    // The page whose threads failed in the last backfill run that ended in failures (none for the
+    // first page), and how many runs in a row failed on it.
+    struct BackfillPageFailures {
+        std::optional<std::string> page{};
+        int count = 0;
+    };
+    BackfillPageFailures backfillPageFailures_{};
+    // Threads that failed in the last resync, with the number of resyncs in a row they failed in.
+    std::map<std::string, int> resyncFailures_{};
     // Lets one call for a space id run at a time, so that two callers for a new space never both
     // find no label and both create one in Gmail. One per space id while calls for it run; the
     // last caller out removes it.

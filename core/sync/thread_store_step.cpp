@@ -42,6 +42,17 @@ bool storeStepWants(const RemoteThreadRef& ref, const std::map<std::string, std:
     return *ref.historyID != *found->second && !order.isOlder(ref.historyID, found->second);
 }
 
+// The slice's ids that came back neither as a thread, nor as gone, nor as throttled.
+void storeStepAddFailedIDs(std::vector<std::string>& failedIDs, const std::vector<std::string>& sliceIDs,
+                           const FetchedThreads& fetched) {
+    std::set<std::string> answered(fetched.missing.begin(), fetched.missing.end());
+    answered.insert(fetched.rateLimited.begin(), fetched.rateLimited.end());
+    for (const RemoteThread& thread : fetched.threads) answered.insert(thread.id);
+    for (const std::string& id : sliceIDs) {
+        if (answered.insert(id).second) failedIDs.push_back(id);
+    }
+}
+
 }  // namespace
 
 std::map<std::string, std::optional<std::string>> ThreadStoreStep::storedHistoryIDs(
@@ -136,7 +147,7 @@ asio::awaitable<StoredThreads> SyncEngine::storeThreads(std::vector<RemoteThread
                     if (deferAttempts[id] >= kStoreStepDeferralsBeforeForce) forceIDs.insert(id);
                 }
 
-                const FetchedThreads fetched = co_await source_.fetchThreads(std::move(sliceIDs), priority);
+                const FetchedThreads fetched = co_await source_.fetchThreads(sliceIDs, priority);
                 auto body = [&fetched, &forceIDs, changes = unknownChanges_, order = traits_.markers](SyncWriter& writer) {
                     return ThreadStoreStep::storeFetched(writer, fetched, *changes, order, forceIDs);
                 };
@@ -153,6 +164,9 @@ asio::awaitable<StoredThreads> SyncEngine::storeThreads(std::vector<RemoteThread
                     ++attempts;
                     queue.push_back(id);
                     ++requeued;
+                }
+                if (fetched.failed > static_cast<int>(fetched.rateLimited.size())) {
+                    storeStepAddFailedIDs(result.failedIDs, sliceIDs, fetched);
                 }
                 result.stored += static_cast<int>(fetched.threads.size() - written.value.size());
                 result.failed += fetched.failed - requeued;

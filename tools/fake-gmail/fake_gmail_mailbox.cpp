@@ -483,6 +483,19 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         if (q.empty()) return true;
         for (const auto term : split(q.front(), ' ')) {
             if (term.empty()) continue;
+            if (term.starts_with("newer_than:")) {
+                // Gmail's relative age, counted from this machine's clock: "7d", "2m" or "1y".
+                const std::string_view age = term.substr(11);
+                const auto count = age.empty() ? std::nullopt : parseInteger(age.substr(0, age.size() - 1));
+                constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+                const std::int64_t unit = age.ends_with('d') ? kDay : age.ends_with('m') ? 31 * kDay : 366 * kDay;
+                if (!count) return false;
+                const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+                if (message.internalDate <= now - *count * unit) return false;
+                continue;
+            }
             std::string_view labelName;
             if (term.starts_with("in:")) labelName = term.substr(3);
             else if (term.starts_with("label:")) labelName = term.substr(6);
