@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -13,6 +14,9 @@
 #include "core/store/stack.hpp"
 
 namespace velmo {
+
+class Connection;
+struct SystemLabels;
 
 // Whether a label feeds the inbox, and which stack; no stack means its inbox_label row goes.
 struct InboxChoice {
@@ -41,6 +45,13 @@ struct LabelPatch {
     std::vector<InboxChoice> inbox{};                 // inbox_label rows to write or remove
     std::vector<RuleChange> rules{};                  // label rules of spaces to remove and add
     std::vector<std::string> removeLabelIDs{};        // label rows to delete
+
+    // Carries the patch into the account's rows in the caller's write transaction, in a fixed
+    // order (labels restored, names, threads, messages, inbox labels, space rules, labels
+    // removed), then recomputes spaces and re-derives the touched labels' threads. Entries whose
+    // row is missing or that would change nothing are skipped. Returns the patch that undoes
+    // exactly what changed; store errors are thrown and leave the transaction to the caller.
+    [[nodiscard]] LabelPatch apply(Connection& db, std::string_view accountID, const SystemLabels& systemLabels) const;
 
     bool operator==(const LabelPatch& other) const;
 };
