@@ -1,7 +1,6 @@
 #include "core/actions/thread_action_undo.hpp"
 
 #include <optional>
-#include <ranges>
 #include <variant>
 
 #include "core/actions/action_error.hpp"
@@ -64,7 +63,8 @@ std::set<std::string> undoReceipt(Connection& db, const ActionReceipt& receipt, 
                                   Timestamp now, Duration undoWindow) {
     if (receipt.undoableUntil < now) throw ActionError::undoExpired();
     std::set<std::string> accounts;
-    for (const ActionReceipt::Entry& entry : std::views::reverse(receipt.entries)) {
+    for (auto it = receipt.entries.rbegin(); it != receipt.entries.rend(); ++it) {
+        const ActionReceipt::Entry& entry = *it;
         const std::optional<PendingAction> row = MailRecords::fetchByKey<PendingAction>(db, {entry.actionID});
         const bool reverse = undoNeedsReverseAction(row);
         if (row && row->state != ActionState::running && row->state != ActionState::done) {
