@@ -20,13 +20,6 @@ namespace {
 // Google does not always repeat the identity scopes in what it granted.
 bool isIdentityScope(const std::string& scope) { return scope == "openid" || scope == "email" || scope == "profile"; }
 
-// A UUID in its canonical upper-case text, the form account identifiers take.
-std::string newAccountID() {
-    std::string id = randomUUID();
-    std::transform(id.begin(), id.end(), id.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return id;
-}
 
 std::string authenticatorLogName(const std::string& accountID) { return accountID.substr(0, 8); }
 
@@ -69,7 +62,7 @@ asio::awaitable<SignedInAccount> Authenticator::signIn(std::optional<std::string
 
     std::string email = co_await profileClient_.emailAddress(tokens.accessToken);
     const auto known = co_await registry_->accountMatchingEmail(email);
-    const std::string id = known ? known->id : newAccountID();
+    const std::string id = known ? known->id : randomUpperCaseUUID();
     tokenStore_->save(tokens, id);
     SignedInAccount account{.id = id, .email = std::move(email), .authState = SignedInAccount::AuthState::active};
     co_await registry_->save(account);

@@ -51,9 +51,7 @@ std::string GmailBatchRequestPart::multipartBody(const std::vector<GmailBatchReq
 
 // "batch_" and a version 4 UUID written in upper case.
 std::string GmailBatchRequestPart::makeBoundary() {
-    std::string uuid = randomUUID();
-    for (char& c : uuid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return "batch_" + uuid;
+    return "batch_" + randomUpperCaseUUID();
 }
 
 }  // namespace velmo

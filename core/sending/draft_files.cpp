@@ -63,9 +63,7 @@ bool isTaken(const fs::path& path) {
 DraftFiles::DraftFiles(fs::path directory) : directory_(std::move(directory)) {}
 
 DraftFiles DraftFiles::temporary() {
-    std::string uuid = randomUUID();
-    for (char& c : uuid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return DraftFiles(fs::temp_directory_path() / ("velmo-drafts-" + uuid));
+    return DraftFiles(fs::temp_directory_path() / ("velmo-drafts-" + randomUpperCaseUUID()));
 }
 
 fs::path DraftFiles::directory(std::string_view draftID) const {

@@ -15,6 +15,7 @@ std::string_view describe(SendError::Case which) noexcept {
         case SendError::Case::blocked: return "This mail cannot be sent yet.";
         case SendError::Case::alreadySent: return "This mail has already been sent.";
         case SendError::Case::sourceMissing: return "There is no sent mail in this thread to send again.";
+        case SendError::Case::receiptNotRequested: return "There is no read-receipt request in this message to answer.";
     }
     return "";
 }
@@ -29,6 +30,7 @@ SendError SendError::accountMissing() { return {Case::accountMissing, std::nullo
 SendError SendError::blocked(SendFriction friction) { return {Case::blocked, std::move(friction)}; }
 SendError SendError::alreadySent() { return {Case::alreadySent, std::nullopt}; }
 SendError SendError::sourceMissing() { return {Case::sourceMissing, std::nullopt}; }
+SendError SendError::receiptNotRequested() { return {Case::receiptNotRequested, std::nullopt}; }
 
 }  // namespace velmo
 

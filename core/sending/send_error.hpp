@@ -11,7 +11,7 @@ namespace velmo {
 // The errors of the send operations; what() is the user's text of the case.
 class SendError : public std::runtime_error {
 public:
-    enum class Case { draftMissing, accountMissing, blocked, alreadySent, sourceMissing };
+    enum class Case { draftMissing, accountMissing, blocked, alreadySent, sourceMissing, receiptNotRequested };
 
     [[nodiscard]] static SendError draftMissing();
     [[nodiscard]] static SendError accountMissing();
@@ -19,6 +19,8 @@ public:
     [[nodiscard]] static SendError blocked(SendFriction friction);
     [[nodiscard]] static SendError alreadySent();
     [[nodiscard]] static SendError sourceMissing();
+    // A read receipt asked for a message that is gone or that holds no request for one.
+    [[nodiscard]] static SendError receiptNotRequested();
 
     [[nodiscard]] Case which() const noexcept { return which_; }
     // Present exactly for `blocked`.

@@ -20,6 +20,8 @@ TEST(SendError, TellsEachCaseInItsOwnWords) {
         {SendError::alreadySent(), SendError::Case::alreadySent, "This mail has already been sent."},
         {SendError::sourceMissing(), SendError::Case::sourceMissing,
          "There is no sent mail in this thread to send again."},
+        {SendError::receiptNotRequested(), SendError::Case::receiptNotRequested,
+         "There is no read-receipt request in this message to answer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 #include "core/store/detail/record_columns.hpp"
 #include "core/store/json_column.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 
@@ -56,6 +57,15 @@ Message Message::fromRow(const Row& row) {
 
 std::optional<Message> Message::fetchOne(Connection& db, std::string_view accountID, std::string_view id) {
     return db.fetchOne(kMessageFetchOne, {{":accountID", accountID}, {":id", id}}, fromRow);
+}
+
+std::optional<std::string> Message::header(const std::map<std::string, std::string>& headers,
+                                           std::string_view name) {
+    const std::string wanted = asciiLowercased(name);
+    for (const auto& [field, value] : headers) {
+        if (asciiLowercased(field) == wanted) return value;
+    }
+    return std::nullopt;
 }
 
 std::vector<Message> Message::fetchThreadMessages(Connection& db, std::string_view accountID,

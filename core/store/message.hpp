@@ -44,6 +44,12 @@ struct Message {
     [[nodiscard]] static Message fromRow(const Row& row);
 
     [[nodiscard]] static std::optional<Message> fetchOne(Connection& db, std::string_view accountID, std::string_view id);
+    // The value of the first header, in the map's order, whose name equals `name` ignoring ASCII
+    // letter case (RFC 5322 section 1.2.2); absent when there is none.
+    [[nodiscard]] static std::optional<std::string> header(const std::map<std::string, std::string>& headers,
+                                                           std::string_view name);
+    [[nodiscard]] std::optional<std::string> header(std::string_view name) const { return header(headers, name); }
+
     // Oldest first.
     [[nodiscard]] static std::vector<Message> fetchThreadMessages(Connection& db, std::string_view accountID,
                                                                   std::string_view threadID);

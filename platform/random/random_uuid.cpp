@@ -25,4 +25,12 @@ std::string randomUUID() {
     return text;
 }
 
+std::string randomUpperCaseUUID() {
+    std::string text = randomUUID();
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 }  // namespace velmo
