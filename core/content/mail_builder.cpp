@@ -217,7 +217,10 @@ MailBuilder::TextPart MailBuilder::textPart(const OutgoingMail& mail) {
 
 std::int64_t MailBuilder::estimatedSize(std::int64_t textByteCount,
                                         const std::vector<std::int64_t>& attachmentSizes) noexcept {
-    std::int64_t total = add(2048, multiply(3, textByteCount));
+    // Quoted-printable writes a byte as "=XX" and ends a line of 25 such with "=\r\n": 3.12 bytes a
+    // byte. The fourth byte also covers line ends, flowed wrapping and the quote marks each wrapped
+    // line repeats, for quotes up to about 30 levels deep.
+    std::int64_t total = add(2048, multiply(4, textByteCount));
     for (const std::int64_t size : attachmentSizes) {
         const std::int64_t base64Length = multiply(4, floorDivide(add(size, 2), 3));
         const std::int64_t lineBreaks = multiply(2, floorDivide(base64Length, 76));

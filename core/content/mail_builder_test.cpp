@@ -26,6 +26,7 @@
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/sending/disposition_notification.hpp"
+#include "platform/text/repeated_text.hpp"
 
 namespace velmo {
 namespace {
@@ -510,10 +511,10 @@ TEST(MailBuilder, EstimatesTheSizeWithoutReadingFiles) {
     } cases[] = {
         {"nothing", 0, {}, 2048},
         {"an empty attachment", 0, {0}, 2560},
-        {"text counts three times", 200, {}, 2648},
-        {"text and one attachment", 200, {1000}, 4530},
+        {"text counts four times", 200, {}, 2848},
+        {"text and one attachment", 200, {1000}, 4730},
         {"one full base64 line", 0, {57}, 2048 + 76 + 2 + 512},
-        {"two attachments", 10, {1, 58}, 2048 + 30 + (4 + 512) + (80 + 2 + 512)},
+        {"two attachments", 10, {1, 58}, 2048 + 40 + (4 + 512) + (80 + 2 + 512)},
         {"sizes beyond any file saturate", kMax / 2, {kMax}, kMax},
     };
     for (const auto& c : cases) {
@@ -523,14 +524,35 @@ TEST(MailBuilder, EstimatesTheSizeWithoutReadingFiles) {
 }
 
 TEST(MailBuilder, EstimateIsNotBelowTheBuiltSize) {
+    // Long texts, so the fixed allowance for the headers cannot hide a text that grows past it.
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"mostly ASCII", std::string(3000, 'a') + "\n\u00e9t\u00e9 " + std::string(500, 'b')},
+        {"only non-ASCII letters", repeatedText("\u00e9", 20'000)},
+        {"only equals signs", repeatedText("=", 40'000)},
+        {"short non-ASCII lines", repeatedText("\u00e9\n", 20'000)},
+        {"words wrapped in a deep quote", repeatedText(">", 20) + " " + repeatedText(repeatedText("=", 57) + " ", 700)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutgoingMail mail = lunchMail();
+        mail.text = c.text;
+        mail.attachments = {{"one.bin", "/unused", std::nullopt}, {"two.bin", "/unused", std::nullopt}};
+        const Files files{{"one.bin", std::string(4000, '\x01')}, {"two.bin", std::string(58, '\x02')}};
+        const std::string message = MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files));
+        EXPECT_LE(static_cast<std::int64_t>(message.size()),
+                  MailBuilder::estimatedSize(static_cast<std::int64_t>(mail.plainText().size()), {4000, 58}));
+    }
+}
+
+TEST(MailBuilder, ReadersGetTheMailWhoseSizeWasEstimated) {
     OutgoingMail mail = lunchMail();
     mail.text = std::string(3000, 'a') + "\n\u00e9t\u00e9 " + std::string(500, 'b');
     mail.attachments = {{"one.bin", "/unused", std::nullopt}, {"two.bin", "/unused", std::nullopt}};
     const Files files{{"one.bin", std::string(4000, '\x01')}, {"two.bin", std::string(58, '\x02')}};
-    const std::string message = MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files));
-    EXPECT_LE(static_cast<std::int64_t>(message.size()),
-              MailBuilder::estimatedSize(static_cast<std::int64_t>(mail.plainText().size()), {4000, 58}));
-    expectReceivedAsSent(message, mail, files);
+    expectReceivedAsSent(MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files)), mail, files);
 }
 
 OutgoingMail receiptMail() {
