@@ -59,21 +59,21 @@ std::set<std::string> sendQueueOwnAddresses(Connection& db, const Account& accou
     return own;
 }
 
-Account sendingAccount(Connection& db, std::string_view accountID) {
+Account sendQueueAccount(Connection& db, std::string_view accountID) {
     std::optional<Account> account = MailRecords::fetchByKey<Account>(db, {std::string(accountID)});
     if (!account) throw SendError::accountMissing();
     return std::move(*account);
 }
 
 // The name after the last "/", as the receivers see an attached file; trailing slashes do not count.
-std::string lastPathComponent(std::string_view path) {
+std::string sendQueueFileName(std::string_view path) {
     while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos || path.size() == 1) return std::string(path);
     return std::string(path.substr(slash + 1));
 }
 
-void throwFirstBlockingFinding(const Draft& draft, const SendLimits& limits) {
+void throwSendQueueBlocker(const Draft& draft, const SendLimits& limits) {
     std::vector<std::int64_t> sizes;
     sizes.reserve(draft.attachments.size());
     // A file that cannot be measured counts as empty here; the queue reports it when it builds the mail.
@@ -84,7 +84,7 @@ void throwFirstBlockingFinding(const Draft& draft, const SendLimits& limits) {
 }
 
 // A send that failed before is replaced by the new one, so the outbox shows the draft once.
-void clearEarlierFailures(Connection& db, const std::string& draftID) {
+void clearSendQueueFailures(Connection& db, const std::string& draftID) {
     for (const PendingAction& row : MailRecords::fetchAll<PendingAction>(db, kSendQueueFailedSends)) {
         const std::optional<SendPayload> payload = sendPayload(row);
         if (payload && payload->draft.id == draftID) deleteSendQueueRow(db, row.id);
@@ -98,7 +98,7 @@ std::string sendQueueBody(const std::optional<MessageBody>& body) {
     return body->text.value_or(std::string());
 }
 
-QueuedMail::Phase outboxPhase(const PendingAction& row, const SendPayload& payload) {
+QueuedMail::Phase sendQueuePhase(const PendingAction& row, const SendPayload& payload) {
     switch (row.state) {
         case ActionState::queued:
             if (row.attempts == 0) return {QueuedMail::Phase::Scheduled{row.notBefore.value_or(row.createdAt)}};
@@ -111,7 +111,7 @@ QueuedMail::Phase outboxPhase(const PendingAction& row, const SendPayload& paylo
     return {QueuedMail::Phase::Sent{}};
 }
 
-PendingAction newSendRow(const std::string& accountID, const std::optional<std::string>& threadID,
+PendingAction newSendQueueRow(const std::string& accountID, const std::optional<std::string>& threadID,
                          const SendPayload& payload, Timestamp now, Timestamp notBefore) {
     return PendingAction{.id = randomUpperCaseUUID(),
                          .accountID = accountID,
@@ -134,8 +134,8 @@ SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, s
     Draft draft = std::move(*stored);
     draft.sendAt = sendAt;
 
-    const Account account = sendingAccount(db, draft.accountID);
-    throwFirstBlockingFinding(draft, limits);
+    const Account account = sendQueueAccount(db, draft.accountID);
+    throwSendQueueBlocker(draft, limits);
 
     const std::optional<SendAsAddress> identity = SendAsStore::fromAddress(draft, db);
     const MailAddress sender = identity ? identity->mailAddress() : MailAddress{std::nullopt, account.email};
@@ -149,7 +149,7 @@ SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, s
                       .subject = draft.subject.value_or(std::string()),
                       .text = draft.bodyText.value_or(std::string())};
     for (const std::string& path : draft.attachments) {
-        mail.attachments.push_back(OutgoingAttachment{.filename = lastPathComponent(path), .path = path});
+        mail.attachments.push_back(OutgoingAttachment{.filename = sendQueueFileName(path), .path = path});
     }
     if (draft.requestsReadReceipt) mail.requestsReadReceipt = true;
     if (identity && identity->replyTo && !trimWhitespaceAndNewlines(*identity->replyTo).empty()) {
@@ -167,14 +167,14 @@ SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, s
         }
     }
 
-    clearEarlierFailures(db, draft.id);
+    clearSendQueueFailures(db, draft.id);
 
     Timestamp notBefore = sendQueueLater(now, hold);
     // Undo-send keeps its whole window even for a time chosen in the past.
     if (sendAt && *sendAt > notBefore) notBefore = *sendAt;
 
     const SendPayload payload{.mail = std::move(mail), .draft = draft, .scheduledFor = sendAt};
-    const PendingAction row = newSendRow(draft.accountID, draft.threadID, payload, now, notBefore);
+    const PendingAction row = newSendQueueRow(draft.accountID, draft.threadID, payload, now, notBefore);
     MailRecords::insert(db, row);
     MailRecords::deleteByKey<Draft>(db, {draft.id});
     return SendReceipt{.id = row.id,
@@ -232,7 +232,7 @@ void recordSendFailure(Connection& db, std::string_view actionID, SendFailureRea
 
 SendReceipt queueReadReceipt(Connection& db, std::string_view accountID, std::string_view messageID, Timestamp now,
                              std::chrono::milliseconds hold) {
-    const Account account = sendingAccount(db, accountID);
+    const Account account = sendQueueAccount(db, accountID);
     const std::optional<Message> message = Message::fetchOne(db, accountID, messageID);
     if (!message) throw SendError::receiptNotRequested();
     const std::optional<MailAddress> requester = ReadReceipts::requester(message->headers);
@@ -292,7 +292,7 @@ SendReceipt queueReadReceipt(Connection& db, std::string_view accountID, std::st
                 .kind = DraftKind::new_};
     const SendPayload payload{.mail = std::move(mail), .draft = draft, .readReceiptFor = std::string(messageID)};
     const Timestamp notBefore = sendQueueLater(now, hold);
-    const PendingAction row = newSendRow(account.id, message->threadID, payload, now, notBefore);
+    const PendingAction row = newSendQueueRow(account.id, message->threadID, payload, now, notBefore);
     MailRecords::insert(db, row);
     MailRecords::insert(db, ReadReceiptRecord{.accountID = account.id,
                                               .messageID = std::string(messageID),
@@ -336,7 +336,7 @@ std::vector<QueuedMail> listOutbox(Connection& db) {
     for (const PendingAction& row : MailRecords::fetchAll<PendingAction>(db, kSendQueueOutbox)) {
         std::optional<SendPayload> payload = sendPayload(row);
         if (!payload) continue;
-        QueuedMail::Phase phase = outboxPhase(row, *payload);
+        QueuedMail::Phase phase = sendQueuePhase(row, *payload);
         outbox.push_back(QueuedMail{.id = row.id,
                                     .draftID = payload->draft.id,
                                     .accountID = row.accountID,
