@@ -128,7 +128,7 @@ LocalWriteLabels localWritePayloadLabels(const MailAction& action, const ActionL
 }
 
 // Whole milliseconds of the window, the rest dropped.
-Timestamp localWriteWindowEnd(Timestamp now, Duration window) {
+Timestamp localWriteWindowEnd(Timestamp now, std::chrono::nanoseconds window) {
     return Timestamp{now.milliseconds + std::chrono::duration_cast<std::chrono::milliseconds>(window).count()};
 }
 
@@ -140,7 +140,7 @@ void localWriteSnoozeRestore(Connection& db, const ActionTarget& target, const s
 }
 
 ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std::vector<ActionTarget>& targets,
-                        const ActionLabels& labels, Timestamp now, Duration undoWindow, std::string receiptID,
+                        const ActionLabels& labels, Timestamp now, std::chrono::nanoseconds undoWindow, std::string receiptID,
                         const LocalWriteLabels& givenInboxLabels) {
     const bool snoozes = std::holds_alternative<LocalWriteCase::Snooze>(action.value);
     const bool unsnoozes = std::holds_alternative<LocalWriteCase::Unsnooze>(action.value);
@@ -209,7 +209,7 @@ ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std
 }  // namespace
 
 ActionReceipt writeAction(Connection& db, const MailAction& action, const std::vector<ActionTarget>& targets,
-                          const ActionLabels& labels, Timestamp now, Duration undoWindow, std::string receiptID,
+                          const ActionLabels& labels, Timestamp now, std::chrono::nanoseconds undoWindow, std::string receiptID,
                           const std::optional<std::vector<std::string>>& inboxLabelIDs) {
     return Signposts::interval("ActionWrite", [&] {
         return localWriteEach(db, action, targets, labels, now, undoWindow, std::move(receiptID), inboxLabelIDs);

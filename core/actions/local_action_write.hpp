@@ -6,7 +6,7 @@
 
 #include "core/actions/action_receipt.hpp"
 #include "core/store/action_kind.hpp"
-#include "platform/async/clock.hpp"
+#include <chrono>
 
 namespace velmo {
 
@@ -31,7 +31,7 @@ namespace LocalActionWrite {
 // store's errors.
 [[nodiscard]] ActionReceipt writeAction(Connection& db, const MailAction& action,
                                         const std::vector<ActionTarget>& targets, const ActionLabels& labels,
-                                        Timestamp now, Duration undoWindow, std::string receiptID,
+                                        Timestamp now, std::chrono::nanoseconds undoWindow, std::string receiptID,
                                         const std::optional<std::vector<std::string>>& inboxLabelIDs = std::nullopt);
 
 // The id of the account's first label whose role is `snoozed`; absent when it has none.

@@ -60,7 +60,7 @@ void undoWithdraw(Connection& db, const PendingAction& row, const ActionReceipt&
 }  // namespace
 
 std::set<std::string> undoReceipt(Connection& db, const ActionReceipt& receipt, const ActionLabels& labels,
-                                  Timestamp now, Duration undoWindow) {
+                                  Timestamp now, std::chrono::nanoseconds undoWindow) {
     if (receipt.undoableUntil < now) throw ActionError::undoExpired();
     std::set<std::string> accounts;
     for (auto it = receipt.entries.rbegin(); it != receipt.entries.rend(); ++it) {

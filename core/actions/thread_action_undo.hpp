@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/store/timestamp.hpp"
-#include "platform/async/clock.hpp"
+#include <chrono>
 
 namespace velmo {
 
@@ -24,7 +24,7 @@ namespace ThreadActionUndo {
 // ActionError::undoExpired, changing nothing, once `now` is past the receipt's deadline. Returns
 // the accounts for which a reverse action was queued.
 [[nodiscard]] std::set<std::string> undoReceipt(Connection& db, const ActionReceipt& receipt,
-                                                const ActionLabels& labels, Timestamp now, Duration undoWindow);
+                                                const ActionLabels& labels, Timestamp now, std::chrono::nanoseconds undoWindow);
 
 // Puts the named failed thread actions back at the end of their thread's line with their local
 // change applied again; other ids are skipped. Returns the accounts of the rows put back.
