@@ -286,6 +286,13 @@ TEST_F(SendQueueTest, AFailedSendGivesItsDraftBackAndIsReplacedWhenQueuedAgain) 
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].id, second.id);
     EXPECT_EQ(read([&](Connection& db) { return failedSendPayload(db, second.id); }), std::nullopt);
+
+    // Dismissing removes a failed send only.
+    const auto dismiss = [&] { return write([&](Connection& db) { return deleteFailedSend(db, second.id); }); };
+    EXPECT_EQ(dismiss(), 0);
+    write([&](Connection& db) { recordSendFailure(db, second.id, SendFailureReason::attachmentMissing, failedAt); });
+    EXPECT_EQ(dismiss(), 1);
+    EXPECT_EQ(outbox(), std::vector<QueuedMail>{});
 }
 
 TEST_F(SendQueueTest, CancellingFailsOnceTheQueueMayHaveSentIt) {
