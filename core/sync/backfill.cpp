@@ -86,8 +86,9 @@ asio::awaitable<void> SyncEngine::walkOlderMail(BackfillReport& report, int page
         }
         std::optional<GmailSource::ThreadRefPage> page;
         try {
-            page = co_await source_.threadRefs(ThreadScope{ThreadScope::All{}}, cursor,
-                                               source_.plan().backfillPageSize, SyncPriority::background);
+            const ThreadScope everything{ThreadScope::All{}};
+            page = co_await source_.threadRefs(everything, cursor, source_.plan().backfillPageSize,
+                                               SyncPriority::background);
         } catch (...) {
             if (!backfillCursorExpired(std::current_exception())) throw;
         }

@@ -215,12 +215,14 @@ asio::awaitable<GmailSource::FetchedMessages> GmailSource::fetchMessages(std::ve
     FetchedMessages fetched;
     if (ids.empty()) co_return fetched;
     const std::vector<GmailOutcome<GmailMessage>> results =
-        co_await mapped(api_->messages(std::move(ids), GmailMessageFormat::metadata, gmailPriority(priority)));
+        co_await mapped(api_->messages(ids, GmailMessageFormat::metadata, gmailPriority(priority)));
     const SystemLabels& labels = SystemLabels::gmail();
-    for (const GmailOutcome<GmailMessage>& result : results) {
+    for (std::size_t index = 0; index < results.size(); ++index) {
+        const GmailOutcome<GmailMessage>& result = results[index];
         if (const GmailError* failure = failureOf(result)) {
             if (isNotFound(*failure)) continue;
             ++fetched.failed;
+            if (index < ids.size()) fetched.failedIDs.push_back(ids[index]);
             mergeCandidate(fetched.problem, *failure);
             continue;
         }

@@ -59,6 +59,7 @@ public:
         std::vector<RemoteMessage> messages{};
         int failed = 0;
         std::optional<SyncProblem> problem{};
+        std::vector<std::string> failedIDs{};  // the ids behind `failed`, in request order
 
         bool operator==(const FetchedMessages&) const = default;
     };

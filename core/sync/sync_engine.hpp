@@ -67,6 +67,20 @@ public:
         std::function<bool(SyncEngine&)> hasDueFailedBodies{};
     };
 
+    // Points the passes and the walk of older mail at the engine's own: the initial inbox pass,
+    // the delta pass and the backfill.
+    static void installPasses(Work& work);
+
+    // What the fetch of one page of changes brought: whole threads, single messages of stored
+    // threads, and the label list when the page named labels the store does not know.
+    struct Fetched {
+        FetchedThreads threads{};
+        std::vector<RemoteMessage> messages{};
+        std::optional<std::vector<RemoteLabel>> labels{};
+
+        bool operator==(const Fetched&) const = default;
+    };
+
     // A body's value with the counts of the write it ran in.
     template <class T>
     struct Written {
@@ -167,6 +181,17 @@ public:
     // Throws SyncError accountMismatch, before writing anything, when the profile is another
     // mailbox's.
     [[nodiscard]] asio::awaitable<SyncReport> initialPass(Account account);
+    // Brings the account up to date from its stored history id, page by page, each page written
+    // in one transaction; then the label list once per engine and the send-as addresses. Without
+    // a history id, or when Gmail no longer keeps it, the resync pass runs and its report stands
+    // for the pass. Threads of a page that failed to be fetched stop the pass before the page is
+    // written, unless each has failed in that many passes in a row: those are skipped.
+    [[nodiscard]] asio::awaitable<SyncReport> deltaPass(Account account);
+    // Fetches what one page's plan needs, all at once. Throws SyncError provider when a fetch met
+    // a provider problem, incomplete when threads or messages failed; a failed label fetch only
+    // leaves the labels out.
+    [[nodiscard]] asio::awaitable<Fetched> fetchPlanned(ChangeSet::Plan plan, bool needsLabels);
+
     // Rebuilds the sync position when the history id cannot be used: a fresh history id from the
     // profile, the threads of the inbox labels and of the recent window listed again, changed and
     // unconfirmed local inbox threads stored, the label list written, and the walk of older mail
@@ -289,6 +314,20 @@ private:
     // Throws what the failed threads of a resync call for, unless each has failed often enough.
     void settleResyncFailures(const StoredThreads& stored);
     asio::awaitable<BackfillReport> backfillOnStrand(int pageLimit, bool untilDone);
+    struct PlannedFetch;
+    asio::awaitable<SyncReport> deltaPassOnStrand(Account account);
+    asio::awaitable<PlannedFetch> fetchPlannedParts(const ChangeSet::Plan& plan, bool needsLabels);
+    // One page with changes; the counts of its write and of the threads it fetched again.
+    asio::awaitable<SyncStats> applyChanges(const ChangeSet& changes, const Account& account,
+                                            const std::optional<std::string>& marker, PhaseTimer& timer);
+    // One page written with what it fetched (or nothing): its counts and the owed threads settled.
+    asio::awaitable<SyncStats> writeChangePage(const Account& account, const Fetched& fetched,
+                                               const ChangeSet::Plan* plan, const ChangeSet& changes,
+                                               const std::optional<std::string>& marker,
+                                               const std::map<std::string, std::string>& skipped);
+    // The threads of a page whose fetch kept failing, to be skipped; throws what the failure calls
+    // for while any of them has failed in fewer passes in a row.
+    std::map<std::string, std::string> settleDeltaFailures(const PlannedFetch& planned, const ChangeSet& changes);
     asio::awaitable<void> walkOlderMail(BackfillReport& report, int pageLimit, bool untilDone);
     asio::awaitable<void> writeBackfillPosition(std::optional<std::string> cursor, std::optional<Timestamp> doneAt,
                                                 bool finished);
@@ -317,6 +356,10 @@ private:
     bool hasRefreshedLabels_ = false;
     bool hasRefreshedSenders_ = false;
     bool isBackfilling_ = false;
+    bool hasLoadedOwedRecompute_ = false;
+    // Threads whose fetch failed in the last delta page that could not be written, with the number
+    // of passes in a row they failed in.
+    std::map<std::string, int> deltaFailures_{};
     // The page whose threads failed in the last backfill run that ended in failures (none for the
     // first page), and how many runs in a row failed on it.
     struct BackfillPageFailures {

@@ -35,6 +35,17 @@ struct SyncStats {
     std::int64_t messagesDeleted = 0;
     std::int64_t labelChanges = 0;
 
+    // Field by field, for the counts of several writes.
+    SyncStats& operator+=(const SyncStats& more) noexcept {
+        threadsWritten += more.threadsWritten;
+        threadsDeleted += more.threadsDeleted;
+        threadsStale += more.threadsStale;
+        messagesWritten += more.messagesWritten;
+        messagesDeleted += more.messagesDeleted;
+        labelChanges += more.labelChanges;
+        return *this;
+    }
+
     bool operator==(const SyncStats&) const = default;
 };
 
@@ -83,6 +94,10 @@ public:
                                          MailboxTraits traits);
 
     [[nodiscard]] const SyncWriteResult& result() const noexcept { return result_; }
+    // The pending local actions' protections, read when the writer was made.
+    [[nodiscard]] const ThreadProtections& protections() const noexcept { return protections_; }
+    // Counts a fetched copy the caller left unwritten because the stored thread is newer.
+    void countStaleThread() noexcept { ++result_.stats.threadsStale; }
     // The batch's transaction, for the statements of the batch that are not the writer's own.
     [[nodiscard]] Connection& db() const noexcept { return db_; }
 

@@ -24,15 +24,6 @@ constexpr int kStoreStepDeferralsBeforeForce = 2;
 // A throttled thread is fetched at most this often plus once more in one run.
 constexpr int kStoreStepRateLimitRetries = 2;
 
-void addStoreStepStats(SyncStats& total, const SyncStats& slice) {
-    total.threadsWritten += slice.threadsWritten;
-    total.threadsDeleted += slice.threadsDeleted;
-    total.threadsStale += slice.threadsStale;
-    total.messagesWritten += slice.messagesWritten;
-    total.messagesDeleted += slice.messagesDeleted;
-    total.labelChanges += slice.labelChanges;
-}
-
 // Whether the listing's reference says the thread changed since its stored copy: anything
 // unknown on either side counts as changed, and a listing older than the stored copy as not.
 bool storeStepWants(const RemoteThreadRef& ref, const std::map<std::string, std::optional<std::string>>& stored,
@@ -171,7 +162,7 @@ asio::awaitable<StoredThreads> SyncEngine::storeThreads(std::vector<RemoteThread
                 result.stored += static_cast<int>(fetched.threads.size() - written.value.size());
                 result.failed += fetched.failed - requeued;
                 result.rateLimited += static_cast<int>(fetched.rateLimited.size()) - requeued;
-                addStoreStepStats(result.stats, written.stats);
+                result.stats += written.stats;
                 if (fetched.failed > requeued && fetched.problem) FetchedThreads::mergeProblem(result.problem, *fetched.problem);
             }
         } catch (...) {

@@ -1,8 +1,8 @@
 #pragma once
 // The fixture of sync engine tests that go all the way: an engine of one account over a real
-// Gmail client talking HTTP to the loopback fake Gmail, and a store in a real SQLite file. The
-// passes the engine would run from its loop are not set: the tests call the engine's operations
-// themselves. Include only from tests.
+// Gmail client talking HTTP to the loopback fake Gmail, and a store in a real SQLite file. Unless a
+// test puts its own `work` in place, the passes the engine would run from its loop do nothing: the
+// tests call the engine's operations themselves. Include only from tests.
 #include <gtest/gtest.h>
 
 #include <asio/awaitable.hpp>
@@ -43,10 +43,10 @@ protected:
                  "', 'idle')");
         auto client = std::make_shared<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")),
                                                     clientConfiguration());
-        configuration.sleep = clock.sleep();
+        if (!configuration.sleep) configuration.sleep = clock.sleep();  // a test may bring its own
         configuration.now = [] { return Timestamp{kNow}; };
         engine = SyncEngine::make(AsyncRuntime::shared().workers(), std::string(kAccountID), store, client,
-                                  GmailQuota::standard(), configuration, idleWork());
+                                  GmailQuota::standard(), configuration, work);
         return *engine;
     }
 
@@ -102,10 +102,15 @@ protected:
     JumpingClock clock;
     TemporaryDirectory folder;
     Store store{(folder.path() / "mail.sqlite").string()};
-    SyncConfiguration configuration = SyncConfiguration::standard(std::nullopt);
+    SyncConfiguration configuration = withoutSleep(SyncConfiguration::standard(std::nullopt));
     std::shared_ptr<SyncEngine> engine;
+    SyncEngine::Work work = idleWork();
 
 private:
+    static SyncConfiguration withoutSleep(SyncConfiguration configuration) {
+        configuration.sleep = nullptr;
+        return configuration;
+    }
     GmailClientConfiguration clientConfiguration() const {
         GmailClientConfiguration client = GmailClientConfiguration::shipped();
         client.baseURL = *Url::parse(server.baseUrl());
