@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/sync/detail/id_list_reads.hpp"
 #include "core/sync/marker_order.hpp"
 #include "core/sync/phase_timer.hpp"
 #include "core/sync/remote_message.hpp"
@@ -130,24 +131,11 @@ void SyncEngine::installPasses(Work& work) {
 std::set<std::string> DeltaPass::existingIDs(Connection& db, StoredTable table, std::string_view accountID,
                                              const std::vector<std::string>& ids) {
     std::set<std::string> existing;
-    const std::string_view tableName = table == StoredTable::message ? "message" : "thread";
-    for (std::size_t start = 0; start < ids.size(); start += storedIDsChunk) {
-        const std::size_t end = std::min(ids.size(), start + storedIDsChunk);
-        // Numbered parameters; the names must outlive the arguments that point at them.
-        std::vector<std::string> names;
-        names.reserve(end - start);
-        std::string sql = "SELECT id FROM " + std::string(tableName) + " WHERE account_id = :accountID AND id IN (";
-        for (std::size_t index = start; index < end; ++index) {
-            names.push_back(":id" + std::to_string(index - start));
-            if (index > start) sql += ", ";
-            sql += names.back();
-        }
-        sql += ")";
-        SqlArguments arguments{{":accountID", accountID}};
-        arguments.reserve(names.size() + 1);
-        for (std::size_t index = start; index < end; ++index) arguments.emplace_back(names[index - start], ids[index]);
-        db.forEachRow(sql, arguments, [&existing](const Row& row) { existing.insert(row.text(0)); });
-    }
+    const std::string_view select = table == StoredTable::message
+                                        ? "SELECT id FROM message WHERE account_id = :accountID AND id"
+                                        : "SELECT id FROM thread WHERE account_id = :accountID AND id";
+    detail::forEachRowOfIDs(db, select, accountID, ids, storedIDsChunk,
+                            [&existing](const Row& row) { existing.insert(row.text(0)); });
     return existing;
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/sync/detail/id_list_reads.hpp"
 #include "core/sync/fetched_threads.hpp"
 #include "core/sync/marker_order.hpp"
 #include "core/sync/remote_thread.hpp"
@@ -49,24 +50,9 @@ void storeStepAddFailedIDs(std::vector<std::string>& failedIDs, const std::vecto
 std::map<std::string, std::optional<std::string>> ThreadStoreStep::storedHistoryIDs(
     Connection& db, std::string_view accountID, const std::vector<std::string>& threadIDs) {
     std::map<std::string, std::optional<std::string>> stored;
-    for (std::size_t start = 0; start < threadIDs.size(); start += historyReadChunk) {
-        const std::size_t end = std::min(threadIDs.size(), start + historyReadChunk);
-        // Numbered parameters; the names must outlive the arguments that point at them.
-        std::vector<std::string> names;
-        names.reserve(end - start);
-        std::string sql = "SELECT id, history_id FROM thread WHERE account_id = :accountID AND id IN (";
-        for (std::size_t index = start; index < end; ++index) {
-            names.push_back(":thread" + std::to_string(index - start));
-            if (index > start) sql += ", ";
-            sql += names.back();
-        }
-        sql += ")";
-        SqlArguments arguments{{":accountID", accountID}};
-        arguments.reserve(names.size() + 1);
-        for (std::size_t index = start; index < end; ++index) arguments.emplace_back(names[index - start], threadIDs[index]);
-        db.forEachRow(sql, arguments,
-                      [&stored](const Row& row) { stored.insert_or_assign(row.text(0), row.optionalText(1)); });
-    }
+    detail::forEachRowOfIDs(db, "SELECT id, history_id FROM thread WHERE account_id = :accountID AND id", accountID,
+                            threadIDs, historyReadChunk,
+                            [&stored](const Row& row) { stored.insert_or_assign(row.text(0), row.optionalText(1)); });
     return stored;
 }
 
