@@ -442,6 +442,13 @@ CREATE INDEX thread_inbox_stack_date ON thread (stack, last_date DESC, account_i
 CREATE INDEX thread_inbox_account_date ON thread (account_id, last_date DESC) WHERE in_inbox = 1;
 )sql";
 
+// A space's threads of one account are read newest first for the thread list, whatever their
+// stack: this index walks them in date order per account, space and inbox state, and carries the
+// columns the list filters on and the thread id it joins on.
+constexpr std::string_view kSpaceAccountOrder = R"sql(
+CREATE INDEX thread_space_account_date ON thread_space (account_id, space_id, in_inbox, last_date DESC, stack, is_unread, thread_id);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -468,6 +475,7 @@ const std::vector<Migration>& storeMigrations() {
         {"021_space_icon_color", std::string(kSpaceIconColor)},
         {"022_todo_steps", std::string(kTodoSteps)},
         {"023_inbox_order", std::string(kInboxOrder)},
+        {"024_space_account_order", std::string(kSpaceAccountOrder)},
     };
     return migrations;
 }

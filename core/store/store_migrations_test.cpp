@@ -23,6 +23,7 @@ const std::vector<std::string> kMigrationNames = {
     "015_settings_sync",  "016_writing_notes",  "017_read_receipts",      "018_label_order",
     "019_todos",          "020_tone_profile",   "021_space_icon_color",   "022_todo_steps",
     "023_inbox_order",
+    "024_space_account_order",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -261,6 +262,7 @@ thread_space
   last_date INTEGER NOT NULL
   is_unread INTEGER NOT NULL
   FOREIGN KEY (space_id) REFERENCES space (id) ON DELETE CASCADE
+  INDEX thread_space_account_date (account_id, space_id, in_inbox, last_date DESC, stack, is_unread, thread_id)
   INDEX thread_space_inbox (space_id, in_inbox, stack, last_date DESC, is_unread, account_id, thread_id)
 thread_stack_override
   account_id TEXT NOT NULL KEY 1

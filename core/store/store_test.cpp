@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 21u);
+    ASSERT_EQ(storeMigrations().size(), 22u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "023_inbox_order");
+    EXPECT_EQ(storeMigrations().back().name, "024_space_account_order");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

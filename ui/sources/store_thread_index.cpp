@@ -1,0 +1,243 @@
+#include "ui/sources/store_thread_index.hpp"
+
+#include <algorithm>
+#include <queue>
+#include <set>
+
+#include "core/queries/needs_reply_query.hpp"
+#include "core/sync/system_labels.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "ui/sources/store_mailbox.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr std::string_view kIndexSpaceSource =
+    "thread_space m CROSS JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id";
+constexpr std::string_view kIndexLabelSource =
+    "thread_label l CROSS JOIN thread t ON t.account_id = l.account_id AND t.id = l.thread_id";
+constexpr std::string_view kIndexPlainSource = "thread t";
+constexpr std::string_view kIndexStackOrdinal = "CASE t.stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END";
+
+// A space's rows are walked newest first through the thread_space index on account, space,
+// in_inbox and last_date, so its order names the copy's date; the plain source follows the
+// thread table's index on account, in_inbox, stack and last_date.
+constexpr std::string_view kIndexSpaceOrder = "m.last_date DESC";
+constexpr std::string_view kIndexLabelOrder = "t.last_date DESC, t.rowid DESC";
+constexpr std::string_view kIndexPlainOrder = "t.stack, t.last_date DESC";
+
+enum class IndexSource { space, labelJoin, plain };
+
+// LIKE's escape character is the backslash: it goes before every "%", "_" and backslash.
+std::string indexLikePattern(std::string_view address) {
+    std::string pattern = "%";
+    for (const char c : address) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+// ":label0, :label1, ..." with their arguments appended.
+std::string indexLabelList(const std::vector<std::string>& labelIDs,
+                           std::vector<std::pair<std::string, SqlValue>>& arguments) {
+    std::string list;
+    for (std::size_t i = 0; i < labelIDs.size(); ++i) {
+        std::string name = ":label" + std::to_string(i);
+        if (i > 0) list += ", ";
+        list += name;
+        arguments.emplace_back(std::move(name), labelIDs[i]);
+    }
+    return list;
+}
+
+std::string indexJoined(const std::vector<std::string>& conditions) {
+    std::string text;
+    for (const auto& condition : conditions) {
+        if (!text.empty()) text += " AND ";
+        text += condition;
+    }
+    return text;
+}
+
+}  // namespace
+
+SqlArguments StoreThreadIndex::Statement::bound() const {
+    SqlArguments result;
+    result.reserve(arguments.size());
+    for (const auto& argument : arguments) result.emplace_back(argument.first, argument.second);
+    return result;
+}
+
+std::vector<std::string> snoozeLabelIDs(const std::vector<StoreLabelKey>& keys, std::string_view accountID) {
+    std::vector<std::string> ids;
+    for (const auto& key : keys) {
+        if (key.accountID == accountID) ids.push_back(key.labelID);
+    }
+    return ids;
+}
+
+std::vector<ThreadSection::ID> StoreThreadIndex::sections(const Destination& destination) {
+    if (std::holds_alternative<Destination::Inbox>(destination.value)) {
+        return {ThreadSection::ID::stack(StackKind::mustSee), ThreadSection::ID::stack(StackKind::fyi),
+                ThreadSection::ID::stack(StackKind::low)};
+    }
+    if (const auto* one = std::get_if<Destination::OneStack>(&destination.value)) {
+        return {ThreadSection::ID::stack(one->stack)};
+    }
+    return {ThreadSection::ID::later()};
+}
+
+std::optional<StoreThreadIndex::Statement> StoreThreadIndex::statement(const ThreadQuery& query,
+                                                                       std::string_view accountID,
+                                                                       const StoreMailbox& mailbox, bool counting,
+                                                                       Date now) {
+    const bool later = std::holds_alternative<Destination::Later>(query.destination.value);
+    std::vector<std::string> labelIDs;
+    if (later) {
+        labelIDs = snoozeLabelIDs(mailbox.snoozeLabels, accountID);
+        if (labelIDs.empty()) return std::nullopt;
+    }
+
+    Statement result;
+    auto& arguments = result.arguments;
+    arguments.emplace_back(":account", std::string(accountID));
+    std::vector<std::string> conditions;
+    IndexSource source = IndexSource::plain;
+    if (query.spaceID) {
+        if (!mailbox.space(*query.spaceID)) return std::nullopt;
+        source = IndexSource::space;
+        conditions.emplace_back("m.account_id = :account AND m.space_id = :space");
+        arguments.emplace_back(":space", *query.spaceID);
+    } else if (later) {
+        source = IndexSource::labelJoin;
+        conditions.push_back("l.account_id = :account AND l.label_id IN (" + indexLabelList(labelIDs, arguments) + ")");
+    } else {
+        conditions.emplace_back("t.account_id = :account");
+    }
+    const std::string prefix = source == IndexSource::space ? "m" : "t";
+
+    if (later) {
+        conditions.push_back(prefix + ".in_inbox = 0");
+        if (source == IndexSource::space) {
+            conditions.push_back(
+                "EXISTS (SELECT 1 FROM thread_label z WHERE z.account_id = t.account_id AND z.thread_id = t.id "
+                "AND z.label_id IN (" + indexLabelList(labelIDs, arguments) + "))");
+        }
+    } else if (const auto* one = std::get_if<Destination::OneStack>(&query.destination.value)) {
+        conditions.push_back(prefix + ".in_inbox = 1 AND " + prefix + ".stack = :stack");
+        arguments.emplace_back(":stack", std::string(rawValue(one->stack)));
+    } else {
+        conditions.push_back(prefix + ".in_inbox = 1");
+    }
+
+    const ThreadFilters& filters = query.filters;
+    if (filters.unreadOnly) conditions.push_back(prefix + ".is_unread = 1");
+    if (filters.hasAttachment) conditions.emplace_back("t.has_attachment = 1");
+    if (filters.from) {
+        // The LIKE is a cheap prefilter on the stored JSON text, which the store writes as
+        // unescaped UTF-8 (JSONColumnWriter); the json_each test then asks for an exact address.
+        const std::string address = lowercased(filters.from->email);
+        conditions.emplace_back(
+            "t.participants LIKE :fromPattern ESCAPE '\\' AND EXISTS (SELECT 1 FROM json_each(t.participants) person "
+            "WHERE lower(json_extract(person.value, '$.email')) = :fromAddress)");
+        arguments.emplace_back(":fromPattern", indexLikePattern(address));
+        arguments.emplace_back(":fromAddress", address);
+    }
+    const bool needsReply = filters.needsReply && !counting;
+    if (needsReply) {
+        conditions.push_back(NeedsReplyQuery::condition("t"));
+        arguments.emplace_back(std::string(NeedsReplyQuery::cutoffParameter), NeedsReplyQuery::cutoff(now).milliseconds);
+    }
+
+    const std::string_view from = source == IndexSource::space       ? kIndexSpaceSource
+                                  : source == IndexSource::labelJoin ? kIndexLabelSource
+                                                                     : kIndexPlainSource;
+    const bool distinct = source == IndexSource::labelJoin && labelIDs.size() >= 2;
+    if (counting) {
+        result.sql = std::string("SELECT t.stack, ") + (distinct ? "COUNT(DISTINCT t.rowid)" : "COUNT(*)") + " FROM " +
+                     std::string(from) + " WHERE " + indexJoined(conditions) + " GROUP BY t.stack";
+        return result;
+    }
+    const std::string_view order = source == IndexSource::space       ? kIndexSpaceOrder
+                                   : source == IndexSource::labelJoin ? kIndexLabelOrder
+                                                                      : kIndexPlainOrder;
+    result.sql = std::string("SELECT ") + (distinct ? "DISTINCT" : "") + " t.rowid, t.last_date,\n" +
+                 std::string(kIndexStackOrdinal) + (needsReply ? ", " + NeedsReplyQuery::newestMessage("t") : "") +
+                 "\nFROM " + std::string(from) + " WHERE " + indexJoined(conditions) + " ORDER BY " + std::string(order);
+    return result;
+}
+
+std::vector<StoreThreadIndex> StoreThreadIndex::read(Connection& db, const ThreadQuery& query,
+                                                     const StoreMailbox& mailbox, Date now) {
+    const std::vector<ThreadSection::ID> ids = sections(query.destination);
+    std::vector<std::vector<StoreThreadIndex>> perSection(ids.size());
+    const std::string& sentLabelID = SystemLabels::gmail().sent;
+    for (const auto& account : mailbox.addresses) {
+        if (query.accountID && *query.accountID != account.first) continue;
+        const auto statement = StoreThreadIndex::statement(query, account.first, mailbox, false, now);
+        if (!statement) continue;
+        std::vector<StoreThreadIndex> own;
+        for (const auto& id : ids) own.push_back({id});
+        const std::set<std::string> me{account.second};
+        db.forEachRow(statement->sql, statement->bound(), [&](const Row& row) {
+            if (query.filters.needsReply) {
+                const auto message = NeedsReplyQuery::message(row.optionalText(3), sentLabelID);
+                if (!message || !NeedsReply::evaluate(*message, me)) return;
+            }
+            const std::size_t section =
+                ids.size() > 1 ? static_cast<std::size_t>(std::clamp<std::int64_t>(row.int64(2), 0, 2)) : 0;
+            own[section].rowIDs.push_back(row.int64(0));
+            own[section].dates.push_back(row.int64(1));
+        });
+        for (std::size_t i = 0; i < ids.size(); ++i) perSection[i].push_back(std::move(own[i]));
+    }
+    std::vector<StoreThreadIndex> result;
+    for (std::size_t i = 0; i < ids.size(); ++i) result.push_back(merged(perSection[i], ids[i]));
+    return result;
+}
+
+StoreThreadIndex StoreThreadIndex::merged(const std::vector<StoreThreadIndex>& indexes, ThreadSection::ID id) {
+    std::vector<const StoreThreadIndex*> filled;
+    std::size_t total = 0;
+    for (const auto& index : indexes) {
+        if (index.rowIDs.empty()) continue;
+        filled.push_back(&index);
+        total += index.rowIDs.size();
+    }
+    StoreThreadIndex result{std::move(id)};
+    if (filled.empty()) return result;
+    if (filled.size() == 1) {
+        result.rowIDs = filled.front()->rowIDs;
+        result.dates = filled.front()->dates;
+        return result;
+    }
+
+    // A heap of cursors: the greatest current date on top, the earlier index on equal dates.
+    struct Cursor {
+        std::size_t source;
+        std::size_t position;
+    };
+    const auto after = [&filled](const Cursor& a, const Cursor& b) {
+        const std::int64_t dateA = filled[a.source]->dates[a.position];
+        const std::int64_t dateB = filled[b.source]->dates[b.position];
+        return dateA != dateB ? dateA < dateB : a.source > b.source;
+    };
+    std::priority_queue<Cursor, std::vector<Cursor>, decltype(after)> heap(after);
+    for (std::size_t i = 0; i < filled.size(); ++i) heap.push(Cursor{i, 0});
+    result.rowIDs.reserve(total);
+    result.dates.reserve(total);
+    while (!heap.empty()) {
+        Cursor cursor = heap.top();
+        heap.pop();
+        const StoreThreadIndex& index = *filled[cursor.source];
+        result.rowIDs.push_back(index.rowIDs[cursor.position]);
+        result.dates.push_back(index.dates[cursor.position]);
+        if (++cursor.position < index.rowIDs.size()) heap.push(cursor);
+    }
+    return result;
+}
+
+}  // namespace velmo

@@ -1,0 +1,67 @@
+#pragma once
+// The thread index of a place: for every section, the row ids and last dates of all its threads,
+// newest first, across all accounts. Rows are read later, page by page; the same statement
+// builder gives the per-stack counts of a place.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/sqlite/sql_value.hpp"
+#include "ui/values/thread_list_snapshot.hpp"
+#include "ui/values/thread_query.hpp"
+
+namespace velmo {
+
+class Connection;
+struct StoreLabelKey;
+struct StoreMailbox;
+
+struct StoreThreadIndex {
+    using Date = std::chrono::system_clock::time_point;
+
+    // One account's statement for a place: its text and its arguments in the order their
+    // parameters appear. Arguments are bound by name, never spliced into the text.
+    struct Statement {
+        std::string sql{};
+        std::vector<std::pair<std::string, SqlValue>> arguments{};
+
+        // The arguments as the connection binds them; valid while this statement lives.
+        [[nodiscard]] SqlArguments bound() const;
+
+        bool operator==(const Statement&) const = default;
+    };
+
+    ThreadSection::ID id;
+    std::vector<std::int64_t> rowIDs{};  // `thread` rowids in list order
+    std::vector<std::int64_t> dates{};   // their last dates (milliseconds), never increasing
+
+    // The sections of a destination, in order: the three stacks of the inbox, one stack, or later.
+    [[nodiscard]] static std::vector<ThreadSection::ID> sections(const Destination& destination);
+
+    // One account's statement: the index form (row id, last date, stack ordinal, and with the
+    // needs-reply filter the newest message) or, `counting`, the count form (stack text and count
+    // per stack; it ignores needs-reply). None when the account has nothing to show for the place:
+    // a space the mailbox does not hold, or a snoozed place without the account's snooze label.
+    [[nodiscard]] static std::optional<Statement> statement(const ThreadQuery& query, std::string_view accountID,
+                                                            const StoreMailbox& mailbox, bool counting, Date now);
+
+    // Inside the caller's read: every account's index form, merged per section, one index per
+    // section of the place in section order. Throws the database error; no partial index.
+    [[nodiscard]] static std::vector<StoreThreadIndex> read(Connection& db, const ThreadQuery& query,
+                                                            const StoreMailbox& mailbox, Date now);
+
+    // The per-account indexes of one section, newest first; on equal dates the earlier index
+    // (the account with the smaller id) first.
+    [[nodiscard]] static StoreThreadIndex merged(const std::vector<StoreThreadIndex>& indexes, ThreadSection::ID id);
+
+    bool operator==(const StoreThreadIndex&) const = default;
+};
+
+// The label ids of the account's keys, in the keys' order.
+[[nodiscard]] std::vector<std::string> snoozeLabelIDs(const std::vector<StoreLabelKey>& keys, std::string_view accountID);
+
+}  // namespace velmo
