@@ -140,6 +140,18 @@ Statement& Connection::cachedStatement(std::string_view sql) {
     return *cache_.emplace(std::string(sql), std::move(statement)).first->second;
 }
 
+Statement& Connection::cachedStatement(std::string_view sql, std::size_t copy) {
+    if (copy == 0) return cachedStatement(sql);
+    // SQLite reads a text only up to a NUL, so no SQL text is a key with one in it.
+    std::string key(sql);
+    key += '\0';
+    key += std::to_string(copy);
+    auto found = cache_.find(key);
+    if (found != cache_.end()) return *found->second;
+    auto statement = std::make_unique<Statement>(*this, sql);
+    return *cache_.emplace(std::move(key), std::move(statement)).first->second;
+}
+
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(handle_); }
 int Connection::changes() const { return sqlite3_changes(handle_); }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(handle_) == 0; }

@@ -62,6 +62,9 @@ public:
 
     // A prepared statement kept for this connection's life, keyed by its SQL text.
     Statement& cachedStatement(std::string_view sql);
+    // The copy-th cached statement of one text (copy 0 is the one above), so that several
+    // bindings of one statement can be stepped at the same time.
+    Statement& cachedStatement(std::string_view sql, std::size_t copy);
 
     [[nodiscard]] std::int64_t lastInsertRowid() const;
     [[nodiscard]] int changes() const;

@@ -46,6 +46,27 @@ TEST(Connection, ReusesCachedStatementsWithFreshBindings) {
     EXPECT_EQ(db.fetchInt64("SELECT :x"), std::nullopt);
 }
 
+TEST(Connection, CachedCopiesOfOneTextStepApart) {
+    Connection db(":memory:", Connection::Mode::readWrite);
+    db.execute("CREATE TABLE n (v INTEGER); INSERT INTO n VALUES (1), (2), (3)");
+    const std::string_view sql = "SELECT v FROM n WHERE v >= :from ORDER BY v";
+    Statement& first = db.cachedStatement(sql, 0);
+    Statement& second = db.cachedStatement(sql, 1);
+    EXPECT_EQ(&first, &db.cachedStatement(sql));
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(&second, &db.cachedStatement(sql, 1));
+
+    first.bind({{":from", 1}});
+    second.bind({{":from", 3}});
+    ASSERT_TRUE(first.step());
+    ASSERT_TRUE(second.step());
+    EXPECT_EQ(second.row().int64(0), 3);
+    ASSERT_TRUE(first.step());
+    EXPECT_EQ(first.row().int64(0), 2);
+    EXPECT_FALSE(second.step());
+    first.reset();
+}
+
 TEST(Connection, ErrorsCarrySqlitesCodeAndMessage) {
     Connection db(":memory:", Connection::Mode::readWrite);
     db.execute("CREATE TABLE t (id TEXT PRIMARY KEY)");

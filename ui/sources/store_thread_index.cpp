@@ -1,12 +1,18 @@
 #include "ui/sources/store_thread_index.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <map>
 #include <queue>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 #include "core/queries/needs_reply_query.hpp"
 #include "core/sync/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/sqlite/statement.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/sources/store_mailbox.hpp"
 
@@ -18,11 +24,11 @@ constexpr std::string_view kIndexSpaceSource =
 constexpr std::string_view kIndexLabelSource =
     "thread_label l CROSS JOIN thread t ON t.account_id = l.account_id AND t.id = l.thread_id";
 constexpr std::string_view kIndexPlainSource = "thread t";
-constexpr std::string_view kIndexStackOrdinal = "CASE t.stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END";
 
 // A space's rows are walked newest first through the thread_space index on account, space,
-// in_inbox and last_date, so its order names the copy's date; the plain source follows the
-// thread table's index on account, in_inbox, stack and last_date.
+// in_inbox and last_date, so its order, date and stack name the copies; the thread is then found
+// by its key alone, whose index holds its rowid. The plain source follows the thread table's index
+// on account, in_inbox, stack and last_date.
 constexpr std::string_view kIndexSpaceOrder = "m.last_date DESC";
 constexpr std::string_view kIndexLabelOrder = "t.last_date DESC, t.rowid DESC";
 constexpr std::string_view kIndexPlainOrder = "t.stack, t.last_date DESC";
@@ -61,6 +67,100 @@ std::string indexJoined(const std::vector<std::string>& conditions) {
     }
     return text;
 }
+
+// Whether a row of the index form stays: with the needs-reply filter only rows whose newest
+// message waits for the account's own address.
+using IndexRowTest = std::function<bool(const Row&)>;
+
+IndexRowTest indexRowTest(const ThreadQuery& query, const std::string& ownAddress) {
+    if (!query.filters.needsReply) return {};
+    return [me = std::set<std::string>{ownAddress}](const Row& row) {
+        const auto message = NeedsReplyQuery::message(row.optionalText(3), SystemLabels::gmail().sent);
+        return message && NeedsReply::evaluate(*message, me);
+    };
+}
+
+// The k-way merge: repeatedly the cursor whose current date is strictly greatest, the earlier
+// cursor on equal dates, until `limit` rows are taken or every cursor is done. A cursor gives
+// done(), date(), rowID() and advance(), and is stepped only when its row is taken.
+template <class Cursor>
+void mergeIndexCursors(std::vector<Cursor>& cursors, std::size_t limit, StoreThreadIndex& into) {
+    const auto after = [&cursors](std::size_t a, std::size_t b) {
+        const std::int64_t dateA = cursors[a].date();
+        const std::int64_t dateB = cursors[b].date();
+        return dateA != dateB ? dateA < dateB : a > b;
+    };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(after)> heap(after);
+    for (std::size_t i = 0; i < cursors.size(); ++i) {
+        if (!cursors[i].done()) heap.push(i);
+    }
+    while (!heap.empty() && into.rowIDs.size() < limit) {
+        const std::size_t next = heap.top();
+        heap.pop();
+        into.rowIDs.push_back(cursors[next].rowID());
+        into.dates.push_back(cursors[next].date());
+        cursors[next].advance();
+        if (!cursors[next].done()) heap.push(next);
+    }
+}
+
+class IndexVectorCursor {
+public:
+    explicit IndexVectorCursor(const StoreThreadIndex& index) : index_(&index) {}
+    [[nodiscard]] bool done() const { return position_ >= index_->rowIDs.size(); }
+    [[nodiscard]] std::int64_t date() const { return index_->dates[position_]; }
+    [[nodiscard]] std::int64_t rowID() const { return index_->rowIDs[position_]; }
+    void advance() { ++position_; }
+
+private:
+    const StoreThreadIndex* index_;
+    std::size_t position_ = 0;
+};
+
+// One account's index statement, stepped one kept row at a time. Every account's statement may
+// share one text while each keeps its own place, so each cursor of a text steps its own cached
+// copy of it, reset when the cursor ends.
+class IndexStatementCursor {
+public:
+    IndexStatementCursor(Connection& db, StoreThreadIndex::Statement statement, IndexRowTest keeps, std::size_t copy)
+        : statement_(std::move(statement)), running_(&db.cachedStatement(statement_.sql, copy)), keeps_(std::move(keeps)) {
+        running_->bind(statement_.bound());
+        advance();
+    }
+    IndexStatementCursor(IndexStatementCursor&& other) noexcept
+        : statement_(std::move(other.statement_)),
+          running_(std::exchange(other.running_, nullptr)),
+          keeps_(std::move(other.keeps_)),
+          done_(other.done_),
+          rowID_(other.rowID_),
+          date_(other.date_) {}
+    IndexStatementCursor& operator=(IndexStatementCursor&&) = delete;
+    ~IndexStatementCursor() {
+        if (running_) running_->reset();
+    }
+
+    [[nodiscard]] bool done() const { return done_; }
+    [[nodiscard]] std::int64_t date() const { return date_; }
+    [[nodiscard]] std::int64_t rowID() const { return rowID_; }
+    void advance() {
+        while (running_->step()) {
+            const Row row = running_->row();
+            if (keeps_ && !keeps_(row)) continue;
+            rowID_ = row.int64(0);
+            date_ = row.int64(1);
+            return;
+        }
+        done_ = true;
+    }
+
+private:
+    StoreThreadIndex::Statement statement_;  // owns the parameter names the binding refers to
+    velmo::Statement* running_;
+    IndexRowTest keeps_;
+    bool done_ = false;
+    std::int64_t rowID_ = 0;
+    std::int64_t date_ = 0;
+};
 
 }  // namespace
 
@@ -157,15 +257,15 @@ std::optional<StoreThreadIndex::Statement> StoreThreadIndex::statement(const Thr
                                                                      : kIndexPlainSource;
     const bool distinct = source == IndexSource::labelJoin && labelIDs.size() >= 2;
     if (counting) {
-        result.sql = std::string("SELECT t.stack, ") + (distinct ? "COUNT(DISTINCT t.rowid)" : "COUNT(*)") + " FROM " +
-                     std::string(from) + " WHERE " + indexJoined(conditions) + " GROUP BY t.stack";
+        result.sql = "SELECT " + prefix + ".stack, " + (distinct ? "COUNT(DISTINCT t.rowid)" : "COUNT(*)") + " FROM " +
+                     std::string(from) + " WHERE " + indexJoined(conditions) + " GROUP BY " + prefix + ".stack";
         return result;
     }
     const std::string_view order = source == IndexSource::space       ? kIndexSpaceOrder
                                    : source == IndexSource::labelJoin ? kIndexLabelOrder
                                                                       : kIndexPlainOrder;
-    result.sql = std::string("SELECT ") + (distinct ? "DISTINCT" : "") + " t.rowid, t.last_date,\n" +
-                 std::string(kIndexStackOrdinal) + (needsReply ? ", " + NeedsReplyQuery::newestMessage("t") : "") +
+    result.sql = std::string("SELECT ") + (distinct ? "DISTINCT" : "") + " t.rowid, " + prefix + ".last_date,\nCASE " +
+                 prefix + ".stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END" + (needsReply ? ", " + NeedsReplyQuery::newestMessage("t") : "") +
                  "\nFROM " + std::string(from) + " WHERE " + indexJoined(conditions) + " ORDER BY " + std::string(order);
     return result;
 }
@@ -174,19 +274,15 @@ std::vector<StoreThreadIndex> StoreThreadIndex::read(Connection& db, const Threa
                                                      const StoreMailbox& mailbox, Date now) {
     const std::vector<ThreadSection::ID> ids = sections(query.destination);
     std::vector<std::vector<StoreThreadIndex>> perSection(ids.size());
-    const std::string& sentLabelID = SystemLabels::gmail().sent;
     for (const auto& account : mailbox.addresses) {
         if (query.accountID && *query.accountID != account.first) continue;
         const auto statement = StoreThreadIndex::statement(query, account.first, mailbox, false, now);
         if (!statement) continue;
         std::vector<StoreThreadIndex> own;
         for (const auto& id : ids) own.push_back({id});
-        const std::set<std::string> me{account.second};
+        const IndexRowTest keeps = indexRowTest(query, account.second);
         db.forEachRow(statement->sql, statement->bound(), [&](const Row& row) {
-            if (query.filters.needsReply) {
-                const auto message = NeedsReplyQuery::message(row.optionalText(3), sentLabelID);
-                if (!message || !NeedsReply::evaluate(*message, me)) return;
-            }
+            if (keeps && !keeps(row)) return;
             const std::size_t section =
                 ids.size() > 1 ? static_cast<std::size_t>(std::clamp<std::int64_t>(row.int64(2), 0, 2)) : 0;
             own[section].rowIDs.push_back(row.int64(0));
@@ -199,44 +295,35 @@ std::vector<StoreThreadIndex> StoreThreadIndex::read(Connection& db, const Threa
     return result;
 }
 
+StoreThreadIndex StoreThreadIndex::readFirst(Connection& db, const ThreadQuery& query, const StoreMailbox& mailbox,
+                                             Date now, std::size_t limit) {
+    const std::vector<ThreadSection::ID> ids = sections(query.destination);
+    if (ids.size() != 1) throw std::invalid_argument("the first rows are read for a place of one section");
+    std::vector<IndexStatementCursor> cursors;
+    std::map<std::string, std::size_t> copies;
+    for (const auto& account : mailbox.addresses) {
+        if (query.accountID && *query.accountID != account.first) continue;
+        auto statement = StoreThreadIndex::statement(query, account.first, mailbox, false, now);
+        if (!statement) continue;
+        const std::size_t copy = copies[statement->sql]++;
+        cursors.emplace_back(db, std::move(*statement), indexRowTest(query, account.second), copy);
+    }
+    StoreThreadIndex result{ids.front()};
+    mergeIndexCursors(cursors, limit, result);
+    return result;
+}
+
 StoreThreadIndex StoreThreadIndex::merged(const std::vector<StoreThreadIndex>& indexes, ThreadSection::ID id) {
-    std::vector<const StoreThreadIndex*> filled;
+    std::vector<IndexVectorCursor> cursors;
     std::size_t total = 0;
     for (const auto& index : indexes) {
-        if (index.rowIDs.empty()) continue;
-        filled.push_back(&index);
+        cursors.emplace_back(index);
         total += index.rowIDs.size();
     }
     StoreThreadIndex result{std::move(id)};
-    if (filled.empty()) return result;
-    if (filled.size() == 1) {
-        result.rowIDs = filled.front()->rowIDs;
-        result.dates = filled.front()->dates;
-        return result;
-    }
-
-    // A heap of cursors: the greatest current date on top, the earlier index on equal dates.
-    struct Cursor {
-        std::size_t source;
-        std::size_t position;
-    };
-    const auto after = [&filled](const Cursor& a, const Cursor& b) {
-        const std::int64_t dateA = filled[a.source]->dates[a.position];
-        const std::int64_t dateB = filled[b.source]->dates[b.position];
-        return dateA != dateB ? dateA < dateB : a.source > b.source;
-    };
-    std::priority_queue<Cursor, std::vector<Cursor>, decltype(after)> heap(after);
-    for (std::size_t i = 0; i < filled.size(); ++i) heap.push(Cursor{i, 0});
     result.rowIDs.reserve(total);
     result.dates.reserve(total);
-    while (!heap.empty()) {
-        Cursor cursor = heap.top();
-        heap.pop();
-        const StoreThreadIndex& index = *filled[cursor.source];
-        result.rowIDs.push_back(index.rowIDs[cursor.position]);
-        result.dates.push_back(index.dates[cursor.position]);
-        if (++cursor.position < index.rowIDs.size()) heap.push(cursor);
-    }
+    mergeIndexCursors(cursors, std::numeric_limits<std::size_t>::max(), result);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // newest first, across all accounts. Rows are read later, page by page; the same statement
 // builder gives the per-stack counts of a place.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,14 @@ struct StoreThreadIndex {
     // section of the place in section order. Throws the database error; no partial index.
     [[nodiscard]] static std::vector<StoreThreadIndex> read(Connection& db, const ThreadQuery& query,
                                                             const StoreMailbox& mailbox, Date now);
+
+    // The first `limit` rows of a place of one section (a stack or the snoozed threads), as `read`
+    // gives them. Each account's statement is stepped only as far as the merge takes its rows, so
+    // with every source walking an index in date order a first page costs about a page, whatever
+    // the number of accounts and threads. Throws std::invalid_argument for the inbox, whose rows
+    // of all stacks come in one statement; the database error otherwise.
+    [[nodiscard]] static StoreThreadIndex readFirst(Connection& db, const ThreadQuery& query,
+                                                    const StoreMailbox& mailbox, Date now, std::size_t limit);
 
     // The per-account indexes of one section, newest first; on equal dates the earlier index
     // (the account with the smaller id) first.

@@ -45,7 +45,7 @@ StoreMailbox indexMailbox() {
 TEST(StoreThreadIndex, BuildsEachSourceAndFilter) {
     const std::string stackColumn = "CASE t.stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END";
     const std::string plain = "SELECT  t.rowid, t.last_date,\n" + stackColumn + "\nFROM thread t WHERE ";
-    const std::string space = "SELECT  t.rowid, t.last_date,\n" + stackColumn +
+    const std::string space = "SELECT  t.rowid, m.last_date,\nCASE m.stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END"
                               "\nFROM thread_space m CROSS JOIN thread t ON t.account_id = m.account_id AND "
                               "t.id = m.thread_id WHERE m.account_id = :account AND m.space_id = :space AND ";
     const std::string labelSource =
@@ -115,6 +115,11 @@ TEST(StoreThreadIndex, BuildsEachSourceAndFilter) {
                                              "z.account_id = t.account_id AND z.thread_id = t.id AND z.label_id IN "
                                              "(:label0, :label1)) ORDER BY m.last_date DESC",
                                      {{":account", "a"}, {":space", "s1"}, {":label0", "Z1"}, {":label1", "Z2"}}}},
+        {"space count", indexQuery(Destination::inbox(), "s1"), "a", true,
+         StoreThreadIndex::Statement{"SELECT m.stack, COUNT(*) FROM thread_space m CROSS JOIN thread t ON t.account_id "
+                                     "= m.account_id AND t.id = m.thread_id WHERE m.account_id = :account AND "
+                                     "m.space_id = :space AND m.in_inbox = 1 GROUP BY m.stack",
+                                     {{":account", "a"}, {":space", "s1"}}}},
         {"space snoozed without a snooze label", indexQuery(Destination::later(), "s1"), "b", true, std::nullopt},
         {"unknown space", indexQuery(Destination::inbox(), "s9"), "a", false, std::nullopt},
     };
@@ -213,6 +218,16 @@ protected:
     std::vector<StoreThreadIndex> readIndex(const ThreadQuery& query) {
         return read([&](Connection& db) { return StoreThreadIndex::read(db, query, StoreMailbox::load(db), kIndexNow); });
     }
+    // readFirst must give the first rows of what read gives.
+    void expectFirstRowsOfRead(const ThreadQuery& query, std::size_t limit) {
+        StoreThreadIndex expected = readIndex(query).at(0);
+        expected.rowIDs.resize(std::min(limit, expected.rowIDs.size()));
+        expected.dates.resize(expected.rowIDs.size());
+        EXPECT_EQ(read([&](Connection& db) {
+                      return StoreThreadIndex::readFirst(db, query, StoreMailbox::load(db), kIndexNow, limit);
+                  }),
+                  expected);
+    }
     std::map<std::string, std::int64_t> countIndex(const ThreadQuery& query, const std::string& account) {
         return read([&](Connection& db) {
             std::map<std::string, std::int64_t> counts;
@@ -243,6 +258,14 @@ TEST_F(StoreThreadIndexTest, InboxSplitsStacksAndMergesAccountsNewestFirst) {
     EXPECT_EQ(sections[2].id, ThreadSection::ID::stack(StackKind::low));
     EXPECT_EQ(sections[2].rowIDs, rowIDsOf({{"a", "a-odd"}}));
 
+    expectFirstRowsOfRead(indexQuery(Destination::stack(StackKind::mustSee)), 2);
+    expectFirstRowsOfRead(indexQuery(Destination::stack(StackKind::mustSee)), 10);
+    EXPECT_THROW(read([](Connection& db) {
+                     return StoreThreadIndex::readFirst(db, indexQuery(Destination::inbox()), StoreMailbox::load(db),
+                                                        kIndexNow, 2);
+                 }),
+                 std::invalid_argument);
+
     ThreadQuery onlyB = indexQuery(Destination::stack(StackKind::mustSee));
     onlyB.accountID = "b";
     const auto bSections = readIndex(onlyB);
@@ -271,6 +294,7 @@ TEST_F(StoreThreadIndexTest, SnoozedThreadWithTwoSnoozeLabelsIsListedAndCountedO
     addToSpace("a", "both");
     addToSpace("a", "back-in-inbox");
     EXPECT_EQ(readIndex(indexQuery(Destination::later(), "s1"))[0].rowIDs, rowIDsOf({{"a", "both"}}));
+    expectFirstRowsOfRead(indexQuery(Destination::later()), 1);
 }
 
 TEST_F(StoreThreadIndexTest, SpacePlaceReadsTheCopiesOfItsMembers) {
@@ -289,6 +313,7 @@ TEST_F(StoreThreadIndexTest, SpacePlaceReadsTheCopiesOfItsMembers) {
     unreadOfA.accountID = "a";
     unreadOfA.filters.unreadOnly = true;
     EXPECT_EQ(readIndex(unreadOfA)[0].rowIDs, rowIDsOf({{"a", "a-in"}}));
+    expectFirstRowsOfRead(indexQuery(Destination::stack(StackKind::fyi), "s1"), 1);
 
     EXPECT_EQ(readIndex(indexQuery(Destination::inbox(), "s9")),
               (std::vector<StoreThreadIndex>{{ThreadSection::ID::stack(StackKind::mustSee)},
@@ -351,9 +376,10 @@ TEST_F(StoreThreadIndexTest, NeedsReplyListsRecentInboxThreadsWaitingForTheUser)
         }
     });
 
-    ThreadQuery query = indexQuery(Destination::inbox());
+    ThreadQuery query = indexQuery(Destination::stack(StackKind::mustSee));
     query.filters.needsReply = true;
     EXPECT_EQ(readIndex(query)[0].rowIDs, rowIDsOf({{"a", "asks"}}));
+    expectFirstRowsOfRead(query, 1);
     EXPECT_EQ(countIndex(query, "a"), (std::map<std::string, std::int64_t>{{"mustSee", 4}}));
 }
 
@@ -368,13 +394,17 @@ TEST_F(StoreThreadIndexTest, EachSourceWalksAnIndexInDateOrder) {
         const char* name;
         ThreadQuery query;
         std::string index;
+        std::string thread;  // how a space's row reaches its thread
     } cases[] = {
-        {"plain inbox", indexQuery(Destination::inbox()), "INDEX thread_inbox ("},
-        {"plain stack", indexQuery(Destination::stack(StackKind::low)), "INDEX thread_inbox ("},
-        {"plain stack, unread", unreadStack, "INDEX thread_inbox ("},
-        {"space inbox", indexQuery(Destination::inbox(), "s1"), "INDEX thread_space_account_date ("},
-        {"space stack, unread", spaceStackUnread, "INDEX thread_space_account_date ("},
-        {"space snoozed", indexQuery(Destination::later(), "s1"), "INDEX thread_space_account_date ("},
+        {"plain inbox", indexQuery(Destination::inbox()), "INDEX thread_inbox (", ""},
+        {"plain stack", indexQuery(Destination::stack(StackKind::low)), "INDEX thread_inbox (", ""},
+        {"plain stack, unread", unreadStack, "INDEX thread_inbox (", ""},
+        {"space inbox", indexQuery(Destination::inbox(), "s1"), "COVERING INDEX thread_space_account_date (",
+         "SEARCH t USING COVERING INDEX sqlite_autoindex_thread_1 (account_id=? AND id=?)"},
+        {"space stack, unread", spaceStackUnread, "COVERING INDEX thread_space_account_date (",
+         "SEARCH t USING COVERING INDEX sqlite_autoindex_thread_1 (account_id=? AND id=?)"},
+        {"space snoozed", indexQuery(Destination::later(), "s1"), "COVERING INDEX thread_space_account_date (",
+         "SEARCH t USING COVERING INDEX sqlite_autoindex_thread_1 (account_id=? AND id=?)"},
     };
     const StoreMailbox mailbox = indexMailbox();
     for (const auto& c : cases) {
@@ -386,6 +416,7 @@ TEST_F(StoreThreadIndexTest, EachSourceWalksAnIndexInDateOrder) {
         for (const auto& step : plan) text += step.detail + "\n";
         SCOPED_TRACE(text);
         EXPECT_THAT(plan.front().detail, HasSubstr(c.index));
+        EXPECT_THAT(text, HasSubstr(c.thread));
         EXPECT_THAT(text, ::testing::Not(HasSubstr("TEMP B-TREE")));
     }
 
