@@ -265,8 +265,9 @@ std::optional<StoreThreadIndex::Statement> StoreThreadIndex::statement(const Thr
                                    : source == IndexSource::labelJoin ? kIndexLabelOrder
                                                                       : kIndexPlainOrder;
     result.sql = std::string("SELECT ") + (distinct ? "DISTINCT" : "") + " t.rowid, " + prefix + ".last_date,\nCASE " +
-                 prefix + ".stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END" + (needsReply ? ", " + NeedsReplyQuery::newestMessage("t") : "") +
-                 "\nFROM " + std::string(from) + " WHERE " + indexJoined(conditions) + " ORDER BY " + std::string(order);
+                 prefix + ".stack WHEN 'mustSee' THEN 0 WHEN 'fyi' THEN 1 ELSE 2 END" +
+                 (needsReply ? ", " + NeedsReplyQuery::newestMessage("t") : "") + "\nFROM " + std::string(from) +
+                 " WHERE " + indexJoined(conditions) + " ORDER BY " + std::string(order);
     return result;
 }
 
@@ -300,6 +301,7 @@ StoreThreadIndex StoreThreadIndex::readFirst(Connection& db, const ThreadQuery& 
     const std::vector<ThreadSection::ID> ids = sections(query.destination);
     if (ids.size() != 1) throw std::invalid_argument("the first rows are read for a place of one section");
     std::vector<IndexStatementCursor> cursors;
+    cursors.reserve(mailbox.addresses.size());
     std::map<std::string, std::size_t> copies;
     for (const auto& account : mailbox.addresses) {
         if (query.accountID && *query.accountID != account.first) continue;
