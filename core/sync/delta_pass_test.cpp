@@ -111,6 +111,17 @@ TEST_F(DeltaPassTest, AppliesEachPageOfChangesInOneWriteAndMovesTheHistoryID) {
     EXPECT_EQ(writerTexts("SELECT state FROM delta_states"), std::vector<std::string>{"idle"});
 }
 
+TEST_F(DeltaPassTest, NewMessagesOfAThreadStoredNewerThanTheirChangeAreNotWritten) {
+    syncedEngine();
+    writeSql("UPDATE thread SET history_id = '99999999' WHERE id = 't1'");
+    addMessage("m20", "t1", {"INBOX"});
+    addMessage("m21", "t3", {"INBOX"});
+    const SyncReport report = run(engine->deltaPass(account()));
+    EXPECT_EQ(report.messagesWritten, 1);
+    EXPECT_EQ(texts("SELECT id FROM message WHERE id IN ('m20', 'm21')"), std::vector<std::string>{"m21"});
+    EXPECT_EQ(accountHistory(), server.mailbox().historyId());
+}
+
 TEST_F(DeltaPassTest, OnlyAFetchSlowerThanTheIndicatorsWaitShowsTheStateDelta) {
     const struct {
         const char* name;
