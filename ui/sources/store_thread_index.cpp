@@ -164,13 +164,6 @@ private:
 
 }  // namespace
 
-SqlArguments StoreThreadIndex::Statement::bound() const {
-    SqlArguments result;
-    result.reserve(arguments.size());
-    for (const auto& argument : arguments) result.emplace_back(argument.first, argument.second);
-    return result;
-}
-
 std::vector<std::string> snoozeLabelIDs(const std::vector<StoreLabelKey>& keys, std::string_view accountID) {
     std::vector<std::string> ids;
     for (const auto& key : keys) {

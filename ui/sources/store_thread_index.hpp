@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sqlite/sql_value.hpp"
+#include "ui/sources/store_statement.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
 #include "ui/values/thread_query.hpp"
 
@@ -24,17 +24,8 @@ struct StoreMailbox;
 struct StoreThreadIndex {
     using Date = std::chrono::system_clock::time_point;
 
-    // One account's statement for a place: its text and its arguments in the order their
-    // parameters appear. Arguments are bound by name, never spliced into the text.
-    struct Statement {
-        std::string sql{};
-        std::vector<std::pair<std::string, SqlValue>> arguments{};
-
-        // The arguments as the connection binds them; valid while this statement lives.
-        [[nodiscard]] SqlArguments bound() const;
-
-        bool operator==(const Statement&) const = default;
-    };
+    // One account's statement for a place.
+    using Statement = StoreStatement;
 
     ThreadSection::ID id;
     std::vector<std::int64_t> rowIDs{};  // `thread` rowids in list order
