@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ using ::testing::HasSubstr;
 using IndexArguments = std::vector<std::pair<std::string, SqlValue>>;
 
 // 2026-11-01 12:00 UTC; thread dates below are close to it.
-const StoreThreadIndex::Date kIndexNow = Timestamp{1'793'534'400'000}.date();
+const StoreThreadIndex::Date kIndexNow{std::chrono::milliseconds(1'793'534'400'000)};
 constexpr std::int64_t kIndexDay = 86'400'000;
 
 ThreadQuery indexQuery(Destination destination, std::optional<std::string> spaceID = std::nullopt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 using RowsDate = ThreadSummaryRows::Date;
 
 const std::int64_t kRowsNow = 1'793'534'400'000;
-const RowsDate kRowsNowDate = Timestamp{kRowsNow}.date();
+const RowsDate kRowsNowDate{std::chrono::milliseconds(kRowsNow)};
 constexpr std::int64_t kRowsMinute = 60'000;
 
 class ThreadSummaryRowsTest : public StoreFixture {
