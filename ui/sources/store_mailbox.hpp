@@ -1,6 +1,8 @@
 #pragma once
 // The small facts every snapshot of the store-backed inbox starts from: the spaces in sidebar
 // order with their icon, tint and labels, the snooze labels, and each account's own address.
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hash/hash_fields.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 
@@ -51,3 +54,10 @@ struct StoreMailbox {
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::StoreLabelKey> {
+    std::size_t operator()(const velmo::StoreLabelKey& key) const noexcept {
+        return velmo::hashFields(key.accountID, key.labelID);
+    }
+};

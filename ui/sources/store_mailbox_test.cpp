@@ -64,6 +64,9 @@ TEST_F(StoreMailboxTest, ReadsSpacesLabelsSnoozeLabelsAndAddresses) {
     EXPECT_EQ(mailbox.snoozeLabelSet, (std::set<StoreLabelKey>{{"a", "Z0"}, {"a", "Z2"}, {"b", "Z1"}}));
     EXPECT_EQ(mailbox.addresses, (std::map<std::string, std::string>{{"a", "ann@example.com"}, {"b", "bea@example.com"}}));
 
+    EXPECT_EQ(std::hash<StoreLabelKey>{}({"a", "L3"}), std::hash<StoreLabelKey>{}({"a", "L3"}));
+    EXPECT_NE(std::hash<StoreLabelKey>{}({"a", "L3"}), std::hash<StoreLabelKey>{}({"a3", "L"}));
+
     ASSERT_NE(mailbox.space("s-work"), nullptr);
     EXPECT_EQ(mailbox.space("s-work")->name, "Work");
     EXPECT_EQ(mailbox.space("s-none"), nullptr);
