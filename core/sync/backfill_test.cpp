@@ -143,6 +143,28 @@ TEST_F(BackfillTest, APageThatKeepsFailingIsPassedOverOnItsThirdRunUnlessOnlyRat
     }
 }
 
+TEST_F(BackfillTest, TheEndOfTheWalkDecidesAgainTheQuietThreadsOfPeopleTheUserWroteTo) {
+    server.mailbox().addMessage({.id = "m30",
+                                 .threadId = "t30",
+                                 .labelIds = {"INBOX", "CATEGORY_UPDATES"},
+                                 .headers = {{"From", "Zed <zed@example.org>"}, {"Subject", "Status"}},
+                                 .text = "All green.\r\n",
+                                 .internalDate = 1750000000000});
+    server.mailbox().addMessage({.id = "m31",
+                                 .threadId = "t31",
+                                 .labelIds = {"SENT"},
+                                 .headers = {{"From", "ann@example.com"}, {"To", "zed@example.org"}, {"Subject", "Hi"}},
+                                 .text = "Hello Zed.\r\n",
+                                 .internalDate = 1000000000000});
+    (void)walk(1, false);
+    const std::vector<std::string> before = texts("SELECT stack FROM thread WHERE id = 't30'");
+    (void)walk(0, true);
+    EXPECT_EQ(number("SELECT count(*) FROM written_to WHERE email = 'zed@example.org'"), 1)
+        << "learned from the oldest page, after the thread was decided";
+    EXPECT_EQ(before, std::vector<std::string>{"fyi"});
+    EXPECT_EQ(texts("SELECT stack FROM thread WHERE id = 't30'"), std::vector<std::string>{"mustSee"});
+}
+
 TEST_F(BackfillTest, ARefusedPageTokenStartsTheWalkOverAtTheNewestPage) {
     writeSql("UPDATE account SET backfill_page = 'gone'");
     EXPECT_EQ(walk(2, false),
