@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/queries/remote_mail_searching.hpp"
 #include "core/store/account.hpp"
 #include "core/store/store.hpp"
 #include "core/store/sync_state.hpp"
@@ -52,7 +53,7 @@ struct PhaseTimer;
 // guardStep, which records the failure on the account row; every sync write is one transaction
 // through withWriter. Public operations run on the engine's strand and may be called from any
 // executor; the engine's tasks hold it alive while they run, so it is made only as a shared_ptr.
-class SyncEngine : public Actor, public std::enable_shared_from_this<SyncEngine> {
+class SyncEngine : public Actor, public RemoteMailSearching, public std::enable_shared_from_this<SyncEngine> {
 public:
     // The work the engine schedules but whose body lives with its own step: the first pass of an
     // account and the later change passes, a body-loading round, the walk of older mail and the
@@ -224,6 +225,14 @@ public:
     // loadAccount throws, and the Gmail and store errors; records nothing on the account row.
     [[nodiscard]] asio::awaitable<std::string> spaceLabelID(std::string spaceID);
 
+    // Gmail's search for this account: the matching threads' ids in Gmail's order, after the
+    // threads the store did not hold are fetched and stored (stored ones are not refreshed; one
+    // that could not be fetched is still returned). An empty query or a limit of 0 or less gives
+    // none without a read or a call. Throws SyncError notReady before the first inbox pass has
+    // ended, what loadAccount throws, and the Gmail and store errors; records nothing on the
+    // account row.
+    [[nodiscard]] asio::awaitable<std::vector<std::string>> search(SearchQuery query, std::int64_t limit) override;
+
     // The file of an attachment row of this account: the recorded file while it exists, else the
     // bytes fetched from Gmail (by a refetch of the message when the id is stale or made up),
     // written under the attachments directory, marked as a mail attachment and recorded on the
@@ -251,7 +260,7 @@ public:
     // Whether the account has a thread in the inbox; inside the caller's read.
     [[nodiscard]] static bool hasInboxThreads(Connection& db, const std::string& accountID);
 
-    [[nodiscard]] const std::string& accountID() const noexcept { return accountID_; }
+    [[nodiscard]] const std::string& accountID() const noexcept override { return accountID_; }
     [[nodiscard]] const Store& store() const noexcept { return store_; }
     [[nodiscard]] const GmailSource& source() const noexcept { return source_; }
     [[nodiscard]] const MailboxTraits& traits() const noexcept { return traits_; }

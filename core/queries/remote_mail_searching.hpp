@@ -1,0 +1,30 @@
+#pragma once
+// Gmail's own search for one account, asked by the mail search beside the local one.
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/queries/search_query.hpp"
+
+namespace velmo {
+
+class RemoteMailSearching {
+public:
+    virtual ~RemoteMailSearching() = default;
+
+    // The account this searcher serves; the mail search keeps one searcher per account.
+    [[nodiscard]] virtual const std::string& accountID() const noexcept = 0;
+    // The ids of the matching threads, at most `limit`, in the order Gmail gave them. Every thread
+    // returned that the mail database did not hold is stored before the answer comes, so each id
+    // can be read from the `thread` table right afterwards. Throws what the search met.
+    [[nodiscard]] virtual asio::awaitable<std::vector<std::string>> search(SearchQuery query, std::int64_t limit) = 0;
+
+protected:
+    RemoteMailSearching() = default;
+    RemoteMailSearching(const RemoteMailSearching&) = default;
+    RemoteMailSearching& operator=(const RemoteMailSearching&) = default;
+};
+
+}  // namespace velmo
