@@ -449,6 +449,13 @@ constexpr std::string_view kSpaceAccountOrder = R"sql(
 CREATE INDEX thread_space_account_date ON thread_space (account_id, space_id, in_inbox, last_date DESC, stack, is_unread, thread_id);
 )sql";
 
+// The snoozed threads of one account are read newest first for the thread list's first page: this
+// index walks the account's archived threads in date order and carries the thread id the walk looks
+// the thread's labels up by, so the walk never reads the thread rows.
+constexpr std::string_view kArchiveOrder = R"sql(
+CREATE INDEX thread_archive_account_date ON thread (account_id, last_date DESC, id, in_inbox) WHERE in_inbox = 0;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -476,6 +483,7 @@ const std::vector<Migration>& storeMigrations() {
         {"022_todo_steps", std::string(kTodoSteps)},
         {"023_inbox_order", std::string(kInboxOrder)},
         {"024_space_account_order", std::string(kSpaceAccountOrder)},
+        {"025_archive_order", std::string(kArchiveOrder)},
     };
     return migrations;
 }

@@ -24,6 +24,7 @@ const std::vector<std::string> kMigrationNames = {
     "019_todos",          "020_tone_profile",   "021_space_icon_color",   "022_todo_steps",
     "023_inbox_order",
     "024_space_account_order",
+    "025_archive_order",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -241,6 +242,7 @@ thread
   has_attachment INTEGER NOT NULL
   history_id TEXT
   FOREIGN KEY (account_id) REFERENCES account (id) ON DELETE CASCADE
+  INDEX thread_archive_account_date (account_id, last_date DESC, id, in_inbox) WHERE in_inbox = 0
   INDEX thread_inbox (account_id, in_inbox, stack, last_date DESC)
   INDEX thread_inbox_account_date (account_id, last_date DESC) WHERE in_inbox = 1
   INDEX thread_inbox_stack_date (stack, last_date DESC, account_id, in_inbox) WHERE in_inbox = 1

@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 22u);
+    ASSERT_EQ(storeMigrations().size(), 23u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "024_space_account_order");
+    EXPECT_EQ(storeMigrations().back().name, "025_archive_order");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -35,6 +35,10 @@ constexpr std::string_view kIndexPlainOrder = "t.stack, t.last_date DESC";
 
 enum class IndexSource { space, labelJoin, plain };
 
+// How many archived threads the snoozed walk looks at per row asked for before it turns to the
+// labels' rows: enough for a place where one archived thread in 32 is snoozed.
+constexpr std::size_t kSnoozeWalkPerRow = 32;
+
 // LIKE's escape character is the backslash: it goes before every "%", "_" and backslash.
 std::string indexLikePattern(std::string_view address) {
     std::string pattern = "%";
@@ -119,18 +123,35 @@ private:
 
 // One account's index statement, stepped one kept row at a time. Every account's statement may
 // share one text while each keeps its own place, so each cursor of a text steps its own cached
-// copy of it, reset when the cursor ends.
+// copy of it (`copies` counts the copies taken per text), reset when the cursor ends.
+//
+// A cursor over an archive walk gets the archived threads in date order only and gives the
+// marked ones of each date newest row id first, as the index form orders them. It walks whole
+// dates until it has looked at `walkLimit` threads, then steps `rest` (the index form) for the
+// threads older than the last date it walked.
 class IndexStatementCursor {
 public:
-    IndexStatementCursor(Connection& db, StoreThreadIndex::Statement statement, IndexRowTest keeps, std::size_t copy)
-        : statement_(std::move(statement)), running_(&db.cachedStatement(statement_.sql, copy)), keeps_(std::move(keeps)) {
-        running_->bind(statement_.bound());
-        advance();
-    }
+    IndexStatementCursor(Connection& db, StoreThreadIndex::Statement statement, IndexRowTest keeps,
+                         std::map<std::string, std::size_t>& copies)
+        : IndexStatementCursor(db, std::move(statement), std::move(keeps), copies, std::nullopt, 0) {}
+    IndexStatementCursor(Connection& db, StoreThreadIndex::Statement walk, StoreThreadIndex::Statement rest,
+                         std::map<std::string, std::size_t>& copies, std::size_t walkLimit)
+        : IndexStatementCursor(db, std::move(walk), {}, copies, std::move(rest), walkLimit) {}
     IndexStatementCursor(IndexStatementCursor&& other) noexcept
-        : statement_(std::move(other.statement_)),
+        : db_(other.db_),
+          copies_(other.copies_),
+          statement_(std::move(other.statement_)),
           running_(std::exchange(other.running_, nullptr)),
           keeps_(std::move(other.keeps_)),
+          rest_(std::move(other.rest_)),
+          walkLimit_(other.walkLimit_),
+          walked_(other.walked_),
+          archiveDone_(other.archiveDone_),
+          held_(other.held_),
+          run_(std::move(other.run_)),
+          runPosition_(other.runPosition_),
+          runDate_(other.runDate_),
+          walkedBefore_(other.walkedBefore_),
           done_(other.done_),
           rowID_(other.rowID_),
           date_(other.date_) {}
@@ -143,8 +164,21 @@ public:
     [[nodiscard]] std::int64_t date() const { return date_; }
     [[nodiscard]] std::int64_t rowID() const { return rowID_; }
     void advance() {
+        if (rest_) {
+            if (runPosition_ < run_.size() || walkDate()) {
+                rowID_ = run_[runPosition_++];
+                date_ = runDate_;
+                return;
+            }
+            if (!rest_) {
+                done_ = true;
+                return;
+            }
+            turnToRest();
+        }
         while (running_->step()) {
             const Row row = running_->row();
+            if (walkedBefore_ && row.int64(1) >= *walkedBefore_) continue;
             if (keeps_ && !keeps_(row)) continue;
             rowID_ = row.int64(0);
             date_ = row.int64(1);
@@ -154,13 +188,111 @@ public:
     }
 
 private:
+    struct Walked {
+        std::int64_t rowID;
+        std::int64_t date;
+        bool marked;
+    };
+
+    IndexStatementCursor(Connection& db, StoreThreadIndex::Statement statement, IndexRowTest keeps,
+                         std::map<std::string, std::size_t>& copies, std::optional<StoreThreadIndex::Statement> rest,
+                         std::size_t walkLimit)
+        : db_(&db),
+          copies_(&copies),
+          statement_(std::move(statement)),
+          running_(start(statement_)),
+          keeps_(std::move(keeps)),
+          rest_(std::move(rest)),
+          walkLimit_(walkLimit) {
+        advance();
+    }
+
+    velmo::Statement* start(const StoreThreadIndex::Statement& statement) {
+        velmo::Statement* running = &db_->cachedStatement(statement.sql, (*copies_)[statement.sql]++);
+        running->bind(statement.bound());
+        return running;
+    }
+
+    // A finished statement must not be stepped again: SQLite would start it over.
+    std::optional<Walked> nextWalked() {
+        if (held_) return std::exchange(held_, std::nullopt);
+        if (archiveDone_ || !running_->step()) {
+            archiveDone_ = true;
+            return std::nullopt;
+        }
+        ++walked_;
+        const Row row = running_->row();
+        return Walked{row.int64(0), row.int64(1), row.int64(2) != 0};
+    }
+
+    // The marked threads of the next walked date with any, into `run_`. False when the walk has
+    // ended: the archive is done (`rest_` then cleared, nothing follows) or the limit is reached.
+    bool walkDate() {
+        for (;;) {
+            run_.clear();
+            runPosition_ = 0;
+            if (walked_ >= walkLimit_) return false;
+            const std::optional<Walked> first = nextWalked();
+            if (!first) {
+                rest_.reset();
+                return false;
+            }
+            runDate_ = first->date;
+            if (first->marked) run_.push_back(first->rowID);
+            while (auto next = nextWalked()) {
+                if (next->date != runDate_) {
+                    held_ = next;
+                    break;
+                }
+                if (next->marked) run_.push_back(next->rowID);
+            }
+            walkedBefore_ = runDate_;
+            if (!run_.empty()) {
+                std::sort(run_.begin(), run_.end(), std::greater<>());
+                return true;
+            }
+        }
+    }
+
+    void turnToRest() {
+        running_->reset();
+        running_ = nullptr;
+        statement_ = std::move(*rest_);
+        rest_.reset();
+        running_ = start(statement_);
+    }
+
+    Connection* db_;
+    std::map<std::string, std::size_t>* copies_;
     StoreThreadIndex::Statement statement_;  // owns the parameter names the binding refers to
     velmo::Statement* running_;
     IndexRowTest keeps_;
+    std::optional<StoreThreadIndex::Statement> rest_;  // while walking the archive
+    std::size_t walkLimit_;
+    std::size_t walked_ = 0;
+    bool archiveDone_ = false;
+    std::optional<Walked> held_{};           // the first thread of the next date
+    std::vector<std::int64_t> run_{};        // the marked threads of the date walked last
+    std::size_t runPosition_ = 0;
+    std::int64_t runDate_ = 0;
+    std::optional<std::int64_t> walkedBefore_{};  // every archived thread of this date or later was walked
     bool done_ = false;
     std::int64_t rowID_ = 0;
     std::int64_t date_ = 0;
 };
+
+// Whether the account holds at least `count` rows of its snooze labels; reads at most that many.
+bool snoozeRowsReach(Connection& db, std::string_view accountID, const std::vector<std::string>& labelIDs,
+                     std::size_t count) {
+    std::vector<std::pair<std::string, SqlValue>> arguments{{":account", std::string(accountID)}};
+    const std::string labels = indexLabelList(labelIDs, arguments);
+    arguments.emplace_back(":count", static_cast<std::int64_t>(count));
+    const StoreThreadIndex::Statement statement{
+        "SELECT COUNT(*) FROM (SELECT 1 FROM thread_label WHERE account_id = :account AND label_id IN (" + labels +
+            ") LIMIT :count)",
+        std::move(arguments)};
+    return db.fetchInt64(statement.sql, statement.bound()).value_or(0) >= static_cast<std::int64_t>(count);
+}
 
 }  // namespace
 
@@ -264,6 +396,27 @@ std::optional<StoreThreadIndex::Statement> StoreThreadIndex::statement(const Thr
     return result;
 }
 
+std::optional<StoreThreadIndex::Statement> StoreThreadIndex::archiveWalk(const ThreadQuery& query,
+                                                                         std::string_view accountID,
+                                                                         const StoreMailbox& mailbox) {
+    if (!std::holds_alternative<Destination::Later>(query.destination.value) || query.spaceID ||
+        query.filters.isActive()) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> labelIDs = snoozeLabelIDs(mailbox.snoozeLabels, accountID);
+    if (labelIDs.empty()) return std::nullopt;
+    Statement result;
+    result.arguments.emplace_back(":account", std::string(accountID));
+    const std::string labels = indexLabelList(labelIDs, result.arguments);
+    // thread_archive_account_date gives the dates in order and holds every column read here; the
+    // reader puts the threads of one date in row id order, so no sorter sees the walk. The labels'
+    // thread ids are gathered once and probed per thread.
+    result.sql = "SELECT t.rowid, t.last_date,\nt.id IN (SELECT z.thread_id FROM thread_label z WHERE z.account_id = :account "
+                 "AND z.label_id IN (" + labels + "))\nFROM thread t WHERE t.account_id = :account AND t.in_inbox = 0 "
+                 "ORDER BY t.last_date DESC";
+    return result;
+}
+
 std::vector<StoreThreadIndex> StoreThreadIndex::read(Connection& db, const ThreadQuery& query,
                                                      const StoreMailbox& mailbox, Date now) {
     const std::vector<ThreadSection::ID> ids = sections(query.destination);
@@ -293,15 +446,20 @@ StoreThreadIndex StoreThreadIndex::readFirst(Connection& db, const ThreadQuery& 
                                              Date now, std::size_t limit) {
     const std::vector<ThreadSection::ID> ids = sections(query.destination);
     if (ids.size() != 1) throw std::invalid_argument("the first rows are read for a place of one section");
+    std::map<std::string, std::size_t> copies;
     std::vector<IndexStatementCursor> cursors;
     cursors.reserve(mailbox.addresses.size());
-    std::map<std::string, std::size_t> copies;
     for (const auto& account : mailbox.addresses) {
         if (query.accountID && *query.accountID != account.first) continue;
         auto statement = StoreThreadIndex::statement(query, account.first, mailbox, false, now);
         if (!statement) continue;
-        const std::size_t copy = copies[statement->sql]++;
-        cursors.emplace_back(db, std::move(*statement), indexRowTest(query, account.second), copy);
+        auto walk = archiveWalk(query, account.first, mailbox);
+        if (walk && limit > 0 &&
+            snoozeRowsReach(db, account.first, snoozeLabelIDs(mailbox.snoozeLabels, account.first), limit)) {
+            cursors.emplace_back(db, std::move(*walk), std::move(*statement), copies, limit * kSnoozeWalkPerRow);
+        } else {
+            cursors.emplace_back(db, std::move(*statement), indexRowTest(query, account.second), copies);
+        }
     }
     StoreThreadIndex result{ids.front()};
     mergeIndexCursors(cursors, limit, result);

@@ -41,6 +41,14 @@ struct StoreThreadIndex {
     [[nodiscard]] static std::optional<Statement> statement(const ThreadQuery& query, std::string_view accountID,
                                                             const StoreMailbox& mailbox, bool counting, Date now);
 
+    // One account's walk of the snoozed place newest first: every archived thread in date order
+    // (row id, last date) with a third column telling whether it carries one of the account's
+    // snooze labels. `readFirst` steps it in place of the index form, which sorts every
+    // snoozed thread, when the account holds at least a page of snooze-labelled rows. None for any
+    // other place, a filtered one, or an account without a snooze label.
+    [[nodiscard]] static std::optional<Statement> archiveWalk(const ThreadQuery& query, std::string_view accountID,
+                                                              const StoreMailbox& mailbox);
+
     // Inside the caller's read: every account's index form, merged per section, one index per
     // section of the place in section order. Throws the database error; no partial index.
     [[nodiscard]] static std::vector<StoreThreadIndex> read(Connection& db, const ThreadQuery& query,
@@ -49,8 +57,12 @@ struct StoreThreadIndex {
     // The first `limit` rows of a place of one section (a stack or the snoozed threads), as `read`
     // gives them. Each account's statement is stepped only as far as the merge takes its rows, so
     // with every source walking an index in date order a first page costs about a page, whatever
-    // the number of accounts and threads. Throws std::invalid_argument for the inbox, whose rows
-    // of all stacks come in one statement; the database error otherwise.
+    // the number of accounts and threads. An account with fewer snooze-labelled rows than `limit`
+    // sorts them (the index form); one with more walks its archive (`archiveWalk`) for at most 32
+    // archived threads per row asked for, then goes on with the index form past the last thread
+    // walked, so sparse snoozed threads in a large archive cost the walk and the sort, never a
+    // walk of the whole archive. Throws std::invalid_argument for the inbox, whose rows of all
+    // stacks come in one statement; the database error otherwise.
     [[nodiscard]] static StoreThreadIndex readFirst(Connection& db, const ThreadQuery& query,
                                                     const StoreMailbox& mailbox, Date now, std::size_t limit);
 

@@ -135,6 +135,34 @@ TEST(StoreThreadIndex, BuildsEachSourceAndFilter) {
     }
 }
 
+TEST(StoreThreadIndex, ArchiveWalkOnlyForTheUnfilteredSnoozedPlace) {
+    ThreadQuery unread = indexQuery(Destination::later());
+    unread.filters.unreadOnly = true;
+    const StoreMailbox mailbox = indexMailbox();
+    const auto walk = StoreThreadIndex::archiveWalk(indexQuery(Destination::later()), "a", mailbox);
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->sql,
+              "SELECT t.rowid, t.last_date,\nt.id IN (SELECT z.thread_id FROM thread_label z WHERE z.account_id = "
+              ":account AND z.label_id IN (:label0, :label1))\nFROM thread t WHERE t.account_id = :account AND "
+              "t.in_inbox = 0 ORDER BY t.last_date DESC");
+    EXPECT_EQ(walk->arguments, (IndexArguments{{":account", "a"}, {":label0", "Z1"}, {":label1", "Z2"}}));
+
+    const struct {
+        const char* name;
+        ThreadQuery query;
+        const char* account;
+    } none[] = {
+        {"filtered", unread, "a"},
+        {"space", indexQuery(Destination::later(), "s1"), "a"},
+        {"stack", indexQuery(Destination::stack(StackKind::fyi)), "a"},
+        {"no snooze label", indexQuery(Destination::later()), "b"},
+    };
+    for (const auto& c : none) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(StoreThreadIndex::archiveWalk(c.query, c.account, mailbox));
+    }
+}
+
 TEST(StoreThreadIndex, SnoozeLabelIDsKeepTheKeysOrder) {
     const std::vector<StoreLabelKey> keys{{"b", "Z9"}, {"a", "Z2"}, {"a", "Z1"}};
     EXPECT_EQ(snoozeLabelIDs(keys, "a"), (std::vector<std::string>{"Z2", "Z1"}));
@@ -224,10 +252,12 @@ protected:
         StoreThreadIndex expected = readIndex(query).at(0);
         expected.rowIDs.resize(std::min(limit, expected.rowIDs.size()));
         expected.dates.resize(expected.rowIDs.size());
-        EXPECT_EQ(read([&](Connection& db) {
-                      return StoreThreadIndex::readFirst(db, query, StoreMailbox::load(db), kIndexNow, limit);
-                  }),
-                  expected);
+        const StoreThreadIndex first = read([&](Connection& db) {
+            return StoreThreadIndex::readFirst(db, query, StoreMailbox::load(db), kIndexNow, limit);
+        });
+        EXPECT_EQ(first.id, expected.id);
+        EXPECT_EQ(first.rowIDs, expected.rowIDs);
+        EXPECT_EQ(first.dates, expected.dates);
     }
     std::map<std::string, std::int64_t> countIndex(const ThreadQuery& query, const std::string& account) {
         return read([&](Connection& db) {
@@ -296,6 +326,58 @@ TEST_F(StoreThreadIndexTest, SnoozedThreadWithTwoSnoozeLabelsIsListedAndCountedO
     addToSpace("a", "back-in-inbox");
     EXPECT_EQ(readIndex(indexQuery(Destination::later(), "s1"))[0].rowIDs, rowIDsOf({{"a", "both"}}));
     expectFirstRowsOfRead(indexQuery(Destination::later()), 1);
+}
+
+// The first page of the snoozed place walks each account's archive newest first, gives up on the
+// walk after 32 archived threads per row asked for and goes on from the labels' rows; an account
+// with fewer snooze-labelled rows than asked for sorts those. Whatever the way, the rows are the
+// first rows of the full read: the limits below meet each way and their changes of way.
+TEST_F(StoreThreadIndexTest, SnoozedFirstRowsWalkTheArchiveAndGiveTheFullReadsOrder) {
+    write([](Connection& db) {
+        db.execute("INSERT INTO label (account_id, id, name, type, role) VALUES ('b', 'Zb', 'Snoozed', 'user', "
+                   "'snoozed')");
+    });
+    std::vector<IndexThread> threads;
+    std::int64_t age = 1000;
+    const auto archived = [&threads, &age](const std::string& id) {
+        threads.push_back({"a", id, age, Stack::fyi, false});
+        age += 10;
+    };
+    threads.push_back({"a", "woke", 10, Stack::fyi, true});  // snoozed label, back in the inbox
+    for (int i = 0; i < 93; ++i) archived("new-" + std::to_string(i));
+    // Six threads of one date, across the point where a walk for three rows gives up, stored out
+    // of id order; two are snoozed, one of them under both labels.
+    for (const char* id : {"tie-2", "tie-1", "tie-4", "tie-3", "tie-6", "tie-5"}) {
+        threads.push_back({"a", id, age, Stack::fyi, false});
+    }
+    age += 10;
+    for (int i = 0; i < 5; ++i) archived("old-" + std::to_string(i));
+    threads.push_back({"b", "b-tie", age - 10, Stack::low, false});  // the date of old-4
+    threads.push_back({"b", "b-new", 500, Stack::low, false});
+    threads.push_back({"b", "b-old", age + 5000, Stack::low, false});
+    threads.push_back({"b", "b-plain", 400, Stack::low, false});
+    addIndexThreads(threads);
+    for (const char* id : {"woke", "tie-1", "tie-4", "old-0", "old-1", "old-2", "old-3", "old-4"}) {
+        labelThread("a", id, "Z1");
+    }
+    labelThread("a", "tie-4", "Z2");
+    labelThread("a", "old-2", "Z2");
+    for (const char* id : {"b-tie", "b-new", "b-old"}) labelThread("b", id, "Zb");
+
+    const ThreadQuery later = indexQuery(Destination::later());
+    const StoreThreadIndex full = readIndex(later).at(0);
+    EXPECT_EQ(full.rowIDs, rowIDsOf({{"b", "b-new"}, {"a", "tie-4"}, {"a", "tie-1"}, {"a", "old-0"}, {"a", "old-1"},
+                                     {"a", "old-2"}, {"a", "old-3"}, {"a", "old-4"}, {"b", "b-tie"}, {"b", "b-old"}}));
+    for (std::size_t limit = 0; limit <= full.rowIDs.size() + 1; ++limit) {
+        SCOPED_TRACE(limit);
+        expectFirstRowsOfRead(later, limit);
+    }
+    ThreadQuery onlyA = later;
+    onlyA.accountID = "a";
+    for (std::size_t limit = 1; limit <= 8; ++limit) {
+        SCOPED_TRACE(limit);
+        expectFirstRowsOfRead(onlyA, limit);
+    }
 }
 
 TEST_F(StoreThreadIndexTest, SpacePlaceReadsTheCopiesOfItsMembers) {
@@ -384,8 +466,9 @@ TEST_F(StoreThreadIndexTest, NeedsReplyListsRecentInboxThreadsWaitingForTheUser)
     EXPECT_EQ(countIndex(query, "a"), (std::map<std::string, std::int64_t>{{"mustSee", 4}}));
 }
 
-// Each source walks an index newest first, so a page costs the page, not a sort of the source;
-// the snoozed place starts from its labels' rows and sorts only those.
+// Each source walks an index newest first, so a page costs the page, not a sort of the source.
+// The snoozed place's full read starts from its labels' rows and sorts only those; its first page
+// walks the archive in date order, probing the labels' thread ids gathered once.
 TEST_F(StoreThreadIndexTest, EachSourceWalksAnIndexInDateOrder) {
     ThreadQuery unreadStack = indexQuery(Destination::stack(StackKind::fyi));
     unreadStack.filters.unreadOnly = true;
@@ -428,6 +511,15 @@ TEST_F(StoreThreadIndexTest, EachSourceWalksAnIndexInDateOrder) {
     EXPECT_THAT(text, HasSubstr("SEARCH l USING COVERING INDEX thread_label_by_label (account_id=? AND label_id=?)"));
     EXPECT_THAT(text, HasSubstr("SEARCH t USING INDEX sqlite_autoindex_thread_1 (account_id=? AND id=?)"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("SCAN")));
+
+    const auto walk = StoreThreadIndex::archiveWalk(indexQuery(Destination::later()), "a", mailbox);
+    const auto walkPlan = read([&](Connection& db) { return detail::queryPlan(db, walk->sql); });
+    std::string walkText;
+    for (const auto& step : walkPlan) walkText += step.detail + "\n";
+    SCOPED_TRACE(walkText);
+    EXPECT_EQ(walkPlan.front().detail, "SEARCH t USING COVERING INDEX thread_archive_account_date (account_id=?)");
+    EXPECT_THAT(walkText, HasSubstr("SEARCH z USING COVERING INDEX thread_label_by_label (account_id=? AND label_id=?)"));
+    EXPECT_THAT(walkText, ::testing::Not(HasSubstr("TEMP B-TREE")));
 }
 
 }  // namespace
