@@ -1,9 +1,11 @@
 // The thread index over the fixture mailbox: one account of 20,000 threads against three accounts
 // of 100,000 together. For the plain, space and snoozed places it takes the median of 1001 runs of
-// the first page (each account's index statement stepped only as far as the merge newest first
-// takes its rows) and of the full index read the list fetch makes. Each source walks
-// an index in date order, so the first page should cost about the same at either size, while the
-// full read grows with the place. Run by hand from the build folder.
+// the first page (each account's statement stepped only as far as the merge newest first takes
+// its rows) and of the full index read the list fetch makes. Each source walks an index in date
+// order, so the first page should cost about the same at either size, while the full read grows
+// with the place. A page is a thread window's 128 rows, except in the space, whose place holds
+// fewer in the one-account fixture: there both sizes read 64 rows, a page full in both. Run by
+// hand from the build folder.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -27,7 +29,8 @@ namespace {
 using BenchClock = std::chrono::steady_clock;
 
 constexpr int kIndexSamples = 1001;
-constexpr std::size_t kIndexPageSize = 128;  // a thread window's page
+constexpr std::size_t kIndexPageSize = 128;     // a thread window's page
+constexpr std::size_t kIndexSpacePageSize = 64;  // full in the space of either fixture
 
 template <class Work>
 double indexMedianMilliseconds(Work work) {
@@ -56,7 +59,14 @@ void addIndexSpaces(Store& store) {
 struct IndexPlace {
     const char* label;
     ThreadQuery query;
+    std::size_t pageSize;
 };
+
+void printIndexPlan(Connection& db, const std::string& sql) {
+    for (const auto& step : detail::queryPlan(db, sql)) {
+        std::printf("      %s%s\n", step.isTopLevel ? "" : "  ", step.detail.c_str());
+    }
+}
 
 std::vector<double> measureIndex(std::int64_t threadCount, std::int64_t accountCount) {
     TemporaryDirectory directory;
@@ -76,7 +86,9 @@ std::vector<double> measureIndex(std::int64_t threadCount, std::int64_t accountC
     space.destination = Destination::stack(StackKind::fyi);
     ThreadQuery snoozed;
     snoozed.destination = Destination::later();
-    const IndexPlace places[] = {{"plain (FYI)", plain}, {"space (Atlas FYI)", space}, {"snoozed", snoozed}};
+    const IndexPlace places[] = {{"plain (FYI)", plain, kIndexPageSize},
+                                 {"space (Atlas FYI)", space, kIndexSpacePageSize},
+                                 {"snoozed", snoozed, kIndexPageSize}};
 
     const StoreMailbox mailbox = store.readSync([](Connection& db) { return StoreMailbox::load(db); });
     std::vector<double> pageMedians;
@@ -85,7 +97,7 @@ std::vector<double> measureIndex(std::int64_t threadCount, std::int64_t accountC
         std::size_t indexRows = 0;
         const double page = indexMedianMilliseconds([&] {
             pageRows = store.readSync([&](Connection& db) {
-                return StoreThreadIndex::readFirst(db, place.query, mailbox, now, kIndexPageSize).rowIDs.size();
+                return StoreThreadIndex::readFirst(db, place.query, mailbox, now, place.pageSize).rowIDs.size();
             });
         });
         const double full = indexMedianMilliseconds([&] {
@@ -101,10 +113,12 @@ std::vector<double> measureIndex(std::int64_t threadCount, std::int64_t accountC
                     place.label, pageRows, page, indexRows, full);
         pageMedians.push_back(page);
         store.readSync([&](Connection& db) {
-            const auto statement =
-                StoreThreadIndex::statement(place.query, mailbox.addresses.begin()->first, mailbox, false, now);
-            for (const auto& step : detail::queryPlan(db, statement->sql)) {
-                std::printf("      %s%s\n", step.isTopLevel ? "" : "  ", step.detail.c_str());
+            const std::string& account = mailbox.addresses.begin()->first;
+            const auto statement = StoreThreadIndex::statement(place.query, account, mailbox, false, now);
+            printIndexPlan(db, statement->sql);
+            if (const auto walk = StoreThreadIndex::archiveWalk(place.query, account, mailbox)) {
+                std::printf("    first page, walking the archive:\n");
+                printIndexPlan(db, walk->sql);
             }
         });
     }
@@ -117,7 +131,7 @@ std::vector<double> measureIndex(std::int64_t threadCount, std::int64_t accountC
 int main() {
     const std::vector<double> one = velmo::measureIndex(20'000, 1);
     const std::vector<double> three = velmo::measureIndex(100'000, 3);
-    const char* labels[] = {"plain", "space", "snoozed"};
+    const char* labels[] = {"plain", "space (64 rows)", "snoozed"};
     for (std::size_t i = 0; i < one.size(); ++i) {
         std::printf("first page, three accounts at 100,000 over one at 20,000, %s: %.2f\n", labels[i],
                     three[i] / one[i]);
