@@ -35,8 +35,10 @@ constexpr std::string_view kIndexPlainOrder = "t.stack, t.last_date DESC";
 
 enum class IndexSource { space, labelJoin, plain };
 
-// How many archived threads the snoozed walk looks at per row asked for before it turns to the
-// labels' rows: enough for a place where one archived thread in 32 is snoozed.
+// The snoozed walk goes on while at least one archived thread in 32 it has looked at, beyond the
+// first 256, is snoozed; sparser snoozed threads are found sooner from the labels' rows. So a walk
+// costs at most a few hundred index entries more than the rows it finds.
+constexpr std::size_t kSnoozeWalkFirst = 256;
 constexpr std::size_t kSnoozeWalkPerRow = 32;
 
 // LIKE's escape character is the backslash: it goes before every "%", "_" and backslash.
@@ -127,16 +129,16 @@ private:
 //
 // A cursor over an archive walk gets the archived threads in date order only and gives the
 // marked ones of each date newest row id first, as the index form orders them. It walks whole
-// dates until it has looked at `walkLimit` threads, then steps `rest` (the index form) for the
-// threads older than the last date it walked.
+// dates while they hold enough snoozed threads (kSnoozeWalkFirst, kSnoozeWalkPerRow), then steps
+// `rest` (the index form) for the threads older than the last date it walked.
 class IndexStatementCursor {
 public:
     IndexStatementCursor(Connection& db, StoreThreadIndex::Statement statement, IndexRowTest keeps,
                          std::map<std::string, std::size_t>& copies)
-        : IndexStatementCursor(db, std::move(statement), std::move(keeps), copies, std::nullopt, 0) {}
+        : IndexStatementCursor(db, std::move(statement), std::move(keeps), copies, std::nullopt) {}
     IndexStatementCursor(Connection& db, StoreThreadIndex::Statement walk, StoreThreadIndex::Statement rest,
-                         std::map<std::string, std::size_t>& copies, std::size_t walkLimit)
-        : IndexStatementCursor(db, std::move(walk), {}, copies, std::move(rest), walkLimit) {}
+                         std::map<std::string, std::size_t>& copies)
+        : IndexStatementCursor(db, std::move(walk), {}, copies, std::move(rest)) {}
     IndexStatementCursor(IndexStatementCursor&& other) noexcept
         : db_(other.db_),
           copies_(other.copies_),
@@ -144,8 +146,8 @@ public:
           running_(std::exchange(other.running_, nullptr)),
           keeps_(std::move(other.keeps_)),
           rest_(std::move(other.rest_)),
-          walkLimit_(other.walkLimit_),
           walked_(other.walked_),
+          found_(other.found_),
           archiveDone_(other.archiveDone_),
           held_(other.held_),
           run_(std::move(other.run_)),
@@ -195,15 +197,13 @@ private:
     };
 
     IndexStatementCursor(Connection& db, StoreThreadIndex::Statement statement, IndexRowTest keeps,
-                         std::map<std::string, std::size_t>& copies, std::optional<StoreThreadIndex::Statement> rest,
-                         std::size_t walkLimit)
+                         std::map<std::string, std::size_t>& copies, std::optional<StoreThreadIndex::Statement> rest)
         : db_(&db),
           copies_(&copies),
           statement_(std::move(statement)),
           running_(start(statement_)),
           keeps_(std::move(keeps)),
-          rest_(std::move(rest)),
-          walkLimit_(walkLimit) {
+          rest_(std::move(rest)) {
         advance();
     }
 
@@ -226,12 +226,13 @@ private:
     }
 
     // The marked threads of the next walked date with any, into `run_`. False when the walk has
-    // ended: the archive is done (`rest_` then cleared, nothing follows) or the limit is reached.
+    // ended: the archive is done (`rest_` then cleared, nothing follows) or too few of the threads
+    // walked are marked.
     bool walkDate() {
         for (;;) {
             run_.clear();
             runPosition_ = 0;
-            if (walked_ >= walkLimit_) return false;
+            if (walked_ >= kSnoozeWalkFirst + kSnoozeWalkPerRow * found_) return false;
             const std::optional<Walked> first = nextWalked();
             if (!first) {
                 rest_.reset();
@@ -247,6 +248,7 @@ private:
                 if (next->marked) run_.push_back(next->rowID);
             }
             walkedBefore_ = runDate_;
+            found_ += run_.size();
             if (!run_.empty()) {
                 std::sort(run_.begin(), run_.end(), std::greater<>());
                 return true;
@@ -268,8 +270,8 @@ private:
     velmo::Statement* running_;
     IndexRowTest keeps_;
     std::optional<StoreThreadIndex::Statement> rest_;  // while walking the archive
-    std::size_t walkLimit_;
     std::size_t walked_ = 0;
+    std::size_t found_ = 0;  // marked threads walked
     bool archiveDone_ = false;
     std::optional<Walked> held_{};           // the first thread of the next date
     std::vector<std::int64_t> run_{};        // the marked threads of the date walked last
@@ -456,7 +458,7 @@ StoreThreadIndex StoreThreadIndex::readFirst(Connection& db, const ThreadQuery& 
         auto walk = archiveWalk(query, account.first, mailbox);
         if (walk && limit > 0 &&
             snoozeRowsReach(db, account.first, snoozeLabelIDs(mailbox.snoozeLabels, account.first), limit)) {
-            cursors.emplace_back(db, std::move(*walk), std::move(*statement), copies, limit * kSnoozeWalkPerRow);
+            cursors.emplace_back(db, std::move(*walk), std::move(*statement), copies);
         } else {
             cursors.emplace_back(db, std::move(*statement), indexRowTest(query, account.second), copies);
         }

@@ -58,10 +58,10 @@ struct StoreThreadIndex {
     // gives them. Each account's statement is stepped only as far as the merge takes its rows, so
     // with every source walking an index in date order a first page costs about a page, whatever
     // the number of accounts and threads. An account with fewer snooze-labelled rows than `limit`
-    // sorts them (the index form); one with more walks its archive (`archiveWalk`) for at most 32
-    // archived threads per row asked for, then goes on with the index form past the last thread
-    // walked, so sparse snoozed threads in a large archive cost the walk and the sort, never a
-    // walk of the whole archive. Throws std::invalid_argument for the inbox, whose rows of all
+    // sorts them (the index form); one with more walks its archive (`archiveWalk`) while one in 32
+    // of the archived threads walked beyond the first 256 is snoozed, then goes on with the index
+    // form past the last date walked, so sparse snoozed threads in a large archive cost a short
+    // walk and the sort, never a walk of the whole archive. Throws std::invalid_argument for the inbox, whose rows of all
     // stacks come in one statement; the database error otherwise.
     [[nodiscard]] static StoreThreadIndex readFirst(Connection& db, const ThreadQuery& query,
                                                     const StoreMailbox& mailbox, Date now, std::size_t limit);

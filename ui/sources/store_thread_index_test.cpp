@@ -329,9 +329,9 @@ TEST_F(StoreThreadIndexTest, SnoozedThreadWithTwoSnoozeLabelsIsListedAndCountedO
 }
 
 // The first page of the snoozed place walks each account's archive newest first, gives up on the
-// walk after 32 archived threads per row asked for and goes on from the labels' rows; an account
-// with fewer snooze-labelled rows than asked for sorts those. Whatever the way, the rows are the
-// first rows of the full read: the limits below meet each way and their changes of way.
+// walk once past 256 threads fewer than one in 32 is snoozed and goes on from the labels' rows;
+// an account with fewer snooze-labelled rows than asked for sorts those. Whatever the way, the
+// rows are the first rows of the full read: the limits below meet each way and their changes.
 TEST_F(StoreThreadIndexTest, SnoozedFirstRowsWalkTheArchiveAndGiveTheFullReadsOrder) {
     write([](Connection& db) {
         db.execute("INSERT INTO label (account_id, id, name, type, role) VALUES ('b', 'Zb', 'Snoozed', 'user', "
@@ -344,39 +344,43 @@ TEST_F(StoreThreadIndexTest, SnoozedFirstRowsWalkTheArchiveAndGiveTheFullReadsOr
         age += 10;
     };
     threads.push_back({"a", "woke", 10, Stack::fyi, true});  // snoozed label, back in the inbox
-    for (int i = 0; i < 93; ++i) archived("new-" + std::to_string(i));
-    // Six threads of one date, across the point where a walk for three rows gives up, stored out
-    // of id order; two are snoozed, one of them under both labels.
-    for (const char* id : {"tie-2", "tie-1", "tie-4", "tie-3", "tie-6", "tie-5"}) {
-        threads.push_back({"a", id, age, Stack::fyi, false});
-    }
+    for (int i = 0; i < 250; ++i) archived("new-" + std::to_string(i));
+    // Seventy threads of one date, across the point where the walk gives up, stored out of id
+    // order; two are snoozed, one of them under both labels.
+    std::vector<std::string> tied{"tie-2", "tie-1", "tie-4", "tie-3"};
+    for (int i = 0; i < 66; ++i) tied.push_back("tie-x" + std::to_string(i));
+    for (const auto& id : tied) threads.push_back({"a", id, age, Stack::fyi, false});
     age += 10;
     for (int i = 0; i < 5; ++i) archived("old-" + std::to_string(i));
     threads.push_back({"b", "b-tie", age - 10, Stack::low, false});  // the date of old-4
     threads.push_back({"b", "b-new", 500, Stack::low, false});
     threads.push_back({"b", "b-old", age + 5000, Stack::low, false});
     threads.push_back({"b", "b-plain", 400, Stack::low, false});
+    threads.push_back({"b", "b-woke", 20, Stack::low, true});
     addIndexThreads(threads);
     for (const char* id : {"woke", "tie-1", "tie-4", "old-0", "old-1", "old-2", "old-3", "old-4"}) {
         labelThread("a", id, "Z1");
     }
     labelThread("a", "tie-4", "Z2");
     labelThread("a", "old-2", "Z2");
-    for (const char* id : {"b-tie", "b-new", "b-old"}) labelThread("b", id, "Zb");
+    for (const char* id : {"b-tie", "b-new", "b-old", "b-woke"}) labelThread("b", id, "Zb");
 
     const ThreadQuery later = indexQuery(Destination::later());
     const StoreThreadIndex full = readIndex(later).at(0);
     EXPECT_EQ(full.rowIDs, rowIDsOf({{"b", "b-new"}, {"a", "tie-4"}, {"a", "tie-1"}, {"a", "old-0"}, {"a", "old-1"},
                                      {"a", "old-2"}, {"a", "old-3"}, {"a", "old-4"}, {"b", "b-tie"}, {"b", "b-old"}}));
-    for (std::size_t limit = 0; limit <= full.rowIDs.size() + 1; ++limit) {
-        SCOPED_TRACE(limit);
-        expectFirstRowsOfRead(later, limit);
-    }
-    ThreadQuery onlyA = later;
-    onlyA.accountID = "a";
-    for (std::size_t limit = 1; limit <= 8; ++limit) {
-        SCOPED_TRACE(limit);
-        expectFirstRowsOfRead(onlyA, limit);
+    // b's walk reaches the end of its archive while the merge still asks for rows.
+    const struct {
+        std::optional<std::string> account;
+        std::size_t lastLimit;
+    } places[] = {{std::nullopt, full.rowIDs.size() + 1}, {"a", 9}, {"b", 5}};
+    for (const auto& place : places) {
+        ThreadQuery query = later;
+        query.accountID = place.account;
+        for (std::size_t limit = 0; limit <= place.lastLimit; ++limit) {
+            SCOPED_TRACE(place.account.value_or("all") + " " + std::to_string(limit));
+            expectFirstRowsOfRead(query, limit);
+        }
     }
 }
 
