@@ -2,7 +2,8 @@
 // An unbounded, ordered stream of values from one producer to one consumer. It ends with a
 // value-less end (next() gives std::nullopt) or an error (next() throws it). When the consumer
 // stops (destroys the stream) or is cancelled while waiting, the producer is told through
-// onTermination and yield() starts returning false.
+// onTermination and yield() starts returning false. A stream made to keep only the newest value
+// holds at most one undelivered value: a yield while one waits replaces it.
 #include <asio/awaitable.hpp>
 
 #include <deque>
@@ -25,6 +26,7 @@ class AsyncStream {
         std::deque<T> buffer;
         bool finished = false;        // producer is done; buffer may still hold values
         bool terminated = false;      // consumer is gone or the end was delivered
+        bool keepsNewest = false;     // at most one buffered value, the latest yielded
         std::exception_ptr error;
         std::shared_ptr<detail::Resumer<std::optional<T>>> waiter;
         std::vector<std::function<void()>> onTermination;
@@ -49,6 +51,9 @@ public:
                 if (state_->terminated || state_->finished) return false;
                 if (state_->waiter) {
                     waiter = std::exchange(state_->waiter, nullptr);
+                } else if (state_->keepsNewest && !state_->buffer.empty()) {
+                    state_->buffer.back() = std::move(value);
+                    return true;
                 } else {
                     state_->buffer.push_back(std::move(value));
                     return true;
@@ -111,6 +116,12 @@ public:
 
     static std::pair<AsyncStream, Continuation> make() {
         auto state = std::make_shared<State>();
+        return {AsyncStream(state), Continuation(state)};
+    }
+    // A stream whose buffer keeps only the newest undelivered value.
+    static std::pair<AsyncStream, Continuation> makeKeepingNewest() {
+        auto state = std::make_shared<State>();
+        state->keepsNewest = true;
         return {AsyncStream(state), Continuation(state)};
     }
 

@@ -1,0 +1,12 @@
+#include "ui/values/inbox_source.hpp"
+
+#include "ui/reading/attachment_failure.hpp"
+
+namespace velmo {
+
+asio::awaitable<std::filesystem::path> InboxSource::attachmentFile(AttachmentSummary, ThreadID, ProgressFunction) {
+    throw AttachmentFailure(AttachmentFailure::Case::unavailable);
+    co_return std::filesystem::path{};
+}
+
+}  // namespace velmo
