@@ -1,0 +1,65 @@
+#pragma once
+// Small settings and state kept between launches, by key. The live store is one JSON file under
+// the user's configuration folder; the in-memory twin keeps nothing past its own life.
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace velmo {
+
+// Any thread may use an implementation.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    // The value stored under the key; absent when there is none.
+    [[nodiscard]] virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
+    // Replaces the key's value. Failures to keep it are dropped: defaults are a convenience.
+    virtual void setValue(const std::string& key, const nlohmann::json& value) = 0;
+    virtual void removeValue(const std::string& key) = 0;
+};
+
+// The keys as one JSON object in a file, read at every access and replaced whole at every change
+// (written beside it, then renamed over it). A missing or unreadable file holds no keys.
+class DefaultsFile final : public UserDefaults {
+public:
+    explicit DefaultsFile(std::filesystem::path path);
+
+    // "defaults.json" in "velmo" under $XDG_CONFIG_HOME, or under ~/.config when that is unset or
+    // not an absolute path.
+    [[nodiscard]] static std::filesystem::path standardPath();
+    // The process's standard defaults, at the standard path.
+    [[nodiscard]] static std::shared_ptr<UserDefaults> standard();
+
+    [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
+    void setValue(const std::string& key, const nlohmann::json& value) override;
+    void removeValue(const std::string& key) override;
+
+private:
+    [[nodiscard]] nlohmann::json readAll() const;
+    void writeAll(const nlohmann::json& all) const;
+
+    std::filesystem::path path_;
+    mutable std::mutex mutex_;
+};
+
+class InMemoryUserDefaults final : public UserDefaults {
+public:
+    InMemoryUserDefaults();
+    ~InMemoryUserDefaults() override;
+
+    [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
+    void setValue(const std::string& key, const nlohmann::json& value) override;
+    void removeValue(const std::string& key) override;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, nlohmann::json> values_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,345 @@
+#include "ui/sources/store_inbox_source.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/store/space_store.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/async/task.hpp"
+#include "ui/sources/mail_content_loading.hpp"
+#include "ui/sources/store_list_fetch.hpp"
+#include "ui/sources/store_sidebar_snapshot.hpp"
+#include "ui/sources/store_thread_window.hpp"
+
+namespace velmo {
+
+namespace {
+
+// A list pending on the marks turns pending exactly at its reveal; the refresh comes just after,
+// so the row is judged past that moment.
+constexpr std::chrono::milliseconds kSourceRevealMargin{20};
+
+// One list stream's latest fetch, shared by its observation, its refresh timer and retry().
+struct SourceLatestFetch {
+    std::mutex mutex;
+    std::shared_ptr<const StoreListFetch> value;
+};
+
+template <class T>
+void endSourceStream(const typename InboxStream<T>::Continuation& continuation, const std::exception_ptr& cause) {
+    if (cause && !isCancellation(cause)) continuation.fail(cause);
+    else continuation.finish();
+}
+
+}  // namespace
+
+const std::vector<std::string> StoreInboxSource::sidebarTables = {"account", "label",       "thread",
+                                                                  "thread_label", "space", "thread_space"};
+const std::vector<std::string> StoreInboxSource::listTables = {
+    "account", "label", "thread", "thread_label", "snooze", "message", "pending_action", "space", "thread_space"};
+
+std::string storeSectionTitle(const ThreadSection::ID& id) {
+    if (const auto* one = std::get_if<ThreadSection::ID::OneStack>(&id.value)) {
+        switch (one->stack) {
+            case StackKind::mustSee: return "Must see";
+            case StackKind::fyi: return "FYI";
+            case StackKind::low: return "Low priority";
+        }
+    }
+    if (std::holds_alternative<ThreadSection::ID::Later>(id.value)) return "Later";
+    return "Results";
+}
+
+ThreadListSnapshot storeListSnapshot(const StoreListFetch& fetch, const ThreadQuery& query, const Store& store,
+                                     const std::shared_ptr<StorePageTracker>& tracker,
+                                     std::chrono::system_clock::time_point now,
+                                     const asio::any_io_executor& background) {
+    ThreadListSnapshot snapshot;
+    snapshot.query = query;
+    snapshot.phase = fetch.phase;
+    for (const auto& section : fetch.sections) {
+        if (section.index.rowIDs.empty()) continue;
+        auto window = StoreThreadWindow::make(store, section.index, fetch.mailbox, fetch.marks, now, tracker,
+                                              section.pages, background);
+        const auto count = window->count();
+        auto date = [window](ThreadSlice::Index position) { return window->date(position); };
+        auto row = [window](ThreadSlice::Index position) { return window->row(position); };
+        snapshot.sections.push_back(
+            ThreadSection{section.index.id, storeSectionTitle(section.index.id), ThreadSlice(count, date, row)});
+    }
+    return snapshot;
+}
+
+std::shared_ptr<StoreInboxSource> StoreInboxSource::make(Store store, Options options) {
+    return std::make_shared<StoreInboxSource>(std::move(store), std::move(options));
+}
+
+StoreInboxSource::StoreInboxSource(Store store, Options options)
+    : store_(std::move(store)),
+      loader_(std::move(options.loader)),
+      icons_(std::move(options.icons)),
+      tracksActions_(options.tracksActions),
+      searchRun_(std::move(options.searchRun)),
+      executor_(options.executor ? std::move(options.executor) : AsyncRuntime::shared().workers()),
+      clock_(options.clock ? std::move(options.clock) : systemClock()),
+      sleep_(options.sleep ? std::move(options.sleep) : systemSleep()) {
+    state_.isOffline = options.isOffline;
+    state_.icons = icons_.load();
+}
+
+SidebarSnapshot StoreInboxSource::presentedLocked(const SidebarSnapshot& raw) const {
+    SidebarSnapshot presented = raw;
+    presented.isOffline = state_.isOffline;
+    for (auto& space : presented.spaces) {
+        const auto chosen = state_.icons.find(space.id);
+        if (chosen != state_.icons.end()) space.icon = chosen->second;
+    }
+    return presented;
+}
+
+void StoreInboxSource::reemitSidebarsLocked() {
+    for (const auto& entry : state_.sidebarObservers) {
+        if (entry.second.stored) entry.second.continuation.yield(presentedLocked(*entry.second.stored));
+    }
+}
+
+void StoreInboxSource::deliverSidebar(std::uint64_t id, SidebarSnapshot raw,
+                                      const InboxStream<SidebarSnapshot>::Continuation& continuation) {
+    std::optional<SpaceIconSettings::Icons> toSave;
+    {
+        std::lock_guard lock(mutex_);
+        const auto observer = state_.sidebarObservers.find(id);
+        if (observer != state_.sidebarObservers.end()) observer->second.stored = raw;
+        bool removed = false;
+        for (const auto& space : raw.spaces) {
+            const auto chosen = state_.icons.find(space.id);
+            if (chosen != state_.icons.end() && chosen->second == space.icon) {
+                state_.icons.erase(chosen);
+                removed = true;
+            }
+        }
+        continuation.yield(presentedLocked(raw));
+        if (removed) toSave = state_.icons;
+    }
+    if (toSave) icons_.save(*toSave);
+}
+
+void StoreInboxSource::forgetSidebar(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    state_.sidebarObservers.erase(id);
+}
+
+void StoreInboxSource::forgetList(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    state_.listObservers.erase(id);
+}
+
+InboxStream<SidebarSnapshot> StoreInboxSource::sidebar(std::optional<std::string> spaceID) {
+    auto made = InboxStream<SidebarSnapshot>::make();
+    const auto continuation = made.second;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextObserverID_++;
+        state_.sidebarObservers.emplace(id, SidebarObserver{std::nullopt, continuation});
+    }
+    std::weak_ptr<StoreInboxSource> weak = weak_from_this();
+    const Store store = store_;
+    auto body = [weak, store, spaceID, continuation, id]() -> asio::awaitable<void> {
+        std::function<SidebarSnapshot(Connection&)> fetch = [spaceID](Connection& db) {
+            return readSidebarSnapshot(db, spaceID);
+        };
+        auto observation = store.observe<SidebarSnapshot>(sidebarTables, std::move(fetch));
+        std::exception_ptr cause;
+        try {
+            for (;;) {
+                auto snapshot = co_await observation.next();
+                if (!snapshot) break;
+                const auto source = weak.lock();
+                if (!source) break;
+                source->deliverSidebar(id, std::move(*snapshot), continuation);
+            }
+        } catch (...) {
+            cause = std::current_exception();
+        }
+        endSourceStream<SidebarSnapshot>(continuation, cause);
+    };
+    const Task task = Task::spawn(executor_, std::move(body));
+    continuation.onTermination([task, weak, id] {
+        task.cancel();
+        if (const auto source = weak.lock()) source->forgetSidebar(id);
+    });
+    return std::move(made.first);
+}
+
+InboxStream<ThreadListSnapshot> StoreInboxSource::threads(ThreadQuery query) {
+    auto made = InboxStream<ThreadListSnapshot>::make();
+    const auto continuation = made.second;
+    if (query.search) {
+        if (searchRun_) {
+            const ThreadSearch search = *query.search;
+            searchRun_(std::move(query), search, store_, continuation);
+        } else {
+            continuation.fail(std::make_exception_ptr(SearchRunUnavailable()));
+        }
+        return std::move(made.first);
+    }
+
+    const auto tracker = std::make_shared<StorePageTracker>();
+    const auto latest = std::make_shared<SourceLatestFetch>();
+    const Store store = store_;
+    const Clock clock = clock_;
+    const Sleep sleep = sleep_;
+    const asio::any_io_executor executor = executor_;
+    const bool tracksActions = tracksActions_;
+    std::function<void()> refresh = [latest, query, store, tracker, clock, executor, continuation] {
+        std::shared_ptr<const StoreListFetch> fetch;
+        {
+            std::lock_guard lock(latest->mutex);
+            fetch = latest->value;
+        }
+        if (!fetch) return;
+        continuation.yield(storeListSnapshot(*fetch, query, store, tracker, clock(), executor));
+    };
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextObserverID_++;
+        state_.listObservers.emplace(id, refresh);
+    }
+
+    auto body = [store, query, tracker, tracksActions, latest, refresh, clock, sleep, executor,
+                 continuation]() -> asio::awaitable<void> {
+        std::function<StoreListFetch(Connection&)> read = [query, tracker, tracksActions, clock](Connection& db) {
+            return StoreListFetch::read(db, query, *tracker, tracksActions, clock());
+        };
+        auto observation = store.observe<StoreListFetch>(listTables, std::move(read));
+        std::optional<Task> timer;
+        std::exception_ptr cause;
+        try {
+            for (;;) {
+                auto fetch = co_await observation.next();
+                if (!fetch) break;
+                if (timer) timer->cancel();
+                timer.reset();
+                {
+                    std::lock_guard lock(latest->mutex);
+                    latest->value = std::make_shared<const StoreListFetch>(std::move(*fetch));
+                }
+                refresh();
+                std::optional<std::chrono::system_clock::time_point> reveal;
+                {
+                    std::lock_guard lock(latest->mutex);
+                    reveal = latest->value->marks.nextReveal(clock());
+                }
+                if (reveal) {
+                    const Duration wait = std::max(Duration::zero(), Duration(*reveal - clock())) + kSourceRevealMargin;
+                    auto refreshLater = [sleep, wait, refresh]() -> asio::awaitable<void> {
+                        co_await sleep(wait);
+                        refresh();
+                    };
+                    timer = Task::spawn(executor, std::move(refreshLater));
+                }
+            }
+        } catch (...) {
+            cause = std::current_exception();
+        }
+        if (timer) timer->cancel();
+        endSourceStream<ThreadListSnapshot>(continuation, cause);
+    };
+    const Task task = Task::spawn(executor_, std::move(body));
+    std::weak_ptr<StoreInboxSource> weak = weak_from_this();
+    continuation.onTermination([task, weak, id] {
+        task.cancel();
+        if (const auto source = weak.lock()) source->forgetList(id);
+    });
+    return std::move(made.first);
+}
+
+asio::awaitable<void> StoreInboxSource::retry() {
+    if (loader_) {
+        try {
+            co_await loader_->refreshAll();
+        } catch (...) {
+            // The lists are brought up to date whatever the sync did.
+        }
+    }
+    std::vector<std::function<void()>> refreshes;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& entry : state_.listObservers) refreshes.push_back(entry.second);
+    }
+    for (const auto& refresh : refreshes) refresh();
+}
+
+asio::awaitable<void> StoreInboxSource::setOffline(bool offline) {
+    std::lock_guard lock(mutex_);
+    if (state_.isOffline == offline) co_return;
+    state_.isOffline = offline;
+    reemitSidebarsLocked();
+}
+
+bool StoreInboxSource::isOffline() const {
+    std::lock_guard lock(mutex_);
+    return state_.isOffline;
+}
+
+asio::awaitable<void> StoreInboxSource::setIcon(Icon icon, std::string spaceID) {
+    SpaceIconSettings::Icons toSave;
+    {
+        std::lock_guard lock(mutex_);
+        state_.icons.insert_or_assign(spaceID, icon);
+        reemitSidebarsLocked();
+        toSave = state_.icons;
+    }
+    icons_.save(toSave);
+    try {
+        co_await setSpaceIcon(store_, std::move(spaceID), std::string(rawValue(icon)));
+    } catch (...) {
+        // The override keeps showing the icon; the next launch writes it again.
+    }
+}
+
+asio::awaitable<void> StoreInboxSource::setTint(SpaceTint tint, std::string spaceID) {
+    try {
+        co_await setSpaceIconColor(store_, std::move(spaceID), std::string(rawValue(tint)));
+    } catch (...) {
+        // The sidebar keeps the stored tint.
+    }
+}
+
+asio::awaitable<void> StoreInboxSource::setSpaceOrder(std::vector<std::string> spaceIDs) {
+    try {
+        co_await reorderSpaces(store_, std::move(spaceIDs));
+    } catch (...) {
+        // The sidebar keeps the stored order.
+    }
+}
+
+asio::awaitable<void> StoreInboxSource::removeSpace(std::string spaceID) {
+    try {
+        co_await deleteSpace(store_, spaceID);
+    } catch (...) {
+        // The chosen icon is forgotten all the same.
+    }
+    std::optional<SpaceIconSettings::Icons> toSave;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.icons.erase(spaceID) > 0) toSave = state_.icons;
+    }
+    if (toSave) icons_.save(*toSave);
+}
+
+std::size_t StoreInboxSource::sidebarStreamCount() const {
+    std::lock_guard lock(mutex_);
+    return state_.sidebarObservers.size();
+}
+
+std::size_t StoreInboxSource::listStreamCount() const {
+    std::lock_guard lock(mutex_);
+    return state_.listObservers.size();
+}
+
+}  // namespace velmo

@@ -1,0 +1,138 @@
+#pragma once
+// The inbox source over the mail database: sidebar and thread-list streams fed by observations
+// of the tables behind them, the offline flag and the space icons the user chose, which every
+// sidebar shows before the database does, and the sidebar's space edits.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/store/store.hpp"
+#include "platform/async/clock.hpp"
+#include "ui/design/icon.hpp"
+#include "ui/design/space_tint.hpp"
+#include "ui/search/thread_search.hpp"
+#include "ui/sources/space_icon_settings.hpp"
+#include "ui/values/inbox_stream.hpp"
+#include "ui/values/sidebar_snapshot.hpp"
+#include "ui/values/thread_list_snapshot.hpp"
+#include "ui/values/thread_query.hpp"
+
+namespace velmo {
+
+class MailContentLoading;
+class StorePageTracker;
+struct StoreListFetch;
+
+// Starts the run of a query with a search: it feeds the stream's continuation until the consumer
+// stops listening.
+using StoreSearchRun = std::function<void(ThreadQuery query, ThreadSearch search, Store store,
+                                          InboxStream<ThreadListSnapshot>::Continuation continuation)>;
+
+// Why a search stream ended at once: the source was made without a search run.
+class SearchRunUnavailable : public std::runtime_error {
+public:
+    SearchRunUnavailable() : std::runtime_error("this source runs no searches") {}
+};
+
+class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource> {
+public:
+    struct Options {
+        std::shared_ptr<MailContentLoading> loader{};  // none in offline and practice setups
+        SpaceIconSettings icons = SpaceIconSettings::none();
+        bool isOffline = false;
+        bool tracksActions = false;  // an action transport carries queued actions to Gmail
+        StoreSearchRun searchRun{};
+        asio::any_io_executor executor{};  // runs the streams' tasks; the shared workers when empty
+        Clock clock{};                     // the system clock when empty
+        Sleep sleep{};                     // the system's sleep when empty
+    };
+
+    // The sidebar stream's tables and the list stream's, in the order given to the observation.
+    static const std::vector<std::string> sidebarTables;
+    static const std::vector<std::string> listTables;
+
+    [[nodiscard]] static std::shared_ptr<StoreInboxSource> make(Store store, Options options);
+
+    // A stream of sidebar snapshots for the space shown (none: all mail). Each carries the
+    // current offline flag and icon overrides. A read that fails ends the stream with its cause.
+    [[nodiscard]] InboxStream<SidebarSnapshot> sidebar(std::optional<std::string> spaceID);
+    // A stream of list snapshots of the query. A query with a search goes to the search run. A
+    // read that fails ends the stream with its cause.
+    [[nodiscard]] InboxStream<ThreadListSnapshot> threads(ThreadQuery query);
+    // Asks the loader to sync every account, then re-derives every open list from its latest
+    // fetch as of now. Reports nothing.
+    asio::awaitable<void> retry();
+    // Re-emits every sidebar that has read a snapshot when the flag changes.
+    asio::awaitable<void> setOffline(bool offline);
+    [[nodiscard]] bool isOffline() const;
+
+    // Space edits; database failures are dropped. The icon shows in every sidebar at once and is
+    // kept in the icon settings until a sidebar read shows it.
+    asio::awaitable<void> setIcon(Icon icon, std::string spaceID);
+    asio::awaitable<void> setTint(SpaceTint tint, std::string spaceID);
+    asio::awaitable<void> setSpaceOrder(std::vector<std::string> spaceIDs);
+    asio::awaitable<void> removeSpace(std::string spaceID);
+
+    // Open streams known to the source: sidebars, and lists other than searches.
+    [[nodiscard]] std::size_t sidebarStreamCount() const;
+    [[nodiscard]] std::size_t listStreamCount() const;
+
+    [[nodiscard]] const Store& store() const noexcept { return store_; }
+
+    StoreInboxSource(Store store, Options options);
+
+private:
+    struct SidebarObserver {
+        std::optional<SidebarSnapshot> stored{};  // as read, before the flag and overrides
+        InboxStream<SidebarSnapshot>::Continuation continuation;
+    };
+    struct State {
+        bool isOffline = false;
+        SpaceIconSettings::Icons icons{};
+        std::map<std::uint64_t, SidebarObserver> sidebarObservers{};
+        std::map<std::uint64_t, std::function<void()>> listObservers{};
+    };
+
+    // With the lock held: the raw snapshot with the flag and overrides applied.
+    [[nodiscard]] SidebarSnapshot presentedLocked(const SidebarSnapshot& raw) const;
+    // With the lock held: every sidebar that has read a snapshot gets it again, as presented now.
+    void reemitSidebarsLocked();
+    void deliverSidebar(std::uint64_t id, SidebarSnapshot raw,
+                        const InboxStream<SidebarSnapshot>::Continuation& continuation);
+    void forgetSidebar(std::uint64_t id);
+    void forgetList(std::uint64_t id);
+
+    Store store_;
+    std::shared_ptr<MailContentLoading> loader_;
+    SpaceIconSettings icons_;
+    bool tracksActions_;
+    StoreSearchRun searchRun_;
+    asio::any_io_executor executor_;
+    Clock clock_;
+    Sleep sleep_;
+
+    mutable std::mutex mutex_;
+    State state_;
+    std::uint64_t nextObserverID_ = 0;  // under mutex_
+};
+
+// A list snapshot from a fetch, reading nothing: one section per non-empty index, each with its
+// title and a new thread window over the fetch's pages.
+[[nodiscard]] ThreadListSnapshot storeListSnapshot(const StoreListFetch& fetch, const ThreadQuery& query,
+                                                   const Store& store, const std::shared_ptr<StorePageTracker>& tracker,
+                                                   std::chrono::system_clock::time_point now,
+                                                   const asio::any_io_executor& background);
+
+// "Must see", "FYI", "Low priority", "Later" or "Results".
+[[nodiscard]] std::string storeSectionTitle(const ThreadSection::ID& id);
+
+}  // namespace velmo

@@ -1,0 +1,243 @@
+#include "ui/sources/store_inbox_source.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/store/store_fixture.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
+
+namespace velmo {
+namespace {
+
+// 2026-11-01 12:00 UTC.
+constexpr std::int64_t kSourceNow = 1'793'534'400'000;
+const WallTime kSourceNowDate{std::chrono::milliseconds(kSourceNow)};
+
+class StoreInboxSourceTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        addAccount("a", "ann@example.com");
+        write([](Connection& db) {
+            db.execute("INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'Work', 'mail', 0), "
+                       "('s2', 'Home', 'inbox', 1)");
+            db.execute("INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, "
+                       "is_unread, in_inbox, stack, has_attachment) "
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 3) "
+                       "SELECT 'a', 't' || i, 'Subject ' || i, '', '[]', :now - i * 60000, 1, 1, 1, 'mustSee', 0 "
+                       "FROM n",
+                       {{":now", kSourceNow}});
+        });
+    }
+
+    // The streams of a test are gone by now; their tasks still end their cancelled waits on the
+    // context, which must see them through before it is destroyed.
+    void TearDown() override {
+        io.restart();
+        io.run_for(std::chrono::milliseconds(50));
+    }
+
+    std::shared_ptr<StoreInboxSource> makeSource(StoreInboxSource::Options options = {},
+                                                 std::shared_ptr<UserDefaults> kept = nullptr) {
+        options.icons = SpaceIconSettings::defaults(kept ? kept : defaults, kSpaceIconsDefaultsKey);
+        options.executor = io.get_executor();
+        if (!options.clock) options.clock = clock.clock();
+        if (!options.sleep) options.sleep = clock.sleep();
+        return StoreInboxSource::make(store, std::move(options));
+    }
+
+    // Runs the test's context until the stream gives its next value or ends.
+    template <class T>
+    std::optional<T> nextSourceValue(InboxStream<T>& stream) {
+        std::optional<std::optional<T>> result;
+        auto next = [&stream, &result]() -> asio::awaitable<void> { result.emplace(co_await stream.next()); };
+        asio::co_spawn(io, std::move(next), [](std::exception_ptr error) {
+            if (error) std::rethrow_exception(error);
+        });
+        while (!result) runSourceContext();
+        return std::move(*result);
+    }
+    void awaitSource(asio::awaitable<void> work) {
+        bool done = false;
+        auto body = [&done, work = std::move(work)]() mutable -> asio::awaitable<void> {
+            co_await std::move(work);
+            done = true;
+        };
+        asio::co_spawn(io, std::move(body), [](std::exception_ptr error) {
+            if (error) std::rethrow_exception(error);
+        });
+        while (!done) runSourceContext();
+    }
+    void runSourceContext() {
+        io.run_for(std::chrono::milliseconds(2));
+        io.restart();
+    }
+    std::optional<nlohmann::json> keptIcons() const { return defaults->value(kSpaceIconsDefaultsKey); }
+    void executeSourceSQL(const std::string& sql) {
+        write([&](Connection& db) { db.execute(sql); });
+    }
+
+    TemporaryDirectory folder;
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<DefaultsFile>(folder.file("defaults.json"));
+    asio::io_context io;
+    VirtualClock clock{io, kSourceNowDate};
+};
+
+ThreadQuery sourceQuery(Destination destination) {
+    ThreadQuery query;
+    query.destination = std::move(destination);
+    return query;
+}
+
+std::optional<Icon> sourceSpaceIcon(const SidebarSnapshot& snapshot, const std::string& id) {
+    for (const auto& space : snapshot.spaces) {
+        if (space.id == id) return space.icon;
+    }
+    return std::nullopt;
+}
+
+TEST_F(StoreInboxSourceTest, SidebarCarriesTheFlagAndKeptIconsAndReemitsOnlyReadSnapshots) {
+    // Kept from an earlier launch: an override the database does not show yet, and a name that
+    // is no icon.
+    defaults->setValue(kSpaceIconsDefaultsKey, {{"s1", "mail-read"}, {"s2", "no-such-icon"}});
+    auto source = makeSource();
+    auto first = source->sidebar(std::nullopt);
+    auto snapshot = nextSourceValue(first);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(sourceSpaceIcon(*snapshot, "s1"), Icon::mailRead);
+    EXPECT_EQ(sourceSpaceIcon(*snapshot, "s2"), Icon::inbox);
+    EXPECT_FALSE(snapshot->isOffline);
+    EXPECT_EQ(snapshot->stackCounts.at(StackKind::mustSee), 3);
+
+    // A slow consumer finds only the newest of two re-emissions; an unchanged flag emits nothing.
+    awaitSource(source->setOffline(true));
+    awaitSource(source->setOffline(false));
+    awaitSource(source->setOffline(false));
+    EXPECT_FALSE(nextSourceValue(first)->isOffline);
+
+    // A second stream, before its first read, gets no re-emission: its first value is its read,
+    // with the flag of that moment.
+    auto second = source->sidebar(std::string("s1"));
+    awaitSource(source->setOffline(true));
+    EXPECT_TRUE(nextSourceValue(first)->isOffline);
+    const auto secondFirst = nextSourceValue(second);
+    ASSERT_TRUE(secondFirst);
+    EXPECT_TRUE(secondFirst->isOffline);
+    EXPECT_EQ(sourceSpaceIcon(*secondFirst, "s1"), Icon::mailRead);
+    EXPECT_TRUE(source->isOffline());
+
+    // Dropping a stream removes its observer; the other goes on.
+    EXPECT_EQ(source->sidebarStreamCount(), 2U);
+    { auto dropped = std::move(second); }
+    EXPECT_EQ(source->sidebarStreamCount(), 1U);
+    awaitSource(source->setOffline(false));
+    EXPECT_FALSE(nextSourceValue(first)->isOffline);
+}
+
+TEST_F(StoreInboxSourceTest, ChosenIconShowsAtOnceAndGoesWhenTheDatabaseShowsIt) {
+    auto source = makeSource();
+    auto sidebar = source->sidebar(std::nullopt);
+    ASSERT_EQ(sourceSpaceIcon(*nextSourceValue(sidebar), "s1"), Icon::mail);
+
+    awaitSource(source->setIcon(Icon::fileText, "ghost"));  // no stored space shows it
+    EXPECT_EQ(keptIcons(), (nlohmann::json{{"ghost", "file-text"}}));
+    awaitSource(source->setIcon(Icon::today, "s1"));
+    // The write changed the row, so a read follows that shows the icon and retires the override.
+    while (keptIcons() != nlohmann::json{{"ghost", "file-text"}}) runSourceContext();
+    EXPECT_EQ(sourceSpaceIcon(*nextSourceValue(sidebar), "s1"), Icon::today);
+    EXPECT_EQ(read([](Connection& db) { return *db.fetchText("SELECT icon FROM space WHERE id = 's1'"); }), "today");
+
+    // A later launch loads the override that is still waiting; deleting its space forgets it.
+    auto relaunched = makeSource({}, std::make_shared<DefaultsFile>(folder.file("defaults.json")));
+    awaitSource(relaunched->removeSpace("ghost"));
+    EXPECT_EQ(keptIcons(), nlohmann::json::object());
+
+    // Tint and order show once the rows have them.
+    awaitSource(source->setTint(SpaceTint::plum, "s2"));
+    awaitSource(source->setSpaceOrder({"s2", "s1"}));
+    auto moved = nextSourceValue(sidebar);
+    while (moved && (moved->spaces.front().id != "s2" || moved->spaces.front().tint != SpaceTint::plum)) {
+        moved = nextSourceValue(sidebar);
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->spaces.back().id, "s1");
+}
+
+TEST_F(StoreInboxSourceTest, ListRefreshesJustAfterTheNextRevealWithoutAChange) {
+    executeSourceSQL("INSERT INTO pending_action (id, account_id, thread_id, kind, payload, state, created_at) "
+                     "VALUES ('p1', 'a', 't1', 'archive', '{}', 'queued', " + std::to_string(kSourceNow - 1000) + ")");
+    StoreInboxSource::Options options;
+    options.tracksActions = true;
+    auto source = makeSource(std::move(options));
+    auto list = source->threads(sourceQuery(Destination::inbox()));
+    const auto first = nextSourceValue(list);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->sections.size(), 1U);  // the empty FYI and low sections are left out
+    EXPECT_EQ(first->sections[0].title, "Must see");
+    EXPECT_EQ(first->sections[0].threads.count(), 3);
+    EXPECT_EQ(first->sections[0].threads[1].localState, ThreadLocalState::synced);
+
+    // The reveal is 0.5 s away; the refresh comes 0.02 s after it.
+    while (clock.sleeperCount() == 0) runSourceContext();
+    clock.advance(std::chrono::milliseconds(519));
+    EXPECT_EQ(clock.sleeperCount(), 1U);
+    clock.advance(std::chrono::milliseconds(1));
+    const auto revealed = nextSourceValue(list);
+    ASSERT_TRUE(revealed);
+    EXPECT_EQ(revealed->sections[0].threads[1].localState, ThreadLocalState::pending);
+    EXPECT_EQ(revealed->sections[0].threads[0].localState, ThreadLocalState::synced);
+}
+
+TEST_F(StoreInboxSourceTest, RetryReachesEveryOpenListButNoSearch) {
+    auto source = makeSource();
+    auto inbox = source->threads(sourceQuery(Destination::inbox()));
+    auto later = source->threads(sourceQuery(Destination::later()));
+    const auto inboxFirst = nextSourceValue(inbox);
+    const auto laterFirst = nextSourceValue(later);
+    ASSERT_TRUE(inboxFirst && laterFirst);
+    EXPECT_TRUE(laterFirst->sections.empty());
+    EXPECT_EQ(laterFirst->query, sourceQuery(Destination::later()));
+
+    ThreadQuery searching = sourceQuery(Destination::inbox());
+    searching.search = ThreadSearch{};
+    auto search = source->threads(searching);
+    EXPECT_EQ(source->listStreamCount(), 2U);
+    EXPECT_EQ(nextSourceValue(search), std::nullopt);
+    EXPECT_NE(search.endCause(), nullptr);
+
+    awaitSource(source->retry());
+    EXPECT_EQ(nextSourceValue(inbox)->sections.at(0).threads.count(), 3);
+    EXPECT_TRUE(nextSourceValue(later)->sections.empty());
+
+    { auto dropped = std::move(later); }
+    EXPECT_EQ(source->listStreamCount(), 1U);
+}
+
+TEST_F(StoreInboxSourceTest, FailedReadEndsTheStreamWithItsCause) {
+    auto source = makeSource();
+    auto sidebar = source->sidebar(std::nullopt);
+    auto list = source->threads(sourceQuery(Destination::inbox()));
+    ASSERT_TRUE(nextSourceValue(sidebar));
+    ASSERT_TRUE(nextSourceValue(list));
+
+    executeSourceSQL("DROP TABLE label");
+    executeSourceSQL("UPDATE thread SET is_unread = 0 WHERE id = 't0'");
+    EXPECT_EQ(nextSourceValue(list), std::nullopt);
+    EXPECT_NE(list.endCause(), nullptr);
+    EXPECT_EQ(nextSourceValue(sidebar), std::nullopt);
+    EXPECT_NE(sidebar.endCause(), nullptr);
+    EXPECT_EQ(source->sidebarStreamCount(), 0U);
+    EXPECT_EQ(source->listStreamCount(), 0U);
+}
+
+}  // namespace
+}  // namespace velmo
