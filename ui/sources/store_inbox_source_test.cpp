@@ -40,10 +40,11 @@ protected:
     }
 
     // The streams of a test are gone by now; their tasks still end their cancelled waits on the
-    // context, which must see them through before it is destroyed.
+    // context, which must see them through before it is destroyed. Running until the context has
+    // no work left waits for exactly that, however slow the machine.
     void TearDown() override {
         io.restart();
-        io.run_for(std::chrono::milliseconds(50));
+        io.run();
     }
 
     std::shared_ptr<StoreInboxSource> makeSource(StoreInboxSource::Options options = {},
