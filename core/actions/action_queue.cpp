@@ -1,0 +1,756 @@
+#include "core/actions/action_queue.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/experimental/deferred.hpp>
+#include <asio/experimental/parallel_group.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include "core/actions/action_failure.hpp"
+#include "core/actions/action_payload.hpp"
+#include "core/actions/label_action_payload.hpp"
+#include "core/actions/mail_action_provider.hpp"
+#include "core/actions/unsubscribe.hpp"
+#include "core/actions/unsubscribe_transport.hpp"
+#include "core/sending/send_queue.hpp"
+#include "core/store/json_column.hpp"
+#include "core/store/mail_records.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+namespace {
+
+// The head of every open line of the account, oldest first. A line is a thread; all label
+// actions of the account; or a single row that waits for nothing. The first column tells the
+// kinds of line apart, so no thread id can fall into the label line or a lone row's line.
+constexpr std::string_view kQueueLineHeads = R"sql(
+SELECT id, account_id, kind, thread_id, payload, created_at, not_before, attempts, state FROM (
+    SELECT *, rowid AS queue_order, ROW_NUMBER() OVER (
+        PARTITION BY thread_id IS NULL,
+                     COALESCE(thread_id, CASE WHEN kind = 'label' THEN 'labels' ELSE 'action:' || id END)
+        ORDER BY created_at, rowid) AS line_place
+    FROM pending_action
+    WHERE account_id = :accountID AND state IN ('queued', 'running')
+)
+WHERE line_place = 1
+ORDER BY created_at, queue_order
+)sql";
+
+constexpr std::string_view kQueueRecoverRunning = R"sql(
+UPDATE pending_action SET state = 'queued' WHERE account_id = :accountID AND state = 'running'
+)sql";
+
+constexpr std::string_view kQueueMarkDone = R"sql(
+UPDATE pending_action SET state = 'done' WHERE id = :id
+)sql";
+
+// Done rows of every account, once they are older than an hour.
+constexpr std::string_view kQueuePurgeDone = R"sql(
+DELETE FROM pending_action WHERE state = 'done' AND created_at < :before
+)sql";
+
+constexpr std::int64_t kQueueDoneRowLifetimeMs = 3'600'000;
+
+const Logger& actionQueueLogger() {
+    static const Logger logger("Velmo", "Actions");
+    return logger;
+}
+
+// Whole milliseconds of a duration, truncated toward zero.
+std::int64_t queueMilliseconds(Duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+Timestamp queueTimeAfter(Timestamp now, Duration duration) {
+    return Timestamp{now.milliseconds + queueMilliseconds(duration)};
+}
+
+std::optional<PendingAction> queueRow(Connection& db, const std::string& actionID) {
+    return MailRecords::fetchByKey<PendingAction>(db, {actionID});
+}
+
+bool isUnsubscribeAction(const ActionPayload& payload) {
+    return std::holds_alternative<MailAction::Unsubscribe>(payload.action.value);
+}
+
+// Where a failure of a claimed row leads, whatever its kind.
+enum class QueueFailureOutcome { retryLater, holdOffline, holdForReauth, gone, refused, attemptsUsedUp };
+
+QueueFailureOutcome queueFailureOutcome(const ActionFailure& failure, const PendingAction& claimed,
+                                        const ActionRetryPolicy& retry) {
+    switch (failure.which()) {
+    case ActionFailure::Case::retryable:
+        return claimed.attempts < retry.maxAttempts ? QueueFailureOutcome::retryLater
+                                                    : QueueFailureOutcome::attemptsUsedUp;
+    case ActionFailure::Case::offline:
+        return QueueFailureOutcome::holdOffline;
+    case ActionFailure::Case::needsReauth:
+        return QueueFailureOutcome::holdForReauth;
+    case ActionFailure::Case::gone:
+        return QueueFailureOutcome::gone;
+    case ActionFailure::Case::permanent:
+        return QueueFailureOutcome::refused;
+    }
+    return QueueFailureOutcome::retryLater;
+}
+
+// A nap that ends early only when cancelled, which is no failure.
+asio::awaitable<void> queueNap(Sleep sleep, Duration duration) {
+    try {
+        co_await sleep(duration);
+    } catch (...) {
+    }
+}
+
+// Waits for the task to end, whatever happens to the waiting coroutine meanwhile.
+asio::awaitable<void> joinQueueTaskToTheEnd(const Task& task) {
+    const auto executor = co_await asio::this_coro::executor;
+    try {
+        co_await asio::co_spawn(executor, task.join(),
+                                asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+ActionQueue::Configuration ActionQueue::Configuration::standard() {
+    return {.retry = ActionRetryPolicy::standard(), .maxConcurrentThreads = 4, .clock = ActionClock::system()};
+}
+
+std::shared_ptr<ActionQueue> ActionQueue::make(const asio::any_io_executor& executor, std::string accountID,
+                                               Store store, std::shared_ptr<MailActionProvider> provider,
+                                               std::shared_ptr<UnsubscribeTransport> unsubscriber,
+                                               ActionLabels labels, SystemLabels systemLabels,
+                                               Configuration configuration, DrainedCallback onDrained, Steps steps) {
+    return std::shared_ptr<ActionQueue>(new ActionQueue(executor, std::move(accountID), std::move(store),
+                                                        std::move(provider), std::move(unsubscriber),
+                                                        std::move(labels), std::move(systemLabels),
+                                                        std::move(configuration), std::move(onDrained),
+                                                        std::move(steps)));
+}
+
+ActionQueue::ActionQueue(const asio::any_io_executor& executor, std::string accountID, Store store,
+                         std::shared_ptr<MailActionProvider> provider,
+                         std::shared_ptr<UnsubscribeTransport> unsubscriber, ActionLabels labels,
+                         SystemLabels systemLabels, Configuration configuration, DrainedCallback onDrained,
+                         Steps steps)
+    : Actor(executor),
+      accountID_(std::move(accountID)),
+      store_(std::move(store)),
+      provider_(std::move(provider)),
+      unsubscriber_(std::move(unsubscriber)),
+      labels_(std::move(labels)),
+      systemLabels_(std::move(systemLabels)),
+      configuration_(std::move(configuration)),
+      onDrained_(std::move(onDrained)),
+      steps_(std::move(steps)) {}
+
+std::optional<ActionQueue::Hold> ActionQueue::hold() const {
+    std::lock_guard lock(mutex_);
+    return hold_;
+}
+
+void ActionQueue::start() {
+    std::lock_guard lock(mutex_);
+    if (loop_) return;
+    auto body = [queue = weak_from_this()] { return runWhileAlive(queue); };
+    loop_ = Task::spawn(strand(), std::move(body));
+}
+
+void ActionQueue::stop() {
+    std::optional<Task> loop;
+    {
+        std::lock_guard lock(mutex_);
+        loop = std::exchange(loop_, std::nullopt);
+    }
+    if (loop) loop->cancel();
+}
+
+void ActionQueue::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        wakePending_ = true;
+    }
+    asio::post(strand(), [queue = weak_from_this()] {
+        if (const std::shared_ptr<ActionQueue> strong = queue.lock()) strong->endWakeWait();
+    });
+}
+
+void ActionQueue::setReachable(bool reachable) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!reachable) {
+            if (!hold_) hold_ = Hold::offline;
+            return;
+        }
+        if (hold_ == Hold::offline) hold_.reset();
+    }
+    wake();
+}
+
+void ActionQueue::resumeAfterReauth() {
+    {
+        std::lock_guard lock(mutex_);
+        if (hold_ == Hold::needsReauth) hold_.reset();
+    }
+    wake();
+}
+
+void ActionQueue::setHold(Hold hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = hold;
+}
+
+void ActionQueue::clearOfflineHold() {
+    std::lock_guard lock(mutex_);
+    if (hold_ == Hold::offline) hold_.reset();
+}
+
+bool ActionQueue::takeWakeSignal() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(wakePending_, false);
+}
+
+struct ActionQueue::WakeWait {
+    asio::steady_timer timer;
+};
+
+void ActionQueue::endWakeWait() {
+    if (wakeWait_ != nullptr) wakeWait_->timer.cancel();
+}
+
+std::vector<ActionKind> ActionQueue::untakenKinds() const {
+    std::vector<ActionKind> kinds;
+    if (!steps_.send) kinds.push_back(ActionKind::send);
+    if (!steps_.label) kinds.push_back(ActionKind::label);
+    return kinds;
+}
+
+asio::awaitable<void> ActionQueue::runWhileAlive(std::weak_ptr<ActionQueue> queue) {
+    const std::shared_ptr<ActionQueue> strong = queue.lock();
+    if (!strong) co_return;
+    co_await strong->run();
+}
+
+asio::awaitable<void> ActionQueue::run() {
+    co_await recoverInterrupted();
+    for (;;) {
+        if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+        if (!hold()) {
+            const std::optional<DueBatch> batch = co_await fetchDueBatch();
+            if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+            if (!batch) {
+                co_await waitForWakeOrDeadline(std::nullopt);
+                continue;
+            }
+            if (batch->rows.empty()) {
+                if (!batch->next) co_await callOnDrained();
+                co_await waitForWakeOrDeadline(batch->next);
+                continue;
+            }
+            co_await executeBatch(batch->rows);
+            sentSinceIdle_ = true;
+            if (!hold()) continue;
+            if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+        }
+        // Held: an offline queue probes the server again after a while; a queue that needs a new
+        // sign-in waits for resumeAfterReauth().
+        std::optional<Timestamp> deadline;
+        if (hold() == Hold::offline) deadline = queueTimeAfter(configuration_.clock.now(), configuration_.retry.offlineProbe);
+        co_await waitForWakeOrDeadline(deadline);
+        clearOfflineHold();
+    }
+}
+
+asio::awaitable<void> ActionQueue::callOnDrained() {
+    const bool busy = std::exchange(sentSinceIdle_, false);
+    if (!busy || !onDrained_) co_return;
+    co_await onDrained_();
+}
+
+asio::awaitable<void> ActionQueue::drain() {
+    auto body = [this] { return drainOnStrand(); };
+    co_await isolated(std::move(body));
+}
+
+asio::awaitable<void> ActionQueue::drainOnStrand() {
+    co_await recoverInterrupted();
+    while (!cancellationArrived(co_await asio::this_coro::cancellation_state) && !hold()) {
+        const std::optional<DueBatch> batch = co_await fetchDueBatch();
+        if (!batch) co_return;
+        if (!batch->rows.empty()) {
+            co_await executeBatch(batch->rows);
+            sentSinceIdle_ = true;
+            continue;
+        }
+        if (!batch->next) {
+            co_await callOnDrained();
+            co_return;
+        }
+        const Duration wait = std::chrono::milliseconds(std::max<std::int64_t>(
+            batch->next->milliseconds - configuration_.clock.now().milliseconds, 0));
+        co_await queueNap(configuration_.clock.sleep, wait);
+    }
+}
+
+asio::awaitable<void> ActionQueue::recoverInterrupted() {
+    // Rows left running by a loop that ended mid-try; each keeps the attempt it was claimed with.
+    auto work = [accountID = accountID_](Connection& db) {
+        db.execute(kQueueRecoverRunning, {{":accountID", accountID}});
+    };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+ActionQueue::DueBatch ActionQueue::fetchDue(Connection& db, std::string_view accountID, Timestamp now,
+                                            int maxConcurrent, const std::vector<ActionKind>& untaken) {
+    DueBatch batch;
+    const std::vector<PendingAction> heads =
+        db.fetchAll(kQueueLineHeads, {{":accountID", accountID}}, PendingAction::fromRow);
+    for (const PendingAction& head : heads) {
+        const bool taken = std::find(untaken.begin(), untaken.end(), head.kind) == untaken.end();
+        if (head.state == ActionState::running || !taken) continue;
+        if (!head.notBefore || now >= *head.notBefore) {
+            if (std::cmp_less(batch.rows.size(), maxConcurrent)) batch.rows.push_back(head);
+            continue;
+        }
+        if (!batch.next || *head.notBefore < *batch.next) batch.next = head.notBefore;
+    }
+    return batch;
+}
+
+asio::awaitable<std::optional<ActionQueue::DueBatch>> ActionQueue::fetchDueBatch() {
+    const Timestamp now = configuration_.clock.now();
+    auto work = [accountID = accountID_, now, maxConcurrent = configuration_.maxConcurrentThreads,
+                 untaken = untakenKinds()](Connection& db) {
+        return fetchDue(db, accountID, now, maxConcurrent, untaken);
+    };
+    try {
+        co_return co_await store_.read(std::move(work));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+asio::awaitable<void> ActionQueue::executeBatch(const std::vector<PendingAction>& rows) {
+    std::vector<Task> children;
+    children.reserve(rows.size());
+    for (const PendingAction& row : rows) {
+        auto body = [queue = shared_from_this(), id = row.id] { return queue->execute(id); };
+        children.push_back(Task::spawn(strand(), std::move(body)));
+    }
+    // Every child ends its row itself; a stopped loop stops its children and waits for their
+    // give-backs before it ends.
+    bool cancelled = false;
+    for (const Task& child : children) {
+        bool failed = false;
+        try {
+            co_await child.join();
+        } catch (...) {
+            failed = true;
+        }
+        if (failed && cancellationArrived(co_await asio::this_coro::cancellation_state)) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (!cancelled) co_return;
+    for (const Task& child : children) child.cancel();
+    co_await asio::this_coro::reset_cancellation_state();
+    for (const Task& child : children) co_await joinQueueTaskToTheEnd(child);
+    std::rethrow_exception(cancellationError());
+}
+
+asio::awaitable<void> ActionQueue::execute(std::string actionID) {
+    auto claim = [actionID](Connection& db) -> std::optional<PendingAction> {
+        std::optional<PendingAction> row = queueRow(db, actionID);
+        if (!row || row->state != ActionState::queued) return std::nullopt;
+        row->state = ActionState::running;
+        row->attempts += 1;
+        MailRecords::update(db, *row);
+        return row;
+    };
+    std::optional<PendingAction> claimed;
+    try {
+        claimed = co_await store_.write(std::move(claim));
+    } catch (...) {
+        co_return;
+    }
+    if (!claimed) co_return;
+    switch (claimed->kind) {
+    case ActionKind::send:
+        co_await executeStep(steps_.send, std::move(*claimed));
+        co_return;
+    case ActionKind::label:
+        co_await executeStep(steps_.label, std::move(*claimed));
+        co_return;
+    default:
+        co_await executeThreadAction(std::move(*claimed));
+        co_return;
+    }
+}
+
+asio::awaitable<void> ActionQueue::executeStep(const Step& step, PendingAction claimed) {
+    if (!step) {
+        co_await giveBack(std::move(claimed));
+        co_return;
+    }
+    std::exception_ptr error;
+    try {
+        co_await step(*this, claimed);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) co_await handleStepError(error, std::move(claimed));
+}
+
+asio::awaitable<void> ActionQueue::executeThreadAction(PendingAction claimed) {
+    const std::optional<ActionPayload> payload = claimed.actionPayload();
+    if (!payload || !claimed.threadID) {
+        co_await failUndecodable(std::move(claimed));
+        co_return;
+    }
+    std::exception_ptr error;
+    try {
+        co_await performThreadAction(*payload, claimed.id, *claimed.threadID);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        co_await complete(claimed.id);
+        co_return;
+    }
+    if (isCancellation(error)) {
+        co_await asio::this_coro::reset_cancellation_state();
+        co_await giveBack(std::move(claimed));
+        co_return;
+    }
+    std::optional<ActionFailure> failure;
+    bool refusedUnsubscribe = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ActionFailure& actionFailure) {
+        failure = actionFailure;
+    } catch (const UnsubscribeRefused&) {
+        refusedUnsubscribe = true;
+    } catch (...) {
+        failure = ActionFailure::retryable();
+    }
+    if (refusedUnsubscribe) {
+        co_await failThreadAction(claimed.id, ActionFailureReason::unsubscribeFailed);
+        co_return;
+    }
+    co_await handleActionFailure(*failure, std::move(claimed), *payload);
+}
+
+// Errors that escape a send or label step: cancellation gives the row back (a send keeps its
+// attempt), an ActionFailure goes to the kind's handler, anything else counts as retryable.
+asio::awaitable<void> ActionQueue::handleStepError(std::exception_ptr error, PendingAction claimed) {
+    const bool isSend = claimed.kind == ActionKind::send;
+    if (isCancellation(error)) {
+        co_await asio::this_coro::reset_cancellation_state();
+        co_await giveBack(std::move(claimed), isSend);
+        co_return;
+    }
+    std::optional<ActionFailure> failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ActionFailure& actionFailure) {
+        failure = actionFailure;
+    } catch (...) {
+        failure = ActionFailure::retryable();
+    }
+    if (isSend) {
+        co_await handleSendFailure(*failure, std::move(claimed));
+    } else {
+        co_await handleLabelFailure(*failure, std::move(claimed));
+    }
+}
+
+asio::awaitable<void> ActionQueue::performThreadAction(ActionPayload payload, std::string actionID,
+                                                       std::string threadID) {
+    const ActionContext context{.snoozeLabelID = payload.snoozeLabelID, .inboxLabelIDs = payload.inboxLabelIDs};
+    if (isUnsubscribeAction(payload) && payload.requestSent != true && payload.unsubscribe) {
+        try {
+            if (const auto* oneClick = std::get_if<UnsubscribeMethod::OneClick>(&payload.unsubscribe->value)) {
+                co_await unsubscriber_->unsubscribe(oneClick->url);
+            } else {
+                const auto& mail = std::get<UnsubscribeMethod::Mail>(payload.unsubscribe->value);
+                // A mail without a From would be refused or go out nameless; the list never gets it.
+                const std::string sender(trimWhitespaceAndNewlines(payload.sender.value_or("")));
+                if (sender.empty()) throw UnsubscribeRefused();
+                co_await provider_->sendRaw(Unsubscribe::mail(sender, mail.to, mail.subject, mail.body));
+            }
+        } catch (const ActionFailure& failure) {
+            if (failure.which() == ActionFailure::Case::gone || failure.which() == ActionFailure::Case::permanent) {
+                throw UnsubscribeRefused();
+            }
+            throw;
+        }
+        co_await markRequestSent(actionID);
+    }
+    co_await provider_->perform(payload.action, threadID, context);
+}
+
+// Records that the unsubscribe request went out, so that a retry never sends it twice.
+asio::awaitable<void> ActionQueue::markRequestSent(std::string actionID) {
+    auto work = [actionID](Connection& db) {
+        std::optional<PendingAction> row = queueRow(db, actionID);
+        if (!row) return;
+        std::optional<ActionPayload> payload = row->actionPayload();
+        if (!payload) return;
+        payload->requestSent = true;
+        row->payload = encodeActionPayloadColumn(*payload);
+        MailRecords::update(db, *row);
+    };
+    co_await store_.write(std::move(work));
+}
+
+asio::awaitable<void> ActionQueue::complete(std::string actionID) {
+    const Timestamp now = configuration_.clock.now();
+    auto work = [actionID, now](Connection& db) {
+        db.execute(kQueueMarkDone, {{":id", actionID}});
+        db.execute(kQueuePurgeDone, {{":before", now.milliseconds - kQueueDoneRowLifetimeMs}});
+    };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+asio::awaitable<void> ActionQueue::handleActionFailure(ActionFailure failure, PendingAction claimed,
+                                                       ActionPayload payload) {
+    const QueueFailureOutcome outcome = queueFailureOutcome(failure, claimed, configuration_.retry);
+    switch (outcome) {
+    case QueueFailureOutcome::retryLater:
+        co_await retryLater(std::move(claimed), failure.retryAfter());
+        co_return;
+    case QueueFailureOutcome::attemptsUsedUp: {
+        // A list that never got the request has not let the user go, whatever the thread did.
+        const bool requestMissing = isUnsubscribeAction(payload) && payload.requestSent != true;
+        co_await failThreadAction(claimed.id, requestMissing ? ActionFailureReason::unsubscribeFailed
+                                                             : ActionFailureReason::unreachable);
+        co_return;
+    }
+    case QueueFailureOutcome::holdOffline:
+    case QueueFailureOutcome::holdForReauth:
+        co_await holdAndGiveBack(outcome == QueueFailureOutcome::holdOffline ? Hold::offline : Hold::needsReauth,
+                                 std::move(claimed));
+        co_return;
+    case QueueFailureOutcome::gone:
+        co_await complete(claimed.id);
+        co_return;
+    case QueueFailureOutcome::refused:
+        co_await failThreadAction(claimed.id, ActionFailureReason::refused);
+        co_return;
+    }
+}
+
+asio::awaitable<void> ActionQueue::handleSendFailure(ActionFailure failure, PendingAction claimed) {
+    const QueueFailureOutcome outcome = queueFailureOutcome(failure, claimed, configuration_.retry);
+    switch (outcome) {
+    case QueueFailureOutcome::retryLater:
+        co_await retryLater(std::move(claimed), failure.retryAfter());
+        co_return;
+    case QueueFailureOutcome::attemptsUsedUp:
+        co_await failSend(claimed.id, SendFailureReason::unreachable);
+        co_return;
+    case QueueFailureOutcome::holdOffline:
+    case QueueFailureOutcome::holdForReauth:
+        co_await holdAndGiveBack(outcome == QueueFailureOutcome::holdOffline ? Hold::offline : Hold::needsReauth,
+                                 std::move(claimed));
+        co_return;
+    case QueueFailureOutcome::gone:
+    case QueueFailureOutcome::refused:
+        co_await failSend(claimed.id, SendFailureReason::refused);
+        co_return;
+    }
+}
+
+asio::awaitable<void> ActionQueue::handleLabelFailure(ActionFailure failure, PendingAction claimed) {
+    const QueueFailureOutcome outcome = queueFailureOutcome(failure, claimed, configuration_.retry);
+    switch (outcome) {
+    case QueueFailureOutcome::retryLater:
+        co_await retryLater(std::move(claimed), failure.retryAfter());
+        co_return;
+    case QueueFailureOutcome::attemptsUsedUp:
+        co_await failLabelAction(claimed.id, ActionFailureReason::unreachable);
+        co_return;
+    case QueueFailureOutcome::holdOffline:
+    case QueueFailureOutcome::holdForReauth:
+        co_await holdAndGiveBack(outcome == QueueFailureOutcome::holdOffline ? Hold::offline : Hold::needsReauth,
+                                 std::move(claimed));
+        co_return;
+    case QueueFailureOutcome::gone:
+        co_await complete(claimed.id);
+        co_return;
+    case QueueFailureOutcome::refused:
+        co_await failLabelAction(claimed.id, ActionFailureReason::refused);
+        co_return;
+    }
+}
+
+// The hold is set before the row is given back; the loop sees it once the batch has ended.
+asio::awaitable<void> ActionQueue::holdAndGiveBack(Hold hold, PendingAction claimed) {
+    setHold(hold);
+    co_await giveBack(std::move(claimed));
+}
+
+asio::awaitable<void> ActionQueue::retryLater(PendingAction claimed, std::optional<Duration> retryAfter) {
+    const Duration delay = configuration_.retry.delay(static_cast<int>(std::min<std::int64_t>(claimed.attempts, 1'000)),
+                                                      retryAfter);
+    const Timestamp retryAt = queueTimeAfter(configuration_.clock.now(), delay);
+    auto work = [id = claimed.id, retryAt](Connection& db) {
+        std::optional<PendingAction> row = queueRow(db, id);
+        if (!row || row->state != ActionState::running) return;
+        row->state = ActionState::queued;
+        row->notBefore = retryAt;
+        MailRecords::update(db, *row);
+    };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+asio::awaitable<void> ActionQueue::giveBack(PendingAction claimed, bool keepAttempt) {
+    auto work = [id = claimed.id, notBefore = claimed.notBefore, keepAttempt](Connection& db) {
+        std::optional<PendingAction> row = queueRow(db, id);
+        if (!row || row->state != ActionState::running) return;
+        row->state = ActionState::queued;
+        row->notBefore = notBefore;
+        if (!keepAttempt) row->attempts = std::max<std::int64_t>(row->attempts - 1, 0);
+        MailRecords::update(db, *row);
+    };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+asio::awaitable<void> ActionQueue::failThreadAction(std::string actionID, ActionFailureReason reason) {
+    auto work = [actionID, reason, labels = labels_](Connection& db) {
+        std::optional<PendingAction> row = queueRow(db, actionID);
+        if (!row) return;
+        std::optional<ActionPayload> payload = row->actionPayload();
+        if (!payload) return;
+        if (row->threadID) {
+            // What a later pending action of the thread sets is left to that action.
+            ThreadPatch rollback = payload->inverse;
+            for (const PendingAction& other : PendingAction::fetchOpen(db, row->accountID, row->threadID)) {
+                if (other.id == row->id) continue;
+                const std::optional<ActionPayload> later = other.actionPayload();
+                if (later) rollback = rollback.masked(later->forward);
+            }
+            (void)rollback.apply(db, row->accountID, *row->threadID, labels);
+        }
+        payload->failure = reason;
+        row->payload = encodeActionPayloadColumn(*payload);
+        row->state = ActionState::failed;
+        row->notBefore = std::nullopt;
+        MailRecords::update(db, *row);
+    };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+asio::awaitable<void> ActionQueue::failLabelAction(std::string actionID, ActionFailureReason reason) {
+    // Returns the row when its payload does not decode, for the undecodable path.
+    auto work = [actionID, reason, systemLabels = systemLabels_](Connection& db) -> std::optional<PendingAction> {
+        std::optional<PendingAction> row = queueRow(db, actionID);
+        if (!row) return std::nullopt;
+        std::optional<LabelActionPayload> payload = row->labelPayload();
+        if (!payload) return row;
+        payload->failure = reason;
+        row->payload = encodeLabelActionPayloadColumn(*payload);
+        row->state = ActionState::failed;
+        row->notBefore = std::nullopt;
+        MailRecords::update(db, *row);
+        (void)payload->inverse.apply(db, row->accountID, systemLabels);
+        return std::nullopt;
+    };
+    std::optional<PendingAction> undecodable;
+    try {
+        undecodable = co_await store_.write(std::move(work));
+    } catch (...) {
+        co_return;
+    }
+    if (undecodable) co_await failUndecodable(std::move(*undecodable));
+}
+
+asio::awaitable<void> ActionQueue::failSend(std::string actionID, SendFailureReason reason) {
+    const Timestamp now = configuration_.clock.now();
+    auto work = [actionID, reason, now](Connection& db) { recordSendFailure(db, actionID, reason, now); };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+asio::awaitable<void> ActionQueue::failUndecodable(PendingAction claimed) {
+    actionQueueLogger().error("Action %{public}s failed: its payload does not decode", rawValue(claimed.kind));
+    // Without a payload there is no inverse: nothing is undone locally.
+    auto work = [id = claimed.id](Connection& db) {
+        std::optional<PendingAction> row = queueRow(db, id);
+        if (!row || (row->state != ActionState::queued && row->state != ActionState::running)) return;
+        row->state = ActionState::failed;
+        row->notBefore = std::nullopt;
+        MailRecords::update(db, *row);
+    };
+    try {
+        co_await store_.write(std::move(work));
+    } catch (...) {
+    }
+}
+
+// Ends at the first of a wake-up (one buffered during a batch ends it at once) and the deadline;
+// the loser is cancelled.
+asio::awaitable<void> ActionQueue::waitForWakeOrDeadline(std::optional<Timestamp> deadline) {
+    if (takeWakeSignal()) co_return;
+    auto signal = [queue = shared_from_this()] { return queue->nextWakeSignal(); };
+    if (!deadline) {
+        co_await asio::co_spawn(strand(), std::move(signal), asio::use_awaitable);
+        co_return;
+    }
+    const Duration wait = std::chrono::milliseconds(
+        std::max<std::int64_t>(deadline->milliseconds - configuration_.clock.now().milliseconds, 0));
+    auto sleeper = [sleep = configuration_.clock.sleep, wait] { return queueNap(sleep, wait); };
+    auto race = asio::experimental::make_parallel_group(
+        asio::co_spawn(strand(), std::move(signal), asio::experimental::deferred),
+        asio::co_spawn(strand(), std::move(sleeper), asio::experimental::deferred));
+    (void)co_await race.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+}
+
+asio::awaitable<void> ActionQueue::nextWakeSignal() {
+    for (;;) {
+        if (takeWakeSignal()) co_return;
+        WakeWait wait{asio::steady_timer(strand(), asio::steady_timer::time_point::max())};
+        wakeWait_ = &wait;
+        try {
+            co_await wait.timer.async_wait(asio::use_awaitable);
+        } catch (...) {
+        }
+        if (wakeWait_ == &wait) wakeWait_ = nullptr;
+        // Cancelled by the race or by a stopped loop: the wait is over either way.
+        if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    }
+}
+
+}  // namespace velmo

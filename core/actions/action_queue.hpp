@@ -1,0 +1,189 @@
+#pragma once
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/actions/action_clock.hpp"
+#include "core/actions/action_failure_reason.hpp"
+#include "core/actions/action_labels.hpp"
+#include "core/actions/action_retry_policy.hpp"
+#include "core/sending/send_failure_reason.hpp"
+#include "core/store/pending_action.hpp"
+#include "core/store/store.hpp"
+#include "core/sync/system_labels.hpp"
+#include "platform/async/actor.hpp"
+#include "platform/async/task.hpp"
+
+namespace velmo {
+
+class ActionFailure;
+class Connection;
+class MailActionProvider;
+class UnsubscribeTransport;
+struct ActionPayload;
+
+// One account's worker that carries its pending_action rows to the server: due rows oldest first,
+// one per ordering line (a thread, the account's label actions, or a lone row) and at most
+// `maxConcurrentThreads` at once; retries with back-off, holds while offline or while the account
+// needs a new sign-in, and rolls the local change back on a final refusal. Made only as a
+// shared_ptr. The synchronous operations may be called from any thread and never wait; the work
+// runs on the queue's strand. It reports nothing to callers: failures end as failed rows.
+class ActionQueue : public Actor, public std::enable_shared_from_this<ActionQueue> {
+public:
+    enum class Hold {
+        offline,      // the server is unreachable; probed again after the retry policy's offlineProbe
+        needsReauth,  // the credentials were rejected; lifted only by resumeAfterReauth()
+    };
+
+    struct Configuration {
+        ActionRetryPolicy retry{};
+        int maxConcurrentThreads = 4;
+        ActionClock clock{};
+
+        // What every queue of the application runs with: the standard retry policy, 4 rows at
+        // once, the system clock.
+        [[nodiscard]] static Configuration standard();
+    };
+
+    // The list refused an unsubscribe request for good.
+    class UnsubscribeRefused : public std::runtime_error {
+    public:
+        UnsubscribeRefused() : std::runtime_error("the list refused the unsubscribe request") {}
+    };
+
+    // The steps that carry a claimed send or label action; the account runtime plugs them in. A
+    // step ends every outcome itself (complete, a failure handler, a give-back); an error it lets
+    // escape is handled as a failure of its kind. Rows of a kind without a step are not taken: they
+    // keep their line waiting.
+    using Step = std::function<asio::awaitable<void>(ActionQueue&, PendingAction)>;
+    struct Steps {
+        Step send;
+        Step label;
+    };
+
+    // The rows to execute now and the earliest time a line's head that is not due yet becomes due.
+    struct DueBatch {
+        std::vector<PendingAction> rows{};
+        std::optional<Timestamp> next{};
+
+        bool operator==(const DueBatch&) const = default;
+    };
+
+    using DrainedCallback = std::function<asio::awaitable<void>()>;
+
+    [[nodiscard]] static std::shared_ptr<ActionQueue> make(const asio::any_io_executor& executor, std::string accountID,
+                                                           Store store, std::shared_ptr<MailActionProvider> provider,
+                                                           std::shared_ptr<UnsubscribeTransport> unsubscriber,
+                                                           ActionLabels labels, SystemLabels systemLabels,
+                                                           Configuration configuration,
+                                                           DrainedCallback onDrained = {}, Steps steps = {});
+
+    ActionQueue(const ActionQueue&) = delete;
+    ActionQueue& operator=(const ActionQueue&) = delete;
+
+    [[nodiscard]] const std::string& accountID() const noexcept { return accountID_; }
+    // Absent while the queue may run.
+    [[nodiscard]] std::optional<Hold> hold() const;
+
+    // Starts the loop unless it runs. The loop keeps the queue alive until stop().
+    void start();
+    // Cancels the loop; rows it was carrying go back to queued.
+    void stop();
+    // One wake-up; wake-ups that arrive while the loop is busy fold into one.
+    void wake();
+    // Connectivity changed: online lifts an offline hold and wakes the loop; offline holds a
+    // running queue. A needsReauth hold stays either way.
+    void setReachable(bool reachable);
+    // The account has credentials again: lifts a needsReauth hold and wakes the loop.
+    void resumeAfterReauth();
+
+    // Executes due rows until nothing is pending, the queue holds, or the caller is cancelled; for
+    // callers that must wait until the queue is idle.
+    [[nodiscard]] asio::awaitable<void> drain();
+
+    // The step of a thread action; throws what the provider or the unsubscribe request throws, and
+    // UnsubscribeRefused when the list refused the request for good.
+    [[nodiscard]] asio::awaitable<void> performThreadAction(ActionPayload payload, std::string actionID,
+                                                            std::string threadID);
+
+    // Outcomes of a claimed row, for the steps. Each is one write transaction, runs on the queue's
+    // strand, and swallows store errors.
+    [[nodiscard]] asio::awaitable<void> complete(std::string actionID);
+    [[nodiscard]] asio::awaitable<void> handleActionFailure(ActionFailure failure, PendingAction claimed,
+                                                            ActionPayload payload);
+    [[nodiscard]] asio::awaitable<void> handleSendFailure(ActionFailure failure, PendingAction claimed);
+    [[nodiscard]] asio::awaitable<void> handleLabelFailure(ActionFailure failure, PendingAction claimed);
+    [[nodiscard]] asio::awaitable<void> failThreadAction(std::string actionID, ActionFailureReason reason);
+    [[nodiscard]] asio::awaitable<void> failLabelAction(std::string actionID, ActionFailureReason reason);
+    [[nodiscard]] asio::awaitable<void> failSend(std::string actionID, SendFailureReason reason);
+    [[nodiscard]] asio::awaitable<void> failUndecodable(PendingAction claimed);
+    // Puts a running row back to queued with the not_before it had when claimed; the claim's attempt
+    // is returned unless `keepAttempt` (a cancelled send).
+    [[nodiscard]] asio::awaitable<void> giveBack(PendingAction claimed, bool keepAttempt = false);
+
+    // The due fetch in the caller's transaction: the head of every open line of the account, in
+    // creation order; running heads block their line; due heads fill the batch up to
+    // `maxConcurrent`. Kinds in `untaken` are treated like running heads.
+    [[nodiscard]] static DueBatch fetchDue(Connection& db, std::string_view accountID, Timestamp now,
+                                           int maxConcurrent, const std::vector<ActionKind>& untaken = {});
+
+private:
+    ActionQueue(const asio::any_io_executor& executor, std::string accountID, Store store,
+                std::shared_ptr<MailActionProvider> provider, std::shared_ptr<UnsubscribeTransport> unsubscriber,
+                ActionLabels labels, SystemLabels systemLabels, Configuration configuration,
+                DrainedCallback onDrained, Steps steps);
+
+    static asio::awaitable<void> runWhileAlive(std::weak_ptr<ActionQueue> queue);
+    asio::awaitable<void> run();
+    asio::awaitable<void> drainOnStrand();
+    asio::awaitable<void> recoverInterrupted();
+    asio::awaitable<std::optional<DueBatch>> fetchDueBatch();
+    asio::awaitable<void> executeBatch(const std::vector<PendingAction>& rows);
+    asio::awaitable<void> execute(std::string actionID);
+    asio::awaitable<void> executeThreadAction(PendingAction claimed);
+    asio::awaitable<void> executeStep(const Step& step, PendingAction claimed);
+    asio::awaitable<void> handleStepError(std::exception_ptr error, PendingAction claimed);
+    asio::awaitable<void> holdAndGiveBack(Hold hold, PendingAction claimed);
+    asio::awaitable<void> retryLater(PendingAction claimed, std::optional<Duration> retryAfter);
+    asio::awaitable<void> markRequestSent(std::string actionID);
+    asio::awaitable<void> waitForWakeOrDeadline(std::optional<Timestamp> deadline);
+    asio::awaitable<void> nextWakeSignal();
+    asio::awaitable<void> callOnDrained();
+    [[nodiscard]] bool takeWakeSignal();
+    void endWakeWait();
+    void setHold(Hold hold);
+    void clearOfflineHold();
+    [[nodiscard]] std::vector<ActionKind> untakenKinds() const;
+
+    const std::string accountID_;
+    Store store_;
+    const std::shared_ptr<MailActionProvider> provider_;
+    const std::shared_ptr<UnsubscribeTransport> unsubscriber_;
+    const ActionLabels labels_;
+    const SystemLabels systemLabels_;
+    const Configuration configuration_;
+    const DrainedCallback onDrained_;
+    const Steps steps_;
+
+    mutable std::mutex mutex_;  // guards the fields below up to the strand's own
+    std::optional<Hold> hold_{};
+    std::optional<Task> loop_{};
+    bool wakePending_ = false;  // the one buffered wake-up: newer ones fold into it
+
+    // On the strand only.
+    bool sentSinceIdle_ = false;
+    struct WakeWait;
+    WakeWait* wakeWait_ = nullptr;  // where a waiting loop parks
+};
+
+}  // namespace velmo

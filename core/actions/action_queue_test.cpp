@@ -1,0 +1,582 @@
+#include "core/actions/action_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/actions/action_failure.hpp"
+#include "core/actions/action_payload.hpp"
+#include "core/actions/detail/local_action_fixture.hpp"
+#include "core/actions/mail_action_provider.hpp"
+#include "core/actions/unsubscribe_transport.hpp"
+#include "core/store/json_column.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/log/log_capture.hpp"
+#include "platform/url/url.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Failures scripted per call key (a thread id, "sendRaw" or "unsubscribe"), taken in turn; a key
+// without a script succeeds. Every call is recorded. Calls may pause on the virtual clock, so a
+// test sees how many run at once.
+struct QueueTestScript {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<std::string> rawMails;
+    std::map<std::string, std::deque<std::optional<ActionFailure>>> failures;
+    std::atomic<int> inFlight = 0;
+    std::atomic<int> mostInFlight = 0;
+    Sleep pause{};
+
+    asio::awaitable<void> call(std::string key, std::string record) {
+        std::optional<ActionFailure> failure;
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back(std::move(record));
+            auto found = failures.find(key);
+            if (found != failures.end() && !found->second.empty()) {
+                failure = found->second.front();
+                found->second.pop_front();
+            }
+        }
+        const int now = ++inFlight;
+        int most = mostInFlight.load();
+        while (now > most && !mostInFlight.compare_exchange_weak(most, now)) {
+        }
+        if (pause) co_await pause(1s);
+        --inFlight;
+        if (failure) throw *failure;
+    }
+    std::vector<std::string> recorded() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
+class QueueTestProvider final : public MailActionProvider {
+public:
+    explicit QueueTestProvider(std::shared_ptr<QueueTestScript> script) : script_(std::move(script)) {}
+    asio::awaitable<void> perform(MailAction action, std::string threadID, ActionContext) override {
+        const std::string name = std::visit([](const auto& which) { return std::string(which.caseName); }, action.value);
+        return script_->call(threadID, name + " " + threadID);
+    }
+    asio::awaitable<void> sendRaw(std::string data) override {
+        {
+            std::lock_guard lock(script_->mutex);
+            script_->rawMails.push_back(data);
+        }
+        return script_->call("sendRaw", "sendRaw");
+    }
+    asio::awaitable<SentMail> send(RawMail) override { throw ActionFailure::permanent(); }
+
+private:
+    std::shared_ptr<QueueTestScript> script_;
+};
+
+class QueueTestUnsubscriber final : public UnsubscribeTransport {
+public:
+    explicit QueueTestUnsubscriber(std::shared_ptr<QueueTestScript> script) : script_(std::move(script)) {}
+    asio::awaitable<void> unsubscribe(Url url) override {
+        return script_->call("unsubscribe", "unsubscribe " + url.text());
+    }
+
+private:
+    std::shared_ptr<QueueTestScript> script_;
+};
+
+class ActionQueueTest : public LocalActionFixture {
+protected:
+    ~ActionQueueTest() override {
+        if (queue) queue->stop();
+        // Store work still under way resumes on this context, which must outlive it.
+        main.context().restart();
+        main.context().run_for(std::chrono::milliseconds(200));
+        queue.reset();
+        main.runUntilIdle();
+    }
+
+    std::shared_ptr<ActionQueue> makeQueue(ActionQueue::Steps steps = {}) {
+        ActionQueue::Configuration configuration{
+            .retry = {.maxAttempts = 8, .baseDelay = 1s, .maxDelay = 60s, .maxJitter = 0s, .offlineProbe = 15s,
+                      .jitter = [] { return 0.0; }},
+            .maxConcurrentThreads = 4,
+            .clock = {.now = [this] { return Timestamp::fromDate(clock.now()); }, .sleep = clock.sleep()}};
+        auto drained = [this]() -> asio::awaitable<void> {
+            ++drainedCount;
+            co_return;
+        };
+        queue = ActionQueue::make(main.executor(), "a1", store, std::make_shared<QueueTestProvider>(script),
+                                  std::make_shared<QueueTestUnsubscriber>(script), ActionLabels::gmail(),
+                                  SystemLabels::gmail(), configuration, drained, std::move(steps));
+        return queue;
+    }
+
+    // Runs the test's context, waiting for the store's threads, until `reached` holds; the wait per
+    // step only guards against a hang.
+    void runQueueUntil(const std::function<bool()>& reached) {
+        while (!reached()) {
+            main.context().restart();
+            if (main.context().run_one_for(std::chrono::seconds(5)) == 0) {
+                FAIL() << "the queue stalled; calls " << script->recorded().size();
+                return;
+            }
+        }
+        main.runUntilIdle();
+    }
+
+    // Lets the queue work until `reached` holds, moving the virtual clock to each sleep's end.
+    void runQueueThroughSleeps(const std::function<bool()>& reached, Duration step = 60s) {
+        for (int round = 0; round < 100 && !reached(); ++round) {
+            runQueueUntil([&] { return reached() || clock.sleeperCount() > 0; });
+            if (!reached()) clock.advance(step);
+        }
+        ASSERT_TRUE(reached());
+    }
+
+    // Reads through the test's context, which delivers the queue's own store work meanwhile: a
+    // blocking read could wait behind work whose completion only this thread runs.
+    template <class F>
+    auto readWhileQueued(F work) {
+        return main.run(store.read(std::move(work)));
+    }
+    PendingAction row(const std::string& id) {
+        return readWhileQueued([id](Connection& db) { return *MailRecords::fetchByKey<PendingAction>(db, {id}); });
+    }
+    MailThread storedThread(const std::string& threadID) {
+        return readWhileQueued([threadID](Connection& db) { return *MailThread::fetchOne(db, "a1", threadID); });
+    }
+    bool rowIs(const std::string& id, ActionState state) { return row(id).state == state; }
+    void changeRow(const std::string& id, const std::function<void(PendingAction&)>& change) {
+        write([&](Connection& db) {
+            PendingAction stored = *MailRecords::fetchByKey<PendingAction>(db, {id});
+            change(stored);
+            MailRecords::update(db, stored);
+        });
+    }
+    void changePayload(const std::string& id, const std::function<void(ActionPayload&)>& change) {
+        changeRow(id, [&](PendingAction& stored) {
+            ActionPayload payload = *stored.actionPayload();
+            change(payload);
+            stored.payload = encodeActionPayloadColumn(payload);
+        });
+    }
+    // One archived inbox thread per id; the row ids in order.
+    std::vector<std::string> archive(const std::vector<std::string>& threadIDs, const std::string& request = "r") {
+        std::vector<ActionTarget> targets;
+        for (const std::string& threadID : threadIDs) {
+            storeThread("a1", threadID, true, {"INBOX"});
+            targets.push_back({"a1", threadID});
+        }
+        std::vector<std::string> ids;
+        for (const auto& entry : writeAction({MailAction::Archive{}}, targets, request).entries) ids.push_back(entry.actionID);
+        return ids;
+    }
+
+    ManualMainExecutor main;
+    VirtualClock clock{main.context(), kLocalActionNow.date()};
+    std::shared_ptr<QueueTestScript> script = std::make_shared<QueueTestScript>();
+    std::atomic<int> drainedCount = 0;
+    std::shared_ptr<ActionQueue> queue;
+};
+
+// Rows for the due fetch: id, thread ("" for none), kind, created, not_before (0 for none), state,
+// account.
+struct QueueTestRow {
+    const char* id;
+    const char* thread;
+    ActionKind kind;
+    std::int64_t created;
+    std::int64_t notBefore;
+    ActionState state;
+    const char* account = "a1";
+};
+
+TEST_F(ActionQueueTest, FetchesTheDueHeadOfEachLine) {
+    using K = ActionKind;
+    using S = ActionState;
+    const struct {
+        const char* name;
+        std::vector<QueueTestRow> rows;
+        std::vector<std::string> due;
+        std::optional<std::int64_t> next;
+        std::vector<ActionKind> untaken = {};
+    } cases[] = {
+        {"one row per thread", {{"a", "t1", K::archive, 1, 0, S::queued}, {"b", "t1", K::trash, 2, 0, S::queued}}, {"a"}, {}},
+        {"a running head blocks its line",
+         {{"a", "t1", K::archive, 1, 0, S::running}, {"b", "t1", K::trash, 2, 0, S::queued}}, {}, {}},
+        {"not_before equal to now is due", {{"a", "t1", K::archive, 1, 100, S::queued}}, {"a"}, {}},
+        {"a waiting head holds back its due followers and names the next time",
+         {{"a", "t1", K::archive, 1, 700, S::queued}, {"b", "t1", K::trash, 2, 0, S::queued},
+          {"c", "t2", K::archive, 3, 400, S::queued}},
+         {}, 400},
+        {"at most four of five due threads, oldest first",
+         {{"e", "t5", K::archive, 5, 0, S::queued}, {"a", "t1", K::archive, 1, 0, S::queued},
+          {"b", "t2", K::archive, 2, 0, S::queued}, {"c", "t3", K::archive, 3, 0, S::queued},
+          {"d", "t4", K::archive, 4, 0, S::queued}},
+         {"a", "b", "c", "d"}, {}},
+        {"label actions form one line; sends without a thread each their own",
+         {{"l1", "", K::label, 1, 0, S::queued}, {"l2", "", K::label, 2, 0, S::queued},
+          {"s1", "", K::send, 3, 0, S::queued}, {"s2", "", K::send, 4, 0, S::queued}},
+         {"l1", "s1", "s2"}, {}},
+        {"a thread named like the label line is a line of its own",
+         {{"l1", "", K::label, 1, 0, S::queued}, {"x", "labels", K::archive, 2, 0, S::queued}}, {"l1", "x"}, {}},
+        {"failed and done rows and other accounts block nothing",
+         {{"a", "t1", K::archive, 1, 0, S::failed}, {"b", "t1", K::archive, 2, 0, S::done},
+          {"c", "t1", K::trash, 3, 0, S::queued}, {"d", "t2", K::archive, 0, 0, S::running, "a2"},
+          {"e", "t2", K::archive, 4, 0, S::queued}},
+         {"c", "e"}, {}},
+        {"kinds without a step wait in their line",
+         {{"s", "t1", K::send, 1, 0, S::queued}, {"a", "t1", K::archive, 2, 0, S::queued},
+          {"l", "", K::label, 3, 0, S::queued}},
+         {}, {}, {K::send, K::label}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write([&](Connection& db) {
+            db.execute("DELETE FROM pending_action");
+            for (const QueueTestRow& r : c.rows) {
+                MailRecords::insert(db, PendingAction{.id = r.id, .accountID = r.account, .kind = r.kind,
+                                                      .threadID = *r.thread ? std::optional<std::string>(r.thread) : std::nullopt,
+                                                      .payload = "{}", .createdAt = Timestamp{r.created},
+                                                      .notBefore = r.notBefore ? std::optional<Timestamp>(Timestamp{r.notBefore}) : std::nullopt,
+                                                      .state = r.state});
+            }
+        });
+        const ActionQueue::DueBatch batch =
+            read([&](Connection& db) { return ActionQueue::fetchDue(db, "a1", Timestamp{100}, 4, c.untaken); });
+        std::vector<std::string> due;
+        for (const PendingAction& r : batch.rows) due.push_back(r.id);
+        EXPECT_EQ(due, c.due);
+        EXPECT_EQ(batch.next ? std::optional<std::int64_t>(batch.next->milliseconds) : std::nullopt, c.next);
+    }
+}
+
+// A long backlog of one thread never hides the heads of other lines.
+TEST_F(ActionQueueTest, FetchReachesLinesBehindALongBacklog) {
+    write([](Connection& db) {
+        for (int i = 0; i < 300; ++i) {
+            MailRecords::insert(db, PendingAction{.id = "busy-" + std::to_string(i), .accountID = "a1",
+                                                  .kind = ActionKind::archive, .threadID = "busy", .payload = "{}",
+                                                  .createdAt = Timestamp{i}, .state = i == 0 ? ActionState::running : ActionState::queued});
+        }
+        MailRecords::insert(db, PendingAction{.id = "late", .accountID = "a1", .kind = ActionKind::archive,
+                                              .threadID = "other", .payload = "{}", .createdAt = Timestamp{1'000}});
+    });
+    const ActionQueue::DueBatch batch = read([](Connection& db) { return ActionQueue::fetchDue(db, "a1", Timestamp{2'000}, 4); });
+    ASSERT_EQ(batch.rows.size(), 1u);
+    EXPECT_EQ(batch.rows[0].id, "late");
+}
+
+TEST_F(ActionQueueTest, RunsAtMostFourRowsAtOnceThenReportsDrainedOnce) {
+    const std::vector<std::string> ids = archive({"t1", "t2", "t3", "t4", "t5"});
+    script->pause = clock.sleep();
+    makeQueue()->start();
+
+    runQueueUntil([&] { return clock.sleeperCount() == 4; });
+    EXPECT_EQ(script->inFlight.load(), 4);
+    EXPECT_EQ(script->recorded().size(), 4u);
+    runQueueThroughSleeps([&] { return rowIs(ids[4], ActionState::done) && drainedCount.load() == 1; }, 1s);
+
+    EXPECT_EQ(script->mostInFlight.load(), 4);
+    EXPECT_EQ(script->recorded().back(), "archive t5");
+    for (const std::string& id : ids) EXPECT_EQ(row(id).attempts, 1);
+}
+
+TEST_F(ActionQueueTest, ThreadActionsReachTheServerInOrderAfterARetryWait) {
+    storeThread("a1", "t1", true, {"INBOX"}, true);
+    const std::string first = writeAction({MailAction::Archive{}}, {{"a1", "t1"}}, "r1").entries.at(0).actionID;
+    const std::string second = writeAction({MailAction::MarkRead{}}, {{"a1", "t1"}}, "r2").entries.at(0).actionID;
+    script->failures["t1"] = {ActionFailure::retryable(10min)};
+    makeQueue()->start();
+
+    runQueueUntil([&] { return clock.sleeperCount() == 1; });
+    EXPECT_EQ(row(first).notBefore, Timestamp{kLocalActionNow.milliseconds + 600'000});
+    EXPECT_EQ(script->recorded(), std::vector<std::string>{"archive t1"});
+    EXPECT_EQ(drainedCount.load(), 0) << "a row waiting for its retry is still pending";
+
+    clock.advance(10min);
+    runQueueUntil([&] { return rowIs(second, ActionState::done); });
+    EXPECT_EQ(script->recorded(), (std::vector<std::string>{"archive t1", "archive t1", "markRead t1"}));
+    EXPECT_EQ(row(first).attempts, 2);
+}
+
+TEST_F(ActionQueueTest, RestartPutsInterruptedRowsBackKeepingTheirAttempts) {
+    const std::string id = archive({"t1"}).at(0);
+    changeRow(id, [](PendingAction& stored) {
+        stored.state = ActionState::running;
+        stored.attempts = 2;
+    });
+    makeQueue()->start();
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_EQ(row(id).attempts, 3);
+}
+
+TEST_F(ActionQueueTest, OfflineHoldGivesTheAttemptBackAndProbesAfterFifteenSeconds) {
+    const std::string id = archive({"t1"}).at(0);
+    script->failures["t1"] = {ActionFailure::offline()};
+    makeQueue()->start();
+
+    runQueueUntil([&] { return clock.sleeperCount() == 1; });
+    EXPECT_EQ(queue->hold(), ActionQueue::Hold::offline);
+    EXPECT_EQ(row(id).state, ActionState::queued);
+    EXPECT_EQ(row(id).attempts, 0);
+
+    clock.advance(14s);
+    main.runUntilIdle();
+    EXPECT_EQ(script->recorded().size(), 1u) << "no probe before fifteen seconds";
+    clock.advance(1s);
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_EQ(queue->hold(), std::nullopt);
+    EXPECT_EQ(row(id).attempts, 1);
+}
+
+TEST_F(ActionQueueTest, NeedsReauthHoldsUntilResumed) {
+    const std::string id = archive({"t1"}).at(0);
+    script->failures["t1"] = {ActionFailure::needsReauth()};
+    makeQueue()->start();
+    runQueueUntil([&] { return queue->hold().has_value() && rowIs(id, ActionState::queued); });
+    EXPECT_EQ(queue->hold(), ActionQueue::Hold::needsReauth);
+
+    queue->setReachable(false);
+    queue->setReachable(true);
+    queue->wake();
+    main.runUntilIdle();
+    EXPECT_EQ(queue->hold(), ActionQueue::Hold::needsReauth) << "connectivity never lifts a reauth hold";
+    EXPECT_EQ(script->recorded().size(), 1u);
+
+    queue->resumeAfterReauth();
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_EQ(script->recorded().size(), 2u);
+}
+
+TEST_F(ActionQueueTest, ReachabilitySetsAndLiftsOnlyAnOfflineHold) {
+    makeQueue();
+    EXPECT_EQ(queue->hold(), std::nullopt);
+    queue->setReachable(false);
+    EXPECT_EQ(queue->hold(), ActionQueue::Hold::offline);
+    queue->setReachable(true);
+    EXPECT_EQ(queue->hold(), std::nullopt);
+}
+
+TEST_F(ActionQueueTest, WakeUpsWhileIdleFoldIntoOneFetch) {
+    std::atomic<int> reads = 0;
+    // Every fetch asks the clock once; nothing else does while no row exists.
+    auto counted = ActionQueue::make(main.executor(), "a1", store, std::make_shared<QueueTestProvider>(script),
+                                     std::make_shared<QueueTestUnsubscriber>(script), ActionLabels::gmail(),
+                                     SystemLabels::gmail(),
+                                     {.retry = ActionRetryPolicy::standard(),
+                                      .maxConcurrentThreads = 4,
+                                      .clock = {.now = [this, &reads] {
+                                                    ++reads;
+                                                    return Timestamp::fromDate(clock.now());
+                                                },
+                                                .sleep = clock.sleep()}});
+    counted->start();
+    runQueueUntil([&] { return reads.load() == 1; });
+    main.context().run_for(std::chrono::milliseconds(100));
+    counted->wake();
+    counted->wake();
+    counted->wake();
+    runQueueUntil([&] { return reads.load() >= 2; });
+    main.context().run_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(reads.load(), 2);
+
+    // The parked loop still answers a later wake-up.
+    const std::string id = archive({"t9"}).at(0);
+    counted->wake();
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    counted->stop();
+}
+
+TEST_F(ActionQueueTest, EightRetryableFailuresEndUnreachableAndRollBack) {
+    const std::string id = archive({"t1"}).at(0);
+    script->failures["t1"] = std::deque<std::optional<ActionFailure>>(8, ActionFailure::retryable());
+    makeQueue()->start();
+    runQueueThroughSleeps([&] { return rowIs(id, ActionState::failed); });
+
+    const PendingAction failed = row(id);
+    EXPECT_EQ(failed.attempts, 8);
+    EXPECT_EQ(failed.notBefore, std::nullopt);
+    EXPECT_EQ(failed.actionPayload()->failure, ActionFailureReason::unreachable);
+    EXPECT_EQ(script->recorded().size(), 8u);
+    EXPECT_TRUE(storedThread("t1").inInbox);
+}
+
+TEST_F(ActionQueueTest, RefusedArchiveKeepsALaterTrash) {
+    storeThread("a1", "t1", true, {"INBOX", "L3"}, true);
+    const std::string archived = writeAction({MailAction::Archive{}}, {{"a1", "t1"}}, "r1").entries.at(0).actionID;
+    const std::string read = writeAction({MailAction::MarkRead{}}, {{"a1", "t1"}}, "r2").entries.at(0).actionID;
+    const std::string trashed = writeAction({MailAction::Trash{}}, {{"a1", "t1"}}, "r3").entries.at(0).actionID;
+    changePayload(archived, [](ActionPayload& payload) { payload.inverse.isUnread = true; });
+    script->failures["t1"] = {ActionFailure::permanent()};
+    makeQueue()->start();
+    runQueueUntil([&] { return rowIs(trashed, ActionState::done); });
+
+    EXPECT_EQ(row(archived).state, ActionState::failed);
+    EXPECT_EQ(row(archived).actionPayload()->failure, ActionFailureReason::refused);
+    EXPECT_EQ(row(read).state, ActionState::done);
+    const MailThread stored = storedThread("t1");
+    EXPECT_FALSE(stored.inInbox) << "the trash still queued keeps the thread out of the inbox";
+    EXPECT_FALSE(stored.isUnread) << "the later mark-read masks the inverse's unread";
+    const std::vector<std::string> labels =
+        readWhileQueued([](Connection& db) { return ThreadLabel::labelIDs(db, "a1", "t1"); });
+    EXPECT_TRUE(std::find(labels.begin(), labels.end(), "TRASH") != labels.end());
+}
+
+TEST_F(ActionQueueTest, GoneCountsAsDoneAndCompletionPurgesOldDoneRows) {
+    const std::string id = archive({"t1"}).at(0);
+    write([](Connection& db) {
+        MailRecords::insert(db, PendingAction{.id = "old", .accountID = "a2", .kind = ActionKind::archive,
+                                              .threadID = "x", .createdAt = Timestamp{kLocalActionNow.milliseconds - 61 * 60'000},
+                                              .state = ActionState::done});
+        MailRecords::insert(db, PendingAction{.id = "recent", .accountID = "a2", .kind = ActionKind::archive,
+                                              .threadID = "y", .createdAt = Timestamp{kLocalActionNow.milliseconds - 59 * 60'000},
+                                              .state = ActionState::done});
+    });
+    script->failures["t1"] = {ActionFailure::gone()};
+    makeQueue()->start();
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_FALSE(storedThread("t1").inInbox) << "the local change stays";
+    const auto remaining = readWhileQueued([](Connection& db) {
+        return MailRecords::fetchAll<PendingAction>(db, "SELECT * FROM pending_action WHERE account_id = 'a2'");
+    });
+    ASSERT_EQ(remaining.size(), 1u);
+    EXPECT_EQ(remaining[0].id, "recent");
+}
+
+TEST_F(ActionQueueTest, UndecodableRowsFailWithOneLogLine) {
+    const std::string id = archive({"t1"}).at(0);
+    changeRow(id, [](PendingAction& stored) { stored.payload = "{\"action\":7}"; });
+    write([](Connection& db) {
+        MailRecords::insert(db, PendingAction{.id = "label-1", .accountID = "a1", .kind = ActionKind::label,
+                                              .payload = "[]", .createdAt = Timestamp{1}});
+        MailRecords::insert(db, PendingAction{.id = "label-2", .accountID = "a1", .kind = ActionKind::label,
+                                              .payload = "[]", .createdAt = Timestamp{2}});
+    });
+    std::atomic<int> labelSteps = 0;
+    ActionQueue::Steps steps;
+    steps.label = [&labelSteps](ActionQueue&, PendingAction) -> asio::awaitable<void> {
+        ++labelSteps;
+        throw ActionFailure::permanent();
+    };
+    LogCapture log;
+    makeQueue(std::move(steps))->start();
+    runQueueUntil([&] {
+        return rowIs(id, ActionState::failed) && rowIs("label-1", ActionState::failed) &&
+               rowIs("label-2", ActionState::failed);
+    });
+    EXPECT_TRUE(script->recorded().empty());
+    EXPECT_FALSE(storedThread("t1").inInbox) << "nothing is undone without a payload";
+    EXPECT_EQ(labelSteps.load(), 2) << "the next label action runs after a failed one";
+    std::vector<std::string> lines = log.messages();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Action archive failed: its payload does not decode",
+                                               "Action label failed: its payload does not decode",
+                                               "Action label failed: its payload does not decode"}));
+}
+
+TEST_F(ActionQueueTest, CarriesUnsubscribesOnce) {
+    const UnsubscribeMethod oneClick{UnsubscribeMethod::OneClick{*Url::parse("https://news.example/u?id=7")}};
+    const UnsubscribeMethod byMail{UnsubscribeMethod::Mail{.to = "leave@list.example", .subject = "unsubscribe", .body = ""}};
+    const struct {
+        const char* name;
+        bool unsubscribe;  // false: an archive that carries a method all the same
+        std::optional<UnsubscribeMethod> method;
+        std::optional<std::string> sender;
+        std::optional<bool> requestSent;
+        std::deque<std::optional<ActionFailure>> requestFailures;
+        std::vector<std::string> calls;
+        ActionState state;
+        std::optional<ActionFailureReason> failure;
+    } cases[] = {
+        {"no method: only the thread action", true, std::nullopt, "ann@example.com", std::nullopt, {}, {"unsubscribe t"}, ActionState::done, std::nullopt},
+        {"one click, then the thread action", true, oneClick, std::nullopt, std::nullopt, {},
+         {"unsubscribe https://news.example/u?id=7", "unsubscribe t"}, ActionState::done, std::nullopt},
+        {"mail from the account", true, byMail, "ann@example.com", std::nullopt, {}, {"sendRaw", "unsubscribe t"}, ActionState::done, std::nullopt},
+        {"a request already sent is not sent again", true, oneClick, std::nullopt, true, {}, {"unsubscribe t"}, ActionState::done, std::nullopt},
+        {"one click refused for good", true, oneClick, std::nullopt, std::nullopt, {ActionFailure::gone()},
+         {"unsubscribe https://news.example/u?id=7"}, ActionState::failed, ActionFailureReason::unsubscribeFailed},
+        {"a mail without a From never goes out", true, byMail, " ", std::nullopt, {}, {}, ActionState::failed,
+         ActionFailureReason::unsubscribeFailed},
+        {"other actions never unsubscribe", false, oneClick, std::nullopt, std::nullopt, {}, {"archive t"}, ActionState::done, std::nullopt},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "u" + std::to_string(++round);
+        const std::string id = archive({threadID}, "request-" + threadID).at(0);
+        changePayload(id, [&](ActionPayload& payload) {
+            if (c.unsubscribe) payload.action = {MailAction::Unsubscribe{}};
+            payload.unsubscribe = c.method;
+            payload.sender = c.sender;
+            payload.requestSent = c.requestSent;
+        });
+        script = std::make_shared<QueueTestScript>();
+        script->failures["unsubscribe"] = c.requestFailures;
+        makeQueue();
+        main.run(queue->drain());
+
+        std::vector<std::string> expected;
+        for (const std::string& call : c.calls) expected.push_back(call == "unsubscribe t" || call == "archive t" ? call.substr(0, call.size() - 1) + threadID : call);
+        EXPECT_EQ(script->recorded(), expected);
+        const PendingAction stored = row(id);
+        EXPECT_EQ(stored.state, c.state);
+        EXPECT_EQ(stored.actionPayload()->failure, c.failure);
+        if (c.state == ActionState::done && c.unsubscribe && c.method) {
+            EXPECT_EQ(stored.actionPayload()->requestSent, true);
+        }
+        if (!script->rawMails.empty()) {
+            EXPECT_NE(script->rawMails[0].find("From: ann@example.com\r\n"), std::string::npos);
+        }
+        queue.reset();
+    }
+}
+
+TEST_F(ActionQueueTest, UnsubscribeReasonFollowsWhetherTheRequestGotThrough) {
+    const UnsubscribeMethod oneClick{UnsubscribeMethod::OneClick{*Url::parse("https://news.example/u")}};
+    const struct {
+        const char* name;
+        int requestFailures;  // retryable failures of the request before it gets through
+        ActionFailureReason reason;
+    } cases[] = {
+        {"never got through", 8, ActionFailureReason::unsubscribeFailed},
+        {"got through on an earlier try", 3, ActionFailureReason::unreachable},
+        {"got through only on the last try", 7, ActionFailureReason::unsubscribeFailed},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "v" + std::to_string(++round);
+        const std::string id = archive({threadID}, "request-" + threadID).at(0);
+        changePayload(id, [&](ActionPayload& payload) {
+            payload.action = {MailAction::Unsubscribe{}};
+            payload.unsubscribe = oneClick;
+        });
+        script = std::make_shared<QueueTestScript>();
+        script->failures["unsubscribe"] = std::deque<std::optional<ActionFailure>>(c.requestFailures, ActionFailure::retryable());
+        script->failures[threadID] = std::deque<std::optional<ActionFailure>>(8, ActionFailure::retryable());
+        makeQueue()->start();
+        runQueueThroughSleeps([&] { return rowIs(id, ActionState::failed); });
+        EXPECT_EQ(row(id).actionPayload()->failure, c.reason);
+        const std::vector<std::string> calls = script->recorded();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "unsubscribe https://news.example/u"),
+                  std::min(c.requestFailures + 1, 8));
+        queue->stop();
+        queue.reset();
+    }
+}
+
+}  // namespace
+}  // namespace velmo
