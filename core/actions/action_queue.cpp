@@ -416,7 +416,10 @@ asio::awaitable<void> ActionQueue::executeStep(const Step& step, PendingAction c
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) co_await handleStepError(error, std::move(claimed));
+    if (!error) co_return;
+    // Awaiting anything in a cancelled coroutine throws at once; the give-back must still run.
+    if (isCancellation(error)) co_await asio::this_coro::reset_cancellation_state();
+    co_await handleStepError(error, std::move(claimed));
 }
 
 asio::awaitable<void> ActionQueue::executeThreadAction(PendingAction claimed) {
@@ -463,7 +466,6 @@ asio::awaitable<void> ActionQueue::executeThreadAction(PendingAction claimed) {
 asio::awaitable<void> ActionQueue::handleStepError(std::exception_ptr error, PendingAction claimed) {
     const bool isSend = claimed.kind == ActionKind::send;
     if (isCancellation(error)) {
-        co_await asio::this_coro::reset_cancellation_state();
         co_await giveBack(std::move(claimed), isSend);
         co_return;
     }

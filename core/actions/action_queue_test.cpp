@@ -17,6 +17,10 @@
 #include "core/actions/detail/local_action_fixture.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
+#include "core/content/time_zone.hpp"
+#include "core/sending/send_limits.hpp"
+#include "core/sending/send_queue.hpp"
+#include "core/store/draft.hpp"
 #include "core/store/json_column.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
@@ -128,7 +132,8 @@ protected:
     void runQueueUntil(const std::function<bool()>& reached) {
         while (!reached()) {
             main.context().restart();
-            if (main.context().run_one_for(std::chrono::seconds(5)) == 0) {
+            // The reads of `reached` run the context too, so an idle context may have just got there.
+            if (main.context().run_one_for(std::chrono::seconds(5)) == 0 && !reached()) {
                 FAIL() << "the queue stalled; calls " << script->recorded().size();
                 return;
             }
@@ -576,6 +581,72 @@ TEST_F(ActionQueueTest, UnsubscribeReasonFollowsWhetherTheRequestGotThrough) {
         queue->stop();
         queue.reset();
     }
+}
+
+TEST_F(ActionQueueTest, SendStepFailuresEndInTheSendQueue) {
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        ActionState state;
+        std::optional<SendFailureReason> failure;
+        bool draftBack;
+    } cases[] = {
+        {"refused", std::make_exception_ptr(ActionFailure::permanent()), ActionState::failed, SendFailureReason::refused, true},
+        {"gone", std::make_exception_ptr(ActionFailure::gone()), ActionState::failed, SendFailureReason::refused, true},
+        {"any other error is retried", std::make_exception_ptr(std::runtime_error("disk")), ActionState::queued, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string draftID = std::string("draft-") + c.name;
+        write([&](Connection& db) {
+            MailRecords::insert(db, Draft{.id = draftID, .accountID = "a1", .to = {{"Zoe", "zoe@example.net"}},
+                                          .subject = "Lunch", .bodyText = "Noon?", .updatedAt = Timestamp{5}});
+        });
+        const std::string id = write([&](Connection& db) {
+            return queueSend(db, draftID, Timestamp{kLocalActionNow.milliseconds - 60'000}, std::chrono::seconds(10),
+                             SendLimits::gmail, TimeZone::fixed(std::chrono::seconds(0)), std::nullopt, std::nullopt).id;
+        });
+        ActionQueue::Steps steps;
+        steps.send = [error = c.error](ActionQueue&, PendingAction) -> asio::awaitable<void> {
+            std::rethrow_exception(error);
+            co_return;
+        };
+        makeQueue(std::move(steps))->start();
+        runQueueUntil([&] {
+            const PendingAction stored = row(id);
+            return stored.attempts == 1 && stored.state == c.state;
+        });
+        const PendingAction stored = row(id);
+        EXPECT_EQ(sendPayload(stored)->failure, c.failure);
+        if (c.state == ActionState::queued) {
+            EXPECT_EQ(stored.notBefore, Timestamp{kLocalActionNow.milliseconds + 1'000});
+        }
+        const bool draftBack =
+            readWhileQueued([draftID](Connection& db) { return MailRecords::fetchByKey<Draft>(db, {draftID}).has_value(); });
+        EXPECT_EQ(draftBack, c.draftBack);
+        queue->stop();
+        queue.reset();
+    }
+}
+
+TEST_F(ActionQueueTest, StoppingGivesRunningRowsBack) {
+    const std::string id = archive({"t1"}).at(0);
+    changeRow(id, [](PendingAction& stored) { stored.notBefore = Timestamp{kLocalActionNow.milliseconds - 5}; });
+    write([](Connection& db) {
+        MailRecords::insert(db, PendingAction{.id = "send-1", .accountID = "a1", .kind = ActionKind::send,
+                                              .payload = "{}", .createdAt = Timestamp{1}, .attempts = 2});
+    });
+    script->pause = clock.sleep();
+    ActionQueue::Steps steps;
+    steps.send = [pause = clock.sleep()](ActionQueue&, PendingAction) -> asio::awaitable<void> { co_await pause(1s); };
+    makeQueue(std::move(steps))->start();
+    runQueueUntil([&] { return clock.sleeperCount() == 2; });
+    queue->stop();
+    runQueueUntil([&] { return rowIs(id, ActionState::queued) && rowIs("send-1", ActionState::queued); });
+
+    EXPECT_EQ(row(id).attempts, 0) << "a thread action gets its attempt back";
+    EXPECT_EQ(row(id).notBefore, Timestamp{kLocalActionNow.milliseconds - 5});
+    EXPECT_EQ(row("send-1").attempts, 3) << "a stopped send keeps it";
 }
 
 }  // namespace
