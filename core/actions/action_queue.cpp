@@ -85,27 +85,6 @@ bool isUnsubscribeAction(const ActionPayload& payload) {
     return std::holds_alternative<MailAction::Unsubscribe>(payload.action.value);
 }
 
-// Where a failure of a claimed row leads, whatever its kind.
-enum class QueueFailureOutcome { retryLater, holdOffline, holdForReauth, gone, refused, attemptsUsedUp };
-
-QueueFailureOutcome queueFailureOutcome(const ActionFailure& failure, const PendingAction& claimed,
-                                        const ActionRetryPolicy& retry) {
-    switch (failure.which()) {
-    case ActionFailure::Case::retryable:
-        return claimed.attempts < retry.maxAttempts ? QueueFailureOutcome::retryLater
-                                                    : QueueFailureOutcome::attemptsUsedUp;
-    case ActionFailure::Case::offline:
-        return QueueFailureOutcome::holdOffline;
-    case ActionFailure::Case::needsReauth:
-        return QueueFailureOutcome::holdForReauth;
-    case ActionFailure::Case::gone:
-        return QueueFailureOutcome::gone;
-    case ActionFailure::Case::permanent:
-        return QueueFailureOutcome::refused;
-    }
-    return QueueFailureOutcome::retryLater;
-}
-
 // A nap that ends early only when cancelled, which is no failure.
 asio::awaitable<void> queueNap(Sleep sleep, Duration duration) {
     try {
@@ -535,76 +514,70 @@ asio::awaitable<void> ActionQueue::complete(std::string actionID) {
     }
 }
 
+// What every kind does with a failure that leaves the row to a later try: retry after the back-off
+// while attempts remain, or hold the queue and give the claim back. False for the final outcomes.
+asio::awaitable<bool> ActionQueue::retryOrHold(const ActionFailure& failure, const PendingAction& claimed) {
+    switch (failure.which()) {
+    case ActionFailure::Case::retryable:
+        if (claimed.attempts >= configuration_.retry.maxAttempts) co_return false;
+        co_await retryLater(claimed, failure.retryAfter());
+        co_return true;
+    case ActionFailure::Case::offline:
+        co_await holdAndGiveBack(Hold::offline, claimed);
+        co_return true;
+    case ActionFailure::Case::needsReauth:
+        co_await holdAndGiveBack(Hold::needsReauth, claimed);
+        co_return true;
+    case ActionFailure::Case::gone:
+    case ActionFailure::Case::permanent:
+        co_return false;
+    }
+    co_return false;
+}
+
 asio::awaitable<void> ActionQueue::handleActionFailure(ActionFailure failure, PendingAction claimed,
                                                        ActionPayload payload) {
-    const QueueFailureOutcome outcome = queueFailureOutcome(failure, claimed, configuration_.retry);
-    switch (outcome) {
-    case QueueFailureOutcome::retryLater:
-        co_await retryLater(std::move(claimed), failure.retryAfter());
-        co_return;
-    case QueueFailureOutcome::attemptsUsedUp: {
-        // A list that never got the request has not let the user go, whatever the thread did.
-        const bool requestMissing = isUnsubscribeAction(payload) && payload.requestSent != true;
-        co_await failThreadAction(claimed.id, requestMissing ? ActionFailureReason::unsubscribeFailed
-                                                             : ActionFailureReason::unreachable);
-        co_return;
-    }
-    case QueueFailureOutcome::holdOffline:
-    case QueueFailureOutcome::holdForReauth:
-        co_await holdAndGiveBack(outcome == QueueFailureOutcome::holdOffline ? Hold::offline : Hold::needsReauth,
-                                 std::move(claimed));
-        co_return;
-    case QueueFailureOutcome::gone:
+    const bool settled = co_await retryOrHold(failure, claimed);
+    if (settled) co_return;
+    switch (failure.which()) {
+    case ActionFailure::Case::gone:
+        // The target is gone from the server: the row is done and the local change stays.
         co_await complete(claimed.id);
         co_return;
-    case QueueFailureOutcome::refused:
+    case ActionFailure::Case::retryable: {
+        // A list that never got the request has not let the user go, whatever the thread did.
+        const bool requestMissing = isUnsubscribeAction(payload) && payload.requestSent != true;
+        const ActionFailureReason reason =
+            requestMissing ? ActionFailureReason::unsubscribeFailed : ActionFailureReason::unreachable;
+        co_await failThreadAction(claimed.id, reason);
+        co_return;
+    }
+    default:
         co_await failThreadAction(claimed.id, ActionFailureReason::refused);
         co_return;
     }
 }
 
 asio::awaitable<void> ActionQueue::handleSendFailure(ActionFailure failure, PendingAction claimed) {
-    const QueueFailureOutcome outcome = queueFailureOutcome(failure, claimed, configuration_.retry);
-    switch (outcome) {
-    case QueueFailureOutcome::retryLater:
-        co_await retryLater(std::move(claimed), failure.retryAfter());
-        co_return;
-    case QueueFailureOutcome::attemptsUsedUp:
-        co_await failSend(claimed.id, SendFailureReason::unreachable);
-        co_return;
-    case QueueFailureOutcome::holdOffline:
-    case QueueFailureOutcome::holdForReauth:
-        co_await holdAndGiveBack(outcome == QueueFailureOutcome::holdOffline ? Hold::offline : Hold::needsReauth,
-                                 std::move(claimed));
-        co_return;
-    case QueueFailureOutcome::gone:
-    case QueueFailureOutcome::refused:
-        co_await failSend(claimed.id, SendFailureReason::refused);
-        co_return;
-    }
+    const bool settled = co_await retryOrHold(failure, claimed);
+    if (settled) co_return;
+    // A message whose thread is gone is refused too: it was never sent.
+    const SendFailureReason reason =
+        failure.which() == ActionFailure::Case::retryable ? SendFailureReason::unreachable : SendFailureReason::refused;
+    co_await failSend(claimed.id, reason);
 }
 
 asio::awaitable<void> ActionQueue::handleLabelFailure(ActionFailure failure, PendingAction claimed) {
-    const QueueFailureOutcome outcome = queueFailureOutcome(failure, claimed, configuration_.retry);
-    switch (outcome) {
-    case QueueFailureOutcome::retryLater:
-        co_await retryLater(std::move(claimed), failure.retryAfter());
-        co_return;
-    case QueueFailureOutcome::attemptsUsedUp:
-        co_await failLabelAction(claimed.id, ActionFailureReason::unreachable);
-        co_return;
-    case QueueFailureOutcome::holdOffline:
-    case QueueFailureOutcome::holdForReauth:
-        co_await holdAndGiveBack(outcome == QueueFailureOutcome::holdOffline ? Hold::offline : Hold::needsReauth,
-                                 std::move(claimed));
-        co_return;
-    case QueueFailureOutcome::gone:
+    const bool settled = co_await retryOrHold(failure, claimed);
+    if (settled) co_return;
+    if (failure.which() == ActionFailure::Case::gone) {
         co_await complete(claimed.id);
         co_return;
-    case QueueFailureOutcome::refused:
-        co_await failLabelAction(claimed.id, ActionFailureReason::refused);
-        co_return;
     }
+    const ActionFailureReason reason = failure.which() == ActionFailure::Case::retryable
+                                           ? ActionFailureReason::unreachable
+                                           : ActionFailureReason::refused;
+    co_await failLabelAction(claimed.id, reason);
 }
 
 // The hold is set before the row is given back; the loop sees it once the batch has ended.

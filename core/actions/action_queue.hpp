@@ -153,6 +153,7 @@ private:
     asio::awaitable<void> executeThreadAction(PendingAction claimed);
     asio::awaitable<void> executeStep(const Step& step, PendingAction claimed);
     asio::awaitable<void> handleStepError(std::exception_ptr error, PendingAction claimed);
+    asio::awaitable<bool> retryOrHold(const ActionFailure& failure, const PendingAction& claimed);
     asio::awaitable<void> holdAndGiveBack(Hold hold, PendingAction claimed);
     asio::awaitable<void> retryLater(PendingAction claimed, std::optional<Duration> retryAfter);
     asio::awaitable<void> markRequestSent(std::string actionID);
