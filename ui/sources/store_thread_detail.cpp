@@ -1,0 +1,99 @@
+#include "ui/sources/store_thread_detail.hpp"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "core/rules/list_mail.hpp"
+#include "core/sending/read_receipts.hpp"
+#include "core/store/attachment.hpp"
+#include "core/store/message.hpp"
+#include "core/store/read_receipt_record.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+
+namespace {
+
+constexpr std::string_view kThreadDetailBodies =
+    "SELECT b.message_id, b.html, b.text FROM message m\n"
+    "JOIN message_body b ON b.account_id = m.account_id AND b.message_id = m.id\n"
+    "WHERE m.account_id = :accountID AND m.thread_id = :threadID";
+
+constexpr std::string_view kThreadDetailAttachments =
+    "SELECT a.* FROM message m\n"
+    "JOIN attachment a ON a.account_id = m.account_id AND a.message_id = m.id\n"
+    "WHERE m.account_id = :accountID AND m.thread_id = :threadID\n"
+    "ORDER BY m.date, a.attachment_id";
+
+std::vector<Participant> threadDetailParticipants(const std::vector<MailAddress>& addresses) {
+    std::vector<Participant> participants;
+    participants.reserve(addresses.size());
+    for (const auto& address : addresses) participants.push_back(Participant::from(address));
+    return participants;
+}
+
+MessageSummary threadDetailMessage(const Message& message, const std::optional<std::string>& ownAddress,
+                                   std::string_view unreadLabelID, const std::set<std::string>& askingReceipt) {
+    MessageSummary summary;
+    summary.id = message.id;
+    if (message.from) summary.from = Participant::from(*message.from);
+    summary.to = threadDetailParticipants(message.to);
+    summary.cc = threadDetailParticipants(message.cc);
+    summary.date = std::chrono::system_clock::time_point(message.date.date());
+    summary.isFromMe = ownAddress && message.from && asciiLowercased(message.from->email) == *ownAddress;
+    summary.isUnread = std::find(message.labelIDs.begin(), message.labelIDs.end(), unreadLabelID) !=
+                       message.labelIDs.end();
+    summary.hasListUnsubscribe = ListMail::isListMail(message.headers);
+    summary.precedence = message.header(ListMail::precedenceHeader);
+    // The stored states are the detail's own cases with the same raw texts.
+    summary.bodyState = message.bodyState;
+    summary.asksForReadReceipt = askingReceipt.contains(message.id);
+    return summary;
+}
+
+AttachmentSummary threadDetailAttachment(Attachment attachment) {
+    const bool isDownloaded = attachment.localPath.has_value();
+    return AttachmentSummary{.messageID = std::move(attachment.messageID),
+                             .attachmentID = std::move(attachment.attachmentID),
+                             .filename = std::move(attachment.filename).value_or(""),
+                             .mimeType = std::move(attachment.mimeType),
+                             .size = attachment.size,
+                             .contentID = std::move(attachment.contentID),
+                             .isDownloaded = isDownloaded};
+}
+
+}  // namespace
+
+std::optional<ThreadDetail> readThreadDetail(Connection& db, std::string_view accountID, std::string_view threadID,
+                                             const std::optional<std::string>& ownAddress,
+                                             std::string_view unreadLabelID) {
+    const auto messages = Message::fetchThreadMessages(db, accountID, threadID);
+    if (messages.empty()) return std::nullopt;
+
+    const SqlArguments arguments{{":accountID", accountID}, {":threadID", threadID}};
+    ThreadDetail detail;
+    detail.id = ThreadID{std::string(accountID), std::string(threadID)};
+    db.forEachRow(kThreadDetailBodies, arguments, [&detail](const Row& row) {
+        detail.bodies.insert_or_assign(row.text(0), MessageContent{row.optionalText(1), row.optionalText(2)});
+    });
+    auto attachments = db.fetchAll(kThreadDetailAttachments, arguments, Attachment::fromRow);
+    const auto askingReceipt = ReadReceipts::awaitingReceipt(db, accountID, messages, std::nullopt);
+
+    detail.messages.reserve(messages.size());
+    for (const auto& message : messages) {
+        detail.messages.push_back(threadDetailMessage(message, ownAddress, unreadLabelID, askingReceipt));
+    }
+    detail.attachments.reserve(attachments.size());
+    for (auto& attachment : attachments) detail.attachments.push_back(threadDetailAttachment(std::move(attachment)));
+    return detail;
+}
+
+const std::vector<std::string>& threadDetailTables() {
+    static const std::vector<std::string> tables = {"message", "message_body", "attachment",
+                                                    std::string(ReadReceiptRecord::tableName)};
+    return tables;
+}
+
+}  // namespace velmo
