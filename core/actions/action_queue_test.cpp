@@ -104,9 +104,10 @@ class ActionQueueTest : public LocalActionFixture {
 protected:
     ~ActionQueueTest() override {
         if (queue) queue->stop();
-        // Store work still under way resumes on this context, which must outlive it.
+        // Store work still under way resumes on this context, which must outlive it: run it until
+        // nothing is left, however slow the machine.
         main.context().restart();
-        main.context().run_for(std::chrono::milliseconds(200));
+        main.context().run();
         queue.reset();
         main.runUntilIdle();
     }
