@@ -13,6 +13,24 @@ constexpr std::string_view kAttachmentFetchAll = R"sql(
 SELECT * FROM attachment WHERE account_id = :accountID AND message_id = :messageID ORDER BY attachment_id
 )sql";
 
+constexpr std::string_view kAttachmentLocalPath =
+    "SELECT local_path FROM attachment\n"
+    "WHERE account_id = :accountID AND message_id = :messageID AND attachment_id = :attachmentID "
+    "AND local_path IS NOT NULL";
+
+constexpr std::string_view kAttachmentInlineImagePath =
+    "SELECT local_path FROM attachment\n"
+    "WHERE account_id = :accountID AND message_id = :messageID AND local_path IS NOT NULL\n"
+    "  AND trim(content_id, '<>') = :contentID";
+
+// The content id without the angle brackets around it.
+std::string_view attachmentBareContentID(std::string_view contentID) {
+    const auto first = contentID.find_first_not_of("<>");
+    if (first == std::string_view::npos) return {};
+    const auto last = contentID.find_last_not_of("<>");
+    return contentID.substr(first, last - first + 1);
+}
+
 std::string_view attachmentColumn(AttachmentKey key) { return rawValue(key); }
 
 }  // namespace
@@ -41,6 +59,19 @@ Attachment Attachment::fromRow(const Row& row) {
 
 std::vector<Attachment> Attachment::fetchAll(Connection& db, std::string_view accountID, std::string_view messageID) {
     return db.fetchAll(kAttachmentFetchAll, {{":accountID", accountID}, {":messageID", messageID}}, fromRow);
+}
+
+std::optional<std::string> Attachment::storedFilePath(Connection& db, std::string_view accountID,
+                                                 std::string_view messageID, std::string_view attachmentID) {
+    return db.fetchText(kAttachmentLocalPath,
+                        {{":accountID", accountID}, {":messageID", messageID}, {":attachmentID", attachmentID}});
+}
+
+std::optional<std::string> Attachment::inlineImagePath(Connection& db, std::string_view accountID,
+                                                       std::string_view messageID, std::string_view contentID) {
+    return db.fetchText(kAttachmentInlineImagePath, {{":accountID", accountID},
+                                                     {":messageID", messageID},
+                                                     {":contentID", attachmentBareContentID(contentID)}});
 }
 
 }  // namespace velmo

@@ -38,6 +38,15 @@ struct Attachment {
     // By attachment id, ascending.
     [[nodiscard]] static std::vector<Attachment> fetchAll(Connection& db, std::string_view accountID,
                                                           std::string_view messageID);
+    // The downloaded file of one attachment; absent until it has one.
+    [[nodiscard]] static std::optional<std::string> storedFilePath(Connection& db, std::string_view accountID,
+                                                              std::string_view messageID,
+                                                              std::string_view attachmentID);
+    // The downloaded file of the message's inline part with that content id. The stored id and
+    // the given one may each carry the enclosing "<" and ">" (RFC 2392 section 2) or not.
+    [[nodiscard]] static std::optional<std::string> inlineImagePath(Connection& db, std::string_view accountID,
+                                                                    std::string_view messageID,
+                                                                    std::string_view contentID);
 
     bool operator==(const Attachment&) const = default;
 };

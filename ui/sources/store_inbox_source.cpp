@@ -4,12 +4,16 @@
 #include <exception>
 #include <utility>
 
+#include "core/store/attachment.hpp"
 #include "core/store/space_store.hpp"
+#include "platform/files/file_bytes.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "ui/sources/mail_content_loading.hpp"
+#include "ui/reading/attachment_failure.hpp"
 #include "ui/sources/store_list_fetch.hpp"
+#include "ui/sources/store_thread_detail.hpp"
 #include "ui/sources/store_sidebar_snapshot.hpp"
 #include "ui/sources/store_thread_window.hpp"
 
@@ -78,6 +82,7 @@ std::shared_ptr<StoreInboxSource> StoreInboxSource::make(Store store, Options op
 
 StoreInboxSource::StoreInboxSource(Store store, Options options)
     : store_(std::move(store)),
+      labels_(std::move(options.labels)),
       loader_(std::move(options.loader)),
       icons_(std::move(options.icons)),
       tracksActions_(options.tracksActions),
@@ -330,6 +335,111 @@ asio::awaitable<void> StoreInboxSource::removeSpace(std::string spaceID) {
         if (state_.icons.erase(spaceID) > 0) toSave = state_.icons;
     }
     if (toSave) icons_.save(*toSave);
+}
+
+InboxStream<ThreadDetail> StoreInboxSource::thread(ThreadID thread) {
+    auto made = InboxStream<ThreadDetail>::make();
+    const auto continuation = made.second;
+    const Store store = store_;
+    const std::string unreadLabelID = labels_.unread;
+    const std::shared_ptr<MailContentLoading> loader = loader_;
+    const asio::any_io_executor executor = executor_;
+    auto body = [store, unreadLabelID, loader, executor, thread, continuation]() -> asio::awaitable<void> {
+        std::optional<Task> loading;
+        if (loader) {
+            auto open = [loader, thread]() -> asio::awaitable<void> {
+                co_await loader->openThread(thread.accountID, thread.threadID);
+            };
+            loading = Task::spawn(executor, std::move(open));
+        }
+        std::exception_ptr cause;
+        try {
+            const std::string accountID = thread.accountID;
+            Store reader = store;
+            // Named, not a temporary of the co_await expression, whose destruction g++ mishandles.
+            std::function<std::optional<std::string>(Connection&)> readOwnAddress = [accountID](Connection& db) {
+                return db.fetchText("SELECT lower(email) FROM account WHERE id = :accountID",
+                                    {{":accountID", accountID}});
+            };
+            const auto ownAddress = co_await reader.read(std::move(readOwnAddress));
+            std::function<std::optional<ThreadDetail>(Connection&)> read = [thread, ownAddress,
+                                                                             unreadLabelID](Connection& db) {
+                return readThreadDetail(db, thread.accountID, thread.threadID, ownAddress, unreadLabelID);
+            };
+            auto observation = store.observe<std::optional<ThreadDetail>>(threadDetailTables(), std::move(read));
+            for (;;) {
+                auto detail = co_await observation.next();
+                if (!detail) break;
+                if (*detail) continuation.yield(std::move(**detail));
+            }
+        } catch (...) {
+            cause = std::current_exception();
+        }
+        if (loading) loading->cancel();
+        endSourceStream<ThreadDetail>(continuation, cause);
+    };
+    const Task task = Task::spawn(executor_, std::move(body));
+    continuation.onTermination([task] { task.cancel(); });
+    return std::move(made.first);
+}
+
+asio::awaitable<void> StoreInboxSource::retryBody(std::string, ThreadID thread) {
+    if (!loader_) co_return;
+    try {
+        co_await loader_->loadBodies(std::move(thread.accountID), std::move(thread.threadID));
+    } catch (...) {
+        // The body shows its state in the thread's stream; the pane may ask again.
+    }
+}
+
+asio::awaitable<std::optional<std::vector<std::uint8_t>>> StoreInboxSource::inlineImage(std::string contentID,
+                                                                                        std::string messageID,
+                                                                                        ThreadID thread) {
+    std::optional<std::string> path;
+    try {
+        const std::string accountID = thread.accountID;
+        auto readPath = [&accountID, &messageID, &contentID](Connection& db) {
+            return Attachment::inlineImagePath(db, accountID, messageID, contentID);
+        };
+        path = co_await store_.read(std::move(readPath));
+    } catch (...) {
+        // A failed read counts as no file: the loader is asked.
+    }
+    if (path) {
+        if (auto bytes = readFileBytes(*path)) co_return bytes;
+    }
+    if (!loader_) co_return std::nullopt;
+    try {
+        co_return co_await loader_->inlineImage(std::move(contentID), std::move(messageID),
+                                                std::move(thread.accountID), std::move(thread.threadID));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+asio::awaitable<std::filesystem::path> StoreInboxSource::attachmentFile(AttachmentSummary attachment, ThreadID thread,
+                                                                        std::function<void(double)> progress) {
+    std::optional<std::string> path;
+    try {
+        const std::string accountID = thread.accountID;
+        auto readPath = [&accountID, &attachment](Connection& db) {
+            return Attachment::storedFilePath(db, accountID, attachment.messageID, attachment.attachmentID);
+        };
+        path = co_await store_.read(std::move(readPath));
+    } catch (...) {
+        // A failed read counts as no file: the loader is asked.
+    }
+    if (path) {
+        std::error_code error;
+        if (std::filesystem::exists(*path, error)) {
+            if (progress) progress(1.0);
+            co_return std::filesystem::path(*path);
+        }
+    }
+    if (!loader_) throw AttachmentFailure(AttachmentFailure::Case::unavailable);
+    co_return co_await loader_->downloadAttachment(std::move(attachment.messageID), std::move(attachment.attachmentID),
+                                                   std::move(thread.accountID), std::move(thread.threadID),
+                                                   std::move(progress));
 }
 
 std::size_t StoreInboxSource::sidebarStreamCount() const {

@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/action_labels.hpp"
 #include "core/store/store.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/design/icon.hpp"
@@ -23,6 +25,7 @@
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
+#include "ui/values/thread_detail.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
 #include "ui/values/thread_query.hpp"
 
@@ -46,6 +49,7 @@ public:
 class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource> {
 public:
     struct Options {
+        ActionLabels labels = ActionLabels::gmail();  // its unread label marks a detail's unread messages
         std::shared_ptr<MailContentLoading> loader{};  // none in offline and practice setups
         SpaceIconSettings icons = SpaceIconSettings::none();
         bool isOffline = false;
@@ -82,6 +86,24 @@ public:
     asio::awaitable<void> setSpaceOrder(std::vector<std::string> spaceIDs);
     asio::awaitable<void> removeSpace(std::string spaceID);
 
+    // One opened thread, read again after every change of its messages, bodies, attachments or
+    // read receipts and delivered when it differs; silent while the thread has no stored message.
+    // The loader is asked at once to fetch the thread's bodies first. The stream holds the store,
+    // the labels and the loader, not the source. A read that fails ends it with its cause.
+    [[nodiscard]] InboxStream<ThreadDetail> thread(ThreadID thread);
+    // Asks the loader for the thread's missing bodies; they arrive through the thread's stream.
+    // Without a loader, or when it fails, nothing happens.
+    asio::awaitable<void> retryBody(std::string messageID, ThreadID thread);
+    // The stored file of the inline image (the content id with or without its angle brackets),
+    // else what the loader gives; none without a loader.
+    asio::awaitable<std::optional<std::vector<std::uint8_t>>> inlineImage(std::string contentID, std::string messageID,
+                                                                          ThreadID thread);
+    // The attachment's stored file when it is still on disk, with progress 1 reported once; else
+    // the loader's download, whose AttachmentFailure is passed on. Without a loader throws
+    // AttachmentFailure `unavailable`.
+    asio::awaitable<std::filesystem::path> attachmentFile(AttachmentSummary attachment, ThreadID thread,
+                                                          std::function<void(double)> progress);
+
     // Open streams known to the source: sidebars, and lists other than searches.
     [[nodiscard]] std::size_t sidebarStreamCount() const;
     [[nodiscard]] std::size_t listStreamCount() const;
@@ -112,6 +134,7 @@ private:
     void forgetList(std::uint64_t id);
 
     Store store_;
+    ActionLabels labels_;
     std::shared_ptr<MailContentLoading> loader_;
     SpaceIconSettings icons_;
     bool tracksActions_;

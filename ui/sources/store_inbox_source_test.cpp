@@ -7,14 +7,19 @@
 #include <asio/io_context.hpp>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/store/store_fixture.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
+#include "ui/reading/attachment_failure.hpp"
+#include "ui/sources/mail_content_loading.hpp"
 
 namespace velmo {
 namespace {
@@ -78,6 +83,23 @@ protected:
         });
         while (!done) runSourceContext();
     }
+    // Runs the test's context until the work has ended; its value, or its error as thrown.
+    template <class T>
+    T awaitSourceResult(asio::awaitable<T> work) {
+        std::optional<T> value;
+        std::exception_ptr error;
+        bool done = false;
+        auto body = [&value, work = std::move(work)]() mutable -> asio::awaitable<void> {
+            value.emplace(co_await std::move(work));
+        };
+        asio::co_spawn(io, std::move(body), [&error, &done](std::exception_ptr thrown) {
+            error = thrown;
+            done = true;
+        });
+        while (!done) runSourceContext();
+        if (error) std::rethrow_exception(error);
+        return std::move(*value);
+    }
     void runSourceContext() {
         io.run_for(std::chrono::milliseconds(2));
         io.restart();
@@ -91,6 +113,51 @@ protected:
     std::shared_ptr<UserDefaults> defaults = std::make_shared<DefaultsFile>(folder.file("defaults.json"));
     asio::io_context io;
     VirtualClock clock{io, kSourceNowDate};
+};
+
+// A content loader that notes every request and answers from its fields.
+class SourceRecordingLoader : public MailContentLoading {
+public:
+    asio::awaitable<void> openThread(std::string accountID, std::string threadID) override {
+        note("open " + accountID + "/" + threadID);
+        co_return;
+    }
+    asio::awaitable<void> loadBodies(std::string accountID, std::string threadID) override {
+        note("bodies " + accountID + "/" + threadID);
+        co_return;
+    }
+    asio::awaitable<std::optional<std::vector<std::uint8_t>>> inlineImage(std::string contentID, std::string messageID,
+                                                                          std::string accountID,
+                                                                          std::string threadID) override {
+        note("image " + contentID + " " + messageID + " " + accountID + "/" + threadID);
+        co_return image;
+    }
+    asio::awaitable<void> refreshAll() override { co_return; }
+    asio::awaitable<std::filesystem::path> downloadAttachment(std::string messageID, std::string attachmentID,
+                                                              std::string accountID, std::string threadID,
+                                                              std::function<void(double)> progress) override {
+        note("download " + messageID + "/" + attachmentID + " " + accountID + "/" + threadID);
+        progress(0.5);
+        progress(1.0);
+        co_return downloaded;
+    }
+
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+    std::optional<std::vector<std::uint8_t>> image = std::vector<std::uint8_t>{'l', 'o', 'a', 'd'};
+    std::filesystem::path downloaded = "/loaded/file.pdf";
+
+private:
+    void note(std::string request) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
 };
 
 ThreadQuery sourceQuery(Destination destination) {
@@ -238,6 +305,126 @@ TEST_F(StoreInboxSourceTest, FailedReadEndsTheStreamWithItsCause) {
     EXPECT_NE(sidebar.endCause(), nullptr);
     EXPECT_EQ(source->sidebarStreamCount(), 0U);
     EXPECT_EQ(source->listStreamCount(), 0U);
+}
+
+TEST_F(StoreInboxSourceTest, ThreadStreamWaitsForItsMessagesAndFollowsTheirBodies) {
+    const auto loader = std::make_shared<SourceRecordingLoader>();
+    StoreInboxSource::Options options;
+    options.loader = loader;
+    options.labels.unread = "NEW";
+    auto source = makeSource(std::move(options));
+    auto stream = source->thread(ThreadID{"a", "t9"});
+    while (loader->requests().empty()) runSourceContext();
+    EXPECT_EQ(loader->requests(), std::vector<std::string>{"open a/t9"});
+
+    // Nothing is delivered for the thread until a message of it is stored.
+    executeSourceSQL("INSERT INTO message (account_id, id, thread_id, from_addr, date, label_ids, body_state) "
+                     "VALUES ('a', 'm1', 't9', '{\"email\":\"ANN@example.com\"}', 1000, '[\"NEW\"]', 'loading')");
+    const auto first = nextSourceValue(stream);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->messages.size(), 1U);
+    EXPECT_TRUE(first->messages[0].isFromMe);
+    EXPECT_TRUE(first->messages[0].isUnread);
+    EXPECT_EQ(first->messages[0].bodyState, BodyState::loading);
+    EXPECT_TRUE(first->bodies.empty());
+
+    executeSourceSQL("INSERT INTO message_body (account_id, message_id, html, text) VALUES ('a', 'm1', NULL, 'Hi')");
+    executeSourceSQL("UPDATE message SET body_state = 'loaded' WHERE id = 'm1'");
+    auto loaded = nextSourceValue(stream);
+    while (loaded && loaded->messages[0].bodyState != BodyState::loaded) loaded = nextSourceValue(stream);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->bodies.at("m1"), (MessageContent{std::nullopt, "Hi"}));
+
+    // A read that fails ends the stream.
+    executeSourceSQL("DROP TABLE attachment");
+    executeSourceSQL("UPDATE message SET label_ids = '[]' WHERE id = 'm1'");
+    EXPECT_EQ(nextSourceValue(stream), std::nullopt);
+    EXPECT_NE(stream.endCause(), nullptr);
+}
+
+TEST_F(StoreInboxSourceTest, InlineImagesComeFromTheirFilesElseFromTheLoader) {
+    const auto stored = folder.file("c1.png");
+    std::ofstream(stored, std::ios::binary) << "png";
+    const auto gone = folder.file("c2.png");
+    executeSourceSQL("INSERT INTO attachment (account_id, message_id, attachment_id, content_id, local_path) VALUES "
+                     "('a', 'm1', 'x1', '<c1>', '" + stored.string() + "'), ('a', 'm1', 'x2', 'c2', '" +
+                     gone.string() + "'), ('a', 'm1', 'x3', 'c3', NULL)");
+    const auto loader = std::make_shared<SourceRecordingLoader>();
+    StoreInboxSource::Options withLoader;
+    withLoader.loader = loader;
+    auto loading = makeSource(std::move(withLoader));
+    auto storedOnly = makeSource();
+
+    const std::vector<std::uint8_t> fileBytes = {'p', 'n', 'g'};
+    struct Case {
+        std::string contentID;
+        bool hasLoader;
+        std::optional<std::vector<std::uint8_t>> expected;
+        std::vector<std::string> requests;  // of the loader, after the case
+    };
+    const std::vector<Case> cases = {
+        {"c1", true, fileBytes, {}},
+        {"<c1>", false, fileBytes, {}},
+        {"<c2>", true, loader->image, {"image <c2> m1 a/t1"}},  // its file is gone
+        {"c3", false, std::nullopt, {"image <c2> m1 a/t1"}},
+        {"c2", false, std::nullopt, {"image <c2> m1 a/t1"}},
+    };
+    for (const auto& item : cases) {
+        auto& source = item.hasLoader ? loading : storedOnly;
+        EXPECT_EQ(awaitSourceResult(source->inlineImage(item.contentID, "m1", ThreadID{"a", "t1"})), item.expected)
+            << item.contentID;
+        EXPECT_EQ(loader->requests(), item.requests) << item.contentID;
+    }
+
+    awaitSource(storedOnly->retryBody("m1", ThreadID{"a", "t1"}));
+    awaitSource(loading->retryBody("m1", ThreadID{"a", "t1"}));
+    EXPECT_EQ(loader->requests().back(), "bodies a/t1");
+}
+
+TEST_F(StoreInboxSourceTest, AttachmentFilesOnDiskAreServedAtOnceAndOthersByTheLoader) {
+    const auto stored = folder.file("report.pdf");
+    std::ofstream(stored) << "pdf";
+    executeSourceSQL("INSERT INTO attachment (account_id, message_id, attachment_id, local_path) VALUES "
+                     "('a', 'm1', 'x1', '" + stored.string() + "'), ('a', 'm1', 'x2', '" +
+                     folder.file("removed.pdf").string() + "'), ('a', 'm1', 'x3', NULL)");
+    const auto loader = std::make_shared<SourceRecordingLoader>();
+    StoreInboxSource::Options withLoader;
+    withLoader.loader = loader;
+    auto loading = makeSource(std::move(withLoader));
+    auto storedOnly = makeSource();
+
+    struct Case {
+        std::string attachmentID;
+        bool hasLoader;
+        std::optional<std::filesystem::path> expected;  // none: AttachmentFailure unavailable
+        std::vector<double> progress;
+    };
+    const std::vector<Case> cases = {
+        {"x1", true, stored, {1.0}},
+        {"x2", true, loader->downloaded, {0.5, 1.0}},
+        {"x3", true, loader->downloaded, {0.5, 1.0}},
+        {"x2", false, std::nullopt, {}},
+        {"x3", false, std::nullopt, {}},
+    };
+    for (const auto& item : cases) {
+        auto& source = item.hasLoader ? loading : storedOnly;
+        std::vector<double> progress;
+        const AttachmentSummary attachment{.messageID = "m1", .attachmentID = item.attachmentID};
+        auto file = source->attachmentFile(attachment, ThreadID{"a", "t1"},
+                                           [&progress](double fraction) { progress.push_back(fraction); });
+        if (item.expected) {
+            EXPECT_EQ(awaitSourceResult(std::move(file)), *item.expected) << item.attachmentID;
+        } else {
+            try {
+                (void)awaitSourceResult(std::move(file));
+                ADD_FAILURE() << item.attachmentID << " gave a file";
+            } catch (const AttachmentFailure& failure) {
+                EXPECT_EQ(failure, AttachmentFailure(AttachmentFailure::Case::unavailable));
+            }
+        }
+        EXPECT_EQ(progress, item.progress) << item.attachmentID;
+    }
+    EXPECT_EQ(loader->requests(), (std::vector<std::string>{"download m1/x2 a/t1", "download m1/x3 a/t1"}));
 }
 
 }  // namespace
