@@ -1,14 +1,11 @@
 #pragma once
 #include <asio/awaitable.hpp>
-#include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
-#include <chrono>
-#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
+#include "platform/async/async_runtime.hpp"
 #include "platform/async/main_executor.hpp"
 
 namespace velmo {
@@ -25,29 +22,18 @@ public:
         return context_.poll();
     }
 
-    // Runs the loop until `work` finishes and returns its result; waits for handlers posted from
-    // other threads (the blocking pool, for instance). Throws what the work throws.
+    // Runs the loop until `work` finishes; waits for handlers posted from other threads (the
+    // blocking pool, for instance). Throws what the work throws. The spawning and the loop are
+    // compiled once, in the .cpp.
+    void run(asio::awaitable<void> work);
+
+    // As above, giving the work's result; a result type costs only the small coroutine that
+    // keeps the value.
     template <class T>
     T run(asio::awaitable<T> work) {
-        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(context_, std::move(work), [&](std::exception_ptr e, auto... value) {
-            error = e;
-            if constexpr (sizeof...(value) == 1) {
-                if (!e) result.emplace(std::move(value)...);
-            }
-            done = true;
-        });
-        context_.restart();
-        while (!done) {
-            if (context_.run_one() == 0) {
-                if (done) break;
-                throw std::logic_error("ManualMainExecutor::run: work is waiting for something that never comes");
-            }
-        }
-        if (error) std::rethrow_exception(error);
-        if constexpr (!std::is_void_v<T>) return std::move(*result);
+        std::optional<T> result;
+        run(detail::keepResult(std::move(work), result));
+        return std::move(*result);
     }
 
 private:
