@@ -342,8 +342,21 @@ struct Samples<SpaceMemoryRecord> {
     static std::vector<SqlValue> key() { return {"work"}; }
 };
 
+// The steps on a record's sample row are plain functions: the store's type-erased calls are then
+// instantiated once per signature rather than once per lambda of every record type.
 template <class R>
-class RecordRoundTrip : public MailRecordsFixture {};
+class RecordRoundTrip : public MailRecordsFixture {
+protected:
+    static std::optional<R> fetchSample(Connection& db) { return MailRecords::fetchByKey<R>(db, Samples<R>::key()); }
+    static void insertFull(Connection& db) { MailRecords::insert(db, Samples<R>::full()); }
+    static void insertBare(Connection& db) { MailRecords::insert(db, Samples<R>::bare()); }
+    static void upsertFull(Connection& db) { MailRecords::upsert(db, Samples<R>::full()); }
+    static void upsertBare(Connection& db) { MailRecords::upsert(db, Samples<R>::bare()); }
+    static bool updateFull(Connection& db) { return MailRecords::update(db, Samples<R>::full()); }
+    static bool deleteSample(Connection& db) { return MailRecords::deleteByKey<R>(db, Samples<R>::key()); }
+
+    std::optional<R> readBack() { return this->read(&fetchSample); }
+};
 
 using Records = ::testing::Types<Account, MailLabel, MailThread, ThreadLabel, Message, MessageBody, Attachment,
                                  PendingAction, Draft, SendAsAddress, MailSpace, SpaceRule, SpaceException,
@@ -354,9 +367,6 @@ TYPED_TEST_SUITE(RecordRoundTrip, Records);
 
 TYPED_TEST(RecordRoundTrip, ReadsBackWhatWasInsertedAndUpdated) {
     using R = TypeParam;
-    const auto readBack = [this] {
-        return this->read([](Connection& db) { return MailRecords::fetchByKey<R>(db, Samples<R>::key()); });
-    };
     const struct {
         const char* name;
         R record;
@@ -374,33 +384,29 @@ TYPED_TEST(RecordRoundTrip, ReadsBackWhatWasInsertedAndUpdated) {
             }
         });
         first = false;
-        const auto stored = readBack();
+        const auto stored = this->readBack();
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(*stored, step.record);
         EXPECT_EQ(std::hash<R>{}(*stored), std::hash<R>{}(step.record));
     }
-    EXPECT_TRUE(this->write([](Connection& db) { return MailRecords::deleteByKey<R>(db, Samples<R>::key()); }));
-    EXPECT_EQ(readBack(), std::nullopt);
-    EXPECT_FALSE(this->write([](Connection& db) { return MailRecords::update(db, Samples<R>::full()); }));
+    EXPECT_TRUE(this->write(&TestFixture::deleteSample));
+    EXPECT_EQ(this->readBack(), std::nullopt);
+    EXPECT_FALSE(this->write(&TestFixture::updateFull));
 }
 
 TYPED_TEST(RecordRoundTrip, InsertingAnExistingKeyFailsAndKeepsTheRow) {
     using R = TypeParam;
-    this->write([](Connection& db) { MailRecords::insert(db, Samples<R>::full()); });
-    EXPECT_THROW(this->write([](Connection& db) { MailRecords::insert(db, Samples<R>::bare()); }), SqliteError);
-    EXPECT_EQ(this->read([](Connection& db) { return MailRecords::fetchByKey<R>(db, Samples<R>::key()); }),
-              Samples<R>::full());
+    this->write(&TestFixture::insertFull);
+    EXPECT_THROW(this->write(&TestFixture::insertBare), SqliteError);
+    EXPECT_EQ(this->readBack(), Samples<R>::full());
 }
 
 TYPED_TEST(RecordRoundTrip, UpsertingInsertsOrOverwritesTheRowWithTheKey) {
     using R = TypeParam;
-    const auto readBack = [this] {
-        return this->read([](Connection& db) { return MailRecords::fetchByKey<R>(db, Samples<R>::key()); });
-    };
-    this->write([](Connection& db) { MailRecords::upsert(db, Samples<R>::full()); });
-    EXPECT_EQ(readBack(), Samples<R>::full());
-    this->write([](Connection& db) { MailRecords::upsert(db, Samples<R>::bare()); });
-    EXPECT_EQ(readBack(), Samples<R>::bare());
+    this->write(&TestFixture::upsertFull);
+    EXPECT_EQ(this->readBack(), Samples<R>::full());
+    this->write(&TestFixture::upsertBare);
+    EXPECT_EQ(this->readBack(), Samples<R>::bare());
 }
 
 TEST(RecordKeys, NameTheirColumnsInFieldOrder) {
