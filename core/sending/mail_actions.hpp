@@ -1,0 +1,153 @@
+#pragma once
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/actions/action_clock.hpp"
+#include "core/actions/action_labels.hpp"
+#include "core/actions/action_receipt.hpp"
+#include "core/actions/action_target.hpp"
+#include "core/actions/failed_action.hpp"
+#include "core/actions/mail_action.hpp"
+#include "core/actions/unfinished_action.hpp"
+#include "core/content/time_zone.hpp"
+#include "core/sending/draft_files.hpp"
+#include "core/sending/queued_mail.hpp"
+#include "core/sending/scheduled_send.hpp"
+#include "core/sending/send_limits.hpp"
+#include "core/sending/send_receipt.hpp"
+#include "core/store/draft.hpp"
+#include "core/store/store.hpp"
+#include "core/store/timestamp.hpp"
+#include "core/sync/system_labels.hpp"
+#include "platform/async/async_stream.hpp"
+
+namespace velmo {
+
+class ActionQueue;
+class ScheduleSyncing;
+
+// The one object through which the rest of the system changes mail. Every change is one write
+// transaction that takes effect locally at once and leaves a pending_action row behind; after the
+// commit the queues of the accounts concerned are woken, and they carry the rows to Gmail. It
+// never talks to Gmail itself and keeps nothing in memory but the registered queues: every list
+// it hands out is read from the database. Shared by its users; any thread may call it.
+class MailActions final {
+public:
+    // What every builder in the application passes as the undo window and the undo-send delay.
+    static constexpr std::chrono::milliseconds standardUndoWindow{10'000};
+    static constexpr std::chrono::milliseconds standardUndoSendDelay{10'000};
+
+    // `draftFiles` holds the draft folders: the only place an adopted send may take its
+    // attachments from.
+    MailActions(Store store, ActionLabels labels, ActionClock clock, std::chrono::milliseconds undoWindow,
+                std::chrono::milliseconds undoSendDelay, std::shared_ptr<ScheduleSyncing> schedule,
+                SystemLabels systemLabels, DraftFiles draftFiles);
+    ~MailActions();
+
+    MailActions(const MailActions&) = delete;
+    MailActions& operator=(const MailActions&) = delete;
+
+    [[nodiscard]] const Store& store() const noexcept { return store_; }
+    [[nodiscard]] const ActionLabels& labels() const noexcept { return labels_; }
+    [[nodiscard]] const SystemLabels& systemLabels() const noexcept { return systemLabels_; }
+    [[nodiscard]] const ActionClock& clock() const noexcept { return clock_; }
+    [[nodiscard]] std::chrono::milliseconds undoWindow() const noexcept { return undoWindow_; }
+    [[nodiscard]] std::chrono::milliseconds undoSendDelay() const noexcept { return undoSendDelay_; }
+
+    // The queue registry. Each takes the lock for the map operation only.
+    // Registers the queue under its own account, replacing the one registered before.
+    void attach(std::shared_ptr<ActionQueue> queue);
+    void detach(const std::string& accountID);
+    [[nodiscard]] std::shared_ptr<ActionQueue> queue(const std::string& accountID) const;
+    // One wake-up for each registered queue of the accounts; unregistered ones are skipped. The
+    // list form wakes a queue once per mention.
+    void wake(const std::set<std::string>& accounts) const;
+    void wake(const std::vector<std::string>& accountIDs) const;
+
+    // Thread actions. Each reads the time before its transaction and wakes after the commit.
+    [[nodiscard]] asio::awaitable<ActionReceipt> perform(MailAction action, std::vector<ActionTarget> targets);
+    [[nodiscard]] asio::awaitable<ActionReceipt> perform(MailAction action, std::string accountID,
+                                                         std::vector<std::string> threadIDs);
+    // Throws ActionError::undoExpired, writing nothing, once past the receipt's undo deadline.
+    [[nodiscard]] asio::awaitable<void> undo(ActionReceipt receipt);
+    // Failed thread actions, oldest first; send and label rows are never listed.
+    [[nodiscard]] asio::awaitable<std::vector<FailedAction>> failedActions();
+    [[nodiscard]] AsyncStream<std::vector<FailedAction>> observeFailedActions() const;
+    // Queued and running thread actions, oldest first.
+    [[nodiscard]] asio::awaitable<std::vector<UnfinishedAction>> unfinishedActions();
+    [[nodiscard]] AsyncStream<std::vector<UnfinishedAction>> observeUnfinishedActions() const;
+    [[nodiscard]] asio::awaitable<void> retry(std::vector<std::string> actionIDs);
+    // Deletes the named rows that failed; wakes nothing.
+    [[nodiscard]] asio::awaitable<void> dismiss(std::vector<std::string> actionIDs);
+    // Brings every snoozed thread whose time has come back; the threads actually woken. A due
+    // snooze the unsnooze could not apply to loses its record, so it does not fire again.
+    [[nodiscard]] asio::awaitable<std::vector<ActionTarget>> wakeDueSnoozes();
+    [[nodiscard]] asio::awaitable<std::optional<Timestamp>> nextSnoozeWake();
+
+    // Sending. The errors are SendError's and the store's; nothing is woken when they come.
+    [[nodiscard]] asio::awaitable<SendReceipt> send(std::string draftID, SendLimits limits, TimeZone timeZone);
+    [[nodiscard]] asio::awaitable<SendReceipt> schedule(std::string draftID, Timestamp at, SendLimits limits,
+                                                        TimeZone timeZone);
+    // Sends the draft of a failed send again; SendError::alreadySent when the row is gone or not
+    // failed.
+    [[nodiscard]] asio::awaitable<SendReceipt> retrySend(std::string actionID, SendLimits limits, TimeZone timeZone);
+    // Withdraws a send and gives its draft back; SendError::alreadySent once that is too late.
+    [[nodiscard]] asio::awaitable<Draft> undoSend(std::string actionID);
+    [[nodiscard]] asio::awaitable<Draft> undoSend(SendReceipt receipt);
+    [[nodiscard]] asio::awaitable<SendReceipt> sendReadReceipt(std::string accountID, std::string messageID);
+    [[nodiscard]] asio::awaitable<bool> undoReadReceipt(std::string actionID);
+    [[nodiscard]] asio::awaitable<std::int64_t> dismissFailedSend(std::string actionID);
+    // Every account's send rows, oldest first.
+    [[nodiscard]] asio::awaitable<std::vector<QueuedMail>> queuedMail();
+    [[nodiscard]] AsyncStream<std::vector<QueuedMail>> observeQueuedMail() const;
+
+    // Scheduled sends. The untried scheduled sends without attachments of every account whose
+    // account row exists, earliest first.
+    [[nodiscard]] asio::awaitable<std::vector<ScheduledSend>> scheduledSends();
+    // Takes a send described elsewhere into the local queue; false when its id is already known
+    // here, its address names no account, or it would attach a file from outside the draft folders.
+    [[nodiscard]] asio::awaitable<bool> adopt(ScheduledSend send);
+    struct Adoption {
+        std::int64_t adopted = 0;
+        std::int64_t withdrawn = 0;
+
+        bool operator==(const Adoption&) const = default;
+    };
+    // Adopts each send of a published list, then makes the untried adopted sends follow it: those
+    // it no longer names are deleted, those whose time changed move.
+    [[nodiscard]] asio::awaitable<Adoption> adopt(std::vector<ScheduledSend> published);
+    // The outbox entries waiting for their time, earliest first; equal times keep outbox order.
+    [[nodiscard]] asio::awaitable<std::vector<QueuedMail>> scheduledMail();
+
+private:
+    [[nodiscard]] asio::awaitable<SendReceipt> queueDraft(std::string draftID, std::optional<Timestamp> at,
+                                                          SendLimits limits, TimeZone timeZone);
+    // Hands the current scheduled sends to the schedule; a failed read is dropped.
+    asio::awaitable<void> publishSchedule();
+    // Adopts one send in its own write; the account woken, when it was adopted.
+    asio::awaitable<std::optional<std::string>> adoptOne(const ScheduledSend& send);
+    [[nodiscard]] bool attachmentsInDraftFolders(const SendPayload& payload) const;
+
+    Store store_;
+    const ActionLabels labels_;
+    const ActionClock clock_;
+    const std::chrono::milliseconds undoWindow_;
+    const std::chrono::milliseconds undoSendDelay_;
+    const std::shared_ptr<ScheduleSyncing> schedule_;
+    const SystemLabels systemLabels_;
+    const DraftFiles draftFiles_;
+
+    mutable std::mutex lock_;  // guards queues_ only; never held across a wait or the database
+    std::map<std::string, std::shared_ptr<ActionQueue>> queues_;
+};
+
+}  // namespace velmo
