@@ -1,5 +1,7 @@
 #include "platform/json/json_instantiations.hpp"
 
+template class nlohmann::basic_json<>;
+
 namespace nlohmann::detail {
 
 template class serializer<nlohmann::json>;

@@ -1,12 +1,15 @@
 #pragma once
-// The JSON library's parser and serializer are class templates that every file parsing or dumping
-// JSON would otherwise instantiate and compile again (seconds per file in a Debug build with the
-// sanitizers). They are compiled once, in json_instantiations.cpp, for the one JSON type and the
-// two inputs used here: character pointers (literals, C strings, string views) and std::string.
+// The JSON type, its parser and its serializer are class templates that every file using JSON
+// would otherwise instantiate and compile again (seconds per file in a Debug build with the
+// sanitizers). Their members are compiled once, in json_instantiations.cpp, for the one JSON type
+// and the two inputs used here: character pointers (literals, C strings, string views) and
+// std::string; member templates (get<T>, conversions) are still instantiated where used.
 // The precompiled header includes this file, so every file sees these declarations.
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+extern template class nlohmann::basic_json<>;
 
 namespace nlohmann::detail {
 
