@@ -333,6 +333,25 @@ TEST_F(MailActionsTest, RetrySendTakesOnlyFailedSends) {
     }
 }
 
+TEST_F(MailActionsTest, DismissFailedSendDeletesOnlyFailedSends) {
+    storeThread("a1", "t1");
+    const std::string failedArchive =
+        facadeRun(actions.perform(MailAction{MailAction::Archive{}}, "a1", {"t1"})).entries.at(0).actionID;
+    changeRow(failedArchive, [](PendingAction& r) { r.state = ActionState::failed; });
+    const std::string failedSend = sendDraft("failed").id;
+    changeRow(failedSend, [](PendingAction& r) { r.state = ActionState::failed; });
+    const std::string queuedSend = sendDraft("queued").id;
+
+    const struct {
+        std::string id;
+        std::int64_t deleted;
+    } cases[] = {{failedArchive, 0}, {queuedSend, 0}, {failedSend, 1}, {"unknown", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(facadeRun(actions.dismissFailedSend(c.id)), c.deleted) << c.id;
+        EXPECT_EQ(row(c.id).has_value(), c.id != "unknown" && c.deleted == 0) << c.id;
+    }
+}
+
 TEST_F(MailActionsTest, ScheduledMailKeepsWaitingSendsByTimeStably) {
     sendDraft("late", facadeAt(3 * 3600));
     sendDraft("first of two", facadeAt(3600));
