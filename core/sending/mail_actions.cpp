@@ -223,8 +223,8 @@ asio::awaitable<void> MailActions::dismiss(std::vector<std::string> actionIDs) {
 
 asio::awaitable<std::vector<ActionTarget>> MailActions::wakeDueSnoozes() {
     const Timestamp now = clock_.now();
-    const std::vector<SnoozeRecord> due =
-        co_await store_.read([now](Connection& db) { return SnoozeRecord::due(db, now); });
+    const auto readDue = [now](Connection& db) { return SnoozeRecord::due(db, now); };
+    const std::vector<SnoozeRecord> due = co_await store_.read(readDue);
     if (due.empty()) co_return std::vector<ActionTarget>{};
     std::vector<ActionTarget> targets;
     targets.reserve(due.size());
