@@ -1,12 +1,22 @@
 #pragma once
+#include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/actions/label_patch.hpp"
+#include "core/actions/label_receipt.hpp"
+#include "core/store/mail_label.hpp"
+#include "core/store/stack.hpp"
+#include "core/store/timestamp.hpp"
 
 namespace velmo {
 
 class Connection;
+struct SystemLabels;
 
 // The store steps of label actions; each runs in the transaction its caller holds.
 namespace LabelActionPlanner {
@@ -22,6 +32,33 @@ struct PendingOverrides {
 // From the account's queued and running label actions, oldest first, so that a later rename of a
 // label wins over an earlier one. Merges, relabels and payloads that do not decode add nothing.
 [[nodiscard]] PendingOverrides pendingLabelOverrides(Connection& db, std::string_view accountID);
+
+// Plan a request inside the caller's write transaction: check it against the stored labels
+// (throwing LabelActionError before anything is written), queue its pending_action rows, apply
+// their forward patches at once and return the receipt that can undo them until
+// now + undoWindow. A delete, also the one after a merge, reaches Gmail only once that window
+// has passed.
+[[nodiscard]] LabelReceipt rename(Connection& db, std::string_view accountID, std::string_view labelID,
+                                  std::string_view name, const SystemLabels& systemLabels, Timestamp now,
+                                  std::chrono::nanoseconds undoWindow);
+[[nodiscard]] LabelReceipt merge(Connection& db, std::string_view accountID, std::string_view from,
+                                 std::string_view into, bool deleteAfter, const SystemLabels& systemLabels,
+                                 Timestamp now, std::chrono::nanoseconds undoWindow);
+// Only a label that no thread carries is deleted.
+[[nodiscard]] LabelReceipt deleteLabel(Connection& db, std::string_view accountID, std::string_view labelID,
+                                       const SystemLabels& systemLabels, Timestamp now,
+                                       std::chrono::nanoseconds undoWindow);
+
+// The label when it is a plain user label of the account (type user, no role); system, space and
+// snooze labels throw labelMissing as if they did not exist.
+[[nodiscard]] MailLabel userLabel(Connection& db, std::string_view accountID, std::string_view labelID);
+// The space rules that name `oldName` and must name `newName` instead, by space id. The old name
+// stays in a rule while another account still holds a label of that name, since space rules match
+// labels of every account by name.
+[[nodiscard]] std::vector<RuleChange> ruleChanges(Connection& db, std::string_view accountID,
+                                                  std::string_view oldName, std::string_view newName);
+// The stack the label feeds in the inbox; none when it feeds none or the stored text is unknown.
+[[nodiscard]] std::optional<Stack> inboxStack(Connection& db, std::string_view accountID, std::string_view labelID);
 
 }  // namespace LabelActionPlanner
 }  // namespace velmo

@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/actions/label_action_error.hpp"
 #include "core/actions/label_action_payload.hpp"
+#include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
+#include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/mail_thread.hpp"
+#include "core/store/message.hpp"
 #include "core/store/pending_action.hpp"
+#include "core/store/space_definition.hpp"
 #include "core/store/store_fixture.hpp"
+#include "core/store/thread_label.hpp"
+#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 namespace {
@@ -61,6 +71,209 @@ TEST_F(PendingLabelOverridesTest, FoldsTheAccountsOpenRenamesAndDeletesInQueueOr
     const auto overrides = read([](Connection& db) { return LabelActionPlanner::pendingLabelOverrides(db, "a1"); });
     EXPECT_EQ(overrides.renames, (std::map<std::string, std::string>{{"L1", "Name B"}, {"L2", "Second"}}));
     EXPECT_EQ(overrides.deletions, (std::set<std::string>{"L3"}));
+}
+
+constexpr Timestamp kPlannerTestNow{50'000};
+constexpr std::chrono::nanoseconds kPlannerTestWindow{10'000'999'999};  // truncates to 10 000 ms
+
+MailLabel plannerTestLabel(const std::string& accountID, const std::string& id, const std::string& name,
+                           LabelType type = LabelType::user, std::optional<LabelRole> role = std::nullopt) {
+    return MailLabel{.accountID = accountID, .id = id, .name = name, .type = type, .role = role};
+}
+
+// Travel (L1) is on t1 and t2, Work (L2) on t2 only, Empty (L3) on nothing; Travel feeds the fyi
+// stack, and the space "trips" has a rule naming Travel.
+class LabelPlanningTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        addAccount("a1", "ann@example.com");
+        addAccount("a2", "bob@example.com");
+        write([](Connection& db) {
+            for (const MailLabel& label :
+                 {plannerTestLabel("a1", "L1", "Travel"), plannerTestLabel("a1", "L2", "Work"),
+                  plannerTestLabel("a1", "L3", "Empty"), plannerTestLabel("a1", "INBOX", "INBOX", LabelType::system),
+                  plannerTestLabel("a1", "S1", "Spaces/Trips", LabelType::user, LabelRole::space),
+                  plannerTestLabel("a1", "Z1", "Snoozed", LabelType::user, LabelRole::snoozed),
+                  plannerTestLabel("a2", "L9", "Work")}) {
+                MailRecords::insert(db, label);
+            }
+            MailRecords::insert(db, InboxLabelRecord{.accountID = "a1", .labelID = "L1", .stack = Stack::fyi});
+            SpaceDefinition(MailSpace{.id = "trips", .name = "Trips", .icon = "", .sortOrder = 0},
+                            std::vector<SpaceRule::Content>{{.kind = SpaceRuleKind::label, .value = "Travel"},
+                                                            {.kind = SpaceRuleKind::label, .value = "Work"}})
+                .save(db);
+        });
+        storeThread("t1", {"L1"});
+        storeThread("t2", {"L1", "L2"});
+    }
+
+    void storeThread(const std::string& id, const std::vector<std::string>& labelIDs) {
+        write([&](Connection& db) {
+            MailRecords::insert(db, MailThread{.accountID = "a1", .id = id, .subject = "Hello",
+                                               .lastDate = Timestamp{1'000}, .messageCount = 1});
+            ThreadLabel::replaceLabels(db, "a1", id, labelIDs);
+            MailRecords::insert(db, Message{.accountID = "a1", .id = "m-" + id, .threadID = id,
+                                            .from = MailAddress{.name = std::nullopt, .email = "cat@example.com"},
+                                            .date = Timestamp{1'000}, .labelIDs = labelIDs});
+        });
+    }
+
+    LabelReceipt plan(const std::function<LabelReceipt(Connection&)>& step) { return write(step); }
+    std::vector<PendingAction> rows() {
+        return read([](Connection& db) {
+            return db.fetchAll("SELECT * FROM pending_action ORDER BY rowid", {}, PendingAction::fromRow);
+        });
+    }
+    std::vector<std::string> texts(const std::string& sql) {
+        return read([&](Connection& db) { return db.fetchAll(sql, {}, [](const Row& row) { return row.text(0); }); });
+    }
+};
+
+TEST_F(LabelPlanningTest, RefusesInOrderWritingNothing) {
+    using Step = std::function<LabelReceipt(Connection&)>;
+    const SystemLabels& system = SystemLabels::gmail();
+    const auto renaming = [&](std::string labelID, std::string name) -> Step {
+        return [=, &system](Connection& db) {
+            return LabelActionPlanner::rename(db, "a1", labelID, name, system, kPlannerTestNow, kPlannerTestWindow);
+        };
+    };
+    const struct {
+        Step step;
+        LabelActionError expected;
+    } cases[] = {
+        {renaming("L404", ""), LabelActionError::labelMissing()},
+        {renaming("INBOX", "Mail"), LabelActionError::labelMissing()},
+        {renaming("S1", "Holidays"), LabelActionError::labelMissing()},
+        {renaming("Z1", "Later"), LabelActionError::labelMissing()},
+        {renaming("L1", " \n\t\u00a0"), LabelActionError::emptyName()},
+        {renaming("L1", "  Travel\n"), LabelActionError::sameName()},
+        {renaming("L1", "Snoozed"), LabelActionError::reservedName()},
+        {renaming("L1", "Spaces/Work"), LabelActionError::reservedName()},
+        // The clash is found in any ASCII case and reported with the stored name.
+        {renaming("L1", "wORK"), LabelActionError::nameTaken("Work")},
+        {[&](Connection& db) {
+             return LabelActionPlanner::merge(db, "a1", "L404", "L404", true, system, kPlannerTestNow, kPlannerTestWindow);
+         },
+         LabelActionError::sameLabel()},
+        {[&](Connection& db) {
+             return LabelActionPlanner::merge(db, "a1", "L1", "INBOX", false, system, kPlannerTestNow, kPlannerTestWindow);
+         },
+         LabelActionError::labelMissing()},
+        {[&](Connection& db) {
+             return LabelActionPlanner::deleteLabel(db, "a1", "L2", system, kPlannerTestNow, kPlannerTestWindow);
+         },
+         LabelActionError::notEmpty()},
+    };
+    for (const auto& refusal : cases) {
+        SCOPED_TRACE(refusal.expected.what());
+        try {
+            (void)plan(refusal.step);
+            ADD_FAILURE() << "not refused";
+        } catch (const LabelActionError& error) {
+            EXPECT_EQ(error, refusal.expected);
+            EXPECT_EQ(error.name(), refusal.expected.name());
+        }
+    }
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(texts("SELECT name FROM label WHERE id = 'L1'"), std::vector<std::string>{"Travel"});
+}
+
+TEST_F(LabelPlanningTest, RenameQueuesTheStepAppliesItAndKeepsOtherAccountsRules) {
+    // Only a letter's case changes: the label's own name is no clash.
+    const LabelReceipt receipt = plan([](Connection& db) {
+        return LabelActionPlanner::rename(db, "a1", "L2", " work ", SystemLabels::gmail(), kPlannerTestNow,
+                                          kPlannerTestWindow);
+    });
+    const std::vector<PendingAction> queued = rows();
+    ASSERT_EQ(queued.size(), 1U);
+    const PendingAction& row = queued.front();
+    EXPECT_EQ(row.kind, ActionKind::label);
+    EXPECT_EQ(row.state, ActionState::queued);
+    EXPECT_EQ(row.createdAt, kPlannerTestNow);
+    EXPECT_EQ(row.notBefore, std::nullopt);
+    EXPECT_EQ(row.threadID, std::nullopt);
+    EXPECT_EQ(row.id, texts("SELECT upper(id) FROM pending_action").front());
+
+    // Another account holds "Work", so the rule keeps matching it and gains the new name.
+    const LabelPatch forward{.names = {{"L2", "work"}},
+                             .rules = {RuleChange{.spaceID = "trips", .remove = std::nullopt, .add = "work"}}};
+    const std::optional<LabelActionPayload> payload = row.labelPayload();
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(payload->change, (LabelChange{LabelChange::Rename{"L2", "work"}}));
+    EXPECT_EQ(payload->forward, forward);
+    EXPECT_EQ(payload->undo, (LabelChange{LabelChange::Rename{"L2", "Work"}}));
+    EXPECT_EQ(payload->labelName, "Work");
+    EXPECT_EQ(payload->labelIDs, std::vector<std::string>{"L2"});
+    EXPECT_EQ(payload->group, receipt.id);
+    EXPECT_EQ(payload->inverse.names, (std::map<std::string, std::string>{{"L2", "Work"}}));
+
+    EXPECT_EQ(receipt.kind, LabelActionKind::rename);
+    EXPECT_EQ(receipt.title, "Renamed to work");
+    EXPECT_EQ(receipt.undoableUntil, Timestamp{60'000});
+    ASSERT_EQ(receipt.entries.size(), 1U);
+    EXPECT_EQ(receipt.entries.front().actionID, row.id);
+    EXPECT_EQ(receipt.entries.front().inverse, payload->inverse);
+    EXPECT_EQ(texts("SELECT name FROM label WHERE account_id = 'a1' AND id = 'L2'"), std::vector<std::string>{"work"});
+    EXPECT_EQ(texts("SELECT value FROM space_rule ORDER BY value"),
+              (std::vector<std::string>{"Travel", "Work", "work"}));
+}
+
+TEST_F(LabelPlanningTest, MergeMovesThreadsAndStackAndQueuesADelayedDelete) {
+    const LabelReceipt receipt = plan([](Connection& db) {
+        return LabelActionPlanner::merge(db, "a1", "L1", "L2", true, SystemLabels::gmail(), kPlannerTestNow,
+                                         kPlannerTestWindow);
+    });
+    const std::vector<PendingAction> queued = rows();
+    ASSERT_EQ(queued.size(), 2U);
+    const std::optional<LabelActionPayload> merge = queued[0].labelPayload();
+    const std::optional<LabelActionPayload> removal = queued[1].labelPayload();
+    ASSERT_TRUE(merge.has_value() && removal.has_value());
+
+    EXPECT_EQ(merge->change, (LabelChange{LabelChange::Merge{"L1", "L2"}}));
+    EXPECT_EQ(merge->threadIDs, (std::vector<std::string>{"t1", "t2"}));
+    // t2 carried Work already: it only loses Travel, and undoing gives back Travel alone.
+    EXPECT_EQ(merge->forward.threads, (std::vector<ThreadLabelChange>{{"t1", {"L2"}, {"L1"}}, {"t2", {}, {"L1"}}}));
+    EXPECT_EQ(merge->undo, (LabelChange{LabelChange::Relabel{{{"t1", {"L1"}, {"L2"}}, {"t2", {"L1"}, {}}}}}));
+    EXPECT_EQ(merge->forward.messages,
+              (std::vector<MessageLabelChange>{{"m-t1", {"L2"}, {"L1"}}, {"m-t2", {"L2"}, {"L1"}}}));
+    EXPECT_EQ(merge->forward.inbox, (std::vector<InboxChoice>{{"L1", std::nullopt}, {"L2", Stack::fyi}}));
+    EXPECT_EQ(merge->forward.rules,
+              (std::vector<RuleChange>{{.spaceID = "trips", .remove = "Travel", .add = "Work"}}));
+    EXPECT_EQ(merge->labelIDs, (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(queued[0].notBefore, std::nullopt);
+
+    EXPECT_EQ(removal->change, (LabelChange{LabelChange::Delete{"L1"}}));
+    EXPECT_EQ(removal->undo, std::nullopt);
+    EXPECT_EQ(removal->group, merge->group);
+    EXPECT_EQ(removal->labelName, "Travel");
+    EXPECT_EQ(queued[1].notBefore, Timestamp{60'000});
+
+    EXPECT_EQ(receipt.title, "Merged into Work");
+    EXPECT_EQ(receipt.labelID, "L1");
+    ASSERT_EQ(receipt.entries.size(), 2U);
+    EXPECT_EQ(receipt.entries[0].undo, merge->undo);
+    EXPECT_EQ(receipt.entries[1].actionID, queued[1].id);
+    EXPECT_EQ(texts("SELECT thread_id || '|' || label_id FROM thread_label ORDER BY 1"),
+              (std::vector<std::string>{"t1|L2", "t2|L2"}));
+    EXPECT_EQ(texts("SELECT label_id || '|' || stack FROM inbox_label"), std::vector<std::string>{"L2|fyi"});
+    EXPECT_TRUE(texts("SELECT id FROM label WHERE account_id = 'a1' AND id = 'L1'").empty());
+}
+
+TEST_F(LabelPlanningTest, DeleteOfAnEmptyLabelWaitsOutTheUndoWindow) {
+    const LabelReceipt receipt = plan([](Connection& db) {
+        return LabelActionPlanner::deleteLabel(db, "a1", "L3", SystemLabels::gmail(), kPlannerTestNow,
+                                               kPlannerTestWindow);
+    });
+    const std::vector<PendingAction> queued = rows();
+    ASSERT_EQ(queued.size(), 1U);
+    EXPECT_EQ(queued.front().notBefore, Timestamp{60'000});
+    const std::optional<LabelActionPayload> payload = queued.front().labelPayload();
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(payload->forward, (LabelPatch{.inbox = {{"L3", std::nullopt}}, .removeLabelIDs = {"L3"}}));
+    EXPECT_EQ(payload->inverse.restoreLabels, std::vector<MailLabel>{plannerTestLabel("a1", "L3", "Empty")});
+    EXPECT_EQ(receipt.title, "Deleted Empty");
+    EXPECT_EQ(receipt.kind, LabelActionKind::delete_);
+    EXPECT_TRUE(texts("SELECT id FROM label WHERE id = 'L3'").empty());
 }
 
 }  // namespace

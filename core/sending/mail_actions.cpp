@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/actions/label_action_planner.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/actions/local_action_write.hpp"
 #include "core/actions/thread_action_undo.hpp"
@@ -191,6 +192,34 @@ asio::awaitable<void> MailActions::undo(ActionReceipt receipt) {
         return ThreadActionUndo::undoReceipt(db, receipt, labels_, now, undoWindow_);
     });
     wake(accounts);
+}
+
+asio::awaitable<LabelReceipt> MailActions::renameLabel(std::string accountID, std::string labelID, std::string name) {
+    const Timestamp now = clock_.now();
+    LabelReceipt receipt = co_await store_.write([&](Connection& db) {
+        return LabelActionPlanner::rename(db, accountID, labelID, name, systemLabels_, now, undoWindow_);
+    });
+    wake(std::set<std::string>{accountID});
+    co_return receipt;
+}
+
+asio::awaitable<LabelReceipt> MailActions::mergeLabel(std::string accountID, std::string from, std::string into,
+                                                      bool deleteAfter) {
+    const Timestamp now = clock_.now();
+    LabelReceipt receipt = co_await store_.write([&](Connection& db) {
+        return LabelActionPlanner::merge(db, accountID, from, into, deleteAfter, systemLabels_, now, undoWindow_);
+    });
+    wake(std::set<std::string>{accountID});
+    co_return receipt;
+}
+
+asio::awaitable<LabelReceipt> MailActions::deleteLabel(std::string accountID, std::string labelID) {
+    const Timestamp now = clock_.now();
+    LabelReceipt receipt = co_await store_.write([&](Connection& db) {
+        return LabelActionPlanner::deleteLabel(db, accountID, labelID, systemLabels_, now, undoWindow_);
+    });
+    wake(std::set<std::string>{accountID});
+    co_return receipt;
 }
 
 asio::awaitable<std::vector<FailedAction>> MailActions::failedActions() {

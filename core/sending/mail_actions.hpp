@@ -16,6 +16,7 @@
 #include "core/actions/action_receipt.hpp"
 #include "core/actions/action_target.hpp"
 #include "core/actions/failed_action.hpp"
+#include "core/actions/label_receipt.hpp"
 #include "core/actions/mail_action.hpp"
 #include "core/actions/unfinished_action.hpp"
 #include "core/content/time_zone.hpp"
@@ -79,6 +80,12 @@ public:
                                                          std::vector<std::string> threadIDs);
     // Throws ActionError::undoExpired, writing nothing, once past the receipt's undo deadline.
     [[nodiscard]] asio::awaitable<void> undo(ActionReceipt receipt);
+    // Label requests, planned and applied locally in one write; the account's queue is woken after
+    // the commit. A refused request throws LabelActionError and writes nothing.
+    [[nodiscard]] asio::awaitable<LabelReceipt> renameLabel(std::string accountID, std::string labelID, std::string name);
+    [[nodiscard]] asio::awaitable<LabelReceipt> mergeLabel(std::string accountID, std::string from, std::string into,
+                                                           bool deleteAfter);
+    [[nodiscard]] asio::awaitable<LabelReceipt> deleteLabel(std::string accountID, std::string labelID);
     // Failed thread actions, oldest first; send and label rows are never listed.
     [[nodiscard]] asio::awaitable<std::vector<FailedAction>> failedActions();
     [[nodiscard]] AsyncStream<std::vector<FailedAction>> observeFailedActions() const;

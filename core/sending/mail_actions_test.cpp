@@ -1,3 +1,4 @@
+#include "core/actions/label_action_error.hpp"
 #include "core/sending/mail_actions.hpp"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,21 @@ TEST_F(MailActionsTest, PerformWakesTheAccountsOfItsTargetsOnlyWhenTheWriteCommi
               ActionError::Case::snoozeLabelMissing);
     EXPECT_EQ(rowCount(), before);
     EXPECT_FALSE(queue2.woken());
+}
+
+TEST_F(MailActionsTest, LabelRequestsWakeTheirAccountOnlyWhenPlanned) {
+    write([](Connection& db) {
+        MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "L1", .name = "Travel", .type = LabelType::user});
+    });
+    const LabelReceipt renamed = facadeRun(actions.renameLabel("a1", "L1", "Trips"));
+    EXPECT_EQ(renamed.undoableUntil.milliseconds, kFacadeNow.milliseconds + 10'000);
+    EXPECT_TRUE(queue1.woken());
+    EXPECT_FALSE(queue2.woken());
+
+    EXPECT_THROW(facadeRun(actions.mergeLabel("a1", "L1", "L1", true)), LabelActionError);
+    EXPECT_THROW(facadeRun(actions.deleteLabel("a1", "L404")), LabelActionError);
+    EXPECT_FALSE(queue1.woken());
+    EXPECT_EQ(rowCount(), 1);
 }
 
 TEST_F(MailActionsTest, UndoHoldsUntilTheDeadlineInclusive) {
