@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/store/space_rule_kind.hpp"
 #include "platform/hash/hash_fields.hpp"
@@ -15,6 +17,12 @@ struct SpaceRuleSummary {
 
     Kind kind = Kind::sender;
     std::string value{};  // the account address, sender, domain or label name matched
+
+    // The rule a typed line reads as: a keyword (account; from or sender; domain; label, in any
+    // letter case), a space and the value, or a bare word that is an address (sender) or a dotted
+    // name (domain). The value is normalised for its kind; a line that reads as no rule, or whose
+    // value normalises to nothing, gives none.
+    [[nodiscard]] static std::optional<SpaceRuleSummary> fromLine(std::string_view line);
 
     bool operator==(const SpaceRuleSummary&) const = default;
 };

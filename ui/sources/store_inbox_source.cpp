@@ -87,6 +87,7 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
       icons_(std::move(options.icons)),
       tracksActions_(options.tracksActions),
       searchRun_(std::move(options.searchRun)),
+      profileLabels_(std::move(options.profileLabels)),
       executor_(options.executor ? std::move(options.executor) : AsyncRuntime::shared().workers()),
       clock_(options.clock ? std::move(options.clock) : systemClock()),
       sleep_(options.sleep ? std::move(options.sleep) : systemSleep()) {

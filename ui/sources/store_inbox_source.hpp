@@ -1,7 +1,7 @@
 #pragma once
 // The inbox source over the mail database: sidebar and thread-list streams fed by observations
 // of the tables behind them, the offline flag and the space icons the user chose, which every
-// sidebar shows before the database does, and the sidebar's space edits.
+// sidebar shows before the database does, the sidebar's space edits and the space editor's.
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
@@ -18,13 +18,16 @@
 
 #include "core/actions/action_labels.hpp"
 #include "core/store/store.hpp"
+#include "core/sync/system_labels.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/search/thread_search.hpp"
+#include "ui/settings/space_rules_providing.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
+#include "ui/values/space_editing.hpp"
 #include "ui/values/thread_detail.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
 #include "ui/values/thread_query.hpp"
@@ -46,7 +49,9 @@ public:
     SearchRunUnavailable() : std::runtime_error("this source runs no searches") {}
 };
 
-class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource> {
+class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
+                         public SpaceEditing,
+                         public SpaceRulesProviding {
 public:
     struct Options {
         ActionLabels labels = ActionLabels::gmail();  // its unread label marks a detail's unread messages
@@ -55,6 +60,9 @@ public:
         bool isOffline = false;
         bool tracksActions = false;  // an action transport carries queued actions to Gmail
         StoreSearchRun searchRun{};
+        // The mailbox's system labels, which the space templates read the profile with; none
+        // offers no templates.
+        std::optional<SystemLabels> profileLabels{};
         asio::any_io_executor executor{};  // runs the streams' tasks; the shared workers when empty
         Clock clock{};                     // the system clock when empty
         Sleep sleep{};                     // the system's sleep when empty
@@ -85,6 +93,17 @@ public:
     asio::awaitable<void> setTint(SpaceTint tint, std::string spaceID);
     asio::awaitable<void> setSpaceOrder(std::vector<std::string> spaceIDs);
     asio::awaitable<void> removeSpace(std::string spaceID);
+
+    // The space editor's edits (store_inbox_source_spaces.cpp). Nothing throws: a failed read or
+    // write gives the empty or negative answer.
+    [[nodiscard]] bool offersTemplates() const override;
+    asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> rules(std::string spaceID) override;
+    // A new space takes the place after every stored space and keeps it on later saves. A space
+    // whose name changes gains a label rule for its old "Spaces/" label while one exists, so the
+    // threads that still carry that label stay in it.
+    asio::awaitable<bool> saveSpace(SpaceEdit edit) override;
+    asio::awaitable<void> addRule(SpaceRuleSummary rule, std::string spaceID) override;
+    asio::awaitable<std::optional<SpaceTemplateProposal>> templateProposal(SpaceTemplate spaceTemplate) override;
 
     // One opened thread, read again after every change of its messages, bodies, attachments or
     // read receipts and delivered when it differs; silent while the thread has no stored message.
@@ -139,6 +158,7 @@ private:
     SpaceIconSettings icons_;
     bool tracksActions_;
     StoreSearchRun searchRun_;
+    std::optional<SystemLabels> profileLabels_;
     asio::any_io_executor executor_;
     Clock clock_;
     Sleep sleep_;
