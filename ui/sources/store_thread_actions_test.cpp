@@ -244,11 +244,22 @@ TEST_F(StoreThreadActionsTest, SpaceActionsGoAccountByAccountInAccountOrder) {
 
 TEST_F(StoreThreadActionsTest, UndoAfterTheDeadlineFails) {
     storeThread("a1", "t1");
-    const ThreadActionReceipt receipt = receiptOf(perform(ThreadAction::archive(), {{"a1", "t1"}}));
+    storeThread("a1", "t2");
+    storeThread("a1", "t3");
+    const ThreadActionReceipt first = receiptOf(perform(ThreadAction::archive(), {{"a1", "t1"}}));
+    const ThreadActionReceipt second = receiptOf(perform(ThreadAction::archive(), {{"a1", "t2"}}));
     nowMilliseconds = kTriageNow + 10'001;
-    EXPECT_FALSE(undo(receipt));
+    EXPECT_FALSE(undo(first));
     EXPECT_EQ(rowsOf("a1", "t1").size(), 1U);
     EXPECT_EQ(labelsOf("a1", "t1"), std::vector<std::string>{});
+
+    // A later request forgets the receipts past all their deadlines: undoing one asks the core
+    // nothing.
+    (void)perform(ThreadAction::archive(), {{"a1", "t3"}});
+    const std::int64_t reads = clockReads.load();
+    EXPECT_FALSE(undo(second));
+    EXPECT_EQ(clockReads.load(), reads);
+    EXPECT_EQ(rowsOf("a1", "t2").size(), 1U);
 }
 
 TEST_F(StoreThreadActionsTest, ConcurrentUndosOfOneReceiptUndoItOnce) {
