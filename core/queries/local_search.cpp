@@ -97,7 +97,20 @@ constexpr std::string_view kIsInLabel = R"sql(
 SELECT EXISTS (SELECT 1 FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID AND label_id = :labelID)
 )sql";
 
+// Each match's thread (by rowid) and that thread's last date.
+constexpr std::string_view kMatchedThreadDates = R"sql(
+SELECT d.thread_rowid, d.last_date
+FROM search_index
+CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid
+WHERE search_index MATCH :match
+)sql";
+
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+// A broad expression with at most this many times the match cap of matches finds its newest
+// threads from the matches themselves; a broader one matches so many threads that walking the
+// recency index meets the page sooner than reading every match would.
+constexpr std::int64_t kLocalSearchMatchesFirstFactor = 4;
 
 // The limits derived from the caller's stop at the largest number rather than wrap: a huge
 // limit asks for everything, never for a negative LIMIT that would read nothing or all.
@@ -293,19 +306,73 @@ SqlText messageCandidatesSQL(std::int64_t limit, const Plan& plan) {
     return text;
 }
 
-// Merges rows of (account id, thread id, date, bm25 or NULL): a thread keeps its newest date and
-// its best (smallest) bm25.
+// A thread keeps its newest date and its best (smallest) bm25.
+void mergeCandidate(Candidates& candidates, ThreadRef ref, Timestamp date, std::optional<double> bm25) {
+    auto [entry, inserted] = candidates.threads.try_emplace(std::move(ref), Candidates::Entry{bm25, date});
+    if (inserted) return;
+    Candidates::Entry& known = entry->second;
+    known.date = std::max(known.date, date);
+    if (bm25 && (!known.bm25 || *bm25 < *known.bm25)) known.bm25 = bm25;
+}
+
+// Merges rows of (account id, thread id, date, bm25 or NULL).
 void collect(Connection& db, const SqlText& text, Candidates& candidates) {
     db.forEachRow(text.sql, text.arguments(), [&candidates](const Row& row) {
-        const Timestamp date{row.int64(2)};
         const std::optional<double> bm25 = row.isNull(3) ? std::nullopt : std::optional<double>(row.real(3));
-        auto [entry, inserted] = candidates.threads.try_emplace(ThreadRef{row.text(0), row.text(1)},
-                                                                Candidates::Entry{bm25, date});
-        if (inserted) return;
-        Candidates::Entry& known = entry->second;
-        known.date = std::max(known.date, date);
-        if (bm25 && (!known.bm25 || *bm25 < *known.bm25)) known.bm25 = bm25;
+        mergeCandidate(candidates, ThreadRef{row.text(0), row.text(1)}, Timestamp{row.int64(2)}, bm25);
     });
+}
+
+// One thread, by rowid, when it passes the plan's thread filters and accounts. Its first
+// argument is the rowid.
+SqlText filteredThreadSQL(const Plan& plan) {
+    SqlText text;
+    text.sql = "SELECT t.account_id, t.id, t.last_date FROM thread t WHERE t.rowid = " + text.bind(std::int64_t{0});
+    appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
+    text.sql += idFilter(text, "t.account_id", plan.accountIDs);
+    return text;
+}
+
+// The threads the recency walk of threadCandidatesSQL finds for an expression without recipient
+// values, the same `limit` newest in the same order, found from the other end: every match's
+// thread and date come from the small table message_thread_date, and only the threads that may
+// make the page are read, newest first, to test the filters. The walk pays an index seek for each
+// thread it passes, matched or not; this pays a little for each match.
+void collectNewestMatchedThreads(Connection& db, const std::string& match, const Plan& plan, std::int64_t limit,
+                                 Candidates& candidates) {
+    std::unordered_map<std::int64_t, std::int64_t> dates;  // thread rowid to last date
+    db.forEachRow(kMatchedThreadDates, {{":match", match}}, [&dates](const Row& row) {
+        dates.try_emplace(row.int64(0), row.int64(1));  // every message of a thread carries its date
+    });
+    std::vector<std::pair<std::int64_t, std::int64_t>> newest(dates.begin(), dates.end());  // rowid, date
+    std::sort(newest.begin(), newest.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    struct Found {
+        ThreadRef ref;
+        Timestamp date;
+    };
+    std::vector<Found> found;
+    const SqlText text = filteredThreadSQL(plan);
+    SqlArguments arguments = text.arguments();
+    std::int64_t lastFoundDate = 0;
+    for (const auto& [rowid, date] : newest) {
+        // Threads dated like the last one that fills the page are read too: the page takes them
+        // in account and thread id order.
+        if (static_cast<std::int64_t>(found.size()) >= limit && date < lastFoundDate) break;
+        arguments.front().value = rowid;
+        auto thread = db.fetchOne(text.sql, arguments, [](const Row& row) {
+            return Found{ThreadRef{row.text(0), row.text(1)}, Timestamp{row.int64(2)}};
+        });
+        if (!thread) continue;
+        found.push_back(std::move(*thread));
+        lastFoundDate = date;
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.date != b.date) return a.date > b.date;
+        return a.ref < b.ref;
+    });
+    if (static_cast<std::int64_t>(found.size()) > limit) found.resize(static_cast<std::size_t>(limit));
+    for (auto& thread : found) mergeCandidate(candidates, std::move(thread.ref), thread.date, std::nullopt);
 }
 
 // The candidates in rank order, up to `limit` that are neither trashed nor gone. Every candidate
@@ -370,11 +437,19 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
 
     Candidates candidates;
     if (plan.match) {
-        if (countMatches(db, *plan.match, cap) <= cap) {
+        const std::int64_t matchesFirstLimit = saturatingMultiply(cap, kLocalSearchMatchesFirstFactor);
+        const std::int64_t matches = countMatches(db, *plan.match, std::max(cap, matchesFirstLimit));
+        if (matches <= cap) {
             collect(db, ftsCandidatesSQL(*plan.match, plan), candidates);
         } else {
             result.isBroad = true;
-            collect(db, threadCandidatesSQL(plan.match, plan, threadCandidateLimit(options.limit)), candidates);
+            // A small first space stays cheaper to read from its members.
+            const bool fromMatches = matches <= matchesFirstLimit && plan.to.empty() && !plan.readsFirstSpaceWhole;
+            if (fromMatches) {
+                collectNewestMatchedThreads(db, *plan.match, plan, threadCandidateLimit(options.limit), candidates);
+            } else {
+                collect(db, threadCandidatesSQL(plan.match, plan, threadCandidateLimit(options.limit)), candidates);
+            }
             const std::string narrowed = "{subject sender} : (" + *plan.match + ")";
             if (countMatches(db, narrowed, cap) <= cap) collect(db, ftsCandidatesSQL(narrowed, plan), candidates);
         }

@@ -369,7 +369,7 @@ TEST_F(LocalSearchRun, OverTheCapFallsBackToRecentThreadsAndSubjectOrSenderMatch
     EXPECT_EQ(threadIDs(results), (std::vector<std::string>{"t-sender", "t-new", "t-mid", "t-old"}));
     EXPECT_DOUBLE_EQ(results.hits[1].score, SearchRanking::score(0.5, kNow, kNow));
     EXPECT_THAT(statements, Each(Not(HasSubstr("budget")))) << "typed words are bound, never spliced";
-    EXPECT_THAT(statements, Contains(HasSubstr("INDEXED BY thread_recent")));
+    EXPECT_THAT(statements, Contains(HasSubstr("message_thread_date")));
     EXPECT_THAT(statements, Contains(AllOf(HasSubstr("bm25("), HasSubstr("FROM search_index"))));
 
     // When the narrowed expression is over the cap too, only the recent threads remain, newest first.
@@ -380,6 +380,64 @@ TEST_F(LocalSearchRun, OverTheCapFallsBackToRecentThreadsAndSubjectOrSenderMatch
     EXPECT_TRUE(narrowedOut.isBroad);
     EXPECT_EQ(threadIDs(narrowedOut), (std::vector<std::string>{"t-new", "t-subject", "t-subject2", "t-subject3",
                                                                 "t-mid", "t-old", "t-sender"}));
+}
+
+// A broad expression's newest threads come from its matches while they are at most four times the
+// cap, and from walking the recency index past that; both read the same threads. With a limit of
+// one, 22 threads are read (24 with two) and the trash leaves few hits: which ones shows whether
+// the threads read agree on a thread whose newest message does not match, on filters and accounts,
+// and on ties at the last place read.
+TEST_F(LocalSearchRun, MatchedThreadsComeTheSameFromTheMatchesOrFromTheRecencyWalk) {
+    addAccount("a0", true);
+    for (int i = 0; i < 21; ++i) {
+        const std::string id = "t-trashed-" + std::to_string(i);
+        addMail(id, 1 + i % 3, {"Hello", "Ann", "budget"}, {.isUnread = true});
+        addLabel(id, "TRASH");
+    }
+    // The newest thread, through a reply without the word.
+    addThread("a1", "t-replied", 0);
+    addMessage("a1", "t-replied", "t-replied-old", 40, {"Hello", "Ben", "budget"});
+    addMessage("a1", "t-replied", "t-replied-new", 0, {"Re: hello", "Cleo", "thanks"});
+    addLabel("t-replied", "TRASH");
+    // A matching message whose thread is gone counts for neither.
+    addMail("t-gone", 0, {"Hello", "Dana", "budget"}, {.isUnread = true});
+    db.execute("DELETE FROM thread WHERE id = 't-gone'");
+    addMail("t-tie-b", 5, {"Hello", "Eve", "budget"}, {.isUnread = true});
+    addMail("t-tie-a", 5, {"Hello", "Eve", "budget"});
+    addMail("t-tie-a", 5, {"Hello", "Eve", "budget"}, {.isUnread = true}, "a0");
+    addMail("t-older", 6, {"Hello", "Finn", "budget"}, {.isUnread = true});
+    addMail("t-other", 0, {"Hello", "Gus", "lunch"}, {.isUnread = true});
+
+    SearchOptions one = defaultOptions();
+    one.limit = 1;
+    SearchOptions oneInA1 = one;
+    oneInA1.accountIDs = std::vector<std::string>{"a1"};
+    SearchOptions twoInA1 = oneInA1;
+    twoInA1.limit = 2;
+    const struct {
+        std::string_view text;
+        SearchOptions options;
+        std::vector<std::string> threads;
+    } cases[] = {
+        {"budget", one, {}},  // the 22 newest are trashed
+        {"budget is:unread", one, {"a0/t-tie-a"}},
+        {"budget", twoInA1, {"a1/t-tie-a", "a1/t-tie-b"}},
+        {"budget is:unread", oneInA1, {"a1/t-tie-b"}},
+    };
+    for (const auto& c : cases) {
+        // 27 matches: four times a cap of 10 holds them, four times a cap of 1 does not.
+        for (const std::int64_t cap : {10, 1}) {
+            SCOPED_TRACE(std::string(c.text) + (c.options.accountIDs ? " in a1" : "") + " with a cap of " +
+                         std::to_string(cap));
+            const SearchResults results = search(c.text, c.options, cap);
+            EXPECT_TRUE(results.isBroad);
+            std::vector<std::string> threads;
+            for (const auto& hit : results.hits) threads.push_back(hit.thread.accountID + "/" + hit.thread.id);
+            EXPECT_EQ(threads, c.threads);
+            EXPECT_EQ(testing::Matches(Contains(HasSubstr("message_thread_date")))(statementsOf(c.text, c.options, cap)),
+                      cap == 10);
+        }
+    }
 }
 
 TEST_F(LocalSearchRun, ResolvesSpaceNamesExactlyThenByTheOnlyPrefix) {

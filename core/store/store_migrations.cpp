@@ -456,6 +456,75 @@ constexpr std::string_view kArchiveOrder = R"sql(
 CREATE INDEX thread_archive_account_date ON thread (account_id, last_date DESC, id, in_inbox) WHERE in_inbox = 0;
 )sql";
 
+// For each message, its thread's rowid and last date, so that a search can order full-text matches
+// (keyed by message rowid) by their threads' dates from one small table, without reading a message
+// or thread row per match. Messages and threads are written in either order; the triggers keep
+// each row true whichever comes first, and drop it with its message or thread.
+constexpr std::string_view kMessageThreadDate = R"sql(
+CREATE TABLE message_thread_date (
+    message_rowid INTEGER PRIMARY KEY,
+    thread_rowid INTEGER NOT NULL,
+    last_date INTEGER NOT NULL
+);
+
+CREATE INDEX message_thread_date_thread ON message_thread_date (thread_rowid);
+
+INSERT INTO message_thread_date (message_rowid, thread_rowid, last_date)
+SELECT m.rowid, t.rowid, t.last_date
+FROM message m CROSS JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id;
+
+CREATE TRIGGER message_thread_date_message_added
+AFTER INSERT ON message
+BEGIN
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id;
+END;
+
+CREATE TRIGGER message_thread_date_message_moved
+AFTER UPDATE OF account_id, thread_id ON message
+WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id
+BEGIN
+    DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid;
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id;
+END;
+
+CREATE TRIGGER message_thread_date_message_removed
+AFTER DELETE ON message
+BEGIN
+    DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid;
+END;
+
+CREATE TRIGGER message_thread_date_thread_added
+AFTER INSERT ON thread
+BEGIN
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id;
+END;
+
+CREATE TRIGGER message_thread_date_thread_dated
+AFTER UPDATE OF last_date ON thread
+WHEN OLD.last_date IS NOT NEW.last_date
+BEGIN
+    UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid;
+END;
+
+CREATE TRIGGER message_thread_date_thread_moved
+AFTER UPDATE OF account_id, id ON thread
+WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id
+BEGIN
+    DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid;
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id;
+END;
+
+CREATE TRIGGER message_thread_date_thread_removed
+AFTER DELETE ON thread
+BEGIN
+    DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid;
+END;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -484,6 +553,7 @@ const std::vector<Migration>& storeMigrations() {
         {"023_inbox_order", std::string(kInboxOrder)},
         {"024_space_account_order", std::string(kSpaceAccountOrder)},
         {"025_archive_order", std::string(kArchiveOrder)},
+        {"026_message_thread_date", std::string(kMessageThreadDate)},
     };
     return migrations;
 }

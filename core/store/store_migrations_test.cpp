@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@ const std::vector<std::string> kMigrationNames = {
     "023_inbox_order",
     "024_space_account_order",
     "025_archive_order",
+    "026_message_thread_date",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -142,11 +144,19 @@ message
   label_ids TEXT
   body_state TEXT NOT NULL
   INDEX message_thread (account_id, thread_id, date)
+  TRIGGER message_thread_date_message_added: CREATE TRIGGER message_thread_date_message_added AFTER INSERT ON message BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; END
+  TRIGGER message_thread_date_message_moved: CREATE TRIGGER message_thread_date_message_moved AFTER UPDATE OF account_id, thread_id ON message WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id BEGIN DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; END
+  TRIGGER message_thread_date_message_removed: CREATE TRIGGER message_thread_date_message_removed AFTER DELETE ON message BEGIN DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid; END
 message_body
   account_id TEXT NOT NULL KEY 1
   message_id TEXT NOT NULL KEY 2
   html TEXT
   text TEXT
+message_thread_date
+  message_rowid INTEGER KEY 1
+  thread_rowid INTEGER NOT NULL
+  last_date INTEGER NOT NULL
+  INDEX message_thread_date_thread (thread_rowid)
 pending_action
   id TEXT KEY 1
   account_id TEXT NOT NULL
@@ -248,6 +258,10 @@ thread
   INDEX thread_inbox_stack_date (stack, last_date DESC, account_id, in_inbox) WHERE in_inbox = 1
   INDEX thread_recent (last_date DESC, account_id, id)
   INDEX thread_unread (account_id, stack) WHERE in_inbox = 1 AND is_unread = 1
+  TRIGGER message_thread_date_thread_added: CREATE TRIGGER message_thread_date_thread_added AFTER INSERT ON thread BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
+  TRIGGER message_thread_date_thread_dated: CREATE TRIGGER message_thread_date_thread_dated AFTER UPDATE OF last_date ON thread WHEN OLD.last_date IS NOT NEW.last_date BEGIN UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid; END
+  TRIGGER message_thread_date_thread_moved: CREATE TRIGGER message_thread_date_thread_moved AFTER UPDATE OF account_id, id ON thread WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id BEGIN DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
+  TRIGGER message_thread_date_thread_removed: CREATE TRIGGER message_thread_date_thread_removed AFTER DELETE ON thread BEGIN DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid; END
   TRIGGER thread_space_follows_thread: CREATE TRIGGER thread_space_follows_thread AFTER UPDATE OF in_inbox, stack, last_date, is_unread ON thread WHEN OLD.in_inbox IS NOT NEW.in_inbox OR OLD.stack IS NOT NEW.stack OR OLD.last_date IS NOT NEW.last_date OR OLD.is_unread IS NOT NEW.is_unread BEGIN UPDATE thread_space SET in_inbox = NEW.in_inbox, stack = NEW.stack, last_date = NEW.last_date, is_unread = NEW.is_unread WHERE account_id = NEW.account_id AND thread_id = NEW.id; END
   TRIGGER thread_space_leaves_with_thread: CREATE TRIGGER thread_space_leaves_with_thread AFTER DELETE ON thread BEGIN DELETE FROM thread_space WHERE account_id = OLD.account_id AND thread_id = OLD.id; END
 thread_label
@@ -542,6 +556,100 @@ TEST_F(ThreadSpaceTriggers, DeletingASpaceTakesItsRulesExceptionsAndMembershipsB
     EXPECT_EQ(count("SELECT count(*) FROM space_rule WHERE space_id = 's2'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM space_exception WHERE space_id = 's2'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM assist_space_memory WHERE space_id = 's1'"), 1);
+}
+
+// Each message's row names its thread and that thread's last date, whichever of the two is
+// written first and however either changes; the rows are checked against the join they copy.
+class MessageThreadDates : public StoreMigrations {
+protected:
+    void SetUp() override {
+        StoreMigrations::SetUp();
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle')");
+    }
+
+    std::vector<std::string> stored() {
+        const auto rows = db.fetchAll(R"sql(
+            SELECT m.id, t.id, d.last_date FROM message_thread_date d
+            JOIN message m ON m.rowid = d.message_rowid JOIN thread t ON t.rowid = d.thread_rowid ORDER BY m.id)sql",
+                                      {}, describeMessageThreadDate);
+        EXPECT_EQ(static_cast<std::int64_t>(rows.size()), count("SELECT count(*) FROM message_thread_date"));
+        return rows;
+    }
+
+    std::vector<std::string> joined() {
+        return db.fetchAll(R"sql(
+            SELECT m.id, t.id, t.last_date FROM message m
+            JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id ORDER BY m.id)sql",
+                           {}, describeMessageThreadDate);
+    }
+
+    static std::string describeMessageThreadDate(const Row& row) {
+        return row.text(0) + " " + row.text(1) + " " + std::to_string(row.int64(2));
+    }
+};
+
+constexpr std::string_view kMessageThreadDateUpsertThread = R"sql(
+INSERT INTO thread (account_id, id, last_date, message_count, is_unread, in_inbox, stack, has_attachment)
+VALUES ('a1', :id, :date, 1, 0, 1, 'fyi', 0)
+ON CONFLICT (account_id, id) DO UPDATE SET last_date = excluded.last_date
+)sql";
+constexpr std::string_view kMessageThreadDateUpsertMessage = R"sql(
+INSERT INTO message (account_id, id, thread_id, date, body_state) VALUES ('a1', :id, :thread, 1, 'none')
+ON CONFLICT (account_id, id) DO UPDATE SET thread_id = excluded.thread_id, date = 2
+)sql";
+
+TEST_F(MessageThreadDates, FollowTheirMessagesAndThreads) {
+    const auto thread = [this](const char* id, std::int64_t date) {
+        db.execute(kMessageThreadDateUpsertThread, {{":id", id}, {":date", date}});
+    };
+    const auto message = [this](const char* id, const char* threadID) {
+        db.execute(kMessageThreadDateUpsertMessage, {{":id", id}, {":thread", threadID}});
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::vector<std::string> expected;
+    } steps[] = {
+        {"a message before its thread", [&] { message("m1", "t1"); }, {}},
+        {"its thread arrives", [&] { thread("t1", 100); }, {"m1 t1 100"}},
+        {"a second message", [&] { message("m2", "t1"); }, {"m1 t1 100", "m2 t1 100"}},
+        {"the thread's date moves", [&] { thread("t1", 200); }, {"m1 t1 200", "m2 t1 200"}},
+        {"a message written again", [&] { message("m1", "t1"); }, {"m1 t1 200", "m2 t1 200"}},
+        {"a message moves to a new thread", [&] { thread("t2", 300); message("m2", "t2"); }, {"m1 t1 200", "m2 t2 300"}},
+        {"a thread's id changes", [&] { db.execute("UPDATE thread SET id = 't3' WHERE id = 't1'"); }, {"m2 t2 300"}},
+        {"and changes back", [&] { db.execute("UPDATE thread SET id = 't1' WHERE id = 't3'"); },
+         {"m1 t1 200", "m2 t2 300"}},
+        {"a message goes", [&] { db.execute("DELETE FROM message WHERE id = 'm1'"); }, {"m2 t2 300"}},
+        {"a thread goes", [&] { db.execute("DELETE FROM thread WHERE id = 't2'"); }, {}},
+        {"and comes back", [&] { thread("t2", 400); }, {"m2 t2 400"}},
+        {"the account goes", [&] { db.execute("DELETE FROM message; DELETE FROM account"); }, {}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(stored(), s.expected);
+        EXPECT_EQ(stored(), joined());
+    }
+}
+
+TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
+    Connection db(":memory:", Connection::Mode::readWrite);
+    Migrator(firstMigrations(storeMigrations().size() - 1)).migrate(db);
+    db.execute(R"sql(
+        INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle');
+        INSERT INTO thread (account_id, id, last_date, message_count, is_unread, in_inbox, stack, has_attachment)
+            VALUES ('a1', 't1', 100, 2, 0, 1, 'fyi', 0), ('a1', 't2', 200, 1, 0, 1, 'fyi', 0);
+        INSERT INTO message (account_id, id, thread_id, date, body_state) VALUES
+            ('a1', 'm1', 't1', 1, 'none'), ('a1', 'm2', 't1', 2, 'none'), ('a1', 'm3', 't2', 3, 'none'),
+            ('a1', 'm4', 't-missing', 4, 'none');
+    )sql");
+    Migrator(storeMigrations()).migrate(db);
+    EXPECT_EQ(db.fetchAll(R"sql(
+        SELECT m.id, t.id, d.last_date FROM message_thread_date d
+        JOIN message m ON m.rowid = d.message_rowid JOIN thread t ON t.rowid = d.thread_rowid ORDER BY m.id)sql",
+                          {}, [](const Row& row) { return row.text(0) + " " + row.text(1) + " " + std::to_string(row.int64(2)); }),
+              (std::vector<std::string>{"m1 t1 100", "m2 t1 100", "m3 t2 200"}));
+    EXPECT_EQ(db.fetchInt64("SELECT count(*) FROM message_thread_date"), 3);
 }
 
 // Every table with an account_id column gets one row for each of two accounts, with every column
