@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 23u);
+    ASSERT_EQ(storeMigrations().size(), 24u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "025_archive_order");
+    EXPECT_EQ(storeMigrations().back().name, "026_message_thread_date");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());
