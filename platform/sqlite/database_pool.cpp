@@ -45,21 +45,27 @@ void optimize(Connection& writer) noexcept {
 // SQLite's advice: optimize when a connection closes. Only the writer may store statistics.
 DatabasePool::~DatabasePool() { optimize(*writer_); }
 
+// The turn and the reader permit go back on the blocking thread as the work ends, not once the
+// caller's coroutine resumes: its executor may be busy (even with threads blocked on a lock whose
+// holder waits for this very permit in readSync), and the connection is free already.
 asio::awaitable<void> DatabasePool::writeWork(Work work) {
     auto turn = co_await writerTurn_.acquire();
-    auto transaction = [this, &work] {
+    auto transaction = [this, &work, &turn] {
+        const AsyncSemaphore::Permit held = std::move(turn);
         auto changed = runWriteTransaction(*writer_, work);
         if (++writes_ % kWritesBetweenOptimize == 0) optimize(*writer_);
         return changed;
     };
     const auto changed = co_await runtime_.runBlocking(std::move(transaction));
-    turn.release();
     observers().notify(changed);
 }
 
 asio::awaitable<void> DatabasePool::readWork(Work work) {
     auto permit = co_await readerPermits_.acquire();
-    auto read = [this, &work] { readHoldingPermit(work); };
+    auto read = [this, &work, &permit] {
+        const AsyncSemaphore::Permit held = std::move(permit);
+        readHoldingPermit(work);
+    };
     co_await runtime_.runBlocking(std::move(read));
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
 
 #include <atomic>
@@ -200,6 +202,36 @@ TEST_F(DatabasePoolTest, ClosingTheWriterLeavesStatisticsForTheTablesItQueried) 
     Connection reopened(path, Connection::Mode::readOnly);
     EXPECT_EQ(reopened.fetchInt64("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 1);
     EXPECT_EQ(reopened.fetchInt64("SELECT count(*) FROM sqlite_stat1 WHERE idx = 'item_kind'"), 1);
+}
+
+// A read started from a one-thread executor ends while that thread is blocked until a
+// synchronous read elsewhere gets the only connection: the connection must be free when the
+// read's work ends, not only once its caller resumes, or the two wait for each other.
+void expectConnectionFreedWhereTheReadEnds(DatabaseWriter& database) {
+    asio::thread_pool caller(1);
+    Gate readRan;
+    Gate syncReadDone;
+    std::atomic<bool> callerWaitedForTheSyncRead = false;
+    auto blockCaller = [&] { callerWaitedForTheSyncRead = syncReadDone.waitOpen(); };
+    auto read = database.read([&](Connection&) {
+        // Queued on the caller's one thread ahead of the read's own resumption.
+        asio::post(caller, blockCaller);
+        readRan.open();
+    });
+    auto started = asio::co_spawn(caller, std::move(read), asio::use_future);
+    ASSERT_TRUE(readRan.waitOpen());
+    EXPECT_EQ(database.readSync([](Connection& db) { return db.fetchInt64("SELECT 7"); }), 7);
+    syncReadDone.open();
+    started.get();
+    caller.join();
+    EXPECT_TRUE(callerWaitedForTheSyncRead.load());
+}
+
+TEST_F(DatabasePoolTest, AFinishedReadFreesItsConnectionWhileItsCallerIsBusy) {
+    DatabasePool pool(directory.file("mail.sqlite").string(), {"Test.Pool", 1}, runtime);
+    expectConnectionFreedWhereTheReadEnds(pool);
+    DatabaseQueue queue(runtime);
+    expectConnectionFreedWhereTheReadEnds(queue);
 }
 
 TEST(DatabaseQueue, InMemoryQueuesShareNothingAndReadsCannotWrite) {

@@ -9,17 +9,23 @@ DatabaseQueue::DatabaseQueue(AsyncRuntime& runtime)
 
 DatabaseQueue::~DatabaseQueue() = default;
 
+// The turn goes back on the blocking thread as the work ends, not once the caller's coroutine
+// resumes: its executor may be busy (even with threads blocked on a lock whose holder waits for
+// this very turn in readSync), and the connection is free already.
 asio::awaitable<void> DatabaseQueue::writeWork(Work work) {
     auto turn = co_await turn_.acquire();
-    auto transaction = [this, &work] { return runWriteTransaction(*connection_, work); };
+    auto transaction = [this, &work, &turn] {
+        const AsyncSemaphore::Permit held = std::move(turn);
+        return runWriteTransaction(*connection_, work);
+    };
     const auto changed = co_await runtime_.runBlocking(std::move(transaction));
-    turn.release();
     observers().notify(changed);
 }
 
 asio::awaitable<void> DatabaseQueue::readWork(Work work) {
     auto turn = co_await turn_.acquire();
-    auto transaction = [this, &work] {
+    auto transaction = [this, &work, &turn] {
+        const AsyncSemaphore::Permit held = std::move(turn);
         // The one connection also writes, so reads are made read-only for their duration.
         connection_->execute("PRAGMA query_only = ON");
         try {

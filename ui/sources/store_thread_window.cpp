@@ -41,7 +41,20 @@ ThreadSummary StoreThreadWindow::row(std::int64_t position) {
     std::optional<std::int64_t> ahead;
     ThreadSummary summary;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        callEnded_.wait(lock, [this] { return !called_; });
+        called_ = true;
+        // Ends the turn, with the lock held, however the call leaves.
+        struct WindowCallTurn {
+            StoreThreadWindow& window;
+            std::unique_lock<std::mutex>& lock;
+            ~WindowCallTurn() {
+                if (!lock.owns_lock()) lock.lock();
+                window.reading_.reset();
+                window.called_ = false;
+                window.callEnded_.notify_one();
+            }
+        } turn{*this, lock};
         std::int64_t candidate = -1;
         if (offset >= readAheadAfter) candidate = page + 1;
         else if (offset < readAheadBefore) candidate = page - 1;
@@ -57,7 +70,12 @@ ThreadSummary StoreThreadWindow::row(std::int64_t position) {
                 order.insert(order.begin(), page);
             }
         } else {
-            store(loadPage(page), page, 0);
+            reading_ = page;
+            lock.unlock();
+            auto rows = loadPage(page);
+            lock.lock();
+            reading_.reset();
+            store(std::move(rows), page, 0);
         }
         summary = state_.pages.at(page).at(static_cast<std::size_t>(offset));
     }
@@ -117,7 +135,9 @@ void StoreThreadWindow::prefetch(std::int64_t page) {
         }
         std::lock_guard lock(self->mutex_);
         self->state_.arriving.erase(page);
-        if (rows && self->state_.pages.count(page) == 0) self->store(std::move(*rows), page, 1);
+        if (rows && self->state_.pages.count(page) == 0 && self->reading_ != page) {
+            self->store(std::move(*rows), page, 1);
+        }
     };
     asio::co_spawn(background_, std::move(read), asio::detached);
 }

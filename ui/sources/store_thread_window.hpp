@@ -6,10 +6,12 @@
 #include <asio/any_io_executor.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -44,7 +46,8 @@ public:
     };
 
     // `pages` are the section's pages of the fetch; they start the cache in ascending order.
-    // Background reads run on `background` and hold the window until they finish.
+    // Background reads run on `background` and hold the window until they finish: the owner of
+    // that executor ends them all by draining it (asio::thread_pool::join, say).
     [[nodiscard]] static std::shared_ptr<StoreThreadWindow> make(Store store, StoreThreadIndex index,
                                                                  StoreMailbox mailbox, LocalActionMarks marks, Date now,
                                                                  std::shared_ptr<StorePageTracker> tracker, Pages pages,
@@ -52,7 +55,10 @@ public:
 
     // The row at a position below the index's length, with its local state as of the window's
     // `now`. Any thread; calls are serialised, and a page not cached is read here. A page that
-    // cannot be read gives "unread-" placeholders, kept until the next snapshot.
+    // cannot be read gives "unread-" placeholders, kept until the next snapshot. The cache's lock
+    // is let go during that read (the call keeps its turn): a background read's end takes the
+    // lock on a thread of `background`, and a read waiting for a connection may need one of those
+    // threads, so holding the lock across the read could leave each waiting for the other.
     [[nodiscard]] ThreadSummary row(std::int64_t position);
     // The indexed date at a position; reads nothing and takes no lock.
     [[nodiscard]] Date date(std::int64_t position) const;
@@ -82,6 +88,11 @@ private:
     const asio::any_io_executor background_;
     mutable std::mutex mutex_;
     State state_;
+    // Under `mutex_`: whether a call of row() has its turn, and the page it reads with the lock let
+    // go; a background read of that page is dropped, as if it had ended after the read.
+    bool called_ = false;
+    std::condition_variable callEnded_;
+    std::optional<std::int64_t> reading_;
 };
 
 }  // namespace velmo

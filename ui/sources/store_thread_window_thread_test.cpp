@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/thread_pool.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "core/store/store_fixture.hpp"
-#include "platform/async/async_runtime.hpp"
 #include "ui/sources/store_list_fetch.hpp"
 
 namespace velmo {
@@ -22,7 +23,9 @@ constexpr std::int64_t kConcurrentWindowRows = 1000;
 class StoreThreadWindowConcurrencyTest : public StoreFixture {};
 
 // Threads read rows all over the section at once, each stepping through the pages from its own
-// start, so synchronous page reads, background reads and evictions overlap.
+// start, so synchronous page reads, background reads and evictions overlap. The background reads
+// run on two threads of the test's own, which end them all when joined: few enough that every one
+// of them is often waiting for the window while a page is read on demand.
 TEST_F(StoreThreadWindowConcurrencyTest, RowsReadFromManyThreadsAreTheRowsAtTheirPositions) {
     addAccount("a", "ann@example.com");
     write([](Connection& db) {
@@ -38,8 +41,9 @@ TEST_F(StoreThreadWindowConcurrencyTest, RowsReadFromManyThreadsAreTheRowsAtThei
     auto tracker = std::make_shared<StorePageTracker>();
     auto fetch = read([&](Connection& db) { return StoreListFetch::read(db, query, *tracker, false, now); });
     auto& section = fetch.sections.at(0);
+    asio::thread_pool background(2);
     auto window = StoreThreadWindow::make(store, section.index, fetch.mailbox, {}, now, tracker, section.pages,
-                                          AsyncRuntime::shared().workers());
+                                          background.get_executor());
 
     std::atomic<int> wrongRows{0};
     std::vector<std::thread> readers;
@@ -52,10 +56,12 @@ TEST_F(StoreThreadWindowConcurrencyTest, RowsReadFromManyThreadsAreTheRowsAtThei
         });
     }
     for (auto& reader : readers) reader.join();
+    background.join();
     EXPECT_EQ(wrongRows.load(), 0);
     const auto state = window->state();
     EXPECT_LE(state.order.size(), StoreThreadWindow::maxPages);
     EXPECT_EQ(state.order.size(), state.pages.size());
+    EXPECT_TRUE(state.arriving.empty());
 }
 
 }  // namespace
