@@ -116,6 +116,11 @@ public:
     [[nodiscard]] asio::awaitable<void> performThreadAction(ActionPayload payload, std::string actionID,
                                                             std::string threadID);
 
+    // The send step, the one the account runtime plugs into Steps::send. Every try after the first,
+    // and every scheduled send, asks the provider whether the message already went out; then the
+    // message is built, sent and recorded as sent. Ends every outcome itself and throws nothing.
+    [[nodiscard]] asio::awaitable<void> performSend(PendingAction claimed);
+
     // Outcomes of a claimed row, for the steps. Each is one write transaction, runs on the queue's
     // strand, and swallows store errors.
     [[nodiscard]] asio::awaitable<void> complete(std::string actionID);

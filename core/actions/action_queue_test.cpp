@@ -15,17 +15,23 @@
 #include "core/actions/action_failure.hpp"
 #include "core/actions/action_payload.hpp"
 #include "core/actions/detail/local_action_fixture.hpp"
+#include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
+#include "core/content/mime_encoding.hpp"
 #include "core/content/time_zone.hpp"
+#include "core/gmail/gmail_client.hpp"
+#include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "core/sending/send_limits.hpp"
 #include "core/sending/send_queue.hpp"
 #include "core/store/draft.hpp"
 #include "core/store/json_column.hpp"
+#include "platform/async/jumping_clock.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/log/log_capture.hpp"
 #include "platform/url/url.hpp"
+#include "tools/fake-gmail/fake_gmail_server.hpp"
 
 namespace velmo {
 namespace {
@@ -40,6 +46,7 @@ struct QueueTestScript {
     std::vector<std::string> calls;
     std::vector<std::string> rawMails;
     std::map<std::string, std::deque<std::optional<ActionFailure>>> failures;
+    std::optional<SentMail> alreadySent;  // what findSent answers
     std::atomic<int> inFlight = 0;
     std::atomic<int> mostInFlight = 0;
     Sleep pause{};
@@ -83,7 +90,19 @@ public:
         }
         return script_->call("sendRaw", "sendRaw");
     }
-    asio::awaitable<SentMail> send(RawMail) override { throw ActionFailure::permanent(); }
+    asio::awaitable<SentMail> send(RawMail mail) override {
+        {
+            std::lock_guard lock(script_->mutex);
+            script_->rawMails.push_back(mail.data);
+        }
+        co_await script_->call("send", "send " + mail.messageID);
+        co_return SentMail{.id = "sent-1", .threadID = mail.threadID};
+    }
+    asio::awaitable<std::optional<SentMail>> findSent(std::string messageID) override {
+        co_await script_->call("findSent", "findSent " + messageID);
+        std::lock_guard lock(script_->mutex);
+        co_return script_->alreadySent;
+    }
 
 private:
     std::shared_ptr<QueueTestScript> script_;
@@ -112,7 +131,8 @@ protected:
         main.runUntilIdle();
     }
 
-    std::shared_ptr<ActionQueue> makeQueue(ActionQueue::Steps steps = {}) {
+    std::shared_ptr<ActionQueue> makeQueue(ActionQueue::Steps steps = {},
+                                           std::shared_ptr<MailActionProvider> provider = nullptr) {
         ActionQueue::Configuration configuration{
             .retry = {.maxAttempts = 8, .baseDelay = 1s, .maxDelay = 60s, .maxJitter = 0s, .offlineProbe = 15s,
                       .jitter = [] { return 0.0; }},
@@ -122,7 +142,8 @@ protected:
             ++drainedCount;
             co_return;
         };
-        queue = ActionQueue::make(main.executor(), "a1", store, std::make_shared<QueueTestProvider>(script),
+        if (!provider) provider = std::make_shared<QueueTestProvider>(script);
+        queue = ActionQueue::make(main.executor(), "a1", store, std::move(provider),
                                   std::make_shared<QueueTestUnsubscriber>(script), ActionLabels::gmail(),
                                   SystemLabels::gmail(), configuration, drained, std::move(steps));
         return queue;
@@ -177,6 +198,21 @@ protected:
             change(payload);
             stored.payload = encodeActionPayloadColumn(payload);
         });
+    }
+    // A draft of account a1 queued for sending a minute ago, due now; `sendAt` makes it a
+    // scheduled send. The row id.
+    std::string queueTestSend(const std::string& draftID, std::optional<Timestamp> sendAt = std::nullopt) {
+        write([&](Connection& db) {
+            MailRecords::insert(db, Draft{.id = draftID, .accountID = "a1", .to = {{"Zoe", "zoe@example.net"}},
+                                          .subject = "Lunch", .bodyText = "Noon?", .updatedAt = Timestamp{5}});
+        });
+        return write([&](Connection& db) {
+            return queueSend(db, draftID, Timestamp{kLocalActionNow.milliseconds - 60'000}, std::chrono::seconds(10),
+                             SendLimits::gmail, TimeZone::fixed(std::chrono::seconds(0)), std::nullopt, sendAt).id;
+        });
+    }
+    bool draftIsBack(const std::string& draftID) {
+        return readWhileQueued([draftID](Connection& db) { return MailRecords::fetchByKey<Draft>(db, {draftID}).has_value(); });
     }
     // One archived inbox thread per id; the row ids in order.
     std::vector<std::string> archive(const std::vector<std::string>& threadIDs, const std::string& request = "r") {
@@ -599,14 +635,7 @@ TEST_F(ActionQueueTest, SendStepFailuresEndInTheSendQueue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string draftID = std::string("draft-") + c.name;
-        write([&](Connection& db) {
-            MailRecords::insert(db, Draft{.id = draftID, .accountID = "a1", .to = {{"Zoe", "zoe@example.net"}},
-                                          .subject = "Lunch", .bodyText = "Noon?", .updatedAt = Timestamp{5}});
-        });
-        const std::string id = write([&](Connection& db) {
-            return queueSend(db, draftID, Timestamp{kLocalActionNow.milliseconds - 60'000}, std::chrono::seconds(10),
-                             SendLimits::gmail, TimeZone::fixed(std::chrono::seconds(0)), std::nullopt, std::nullopt).id;
-        });
+        const std::string id = queueTestSend(draftID);
         ActionQueue::Steps steps;
         steps.send = [error = c.error](ActionQueue&, PendingAction) -> asio::awaitable<void> {
             std::rethrow_exception(error);
@@ -622,9 +651,7 @@ TEST_F(ActionQueueTest, SendStepFailuresEndInTheSendQueue) {
         if (c.state == ActionState::queued) {
             EXPECT_EQ(stored.notBefore, Timestamp{kLocalActionNow.milliseconds + 1'000});
         }
-        const bool draftBack =
-            readWhileQueued([draftID](Connection& db) { return MailRecords::fetchByKey<Draft>(db, {draftID}).has_value(); });
-        EXPECT_EQ(draftBack, c.draftBack);
+        EXPECT_EQ(draftIsBack(draftID), c.draftBack);
         queue->stop();
         queue.reset();
     }
@@ -648,6 +675,179 @@ TEST_F(ActionQueueTest, StoppingGivesRunningRowsBack) {
     EXPECT_EQ(row(id).attempts, 0) << "a thread action gets its attempt back";
     EXPECT_EQ(row(id).notBefore, Timestamp{kLocalActionNow.milliseconds - 5});
     EXPECT_EQ(row("send-1").attempts, 3) << "a stopped send keeps it";
+}
+
+// The queue's own send step, as the account runtime plugs it in.
+ActionQueue::Steps queueTestSendSteps() {
+    ActionQueue::Steps steps;
+    steps.send = &ActionQueue::performSend;
+    return steps;
+}
+
+TEST_F(ActionQueueTest, SendStepAsksGmailFirstOnlyWhenAnEarlierTryMayHaveReachedIt) {
+    storeThread("a1", "t9", true, {"INBOX"});
+    const struct {
+        const char* name;
+        std::int64_t earlierAttempts;
+        std::optional<Timestamp> sendAt;
+        std::optional<SentMail> alreadySent;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a first try goes out at once", 0, std::nullopt, std::nullopt, {"send"}},
+        {"a retry Gmail never saw goes out after asking", 1, std::nullopt, std::nullopt, {"findSent", "send"}},
+        {"a retry of a send that arrived is only recorded", 1, std::nullopt, SentMail{.id = "found-1", .threadID = "t9"},
+         {"findSent"}},
+        {"a scheduled send asks on its first try", 0, Timestamp{kLocalActionNow.milliseconds - 1'000}, std::nullopt,
+         {"findSent", "send"}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = queueTestSend("draft-" + std::to_string(++round), c.sendAt);
+        changeRow(id, [&](PendingAction& stored) { stored.attempts = c.earlierAttempts; });
+        const std::string messageID = sendPayload(row(id))->mail.messageID;
+        script = std::make_shared<QueueTestScript>();
+        script->alreadySent = c.alreadySent;
+        makeQueue(queueTestSendSteps())->start();
+        runQueueUntil([&] { return rowIs(id, ActionState::done); });
+
+        std::vector<std::string> expected;
+        for (const std::string& call : c.calls) expected.push_back(call + " " + messageID);
+        EXPECT_EQ(script->recorded(), expected);
+        EXPECT_EQ(sendPayload(row(id))->sentAt, kLocalActionNow);
+        EXPECT_EQ(row(id).attempts, c.earlierAttempts + 1);
+        if (c.alreadySent) {
+            const bool copied = readWhileQueued([](Connection& db) { return Message::fetchOne(db, "a1", "found-1").has_value(); });
+            EXPECT_TRUE(copied) << "the message Gmail had is stored in its thread";
+        }
+        if (c.sendAt) {
+            const std::string dated = "Date: " + MIMEEncoding::dateHeaderValue(kLocalActionNow.date(), TimeZone::system());
+            ASSERT_EQ(script->rawMails.size(), 1u);
+            EXPECT_NE(script->rawMails[0].find(dated), std::string::npos) << "dated when it left";
+        }
+        queue->stop();
+        queue.reset();
+    }
+}
+
+TEST_F(ActionQueueTest, SendStepFailsAMessageThatCannotBeBuiltAtOnce) {
+    const struct {
+        const char* name;
+        std::function<void(OutgoingMail&)> spoil;
+        SendFailureReason reason;
+    } cases[] = {
+        {"an attachment file is gone",
+         [](OutgoingMail& mail) { mail.attachments = {{.filename = "plan.pdf", .path = "/nonexistent/velmo/plan.pdf"}}; },
+         SendFailureReason::attachmentMissing},
+        {"an address no longer builds", [](OutgoingMail& mail) { mail.to = {{std::nullopt, "zoe example.net"}}; },
+         SendFailureReason::refused},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string draftID = "spoilt-" + std::to_string(++round);
+        const std::string id = queueTestSend(draftID);
+        changeRow(id, [&](PendingAction& stored) {
+            SendPayload payload = *sendPayload(stored);
+            c.spoil(payload.mail);
+            stored.payload = encodeSendPayloadColumn(payload);
+        });
+        script = std::make_shared<QueueTestScript>();
+        makeQueue(queueTestSendSteps())->start();
+        runQueueUntil([&] { return rowIs(id, ActionState::failed); });
+
+        EXPECT_EQ(sendPayload(row(id))->failure, c.reason);
+        EXPECT_EQ(row(id).attempts, 1) << "never retried";
+        EXPECT_TRUE(script->recorded().empty());
+        EXPECT_TRUE(draftIsBack(draftID));
+        queue->stop();
+        queue.reset();
+    }
+}
+
+// The queue over a real Gmail client that talks HTTP to `baseUrl`: no retries inside the client,
+// so every failure reaches the queue as the exchange left it.
+std::shared_ptr<MailActionProvider> queueTestGmail(const std::string& baseUrl, const JumpingClock& gmailClock) {
+    GmailClientConfiguration configuration = GmailClientConfiguration::shipped();
+    configuration.baseURL = *Url::parse(baseUrl);
+    configuration.retry.jitter = [] { return 0.0; };
+    configuration.retry.maxAttempts = 1;
+    configuration.clock = GmailClock{gmailClock.uptime(), gmailClock.sleep(), gmailClock.clock()};
+    auto client =
+        std::make_shared<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")), configuration);
+    return std::make_shared<GmailActionProvider>(std::move(client));
+}
+
+// Forwards to the Gmail of the moment, so the network can come back under a running queue.
+class QueueTestRoutedProvider final : public MailActionProvider {
+public:
+    void route(std::shared_ptr<MailActionProvider> to) {
+        std::lock_guard lock(mutex_);
+        current_ = std::move(to);
+    }
+    asio::awaitable<void> perform(MailAction action, std::string threadID, ActionContext context) override {
+        return current()->perform(std::move(action), std::move(threadID), std::move(context));
+    }
+    asio::awaitable<void> sendRaw(std::string data) override { return current()->sendRaw(std::move(data)); }
+    asio::awaitable<SentMail> send(RawMail mail) override { return current()->send(std::move(mail)); }
+    asio::awaitable<std::optional<SentMail>> findSent(std::string messageID) override {
+        return current()->findSent(std::move(messageID));
+    }
+
+private:
+    std::shared_ptr<MailActionProvider> current() {
+        std::lock_guard lock(mutex_);
+        return current_;
+    }
+    std::mutex mutex_;
+    std::shared_ptr<MailActionProvider> current_;
+};
+
+int queueTestRequests(const FakeGmailServer& server, std::string_view method, std::string_view path) {
+    int count = 0;
+    for (const FakeRequest& request : server.requests()) {
+        if (request.method == method && request.path == path) ++count;
+    }
+    return count;
+}
+
+constexpr std::string_view kQueueTestSendPath = "/gmail/v1/users/me/messages/send";
+constexpr std::string_view kQueueTestListPath = "/gmail/v1/users/me/messages";
+
+TEST_F(ActionQueueTest, ASendGivenBackWhileOfflineHadNotReachedGmail) {
+    FakeGmailServer gmail;
+    const std::string unreachable = [] {
+        const FakeGmailServer gone;
+        return gone.baseUrl();
+    }();
+    const JumpingClock gmailClock;
+    auto routed = std::make_shared<QueueTestRoutedProvider>();
+    routed->route(queueTestGmail(unreachable, gmailClock));
+    const std::string id = queueTestSend("draft-offline");
+    makeQueue(queueTestSendSteps(), routed)->start();
+    runQueueUntil([&] { return queue->hold() == ActionQueue::Hold::offline && rowIs(id, ActionState::queued); });
+    EXPECT_EQ(row(id).attempts, 0) << "the refused connection gave the attempt back";
+
+    routed->route(queueTestGmail(gmail.baseUrl(), gmailClock));
+    queue->setReachable(true);
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_EQ(queueTestRequests(gmail, "POST", kQueueTestSendPath), 1);
+    EXPECT_EQ(queueTestRequests(gmail, "GET", kQueueTestListPath), 0) << "nothing could have arrived: no need to ask";
+}
+
+TEST_F(ActionQueueTest, ASendCutOffMidExchangeIsNeverSentAgainWithoutAskingGmail) {
+    FakeGmailServer gmail;
+    // Gmail takes the message, then the connection breaks before its answer is through.
+    gmail.enqueue(FakeAnswer{.method = "POST", .path = std::string(kQueueTestSendPath), .dropAfter = 4, .afterMailbox = true});
+    const JumpingClock gmailClock;
+    const std::string id = queueTestSend("draft-cut");
+    makeQueue(queueTestSendSteps(), queueTestGmail(gmail.baseUrl(), gmailClock))->start();
+    runQueueThroughSleeps([&] { return rowIs(id, ActionState::done); }, 1s);
+
+    EXPECT_EQ(queueTestRequests(gmail, "POST", kQueueTestSendPath), 1) << "one copy went out";
+    EXPECT_EQ(queueTestRequests(gmail, "GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
+    EXPECT_EQ(row(id).attempts, 2);
+    EXPECT_EQ(sendPayload(row(id))->sentAt, Timestamp::fromDate(clock.now()));
 }
 
 }  // namespace

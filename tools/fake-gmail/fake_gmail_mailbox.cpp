@@ -496,6 +496,14 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
                 if (message.internalDate <= now - *count * unit) return false;
                 continue;
             }
+            if (term.starts_with("rfc822msgid:")) {
+                // The Message-ID as written, without its angle brackets.
+                const std::string header = headerOf(message, "Message-ID").value_or("");
+                std::string_view own = header;
+                if (own.size() >= 2 && own.starts_with('<') && own.ends_with('>')) own = own.substr(1, own.size() - 2);
+                if (own.empty() || own != term.substr(12)) return false;
+                continue;
+            }
             std::string_view labelName;
             if (term.starts_with("in:")) labelName = term.substr(3);
             else if (term.starts_with("label:")) labelName = term.substr(6);

@@ -49,8 +49,8 @@ struct FakeGmailReply {
 
 // A small Gmail mailbox behind the REST paths the client uses: profile, labels, threads,
 // messages (minimal, metadata, full, raw), attachments, send and multipart upload, history,
-// watch and send-as. Searches know the label terms, "newer_than:" (by this machine's clock) and
-// words of the subject, sender and text. Fields masks are not applied: whole records come back. Every change
+// watch and send-as. Searches know the label terms, "newer_than:" (by this machine's clock),
+// "rfc822msgid:" and words of the subject, sender and text. Fields masks are not applied: whole records come back. Every change
 // (a new message, a label added or removed) is a history record with the next history id.
 class FakeGmailMailbox {
 public:

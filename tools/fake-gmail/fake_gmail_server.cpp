@@ -332,7 +332,15 @@ struct FakeGmailServer::State {
 
     // A scripted answer, else the mailbox's once the request's units are charged.
     FakeAnswer answer(const FakeRequest& request) {
-        if (auto scripted = takeAnswer(request)) return *std::move(scripted);
+        if (auto scripted = takeAnswer(request)) {
+            if (!scripted->afterMailbox) return *std::move(scripted);
+            FakeAnswer carried = mailboxAnswer(request);
+            carried.delay = scripted->delay;
+            carried.dripBytes = scripted->dripBytes;
+            carried.dripInterval = scripted->dripInterval;
+            carried.dropAfter = scripted->dropAfter;
+            return carried;
+        }
         std::shared_ptr<FakeGmailQuota> limit;
         {
             std::lock_guard lock(mutex);

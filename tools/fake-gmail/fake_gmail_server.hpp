@@ -28,6 +28,10 @@ struct FakeAnswer {
     // Closes the connection once this many body bytes are out, the whole length still announced.
     std::optional<std::size_t> dropAfter{};
     bool gzip = false;  // compressed when the request accepts gzip
+    // When set, the mailbox carries the request out and its own reply goes out, shaped by this
+    // answer's delay, drip and drop (status, headers and body here are unused): a change Gmail
+    // made whose answer the client may never see.
+    bool afterMailbox = false;
 };
 
 // A loopback Gmail for tests: an HTTP server on 127.0.0.1 at a free port, serving a
