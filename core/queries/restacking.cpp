@@ -9,6 +9,7 @@
 #include "core/rules/inbox_labels.hpp"
 #include "core/rules/message_facts.hpp"
 #include "core/rules/stack_rules.hpp"
+#include "core/store/follow_up_record.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/message.hpp"
@@ -92,6 +93,10 @@ bool StoreStackLookups::hasWrittenTo(std::string_view email) { return velmo::has
 
 std::optional<OnDeviceSignals> StoreStackLookups::onDeviceSignals(std::string_view threadID) {
     return velmo::onDeviceSignals(db_, accountID_, threadID);
+}
+
+bool StoreStackLookups::awaitsReply(std::string_view threadID) {
+    return FollowUpRecord::awaitsReply(db_, accountID_, threadID);
 }
 
 std::optional<StackFacts> stackFacts(Connection& db, std::string_view accountID, std::string_view threadID,

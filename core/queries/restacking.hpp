@@ -27,6 +27,7 @@ public:
     std::optional<Stack> senderStackOverride(std::string_view email) override;
     bool hasWrittenTo(std::string_view email) override;
     std::optional<OnDeviceSignals> onDeviceSignals(std::string_view threadID) override;
+    bool awaitsReply(std::string_view threadID) override;
 
 private:
     Connection& db_;

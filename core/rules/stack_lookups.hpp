@@ -8,7 +8,8 @@
 namespace velmo {
 
 // What deciding a stored thread's stack asks of the store beyond the thread's own facts: the
-// user's stack choices, the addresses the user wrote to and the on-device answers. Callers answer
+// user's stack choices, the addresses the user wrote to, the on-device answers and the fired
+// reminders. Callers answer
 // it from inside their own transaction, so what the same batch recorded already counts.
 class StackLookups {
 public:
@@ -19,6 +20,8 @@ public:
     virtual bool hasWrittenTo(std::string_view email) = 0;
     // Only answers made for the thread's current newest message, else none.
     virtual std::optional<OnDeviceSignals> onDeviceSignals(std::string_view threadID) = 0;
+    // The thread's reminder fired and nobody has answered since.
+    virtual bool awaitsReply(std::string_view threadID) = 0;
 };
 
 }  // namespace velmo

@@ -23,6 +23,9 @@ Stack StackRules::ruleStack(const ThreadSignals& signals) noexcept {
 }
 
 Stack StackRules::stack(const ThreadSignals& signals) noexcept {
+    // The user asked to have the thread back in front of them if nobody answered; it stays there
+    // until someone answers or the user clears the reminder, whatever else was chosen for it.
+    if (signals.awaitsReply) return Stack::mustSee;
     std::optional<Stack> override = signals.threadOverride;
     if (!override) override = signals.senderOverride;
     if (!override) override = signals.inboxLabelStack;
@@ -37,6 +40,7 @@ ThreadSignals StackRules::gatherSignals(const StackFacts& facts, std::string_vie
         signals.hasWrittenToSender = lookups.hasWrittenTo(*facts.sender);
     }
     signals.onDevice = lookups.onDeviceSignals(threadID);
+    signals.awaitsReply = lookups.awaitsReply(threadID);
     return signals;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST(StackRules, RuleTableDecidesTopToBottom) {
     }
 }
 
-TEST(StackRules, PrecedenceRunsThreadSenderInboxLabelThenOnDeviceLift) {
+TEST(StackRules, PrecedenceRunsReminderThreadSenderInboxLabelThenOnDeviceLift) {
     const ThreadSignals lowByRule = signals({promotions});
     ASSERT_EQ(StackRules::ruleStack(lowByRule), Stack::low);
     const struct {
@@ -79,6 +80,13 @@ TEST(StackRules, PrecedenceRunsThreadSenderInboxLabelThenOnDeviceLift) {
         ThreadSignals signals;
         Stack expected;
     } cases[] = {
+        {"a fired reminder beats every choice", with(lowByRule, [](ThreadSignals& s) {
+             s.awaitsReply = true;
+             s.threadOverride = Stack::low;
+             s.senderOverride = Stack::fyi;
+             s.inboxLabelStack = Stack::fyi;
+         }),
+         Stack::mustSee},
         {"thread override beats sender override", with(lowByRule, [](ThreadSignals& s) {
              s.threadOverride = Stack::fyi;
              s.senderOverride = Stack::mustSee;
@@ -129,6 +137,7 @@ struct TableLookups final : StackLookups {
     std::map<std::string, Stack, std::less<>> threadOverrides, senderOverrides;
     std::vector<std::string> writtenTo;
     std::map<std::string, OnDeviceSignals, std::less<>> answers;
+    std::set<std::string, std::less<>> awaiting;
     std::vector<std::string> askedAddresses;
 
     std::optional<Stack> threadStackOverride(std::string_view threadID) override { return find(threadOverrides, threadID); }
@@ -141,6 +150,7 @@ struct TableLookups final : StackLookups {
         return std::find(writtenTo.begin(), writtenTo.end(), email) != writtenTo.end();
     }
     std::optional<OnDeviceSignals> onDeviceSignals(std::string_view threadID) override { return find(answers, threadID); }
+    bool awaitsReply(std::string_view threadID) override { return awaiting.contains(threadID); }
 
     template <class Map>
     static std::optional<typename Map::mapped_type> find(const Map& map, std::string_view key) {
@@ -182,6 +192,11 @@ TEST(StackRules, GatheringAStoredThreadAsksEveryLookup) {
     const ThreadSignals lifted = StackRules::gatherSignals(promotionsFrom("carol@example.com"), "t-lifted", lookups);
     EXPECT_EQ(lifted.onDevice, kPersonAsking);
     EXPECT_EQ(StackRules::stack(lifted), Stack::mustSee);
+
+    lookups.awaiting.insert("t-pinned");
+    const ThreadSignals reminded = StackRules::gatherSignals(promotionsFrom("bob@example.com"), "t-pinned", lookups);
+    EXPECT_TRUE(reminded.awaitsReply);
+    EXPECT_EQ(StackRules::stack(reminded), Stack::mustSee);
 }
 
 TEST(StackRules, GatheringWithoutASenderAsksNothingAboutOne) {

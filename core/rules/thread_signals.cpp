@@ -17,6 +17,7 @@ ThreadSignals ThreadSignals::fromFacts(const StackFacts& facts) {
         .senderOverride = std::nullopt,
         .threadOverride = std::nullopt,
         .inboxLabelStack = facts.inboxLabelStack,
+        .awaitsReply = false,
     };
 }
 

@@ -23,6 +23,8 @@ struct ThreadSignals {
     std::optional<Stack> senderOverride;
     std::optional<Stack> threadOverride;
     std::optional<Stack> inboxLabelStack;
+    // A reminder on the thread fired and nobody has answered since.
+    bool awaitsReply = false;
 
     // The facts alone: no on-device answers, no overrides, not written to; the bulk-sender test
     // applied to the facts' sender.

@@ -19,7 +19,15 @@ Timestamp FollowUp::remindAtFor(Timestamp chosen, std::optional<Timestamp> sched
     return Timestamp{sentAt.milliseconds + interval};
 }
 
+FollowUpError::FollowUpError(Case which) : std::runtime_error("nothingToWaitFor"), which_(which) {}
+
+FollowUpError FollowUpError::nothingToWaitFor() { return FollowUpError(Case::nothingToWaitFor); }
+
 }  // namespace velmo
+
+std::size_t std::hash<velmo::FollowUpError>::operator()(const velmo::FollowUpError& error) const noexcept {
+    return velmo::hashFields(error.which());
+}
 
 std::size_t std::hash<velmo::FollowUp>::operator()(const velmo::FollowUp& f) const noexcept {
     return velmo::hashFields(f.accountID, f.threadID, f.sentAt, f.remindAt, f.firedAt);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/store/timestamp.hpp"
@@ -28,7 +29,32 @@ struct FollowUp {
     bool operator==(const FollowUp&) const = default;
 };
 
+// Why a follow-up could not be set. It has no text for the user: the composer explains the
+// refusal in its own words; what() names the case, for the log.
+class FollowUpError : public std::runtime_error {
+public:
+    enum class Case {
+        nothingToWaitFor,  // the thread has no message, or its latest is not the user's own
+    };
+
+    static FollowUpError nothingToWaitFor();
+
+    [[nodiscard]] Case which() const noexcept { return which_; }
+
+    bool operator==(const FollowUpError& other) const noexcept { return which_ == other.which_; }
+
+private:
+    explicit FollowUpError(Case which);
+
+    Case which_;
+};
+
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::FollowUpError> {
+    std::size_t operator()(const velmo::FollowUpError& error) const noexcept;
+};
 
 template <>
 struct std::hash<velmo::FollowUp> {

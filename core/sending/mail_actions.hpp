@@ -21,6 +21,7 @@
 #include "core/actions/unfinished_action.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/sending/draft_files.hpp"
+#include "core/sending/follow_up.hpp"
 #include "core/sending/queued_mail.hpp"
 #include "core/sending/scheduled_send.hpp"
 #include "core/sending/send_limits.hpp"
@@ -30,6 +31,7 @@
 #include "core/store/timestamp.hpp"
 #include "core/sync/system_labels.hpp"
 #include "platform/async/async_stream.hpp"
+#include "platform/calendar/calendar.hpp"
 
 namespace velmo {
 
@@ -134,6 +136,24 @@ public:
     [[nodiscard]] asio::awaitable<Adoption> adopt(std::vector<ScheduledSend> published);
     // The outbox entries waiting for their time, earliest first; equal times keep outbox order.
     [[nodiscard]] asio::awaitable<std::vector<QueuedMail>> scheduledMail();
+
+    // Follow-ups. Each change is one write, with the time read once before it.
+    // Sets the thread's follow-up, or clears it without a time; FollowUpError::nothingToWaitFor,
+    // writing nothing, when the thread's latest message is not the user's own.
+    [[nodiscard]] asio::awaitable<void> setFollowUp(std::string accountID, std::string threadID,
+                                                    std::optional<Timestamp> remindAt);
+    // Arms an existing follow-up again for tomorrow in `calendar`; nothing for a thread without one.
+    [[nodiscard]] asio::awaitable<void> remindAgain(std::string accountID, std::string threadID, Calendar calendar);
+    // The firing pass: answered follow-ups go, and fired ones whose thread left the inbox; the due
+    // ones fire, their threads go to Must see and back to the inbox in the same write, so a move
+    // that fails leaves them due for the next pass. The fired follow-ups, in due order; without
+    // any follow-up nothing is written.
+    [[nodiscard]] asio::awaitable<std::vector<FollowUp>> wakeDueFollowUps();
+    // The earliest remind time of the follow-ups not fired yet.
+    [[nodiscard]] asio::awaitable<std::optional<Timestamp>> nextFollowUpWake();
+    // Every follow-up, earliest remind time first, once or after every change.
+    [[nodiscard]] asio::awaitable<std::vector<FollowUp>> followUps();
+    [[nodiscard]] AsyncStream<std::vector<FollowUp>> observeFollowUps() const;
 
 private:
     [[nodiscard]] asio::awaitable<SendReceipt> queueDraft(std::string draftID, std::optional<Timestamp> at,

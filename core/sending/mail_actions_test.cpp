@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,19 +19,27 @@
 #include "core/actions/action_error.hpp"
 #include "core/actions/action_payload.hpp"
 #include "core/actions/action_queue.hpp"
+#include "core/queries/stack_overrides.hpp"
+#include "core/sending/follow_up.hpp"
 #include "core/sending/schedule_syncing.hpp"
 #include "core/sending/send_error.hpp"
 #include "core/sending/send_queue.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
+#include "core/store/follow_up_record.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
+#include "core/store/message.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/snooze_record.hpp"
 #include "core/store/store_fixture.hpp"
 #include "core/store/thread_label.hpp"
+#include "core/sync/mailbox_traits.hpp"
+#include "core/sync/remote_message.hpp"
+#include "core/sync/sync_writer.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "platform/calendar/calendar.hpp"
 
 namespace velmo {
 namespace {
@@ -502,6 +511,223 @@ TEST(ScheduledSend, JSONLeavesOutAnAbsentThreadAndReadsBack) {
     EXPECT_EQ(extra.get<ScheduledSend>(), threaded);
     extra.erase("payload");
     EXPECT_THROW((void)extra.get<ScheduledSend>(), nlohmann::json::exception);
+}
+
+// Follow-ups. A thread of account a1 in which Zoe wrote at 100 and Ann answered at 200.
+class MailActionsFollowUpTest : public MailActionsTest {
+protected:
+    void storeFollowUpThread(const std::string& threadID, const std::vector<std::string>& labelIDs = {"INBOX"}) {
+        storeThread("a1", threadID, labelIDs);
+        storeFollowUpMessage(threadID, threadID + "-zoe", "zoe@example.net", 100);
+        storeFollowUpMessage(threadID, threadID + "-ann", "ann@example.com", 200, {{"Message-ID", "<" + threadID + "@ann>"}});
+    }
+    void storeFollowUpMessage(const std::string& threadID, const std::string& id, const std::string& from,
+                              std::int64_t date, std::map<std::string, std::string> headers = {}) {
+        const std::vector<std::string> labels =
+            from == "ann@example.com" ? std::vector<std::string>{"SENT", "INBOX"} : std::vector<std::string>{"INBOX"};
+        write([&](Connection& db) {
+            MailRecords::insert(db, Message{.accountID = "a1", .id = id, .threadID = threadID,
+                                            .from = MailAddress{.name = std::nullopt, .email = from},
+                                            .date = Timestamp{date}, .headers = std::move(headers), .labelIDs = labels});
+        });
+    }
+    std::optional<FollowUpRecord> followUp(const std::string& threadID) {
+        return read([&](Connection& db) { return FollowUpRecord::find(db, "a1", threadID); });
+    }
+    MailThread followUpThread(const std::string& threadID) {
+        return read([&](Connection& db) { return *MailThread::fetchOne(db, "a1", threadID); });
+    }
+    void setFollowUpThreadState(const std::string& threadID, bool inInbox, Stack stack) {
+        write([&](Connection& db) {
+            MailThread thread = *MailThread::fetchOne(db, "a1", threadID);
+            thread.inInbox = inInbox;
+            thread.stack = stack;
+            MailRecords::update(db, thread);
+        });
+    }
+    std::vector<std::string> firedThreads() {
+        std::vector<std::string> threads;
+        for (const FollowUp& fired : facadeRun(actions.wakeDueFollowUps())) {
+            EXPECT_EQ(fired.firedAt, kFacadeNow);
+            threads.push_back(fired.threadID);
+        }
+        return threads;
+    }
+};
+
+TEST_F(MailActionsFollowUpTest, SetWaitsOnTheUsersOwnLatestMessage) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::int64_t>> messages;  // sender, date
+        std::map<std::string, std::string> latestHeaders;
+        std::optional<std::string> messageID;  // absent: refused
+    } cases[] = {
+        {"the user wrote last", {{"zoe@example.net", 100}, {"ann@example.com", 200}}, {{"Message-ID", "<a@x>"}}, "<a@x>"},
+        {"the address in other letter case", {{"ANN@Example.COM", 200}}, {{"message-id", "<b@x>"}}, "<b@x>"},
+        {"no Message-ID header: the Gmail id", {{"ann@example.com", 200}}, {}, "m1"},
+        {"someone else wrote last", {{"ann@example.com", 100}, {"zoe@example.net", 200}}, {}, std::nullopt},
+        {"an empty thread", {}, {}, std::nullopt},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "set-" + std::to_string(++round);
+        storeThread("a1", threadID);
+        for (std::size_t i = 0; i < c.messages.size(); ++i) {
+            const bool latest = i + 1 == c.messages.size();
+            storeFollowUpMessage(threadID, "m" + std::to_string(c.messages.size() - i), c.messages[i].first,
+                                 c.messages[i].second, latest ? c.latestHeaders : std::map<std::string, std::string>{});
+        }
+        const auto error = facadeErrorOf<FollowUpError>(actions.setFollowUp("a1", threadID, facadeAt(3600)));
+        if (!c.messageID) {
+            EXPECT_EQ(error, FollowUpError::Case::nothingToWaitFor);
+            EXPECT_FALSE(followUp(threadID)) << "nothing written";
+            write([&](Connection& db) { db.execute("DELETE FROM message"); });
+            continue;
+        }
+        ASSERT_FALSE(error);
+        EXPECT_EQ(followUp(threadID), (FollowUpRecord{.accountID = "a1", .threadID = threadID, .messageID = *c.messageID,
+                                                      .sentAt = Timestamp{200}, .remindAt = facadeAt(3600)}));
+        write([&](Connection& db) { db.execute("DELETE FROM message"); });
+    }
+}
+
+TEST_F(MailActionsFollowUpTest, SettingAgainRearmsAndNoTimeClears) {
+    storeFollowUpThread("t1");
+    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(-1)));
+    ASSERT_EQ(firedThreads(), std::vector<std::string>{"t1"});
+    write([](Connection& db) { db.execute("UPDATE follow_up SET notified_at = 5"); });
+    storeFollowUpMessage("t1", "t1-ann-2", "ann@example.com", 300);
+
+    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(60)));
+    const FollowUpRecord rearmed = *followUp("t1");
+    EXPECT_EQ(rearmed.sentAt, Timestamp{300}) << "waits on the newest message now";
+    EXPECT_EQ(rearmed.messageID, "t1-ann-2");
+    EXPECT_FALSE(rearmed.firedAt);
+    EXPECT_FALSE(rearmed.notifiedAt);
+
+    facadeRun(actions.setFollowUp("a1", "t1", std::nullopt));
+    EXPECT_FALSE(followUp("t1"));
+    facadeRun(actions.setFollowUp("a1", "t1", std::nullopt));  // none to clear: no error
+    EXPECT_TRUE(facadeRun(actions.followUps()).empty());
+}
+
+TEST_F(MailActionsFollowUpTest, OnlyALaterMessageFromSomeoneElseAnswers) {
+    const struct {
+        const char* name;
+        std::string from;
+        std::int64_t date;
+        bool answers;
+    } cases[] = {
+        {"another sender a millisecond later", "zoe@example.net", 201, true},
+        {"another sender at the same millisecond", "zoe@example.net", 200, false},
+        {"the user's other account later", "Bob@Example.com", 201, false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "reply-" + std::to_string(++round);
+        storeFollowUpThread(threadID);
+        facadeRun(actions.setFollowUp("a1", threadID, facadeAt(-1)));
+        storeFollowUpMessage(threadID, threadID + "-later", c.from, c.date);
+        EXPECT_EQ(firedThreads(), c.answers ? std::vector<std::string>{} : std::vector<std::string>{threadID});
+        EXPECT_EQ(followUp(threadID).has_value(), !c.answers) << "an answered follow-up goes without firing";
+    }
+}
+
+TEST_F(MailActionsFollowUpTest, FiringBringsDueThreadsBackIntoMustSeeAndTheInbox) {
+    EXPECT_TRUE(facadeRun(actions.wakeDueFollowUps()).empty()) << "no follow-ups: nothing fires";
+    storeFollowUpThread("archived", {"L1"});
+    setFollowUpThreadState("archived", false, Stack::fyi);
+    storeFollowUpThread("inbox");
+    storeFollowUpThread("later");
+    facadeRun(actions.setFollowUp("a1", "archived", facadeAt(-5)));
+    facadeRun(actions.setFollowUp("a1", "inbox", kFacadeNow));
+    facadeRun(actions.setFollowUp("a1", "later", facadeAt(1)));
+    EXPECT_EQ(facadeRun(actions.nextFollowUpWake()), facadeAt(-5));
+
+    EXPECT_EQ(firedThreads(), (std::vector<std::string>{"archived", "inbox"})) << "due order; due at now fires";
+    EXPECT_EQ(followUpThread("archived").stack, Stack::mustSee);
+    EXPECT_TRUE(followUpThread("archived").inInbox);
+    EXPECT_EQ(followUpThread("inbox").stack, Stack::mustSee);
+    EXPECT_EQ(facadeRun(actions.unfinishedActions()).size(), 1u) << "the move back is queued for Gmail";
+    EXPECT_TRUE(queue1.woken());
+    EXPECT_FALSE(followUp("later")->firedAt);
+    EXPECT_EQ(facadeRun(actions.nextFollowUpWake()), facadeAt(1));
+
+    // Archived again after firing: the next pass lets the follow-up go; a fired follow-up whose
+    // thread row is missing stays.
+    setFollowUpThreadState("archived", false, Stack::mustSee);
+    write([](Connection& db) { db.execute("DELETE FROM thread WHERE id = 'inbox'"); });
+    EXPECT_TRUE(firedThreads().empty());
+    EXPECT_FALSE(followUp("archived"));
+    EXPECT_TRUE(followUp("inbox"));
+}
+
+TEST_F(MailActionsFollowUpTest, AFailedMoveBackLeavesTheFollowUpDueForTheNextPass) {
+    storeFollowUpThread("t1", {"L1"});
+    setFollowUpThreadState("t1", false, Stack::fyi);
+    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(-1)));
+    write([](Connection& db) {
+        db.execute("CREATE TEMP TRIGGER follow_up_test_refuse BEFORE INSERT ON pending_action "
+                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    });
+    EXPECT_ANY_THROW(facadeRun(actions.wakeDueFollowUps()));
+    EXPECT_FALSE(followUp("t1")->firedAt);
+    EXPECT_FALSE(followUpThread("t1").inInbox);
+    EXPECT_EQ(followUpThread("t1").stack, Stack::fyi);
+
+    write([](Connection& db) { db.execute("DROP TRIGGER follow_up_test_refuse"); });
+    EXPECT_EQ(firedThreads(), std::vector<std::string>{"t1"});
+    EXPECT_TRUE(followUpThread("t1").inInbox);
+    EXPECT_EQ(followUpThread("t1").stack, Stack::mustSee);
+}
+
+TEST_F(MailActionsFollowUpTest, AFiredFollowUpKeepsItsThreadInMustSeeThroughASync) {
+    storeFollowUpThread("t1", {"L1"});
+    write([](Connection& db) { (void)setSenderStackOverride(db, "zoe@example.net", Stack::low, Timestamp{1}, SystemLabels::gmail()); });
+    setFollowUpThreadState("t1", false, Stack::low);
+    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(-1)));
+    ASSERT_EQ(firedThreads(), std::vector<std::string>{"t1"});
+    const auto syncThread = [this] {
+        write([](Connection& db) {
+            SyncWriter writer = SyncWriter::make(db, "a1", "ann@example.com", MailboxTraits::gmail());
+            writer.rebuildThread("t1", {}, std::nullopt);
+        });
+        return followUpThread("t1").stack;
+    };
+    EXPECT_EQ(syncThread(), Stack::mustSee) << "the rules keep what the firing promised";
+
+    facadeRun(actions.setFollowUp("a1", "t1", std::nullopt));
+    EXPECT_EQ(syncThread(), Stack::low) << "once the reminder is cleared the sender's choice counts again";
+}
+
+TEST_F(MailActionsFollowUpTest, RemindAgainArmsAFollowUpForTomorrowMorning) {
+    storeFollowUpThread("t1");
+    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(-1)));
+    ASSERT_EQ(firedThreads().size(), 1u);
+    write([](Connection& db) { db.execute("UPDATE follow_up SET notified_at = 5"); });
+    const Calendar utc = *Calendar::gregorian("UTC");
+
+    facadeRun(actions.remindAgain("a1", "t1", utc));
+    const FollowUpRecord rearmed = *followUp("t1");
+    // kFacadeNow is 2025-12-29 09:20 UTC: tomorrow's morning is 2025-12-30 09:00.
+    EXPECT_EQ(rearmed.remindAt, Timestamp{1'767'085'200'000});
+    EXPECT_FALSE(rearmed.firedAt);
+    EXPECT_FALSE(rearmed.notifiedAt);
+
+    facadeRun(actions.remindAgain("a1", "no-follow-up", utc));
+    EXPECT_FALSE(followUp("no-follow-up"));
+}
+
+TEST_F(MailActionsFollowUpTest, TheLiveListFollowsEveryChange) {
+    storeFollowUpThread("t1");
+    AsyncStream<std::vector<FollowUp>> observed = actions.observeFollowUps();
+    EXPECT_EQ(facadeRun(observed.next()), std::vector<FollowUp>{});
+    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(60)));
+    const FollowUp expected{.accountID = "a1", .threadID = "t1", .sentAt = Timestamp{200}, .remindAt = facadeAt(60)};
+    EXPECT_EQ(facadeRun(observed.next()), std::vector<FollowUp>{expected});
+    EXPECT_EQ(facadeRun(actions.followUps()), std::vector<FollowUp>{expected});
 }
 
 }  // namespace

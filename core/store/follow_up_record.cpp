@@ -2,7 +2,9 @@
 
 #include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/message.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 
@@ -18,6 +20,10 @@ SELECT * FROM follow_up WHERE remind_at <= :now AND fired_at IS NULL ORDER BY re
 
 constexpr std::string_view kNextRemindAt = R"sql(
 SELECT MIN(remind_at) FROM follow_up WHERE fired_at IS NULL
+)sql";
+
+constexpr std::string_view kFollowUpRecordOwnAddresses = R"sql(
+SELECT email FROM account
 )sql";
 
 }  // namespace
@@ -54,6 +60,28 @@ std::optional<Timestamp> FollowUpRecord::nextRemindAt(Connection& db) {
     const auto earliest = db.fetchInt64(kNextRemindAt);
     if (!earliest) return std::nullopt;
     return Timestamp{*earliest};
+}
+
+std::set<std::string> FollowUpRecord::ownAddresses(Connection& db) {
+    std::set<std::string> addresses;
+    for (const std::string& email : db.fetchAll(kFollowUpRecordOwnAddresses, {}, [](const Row& row) { return row.text(0); })) {
+        addresses.insert(lowercased(email));
+    }
+    return addresses;
+}
+
+bool FollowUpRecord::isAnswered(Connection& db, const std::set<std::string>& ownAddresses) const {
+    for (const Message& message : Message::fetchThreadMessages(db, accountID, threadID)) {
+        if (message.date.milliseconds <= sentAt.milliseconds || !message.from) continue;
+        if (ownAddresses.empty() || !ownAddresses.contains(lowercased(message.from->email))) return true;
+    }
+    return false;
+}
+
+bool FollowUpRecord::awaitsReply(Connection& db, std::string_view accountID, std::string_view threadID) {
+    const std::optional<FollowUpRecord> record = find(db, accountID, threadID);
+    if (!record || !record->firedAt) return false;
+    return !record->isAnswered(db, ownAddresses(db));
 }
 
 }  // namespace velmo

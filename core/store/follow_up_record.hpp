@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,17 @@ struct FollowUpRecord {
     [[nodiscard]] static std::vector<FollowUpRecord> due(Connection& db, Timestamp now);
     // The earliest time among the reminders not fired yet, which may lie in the past.
     [[nodiscard]] static std::optional<Timestamp> nextRemindAt(Connection& db);
+
+    // Every account's address, lowercased: the senders whose mail is the user's own. Send-as
+    // addresses are not among them.
+    [[nodiscard]] static std::set<std::string> ownAddresses(Connection& db);
+    // Someone answered in the thread: a message dated strictly after sentAt whose sender is not
+    // one of `ownAddresses` (any sender counts while that set is empty). A message without a
+    // sender answers nothing.
+    [[nodiscard]] bool isAnswered(Connection& db, const std::set<std::string>& ownAddresses) const;
+    // The thread's reminder fired and nobody has answered since: the thread belongs in Must see
+    // until the user answers it or clears the reminder.
+    [[nodiscard]] static bool awaitsReply(Connection& db, std::string_view accountID, std::string_view threadID);
 
     bool operator==(const FollowUpRecord&) const = default;
 };

@@ -40,7 +40,8 @@ struct SenderOverride {
     bool operator==(const SenderOverride&) const = default;
 };
 
-// The user's choice of stack for one thread; it wins over every other signal.
+// The user's choice of stack for one thread; it wins over every other signal but a fired reminder
+// still waiting for an answer.
 struct ThreadStackOverride {
     std::string accountID{};
     std::string threadID{};

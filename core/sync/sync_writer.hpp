@@ -124,8 +124,8 @@ public:
     void saveThread(const MailThread& thread, std::set<std::string> labelIDs,
                     const std::optional<ExistingThread>& existing);
 
-    // The one stack decision: overrides, inbox labels, on-device answers, then the rule table,
-    // with lookups inside this batch's transaction.
+    // The one stack decision: a fired reminder, overrides, inbox labels, on-device answers, then
+    // the rule table, with lookups inside this batch's transaction.
     [[nodiscard]] Stack decideStack(const StackFacts& facts, std::string_view threadID);
 
     // Each stored message with its full-text row, body and attachment rows; unknown ids count
