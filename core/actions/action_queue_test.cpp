@@ -722,6 +722,7 @@ TEST_F(ActionQueueTest, SendStepAsksGmailFirstOnlyWhenAnEarlierTryMayHaveReached
         }
         if (c.sendAt) {
             const std::string dated = "Date: " + MIMEEncoding::dateHeaderValue(kLocalActionNow.date(), TimeZone::system());
+            std::lock_guard lock(script->mutex);
             ASSERT_EQ(script->rawMails.size(), 1u);
             EXPECT_NE(script->rawMails[0].find(dated), std::string::npos) << "dated when it left";
         }
