@@ -207,9 +207,11 @@ private:
         advance();
     }
 
+    // Bound straight from the statement's own arguments: no list of them is built per cursor.
     velmo::Statement* start(const StoreThreadIndex::Statement& statement) {
         velmo::Statement* running = &db_->cachedStatement(statement.sql, (*copies_)[statement.sql]++);
-        running->bind(statement.bound());
+        running->reset();
+        for (const auto& argument : statement.arguments) running->bind(argument.first, argument.second);
         return running;
     }
 
@@ -294,6 +296,13 @@ bool snoozeRowsReach(Connection& db, std::string_view accountID, const std::vect
             ") LIMIT :count)",
         std::move(arguments)};
     return db.fetchInt64(statement.sql, statement.bound()).value_or(0) >= static_cast<std::int64_t>(count);
+}
+
+// Sets the value of the statement's ":account" argument.
+void indexBindAccount(StoreThreadIndex::Statement& statement, std::string_view accountID) {
+    for (auto& argument : statement.arguments) {
+        if (argument.first == ":account") argument.second = std::string(accountID);
+    }
 }
 
 }  // namespace
@@ -451,9 +460,20 @@ StoreThreadIndex StoreThreadIndex::readFirst(Connection& db, const ThreadQuery& 
     std::map<std::string, std::size_t> copies;
     std::vector<IndexStatementCursor> cursors;
     cursors.reserve(mailbox.addresses.size());
+    // Outside the snoozed place, whose label list is the account's own, every account's statement
+    // is one text with the account bound: it is built once, and each account binds its own.
+    const bool textPerAccount = std::holds_alternative<Destination::Later>(query.destination.value);
+    std::optional<std::optional<Statement>> shared;
     for (const auto& account : mailbox.addresses) {
         if (query.accountID && *query.accountID != account.first) continue;
-        auto statement = StoreThreadIndex::statement(query, account.first, mailbox, false, now);
+        std::optional<Statement> statement;
+        if (textPerAccount) {
+            statement = StoreThreadIndex::statement(query, account.first, mailbox, false, now);
+        } else {
+            if (!shared) shared.emplace(StoreThreadIndex::statement(query, account.first, mailbox, false, now));
+            statement = *shared;
+            if (statement) indexBindAccount(*statement, account.first);
+        }
         if (!statement) continue;
         auto walk = archiveWalk(query, account.first, mailbox);
         if (walk && limit > 0 &&
