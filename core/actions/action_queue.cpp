@@ -18,6 +18,7 @@
 #include "core/actions/action_failure.hpp"
 #include "core/actions/action_payload.hpp"
 #include "core/actions/label_action_payload.hpp"
+#include "core/actions/label_action_step.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/unsubscribe.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
@@ -659,6 +660,8 @@ asio::awaitable<void> ActionQueue::failLabelAction(std::string actionID, ActionF
         row->notBefore = std::nullopt;
         MailRecords::update(db, *row);
         (void)payload->inverse.apply(db, row->accountID, systemLabels);
+        // The rollback moves back threads the server has already moved: fetch those again.
+        (void)LabelActionStep::forgetCarriedThreads(db, row->accountID, *payload);
         return std::nullopt;
     };
     std::optional<PendingAction> undecodable;
