@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/actions/action_error.hpp"
 #include "core/actions/label_action_error.hpp"
 #include "core/actions/label_action_payload.hpp"
 #include "core/store/json_column.hpp"
@@ -29,6 +30,13 @@ WHERE account_id = :accountID AND kind = 'label' AND state IN ('queued', 'runnin
 ORDER BY created_at, rowid
 )sql";
 
+constexpr std::string_view kPlannerFailedLabelActions = R"sql(
+SELECT * FROM pending_action WHERE kind = 'label' AND state = 'failed' ORDER BY created_at, rowid
+)sql";
+constexpr std::string_view kPlannerDismissFailed = R"sql(
+DELETE FROM pending_action
+WHERE kind = 'label' AND state = 'failed' AND id IN (SELECT value FROM json_each(:ids))
+)sql";
 
 constexpr std::string_view kPlannerSpacesNamingLabel =
     "SELECT space_id FROM space_rule WHERE kind = 'label' AND value = :name ORDER BY space_id";
@@ -226,6 +234,68 @@ LabelReceipt deleteLabel(Connection& db, std::string_view accountID, std::string
     receipt.entries.push_back(
         plannerQueueStep(db, accountID, std::move(payload), systemLabels, now, receipt.undoableUntil));
     return receipt;
+}
+
+std::set<std::string> undo(Connection& db, const LabelReceipt& receipt, const SystemLabels& systemLabels,
+                           Timestamp now) {
+    if (receipt.undoableUntil < now) throw ActionError::undoExpired();
+    std::set<std::string> accounts;
+    for (auto it = receipt.entries.rbegin(); it != receipt.entries.rend(); ++it) {
+        const LabelReceipt::Entry& entry = *it;
+        const std::optional<PendingAction> row = MailRecords::fetchByKey<PendingAction>(db, {entry.actionID});
+        if (row && row->state == ActionState::queued && row->attempts == 0) {
+            MailRecords::deleteByKey<PendingAction>(db, {row->id});
+            (void)entry.inverse.apply(db, entry.accountID, systemLabels);
+            continue;
+        }
+        if (row && row->state == ActionState::failed) {
+            MailRecords::deleteByKey<PendingAction>(db, {row->id});
+            continue;
+        }
+        // Waiting for a retry: the earlier try may have reached Gmail, so it is reversed there too.
+        if (row && row->state == ActionState::queued) MailRecords::deleteByKey<PendingAction>(db, {row->id});
+
+        // The row's own undo is preferred: a merge learns on its first try which threads it moves.
+        const std::optional<LabelActionPayload> stored = row ? row->labelPayload() : std::nullopt;
+        std::optional<LabelChange> change;
+        if (stored && stored->undo) {
+            change = stored->undo;
+        } else if (entry.undo) {
+            change = entry.undo;
+        } else {
+            continue;
+        }
+        LabelActionPayload compensation{.kind = stored ? stored->kind : receipt.kind,
+                                        .change = std::move(*change),
+                                        .forward = entry.inverse,
+                                        .undo = stored ? std::optional<LabelChange>(stored->change) : std::nullopt,
+                                        .group = randomUpperCaseUUID(),
+                                        .labelName = stored ? stored->labelName : std::string(),
+                                        .labelIDs = stored ? stored->labelIDs : std::vector<std::string>{receipt.labelID},
+                                        .threadIDs = stored ? stored->threadIDs : std::nullopt};
+        (void)plannerQueueStep(db, entry.accountID, std::move(compensation), systemLabels, now, std::nullopt);
+        accounts.insert(entry.accountID);
+    }
+    return accounts;
+}
+
+std::vector<LabelActionFailure> failures(Connection& db) {
+    std::vector<LabelActionFailure> listed;
+    db.forEachRow(kPlannerFailedLabelActions, {}, [&listed](const Row& row) {
+        const PendingAction action = PendingAction::fromRow(row);
+        std::optional<LabelActionPayload> payload = action.labelPayload();
+        if (!payload) return;
+        listed.push_back(LabelActionFailure{.id = action.id,
+                                            .accountID = action.accountID,
+                                            .kind = payload->kind,
+                                            .labelName = std::move(payload->labelName),
+                                            .reason = payload->failure.value_or(ActionFailureReason::refused)});
+    });
+    return listed;
+}
+
+void dismissFailures(Connection& db, const std::vector<std::string>& ids) {
+    db.execute(kPlannerDismissFailed, {{":ids", encodeStringListColumn(ids)}});
 }
 
 PendingOverrides pendingLabelOverrides(Connection& db, std::string_view accountID) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/actions/label_action_failure.hpp"
 #include "core/actions/label_patch.hpp"
 #include "core/actions/label_receipt.hpp"
 #include "core/store/mail_label.hpp"
@@ -48,6 +49,21 @@ struct PendingOverrides {
 [[nodiscard]] LabelReceipt deleteLabel(Connection& db, std::string_view accountID, std::string_view labelID,
                                        const SystemLabels& systemLabels, Timestamp now,
                                        std::chrono::nanoseconds undoWindow);
+
+// Undoes the request, its last step first (so a delete that follows a merge is undone before the
+// merge): a step never tried is dropped and its local change reverted; a failed one, already
+// rolled back by the queue, is only dropped; a step that reached Gmail or may have (running,
+// done, cleared away, or waiting for a retry) gets a compensating label action queued, with its
+// reverse applied locally at once. A delete has no reverse. Throws ActionError::undoExpired,
+// changing nothing, once `now` is past the receipt's deadline (its own millisecond still counts).
+// Returns the accounts whose queues must be woken after the commit.
+[[nodiscard]] std::set<std::string> undo(Connection& db, const LabelReceipt& receipt, const SystemLabels& systemLabels,
+                                         Timestamp now);
+// The failed label actions of every account, oldest first; rows whose payload does not decode are
+// left out.
+[[nodiscard]] std::vector<LabelActionFailure> failures(Connection& db);
+// Deletes the named label rows that failed; other rows and unknown ids are left alone.
+void dismissFailures(Connection& db, const std::vector<std::string>& ids);
 
 // The label when it is a plain user label of the account (type user, no role); system, space and
 // snooze labels throw labelMissing as if they did not exist.

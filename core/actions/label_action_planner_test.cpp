@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/action_error.hpp"
 #include "core/actions/label_action_error.hpp"
+#include "core/actions/label_action_failure.hpp"
 #include "core/actions/label_action_payload.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
@@ -274,6 +276,223 @@ TEST_F(LabelPlanningTest, DeleteOfAnEmptyLabelWaitsOutTheUndoWindow) {
     EXPECT_EQ(receipt.title, "Deleted Empty");
     EXPECT_EQ(receipt.kind, LabelActionKind::delete_);
     EXPECT_TRUE(texts("SELECT id FROM label WHERE id = 'L3'").empty());
+}
+
+class LabelUndoTest : public LabelPlanningTest {
+protected:
+    LabelReceipt renameL1(const std::string& name) {
+        return plan([&](Connection& db) {
+            return LabelActionPlanner::rename(db, "a1", "L1", name, SystemLabels::gmail(), kPlannerTestNow,
+                                              kPlannerTestWindow);
+        });
+    }
+    LabelReceipt mergeL1IntoL2() {
+        return plan([](Connection& db) {
+            return LabelActionPlanner::merge(db, "a1", "L1", "L2", true, SystemLabels::gmail(), kPlannerTestNow,
+                                             kPlannerTestWindow);
+        });
+    }
+    std::set<std::string> undo(const LabelReceipt& receipt, Timestamp now = kPlannerTestNow) {
+        return write([&](Connection& db) { return LabelActionPlanner::undo(db, receipt, SystemLabels::gmail(), now); });
+    }
+    void setRow(const std::string& id, ActionState state, std::int64_t attempts) {
+        write([&](Connection& db) {
+            db.execute("UPDATE pending_action SET state = :state, attempts = :attempts WHERE id = :id",
+                       {{":state", rawValue(state)}, {":attempts", attempts}, {":id", id}});
+        });
+    }
+    std::string labelName(const std::string& id) {
+        return texts("SELECT name FROM label WHERE account_id = 'a1' AND id = '" + id + "'").at(0);
+    }
+    std::vector<std::string> threadLabelRows() {
+        return texts("SELECT thread_id || '|' || label_id FROM thread_label ORDER BY 1");
+    }
+};
+
+TEST_F(LabelUndoTest, UndoHoldsUntilTheDeadlineInclusive) {
+    const LabelReceipt late = renameL1("Trips");
+    EXPECT_THROW((void)undo(late, Timestamp{late.undoableUntil.milliseconds + 1}), ActionError);
+    EXPECT_EQ(rows().size(), 1U);
+    EXPECT_EQ(labelName("L1"), "Trips");
+
+    EXPECT_TRUE(undo(late, late.undoableUntil).empty());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(labelName("L1"), "Travel");
+}
+
+TEST_F(LabelUndoTest, UndoOfARenameFollowsItsRowsState) {
+    const struct {
+        const char* name;
+        std::optional<ActionState> state;  // absent: the row was cleared away
+        std::int64_t attempts;
+        bool rowKept;
+        bool compensated;
+        bool localNameBack;
+    } cases[] = {
+        {"never tried: dropped and reverted", ActionState::queued, 0, false, false, true},
+        {"waiting for a retry: dropped and reversed", ActionState::queued, 2, false, true, true},
+        {"running: kept and reversed", ActionState::running, 1, true, true, true},
+        {"done: kept and reversed", ActionState::done, 1, true, true, true},
+        {"cleared away: reversed", std::nullopt, 1, false, true, true},
+        // The queue rolled a failed step back itself; here the name it left stays.
+        {"failed: only dropped", ActionState::failed, 8, false, false, false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write([](Connection& db) { db.execute("DELETE FROM pending_action"); });
+        const std::string before = labelName("L1");
+        const std::string after = "Trips " + std::to_string(++round);
+        const LabelReceipt receipt = renameL1(after);
+        const std::string id = receipt.entries.at(0).actionID;
+        if (c.state) {
+            setRow(id, *c.state, c.attempts);
+        } else {
+            write([&](Connection& db) { MailRecords::deleteByKey<PendingAction>(db, {id}); });
+        }
+
+        const std::set<std::string> woken = undo(receipt);
+        EXPECT_EQ(woken, c.compensated ? std::set<std::string>{"a1"} : std::set<std::string>{});
+        EXPECT_EQ(labelName("L1"), c.localNameBack ? before : after);
+        std::vector<PendingAction> left = rows();
+        const bool kept = !left.empty() && left.front().id == id;
+        EXPECT_EQ(kept, c.rowKept);
+        if (kept) left.erase(left.begin());
+        ASSERT_EQ(left.size(), c.compensated ? 1U : 0U);
+        if (!c.compensated) continue;
+
+        const PendingAction& queued = left.front();
+        EXPECT_EQ(queued.state, ActionState::queued);
+        EXPECT_EQ(queued.attempts, 0);
+        EXPECT_EQ(queued.createdAt, kPlannerTestNow);
+        EXPECT_EQ(queued.notBefore, std::nullopt);
+        const LabelActionPayload payload = *queued.labelPayload();
+        EXPECT_EQ(payload.kind, LabelActionKind::rename);
+        EXPECT_EQ(payload.change, (LabelChange{LabelChange::Rename{"L1", before}}));
+        EXPECT_EQ(payload.forward, receipt.entries.at(0).inverse);
+        EXPECT_EQ(payload.inverse.names, (std::map<std::string, std::string>{{"L1", after}}));
+        EXPECT_NE(payload.group, receipt.id);
+        if (c.state) {
+            EXPECT_EQ(payload.undo, (LabelChange{LabelChange::Rename{"L1", after}}));
+            EXPECT_EQ(payload.labelName, before);
+        } else {
+            // Without its row only the receipt tells what the step was.
+            EXPECT_EQ(payload.undo, std::nullopt);
+            EXPECT_EQ(payload.labelName, "");
+        }
+        EXPECT_EQ(payload.labelIDs, std::vector<std::string>{"L1"});
+    }
+}
+
+TEST_F(LabelUndoTest, UndoOfAnUntriedMergeRestoresTheDeletedLabelBeforeItsThreads) {
+    const std::vector<std::string> threadsBefore = threadLabelRows();
+    const LabelReceipt receipt = mergeL1IntoL2();
+    EXPECT_TRUE(undo(receipt).empty());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(labelName("L1"), "Travel");
+    EXPECT_EQ(threadLabelRows(), threadsBefore);
+    EXPECT_EQ(texts("SELECT label_id || '|' || stack FROM inbox_label"), std::vector<std::string>{"L1|fyi"});
+}
+
+TEST_F(LabelUndoTest, UndoOfARunningMergeDropsItsDeleteAndQueuesTheRelabelItResolved) {
+    const std::vector<std::string> threadsBefore = threadLabelRows();
+    const LabelReceipt receipt = mergeL1IntoL2();
+    const std::string mergeID = receipt.entries.at(0).actionID;
+    // The first try asked Gmail, which also knew t9 under the merged label.
+    const LabelChange resolvedUndo{LabelChange::Relabel{{{"t1", {"L1"}, {"L2"}}, {"t2", {"L1"}, {}}, {"t9", {"L1"}, {"L2"}}}}};
+    write([&](Connection& db) {
+        PendingAction running = *MailRecords::fetchByKey<PendingAction>(db, {mergeID});
+        LabelActionPayload payload = *running.labelPayload();
+        payload.undo = resolvedUndo;
+        running.payload = encodeLabelActionPayloadColumn(payload);
+        running.state = ActionState::running;
+        running.attempts = 1;
+        MailRecords::update(db, running);
+    });
+
+    EXPECT_EQ(undo(receipt), std::set<std::string>{"a1"});
+    const std::vector<PendingAction> left = rows();
+    ASSERT_EQ(left.size(), 2U);
+    EXPECT_EQ(left[0].id, mergeID);
+    EXPECT_EQ(left[0].state, ActionState::running);
+    const LabelActionPayload relabel = *left[1].labelPayload();
+    EXPECT_EQ(relabel.kind, LabelActionKind::merge);
+    EXPECT_EQ(relabel.change, resolvedUndo);
+    EXPECT_EQ(relabel.undo, (LabelChange{LabelChange::Merge{"L1", "L2"}}));
+    EXPECT_EQ(relabel.forward, receipt.entries.at(0).inverse);
+    EXPECT_EQ(relabel.labelName, "Travel");
+    EXPECT_EQ(relabel.labelIDs, (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(relabel.threadIDs, (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(labelName("L1"), "Travel");
+    EXPECT_EQ(threadLabelRows(), threadsBefore);
+}
+
+TEST_F(LabelUndoTest, AClaimedDeleteHasNothingToUndo) {
+    const LabelReceipt receipt = plan([](Connection& db) {
+        return LabelActionPlanner::deleteLabel(db, "a1", "L3", SystemLabels::gmail(), kPlannerTestNow,
+                                               kPlannerTestWindow);
+    });
+    setRow(receipt.entries.at(0).actionID, ActionState::running, 1);
+    EXPECT_TRUE(undo(receipt).empty());
+    ASSERT_EQ(rows().size(), 1U);
+    EXPECT_EQ(rows().front().state, ActionState::running);
+    EXPECT_TRUE(texts("SELECT id FROM label WHERE id = 'L3'").empty());
+}
+
+class LabelFailureListTest : public PendingLabelOverridesTest {
+protected:
+    static std::string failedPayload(LabelActionKind kind, const std::string& name,
+                                     std::optional<ActionFailureReason> reason) {
+        return encodeLabelActionPayloadColumn(LabelActionPayload{
+            .kind = kind, .change = LabelChange{LabelChange::Delete{"L1"}}, .labelName = name, .failure = reason});
+    }
+    std::vector<std::string> ids() {
+        return read([](Connection& db) {
+            return db.fetchAll("SELECT id FROM pending_action ORDER BY rowid", {}, [](const Row& row) { return row.text(0); });
+        });
+    }
+};
+
+TEST_F(LabelFailureListTest, ListsFailedLabelActionsInQueueOrderAndDismissesOnlyThose) {
+    queueRow("late", "a2", failedPayload(LabelActionKind::delete_, "Old", ActionFailureReason::unreachable), 300,
+             ActionState::failed);
+    queueRow("first", "a1", failedPayload(LabelActionKind::rename, "Travel", std::nullopt), 100, ActionState::failed);
+    queueRow("second", "a1", failedPayload(LabelActionKind::merge, "Work", ActionFailureReason::refused), 100,
+             ActionState::failed);
+    queueRow("queued", "a1", failedPayload(LabelActionKind::rename, "Queued", std::nullopt), 50);
+    queueRow("broken", "a1", "{\"kind\":\"rename\"}", 60, ActionState::failed);
+    queueRow("archive", "a1", failedPayload(LabelActionKind::rename, "Thread", std::nullopt), 70, ActionState::failed,
+             ActionKind::archive);
+
+    const std::vector<LabelActionFailure> listed = read(LabelActionPlanner::failures);
+    EXPECT_EQ(listed, (std::vector<LabelActionFailure>{
+                          {"first", "a1", LabelActionKind::rename, "Travel", ActionFailureReason::refused},
+                          {"second", "a1", LabelActionKind::merge, "Work", ActionFailureReason::refused},
+                          {"late", "a2", LabelActionKind::delete_, "Old", ActionFailureReason::unreachable}}));
+
+    write([](Connection& db) {
+        LabelActionPlanner::dismissFailures(db, {"first", "queued", "archive", "broken", "nobody"});
+    });
+    EXPECT_EQ(ids(), (std::vector<std::string>{"late", "second", "queued", "archive"}));
+}
+
+TEST(LabelActionFailure, TextsNameTheLabelByKind) {
+    const struct {
+        LabelActionKind kind;
+        ActionFailureReason reason;
+        const char* text;
+    } cases[] = {
+        {LabelActionKind::rename, ActionFailureReason::refused, "Couldn\u2019t rename Travel in Gmail. It keeps its name."},
+        {LabelActionKind::merge, ActionFailureReason::unreachable, "Couldn\u2019t merge Travel in Gmail. Its threads keep it."},
+        {LabelActionKind::delete_, ActionFailureReason::refused,
+         "Couldn\u2019t delete Travel in Gmail. It may still hold mail."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LabelActionFailure failure{.id = "x", .accountID = "a1", .kind = c.kind, .labelName = "Travel", .reason = c.reason};
+        EXPECT_EQ(failure.message(), c.text);
+        EXPECT_NE(failure.message().find("\xE2\x80\x99"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -222,6 +222,26 @@ asio::awaitable<LabelReceipt> MailActions::deleteLabel(std::string accountID, st
     co_return receipt;
 }
 
+asio::awaitable<void> MailActions::undoLabelAction(LabelReceipt receipt) {
+    const Timestamp now = clock_.now();
+    const std::set<std::string> accounts = co_await store_.write(
+        [&](Connection& db) { return LabelActionPlanner::undo(db, receipt, systemLabels_, now); });
+    wake(accounts);
+}
+
+asio::awaitable<std::vector<LabelActionFailure>> MailActions::labelActionFailures() {
+    co_return co_await store_.read(LabelActionPlanner::failures);
+}
+
+AsyncStream<std::vector<LabelActionFailure>> MailActions::labelActionFailureUpdates() const {
+    return store_.observe<std::vector<LabelActionFailure>>({std::string(PendingAction::tableName)},
+                                                           LabelActionPlanner::failures);
+}
+
+asio::awaitable<void> MailActions::dismissLabelFailures(std::vector<std::string> actionIDs) {
+    co_await store_.write([&](Connection& db) { LabelActionPlanner::dismissFailures(db, actionIDs); });
+}
+
 asio::awaitable<std::vector<FailedAction>> MailActions::failedActions() {
     co_return co_await store_.read(mailActionsFailed);
 }

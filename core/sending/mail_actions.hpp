@@ -16,6 +16,7 @@
 #include "core/actions/action_receipt.hpp"
 #include "core/actions/action_target.hpp"
 #include "core/actions/failed_action.hpp"
+#include "core/actions/label_action_failure.hpp"
 #include "core/actions/label_receipt.hpp"
 #include "core/actions/mail_action.hpp"
 #include "core/actions/unfinished_action.hpp"
@@ -88,6 +89,14 @@ public:
     [[nodiscard]] asio::awaitable<LabelReceipt> mergeLabel(std::string accountID, std::string from, std::string into,
                                                            bool deleteAfter);
     [[nodiscard]] asio::awaitable<LabelReceipt> deleteLabel(std::string accountID, std::string labelID);
+    // Throws ActionError::undoExpired, writing nothing, once past the receipt's undo deadline;
+    // wakes the queues of the accounts that got a compensating action.
+    [[nodiscard]] asio::awaitable<void> undoLabelAction(LabelReceipt receipt);
+    // The label actions Gmail finally refused, oldest first, once and as they change.
+    [[nodiscard]] asio::awaitable<std::vector<LabelActionFailure>> labelActionFailures();
+    [[nodiscard]] AsyncStream<std::vector<LabelActionFailure>> labelActionFailureUpdates() const;
+    // Deletes the named failed label actions; wakes nothing.
+    [[nodiscard]] asio::awaitable<void> dismissLabelFailures(std::vector<std::string> actionIDs);
     // Failed thread actions, oldest first; send and label rows are never listed.
     [[nodiscard]] asio::awaitable<std::vector<FailedAction>> failedActions();
     [[nodiscard]] AsyncStream<std::vector<FailedAction>> observeFailedActions() const;

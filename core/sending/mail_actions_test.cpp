@@ -207,6 +207,41 @@ TEST_F(MailActionsTest, LabelRequestsWakeTheirAccountOnlyWhenPlanned) {
     EXPECT_EQ(rowCount(), 1);
 }
 
+TEST_F(MailActionsTest, LabelUndoWakesOnlyForAReverseAndFailuresAreListedLive) {
+    write([](Connection& db) {
+        MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "L1", .name = "Travel", .type = LabelType::user});
+    });
+    const LabelReceipt untried = facadeRun(actions.renameLabel("a1", "L1", "Trips"));
+    (void)queue1.woken();
+    facadeRun(actions.undoLabelAction(untried));
+    EXPECT_FALSE(queue1.woken()) << "a dropped step needs no queue";
+    EXPECT_EQ(rowCount(), 0);
+
+    const LabelReceipt carried = facadeRun(actions.renameLabel("a1", "L1", "Trips"));
+    const std::string id = carried.entries.at(0).actionID;
+    (void)queue1.woken();
+    changeRow(id, [](PendingAction& r) { r.state = ActionState::done; });
+    facadeRun(actions.undoLabelAction(carried));
+    EXPECT_TRUE(queue1.woken());
+    EXPECT_FALSE(queue2.woken());
+    EXPECT_EQ(rowCount(), 2);
+
+    nowMilliseconds = carried.undoableUntil.milliseconds + 1;
+    EXPECT_EQ(facadeErrorOf<ActionError>(actions.undoLabelAction(carried)), ActionError::Case::undoExpired);
+    EXPECT_EQ(rowCount(), 2);
+
+    AsyncStream<std::vector<LabelActionFailure>> observed = actions.labelActionFailureUpdates();
+    EXPECT_EQ(facadeRun(observed.next()), std::vector<LabelActionFailure>{});
+    changeRow(id, [](PendingAction& r) { r.state = ActionState::failed; });
+    const std::vector<LabelActionFailure> failed{
+        {id, "a1", LabelActionKind::rename, "Travel", ActionFailureReason::refused}};
+    EXPECT_EQ(facadeRun(observed.next()), failed);
+    EXPECT_EQ(facadeRun(actions.labelActionFailures()), failed);
+    facadeRun(actions.dismissLabelFailures({id}));
+    EXPECT_EQ(facadeRun(observed.next()), std::vector<LabelActionFailure>{});
+    EXPECT_EQ(rowCount(), 1);
+}
+
 TEST_F(MailActionsTest, UndoHoldsUntilTheDeadlineInclusive) {
     const struct {
         std::int64_t millisecondsPastDeadline;
