@@ -68,6 +68,8 @@ constexpr std::string_view kBadRequest =
     R"({"error":{"code":400,"message":"Invalid id value","errors":[{"reason":"invalidArgument"}]}})";
 
 TEST(GmailDisposition, SortsEveryStatus) {
+    // The table holds views: a body built here must outlive it.
+    const std::string retryDateBody = bodyWithMessage("backendError", "Retry after 2030-01-01T00:00:10Z");
     const struct {
         const char* name;
         int status;
@@ -116,7 +118,7 @@ TEST(GmailDisposition, SortsEveryStatus) {
         {"500", 500, std::nullopt, "", false, retry(false, std::nullopt, 500)},
         {"503 with a header wait", 503, "7", "", false, retry(false, 7s, 503)},
         {"503 reads no wait from its message", 503, std::nullopt,
-         bodyWithMessage("backendError", "Retry after 2030-01-01T00:00:10Z"), false, retry(false, std::nullopt, 503)},
+         retryDateBody, false, retry(false, std::nullopt, 503)},
         {"503 with a rate-limit body stays a server error", 503, std::nullopt, kUserRateLimit, false,
          retry(false, std::nullopt, 503)},
         {"599", 599, std::nullopt, "", false, retry(false, std::nullopt, 599)},

@@ -161,8 +161,8 @@ TEST(SystemPathMonitor, FollowsRouteAndCarrierChangesInAPrivateNetwork) {
         }
         // After each step one value is awaited.
         const char* steps[] = {
-            "ip addr add 10.9.0.1/24 dev v0 && ip link set v0 up && ip link set v1 up && "
-            "ip route add default via 10.9.0.2 dev v0",
+            ("ip addr add 10.9.0.1/24 dev v0 && ip link set v0 up && ip link set v1 up && "
+             "ip route add default via 10.9.0.2 dev v0"),
             "ip route add default via 10.9.0.3 dev v0 metric 50",  // a second way out: a new path, still usable
             "ip link set v1 down",                                   // v0 loses its carrier
             "ip link set v1 up",
