@@ -3,6 +3,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +46,10 @@ AsyncRuntime::~AsyncRuntime() {
 }
 
 AsyncRuntime& AsyncRuntime::shared() {
+    // OpenSSL frees a thread's random state when the thread ends, but only while its own exit
+    // handler has not run yet. Initialised before the runtime, that handler runs after the runtime
+    // has joined its threads at exit (exit handlers run in reverse order), so nothing is left over.
+    [[maybe_unused]] static const bool cryptoReady = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
     // Blocking work is mostly SQLite: one writer and five readers, plus file work beside them.
     static AsyncRuntime runtime(std::max(2u, std::thread::hardware_concurrency()), 8);
     return runtime;
