@@ -719,22 +719,36 @@ TEST_F(MailActionsFollowUpTest, AFailedMoveBackLeavesTheFollowUpDueForTheNextPas
 }
 
 TEST_F(MailActionsFollowUpTest, AFiredFollowUpKeepsItsThreadInMustSeeThroughASync) {
-    storeFollowUpThread("t1", {"L1"});
+    // Zoe's mail belongs in Low, which would take the thread out of Must see at the next sync.
     write([](Connection& db) { (void)setSenderStackOverride(db, "zoe@example.net", Stack::low, Timestamp{1}, SystemLabels::gmail()); });
-    setFollowUpThreadState("t1", false, Stack::low);
-    facadeRun(actions.setFollowUp("a1", "t1", facadeAt(-1)));
-    ASSERT_EQ(firedThreads(), std::vector<std::string>{"t1"});
-    const auto syncThread = [this] {
-        write([](Connection& db) {
-            SyncWriter writer = SyncWriter::make(db, "a1", "ann@example.com", MailboxTraits::gmail());
-            writer.rebuildThread("t1", {}, std::nullopt);
-        });
-        return followUpThread("t1").stack;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> end;
+    } cases[] = {
+        {"until the reminder is cleared",
+         [this](const std::string& threadID) { facadeRun(actions.setFollowUp("a1", threadID, std::nullopt)); }},
+        {"until the user writes again from elsewhere",
+         [this](const std::string& threadID) { storeFollowUpMessage(threadID, threadID + "-again", "ann@example.com", 300); }},
     };
-    EXPECT_EQ(syncThread(), Stack::mustSee) << "the rules keep what the firing promised";
-
-    facadeRun(actions.setFollowUp("a1", "t1", std::nullopt));
-    EXPECT_EQ(syncThread(), Stack::low) << "once the reminder is cleared the sender's choice counts again";
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "kept-" + std::to_string(++round);
+        storeFollowUpThread(threadID, {"L1"});
+        setFollowUpThreadState(threadID, false, Stack::low);
+        facadeRun(actions.setFollowUp("a1", threadID, facadeAt(-1)));
+        ASSERT_EQ(firedThreads(), std::vector<std::string>{threadID});
+        const auto syncThread = [&] {
+            write([&](Connection& db) {
+                SyncWriter writer = SyncWriter::make(db, "a1", "ann@example.com", MailboxTraits::gmail());
+                writer.rebuildThread(threadID, {}, std::nullopt);
+            });
+            return followUpThread(threadID).stack;
+        };
+        EXPECT_EQ(syncThread(), Stack::mustSee) << "the rules keep what the firing promised";
+        c.end(threadID);
+        EXPECT_EQ(syncThread(), Stack::low) << "then the sender's choice counts again";
+    }
 }
 
 TEST_F(MailActionsFollowUpTest, RemindAgainArmsAFollowUpForTomorrowMorning) {

@@ -26,6 +26,10 @@ constexpr std::string_view kFollowUpRecordOwnAddresses = R"sql(
 SELECT email FROM account
 )sql";
 
+constexpr std::string_view kFollowUpRecordNewerMessage = R"sql(
+SELECT EXISTS (SELECT 1 FROM message WHERE account_id = :accountID AND thread_id = :threadID AND date > :sentAt)
+)sql";
+
 }  // namespace
 
 RecordRow FollowUpRecord::toRow() const {
@@ -81,7 +85,10 @@ bool FollowUpRecord::isAnswered(Connection& db, const std::set<std::string>& own
 bool FollowUpRecord::awaitsReply(Connection& db, std::string_view accountID, std::string_view threadID) {
     const std::optional<FollowUpRecord> record = find(db, accountID, threadID);
     if (!record || !record->firedAt) return false;
-    return !record->isAnswered(db, ownAddresses(db));
+    const auto newer = db.fetchInt64(kFollowUpRecordNewerMessage, {{":accountID", accountID},
+                                                                   {":threadID", threadID},
+                                                                   {":sentAt", record->sentAt.milliseconds}});
+    return newer.value_or(0) == 0;
 }
 
 }  // namespace velmo

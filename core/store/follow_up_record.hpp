@@ -51,8 +51,9 @@ struct FollowUpRecord {
     // one of `ownAddresses` (any sender counts while that set is empty). A message without a
     // sender answers nothing.
     [[nodiscard]] bool isAnswered(Connection& db, const std::set<std::string>& ownAddresses) const;
-    // The thread's reminder fired and nobody has answered since: the thread belongs in Must see
-    // until the user answers it or clears the reminder.
+    // The thread's reminder fired and the message it waits on is still the thread's latest: nobody
+    // answered, and the user wrote nothing more (from another device, say). The thread belongs in
+    // Must see until then, or until the user clears the reminder.
     [[nodiscard]] static bool awaitsReply(Connection& db, std::string_view accountID, std::string_view threadID);
 
     bool operator==(const FollowUpRecord&) const = default;
