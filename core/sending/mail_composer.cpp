@@ -363,6 +363,34 @@ std::vector<SendFriction> MailComposer::friction(const Draft& draft) const {
     return SendChecks::friction(draft, sizes, limits_);
 }
 
+asio::awaitable<std::vector<MailAddress>> MailComposer::suggestions(std::string typed,
+                                                                    std::set<std::string> excluding,
+                                                                    std::size_t limit) {
+    const Timestamp now = actions_->clock().now();
+    std::optional<CachedRecipients> cached;
+    {
+        std::lock_guard guard(recipientsLock_);
+        cached = recipients_;
+    }
+    if (!cached || now.milliseconds >= cached->loadedAt.milliseconds + recipientCacheLifetimeMilliseconds) {
+        std::optional<RecipientIndex> loaded;
+        try {
+            loaded = co_await store_.read([](Connection& db) { return RecipientIndex::load(db); });
+        } catch (const std::exception&) {
+            loaded.reset();
+        }
+        CachedRecipients fresh{.index = loaded ? std::move(*loaded) : cached ? std::move(cached->index)
+                                                                             : RecipientIndex{},
+                               .loadedAt = now};
+        {
+            std::lock_guard guard(recipientsLock_);
+            recipients_ = fresh;
+        }
+        cached = std::move(fresh);
+    }
+    co_return cached->index.suggestions(typed, now, limit, excluding);
+}
+
 asio::awaitable<std::vector<SendAsAddress>> MailComposer::senders() {
     co_return co_await store_.read(
         [](Connection& db) { return SendAsStore::addresses(db, std::nullopt); });

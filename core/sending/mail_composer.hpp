@@ -1,6 +1,8 @@
 #pragma once
 #include <asio/awaitable.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "core/sending/draft_files.hpp"
 #include "core/sending/draft_intent.hpp"
 #include "core/sending/queued_mail.hpp"
+#include "core/sending/recipient_index.hpp"
 #include "core/sending/send_friction.hpp"
 #include "core/sending/send_limits.hpp"
 #include "core/sending/send_receipt.hpp"
@@ -35,9 +38,9 @@ using AttachmentFetcher =
 
 // The composer's back end over one mail database, for every account in it: opens drafts for each
 // intent with recipients, subject, sending address, signature and copied attachments filled in,
-// keeps the drafts and their files, runs the send checks and hands sends to MailActions. Shared by
-// its users; any thread may call it. Its only mutable state is the fetcher, behind a lock held to
-// read or replace it.
+// keeps the drafts and their files, runs the send checks, suggests recipients and hands sends to
+// MailActions. Shared by its users; any thread may call it. Its only mutable state is the cached
+// recipient index and the fetcher, each behind a lock held only to read or replace it.
 class MailComposer final {
 public:
     MailComposer(Store store, std::shared_ptr<MailActions> actions, DraftFiles files,
@@ -84,6 +87,14 @@ public:
                                                                           std::optional<std::string> messageID);
     [[nodiscard]] std::vector<SendFriction> friction(const Draft& draft) const;
 
+    // The best `limit` correspondents for the typed text, leaving out `excluding`, from an index
+    // loaded at most once per `recipientCacheLifetime`. A failed load keeps the index held before
+    // (or an empty one) for as long, so it is not tried on every key press. Never fails.
+    [[nodiscard]] asio::awaitable<std::vector<MailAddress>> suggestions(std::string typed,
+                                                                       std::set<std::string> excluding,
+                                                                       std::size_t limit);
+    static constexpr std::int64_t recipientCacheLifetimeMilliseconds = 300'000;
+
     // Every account's verified send-as addresses; once and after every change of them.
     [[nodiscard]] asio::awaitable<std::vector<SendAsAddress>> senders();
     [[nodiscard]] AsyncStream<std::vector<SendAsAddress>> observeSenders() const;
@@ -114,6 +125,12 @@ private:
     const std::shared_ptr<SignatureProviding> signatures_;
     const TimeZone timeZone_;
 
+    struct CachedRecipients {
+        RecipientIndex index;
+        Timestamp loadedAt;
+    };
+    mutable std::mutex recipientsLock_;  // guards recipients_ only; never held across a wait
+    std::optional<CachedRecipients> recipients_;
     mutable std::mutex fetcherLock_;  // guards fetcher_ only; never held across a wait
     std::optional<AttachmentFetcher> fetcher_;
 };

@@ -448,6 +448,50 @@ TEST_F(MailComposerTest, QuotedSenderNamesTheParentsSender) {
     EXPECT_EQ(composerRun(composer.quotedSender("a1", "none", std::nullopt)), std::nullopt);
 }
 
+TEST_F(MailComposerTest, SuggestionsComeFromAnIndexLoadedOncePerFiveMinutes) {
+    const auto storeMail = [this](const std::string& id, const std::string& name, const std::string& email) {
+        write([&](Connection& db) {
+            MailRecords::insert(db, Message{.accountID = "a1", .id = id, .threadID = "t-" + id,
+                                            .from = MailAddress{name, email},
+                                            .to = {{std::nullopt, "ann@example.com"}}, .date = kComposerNow});
+        });
+    };
+    const auto suggested = [this](const std::string& typed) {
+        std::vector<std::string> emails;
+        for (const MailAddress& address : composerRun(composer.suggestions(typed, {}, 5))) {
+            emails.push_back(address.email);
+        }
+        return emails;
+    };
+    storeMail("m1", "Lena Müller", "lena@example.net");
+    EXPECT_EQ(suggested("mü"), (std::vector<std::string>{"lena@example.net"}));
+    EXPECT_TRUE(composerRun(composer.suggestions("mu", {"LENA@example.net"}, 5)).empty());
+
+    // A correspondent stored after the load is seen only once the index is 300 s old.
+    storeMail("m2", "Lars Müller", "lars@example.net");
+    struct Case {
+        std::int64_t afterLoad;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {299'999, {"lena@example.net"}},
+        {300'000, {"lars@example.net", "lena@example.net"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.afterLoad);
+        nowMilliseconds = kComposerNow.milliseconds + c.afterLoad;
+        EXPECT_EQ(suggested("mül"), c.expected);
+    }
+
+    // A load that fails keeps the index held before; without one the answer is empty.
+    write([](Connection& db) { db.execute("DROP TABLE message"); });
+    nowMilliseconds += 300'000;
+    EXPECT_EQ(suggested("l"), (std::vector<std::string>{"lars@example.net", "lena@example.net"}));
+    MailComposer fresh{store, actions, DraftFiles(draftsRoot), signatures, SendLimits::gmail,
+                       TimeZone::fixed(std::chrono::seconds(0))};
+    EXPECT_TRUE(composerRun(fresh.suggestions("l", {}, 5)).empty());
+}
+
 TEST_F(MailComposerTest, SendersListsEveryAccountsVerifiedAddresses) {
     const std::vector<SendAsAddress> listed = composerRun(composer.senders());
     ASSERT_EQ(listed.size(), 2u);
