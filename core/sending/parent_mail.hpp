@@ -10,6 +10,8 @@
 
 namespace velmo {
 
+struct MessageBody;
+
 // The message being replied to or forwarded, as the reply rules read it.
 struct ParentMail {
     std::optional<MailAddress> from{};
@@ -26,6 +28,10 @@ struct ParentMail {
 
     bool operator==(const ParentMail&) const = default;
 };
+
+// A stored body as plain text: its text part unless that is blank (the untrimmed text is kept),
+// else its HTML made plain, else the text part as it is; empty without a body.
+[[nodiscard]] std::string storedBodyText(const std::optional<MessageBody>& body);
 
 }  // namespace velmo
 

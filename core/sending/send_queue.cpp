@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/content/html_plain_text.hpp"
 #include "core/content/mime_decoding.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/sending/draft_files.hpp"
@@ -89,13 +88,6 @@ void clearSendQueueFailures(Connection& db, const std::string& draftID) {
         const std::optional<SendPayload> payload = sendPayload(row);
         if (payload && payload->draft.id == draftID) deleteSendQueueRow(db, row.id);
     }
-}
-
-std::string sendQueueBody(const std::optional<MessageBody>& body) {
-    if (!body) return {};
-    if (body->text && !trimWhitespaceAndNewlines(*body->text).empty()) return *body->text;
-    if (body->html) return plainText(*body->html);
-    return body->text.value_or(std::string());
 }
 
 QueuedMail::Phase sendQueuePhase(const PendingAction& row, const SendPayload& payload) {
@@ -377,7 +369,7 @@ std::optional<ParentMail> loadParentMail(Connection& db, std::string_view accoun
                       .cc = parent->cc,
                       .date = parent->date,
                       .subject = thread && thread->subject ? *thread->subject : std::string(),
-                      .text = sendQueueBody(MessageBody::fetchOne(db, accountID, parent->id)),
+                      .text = storedBodyText(MessageBody::fetchOne(db, accountID, parent->id)),
                       .messageID = parent->header("Message-ID"),
                       .references = parent->header("References"),
                       .inReplyTo = parent->header("In-Reply-To"),
