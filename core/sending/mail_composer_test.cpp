@@ -386,7 +386,7 @@ TEST_F(MailComposerTest, SweepKeepsTheFoldersOfDraftsAndOfSendsNotYetDone) {
     composerWriteFile(draftsRoot / "ORPHAN" / "file.txt", "text");
     composerWriteFile(draftsRoot / "stray.txt", "text");
     // An entry whose name cleans to a kept draft's folder name goes itself, not that folder.
-    composerWriteFile(draftsRoot / (kept.id + ".old") / "file.txt", "text");
+    composerWriteFile(draftsRoot / (kept.id + "~") / "file.txt", "text");
 
     composerRun(composer.sweepFiles());
     EXPECT_EQ(composerFolderNames(draftsRoot), (std::vector<std::string>{std::min(kept.id, queued.id),
