@@ -8,6 +8,7 @@
 
 #include "core/sending/mail_actions.hpp"
 #include "core/sending/reply_rules.hpp"
+#include "core/sending/send_again.hpp"
 #include "core/sending/send_as_rules.hpp"
 #include "core/sending/send_as_store.hpp"
 #include "core/sending/send_checks.hpp"
@@ -33,6 +34,7 @@ constexpr std::string_view kComposerEarlierDraft =
 constexpr std::string_view kComposerAllDrafts = "SELECT * FROM draft ORDER BY updated_at DESC";
 constexpr std::string_view kComposerDraftIDs = "SELECT id FROM draft";
 constexpr std::string_view kComposerDeleteDraft = "DELETE FROM draft WHERE id = :id";
+constexpr std::string_view kComposerAccountEmails = "SELECT email FROM account";
 
 // The intent's thread and message; absent for new mail.
 struct ComposerIntentTarget {
@@ -152,6 +154,30 @@ Draft composerDraftForIntent(Connection& db, const std::string& accountID, const
     return draft;
 }
 
+struct ComposerSentAgain {
+    Draft draft;
+    std::vector<SendAgain::CarriedFile> files;
+};
+
+// One write: the new draft made from the user's own sent mail, and the files to copy into it.
+ComposerSentAgain composerSendAgain(Connection& db, const std::string& accountID, const std::string& draftID,
+                                    Timestamp now, bool requestsReadReceipt, const DraftIntent::SendAgain& source) {
+    const std::optional<Account> account = MailRecords::fetchByKey<Account>(db, {accountID});
+    if (!account) throw SendError::accountMissing();
+    // The accounts' own addresses; send-as aliases are not counted here.
+    std::set<std::string> ownAddresses;
+    db.forEachRow(kComposerAccountEmails, {}, [&ownAddresses](const Row& row) {
+        if (const std::optional<std::string> email = row.optionalText(0)) ownAddresses.insert(lowercased(*email));
+    });
+    ownAddresses.insert(lowercased(account->email));
+    Draft draft{.id = draftID, .accountID = accountID, .updatedAt = now, .requestsReadReceipt = requestsReadReceipt};
+    if (!SendAgain::fill(draft, db, accountID, source.threadID, source.message, ownAddresses)) {
+        throw SendError::sourceMissing();
+    }
+    MailRecords::insert(db, draft);
+    return {std::move(draft), SendAgain::attachments(db, accountID, source.threadID, source.message, ownAddresses)};
+}
+
 }  // namespace
 
 MailComposer::MailComposer(Store store, std::shared_ptr<MailActions> actions, DraftFiles files,
@@ -176,7 +202,9 @@ std::optional<AttachmentFetcher> MailComposer::currentFetcher() const {
 }
 
 asio::awaitable<Draft> MailComposer::draft(DraftIntent intent, std::string accountID) {
-    if (std::holds_alternative<DraftIntent::SendAgain>(intent.value)) throw SendError::sourceMissing();
+    if (const auto* source = std::get_if<DraftIntent::SendAgain>(&intent.value)) {
+        co_return co_await sendAgain(*source, std::move(accountID));
+    }
     const std::vector<SendAsAddress> senders =
         co_await store_.read([&accountID](Connection& db) { return SendAsStore::addresses(db, accountID); });
     ComposerSignatures signatures;
@@ -195,6 +223,33 @@ asio::awaitable<Draft> MailComposer::draft(DraftIntent intent, std::string accou
         co_return co_await takeOverAttachments(std::move(opened));
     }
     co_return opened;
+}
+
+asio::awaitable<Draft> MailComposer::sendAgain(DraftIntent::SendAgain source, std::string accountID) {
+    const Timestamp now = actions_->clock().now();
+    const bool requestsReadReceipt = co_await signatures_->requestsReadReceiptByDefault();
+    const std::string draftID = randomUpperCaseUUID();
+    ComposerSentAgain made = co_await store_.write([&](Connection& db) {
+        return composerSendAgain(db, accountID, draftID, now, requestsReadReceipt, source);
+    });
+
+    std::vector<std::string> copied;
+    for (const SendAgain::CarriedFile& file : made.files) {
+        try {
+            copied.push_back(files_.add(file.path, file.filename, draftID).path);
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    if (copied.empty()) co_return made.draft;
+
+    co_return co_await store_.write([&](Connection& db) {
+        std::optional<Draft> stored = MailRecords::fetchByKey<Draft>(db, {draftID});
+        if (!stored) return made.draft;
+        stored->attachments = copied;
+        MailRecords::update(db, *stored);
+        return std::move(*stored);
+    });
 }
 
 asio::awaitable<Draft> MailComposer::takeOverAttachments(Draft draft) {

@@ -55,8 +55,10 @@ public:
     void useAttachmentFetcher(std::optional<AttachmentFetcher> fetcher);
 
     // Opens the draft for the intent. A reply and a reply-all of one thread share its reply draft
-    // and a forward has its own, both found again while they exist; new mail always gets a new
-    // one. Throws SendError::accountMissing, writing nothing, when the account is gone.
+    // and a forward has its own, both found again while they exist; new mail, and mail sent
+    // again, always gets a new one. Throws SendError::accountMissing, writing nothing, when the
+    // account is gone, and SendError::sourceMissing when there is nothing of the user's to send
+    // again.
     [[nodiscard]] asio::awaitable<Draft> draft(DraftIntent intent, std::string accountID);
     // Inserts the draft, or replaces the row with its id, stamped now.
     [[nodiscard]] asio::awaitable<void> save(Draft draft);
@@ -114,6 +116,8 @@ public:
     [[nodiscard]] AsyncStream<std::vector<QueuedMail>> observeQueuedMail() const;
 
 private:
+    // A new draft from the user's own sent mail in the thread, with copies of its files.
+    [[nodiscard]] asio::awaitable<Draft> sendAgain(DraftIntent::SendAgain source, std::string accountID);
     // Copies the attachments of the message the new forward answers into its folder.
     [[nodiscard]] asio::awaitable<Draft> takeOverAttachments(Draft draft);
     [[nodiscard]] std::optional<AttachmentFetcher> currentFetcher() const;

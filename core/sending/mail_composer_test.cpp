@@ -290,6 +290,46 @@ TEST_F(MailComposerTest, ForwardCopiesAttachmentsOnDiskOrFetchedOnceAndNeverInli
     EXPECT_TRUE(open({DraftIntent::Forward{"t3", std::nullopt}}).attachments.empty());
 }
 
+TEST_F(MailComposerTest, SendAgainMakesANewMailFromTheUsersSentMessageWithItsFiles) {
+    composerWriteFile(root / "attachments" / "agenda.pdf", "agenda");
+    storeThread("t1");
+    write([this](Connection& db) {
+        MailRecords::insert(db, Message{.accountID = "a1", .id = "t1-m2", .threadID = "t1",
+                                        .from = MailAddress{"Ann", "ann@example.com"},
+                                        .to = {{"Bob", "bob@example.net"}}, .date = Timestamp{2'000},
+                                        .labelIDs = {"SENT"}});
+        MailRecords::insert(db, MessageBody{.accountID = "a1", .messageID = "t1-m2", .text = "Agenda attached."});
+        MailRecords::insert(db, Attachment{.accountID = "a1", .messageID = "t1-m2", .attachmentID = "att1",
+                                           .filename = "agenda.pdf",
+                                           .localPath = (root / "attachments" / "agenda.pdf").string()});
+        MailRecords::insert(db, Attachment{.accountID = "a1", .messageID = "t1-m2", .attachmentID = "att2",
+                                           .filename = "later.pdf"});
+    });
+    signatures->readReceipt = true;
+
+    const Draft again = open({DraftIntent::SendAgain{"t1", std::nullopt}});
+    EXPECT_EQ(again.kind, DraftKind::new_);
+    EXPECT_FALSE(again.threadID.has_value());
+    EXPECT_EQ(again.to, (std::vector<MailAddress>{{"Bob", "bob@example.net"}}));
+    EXPECT_EQ(again.subject, "Plans");
+    EXPECT_TRUE(again.requestsReadReceipt);
+    EXPECT_EQ(again.updatedAt, kComposerNow);
+    EXPECT_EQ(composer.attachments(again), (std::vector<DraftFile>{{(draftsRoot / again.id / "agenda.pdf").string(),
+                                                                    "agenda.pdf", 6}}));
+    EXPECT_EQ(stored(again.id), again);
+    // Each time a new mail.
+    EXPECT_NE(open({DraftIntent::SendAgain{"t1", "t1-m2"}}).id, again.id);
+
+    storeThread("t2");
+    try {
+        open({DraftIntent::SendAgain{"t2", std::nullopt}});
+        FAIL() << "sent again a thread without mail of the user";
+    } catch (const SendError& error) {
+        EXPECT_EQ(error.which(), SendError::Case::sourceMissing);
+    }
+    EXPECT_EQ(composerRun(composer.drafts()).size(), 2u);
+}
+
 TEST_F(MailComposerTest, EditsStampTheClockAndKeepTheirOrder) {
     const Draft draft = open({DraftIntent::New{}});
     nowMilliseconds += 5'000;
