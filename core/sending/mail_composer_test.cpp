@@ -532,11 +532,27 @@ TEST_F(MailComposerTest, SuggestionsComeFromAnIndexLoadedOncePerFiveMinutes) {
     EXPECT_TRUE(composerRun(fresh.suggestions("l", {}, 5)).empty());
 }
 
-TEST_F(MailComposerTest, SendersListsEveryAccountsVerifiedAddresses) {
-    const std::vector<SendAsAddress> listed = composerRun(composer.senders());
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0].email, "ann@example.com");
-    EXPECT_EQ(listed[1].email, "Sales@Example.com");
+TEST_F(MailComposerTest, SendersListsEveryAccountsVerifiedAddressesOnceAndAfterChanges) {
+    const auto emails = [](const std::optional<std::vector<SendAsAddress>>& list) {
+        std::vector<std::string> listed;
+        for (const SendAsAddress& address : list.value_or(std::vector<SendAsAddress>{})) {
+            listed.push_back(address.email);
+        }
+        return listed;
+    };
+    EXPECT_EQ(emails(composerRun(composer.senders())),
+              (std::vector<std::string>{"ann@example.com", "Sales@Example.com"}));
+
+    AsyncStream<std::vector<SendAsAddress>> observed = composer.observeSenders();
+    EXPECT_EQ(emails(composerRun(observed.next())), (std::vector<std::string>{"ann@example.com", "Sales@Example.com"}));
+    addAccount("a2", "bob@example.com");
+    write([](Connection& db) {
+        SendAsStore::replace(db, "a2",
+                             {SendAsAddress{.accountID = "a2", .email = "bob@example.com", .isVerified = true},
+                              SendAsAddress{.accountID = "a2", .email = "unverified@example.com"}});
+    });
+    EXPECT_EQ(emails(composerRun(observed.next())),
+              (std::vector<std::string>{"ann@example.com", "Sales@Example.com", "bob@example.com"}));
 }
 
 }  // namespace
