@@ -149,6 +149,17 @@ std::string InMemoryGmail::addUserLabel(std::string name) {
     return withState([&name](State& state) { return state.addUserLabel(std::move(name)); });
 }
 
+bool InMemoryGmail::deleteMessageElsewhere(const std::string& messageID) {
+    return withState([&messageID](State& state) { return state.deleteMessage(messageID); });
+}
+
+void InMemoryGmail::forgetHistory() {
+    withState([](State& state) {
+        state.history.clear();
+        state.historyKeptFrom = state.historyID;
+    });
+}
+
 void InMemoryGmail::setOutage(std::optional<Outage> outage) {
     withState([&outage](State& state) { state.outage = std::move(outage); });
 }

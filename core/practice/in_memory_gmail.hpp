@@ -46,8 +46,8 @@ class Resumer;
 // the request alone, never from In-Reply-To or References; a sent message gets only "SENT", also
 // when it is addressed to the account itself, where Gmail would put it in the inbox as well;
 // `send` reads the raw message's headers without MIME decoding; a message asked for in format
-// "raw" comes without raw content; history never expires, so `history` never fails with
-// historyTooOld and answers in one page.
+// "raw" comes without raw content; history expires only when the harness forgets it, and
+// `history` answers in one page.
 class InMemoryGmail final : public GmailAPI {
 public:
     struct File {
@@ -106,7 +106,12 @@ public:
         std::vector<std::string> current;
         bool operator==(const LabelsRemoved&) const = default;
     };
-    using Event = std::variant<MessageAdded, LabelsAdded, LabelsRemoved>;
+    struct MessageDeleted {
+        std::string messageID;
+        std::string threadID;
+        bool operator==(const MessageDeleted&) const = default;
+    };
+    using Event = std::variant<MessageAdded, LabelsAdded, LabelsRemoved, MessageDeleted>;
 
     struct HistoryEntry {
         std::uint64_t id = 0;
@@ -156,6 +161,7 @@ public:
         std::vector<StoredLabel> labels = systemLabels();          // in creation order
         std::vector<HistoryEntry> history;                         // ascending ids
         std::uint64_t historyID = 1000;                            // the id of the last change
+        std::uint64_t historyKeptFrom = 0;  // the oldest start id `history` still answers
         std::int64_t nextLabel = 1;
         std::optional<Outage> outage;
         bool isHeld = false;
@@ -170,6 +176,9 @@ public:
 
         // Stores the message under the next history id, recording an `added` event when asked.
         void insert(Message message, bool recordHistory);
+        // Removes the message for good, recording a `deleted` event; a thread left without
+        // messages is gone. False for an unknown id.
+        bool deleteMessage(const std::string& messageID);
         // Adds and removes labels on every stored message of the thread, recording per message
         // the addition and then the removal, each only when it changed something. An unknown
         // thread changes nothing.
@@ -184,8 +193,9 @@ public:
                                                                      std::int64_t nowMillis) const;
         // Absent when the page token is invalid.
         [[nodiscard]] std::optional<nlohmann::json> messagePageObject(const GmailListQuery& query) const;
-        // Every record after `startID`, in one page; no start id is too old.
-        [[nodiscard]] nlohmann::json historyObject(std::uint64_t startID) const;
+        // Every record after `startID`, in one page; absent when `startID` is older than
+        // `historyKeptFrom`, as Gmail answers a start id whose history it no longer keeps.
+        [[nodiscard]] std::optional<nlohmann::json> historyObject(std::uint64_t startID) const;
         // The thread with its messages oldest first, in `format` ("minimal", "metadata", "full");
         // absent for an unknown thread.
         [[nodiscard]] std::optional<nlohmann::json> threadObject(std::string_view threadID,
@@ -258,6 +268,11 @@ public:
     void modifyThreadElsewhere(const std::string& threadID, const std::vector<std::string>& add,
                                const std::vector<std::string>& remove);
     std::string addUserLabel(std::string name);
+    // A message deleted for good as if on another device, recorded in the history.
+    bool deleteMessageElsewhere(const std::string& messageID);
+    // Gmail no longer keeps the history recorded so far: a start id older than the current
+    // history id fails with historyTooOld.
+    void forgetHistory();
     void setOutage(std::optional<Outage> outage);
     void hold();
     // Lets every held request go on, in the order they arrived.
@@ -340,7 +355,8 @@ public:
                                           GmailPriority priority) override;
     asio::awaitable<std::string> attachment(std::string messageID, std::string attachmentID,
                                             GmailPriority priority) override;
-    // A start id that is not an unsigned 64-bit decimal fails with api 400 "invalidArgument".
+    // A start id that is not an unsigned 64-bit decimal fails with api 400 "invalidArgument", one
+    // older than the kept history with historyTooOld.
     asio::awaitable<GmailHistoryPage> history(std::string startHistoryID, std::optional<std::string> pageToken,
                                               GmailPriority priority) override;
     // The current history id, expiring seven days from the clock's time; nothing is stored.

@@ -309,8 +309,13 @@ asio::awaitable<GmailHistoryPage> InMemoryGmail::history(std::string startHistor
     co_await enter("history");
     const auto start = parsedHistoryID(startHistoryID);
     if (!start) throw invalidArgument();
-    const auto data = withState([&start](const State& state) { return jsonData(state.historyObject(*start)); });
-    co_return decodeWireRecord<GmailHistoryPage>(data);
+    const auto data = withState([&start](const State& state) -> std::optional<std::string> {
+        const auto object = state.historyObject(*start);
+        if (!object) return std::nullopt;
+        return jsonData(*object);
+    });
+    if (!data) throw GmailError::historyTooOld();
+    co_return decodeWireRecord<GmailHistoryPage>(*data);
 }
 
 asio::awaitable<GmailWatchResponse> InMemoryGmail::watch(std::string, std::vector<std::string>, GmailPriority) {

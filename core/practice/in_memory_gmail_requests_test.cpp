@@ -234,6 +234,22 @@ TEST(InMemoryGmailRequests, ReadsHistoryFromAnyUnsignedStartID) {
     }
 }
 
+TEST(InMemoryGmailRequests, ForgottenHistoryAnswersOnlyFromTheCurrentIDOn) {
+    Service service;
+    service.gmail.deliver(detail::fixtureMessage("m4", "t3"));
+    service.gmail.forgetHistory();
+    try {
+        service.run(service.api.history("1003", std::nullopt));
+        ADD_FAILURE() << "an expired start id was answered";
+    } catch (const GmailError& error) {
+        EXPECT_EQ(error, GmailError::historyTooOld());
+    }
+    service.gmail.deliver(detail::fixtureMessage("m5", "t3"));
+    const GmailHistoryPage page = service.run(service.api.history("1004", std::nullopt));
+    ASSERT_EQ(page.history.value_or(std::vector<GmailHistoryRecord>{}).size(), 1u);
+    EXPECT_EQ(page.history->front().id, "1005");
+}
+
 TEST(InMemoryGmailRequests, RefusedBodiesFailEveryEntryOfAFullBatchOnly) {
     Service service;
     service.gmail.setBodyBehaviour(std::nullopt, true);

@@ -114,6 +114,24 @@ void InMemoryGmail::State::changeLabels(const std::string& threadID, const Label
     }
 }
 
+bool InMemoryGmail::State::deleteMessage(const std::string& messageID) {
+    const auto stored = messages.find(messageID);
+    if (stored == messages.end()) return false;
+    const std::string threadID = stored->second.threadID;
+    messages.erase(stored);
+    ++historyID;
+    history.push_back({historyID, MessageDeleted{messageID, threadID}});
+    auto& ids = threads[threadID];
+    std::erase(ids, messageID);
+    if (ids.empty()) {
+        threads.erase(threadID);
+        threadHistory.erase(threadID);
+    } else {
+        threadHistory[threadID] = historyID;
+    }
+    return true;
+}
+
 std::string InMemoryGmail::State::addUserLabel(std::string name) {
     std::string id = "Label_" + std::to_string(nextLabel++);
     labels.push_back({id, std::move(name), "user"});
@@ -205,7 +223,8 @@ std::optional<json> InMemoryGmail::State::messagePageObject(const GmailListQuery
     return object;
 }
 
-json InMemoryGmail::State::historyObject(std::uint64_t startID) const {
+std::optional<json> InMemoryGmail::State::historyObject(std::uint64_t startID) const {
+    if (startID < historyKeptFrom) return std::nullopt;
     json records = json::array();
     for (const auto& [id, event] : history) {
         if (id <= startID) continue;
@@ -217,6 +236,9 @@ json InMemoryGmail::State::historyObject(std::uint64_t startID) const {
             record["labelsAdded"] = json::array(
                 {{{"message", messageRef(labelled->messageID, labelled->threadID, labelled->current)},
                   {"labelIds", labelled->labelIDs}}});
+        } else if (const auto* deleted = std::get_if<MessageDeleted>(&event)) {
+            record["messagesDeleted"] =
+                json::array({{{"message", {{"id", deleted->messageID}, {"threadId", deleted->threadID}}}}});
         } else {
             const auto& unlabelled = std::get<LabelsRemoved>(event);
             record["labelsRemoved"] = json::array(

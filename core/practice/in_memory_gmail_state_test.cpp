@@ -117,7 +117,7 @@ TEST(InMemoryGmailState, LoadingRecordsNoEventsAndADeliveryRecordsTheNextID) {
     EXPECT_EQ(state.historyID, 1041u);
     EXPECT_EQ(inMemoryGmailStateRead<GmailProfile>(state.profileObject("a@example.com")).historyId, "1041");
 
-    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(1040));
+    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(*state.historyObject(1040));
     ASSERT_TRUE(inMemoryGmailStatePage.history.has_value());
     ASSERT_EQ(inMemoryGmailStatePage.history->size(), 1u);
     const GmailHistoryRecord& record = inMemoryGmailStatePage.history->front();
@@ -128,14 +128,14 @@ TEST(InMemoryGmailState, LoadingRecordsNoEventsAndADeliveryRecordsTheNextID) {
     EXPECT_EQ(inMemoryGmailStatePage.historyId, "1041");
 
     EXPECT_EQ(state.historyObject(1041), (json{{"historyId", "1041"}}));
-    EXPECT_EQ(inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(0)).history->size(), 1u);
+    EXPECT_EQ(inMemoryGmailStateRead<GmailHistoryPage>(*state.historyObject(0)).history->size(), 1u);
 }
 
 TEST(InMemoryGmailState, LabelChangesRecordTheAdditionThenTheRemovalOfEachMessage) {
     InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t", {"INBOX", "UNREAD"}), inMemoryGmailStateMessage("m2", "t", {"INBOX"})});
     state.changeLabels("t", {"STARRED", "UNREAD"}, {"INBOX"});
 
-    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(1002));
+    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(*state.historyObject(1002));
     ASSERT_TRUE(inMemoryGmailStatePage.history.has_value());
     struct Seen {
         std::string id, kind, messageID;
@@ -156,6 +156,23 @@ TEST(InMemoryGmailState, LabelChangesRecordTheAdditionThenTheRemovalOfEachMessag
                         {"1006", "removed", "m2", {"INBOX"}, {"STARRED", "UNREAD"}},
                     }));
     EXPECT_EQ(threadHistoryID(state, "t"), "1006");
+}
+
+TEST(InMemoryGmailState, ADeletionIsRecordedAndTheLastMessageTakesItsThreadAlong) {
+    InMemoryGmailStateState state = loaded({inMemoryGmailStateMessage("m1", "t", {"INBOX"}), inMemoryGmailStateMessage("m2", "t", {"INBOX"}),
+                                            inMemoryGmailStateMessage("m3", "u", {"INBOX"})});
+    EXPECT_TRUE(state.deleteMessage("m1"));
+    EXPECT_TRUE(state.deleteMessage("m3"));
+    EXPECT_FALSE(state.deleteMessage("m3"));
+    EXPECT_EQ(state.threads, (std::map<std::string, InMemoryGmailStateStrings>{{"t", {"m2"}}}));
+    EXPECT_EQ(threadHistoryID(state, "t"), "1004");
+    EXPECT_FALSE(state.threadObject("u", "minimal").has_value());
+
+    const auto page = inMemoryGmailStateRead<GmailHistoryPage>(*state.historyObject(1003));
+    ASSERT_TRUE(page.history.has_value());
+    std::vector<GmailMessageRef> deleted;
+    for (const auto& record : *page.history) deleted.push_back(record.messagesDeleted.value().front().message);
+    EXPECT_EQ(deleted, (std::vector<GmailMessageRef>{{"m1", "t", std::nullopt}, {"m3", "u", std::nullopt}}));
 }
 
 TEST(InMemoryGmailState, AChangeThatChangesNothingRecordsNothing) {
@@ -351,7 +368,7 @@ TEST(InMemoryGmailState, DeletingALabelTakesItOffEveryMessageInTheHistory) {
 
     EXPECT_TRUE(state.deleteLabel(trips));
     EXPECT_FALSE(state.deleteLabel(trips));
-    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(state.historyObject(before));
+    const auto inMemoryGmailStatePage = inMemoryGmailStateRead<GmailHistoryPage>(*state.historyObject(before));
     ASSERT_EQ(inMemoryGmailStatePage.history->size(), 1u);
     EXPECT_EQ(inMemoryGmailStatePage.history->front().labelsRemoved->front().message, (GmailMessageRef{"m1", "t1", InMemoryGmailStateStrings{"INBOX"}}));
     EXPECT_EQ(state.messages.at("m2").labelIDs, (InMemoryGmailStateStrings{"INBOX"}));

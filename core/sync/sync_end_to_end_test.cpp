@@ -1,0 +1,129 @@
+// One account synced whole from the in-memory Gmail into a store on a SQLite file: the first
+// pass, the walk of older mail, the bodies, changes made in Gmail and the delta pass, then a
+// history Gmail forgot and the resync. After each step both sides are read and compared.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/gmail/gmail_quota.hpp"
+#include "core/practice/in_memory_gmail.hpp"
+#include "core/store/account.hpp"
+#include "core/store/mail_records.hpp"
+#include "core/store/store.hpp"
+#include "core/sync/body_loader.hpp"
+#include "core/sync/detail/mailbox_agreement.hpp"
+#include "core/sync/sync_engine.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/connection.hpp"
+
+namespace velmo {
+namespace {
+
+const std::string kEndToEndAccount = "e2e00000-0000-4000-8000-000000000075";
+constexpr const char* kEndToEndEmail = "ann@example.com";
+
+class SyncEndToEndTest : public ::testing::Test {
+protected:
+    SyncEndToEndTest() {
+        write("INSERT INTO account (id, email, sync_state) VALUES ('" + kEndToEndAccount + "', '" +
+              std::string(kEndToEndEmail) + "', 'idle')");
+        // A space whose domain rule some of the sample's senders meet.
+        write("INSERT INTO space (id, name, icon, sort_order) VALUES ('space-org', 'Org', 'star', 0)");
+        write("INSERT INTO space_rule (space_id, kind, value) VALUES ('space-org', 'domain', 'example.org')");
+        SyncEngine::Work work;
+        SyncEngine::installPasses(work);
+        BodyLoader::install(loader, work);
+        engine = SyncEngine::make(AsyncRuntime::shared().workers(), kEndToEndAccount, store, gmail,
+                                  GmailQuota::standard(), SyncConfiguration::standard(attachments.path()), work);
+    }
+    ~SyncEndToEndTest() override { engine.reset(); }
+
+    void write(const std::string& sql) {
+        blockOn(AsyncRuntime::shared().workers(), store.writer()->writeWork([sql](Connection& db) { db.execute(sql); }));
+    }
+    Account account() {
+        return store.readSync([](Connection& db) { return *MailRecords::fetchByKey<Account>(db, {kEndToEndAccount}); });
+    }
+    std::vector<std::string> texts(const std::string& sql) {
+        return store.readSync([&sql](Connection& db) {
+            return db.fetchAll(sql, {}, [](const Row& row) { return row.optionalText(0).value_or("NULL"); });
+        });
+    }
+    SyncReport run(asio::awaitable<SyncReport> pass) { return blockOn(AsyncRuntime::shared().workers(), std::move(pass)); }
+    void walkOlderMail() { (void)blockOn(AsyncRuntime::shared().workers(), engine->backfill(0, true)); }
+    // Every stored thread's bodies, in one load.
+    void loadAllBodies() {
+        const std::vector<std::string> threadIDs = texts("SELECT id FROM thread ORDER BY id");
+        auto step = [this, threadIDs, account = account()] {
+            return loader->loadBodies(*engine, threadIDs, account, true, SyncPriority::userInitiated);
+        };
+        (void)blockOn(AsyncRuntime::shared().workers(), engine->guardStep(std::move(step)));
+    }
+    std::vector<std::string> differences() {
+        const detail::MailboxSnapshot mailbox = detail::MailboxSnapshot::of(*gmail);
+        return store.readSync([&mailbox](Connection& db) {
+            return detail::MailboxAgreement::differences(mailbox, db, kEndToEndAccount);
+        });
+    }
+
+    TemporaryDirectory folder;
+    TemporaryDirectory attachments;
+    Store store{(folder.path() / "mail.sqlite").string()};
+    std::shared_ptr<InMemoryGmail> gmail = std::make_shared<InMemoryGmail>(
+        InMemoryGmail::sampleMailbox(kEndToEndEmail, 40, std::chrono::system_clock::now()));
+    std::shared_ptr<BodyLoader> loader = std::make_shared<BodyLoader>(SyncConfiguration::standard(std::nullopt).now);
+    std::shared_ptr<SyncEngine> engine;
+};
+
+TEST_F(SyncEndToEndTest, TheStoreAgreesWithGmailAfterEverySyncStep) {
+    const SyncReport initial = run(engine->initialPass(account()));
+    EXPECT_GT(initial.threadsWritten, 0);
+    walkOlderMail();
+    EXPECT_EQ(differences(), std::vector<std::string>{}) << "after the first pass and the walk of older mail";
+
+    loadAllBodies();
+    EXPECT_EQ(texts("SELECT count(*) FROM message WHERE body_state <> 'loaded'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(differences(), std::vector<std::string>{}) << "after the bodies";
+
+    // Arrivals, label changes, an archive, a trashed thread and deletions made elsewhere.
+    const auto now = std::chrono::system_clock::now();
+    gmail->deliver(InMemoryGmail::arrival(kEndToEndEmail, 1, now));
+    gmail->deliver(InMemoryGmail::arrival(kEndToEndEmail, 2, now));
+    InMemoryGmail::Message reply = InMemoryGmail::arrival(kEndToEndEmail, 3, now);
+    reply.id = "sample-0004-m9";
+    reply.threadID = "sample-0004";
+    gmail->deliver(reply);
+    const std::string trips = gmail->addUserLabel("Trips");
+    gmail->modifyThreadElsewhere("sample-0001", {trips, "STARRED"}, {"UNREAD"});
+    gmail->modifyThreadElsewhere("sample-0003", {}, {"INBOX"});
+    gmail->modifyThreadElsewhere("sample-0005", {"TRASH"}, {"INBOX"});
+    ASSERT_TRUE(gmail->deleteMessageElsewhere("sample-0002-m2"));
+    ASSERT_TRUE(gmail->deleteMessageElsewhere("sample-0007-m1"));
+    const SyncReport delta = run(engine->deltaPass(account()));
+    EXPECT_EQ(delta.kind, SyncReport::Kind::delta);
+    EXPECT_EQ(differences(), std::vector<std::string>{}) << "after the delta pass";
+
+    loadAllBodies();
+    EXPECT_EQ(differences(), std::vector<std::string>{}) << "after the new bodies";
+
+    // Gmail forgets the history the account's id points into; the next pass resyncs.
+    gmail->deliver(InMemoryGmail::arrival(kEndToEndEmail, 4, now));
+    gmail->modifyThreadElsewhere("sample-0006", {}, {"INBOX"});
+    ASSERT_TRUE(gmail->deleteMessageElsewhere("sample-0010-m1"));
+    ASSERT_TRUE(gmail->deleteMessageElsewhere("sample-0006-m2"));
+    gmail->forgetHistory();
+    const SyncReport resync = run(engine->deltaPass(account()));
+    EXPECT_EQ(resync.kind, SyncReport::Kind::resync);
+    walkOlderMail();
+    EXPECT_EQ(differences(), std::vector<std::string>{}) << "after the resync and the walk it started again";
+    EXPECT_EQ(account().historyID, gmail->withState([](const InMemoryGmail::State& state) {
+        return std::optional(std::to_string(state.historyID));
+    }));
+}
+
+}  // namespace
+}  // namespace velmo
