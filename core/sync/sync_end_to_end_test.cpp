@@ -1,6 +1,8 @@
-// One account synced whole from the in-memory Gmail into a store on a SQLite file: the first
+// One account synced whole into a store on a SQLite file. From the in-memory Gmail: the first
 // pass, the walk of older mail, the bodies, changes made in Gmail and the delta pass, then a
-// history Gmail forgot and the resync. After each step both sides are read and compared.
+// history Gmail forgot and the resync, both sides read and compared after each step. Over HTTP
+// from the loopback fake Gmail under Google's per-user quota: a large mailbox synced and its
+// bodies loaded without a refusal, each thread and body fetched once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,11 +16,14 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/store.hpp"
 #include "core/sync/body_loader.hpp"
+#include "core/sync/detail/fake_gmail_engine_fixture.hpp"
 #include "core/sync/detail/mailbox_agreement.hpp"
+#include "core/sync/gmail_sync_plan.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/fake-gmail/fake_gmail_quota.hpp"
 
 namespace velmo {
 namespace {
@@ -123,6 +128,68 @@ TEST_F(SyncEndToEndTest, TheStoreAgreesWithGmailAfterEverySyncStep) {
     EXPECT_EQ(account().historyID, gmail->withState([](const InMemoryGmail::State& state) {
         return std::optional(std::to_string(state.historyID));
     }));
+}
+
+constexpr int kHttpSyncThreads = 2003;  // not a whole number of listing pages
+constexpr int kHttpSyncMessages = 5000;
+constexpr const char* kHttpSyncUser = "/gmail/v1/users/me";
+
+std::int64_t httpSyncUnits(const char* method, const std::string& path) {
+    return FakeGmailQuota::units(method, kHttpSyncUser + path);
+}
+
+class SyncOverHttpTest : public detail::FakeGmailEngineFixture {
+protected:
+    SyncOverHttpTest() {
+        server.mailbox().addGenerated(kHttpSyncThreads, kHttpSyncMessages, kNow - 60'000);
+        // The fake's minute runs on the client's clock, which moves only when the client waits.
+        quota = std::make_shared<FakeGmailQuota>(FakeGmailQuota::kUnitsPerUserPerMinute, [clock = clock] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.now());
+        });
+        server.enforceQuota(quota);
+    }
+
+    std::shared_ptr<FakeGmailQuota> quota;
+};
+
+TEST_F(SyncOverHttpTest, ALargeMailboxSyncsAndLoadsItsBodiesWithinTheQuotaFetchingEachOnce) {
+    makeEngine();
+    (void)run(engine->initialPass(account()));
+    const BackfillReport walk = run(engine->backfill(0, true));
+    EXPECT_TRUE(walk.isFinished);
+    EXPECT_EQ(number("SELECT count(*) FROM thread"), kHttpSyncThreads);
+    EXPECT_EQ(number("SELECT count(*) FROM message"), kHttpSyncMessages);
+
+    const auto loader = std::make_shared<BodyLoader>(configuration.now);
+    const std::vector<std::string> threadIDs = texts("SELECT id FROM thread ORDER BY last_date DESC");
+    const Account synced = account();
+    for (std::size_t start = 0; start < threadIDs.size(); start += 100) {
+        const std::vector<std::string> slice(threadIDs.begin() + static_cast<std::ptrdiff_t>(start),
+                                             threadIDs.begin() + static_cast<std::ptrdiff_t>(std::min(start + 100, threadIDs.size())));
+        auto step = [this, loader, slice, synced] {
+            return loader->loadBodies(*engine, slice, synced, false, SyncPriority::background);
+        };
+        (void)run(engine->guardStep(std::move(step)));
+    }
+    EXPECT_EQ(number("SELECT count(*) FROM message WHERE body_state = 'loaded'"), kHttpSyncMessages);
+    EXPECT_EQ(quota->refusals(), 0);
+    EXPECT_LE(quota->busiestMinute(), FakeGmailQuota::kUnitsPerUserPerMinute);
+
+    // What the mailbox's size costs at the fake's prices: the account's profile, labels, send-as
+    // list and inbox count, the "Snoozed" label made; the inbox head listed in one page and the
+    // whole mailbox in pages of the plan's size; every thread once without bodies; then every
+    // body once, a thread of one message by the message, a longer one whole.
+    const GmailSyncPlan plan(GmailQuota::standard(), engine->configuration());
+    const std::int64_t pages = (kHttpSyncThreads + plan.backfillPageSize - 1) / plan.backfillPageSize;
+    std::int64_t expected = httpSyncUnits("GET", "/profile") + httpSyncUnits("GET", "/labels") +
+                            httpSyncUnits("GET", "/settings/sendAs") + httpSyncUnits("GET", "/labels/INBOX") +
+                            httpSyncUnits("POST", "/labels") + (1 + pages) * httpSyncUnits("GET", "/threads");
+    for (const auto& entry : server.mailbox().threadSizes()) {
+        expected += httpSyncUnits("GET", "/threads/" + entry.first);
+        expected += entry.second == 1 ? httpSyncUnits("GET", "/messages/" + entry.first + "-1")
+                                      : httpSyncUnits("GET", "/threads/" + entry.first);
+    }
+    EXPECT_EQ(quota->chargedUnits(), expected);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <set>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -317,6 +319,60 @@ void FakeGmailMailbox::addSample() {
                 .text = "Please find the March invoice below.\r\n",
                 .internalDate = 1741161600000,
                 .attachments = {}});
+}
+
+void FakeGmailMailbox::addGenerated(int threadCount, int messageCount, std::int64_t newestMillis) {
+    static constexpr const char* kGeneratedSenders[] = {"Bea Kim <bea@example.org>", "Cal Ortiz <cal@example.net>",
+                                                        "Dee Park <dee@example.com>", "News <news@list.example.org>"};
+    static constexpr const char* kGeneratedCategories[] = {"CATEGORY_PERSONAL", "CATEGORY_UPDATES"};
+    static constexpr std::int64_t kGeneratedGap = 60'000;
+    if (threadCount < 0 || messageCount < threadCount || (threadCount == 0 && messageCount > 0)) {
+        throw std::invalid_argument("a generated mailbox holds at least one message a thread");
+    }
+    const std::string me = emailAddress();
+    std::lock_guard lock(mutex_);
+    std::int64_t date = newestMillis;
+    for (int thread = 0; thread < threadCount; ++thread) {
+        char id[16];
+        std::snprintf(id, sizeof id, "g%04d", thread);
+        const std::string threadID = id;
+        const std::string sender = kGeneratedSenders[thread % 4];
+        const std::string subject = "Generated thread " + std::to_string(thread);
+        std::vector<std::string> labels{kGeneratedCategories[thread % 2]};
+        if (thread % 5 == 0) labels.emplace_back("INBOX");
+        if (thread % 11 == 0) {
+            if (thread == 0) labels_.push_back({"Label_generated", "Generated", "user"});
+            labels.emplace_back("Label_generated");
+        }
+        const int count = messageCount / threadCount + (thread < messageCount % threadCount ? 1 : 0);
+        // Oldest first, so that history ids follow the dates; `age` 0 is the newest message.
+        for (int age = count - 1; age >= 0; --age) {
+            const int number = count - age;
+            const bool reply = age == 0 && count >= 3 && thread % 3 == 0;
+            std::vector<std::string> messageLabels = labels;
+            if (reply) messageLabels.emplace_back("SENT");
+            if (!reply && age == 0 && thread % 7 == 0) messageLabels.emplace_back("UNREAD");
+            const std::string messageID = threadID + "-" + std::to_string(number);
+            addMessageLocked({.id = messageID,
+                              .threadId = threadID,
+                              .labelIds = std::move(messageLabels),
+                              .headers = {{"From", reply ? me : sender},
+                                          {"To", reply ? sender : me},
+                                          {"Subject", number == 1 ? subject : "Re: " + subject},
+                                          {"Message-ID", "<" + messageID + "@example.org>"}},
+                              .text = "Message " + messageID + " of the generated mailbox.\r\n",
+                              .internalDate = date - age * kGeneratedGap,
+                              .attachments = {}});
+        }
+        date -= count * kGeneratedGap;
+    }
+}
+
+std::map<std::string, int> FakeGmailMailbox::threadSizes() const {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, int> sizes;
+    for (const auto& stored : messages_) ++sizes[stored.message.threadId];
+    return sizes;
 }
 
 void FakeGmailMailbox::addLabel(std::string id, std::string name, std::string type) {

@@ -59,12 +59,23 @@ public:
     // Three inbox threads (one with a reply, one with an attachment), a sent message and a
     // user label "Projects".
     void addSample();
+    // A large mailbox for whole-sync runs: `threadCount` threads "g0000", "g0001", ... holding
+    // `messageCount` messages "g0000-1", ... in all, spread evenly, the first threads taking one
+    // more each until the count is met (fewer messages than threads is refused with
+    // std::invalid_argument). Thread 0 is the newest, its last message at `newestMillis`; messages
+    // are a minute apart. Every fifth thread is in the inbox, every seventh unread, every eleventh
+    // carries the user label "Generated" (id "Label_generated", added with the first thread); the
+    // categories alternate, and a reply from the account closes every third thread of three
+    // messages or more. The same arguments always give the same mailbox.
+    void addGenerated(int threadCount, int messageCount, std::int64_t newestMillis);
     void addLabel(std::string id, std::string name, std::string type = "user");
     void addMessage(FakeGmailMessage message);
 
     [[nodiscard]] std::string emailAddress() const;
     [[nodiscard]] std::string historyId() const;
     [[nodiscard]] std::optional<FakeGmailMessage> message(std::string_view id) const;
+    // The thread ids and their message counts; the whole mailbox as it stands.
+    [[nodiscard]] std::map<std::string, int> threadSizes() const;
     // Gmail keeps history for a limited time; after this, listing from an earlier id answers 404.
     void forgetHistory();
 
