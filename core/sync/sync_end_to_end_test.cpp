@@ -172,6 +172,11 @@ TEST_F(SyncOverHttpTest, ALargeMailboxSyncsAndLoadsItsBodiesWithinTheQuotaFetchi
         (void)run(engine->guardStep(std::move(step)));
     }
     EXPECT_EQ(number("SELECT count(*) FROM message WHERE body_state = 'loaded'"), kHttpSyncMessages);
+    const detail::MailboxSnapshot mailbox = detail::MailboxSnapshot::of(server.mailbox());
+    EXPECT_EQ(store.readSync([&mailbox](Connection& db) {
+        return detail::MailboxAgreement::differences(mailbox, db, std::string(kAccountID));
+    }),
+              std::vector<std::string>{});
     EXPECT_EQ(quota->refusals(), 0);
     EXPECT_LE(quota->busiestMinute(), FakeGmailQuota::kUnitsPerUserPerMinute);
 

@@ -375,6 +375,21 @@ std::map<std::string, int> FakeGmailMailbox::threadSizes() const {
     return sizes;
 }
 
+std::vector<FakeGmailMessage> FakeGmailMailbox::messages() const {
+    std::lock_guard lock(mutex_);
+    std::vector<FakeGmailMessage> all;
+    all.reserve(messages_.size());
+    for (const auto& stored : messages_) all.push_back(stored.message);
+    return all;
+}
+
+std::map<std::string, std::string> FakeGmailMailbox::labelNames() const {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, std::string> names;
+    for (const auto& label : labels_) names.emplace(label.id, label.name);
+    return names;
+}
+
 void FakeGmailMailbox::addLabel(std::string id, std::string name, std::string type) {
     std::lock_guard lock(mutex_);
     labels_.push_back({std::move(id), std::move(name), std::move(type)});

@@ -76,6 +76,9 @@ public:
     [[nodiscard]] std::optional<FakeGmailMessage> message(std::string_view id) const;
     // The thread ids and their message counts; the whole mailbox as it stands.
     [[nodiscard]] std::map<std::string, int> threadSizes() const;
+    // Every message, in the order added, and the label names by id.
+    [[nodiscard]] std::vector<FakeGmailMessage> messages() const;
+    [[nodiscard]] std::map<std::string, std::string> labelNames() const;
     // Gmail keeps history for a limited time; after this, listing from an earlier id answers 404.
     void forgetHistory();
 

@@ -5,6 +5,7 @@
 // the account's stored lookups (overrides, inbox labels, written-to addresses), so a sync that
 // brought the wrong facts shows. Include only from tests.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "core/sync/mailbox_traits.hpp"
 #include "platform/enums/raw_value.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/fake-gmail/fake_gmail_mailbox.hpp"
 
 namespace velmo::detail {
 
@@ -76,6 +78,35 @@ struct MailboxSnapshot {
                 snapshot.messages.emplace(id, std::move(copy));
             }
         });
+        return snapshot;
+    }
+
+    // Read from the loopback fake's mailbox; its headers by name, in any letter case.
+    static MailboxSnapshot of(const FakeGmailMailbox& fake) {
+        MailboxSnapshot snapshot{.email = fake.emailAddress(), .labels = fake.labelNames(), .messages = {}};
+        for (const FakeGmailMessage& message : fake.messages()) {
+            const auto header = [&message](std::string_view name) -> std::optional<std::string> {
+                for (const auto& [key, value] : message.headers) {
+                    if (std::ranges::equal(key, name, [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+                        return value;
+                    }
+                }
+                return std::nullopt;
+            };
+            MailboxSnapshotMessage copy{.id = message.id,
+                                        .threadID = message.threadId,
+                                        .labelIDs = message.labelIds,
+                                        .date = message.internalDate,
+                                        .from = header("From").value_or(""),
+                                        .to = header("To").value_or(""),
+                                        .subject = header("Subject").value_or(""),
+                                        .text = message.text,
+                                        .html = std::nullopt,
+                                        .listUnsubscribe = header("List-Unsubscribe"),
+                                        .fileNames = {}};
+            for (const auto& file : message.attachments) copy.fileNames.push_back(file.filename);
+            snapshot.messages.emplace(message.id, std::move(copy));
+        }
         return snapshot;
     }
 
