@@ -429,6 +429,7 @@ void FakeGmailMailbox::addMessageLocked(FakeGmailMessage message) {
     if (message.threadId.empty()) message.threadId = "t" + std::to_string(100 + nextId_++);
     const std::int64_t id = ++historyId_;
     history_.push_back({id, "messagesAdded", message.id, message.labelIds});
+    threadIndex_[message.threadId].push_back(messages_.size());
     messages_.push_back({std::move(message), id});
 }
 
@@ -481,8 +482,9 @@ std::vector<std::string> FakeGmailMailbox::threadIdsNewestFirst() const {
 
 std::vector<const FakeGmailMailbox::StoredMessage*> FakeGmailMailbox::threadMessages(std::string_view threadId) const {
     std::vector<const StoredMessage*> found;
-    for (const auto& stored : messages_) {
-        if (stored.message.threadId == threadId) found.push_back(&stored);
+    const auto places = threadIndex_.find(threadId);
+    if (places != threadIndex_.end()) {
+        for (const std::size_t place : places->second) found.push_back(&messages_[place]);
     }
     std::stable_sort(found.begin(), found.end(), [](const StoredMessage* a, const StoredMessage* b) {
         return a->message.internalDate < b->message.internalDate;

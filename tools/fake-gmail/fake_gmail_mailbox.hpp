@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -113,6 +115,8 @@ private:
     std::string emailAddress_;
     std::vector<Label> labels_;
     std::vector<StoredMessage> messages_;  // in the order added
+    // The places in `messages_` of each thread's messages, so a thread is found without a scan.
+    std::map<std::string, std::vector<std::size_t>, std::less<>> threadIndex_;
     std::vector<HistoryRecord> history_;
     std::int64_t historyId_ = 1000;
     std::int64_t oldestHistoryId_ = 1000;
