@@ -436,6 +436,7 @@ FakeGmailServer::FakeGmailServer(Security security) : state_(std::make_unique<St
     State& state = *state_;
     // Bounds how long a kept-alive connection holds a worker once the server stops.
     state.server.set_keep_alive_timeout(1);
+    state.server.set_tcp_nodelay(true);
     const auto handler = [&state](const httplib::Request& raw, httplib::Response& response) {
         const FakeRequest request = recorded(raw);
         state.record(request);
