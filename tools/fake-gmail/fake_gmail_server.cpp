@@ -307,6 +307,7 @@ struct FakeGmailServer::State {
     std::vector<FakeRequest> requests;
     std::optional<std::string> token;
     std::shared_ptr<FakeGmailQuota> quota;
+    std::function<void(const FakeRequest&)> observer;
 
     // Waits for the duration, or less when the server stops; true when it stopped.
     bool pause(std::chrono::milliseconds duration) {
@@ -315,8 +316,13 @@ struct FakeGmailServer::State {
     }
 
     void record(const FakeRequest& request) {
-        std::lock_guard lock(mutex);
-        requests.push_back(request);
+        std::function<void(const FakeRequest&)> observe;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(request);
+            observe = observer;
+        }
+        if (observe) observe(request);
     }
 
     std::optional<FakeAnswer> takeAnswer(const FakeRequest& request) {
@@ -489,6 +495,11 @@ FakeGmailMailbox& FakeGmailServer::mailbox() { return state_->mailbox; }
 void FakeGmailServer::requireToken(std::optional<std::string> token) {
     std::lock_guard lock(state_->mutex);
     state_->token = std::move(token);
+}
+
+void FakeGmailServer::observeRequests(std::function<void(const FakeRequest&)> observer) {
+    std::lock_guard lock(state_->mutex);
+    state_->observer = std::move(observer);
 }
 
 void FakeGmailServer::enforceQuota(std::shared_ptr<FakeGmailQuota> quota) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,10 @@ public:
     // to the quota first, and refused with Gmail's 429 when it does not fit. Scripted answers
     // are not charged.
     void enforceQuota(std::shared_ptr<FakeGmailQuota> quota);
+
+    // Called on the server's thread with each request as it is recorded, before it is answered;
+    // an empty function stops the calls.
+    void observeRequests(std::function<void(const FakeRequest&)> observer);
 
 private:
     struct State;

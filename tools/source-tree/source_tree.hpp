@@ -15,4 +15,8 @@ namespace velmo {
 // The GMime reader built beside the tests (tools/read_mail_gmime.c); empty where GMime is absent.
 [[nodiscard]] std::optional<std::string> gmimeReaderPath();
 
+// The sync program the crash-safety rounds kill (tools/sync-kill/sync_kill_child.cpp); empty where
+// it is not built.
+[[nodiscard]] std::optional<std::string> syncKillChildPath();
+
 }  // namespace velmo

@@ -1,0 +1,217 @@
+// The sync's two rates. (a) The processor's part: 20,000 Gmail full-format message payloads, as
+// the loopback fake answers them, decoded, converted and written by the sync writer in the
+// engine's slices of threads, one transaction a slice, all on the store's one writer thread, in
+// messages per second (the aim: at least 10,000, so that the network bounds a sync). (b) The whole
+// engine (initial pass, walk of older mail, body rounds) against the loopback fake Gmail enforcing
+// Google's per-user quota, in messages per second beside the bound the client's quota plan sets
+// for the units the run needed (the aim: at least 95% of it). Part (b) runs in real time, about a
+// minute. Run by hand from the build folder: ./bench_sync
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/gmail/gmail_client.hpp"
+#include "core/gmail/gmail_quota.hpp"
+#include "core/gmail/gmail_wire.hpp"
+#include "core/gmail/scripted_gmail_token_provider.hpp"
+#include "core/store/store.hpp"
+#include "core/sync/body_loader.hpp"
+#include "core/sync/gmail_remote_message.hpp"
+#include "core/sync/gmail_sync_plan.hpp"
+#include "core/sync/mailbox_traits.hpp"
+#include "core/sync/remote_thread.hpp"
+#include "core/sync/sync_configuration.hpp"
+#include "core/sync/sync_engine.hpp"
+#include "core/sync/sync_writer.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "tools/fake-gmail/fake_gmail_quota.hpp"
+#include "tools/fake-gmail/fake_gmail_server.hpp"
+
+namespace {
+
+using namespace velmo;
+
+constexpr int kWriterMessages = 20000;
+constexpr int kWriterThreadSize = 4;  // messages a thread
+constexpr int kEngineMessages = 1000;
+constexpr int kEngineThreadSize = 2;
+constexpr const char* kBenchSyncAccount = "0b5e55ed-0000-4000-8000-0000000be0c4";
+constexpr std::int64_t kBenchSyncNow = 1767225600000;
+
+// A message as the fake's mailbox keeps it: headers of a real mail, a paragraph of text, every
+// tenth with a small attachment, two labels of three inbox messages in four.
+FakeGmailMessage benchSyncMessage(int number, int threadSize) {
+    const std::string id = "m" + std::to_string(number);
+    const std::string thread = "t" + std::to_string(number / threadSize);
+    std::vector<std::string> labels{"CATEGORY_PERSONAL"};
+    if (number % 4 != 0) labels.push_back("INBOX");
+    if (number % 3 == 0) labels.push_back("UNREAD");
+    FakeGmailMessage message{.id = id,
+                             .threadId = thread,
+                             .labelIds = std::move(labels),
+                             .headers = {{"From", "Sender " + std::to_string(number % 50) + " <s" +
+                                                      std::to_string(number % 50) + "@example.org>"},
+                                         {"To", "Ann Lee <ann@example.com>"},
+                                         {"Subject", "Quarterly figures, part " + std::to_string(number / threadSize)},
+                                         {"Date", "Mon, 3 Mar 2025 09:15:00 +0000"},
+                                         {"Message-ID", "<" + id + "@example.org>"}},
+                             .text = "Hello Ann,\r\n\r\nthe figures for the quarter are in; the totals moved by a few "
+                                     "points since the last report, mostly in the north. Message " + id +
+                                     ".\r\n\r\nBest,\r\nthe sender\r\n",
+                             .internalDate = 1700000000000 + 60000LL * number,
+                             .attachments = {}};
+    if (number % 10 == 0) {
+        message.attachments.push_back(
+            {.id = "a" + id, .filename = "figures.csv", .mimeType = "text/csv", .data = "region,total\nnorth,12\n"});
+    }
+    return message;
+}
+
+Store benchSyncStore(const TemporaryDirectory& folder, const std::string& name) {
+    Store store((folder.path() / name).string());
+    blockOn(AsyncRuntime::shared().workers(), store.writer()->writeWork([](Connection& db) {
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, 'ann@example.com', 'idle')",
+                   {{":id", std::string(kBenchSyncAccount)}});
+    }));
+    return store;
+}
+
+void benchSyncWriter() {
+    FakeGmailMailbox mailbox;
+    std::vector<std::string> ids;
+    for (int number = 0; number < kWriterMessages; ++number) {
+        mailbox.addMessage(benchSyncMessage(number, kWriterThreadSize));
+        ids.push_back("m" + std::to_string(number));
+    }
+    // The payloads exactly as the fake sends them, each message on its own.
+    std::vector<std::string> payloads;
+    payloads.reserve(ids.size());
+    for (const std::string& id : ids) {
+        payloads.push_back(mailbox
+                               .handle(FakeRequest{.method = "GET",
+                                                   .target = {},
+                                                   .path = "/gmail/v1/users/me/messages/" + id,
+                                                   .query = {{"format", "full"}},
+                                                   .headers = {},
+                                                   .body = std::nullopt})
+                               .body);
+    }
+    const GmailSyncPlan plan(GmailQuota::standard(), SyncConfiguration::standard(std::nullopt));
+    const std::size_t sliceMessages = static_cast<std::size_t>(plan.sliceSize) * kWriterThreadSize;
+
+    TemporaryDirectory folder;
+    Store store = benchSyncStore(folder, "writer.sqlite");
+    std::int64_t written = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t first = 0; first < payloads.size(); first += sliceMessages) {
+        const std::size_t last = std::min(payloads.size(), first + sliceMessages);
+        auto slice = [&payloads, first, last](Connection& db) {
+            SyncWriter writer = SyncWriter::make(db, kBenchSyncAccount, "ann@example.com", MailboxTraits::gmail());
+            RemoteThread thread;
+            const auto flush = [&writer, &thread] {
+                if (!thread.messages.empty()) (void)writer.writeThread(thread);
+                thread = RemoteThread{};
+            };
+            for (std::size_t index = first; index < last; ++index) {
+                auto message = remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(payloads[index]), std::nullopt);
+                if (!message) continue;
+                if (message->threadID != thread.id) {
+                    flush();
+                    thread.id = message->threadID;
+                    thread.historyID = "1";
+                    thread.isComplete = true;
+                }
+                thread.messages.push_back(*std::move(message));
+            }
+            flush();
+            writer.restackIfLearned();
+        };
+        blockOn(AsyncRuntime::shared().workers(), store.write(std::move(slice)));
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    written = store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM message").value_or(0); });
+
+    std::printf("(a) payload -> conversion -> sync writer -> commit\n");
+    std::printf("    messages committed   %lld of %d (%lld threads a transaction)\n", static_cast<long long>(written),
+                kWriterMessages, static_cast<long long>(plan.sliceSize));
+    std::printf("    elapsed              %.2f s\n", elapsed.count());
+    std::printf("    rate                 %.0f messages/s (aim: at least 10000)\n", static_cast<double>(written) / elapsed.count());
+}
+
+void benchSyncEngine() {
+    FakeGmailServer server;
+    for (int number = 0; number < kEngineMessages; ++number) {
+        server.mailbox().addMessage(benchSyncMessage(number, kEngineThreadSize));
+    }
+    auto quota = std::make_shared<FakeGmailQuota>();
+    server.enforceQuota(quota);
+
+    const auto workers = AsyncRuntime::shared().workers();
+    TemporaryDirectory folder;
+    Store store = benchSyncStore(folder, "engine.sqlite");
+    GmailClientConfiguration client = GmailClientConfiguration::shipped();
+    client.baseURL = *Url::parse(server.baseUrl());
+    const GmailQuotaPlan plan = client.quota;
+    auto gmail = std::make_shared<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("bench")),
+                                               std::move(client));
+    SyncConfiguration configuration = SyncConfiguration::standard(folder.path() / "files");
+    configuration.now = [] { return Timestamp{kBenchSyncNow}; };
+    configuration.newestBodyCount = kEngineMessages;  // every thread gets its bodies
+    auto loader = std::make_shared<BodyLoader>(configuration.now);
+    SyncEngine::Work work;
+    SyncEngine::installPasses(work);
+    BodyLoader::install(loader, work);
+    const auto engine = SyncEngine::make(workers, kBenchSyncAccount, store, gmail, plan, std::move(configuration),
+                                         std::move(work));
+
+    const auto start = std::chrono::steady_clock::now();
+    (void)blockOn(workers, engine->sync());
+    blockOn(workers, engine->stop());  // the walk and the rounds below run in order, timed as one
+    (void)blockOn(workers, engine->backfill(0, true));
+    for (;;) {
+        auto round = [&loader, &engine] { return loader->loadBodies(*engine, SyncPriority::sync, kEngineMessages); };
+        if (blockOn(workers, engine->guardStep(round)).messages == 0) break;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const auto counts = store.readSync([](Connection& db) {
+        return std::pair{db.fetchInt64("SELECT count(*) FROM message").value_or(0),
+                         db.fetchInt64("SELECT count(*) FROM message WHERE body_state = 'loaded'").value_or(0)};
+    });
+
+    // The plan's bound: the units the run needed, spent at the plan's steadiest rate for sync work
+    // (its per-second pace, or its window if that is tighter), as messages per second.
+    const double windowSeconds = std::chrono::duration<double>(plan.budget.window).count();
+    const double windowRate = static_cast<double>(plan.budget.limit(GmailPriority::sync)) / windowSeconds;
+    const double paceRate =
+        plan.budget.pace ? static_cast<double>(plan.budget.pace->limit(GmailPriority::sync)) : windowRate;
+    const double unitRate = std::min(windowRate, paceRate);
+    const double charged = static_cast<double>(quota->chargedUnits());
+    const double bound = charged > 0 ? static_cast<double>(counts.first) * unitRate / charged : 0;
+    const double achieved = static_cast<double>(counts.first) / elapsed.count();
+
+    std::printf("(b) the engine against the loopback fake under Google's quota\n");
+    std::printf("    messages stored      %lld of %d, %lld with bodies\n", static_cast<long long>(counts.first),
+                kEngineMessages, static_cast<long long>(counts.second));
+    std::printf("    elapsed              %.2f s\n", elapsed.count());
+    std::printf("    fake's quota         %lld units charged (%.1f a message), at most %lld in a minute, %lld refused\n",
+                static_cast<long long>(quota->chargedUnits()), charged / std::max<double>(1, static_cast<double>(counts.first)),
+                static_cast<long long>(quota->busiestMinute()), static_cast<long long>(quota->refusals()));
+    std::printf("    achieved             %.2f messages/s\n", achieved);
+    std::printf("    bound of the plan    %.2f messages/s (%.0f units/s at sync priority)\n", bound, unitRate);
+    std::printf("    share of the bound   %.1f%% (aim: at least 95%%)\n", bound > 0 ? 100 * achieved / bound : 0);
+}
+
+}  // namespace
+
+int main() {
+    benchSyncWriter();
+    benchSyncEngine();
+    return 0;
+}
