@@ -210,8 +210,10 @@ void benchSyncEngine() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "./bench_sync writer" runs (a) alone, for a profiler.
+    const bool writerOnly = argc > 1 && std::string(argv[1]) == "writer";
     benchSyncWriter();
-    benchSyncEngine();
+    if (!writerOnly) benchSyncEngine();
     return 0;
 }
