@@ -106,6 +106,14 @@ void benchSyncWriter() {
     const GmailSyncPlan plan(GmailQuota::standard(), SyncConfiguration::standard(std::nullopt));
     const std::size_t sliceMessages = static_cast<std::size_t>(plan.sliceSize) * kWriterThreadSize;
 
+    // The processor's share without the store: the same decoding and conversion, nothing written.
+    const auto convertStart = std::chrono::steady_clock::now();
+    std::size_t converted = 0;
+    for (const std::string& payload : payloads) {
+        converted += remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(payload), std::nullopt) ? 1 : 0;
+    }
+    const std::chrono::duration<double> convertElapsed = std::chrono::steady_clock::now() - convertStart;
+
     TemporaryDirectory folder;
     Store store = benchSyncStore(folder, "writer.sqlite");
     std::int64_t written = 0;
@@ -143,6 +151,8 @@ void benchSyncWriter() {
                 kWriterMessages, static_cast<long long>(plan.sliceSize));
     std::printf("    elapsed              %.2f s\n", elapsed.count());
     std::printf("    rate                 %.0f messages/s (aim: at least 10000)\n", static_cast<double>(written) / elapsed.count());
+    std::printf("    of which             %.2f s decoding and converting (%zu messages alone: %.0f/s), the rest writing\n",
+                convertElapsed.count(), converted, static_cast<double>(converted) / convertElapsed.count());
 }
 
 void benchSyncEngine() {
@@ -174,27 +184,35 @@ void benchSyncEngine() {
     const auto start = std::chrono::steady_clock::now();
     (void)blockOn(workers, engine->sync());
     blockOn(workers, engine->stop());  // the walk and the rounds below run in order, timed as one
+    const std::int64_t initialUnits = quota->chargedUnits();
     (void)blockOn(workers, engine->backfill(0, true));
+    const std::int64_t walkUnits = quota->chargedUnits() - initialUnits;
     for (;;) {
         auto round = [&loader, &engine] { return loader->loadBodies(*engine, SyncPriority::sync, kEngineMessages); };
         if (blockOn(workers, engine->guardStep(round)).messages == 0) break;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const std::int64_t bodyUnits = quota->chargedUnits() - initialUnits - walkUnits;
     const auto counts = store.readSync([](Connection& db) {
         return std::pair{db.fetchInt64("SELECT count(*) FROM message").value_or(0),
                          db.fetchInt64("SELECT count(*) FROM message WHERE body_state = 'loaded'").value_or(0)};
     });
 
-    // The plan's bound: the units the run needed, spent at the plan's steadiest rate for sync work
-    // (its per-second pace, or its window if that is tighter), as messages per second.
+    // The plan's bound: each phase's units spent at the steadiest rate the plan allows its
+    // priority (the per-second pace, or the window if that is tighter): the initial pass and the
+    // body rounds at sync priority, the walk of older mail at background priority.
     const double windowSeconds = std::chrono::duration<double>(plan.budget.window).count();
-    const double windowRate = static_cast<double>(plan.budget.limit(GmailPriority::sync)) / windowSeconds;
-    const double paceRate =
-        plan.budget.pace ? static_cast<double>(plan.budget.pace->limit(GmailPriority::sync)) : windowRate;
-    const double unitRate = std::min(windowRate, paceRate);
-    const double charged = static_cast<double>(quota->chargedUnits());
-    const double bound = charged > 0 ? static_cast<double>(counts.first) * unitRate / charged : 0;
+    const auto unitRate = [&plan, windowSeconds](GmailPriority priority) {
+        const double window = static_cast<double>(plan.budget.limit(priority)) / windowSeconds;
+        return plan.budget.pace ? std::min(window, static_cast<double>(plan.budget.pace->limit(priority))) : window;
+    };
+    const double syncRate = unitRate(GmailPriority::sync);
+    const double backgroundRate = unitRate(GmailPriority::background);
+    const double boundSeconds = static_cast<double>(initialUnits + bodyUnits) / syncRate +
+                                static_cast<double>(walkUnits) / backgroundRate;
+    const double bound = boundSeconds > 0 ? static_cast<double>(counts.first) / boundSeconds : 0;
     const double achieved = static_cast<double>(counts.first) / elapsed.count();
+    const double charged = static_cast<double>(quota->chargedUnits());
 
     std::printf("(b) the engine against the loopback fake under Google's quota\n");
     std::printf("    messages stored      %lld of %d, %lld with bodies\n", static_cast<long long>(counts.first),
@@ -204,7 +222,10 @@ void benchSyncEngine() {
                 static_cast<long long>(quota->chargedUnits()), charged / std::max<double>(1, static_cast<double>(counts.first)),
                 static_cast<long long>(quota->busiestMinute()), static_cast<long long>(quota->refusals()));
     std::printf("    achieved             %.2f messages/s\n", achieved);
-    std::printf("    bound of the plan    %.2f messages/s (%.0f units/s at sync priority)\n", bound, unitRate);
+    std::printf("    units by phase       initial pass %lld, walk of older mail %lld, bodies %lld\n",
+                static_cast<long long>(initialUnits), static_cast<long long>(walkUnits), static_cast<long long>(bodyUnits));
+    std::printf("    bound of the plan    %.2f messages/s (%.1f s: %.0f units/s at sync priority, %.0f at background)\n",
+                bound, boundSeconds, syncRate, backgroundRate);
     std::printf("    share of the bound   %.1f%% (aim: at least 95%%)\n", bound > 0 ? 100 * achieved / bound : 0);
 }
 
