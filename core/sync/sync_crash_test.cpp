@@ -26,6 +26,7 @@ TEST(SyncCrash, AKilledSyncRestartsToTheRowsOfAnUninterruptedOneAndItsHistoryIDN
     options.threads = 12;
     options.rounds = 2;
     options.killsPerRound = 2;
+    options.minimumKills = 1;  // a drawn moment may fall after the run's last request
     const SyncKillOutcome outcome = SyncKillRounds::run(options);
 
     EXPECT_GE(outcome.kills, 1) << "seed " << seed;
