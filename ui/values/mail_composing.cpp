@@ -1,0 +1,17 @@
+#include "ui/values/mail_composing.hpp"
+
+#include "ui/values/detail/finished_stream.hpp"
+
+namespace velmo {
+
+bool MailComposing::canSend() const { return true; }
+
+asio::awaitable<std::optional<ComposeSendReceipt>> MailComposing::sendReadReceipt(std::string, ThreadID) {
+    co_return std::nullopt;
+}
+
+AsyncStream<std::vector<ComposeSender>> MailComposing::senders() {
+    return detail::finishedStream<std::vector<ComposeSender>>();
+}
+
+}  // namespace velmo
