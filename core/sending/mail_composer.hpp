@@ -50,6 +50,10 @@ public:
     MailComposer(const MailComposer&) = delete;
     MailComposer& operator=(const MailComposer&) = delete;
 
+    [[nodiscard]] const SendLimits& limits() const noexcept { return limits_; }
+    // The mail actions this composer sends through; follow-ups are set and observed there.
+    [[nodiscard]] const std::shared_ptr<MailActions>& actions() const noexcept { return actions_; }
+
     // Replaces the fetcher; none clears it. Without one, forwards take over only the attachments
     // already on disk.
     void useAttachmentFetcher(std::optional<AttachmentFetcher> fetcher);

@@ -1,0 +1,415 @@
+#include "ui/sources/store_mail_composer.hpp"
+
+#include <exception>
+#include <set>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "core/sending/mail_actions.hpp"
+#include "core/sending/send_error.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/produced_stream.hpp"
+
+namespace velmo {
+namespace {
+
+using StoreComposerDate = ComposeDraft::Date;
+
+StoreComposerDate storeComposerDate(Timestamp timestamp) { return timestamp.date(); }
+
+std::optional<StoreComposerDate> storeComposerDate(const std::optional<Timestamp>& timestamp) {
+    if (!timestamp) return std::nullopt;
+    return storeComposerDate(*timestamp);
+}
+
+std::optional<Timestamp> storeComposerTimestamp(const std::optional<StoreComposerDate>& date) {
+    if (!date) return std::nullopt;
+    return Timestamp::fromDate(*date);
+}
+
+Participant storeComposerParticipant(const MailAddress& address) {
+    return Participant{.name = address.name.value_or(std::string()), .email = address.email};
+}
+
+std::vector<Participant> storeComposerParticipants(const std::vector<MailAddress>& addresses) {
+    std::vector<Participant> participants;
+    participants.reserve(addresses.size());
+    for (const MailAddress& address : addresses) participants.push_back(storeComposerParticipant(address));
+    return participants;
+}
+
+// An empty name is no name.
+std::vector<MailAddress> storeComposerAddresses(const std::vector<Participant>& participants) {
+    std::vector<MailAddress> addresses;
+    addresses.reserve(participants.size());
+    for (const Participant& participant : participants) {
+        addresses.push_back(MailAddress{
+            .name = participant.name.empty() ? std::nullopt : std::optional<std::string>(participant.name),
+            .email = participant.email});
+    }
+    return addresses;
+}
+
+std::optional<ThreadID> storeComposerThread(const std::string& accountID, const std::optional<std::string>& threadID) {
+    if (!threadID) return std::nullopt;
+    return ThreadID{.accountID = accountID, .threadID = *threadID};
+}
+
+// The intent in the core's terms, with the account the draft is made in.
+std::pair<DraftIntent, std::string> storeComposerIntent(const ComposeIntent& intent) {
+    return std::visit(
+        [](const auto& c) -> std::pair<DraftIntent, std::string> {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, ComposeIntent::New>) {
+                return {DraftIntent{DraftIntent::New{}}, c.accountID};
+            } else if constexpr (std::is_same_v<Case, ComposeIntent::Reply>) {
+                return {DraftIntent{DraftIntent::Reply{c.thread.threadID, c.messageID}}, c.thread.accountID};
+            } else if constexpr (std::is_same_v<Case, ComposeIntent::ReplyAll>) {
+                return {DraftIntent{DraftIntent::ReplyAll{c.thread.threadID, c.messageID}}, c.thread.accountID};
+            } else if constexpr (std::is_same_v<Case, ComposeIntent::Forward>) {
+                return {DraftIntent{DraftIntent::Forward{c.thread.threadID, c.messageID}}, c.thread.accountID};
+            } else {
+                return {DraftIntent{DraftIntent::SendAgain{c.thread.threadID, c.messageID}}, c.thread.accountID};
+            }
+        },
+        intent.value);
+}
+
+// Never fails: a quoted sender that cannot be read is left out.
+asio::awaitable<ComposeDraft> storeComposerConvert(MailComposer& composer, Draft draft) {
+    std::vector<ComposeAttachment> attachments;
+    for (DraftFile& file : composer.attachments(draft)) {
+        attachments.push_back(ComposeAttachment{
+            .id = std::move(file.path), .filename = std::move(file.filename), .size = file.size});
+    }
+    std::optional<std::string> quotedSender;
+    if (draft.kind == DraftKind::reply && draft.threadID) {
+        try {
+            quotedSender = co_await composer.quotedSender(draft.accountID, *draft.threadID,
+                                                                                    draft.inReplyTo);
+        } catch (...) {
+            quotedSender = std::nullopt;
+        }
+    }
+    co_return ComposeDraft{.id = draft.id,
+                           .accountID = draft.accountID,
+                           .kind = draft.kind,
+                           .thread = storeComposerThread(draft.accountID, draft.threadID),
+                           .to = storeComposerParticipants(draft.to),
+                           .cc = storeComposerParticipants(draft.cc),
+                           .bcc = storeComposerParticipants(draft.bcc),
+                           .subject = draft.subject.value_or(std::string()),
+                           .body = draft.bodyText.value_or(std::string()),
+                           .attachments = std::move(attachments),
+                           .quotedSender = std::move(quotedSender),
+                           .scheduledFor = storeComposerDate(draft.sendAt),
+                           .remindAt = storeComposerDate(draft.followUpAt),
+                           .from = draft.fromEmail,
+                           .asksForReadReceipt = draft.requestsReadReceipt};
+}
+
+ComposeSendReceipt storeComposerReceipt(const SendReceipt& receipt, bool keepsSchedule) {
+    return ComposeSendReceipt{.id = receipt.id,
+                              .draftID = receipt.draftID,
+                              .thread = storeComposerThread(receipt.accountID, receipt.threadID),
+                              .sendsAt = storeComposerDate(receipt.sendsAt),
+                              .scheduledFor = keepsSchedule ? storeComposerDate(receipt.scheduledFor) : std::nullopt};
+}
+
+ComposeSendStatus::Phase storeComposerPhase(const QueuedMail::Phase& phase) {
+    return std::visit(
+        [](const auto& c) -> ComposeSendStatus::Phase {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, QueuedMail::Phase::Scheduled>) {
+                return ComposeSendStatus::Phase::scheduled(storeComposerDate(c.sendsAt));
+            } else if constexpr (std::is_same_v<Case, QueuedMail::Phase::Retrying>) {
+                return ComposeSendStatus::Phase::retrying();
+            } else if constexpr (std::is_same_v<Case, QueuedMail::Phase::Sending>) {
+                return ComposeSendStatus::Phase::sending();
+            } else if constexpr (std::is_same_v<Case, QueuedMail::Phase::Failed>) {
+                return ComposeSendStatus::Phase::failed(c.reason);
+            } else {
+                return ComposeSendStatus::Phase::sent();
+            }
+        },
+        phase.value);
+}
+
+ComposeSendStatus storeComposerStatus(const QueuedMail& mail) {
+    return ComposeSendStatus{.id = mail.id,
+                             .draftID = mail.draftID,
+                             .accountID = mail.accountID,
+                             .thread = storeComposerThread(mail.accountID, mail.threadID),
+                             .subject = mail.subject,
+                             .phase = storeComposerPhase(mail.phase),
+                             .scheduledFor = storeComposerDate(mail.scheduledFor),
+                             .recipients = storeComposerParticipants(mail.to),
+                             .isReadReceipt = mail.isReadReceipt};
+}
+
+ThreadFollowUp storeComposerFollowUp(const FollowUp& followUp) {
+    return ThreadFollowUp{.thread = ThreadID{.accountID = followUp.accountID, .threadID = followUp.threadID},
+                          .sentAt = storeComposerDate(followUp.sentAt),
+                          .remindAt = storeComposerDate(followUp.remindAt),
+                          .hasFired = followUp.firedAt.has_value()};
+}
+
+ComposeSender storeComposerSender(const SendAsAddress& address) {
+    return ComposeSender{.accountID = address.accountID,
+                         .email = address.email,
+                         .name = address.mailAddress().name.value_or(std::string()),
+                         .isDefault = address.isDefault};
+}
+
+ComposeSendOutcome storeComposerFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SendError& sendError) {
+        if (sendError.which() == SendError::Case::blocked && sendError.friction()) {
+            return ComposeSendOutcome::blocked(*sendError.friction());
+        }
+    } catch (...) {
+    }
+    return ComposeSendOutcome::failed();
+}
+
+// Relays a core observation, each list converted entry by entry; the stream finishes when the
+// core's ends or fails, and stops when its consumer goes.
+template <class Core, class Value, class Convert>
+asio::awaitable<void> storeComposerRelay(AsyncStream<std::vector<Core>> source,
+                                         typename AsyncStream<std::vector<Value>>::Continuation out, Convert convert) {
+    try {
+        while (std::optional<std::vector<Core>> list = co_await source.next()) {
+            std::vector<Value> values;
+            values.reserve(list->size());
+            for (const Core& one : *list) values.push_back(convert(one));
+            if (!out.yield(std::move(values))) co_return;
+        }
+    } catch (...) {
+        // The core's observation failed: the stream finishes without a last value.
+    }
+}
+
+}  // namespace
+
+StoreMailComposer::StoreMailComposer(std::shared_ptr<MailComposer> composer, asio::any_io_executor executor)
+    : composer_(std::move(composer)), executor_(executor ? std::move(executor) : AsyncRuntime::shared().workers()) {}
+
+void StoreMailComposer::useAttachmentFetcher(std::optional<AttachmentFetcher> fetcher) {
+    composer_->useAttachmentFetcher(std::move(fetcher));
+}
+
+SendLimits StoreMailComposer::limits() const { return composer_->limits(); }
+
+asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::storedDraft(std::string draftID) {
+    std::optional<Draft> stored;
+    try {
+        stored = co_await composer_->draft(std::move(draftID));
+    } catch (...) {
+        stored = std::nullopt;
+    }
+    if (!stored) co_return std::nullopt;
+    co_return co_await storeComposerConvert(*composer_, std::move(*stored));
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::draft(ComposeIntent intent) {
+    std::pair<DraftIntent, std::string> core = storeComposerIntent(intent);
+    std::optional<Draft> made;
+    try {
+        made = co_await composer_->draft(std::move(core.first), std::move(core.second));
+    } catch (...) {
+        made = std::nullopt;
+    }
+    if (!made) co_return std::nullopt;
+    co_return co_await storeComposerConvert(*composer_, std::move(*made));
+}
+
+asio::awaitable<std::vector<ComposeDraft>> StoreMailComposer::drafts() {
+    std::vector<Draft> stored;
+    try {
+        stored = co_await composer_->drafts();
+    } catch (...) {
+        stored.clear();
+    }
+    std::vector<ComposeDraft> converted;
+    converted.reserve(stored.size());
+    for (Draft& one : stored) converted.push_back(co_await storeComposerConvert(*composer_, std::move(one)));
+    co_return converted;
+}
+
+asio::awaitable<void> StoreMailComposer::save(ComposeDraft draft) {
+    std::string draftID = draft.id;
+    auto change = [edited = std::move(draft)](Draft& stored) {
+        stored.accountID = edited.accountID;
+        stored.to = storeComposerAddresses(edited.to);
+        stored.cc = storeComposerAddresses(edited.cc);
+        stored.bcc = storeComposerAddresses(edited.bcc);
+        stored.subject = edited.subject;
+        stored.bodyText = edited.body;
+        stored.sendAt = storeComposerTimestamp(edited.scheduledFor);
+        stored.followUpAt = storeComposerTimestamp(edited.remindAt);
+        stored.fromEmail = edited.from;
+        stored.requestsReadReceipt = edited.asksForReadReceipt;
+    };
+    try {
+        co_await composer_->update(std::move(draftID), std::move(change));
+    } catch (...) {
+        // The composer saves again after the next edit; nothing to tell it.
+    }
+}
+
+asio::awaitable<void> StoreMailComposer::discard(std::string draftID) {
+    try {
+        co_await composer_->discard(std::move(draftID));
+    } catch (...) {
+    }
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::attach(std::vector<std::filesystem::path> files,
+                                                                       std::string draftID) {
+    for (std::filesystem::path& file : files) {
+        try {
+            static_cast<void>(co_await composer_->attach(std::move(file), draftID));
+        } catch (...) {
+            // Skipped: the other files are still attached.
+        }
+    }
+    co_return co_await storedDraft(std::move(draftID));
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::removeAttachment(std::string attachmentID,
+                                                                                 std::string draftID) {
+    try {
+        co_await composer_->removeAttachment(std::move(attachmentID), draftID);
+    } catch (...) {
+    }
+    co_return co_await storedDraft(std::move(draftID));
+}
+
+asio::awaitable<std::vector<SendFriction>> StoreMailComposer::friction(ComposeDraft draft) {
+    std::optional<Draft> stored;
+    try {
+        stored = co_await composer_->draft(draft.id);
+    } catch (...) {
+        stored = std::nullopt;
+    }
+    if (!stored) co_return std::vector<SendFriction>{};
+    stored->to = storeComposerAddresses(draft.to);
+    stored->cc = storeComposerAddresses(draft.cc);
+    stored->bcc = storeComposerAddresses(draft.bcc);
+    stored->subject = std::move(draft.subject);
+    stored->bodyText = std::move(draft.body);
+    co_return composer_->friction(*stored);
+}
+
+asio::awaitable<std::vector<Participant>> StoreMailComposer::recipients(std::string typed,
+                                                                        std::vector<std::string> excluding,
+                                                                        std::size_t limit) {
+    std::vector<MailAddress> found;
+    try {
+        found = co_await composer_->suggestions(std::move(typed),
+                                                std::set<std::string>(excluding.begin(), excluding.end()), limit);
+    } catch (...) {
+        found.clear();
+    }
+    co_return storeComposerParticipants(found);
+}
+
+asio::awaitable<ComposeSendOutcome> StoreMailComposer::send(std::string draftID) {
+    std::exception_ptr error;
+    try {
+        const SendReceipt receipt = co_await composer_->send(std::move(draftID));
+        co_return ComposeSendOutcome::queued(storeComposerReceipt(receipt, true));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeComposerFailure(error);
+}
+
+asio::awaitable<ComposeSendOutcome> StoreMailComposer::schedule(std::string draftID, ComposeDraft::Date at) {
+    std::exception_ptr error;
+    try {
+        const SendReceipt receipt = co_await composer_->schedule(std::move(draftID), Timestamp::fromDate(at));
+        co_return ComposeSendOutcome::queued(storeComposerReceipt(receipt, true));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return storeComposerFailure(error);
+}
+
+AsyncStream<std::vector<ThreadFollowUp>> StoreMailComposer::followUps() {
+    using Continuation = AsyncStream<std::vector<ThreadFollowUp>>::Continuation;
+    auto producer = [actions = composer_->actions()](Continuation out) {
+        return storeComposerRelay<FollowUp, ThreadFollowUp>(actions->observeFollowUps(), std::move(out),
+                                                            storeComposerFollowUp);
+    };
+    return produceStream<std::vector<ThreadFollowUp>>(executor_, std::move(producer));
+}
+
+asio::awaitable<bool> StoreMailComposer::setFollowUp(std::optional<ComposeDraft::Date> remindAt, ThreadID thread) {
+    try {
+        co_await composer_->actions()->setFollowUp(std::move(thread.accountID), std::move(thread.threadID),
+                                                   storeComposerTimestamp(remindAt));
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::undoSend(std::string sendID) {
+    bool withdrawnReceipt = false;
+    try {
+        withdrawnReceipt = co_await composer_->undoReadReceipt(sendID);
+    } catch (...) {
+        withdrawnReceipt = false;
+    }
+    if (withdrawnReceipt) co_return std::nullopt;
+    std::optional<Draft> back;
+    try {
+        back = co_await composer_->undoSend(std::move(sendID));
+    } catch (...) {
+        back = std::nullopt;
+    }
+    if (!back) co_return std::nullopt;
+    co_return co_await storeComposerConvert(*composer_, std::move(*back));
+}
+
+asio::awaitable<std::optional<ComposeSendReceipt>> StoreMailComposer::sendReadReceipt(std::string messageID,
+                                                                                      ThreadID thread) {
+    std::optional<SendReceipt> receipt;
+    try {
+        receipt = co_await composer_->sendReadReceipt(std::move(thread.accountID), std::move(messageID));
+    } catch (...) {
+        receipt = std::nullopt;
+    }
+    if (!receipt) co_return std::nullopt;
+    co_return storeComposerReceipt(*receipt, false);
+}
+
+AsyncStream<std::vector<ComposeSendStatus>> StoreMailComposer::outgoing() {
+    using Continuation = AsyncStream<std::vector<ComposeSendStatus>>::Continuation;
+    auto producer = [composer = composer_](Continuation out) {
+        return storeComposerRelay<QueuedMail, ComposeSendStatus>(composer->observeQueuedMail(), std::move(out),
+                                                                 storeComposerStatus);
+    };
+    return produceStream<std::vector<ComposeSendStatus>>(executor_, std::move(producer));
+}
+
+asio::awaitable<void> StoreMailComposer::dismissFailure(std::string sendID) {
+    try {
+        co_await composer_->dismissFailedSend(std::move(sendID));
+    } catch (...) {
+    }
+}
+
+AsyncStream<std::vector<ComposeSender>> StoreMailComposer::senders() {
+    using Continuation = AsyncStream<std::vector<ComposeSender>>::Continuation;
+    auto producer = [composer = composer_](Continuation out) {
+        return storeComposerRelay<SendAsAddress, ComposeSender>(composer->observeSenders(), std::move(out),
+                                                                storeComposerSender);
+    };
+    return produceStream<std::vector<ComposeSender>>(executor_, std::move(producer));
+}
+
+}  // namespace velmo
