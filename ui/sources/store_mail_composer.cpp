@@ -1,5 +1,7 @@
 #include "ui/sources/store_mail_composer.hpp"
 
+#include <asio/strand.hpp>
+
 #include <exception>
 #include <set>
 #include <type_traits>
@@ -10,6 +12,7 @@
 #include "core/sending/send_error.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"
+#include "platform/async/run_on.hpp"
 
 namespace velmo {
 namespace {
@@ -191,6 +194,13 @@ asio::awaitable<void> storeComposerRelay(AsyncStream<std::vector<Core>> source,
     }
 }
 
+// The requests run on the shared workers, never on the caller's thread, and answer on the
+// caller's executor.
+template <class Body>
+auto storeComposerOnWorkers(const asio::any_io_executor& executor, Body body) {
+    return runOn(asio::make_strand(executor), std::move(body));
+}
+
 }  // namespace
 
 StoreMailComposer::StoreMailComposer(std::shared_ptr<MailComposer> composer, asio::any_io_executor executor)
@@ -200,7 +210,9 @@ void StoreMailComposer::useAttachmentFetcher(std::optional<AttachmentFetcher> fe
     composer_->useAttachmentFetcher(std::move(fetcher));
 }
 
-SendLimits StoreMailComposer::limits() const { return composer_->limits(); }
+SendLimits StoreMailComposer::limits() const {
+    return composer_->limits();
+}
 
 asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::storedDraft(std::string draftID) {
     std::optional<Draft> stored;
@@ -214,128 +226,162 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::storedDraft(std:
 }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::draft(ComposeIntent intent) {
-    std::pair<DraftIntent, std::string> core = storeComposerIntent(intent);
-    std::optional<Draft> made;
-    try {
-        made = co_await composer_->draft(std::move(core.first), std::move(core.second));
-    } catch (...) {
-        made = std::nullopt;
-    }
-    if (!made) co_return std::nullopt;
-    co_return co_await storeComposerConvert(*composer_, std::move(*made));
+    auto work = [this, intent = std::move(intent)]() mutable -> asio::awaitable<std::optional<ComposeDraft>> {
+        std::pair<DraftIntent, std::string> core = storeComposerIntent(intent);
+        std::optional<Draft> made;
+        try {
+            made = co_await composer_->draft(std::move(core.first), std::move(core.second));
+        } catch (...) {
+            made = std::nullopt;
+        }
+        if (!made) co_return std::nullopt;
+        co_return co_await storeComposerConvert(*composer_, std::move(*made));
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::vector<ComposeDraft>> StoreMailComposer::drafts() {
-    std::vector<Draft> stored;
-    try {
-        stored = co_await composer_->drafts();
-    } catch (...) {
-        stored.clear();
-    }
-    std::vector<ComposeDraft> converted;
-    converted.reserve(stored.size());
-    for (Draft& one : stored) converted.push_back(co_await storeComposerConvert(*composer_, std::move(one)));
-    co_return converted;
+    auto work = [this]() -> asio::awaitable<std::vector<ComposeDraft>> {
+        std::vector<Draft> stored;
+        try {
+            stored = co_await composer_->drafts();
+        } catch (...) {
+            stored.clear();
+        }
+        std::vector<ComposeDraft> converted;
+        converted.reserve(stored.size());
+        for (Draft& one : stored) converted.push_back(co_await storeComposerConvert(*composer_, std::move(one)));
+        co_return converted;
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<void> StoreMailComposer::save(ComposeDraft draft) {
-    std::string draftID = draft.id;
-    auto change = [edited = std::move(draft)](Draft& stored) {
-        stored.accountID = edited.accountID;
-        stored.to = storeComposerAddresses(edited.to);
-        stored.cc = storeComposerAddresses(edited.cc);
-        stored.bcc = storeComposerAddresses(edited.bcc);
-        stored.subject = edited.subject;
-        stored.bodyText = edited.body;
-        stored.sendAt = storeComposerTimestamp(edited.scheduledFor);
-        stored.followUpAt = storeComposerTimestamp(edited.remindAt);
-        stored.fromEmail = edited.from;
-        stored.requestsReadReceipt = edited.asksForReadReceipt;
+    auto work = [this, draft = std::move(draft)]() mutable -> asio::awaitable<void> {
+        std::string draftID = draft.id;
+        auto change = [edited = std::move(draft)](Draft& stored) {
+            stored.accountID = edited.accountID;
+            stored.to = storeComposerAddresses(edited.to);
+            stored.cc = storeComposerAddresses(edited.cc);
+            stored.bcc = storeComposerAddresses(edited.bcc);
+            stored.subject = edited.subject;
+            stored.bodyText = edited.body;
+            stored.sendAt = storeComposerTimestamp(edited.scheduledFor);
+            stored.followUpAt = storeComposerTimestamp(edited.remindAt);
+            stored.fromEmail = edited.from;
+            stored.requestsReadReceipt = edited.asksForReadReceipt;
+        };
+        try {
+            co_await composer_->update(std::move(draftID), std::move(change));
+        } catch (...) {
+            // The composer saves again after the next edit; nothing to tell it.
+        }
     };
-    try {
-        co_await composer_->update(std::move(draftID), std::move(change));
-    } catch (...) {
-        // The composer saves again after the next edit; nothing to tell it.
-    }
+    co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<void> StoreMailComposer::discard(std::string draftID) {
-    try {
-        co_await composer_->discard(std::move(draftID));
-    } catch (...) {
-    }
+    auto work = [this, draftID = std::move(draftID)]() mutable -> asio::awaitable<void> {
+        try {
+            co_await composer_->discard(std::move(draftID));
+        } catch (...) {
+        }
+    };
+    co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::attach(std::vector<std::filesystem::path> files,
                                                                        std::string draftID) {
-    for (std::filesystem::path& file : files) {
-        try {
-            static_cast<void>(co_await composer_->attach(std::move(file), draftID));
-        } catch (...) {
-            // Skipped: the other files are still attached.
+    auto work = [this, files = std::move(files),
+                 draftID = std::move(draftID)]() mutable -> asio::awaitable<std::optional<ComposeDraft>> {
+        for (std::filesystem::path& file : files) {
+            try {
+                static_cast<void>(co_await composer_->attach(std::move(file), draftID));
+            } catch (...) {
+                // Skipped: the other files are still attached.
+            }
         }
-    }
-    co_return co_await storedDraft(std::move(draftID));
+        co_return co_await storedDraft(std::move(draftID));
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::removeAttachment(std::string attachmentID,
                                                                                  std::string draftID) {
-    try {
-        co_await composer_->removeAttachment(std::move(attachmentID), draftID);
-    } catch (...) {
-    }
-    co_return co_await storedDraft(std::move(draftID));
+    auto work = [this, attachmentID = std::move(attachmentID),
+                 draftID = std::move(draftID)]() mutable -> asio::awaitable<std::optional<ComposeDraft>> {
+        try {
+            co_await composer_->removeAttachment(std::move(attachmentID), draftID);
+        } catch (...) {
+        }
+        co_return co_await storedDraft(std::move(draftID));
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::vector<SendFriction>> StoreMailComposer::friction(ComposeDraft draft) {
-    std::optional<Draft> stored;
-    try {
-        stored = co_await composer_->draft(draft.id);
-    } catch (...) {
-        stored = std::nullopt;
-    }
-    if (!stored) co_return std::vector<SendFriction>{};
-    stored->to = storeComposerAddresses(draft.to);
-    stored->cc = storeComposerAddresses(draft.cc);
-    stored->bcc = storeComposerAddresses(draft.bcc);
-    stored->subject = std::move(draft.subject);
-    stored->bodyText = std::move(draft.body);
-    co_return composer_->friction(*stored);
+    auto work = [this, draft = std::move(draft)]() mutable -> asio::awaitable<std::vector<SendFriction>> {
+        std::optional<Draft> stored;
+        try {
+            stored = co_await composer_->draft(draft.id);
+        } catch (...) {
+            stored = std::nullopt;
+        }
+        if (!stored) co_return std::vector<SendFriction>{};
+        stored->to = storeComposerAddresses(draft.to);
+        stored->cc = storeComposerAddresses(draft.cc);
+        stored->bcc = storeComposerAddresses(draft.bcc);
+        stored->subject = std::move(draft.subject);
+        stored->bodyText = std::move(draft.body);
+        co_return composer_->friction(*stored);
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::vector<Participant>> StoreMailComposer::recipients(std::string typed,
                                                                         std::vector<std::string> excluding,
                                                                         std::size_t limit) {
-    std::vector<MailAddress> found;
-    try {
-        found = co_await composer_->suggestions(std::move(typed),
-                                                std::set<std::string>(excluding.begin(), excluding.end()), limit);
-    } catch (...) {
-        found.clear();
-    }
-    co_return storeComposerParticipants(found);
+    auto work = [this, typed = std::move(typed), excluding = std::move(excluding),
+                 limit = std::move(limit)]() mutable -> asio::awaitable<std::vector<Participant>> {
+        std::vector<MailAddress> found;
+        try {
+            found = co_await composer_->suggestions(std::move(typed),
+                                                    std::set<std::string>(excluding.begin(), excluding.end()), limit);
+        } catch (...) {
+            found.clear();
+        }
+        co_return storeComposerParticipants(found);
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<ComposeSendOutcome> StoreMailComposer::send(std::string draftID) {
-    std::exception_ptr error;
-    try {
-        const SendReceipt receipt = co_await composer_->send(std::move(draftID));
-        co_return ComposeSendOutcome::queued(storeComposerReceipt(receipt, true));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return storeComposerFailure(error);
+    auto work = [this, draftID = std::move(draftID)]() mutable -> asio::awaitable<ComposeSendOutcome> {
+        std::exception_ptr error;
+        try {
+            const SendReceipt receipt = co_await composer_->send(std::move(draftID));
+            co_return ComposeSendOutcome::queued(storeComposerReceipt(receipt, true));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        co_return storeComposerFailure(error);
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<ComposeSendOutcome> StoreMailComposer::schedule(std::string draftID, ComposeDraft::Date at) {
-    std::exception_ptr error;
-    try {
-        const SendReceipt receipt = co_await composer_->schedule(std::move(draftID), Timestamp::fromDate(at));
-        co_return ComposeSendOutcome::queued(storeComposerReceipt(receipt, true));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return storeComposerFailure(error);
+    auto work = [this, draftID = std::move(draftID),
+                 at = std::move(at)]() mutable -> asio::awaitable<ComposeSendOutcome> {
+        std::exception_ptr error;
+        try {
+            const SendReceipt receipt = co_await composer_->schedule(std::move(draftID), Timestamp::fromDate(at));
+            co_return ComposeSendOutcome::queued(storeComposerReceipt(receipt, true));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        co_return storeComposerFailure(error);
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 AsyncStream<std::vector<ThreadFollowUp>> StoreMailComposer::followUps() {
@@ -348,43 +394,53 @@ AsyncStream<std::vector<ThreadFollowUp>> StoreMailComposer::followUps() {
 }
 
 asio::awaitable<bool> StoreMailComposer::setFollowUp(std::optional<ComposeDraft::Date> remindAt, ThreadID thread) {
-    try {
-        co_await composer_->actions()->setFollowUp(std::move(thread.accountID), std::move(thread.threadID),
-                                                   storeComposerTimestamp(remindAt));
-    } catch (...) {
-        co_return false;
-    }
-    co_return true;
+    auto work = [this, remindAt = std::move(remindAt), thread = std::move(thread)]() mutable -> asio::awaitable<bool> {
+        try {
+            co_await composer_->actions()->setFollowUp(std::move(thread.accountID), std::move(thread.threadID),
+                                                       storeComposerTimestamp(remindAt));
+        } catch (...) {
+            co_return false;
+        }
+        co_return true;
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::undoSend(std::string sendID) {
-    bool withdrawnReceipt = false;
-    try {
-        withdrawnReceipt = co_await composer_->undoReadReceipt(sendID);
-    } catch (...) {
-        withdrawnReceipt = false;
-    }
-    if (withdrawnReceipt) co_return std::nullopt;
-    std::optional<Draft> back;
-    try {
-        back = co_await composer_->undoSend(std::move(sendID));
-    } catch (...) {
-        back = std::nullopt;
-    }
-    if (!back) co_return std::nullopt;
-    co_return co_await storeComposerConvert(*composer_, std::move(*back));
+    auto work = [this, sendID = std::move(sendID)]() mutable -> asio::awaitable<std::optional<ComposeDraft>> {
+        bool withdrawnReceipt = false;
+        try {
+            withdrawnReceipt = co_await composer_->undoReadReceipt(sendID);
+        } catch (...) {
+            withdrawnReceipt = false;
+        }
+        if (withdrawnReceipt) co_return std::nullopt;
+        std::optional<Draft> back;
+        try {
+            back = co_await composer_->undoSend(std::move(sendID));
+        } catch (...) {
+            back = std::nullopt;
+        }
+        if (!back) co_return std::nullopt;
+        co_return co_await storeComposerConvert(*composer_, std::move(*back));
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<std::optional<ComposeSendReceipt>> StoreMailComposer::sendReadReceipt(std::string messageID,
                                                                                       ThreadID thread) {
-    std::optional<SendReceipt> receipt;
-    try {
-        receipt = co_await composer_->sendReadReceipt(std::move(thread.accountID), std::move(messageID));
-    } catch (...) {
-        receipt = std::nullopt;
-    }
-    if (!receipt) co_return std::nullopt;
-    co_return storeComposerReceipt(*receipt, false);
+    auto work = [this, messageID = std::move(messageID),
+                 thread = std::move(thread)]() mutable -> asio::awaitable<std::optional<ComposeSendReceipt>> {
+        std::optional<SendReceipt> receipt;
+        try {
+            receipt = co_await composer_->sendReadReceipt(std::move(thread.accountID), std::move(messageID));
+        } catch (...) {
+            receipt = std::nullopt;
+        }
+        if (!receipt) co_return std::nullopt;
+        co_return storeComposerReceipt(*receipt, false);
+    };
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 AsyncStream<std::vector<ComposeSendStatus>> StoreMailComposer::outgoing() {
@@ -397,10 +453,13 @@ AsyncStream<std::vector<ComposeSendStatus>> StoreMailComposer::outgoing() {
 }
 
 asio::awaitable<void> StoreMailComposer::dismissFailure(std::string sendID) {
-    try {
-        co_await composer_->dismissFailedSend(std::move(sendID));
-    } catch (...) {
-    }
+    auto work = [this, sendID = std::move(sendID)]() mutable -> asio::awaitable<void> {
+        try {
+            co_await composer_->dismissFailedSend(std::move(sendID));
+        } catch (...) {
+        }
+    };
+    co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 AsyncStream<std::vector<ComposeSender>> StoreMailComposer::senders() {
