@@ -17,7 +17,7 @@
 namespace velmo {
 namespace {
 
-using StoreComposerDate = ComposeDraft::Date;
+using StoreComposerDate = MailComposing::Date;
 
 StoreComposerDate storeComposerDate(Timestamp timestamp) { return timestamp.date(); }
 
@@ -338,15 +338,16 @@ asio::awaitable<std::vector<SendFriction>> StoreMailComposer::friction(ComposeDr
     co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
-asio::awaitable<std::vector<Participant>> StoreMailComposer::recipients(std::string typed,
-                                                                        std::vector<std::string> excluding,
-                                                                        std::size_t limit) {
-    auto work = [this, typed = std::move(typed), excluding = std::move(excluding),
-                 limit = std::move(limit)]() mutable -> asio::awaitable<std::vector<Participant>> {
+asio::awaitable<std::vector<Participant>> StoreMailComposer::recipients(std::string matching,
+                                                                        std::vector<std::string> excluding, int limit) {
+    auto work = [this, matching = std::move(matching), excluding = std::move(excluding),
+                 limit]() mutable -> asio::awaitable<std::vector<Participant>> {
+        if (limit <= 0) co_return std::vector<Participant>{};
         std::vector<MailAddress> found;
         try {
-            found = co_await composer_->suggestions(std::move(typed),
-                                                    std::set<std::string>(excluding.begin(), excluding.end()), limit);
+            found = co_await composer_->suggestions(std::move(matching),
+                                                    std::set<std::string>(excluding.begin(), excluding.end()),
+                                                    static_cast<std::size_t>(limit));
         } catch (...) {
             found.clear();
         }
@@ -369,7 +370,7 @@ asio::awaitable<ComposeSendOutcome> StoreMailComposer::send(std::string draftID)
     co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
-asio::awaitable<ComposeSendOutcome> StoreMailComposer::schedule(std::string draftID, ComposeDraft::Date at) {
+asio::awaitable<ComposeSendOutcome> StoreMailComposer::schedule(std::string draftID, Date at) {
     auto work = [this, draftID = std::move(draftID),
                  at = std::move(at)]() mutable -> asio::awaitable<ComposeSendOutcome> {
         std::exception_ptr error;
@@ -393,7 +394,7 @@ AsyncStream<std::vector<ThreadFollowUp>> StoreMailComposer::followUps() {
     return produceStream<std::vector<ThreadFollowUp>>(executor_, std::move(producer));
 }
 
-asio::awaitable<bool> StoreMailComposer::setFollowUp(std::optional<ComposeDraft::Date> remindAt, ThreadID thread) {
+asio::awaitable<bool> StoreMailComposer::setFollowUp(std::optional<Date> remindAt, ThreadID thread) {
     auto work = [this, remindAt = std::move(remindAt), thread = std::move(thread)]() mutable -> asio::awaitable<bool> {
         try {
             co_await composer_->actions()->setFollowUp(std::move(thread.accountID), std::move(thread.threadID),

@@ -38,14 +38,15 @@ public:
     // The checks of the stored draft with the edited recipients, subject and body; its files (and
     // From address) as stored.
     asio::awaitable<std::vector<SendFriction>> friction(ComposeDraft draft) override;
-    asio::awaitable<std::vector<Participant>> recipients(std::string typed, std::vector<std::string> excluding,
-                                                         std::size_t limit) override;
+    // A negative limit gives none.
+    asio::awaitable<std::vector<Participant>> recipients(std::string matching, std::vector<std::string> excluding,
+                                                         int limit) override;
     asio::awaitable<ComposeSendOutcome> send(std::string draftID) override;
-    asio::awaitable<ComposeSendOutcome> schedule(std::string draftID, ComposeDraft::Date at) override;
+    asio::awaitable<ComposeSendOutcome> schedule(std::string draftID, Date at) override;
     // Each stream subscribes to the core on its own and finishes when the core's observation ends
     // or fails; dropping it cancels its producer.
     AsyncStream<std::vector<ThreadFollowUp>> followUps() override;
-    asio::awaitable<bool> setFollowUp(std::optional<ComposeDraft::Date> remindAt, ThreadID thread) override;
+    asio::awaitable<bool> setFollowUp(std::optional<Date> remindAt, ThreadID thread) override;
     // A queued read receipt is withdrawn (answering none); otherwise the send comes back as a draft.
     asio::awaitable<std::optional<ComposeDraft>> undoSend(std::string sendID) override;
     asio::awaitable<std::optional<ComposeSendReceipt>> sendReadReceipt(std::string messageID,

@@ -431,6 +431,7 @@ TEST_F(StoreMailComposerTest, RecipientSuggestionsComeAsParticipants) {
               (std::vector<Participant>{{"Bob", "bob@example.net"}}));
     EXPECT_TRUE(storeComposerRun(adapter.recipients("bo", {"BOB@example.net"}, 5)).empty());
     EXPECT_TRUE(storeComposerRun(adapter.recipients("  ", {}, 5)).empty());
+    EXPECT_TRUE(storeComposerRun(adapter.recipients("bo", {}, -1)).empty());
     EXPECT_EQ(adapter.limits(), (SendLimits{.maxAttachmentBytes = 32, .maxMessageBytes = 1'000'000}));
 }
 
