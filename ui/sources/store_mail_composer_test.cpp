@@ -81,6 +81,17 @@ protected:
     }
     Draft coreDraft(const std::string& draftID) { return *storeComposerRun(core->draft(draftID)); }
     ComposeDraft opened(ComposeIntent intent) { return *storeComposerRun(adapter.draft(std::move(intent))); }
+    // Gives the draft a recipient, subject and text, saves and sends it: the receipt when queued.
+    std::optional<ComposeSendReceipt> fillAndSend(ComposeDraft& draft) {
+        draft.to = {{"Bob", "bob@example.net"}};
+        draft.subject = "Plans";
+        draft.body = "See you at ten.";
+        storeComposerRun(adapter.save(draft));
+        const ComposeSendOutcome outcome = storeComposerRun(adapter.send(draft.id));
+        const auto* queued = std::get_if<ComposeSendOutcome::Queued>(&outcome.value);
+        if (!queued) return std::nullopt;
+        return queued->receipt;
+    }
 
     std::filesystem::path root = std::filesystem::temp_directory_path() / ("velmo-store-composer-" + randomUUID());
     std::atomic<std::int64_t> nowMilliseconds{kStoreComposerNow};
@@ -236,35 +247,30 @@ TEST_F(StoreMailComposerTest, SendsAnswerQueuedBlockedOrFailedAndComeBackOnUndo)
     const ComposeDraft::Date inAnHour(std::chrono::hours(1));
     EXPECT_EQ(storeComposerRun(adapter.schedule("gone", inAnHour)), ComposeSendOutcome::failed());
 
-    draft.to = {{"Bob", "bob@example.net"}};
-    draft.subject = "Plans";
-    draft.body = "See you at ten.";
-    storeComposerRun(adapter.save(draft));
-    const ComposeSendOutcome outcome = storeComposerRun(adapter.send(draft.id));
-    const auto* queued = std::get_if<ComposeSendOutcome::Queued>(&outcome.value);
-    ASSERT_NE(queued, nullptr);
-    EXPECT_EQ(queued->receipt.draftID, draft.id);
-    EXPECT_EQ(queued->receipt.thread, std::nullopt);
-    EXPECT_EQ(queued->receipt.sendsAt, Timestamp{kStoreComposerNow + 10'000}.date());
-    EXPECT_EQ(queued->receipt.scheduledFor, std::nullopt);
+    const std::optional<ComposeSendReceipt> receipt = fillAndSend(draft);
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->draftID, draft.id);
+    EXPECT_EQ(receipt->thread, std::nullopt);
+    EXPECT_EQ(receipt->sendsAt, Timestamp{kStoreComposerNow + 10'000}.date());
+    EXPECT_EQ(receipt->scheduledFor, std::nullopt);
 
     AsyncStream<std::vector<ComposeSendStatus>> outgoing = adapter.outgoing();
     const std::optional<std::vector<ComposeSendStatus>> listed = storeComposerNext(outgoing);
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ(listed->front(),
-              (ComposeSendStatus{.id = queued->receipt.id,
+              (ComposeSendStatus{.id = receipt->id,
                                  .draftID = draft.id,
                                  .accountID = "a1",
                                  .subject = "Plans",
-                                 .phase = ComposeSendStatus::Phase::scheduled(queued->receipt.sendsAt),
+                                 .phase = ComposeSendStatus::Phase::scheduled(receipt->sendsAt),
                                  .recipients = {{"Bob", "bob@example.net"}}}));
 
-    const std::optional<ComposeDraft> back = storeComposerRun(adapter.undoSend(queued->receipt.id));
+    const std::optional<ComposeDraft> back = storeComposerRun(adapter.undoSend(receipt->id));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->to, draft.to);
     EXPECT_EQ(back->subject, "Plans");
-    EXPECT_EQ(storeComposerRun(adapter.undoSend(queued->receipt.id)), std::nullopt);
+    EXPECT_EQ(storeComposerRun(adapter.undoSend(receipt->id)), std::nullopt);
 
     // Scheduled: the receipt carries the chosen time.
     const ComposeDraft::Date later = ComposeDraft::Date(std::chrono::milliseconds(kStoreComposerNow + 3'600'000));
@@ -277,14 +283,9 @@ TEST_F(StoreMailComposerTest, SendsAnswerQueuedBlockedOrFailedAndComeBackOnUndo)
 
 TEST_F(StoreMailComposerTest, OutgoingShowsEachPhaseOfASendAndDismissesAFailedOne) {
     ComposeDraft draft = opened(ComposeIntent::new_("a1"));
-    draft.to = {{"", "bob@example.net"}};
-    draft.subject = "Plans";
-    draft.body = "Ten.";
-    storeComposerRun(adapter.save(draft));
-    const ComposeSendOutcome outcome = storeComposerRun(adapter.send(draft.id));
-    const auto* queued = std::get_if<ComposeSendOutcome::Queued>(&outcome.value);
-    ASSERT_NE(queued, nullptr);
-    const std::string sendID = queued->receipt.id;
+    const std::optional<ComposeSendReceipt> receipt = fillAndSend(draft);
+    ASSERT_TRUE(receipt);
+    const std::string sendID = receipt->id;
 
     struct StoreComposerPhaseCase {
         const char* state;
@@ -311,7 +312,7 @@ TEST_F(StoreMailComposerTest, OutgoingShowsEachPhaseOfASendAndDismissesAFailedOn
         ASSERT_TRUE(listed);
         ASSERT_EQ(listed->size(), 1u);
         EXPECT_EQ(listed->front().phase, phaseCase.expected);
-        EXPECT_EQ(listed->front().recipients, (std::vector<Participant>{{"", "bob@example.net"}}));
+        EXPECT_EQ(listed->front().recipients, (std::vector<Participant>{{"Bob", "bob@example.net"}}));
     }
 
     storeComposerRun(adapter.dismissFailure(sendID));
