@@ -21,6 +21,9 @@ public:
     // `executor` runs the streams' producer tasks; the shared workers when empty.
     explicit StoreMailComposer(std::shared_ptr<MailComposer> composer, asio::any_io_executor executor = {});
 
+    // The core composer the requests go to.
+    [[nodiscard]] const std::shared_ptr<MailComposer>& core() const noexcept { return composer_; }
+
     // Hands the fetcher to the core composer unchanged; none removes it.
     void useAttachmentFetcher(std::optional<AttachmentFetcher> fetcher);
 

@@ -1,0 +1,206 @@
+#include "ui/sources/mail_action_engine.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/actions/action_queue.hpp"
+#include "core/actions/label_action_step.hpp"
+#include "core/sending/mail_actions.hpp"
+#include "core/sending/mail_composer.hpp"
+#include "core/sending/signature_relay.hpp"
+#include "core/sync/system_labels.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "ui/sources/store_mail_composer.hpp"
+#include "ui/sources/store_thread_actions.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr int kEngineMaxConcurrentThreads = 4;
+constexpr std::string_view kEngineAccountIDs = "SELECT id FROM account";
+
+std::vector<std::string> engineStoredAccountIDs(Connection& db) {
+    std::vector<std::string> ids;
+    db.forEachRow(kEngineAccountIDs, {}, [&ids](const Row& row) { ids.push_back(row.text(0)); });
+    return ids;
+}
+
+}  // namespace
+
+MailActionEngine::MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
+                                   std::shared_ptr<StoreThreadActions> threadActions,
+                                   std::shared_ptr<StoreMailComposer> composer,
+                                   std::shared_ptr<SignatureRelay> signatures, Store store, ActionLabels labels,
+                                   std::optional<MailActionTransport> transport, ActionClock clock)
+    : Actor(executor),
+      actions_(std::move(actions)),
+      threadActions_(std::move(threadActions)),
+      composer_(std::move(composer)),
+      signatures_(std::move(signatures)),
+      store_(std::move(store)),
+      labels_(std::move(labels)),
+      transport_(std::move(transport)),
+      clock_(std::move(clock)),
+      executor_(executor) {}
+
+MailActionEngine::~MailActionEngine() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        if (wakeTask_) wakeTask_->cancel();
+    }
+    // ActionQueue::stop() only cancels the queue's loop and never waits, so no task is needed.
+    for (const auto& entry : queues_) {
+        actions_->detach(entry.first);
+        entry.second->stop();
+    }
+}
+
+asio::awaitable<void> MailActionEngine::start() {
+    return isolated([this]() -> asio::awaitable<void> {
+        if (transport_) {
+            std::vector<std::string> ids;
+            try {
+                ids = co_await store_.read(engineStoredAccountIDs);
+            } catch (const std::exception&) {
+                // Queues still come later through prepareQueues from the account runtime.
+                ids.clear();
+            }
+            co_await prepareQueuesOnStrand(std::move(ids));
+        }
+        co_await sweepDraftFiles();
+    });
+}
+
+asio::awaitable<void> MailActionEngine::sweepDraftFiles() {
+    if (composer_) co_await composer_->core()->sweepFiles();
+}
+
+void MailActionEngine::startWakeTask() {
+    std::lock_guard lock(wakeMutex_);
+    if (wakeTask_) return;
+    wakeTask_ = Task::spawn(executor_, [actions = actions_, clock = clock_] { return wakeLoop(actions, clock); });
+}
+
+asio::awaitable<void> MailActionEngine::setOffline(bool offline) {
+    return isolated([this, offline]() -> asio::awaitable<void> {
+        isOffline_ = offline;
+        for (const auto& entry : queues_) entry.second->setReachable(!offline);
+        co_return;
+    });
+}
+
+asio::awaitable<void> MailActionEngine::removeAccount(std::string accountID) {
+    return isolated([this, accountID = std::move(accountID)]() -> asio::awaitable<void> {
+        const auto found = queues_.find(accountID);
+        if (found == queues_.end()) co_return;
+        const std::shared_ptr<ActionQueue> queue = found->second;
+        queues_.erase(found);
+        actions_->detach(accountID);
+        queue->stop();
+    });
+}
+
+asio::awaitable<void> MailActionEngine::prepareQueues(std::vector<std::string> accountIDs) {
+    return isolated([this, accountIDs = std::move(accountIDs)]() mutable -> asio::awaitable<void> {
+        co_await prepareQueuesOnStrand(std::move(accountIDs));
+    });
+}
+
+asio::awaitable<void> MailActionEngine::prepareQueues(std::set<std::string> accountIDs) {
+    return prepareQueues(std::vector<std::string>(accountIDs.begin(), accountIDs.end()));
+}
+
+asio::awaitable<void> MailActionEngine::prepareQueuesOnStrand(std::vector<std::string> accountIDs) {
+    if (!transport_) co_return;
+    for (const std::string& accountID : accountIDs) {
+        if (queues_.contains(accountID)) continue;
+        std::shared_ptr<MailActionProvider> provider = transport_->provider ? transport_->provider(accountID) : nullptr;
+        if (!provider) continue;
+        // The hook holds the core composer and the transport's hook, never the engine.
+        ActionQueue::DrainedCallback drained =
+            [composer = composer_ ? composer_->core() : nullptr, onDrained = transport_->onDrained,
+             accountID]() -> asio::awaitable<void> {
+            if (composer) co_await composer->sweepFiles();
+            if (onDrained) co_await onDrained(accountID);
+        };
+        ActionQueue::Steps steps{.send = &ActionQueue::performSend, .label = LabelActionStep(store_, provider)};
+        std::shared_ptr<ActionQueue> queue =
+            ActionQueue::make(executor_, accountID, store_, provider, transport_->unsubscriber, labels_,
+                              SystemLabels::gmail(),
+                              ActionQueue::Configuration{.retry = transport_->retry,
+                                                         .maxConcurrentThreads = kEngineMaxConcurrentThreads,
+                                                         .clock = clock_},
+                              std::move(drained), std::move(steps));
+        queues_.emplace(accountID, queue);
+        actions_->attach(queue);
+        if (isOffline_) queue->setReachable(false);
+        queue->start();
+    }
+}
+
+asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> MailActionEngine::queues() {
+    return isolated([this]() -> asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> {
+        co_return queues_;
+    });
+}
+
+Duration MailActionEngine::wakePause(std::optional<Timestamp> nextSnooze, std::optional<Timestamp> nextFollowUp,
+                                     Timestamp now, int stalledRounds) {
+    std::optional<Timestamp> earliest = nextSnooze;
+    if (nextFollowUp && (!earliest || nextFollowUp->milliseconds < earliest->milliseconds)) earliest = nextFollowUp;
+    if (!earliest) return longestWakePause;
+    const Duration distance = std::chrono::milliseconds(earliest->milliseconds - now.milliseconds);
+    Duration floor = shortestWakePause;
+    for (int round = 0; round < stalledRounds && floor < longestWakePause; ++round) floor *= 2;
+    return std::min(longestWakePause, std::max(floor, distance));
+}
+
+asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock) {
+    // The past due time the last round found still due after acting on it, and how many rounds
+    // in a row found it so.
+    std::optional<Timestamp> stalledAt;
+    int stalledRounds = 0;
+    while (!cancellationArrived(co_await asio::this_coro::cancellation_state)) {
+        try {
+            (void)co_await actions->wakeDueSnoozes();
+        } catch (const std::exception&) {
+        }
+        try {
+            (void)co_await actions->wakeDueFollowUps();
+        } catch (const std::exception&) {
+        }
+        std::optional<Timestamp> nextSnooze;
+        std::optional<Timestamp> nextFollowUp;
+        try {
+            nextSnooze = co_await actions->nextSnoozeWake();
+        } catch (const std::exception&) {
+            nextSnooze.reset();
+        }
+        try {
+            nextFollowUp = co_await actions->nextFollowUpWake();
+        } catch (const std::exception&) {
+            nextFollowUp.reset();
+        }
+        const Timestamp now = clock.now();
+        std::optional<Timestamp> earliest = nextSnooze;
+        if (nextFollowUp && (!earliest || nextFollowUp->milliseconds < earliest->milliseconds)) {
+            earliest = nextFollowUp;
+        }
+        if (earliest && earliest->milliseconds <= now.milliseconds) {
+            stalledRounds = stalledAt == earliest ? stalledRounds + 1 : 0;
+            stalledAt = earliest;
+        } else {
+            stalledAt.reset();
+            stalledRounds = 0;
+        }
+        try {
+            co_await clock.sleep(wakePause(nextSnooze, nextFollowUp, now, stalledRounds));
+        } catch (const std::exception&) {
+            // Cancellation: the check above ends the loop.
+        }
+    }
+}
+
+}  // namespace velmo

@@ -1,0 +1,115 @@
+#pragma once
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/actions/action_clock.hpp"
+#include "core/actions/action_labels.hpp"
+#include "core/actions/action_retry_policy.hpp"
+#include "core/store/store.hpp"
+#include "core/store/timestamp.hpp"
+#include "platform/async/actor.hpp"
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+
+namespace velmo {
+
+class ActionQueue;
+class MailActionProvider;
+class MailActions;
+class SignatureRelay;
+class StoreMailComposer;
+class StoreThreadActions;
+class UnsubscribeTransport;
+
+// How queued actions reach the server.
+struct MailActionTransport {
+    // The account's server side; null when the account has no live runtime. Called from any thread.
+    std::function<std::shared_ptr<MailActionProvider>(const std::string& accountID)> provider{};
+    std::shared_ptr<UnsubscribeTransport> unsubscriber{};
+    ActionRetryPolicy retry{};
+    // Told when an account's queue has no more due work; empty for nobody.
+    std::function<asio::awaitable<void>(std::string accountID)> onDrained{};
+};
+
+// Owns the per-account action queues and the loop that releases due snoozes and follow-up
+// reminders, and bundles the store-backed action services that share one database and one clock.
+// Without a transport every action stays local: no queue is ever made. Engine state lives on its
+// strand; the wake loop holds the facade and the clock only, so it neither keeps the engine alive
+// nor waits for its strand. Releasing the engine cancels the loop and stops every queue.
+class MailActionEngine final : public Actor {
+public:
+    // The longest and the shortest pause of the wake loop.
+    static constexpr Duration longestWakePause = std::chrono::seconds(15);
+    static constexpr Duration shortestWakePause = std::chrono::milliseconds(200);
+
+    MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
+                     std::shared_ptr<StoreThreadActions> threadActions, std::shared_ptr<StoreMailComposer> composer,
+                     std::shared_ptr<SignatureRelay> signatures, Store store, ActionLabels labels,
+                     std::optional<MailActionTransport> transport, ActionClock clock);
+    ~MailActionEngine();
+
+    MailActionEngine(const MailActionEngine&) = delete;
+    MailActionEngine& operator=(const MailActionEngine&) = delete;
+
+    [[nodiscard]] const std::shared_ptr<MailActions>& actions() const noexcept { return actions_; }
+    [[nodiscard]] const std::shared_ptr<StoreThreadActions>& threadActions() const noexcept { return threadActions_; }
+    [[nodiscard]] const std::shared_ptr<StoreMailComposer>& composer() const noexcept { return composer_; }
+    [[nodiscard]] const std::shared_ptr<SignatureRelay>& signatures() const noexcept { return signatures_; }
+
+    // Makes a queue for every stored account when a transport is set, then deletes orphaned draft
+    // files. May run again: existing queues are kept and the clean-up repeats.
+    [[nodiscard]] asio::awaitable<void> start();
+    // Starts the wake loop unless one runs. Any thread.
+    void startWakeTask();
+    // Records the state and holds (true) or releases (false) every queue.
+    [[nodiscard]] asio::awaitable<void> setOffline(bool offline);
+    // Unregisters and stops the account's queue; nothing for an account without one.
+    [[nodiscard]] asio::awaitable<void> removeAccount(std::string accountID);
+    // A queue for each account, in the order given, that has none yet and whose provider exists;
+    // each is registered with the facade, held when offline, and started before the next is made.
+    // Nothing without a transport.
+    [[nodiscard]] asio::awaitable<void> prepareQueues(std::vector<std::string> accountIDs);
+    [[nodiscard]] asio::awaitable<void> prepareQueues(std::set<std::string> accountIDs);
+    [[nodiscard]] asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> queues();
+
+    // The pause of the wake loop after a round that found these next wake times: until the
+    // earliest, at least the shortest and at most the longest pause, the longest when nothing is
+    // due. `stalledRounds` counts the rounds before this one whose earliest time was this same
+    // past time, still due after acting on it: each doubles the shortest pause, so a due time
+    // that keeps failing is retried less and less often instead of every 0.2 seconds.
+    [[nodiscard]] static Duration wakePause(std::optional<Timestamp> nextSnooze, std::optional<Timestamp> nextFollowUp,
+                                            Timestamp now, int stalledRounds = 0);
+
+private:
+    static asio::awaitable<void> wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock);
+    asio::awaitable<void> prepareQueuesOnStrand(std::vector<std::string> accountIDs);
+    asio::awaitable<void> sweepDraftFiles();
+
+    const std::shared_ptr<MailActions> actions_;
+    const std::shared_ptr<StoreThreadActions> threadActions_;
+    const std::shared_ptr<StoreMailComposer> composer_;
+    const std::shared_ptr<SignatureRelay> signatures_;
+    Store store_;
+    const ActionLabels labels_;
+    const std::optional<MailActionTransport> transport_;
+    const ActionClock clock_;
+    const asio::any_io_executor executor_;
+
+    // On the strand.
+    std::map<std::string, std::shared_ptr<ActionQueue>> queues_;
+    bool isOffline_ = false;
+
+    std::mutex wakeMutex_;  // guards wakeTask_
+    std::optional<Task> wakeTask_;
+};
+
+}  // namespace velmo

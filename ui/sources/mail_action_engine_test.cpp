@@ -1,0 +1,317 @@
+#include "ui/sources/mail_action_engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/actions/action_queue.hpp"
+#include "core/actions/detail/local_action_fixture.hpp"
+#include "core/actions/mail_action_provider.hpp"
+#include "core/actions/unsubscribe_transport.hpp"
+#include "core/sending/in_memory_signatures.hpp"
+#include "core/sending/mail_actions.hpp"
+#include "core/sending/mail_composer.hpp"
+#include "core/sending/schedule_syncing.hpp"
+#include "core/sending/signature_relay.hpp"
+#include "core/store/follow_up_record.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/random/random_uuid.hpp"
+#include "platform/url/url.hpp"
+#include "ui/sources/store_mail_composer.hpp"
+#include "ui/sources/store_thread_actions.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the engine's collaborators saw, shared with the test thread.
+struct EngineTestLog {
+    std::mutex mutex;
+    std::vector<std::string> performed;  // thread ids
+    std::vector<std::string> drained;    // account ids, each with whether the orphan was gone then
+    std::vector<Duration> pauses;
+    std::set<std::string> providedAccounts;
+
+    std::vector<std::string> drainedCalls() {
+        std::lock_guard lock(mutex);
+        return drained;
+    }
+    std::vector<Duration> recordedPauses() {
+        std::lock_guard lock(mutex);
+        return pauses;
+    }
+};
+
+class EngineTestProvider final : public MailActionProvider {
+public:
+    explicit EngineTestProvider(std::shared_ptr<EngineTestLog> log) : log_(std::move(log)) {}
+    asio::awaitable<void> perform(MailAction, std::string threadID, ActionContext) override {
+        std::lock_guard lock(log_->mutex);
+        log_->performed.push_back(threadID);
+        co_return;
+    }
+    asio::awaitable<void> sendRaw(std::string) override { co_return; }
+    asio::awaitable<SentMail> send(RawMail mail) override { co_return SentMail{.id = "s1", .threadID = mail.threadID}; }
+
+private:
+    std::shared_ptr<EngineTestLog> log_;
+};
+
+class EngineTestUnsubscriber final : public UnsubscribeTransport {
+public:
+    asio::awaitable<void> unsubscribe(Url) override { co_return; }
+};
+
+asio::awaitable<void> engineRecordingSleep(std::shared_ptr<EngineTestLog> log, Sleep inner, Duration pause) {
+    {
+        std::lock_guard lock(log->mutex);
+        log->pauses.push_back(pause);
+    }
+    co_await inner(pause);
+}
+
+class MailActionEngineTest : public LocalActionFixture {
+protected:
+    ~MailActionEngineTest() override {
+        engine.reset();
+        // Cancelled loops and store work still under way resume on this context: run it dry.
+        main.context().restart();
+        main.context().run();
+        main.runUntilIdle();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    void makeEngine(bool withTransport) {
+        std::optional<MailActionTransport> transport;
+        if (withTransport) {
+            transport = MailActionTransport{
+                .provider = [log = log](const std::string& accountID) -> std::shared_ptr<MailActionProvider> {
+                    std::lock_guard lock(log->mutex);
+                    if (!log->providedAccounts.contains(accountID)) return nullptr;
+                    return std::make_shared<EngineTestProvider>(log);
+                },
+                .unsubscriber = std::make_shared<EngineTestUnsubscriber>(),
+                .retry = {.maxAttempts = 3, .baseDelay = 1s, .maxDelay = 10s, .offlineProbe = 15s,
+                          .jitter = [] { return 0.0; }},
+                .onDrained = [log = log, orphan = orphan](std::string accountID) -> asio::awaitable<void> {
+                    const bool swept = !std::filesystem::exists(orphan);
+                    std::lock_guard lock(log->mutex);
+                    log->drained.push_back(accountID + (swept ? " after sweep" : " before sweep"));
+                    co_return;
+                }};
+        }
+        engine = std::make_unique<MailActionEngine>(
+            main.executor(), actions, std::make_shared<StoreThreadActions>(actions, nullptr, main.executor()),
+            std::make_shared<StoreMailComposer>(core, main.executor()), std::make_shared<SignatureRelay>(), store,
+            ActionLabels::gmail(), std::move(transport), engineClock);
+    }
+    void provide(const std::string& accountID) {
+        std::lock_guard lock(log->mutex);
+        log->providedAccounts.insert(accountID);
+    }
+    void writeOrphan() {
+        std::filesystem::create_directories(orphan.parent_path());
+        std::ofstream(orphan, std::ios::binary) << "left over";
+    }
+    std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(engine->queues()); }
+
+    // Runs the context until `reached` holds; the wait per step only guards against a hang.
+    void runEngineUntil(const std::function<bool()>& reached) {
+        while (!reached()) {
+            main.context().restart();
+            if (main.context().run_one_for(std::chrono::seconds(5)) == 0 && !reached()) {
+                FAIL() << "the engine stalled";
+                return;
+            }
+        }
+    }
+    void runUntilPauses(std::size_t count) {
+        runEngineUntil([&] { return log->recordedPauses().size() >= count && clock.sleeperCount() > 0; });
+    }
+    void storeSnooze(const std::string& threadID, Timestamp wakeAt) {
+        write([&](Connection& db) {
+            MailRecords::insert(db, SnoozeRecord{.accountID = "a1", .threadID = threadID, .wakeAt = wakeAt});
+        });
+    }
+
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("velmo-engine-" + randomUUID());
+    std::filesystem::path orphan = root / "drafts" / "gone-draft" / "note.txt";
+    std::shared_ptr<EngineTestLog> log = std::make_shared<EngineTestLog>();
+    ManualMainExecutor main;
+    VirtualClock clock{main.context(), kLocalActionNow.date()};
+    ActionClock engineClock{.now = [this] { return Timestamp::fromDate(clock.now()); },
+                            .sleep = [log = log, inner = clock.sleep()](Duration pause) {
+                                return engineRecordingSleep(log, inner, pause);
+                            }};
+    // No undo window: a written action is due at once.
+    std::shared_ptr<MailActions> actions = std::make_shared<MailActions>(
+        store, ActionLabels::gmail(), engineClock, 0ms, 0ms, std::make_shared<LocalSchedule>(), SystemLabels::gmail(),
+        DraftFiles(root / "drafts"));
+    std::shared_ptr<MailComposer> core = std::make_shared<MailComposer>(
+        store, actions, DraftFiles(root / "drafts"), std::make_shared<InMemorySignatures>(), SendLimits::gmail,
+        TimeZone::fixed(std::chrono::seconds(0)));
+    std::unique_ptr<MailActionEngine> engine;
+};
+
+TEST_F(MailActionEngineTest, WithoutTransportMakesNoQueuesButCleansDraftFiles) {
+    provide("a1");
+    writeOrphan();
+    makeEngine(false);
+
+    main.run(engine->start());
+    main.run(engine->prepareQueues(std::vector<std::string>{"a1"}));
+
+    EXPECT_TRUE(queues().empty());
+    EXPECT_EQ(actions->queue("a1"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(orphan));
+    EXPECT_TRUE(std::filesystem::exists(root / "drafts"));
+}
+
+TEST_F(MailActionEngineTest, QueuesForAccountsWithAProviderBeginHeldWhenOfflineBeforeStart) {
+    provide("a1");  // a2 has no runtime yet
+    makeEngine(true);
+
+    main.run(engine->setOffline(true));
+    main.run(engine->start());
+    std::map<std::string, std::shared_ptr<ActionQueue>> made = queues();
+    ASSERT_EQ(made.size(), 1u);
+    const std::shared_ptr<ActionQueue> first = made.at("a1");
+    EXPECT_EQ(actions->queue("a1"), first);
+    EXPECT_EQ(first->hold(), ActionQueue::Hold::offline);
+
+    // Starting again keeps the queue; the account that gets a runtime later gets one too, and
+    // coming online releases both.
+    provide("a2");
+    main.run(engine->start());
+    made = queues();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made.at("a1"), first);
+    EXPECT_EQ(made.at("a2")->hold(), ActionQueue::Hold::offline);
+    main.run(engine->setOffline(false));
+    EXPECT_EQ(first->hold(), std::nullopt);
+    EXPECT_EQ(made.at("a2")->hold(), std::nullopt);
+
+    // Removal: an unknown account changes nothing; a known one leaves the table and the facade,
+    // and a later preparation makes a new queue, online this time.
+    main.run(engine->removeAccount("nobody"));
+    EXPECT_EQ(queues().size(), 2u);
+    main.run(engine->removeAccount("a1"));
+    EXPECT_EQ(queues().count("a1"), 0u);
+    EXPECT_EQ(actions->queue("a1"), nullptr);
+    main.run(engine->prepareQueues(std::set<std::string>{"a1", "a2"}));
+    made = queues();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made.at("a1"), first);
+    EXPECT_EQ(made.at("a1")->hold(), std::nullopt);
+    EXPECT_EQ(actions->queue("a1"), made.at("a1"));
+}
+
+TEST_F(MailActionEngineTest, ADrainedQueueSweepsDraftFilesThenAsksForOneSync) {
+    provide("a1");
+    makeEngine(true);
+    main.run(engine->start());
+    storeThread("a1", "t1", true, {"INBOX"});
+    writeOrphan();
+
+    (void)main.run(actions->perform(MailAction{MailAction::Archive{}}, std::vector<ActionTarget>{{"a1", "t1"}}));
+    runEngineUntil([&] { return !log->drainedCalls().empty(); });
+    main.runUntilIdle();
+
+    EXPECT_EQ(log->drainedCalls(), std::vector<std::string>{"a1 after sweep"});
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->performed, std::vector<std::string>{"t1"});
+}
+
+TEST_F(MailActionEngineTest, WakePauseRunsUntilTheEarliestDueTimeWithinItsBounds) {
+    const Timestamp now{1'000'000};
+    const auto at = [&](std::int64_t milliseconds) { return std::optional<Timestamp>{Timestamp{now.milliseconds + milliseconds}}; };
+    const struct {
+        std::optional<Timestamp> snooze;
+        std::optional<Timestamp> followUp;
+        int stalledRounds;
+        Duration pause;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 0, 15s},
+        {at(3'000), std::nullopt, 0, 3s},
+        {std::nullopt, at(3'000), 0, 3s},
+        {at(50), std::nullopt, 0, 200ms},
+        {at(-60'000), std::nullopt, 0, 200ms},
+        {at(3'600'000), std::nullopt, 0, 15s},
+        {at(9'000), at(2'500), 0, 2500ms},
+        {at(2'500), at(3'600'000), 0, 2500ms},
+        // A past due time that keeps failing: the floor doubles each round, up to the longest.
+        {at(-1'000), std::nullopt, 1, 400ms},
+        {at(-1'000), std::nullopt, 3, 1600ms},
+        {at(-1'000), std::nullopt, 7, 15s},
+        {at(-1'000), std::nullopt, 400, 15s},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(MailActionEngine::wakePause(entry.snooze, entry.followUp, now, entry.stalledRounds), entry.pause)
+            << "stalled " << entry.stalledRounds;
+    }
+}
+
+TEST_F(MailActionEngineTest, OneWakeLoopReleasesDueSnoozesAndSleepsUntilTheNextDueTime) {
+    makeEngine(false);
+    storeSnooze("t-due", Timestamp{kLocalActionNow.milliseconds - 1'000});
+    storeSnooze("t-later", Timestamp{kLocalActionNow.milliseconds + 3'000});
+    write([](Connection& db) {
+        MailRecords::insert(db, FollowUpRecord{.accountID = "a1", .threadID = "t-follow", .messageID = "m1",
+                                               .sentAt = Timestamp{1'000},
+                                               .remindAt = Timestamp{kLocalActionNow.milliseconds + 3'600'000}});
+    });
+
+    engine->startWakeTask();
+    engine->startWakeTask();
+    runUntilPauses(1);
+    EXPECT_EQ(log->recordedPauses(), std::vector<Duration>{3s});
+    EXPECT_EQ(clock.sleeperCount(), 1u);
+    EXPECT_FALSE(snooze("a1", "t-due").has_value());
+    EXPECT_TRUE(snooze("a1", "t-later").has_value());
+
+    // The later snooze is released at its time; the follow-up an hour away waits in 15 s rounds.
+    clock.advance(3s);
+    runUntilPauses(2);
+    EXPECT_FALSE(snooze("a1", "t-later").has_value());
+    EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{3s, 15s}));
+    EXPECT_EQ(clock.sleeperCount(), 1u);
+}
+
+TEST_F(MailActionEngineTest, WakeLoopBacksOffWhileADueSnoozeCannotBeReleased) {
+    makeEngine(false);
+    storeSnooze("t-stuck", Timestamp{kLocalActionNow.milliseconds - 1'000});
+    write([](Connection& db) {
+        db.execute("CREATE TRIGGER engine_test_keep_snooze BEFORE DELETE ON snooze "
+                   "BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    });
+
+    engine->startWakeTask();
+    for (std::size_t round = 1; round <= 4; ++round) {
+        runUntilPauses(round);
+        clock.advance(log->recordedPauses().back());
+    }
+    EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{200ms, 400ms, 800ms, 1600ms}));
+
+    // Once it can be released, the loop goes back to its plain pauses.
+    write([](Connection& db) { db.execute("DROP TRIGGER engine_test_keep_snooze"); });
+    runUntilPauses(5);
+    EXPECT_FALSE(snooze("a1", "t-stuck").has_value());
+    EXPECT_EQ(log->recordedPauses().back(), 15s);
+}
+
+}  // namespace
+}  // namespace velmo

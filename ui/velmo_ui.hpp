@@ -1,0 +1,12 @@
+#pragma once
+// The interface-model library's own facts.
+#include <string_view>
+
+#include "core/store/velmo_core.hpp"
+
+namespace velmo::VelmoUI {
+
+// The library ships with the core and carries its version.
+inline constexpr std::string_view version = VelmoCore::version;
+
+}  // namespace velmo::VelmoUI
