@@ -27,6 +27,12 @@ std::vector<std::string> engineStoredAccountIDs(Connection& db) {
     return ids;
 }
 
+std::optional<Timestamp> engineEarliest(std::optional<Timestamp> first, std::optional<Timestamp> second) {
+    if (!first) return second;
+    if (!second) return first;
+    return second->milliseconds < first->milliseconds ? second : first;
+}
+
 }  // namespace
 
 MailActionEngine::MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
@@ -148,8 +154,7 @@ asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> MailActionE
 
 Duration MailActionEngine::wakePause(std::optional<Timestamp> nextSnooze, std::optional<Timestamp> nextFollowUp,
                                      Timestamp now, int stalledRounds) {
-    std::optional<Timestamp> earliest = nextSnooze;
-    if (nextFollowUp && (!earliest || nextFollowUp->milliseconds < earliest->milliseconds)) earliest = nextFollowUp;
+    const std::optional<Timestamp> earliest = engineEarliest(nextSnooze, nextFollowUp);
     if (!earliest) return longestWakePause;
     const Duration distance = std::chrono::milliseconds(earliest->milliseconds - now.milliseconds);
     Duration floor = shortestWakePause;
@@ -184,10 +189,7 @@ asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> ac
             nextFollowUp.reset();
         }
         const Timestamp now = clock.now();
-        std::optional<Timestamp> earliest = nextSnooze;
-        if (nextFollowUp && (!earliest || nextFollowUp->milliseconds < earliest->milliseconds)) {
-            earliest = nextFollowUp;
-        }
+        const std::optional<Timestamp> earliest = engineEarliest(nextSnooze, nextFollowUp);
         if (earliest && earliest->milliseconds <= now.milliseconds) {
             stalledRounds = stalledAt == earliest ? stalledRounds + 1 : 0;
             stalledAt = earliest;
