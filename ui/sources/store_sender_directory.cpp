@@ -50,9 +50,10 @@ SenderDirectoryScan senderDirectoryScan(Connection& db, const std::optional<Stor
         if (own.contains(lower)) return;
         std::string name = row.optionalText(1).value_or(std::string{});
         std::string lowerName = lowercased(name);
-        senders.push_back(StoreSenderDirectory::Sender{.participant = Participant{.name = std::move(name), .email = *email},
-                                                       .email = std::move(lower),
-                                                       .name = std::move(lowerName)});
+        senders.push_back(StoreSenderDirectory::Sender{
+            .participant = Participant{.name = std::move(name), .email = *email},
+            .email = std::move(lower),
+            .name = std::move(lowerName)});
     });
     scan.senders = std::move(senders);
     return scan;

@@ -1,0 +1,75 @@
+#include "ui/sources/store_inbox_fixture.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+#include "core/queries/mail_search.hpp"
+#include "core/store/space_store.hpp"
+#include "core/store/store.hpp"
+#include "core/store/synthetic_mailbox.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "platform/sqlite/statement.hpp"
+
+namespace velmo::StoreInboxFixture {
+namespace {
+
+constexpr std::string_view kInboxFixtureShiftThreads = "UPDATE thread SET last_date = last_date + ?";
+constexpr std::string_view kInboxFixtureShiftMessages = "UPDATE message SET date = date + ?";
+constexpr std::string_view kInboxFixtureSynced = "UPDATE account SET inbox_synced_at = ?, backfill_done_at = ?";
+constexpr std::string_view kInboxFixtureSnooze =
+    "INSERT INTO snooze (account_id, thread_id, wake_at)\n"
+    "SELECT t.account_id, t.id, ? + 7200000 + (t.rowid % 143) * 7200000\n"
+    "FROM thread t\n"
+    "JOIN thread_label l ON l.account_id = t.account_id AND l.thread_id = t.id\n"
+    "JOIN label ON label.account_id = l.account_id AND label.id = l.label_id\n"
+    "WHERE label.role = 'snoozed' AND t.in_inbox = 0";
+
+// Runs one statement of the shift with its arguments in position order.
+void inboxFixtureRun(Connection& db, std::string_view sql, std::initializer_list<SqlValue> arguments) {
+    Statement& statement = db.cachedStatement(sql);
+    statement.reset();
+    int position = 1;
+    for (const auto& argument : arguments) statement.bind(position++, argument);
+    db.noteExecution(statement);
+    statement.step();
+    statement.reset();
+}
+
+constexpr std::uint64_t kInboxFixtureSeed = 1;
+constexpr double kInboxFixtureInboxFraction = 0.8;
+constexpr std::int64_t kInboxFixtureThreadsWithBodies = 250;
+
+}  // namespace
+
+void moveToPresent(Connection& db, Timestamp now) {
+    const std::int64_t shift = now.milliseconds - SyntheticMailbox::referenceTime.milliseconds;
+    inboxFixtureRun(db, kInboxFixtureShiftThreads, {shift});
+    inboxFixtureRun(db, kInboxFixtureShiftMessages, {shift});
+    inboxFixtureRun(db, kInboxFixtureSynced, {now.milliseconds, now.milliseconds});
+    inboxFixtureRun(db, kInboxFixtureSnooze, {now.milliseconds});
+}
+
+asio::awaitable<bool> generate(Store store, std::int64_t threadCount, std::int64_t accountCount,
+                               std::chrono::system_clock::time_point now,
+                               std::optional<std::int64_t> threadsWithBodies) {
+    auto countAccounts = [](Connection& db) { return db.fetchInt64("SELECT COUNT(*) FROM account").value_or(0); };
+    const bool empty = co_await store.read(countAccounts) == 0;
+    if (empty) {
+        const SyntheticMailbox::Options options(threadCount, std::clamp<std::int64_t>(accountCount, 1, 4),
+                                                kInboxFixtureSeed, kInboxFixtureInboxFraction,
+                                                threadsWithBodies.value_or(kInboxFixtureThreadsWithBodies));
+        co_await SyntheticMailbox::populate(store, options);
+        co_await adoptLabelSpaces(store);
+        const Timestamp present = Timestamp::fromDate(now);
+        auto move = [present](Connection& db) { moveToPresent(db, present); };
+        co_await store.write(move);
+    }
+    auto indexHasRows = [](Connection& db) {
+        return db.fetchInt64("SELECT EXISTS (SELECT 1 FROM search_index LIMIT 1)").value_or(0) != 0;
+    };
+    if (!co_await store.read(indexHasRows)) co_await rebuildSearchIndex(store);
+    co_return empty;
+}
+
+}  // namespace velmo::StoreInboxFixture
