@@ -13,6 +13,7 @@
 #include "core/store/body_state.hpp"
 #include "core/store/detail/fixture_mailbox.hpp"
 #include "core/store/json_column.hpp"
+#include "core/store/ordered_arguments.hpp"
 #include "core/store/stack.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -151,17 +152,6 @@ std::string accountGeneratorReplaceAll(std::string text, std::string_view from, 
     return text;
 }
 
-// Runs one of the cached statements with its arguments in position order.
-void run(Connection& db, std::string_view sql, std::initializer_list<SqlValue> arguments) {
-    Statement& statement = db.cachedStatement(sql);
-    statement.reset();
-    int position = 1;
-    for (const auto& argument : arguments) statement.bind(position++, argument);
-    db.noteExecution(statement);
-    statement.step();
-    statement.reset();
-}
-
 SqlValue accountGeneratorOptionalText(const std::optional<std::string>& text) {
     if (!text) return nullptr;
     return *text;
@@ -290,11 +280,13 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
 
     const std::string threadID = identifier('t', index);
     const std::string senderJSON = encodeAddressColumn(sender);
-    run(db, kInsertThread,
+    executeInOrder(db, kInsertThread,
         {accountID, threadID, accountGeneratorOptionalText(subject), snippet, encodeAddressListColumn(participants), threadDate,
          messageCount, flag(unread), flag(inInbox), std::string(rawValue(kind.stack)), flag(hasAttachment),
          std::to_string(1'000'000 - index)});
-    for (const auto& labelID : threadLabelIDs) run(db, kAccountGeneratorInsertThreadLabel, {accountID, threadID, labelID});
+    for (const auto& labelID : threadLabelIDs) {
+        executeInOrder(db, kAccountGeneratorInsertThreadLabel, {accountID, threadID, labelID});
+    }
     threadLabels += static_cast<std::int64_t>(threadLabelIDs.size());
 
     const bool withBodies = index < options.threadsWithBodies;
@@ -324,14 +316,14 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
         if (unread && m == messageCount - 1) messageLabelIDs.emplace_back("UNREAD");
         if (fromMe) messageLabelIDs.emplace_back("SENT");
 
-        run(db, kInsertMessage,
+        executeInOrder(db, kInsertMessage,
             {accountID, messageID, threadID, fromMe ? meJSON : senderJSON,
              "[" + (fromMe ? senderJSON : meJSON) + "]", std::string("[]"),
              threadDate - (messageCount - 1 - m) * kMessageSpacing, encodeHeadersColumn(headers),
              encodeStringListColumn(messageLabelIDs), bodyState});
         ++messages;
 
-        if (fromMe) run(db, kAccountGeneratorInsertWrittenTo, {asciiLowercase(sender.email), accountID});
+        if (fromMe) executeInOrder(db, kAccountGeneratorInsertWrittenTo, {asciiLowercase(sender.email), accountID});
 
         if (withBodies) {
             const auto paragraphCount = random.next(5) + 2;
@@ -345,7 +337,7 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
                 html = "<html><body><h1>" + subject.value_or("") + "</h1><p>" + accountGeneratorReplaceAll(text, "\n\n", "</p><p>") +
                        "</p></body></html>";
             }
-            run(db, kInsertBody, {accountID, messageID, std::move(html), std::move(text)});
+            executeInOrder(db, kInsertBody, {accountID, messageID, std::move(html), std::move(text)});
             ++bodies;
         }
 
@@ -354,7 +346,7 @@ void AccountGenerator::writeThread(std::int64_t index, Connection& db) {
             const auto topic = pick(kTopics, random);
             const auto number = random.next(999) + 1;
             const auto size = static_cast<std::int64_t>(random.next(5'995'905)) + 4'096;
-            run(db, kAccountGeneratorInsertAttachment,
+            executeInOrder(db, kAccountGeneratorInsertAttachment,
                 {accountID, messageID, identifier('a', index),
                  std::string(topic) + "-" + std::to_string(number) + "." + std::string(type.extension),
                  std::string(type.mimeType), size});

@@ -1,15 +1,14 @@
 #include "ui/sources/store_inbox_fixture.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string_view>
 
 #include "core/queries/mail_search.hpp"
+#include "core/store/ordered_arguments.hpp"
 #include "core/store/space_store.hpp"
 #include "core/store/store.hpp"
 #include "core/store/synthetic_mailbox.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "platform/sqlite/statement.hpp"
 
 namespace velmo::StoreInboxFixture {
 namespace {
@@ -25,17 +24,6 @@ constexpr std::string_view kInboxFixtureSnooze =
     "JOIN label ON label.account_id = l.account_id AND label.id = l.label_id\n"
     "WHERE label.role = 'snoozed' AND t.in_inbox = 0";
 
-// Runs one statement of the shift with its arguments in position order.
-void inboxFixtureRun(Connection& db, std::string_view sql, std::initializer_list<SqlValue> arguments) {
-    Statement& statement = db.cachedStatement(sql);
-    statement.reset();
-    int position = 1;
-    for (const auto& argument : arguments) statement.bind(position++, argument);
-    db.noteExecution(statement);
-    statement.step();
-    statement.reset();
-}
-
 constexpr std::uint64_t kInboxFixtureSeed = 1;
 constexpr double kInboxFixtureInboxFraction = 0.8;
 constexpr std::int64_t kInboxFixtureThreadsWithBodies = 250;
@@ -44,10 +32,10 @@ constexpr std::int64_t kInboxFixtureThreadsWithBodies = 250;
 
 void moveToPresent(Connection& db, Timestamp now) {
     const std::int64_t shift = now.milliseconds - SyntheticMailbox::referenceTime.milliseconds;
-    inboxFixtureRun(db, kInboxFixtureShiftThreads, {shift});
-    inboxFixtureRun(db, kInboxFixtureShiftMessages, {shift});
-    inboxFixtureRun(db, kInboxFixtureSynced, {now.milliseconds, now.milliseconds});
-    inboxFixtureRun(db, kInboxFixtureSnooze, {now.milliseconds});
+    executeInOrder(db, kInboxFixtureShiftThreads, {shift});
+    executeInOrder(db, kInboxFixtureShiftMessages, {shift});
+    executeInOrder(db, kInboxFixtureSynced, {now.milliseconds, now.milliseconds});
+    executeInOrder(db, kInboxFixtureSnooze, {now.milliseconds});
 }
 
 asio::awaitable<bool> generate(Store store, std::int64_t threadCount, std::int64_t accountCount,

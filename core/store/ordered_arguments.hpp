@@ -1,0 +1,16 @@
+#pragma once
+// Statements whose parameters are plain "?" marks, which have no name to bind by.
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/sqlite/sql_value.hpp"
+
+namespace velmo {
+
+class Connection;
+
+// Runs one cached statement with its arguments bound in position order; the statement is reset
+// afterwards, also when it fails. Throws the database error.
+void executeInOrder(Connection& db, std::string_view sql, std::initializer_list<SqlValue> arguments);
+
+}  // namespace velmo
