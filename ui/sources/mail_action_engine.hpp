@@ -64,6 +64,8 @@ public:
     [[nodiscard]] const std::shared_ptr<StoreThreadActions>& threadActions() const noexcept { return threadActions_; }
     [[nodiscard]] const std::shared_ptr<StoreMailComposer>& composer() const noexcept { return composer_; }
     [[nodiscard]] const std::shared_ptr<SignatureRelay>& signatures() const noexcept { return signatures_; }
+    // Whether actions can reach the server at all.
+    [[nodiscard]] bool hasTransport() const noexcept { return transport_.has_value(); }
 
     // Makes a queue for every stored account when a transport is set, then deletes orphaned draft
     // files. May run again: existing queues are kept and the clean-up repeats.

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <utility>
 
+#include "core/actions/action_clock.hpp"
+#include "core/actions/action_queue.hpp"
+#include "core/content/time_zone.hpp"
+#include "core/sending/mail_actions.hpp"
+#include "core/sending/mail_composer.hpp"
+#include "core/sending/schedule_syncing.hpp"
+#include "core/sending/signature_relay.hpp"
 #include "core/store/attachment.hpp"
 #include "core/store/space_store.hpp"
 #include "platform/files/file_bytes.hpp"
@@ -13,6 +21,8 @@
 #include "ui/sources/mail_content_loading.hpp"
 #include "ui/reading/attachment_failure.hpp"
 #include "ui/sources/store_list_fetch.hpp"
+#include "ui/sources/store_mail_composer.hpp"
+#include "ui/sources/store_thread_actions.hpp"
 #include "ui/sources/store_thread_detail.hpp"
 #include "ui/sources/store_sidebar_snapshot.hpp"
 #include "ui/sources/store_thread_window.hpp"
@@ -24,6 +34,10 @@ namespace {
 // A list pending on the marks turns pending exactly at its reveal; the refresh comes just after,
 // so the row is judged past that moment.
 constexpr std::chrono::milliseconds kSourceRevealMargin{20};
+
+// How long a triage action and a send wait before they leave, so that undo can still stop them.
+constexpr std::chrono::seconds kSourceUndoWindow{10};
+constexpr std::chrono::seconds kSourceUndoSendDelay{10};
 
 // One list stream's latest fetch, shared by its observation, its refresh timer and retry().
 struct SourceLatestFetch {
@@ -91,6 +105,28 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
       executor_(options.executor ? std::move(options.executor) : AsyncRuntime::shared().workers()),
       clock_(options.clock ? std::move(options.clock) : systemClock()),
       sleep_(options.sleep ? std::move(options.sleep) : systemSleep()) {
+    tracksActions_ = tracksActions_ || options.transport.has_value();
+    auto resolver = std::make_shared<StoreSpaceResolver>(store_, std::move(options.createSpaceLabel));
+    auto signatures = std::make_shared<SignatureRelay>();
+    auto actions = std::make_shared<MailActions>(store_, labels_, ActionClock::system(), kSourceUndoWindow,
+                                                 kSourceUndoSendDelay, std::make_shared<LocalSchedule>(),
+                                                 SystemLabels::gmail(), options.draftFiles);
+    auto threadActions = std::make_shared<StoreThreadActions>(actions, std::move(resolver), executor_);
+    auto core = std::make_shared<MailComposer>(store_, actions, options.draftFiles, signatures, SendLimits::gmail,
+                                               TimeZone::system());
+    if (loader_) {
+        // Forwards take over the original's attachments through the loader's download.
+        core->useAttachmentFetcher(
+            [loader = loader_](std::string accountID, std::string messageID,
+                               std::string attachmentID) -> asio::awaitable<std::filesystem::path> {
+                co_return co_await loader->downloadAttachment(std::move(messageID), std::move(attachmentID),
+                                                              std::move(accountID), std::string(), [](double) {});
+            });
+    }
+    engine_ = std::make_shared<MailActionEngine>(executor_, std::move(actions), std::move(threadActions),
+                                                 std::make_shared<StoreMailComposer>(std::move(core), executor_),
+                                                 std::move(signatures), store_, labels_, std::move(options.transport),
+                                                 ActionClock::system());
     state_.isOffline = options.isOffline;
     state_.icons = icons_.load();
 }
@@ -281,6 +317,7 @@ asio::awaitable<void> StoreInboxSource::retry() {
 }
 
 asio::awaitable<void> StoreInboxSource::setOffline(bool offline) {
+    co_await engine_->setOffline(offline);
     std::lock_guard lock(mutex_);
     if (state_.isOffline == offline) co_return;
     state_.isOffline = offline;
@@ -451,6 +488,165 @@ std::size_t StoreInboxSource::sidebarStreamCount() const {
 std::size_t StoreInboxSource::listStreamCount() const {
     std::lock_guard lock(mutex_);
     return state_.listObservers.size();
+}
+
+asio::awaitable<void> StoreInboxSource::start() {
+    bool offline = false;
+    SpaceIconSettings::Icons icons;
+    {
+        std::lock_guard lock(mutex_);
+        offline = state_.isOffline;
+        icons = state_.icons;
+    }
+    // Told first, so every queue the start makes begins held.
+    if (offline) co_await engine_->setOffline(true);
+    for (const auto& entry : icons) {
+        try {
+            co_await setSpaceIcon(store_, entry.first, std::string(rawValue(entry.second)));
+        } catch (...) {
+            // Tried again at the next start; the override keeps showing the icon meanwhile.
+        }
+    }
+    co_await engine_->start();
+    engine_->startWakeTask();
+}
+
+asio::awaitable<void> StoreInboxSource::resumeAfterSignIn(std::string accountID) {
+    std::vector<std::string> accounts{accountID};
+    co_await engine_->prepareQueues(std::move(accounts));
+    std::map<std::string, std::shared_ptr<ActionQueue>> queues = co_await engine_->queues();
+    const auto queue = queues.find(accountID);
+    if (queue != queues.end()) queue->second->resumeAfterReauth();
+}
+
+asio::awaitable<void> StoreInboxSource::forget(std::string accountID) {
+    co_await engine_->removeAccount(std::move(accountID));
+}
+
+const std::shared_ptr<MailActions>& StoreInboxSource::mailActions() const noexcept { return engine_->actions(); }
+
+asio::awaitable<ThreadActionOutcome> StoreInboxSource::perform(ThreadAction action, std::vector<ThreadID> threads) {
+    std::set<std::string> accounts;
+    for (const auto& thread : threads) accounts.insert(thread.accountID);
+    co_await engine_->prepareQueues(std::move(accounts));
+    co_return co_await engine_->threadActions()->perform(std::move(action), std::move(threads));
+}
+
+asio::awaitable<bool> StoreInboxSource::undo(ThreadActionReceipt receipt) {
+    co_return co_await engine_->threadActions()->undo(std::move(receipt));
+}
+
+AsyncStream<std::vector<ThreadActionFailure>> StoreInboxSource::failures() {
+    return engine_->threadActions()->failures();
+}
+
+asio::awaitable<void> StoreInboxSource::retry(std::vector<std::string> failureIDs) {
+    try {
+        co_await engine_->actions()->retry(std::move(failureIDs));
+    } catch (...) {
+        // The failure stays listed; the user may try again.
+    }
+}
+
+asio::awaitable<void> StoreInboxSource::dismiss(std::vector<std::string> failureIDs) {
+    try {
+        co_await engine_->actions()->dismiss(std::move(failureIDs));
+    } catch (...) {
+        // The failure stays listed; the user may dismiss it again.
+    }
+}
+
+SendLimits StoreInboxSource::limits() const { return engine_->composer()->core()->limits(); }
+
+bool StoreInboxSource::canSend() const { return engine_->hasTransport(); }
+
+asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::draft(ComposeIntent intent) {
+    std::optional<ComposeDraft> made = co_await engine_->composer()->draft(std::move(intent));
+    // A later save or send of the draft finds its account's queue running.
+    if (made) {
+        std::vector<std::string> accounts{made->accountID};
+        co_await engine_->prepareQueues(std::move(accounts));
+    }
+    co_return made;
+}
+
+asio::awaitable<std::vector<ComposeDraft>> StoreInboxSource::drafts() {
+    co_return co_await engine_->composer()->drafts();
+}
+
+asio::awaitable<void> StoreInboxSource::save(ComposeDraft draft) {
+    co_await engine_->composer()->save(std::move(draft));
+}
+
+asio::awaitable<void> StoreInboxSource::discard(std::string draftID) {
+    try {
+        co_await engine_->composer()->core()->discard(std::move(draftID));
+    } catch (...) {
+        // The composer closes either way; a draft left behind shows in the drafts list.
+    }
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::attach(std::vector<std::filesystem::path> files,
+                                                                      std::string draftID) {
+    co_return co_await engine_->composer()->attach(std::move(files), std::move(draftID));
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::removeAttachment(std::string attachmentID,
+                                                                                std::string draftID) {
+    co_return co_await engine_->composer()->removeAttachment(std::move(attachmentID), std::move(draftID));
+}
+
+asio::awaitable<std::vector<SendFriction>> StoreInboxSource::friction(ComposeDraft draft) {
+    co_return co_await engine_->composer()->friction(std::move(draft));
+}
+
+asio::awaitable<std::vector<Participant>> StoreInboxSource::recipients(std::string matching,
+                                                                       std::vector<std::string> excluding, int limit) {
+    co_return co_await engine_->composer()->recipients(std::move(matching), std::move(excluding), limit);
+}
+
+asio::awaitable<ComposeSendOutcome> StoreInboxSource::send(std::string draftID) {
+    co_return co_await engine_->composer()->send(std::move(draftID));
+}
+
+asio::awaitable<ComposeSendOutcome> StoreInboxSource::schedule(std::string draftID, Date at) {
+    co_return co_await engine_->composer()->schedule(std::move(draftID), at);
+}
+
+// The composer's stream runs over the same MailActions as the engine's.
+AsyncStream<std::vector<ThreadFollowUp>> StoreInboxSource::followUps() { return engine_->composer()->followUps(); }
+
+asio::awaitable<bool> StoreInboxSource::setFollowUp(std::optional<Date> remindAt, ThreadID thread) {
+    co_return co_await engine_->composer()->setFollowUp(std::move(remindAt), std::move(thread));
+}
+
+asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::undoSend(std::string sendID) {
+    co_return co_await engine_->composer()->undoSend(std::move(sendID));
+}
+
+asio::awaitable<std::optional<ComposeSendReceipt>> StoreInboxSource::sendReadReceipt(std::string messageID,
+                                                                                     ThreadID thread) {
+    // The receipt is queued like any outgoing mail.
+    std::vector<std::string> accounts{thread.accountID};
+    co_await engine_->prepareQueues(std::move(accounts));
+    co_return co_await engine_->composer()->sendReadReceipt(std::move(messageID), std::move(thread));
+}
+
+AsyncStream<std::vector<ComposeSendStatus>> StoreInboxSource::outgoing() { return engine_->composer()->outgoing(); }
+
+asio::awaitable<void> StoreInboxSource::dismissFailure(std::string sendID) {
+    try {
+        co_await engine_->composer()->core()->dismissFailedSend(std::move(sendID));
+    } catch (...) {
+        // The failed send stays listed; the user may dismiss it again.
+    }
+}
+
+AsyncStream<std::vector<ComposeSender>> StoreInboxSource::senders() { return engine_->composer()->senders(); }
+
+asio::awaitable<void> StoreInboxSource::useSignatures(std::shared_ptr<SignatureProviding> provider) {
+    engine_->signatures()->use(std::move(provider));
+    co_return;
 }
 
 }  // namespace velmo

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/actions/action_labels.hpp"
+#include "core/sending/draft_files.hpp"
 #include "core/store/store.hpp"
 #include "core/sync/system_labels.hpp"
 #include "platform/async/clock.hpp"
@@ -24,17 +25,23 @@
 #include "ui/design/space_tint.hpp"
 #include "ui/search/thread_search.hpp"
 #include "ui/settings/space_rules_providing.hpp"
+#include "ui/sources/mail_action_engine.hpp"
 #include "ui/sources/space_icon_settings.hpp"
+#include "ui/sources/store_space_resolver.hpp"
 #include "ui/values/inbox_stream.hpp"
+#include "ui/values/mail_composing.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/space_editing.hpp"
+#include "ui/values/thread_actions.hpp"
 #include "ui/values/thread_detail.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
 #include "ui/values/thread_query.hpp"
 
 namespace velmo {
 
+class MailActions;
 class MailContentLoading;
+class SignatureProviding;
 class StorePageTracker;
 struct StoreListFetch;
 
@@ -51,14 +58,22 @@ public:
 
 class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
                          public SpaceEditing,
-                         public SpaceRulesProviding {
+                         public SpaceRulesProviding,
+                         public ThreadActions,
+                         public MailComposing {
 public:
     struct Options {
         ActionLabels labels = ActionLabels::gmail();  // its unread label marks a detail's unread messages
         std::shared_ptr<MailContentLoading> loader{};  // none in offline and practice setups
         SpaceIconSettings icons = SpaceIconSettings::none();
         bool isOffline = false;
-        bool tracksActions = false;  // an action transport carries queued actions to Gmail
+        bool tracksActions = false;  // the lists read the local action marks; always with a transport
+        // How queued actions reach Gmail; none keeps every action local.
+        std::optional<MailActionTransport> transport{};
+        // The composer's attachment copies.
+        DraftFiles draftFiles = DraftFiles::temporary();
+        // Makes the Gmail label of a space in an account for the space resolver; empty makes none.
+        StoreSpaceResolver::CreateLabel createSpaceLabel{};
         StoreSearchRun searchRun{};
         // The mailbox's system labels, which the space templates read the profile with; none
         // offers no templates.
@@ -129,6 +144,57 @@ public:
 
     [[nodiscard]] const Store& store() const noexcept { return store_; }
 
+    // Start-up, at launch, when the account runtime starts and after each sign-in; may run again.
+    // Tells the engine a known offline state before its queues are made, writes every remembered
+    // space icon into the database (a failing write is skipped), then starts the engine and its
+    // wake loop.
+    asio::awaitable<void> start();
+    // Makes the account's queue when its provider exists, then lets the queue resume.
+    asio::awaitable<void> resumeAfterSignIn(std::string accountID);
+    // Stops and drops the account's queue.
+    asio::awaitable<void> forget(std::string accountID);
+    [[nodiscard]] const std::shared_ptr<MailActions>& mailActions() const noexcept;
+    [[nodiscard]] const std::shared_ptr<MailActionEngine>& engine() const noexcept { return engine_; }
+
+    // Triage goes to the store thread actions; every account concerned has its queue before the
+    // action is written. Retry and dismiss drop their errors.
+    asio::awaitable<ThreadActionOutcome> perform(ThreadAction action, std::vector<ThreadID> threads) override;
+    asio::awaitable<bool> undo(ThreadActionReceipt receipt) override;
+    AsyncStream<std::vector<ThreadActionFailure>> failures() override;
+    asio::awaitable<void> retry(std::vector<std::string> failureIDs) override;
+    asio::awaitable<void> dismiss(std::vector<std::string> failureIDs) override;
+
+    // The composer's back end is the engine's store composer. A draft handed out and a read
+    // receipt find their account's queue made; discarding a draft and dismissing a failed send
+    // go to the core composer and drop their errors.
+    [[nodiscard]] SendLimits limits() const override;
+    // Only with an action transport can mail leave this computer.
+    [[nodiscard]] bool canSend() const override;
+    asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
+    asio::awaitable<std::vector<ComposeDraft>> drafts() override;
+    asio::awaitable<void> save(ComposeDraft draft) override;
+    asio::awaitable<void> discard(std::string draftID) override;
+    asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path> files,
+                                                        std::string draftID) override;
+    asio::awaitable<std::optional<ComposeDraft>> removeAttachment(std::string attachmentID,
+                                                                  std::string draftID) override;
+    asio::awaitable<std::vector<SendFriction>> friction(ComposeDraft draft) override;
+    asio::awaitable<std::vector<Participant>> recipients(std::string matching, std::vector<std::string> excluding,
+                                                         int limit) override;
+    asio::awaitable<ComposeSendOutcome> send(std::string draftID) override;
+    asio::awaitable<ComposeSendOutcome> schedule(std::string draftID, Date at) override;
+    AsyncStream<std::vector<ThreadFollowUp>> followUps() override;
+    asio::awaitable<bool> setFollowUp(std::optional<Date> remindAt, ThreadID thread) override;
+    asio::awaitable<std::optional<ComposeDraft>> undoSend(std::string sendID) override;
+    asio::awaitable<std::optional<ComposeSendReceipt>> sendReadReceipt(std::string messageID,
+                                                                       ThreadID thread) override;
+    AsyncStream<std::vector<ComposeSendStatus>> outgoing() override;
+    asio::awaitable<void> dismissFailure(std::string sendID) override;
+    AsyncStream<std::vector<ComposeSender>> senders() override;
+
+    // From now on every signature the composer reads comes from this provider.
+    asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider);
+
     StoreInboxSource(Store store, Options options);
 
 private:
@@ -162,6 +228,7 @@ private:
     asio::any_io_executor executor_;
     Clock clock_;
     Sleep sleep_;
+    std::shared_ptr<MailActionEngine> engine_;
 
     mutable std::mutex mutex_;
     State state_;

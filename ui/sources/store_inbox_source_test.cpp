@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/action_queue.hpp"
+#include "core/actions/mail_action_provider.hpp"
+#include "core/sending/in_memory_signatures.hpp"
+#include "core/sending/mail_actions.hpp"
+#include "core/sending/signature_relay.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
@@ -425,6 +430,154 @@ TEST_F(StoreInboxSourceTest, AttachmentFilesOnDiskAreServedAtOnceAndOthersByTheL
         EXPECT_EQ(progress, item.progress) << item.attachmentID;
     }
     EXPECT_EQ(loader->requests(), (std::vector<std::string>{"download m1/x2 a/t1", "download m1/x3 a/t1"}));
+}
+
+// A server side that does nothing; the accounts that have one, and the pending actions stored
+// whenever the engine asks for one, shared with the test thread.
+struct SourceProviderLog {
+    std::mutex mutex;
+    std::set<std::string> provided;
+    std::vector<std::int64_t> pendingWhenAsked;
+};
+
+class SourceIdleProvider final : public MailActionProvider {
+public:
+    asio::awaitable<void> perform(MailAction, std::string, ActionContext) override { co_return; }
+    asio::awaitable<void> sendRaw(std::string) override { co_return; }
+    asio::awaitable<SentMail> send(RawMail mail) override { co_return SentMail{.id = "s1", .threadID = mail.threadID}; }
+};
+
+class StoreInboxSourceEngineTest : public StoreInboxSourceTest {
+protected:
+    std::shared_ptr<StoreInboxSource> makeEngineSource(bool withTransport, bool offline = false) {
+        StoreInboxSource::Options options;
+        options.isOffline = offline;
+        options.draftFiles = DraftFiles(folder.file("drafts"));
+        if (withTransport) {
+            options.transport = MailActionTransport{
+                .provider = [log = providers, store = store](const std::string& accountID)
+                    -> std::shared_ptr<MailActionProvider> {
+                    const auto pending = Store(store).readSync(
+                        [](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM pending_action"); });
+                    std::lock_guard lock(log->mutex);
+                    log->pendingWhenAsked.push_back(pending);
+                    if (!log->provided.contains(accountID)) return nullptr;
+                    return std::make_shared<SourceIdleProvider>();
+                },
+                .retry = ActionRetryPolicy::standard()};
+        }
+        return makeSource(std::move(options));
+    }
+    void provide(const std::string& accountID) {
+        std::lock_guard lock(providers->mutex);
+        providers->provided.insert(accountID);
+    }
+    std::set<std::string> queuedAccounts(const std::shared_ptr<StoreInboxSource>& source) {
+        std::set<std::string> accounts;
+        for (const auto& entry : awaitSourceResult(source->engine()->queues())) accounts.insert(entry.first);
+        return accounts;
+    }
+
+    std::shared_ptr<SourceProviderLog> providers = std::make_shared<SourceProviderLog>();
+};
+
+TEST_F(StoreInboxSourceEngineTest, SendingNeedsATransportAndLimitsAreGmails) {
+    for (const bool withTransport : {false, true}) {
+        auto source = makeEngineSource(withTransport);
+        EXPECT_EQ(source->canSend(), withTransport);
+        EXPECT_EQ(source->limits(), SendLimits::gmail);
+        EXPECT_EQ(source->mailActions(), source->engine()->actions());
+    }
+}
+
+TEST_F(StoreInboxSourceEngineTest, PerformMakesEveryAccountsQueueBeforeTheActionIsWritten) {
+    addAccount("b", "bob@example.com");
+    executeSourceSQL("INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, "
+                     "is_unread, in_inbox, stack, has_attachment) VALUES ('b', 'u1', 'B', '', '[]', 1, 1, 1, 1, "
+                     "'mustSee', 0)");
+    provide("a");
+    provide("b");
+    auto source = makeEngineSource(true);
+    const auto outcome = awaitSourceResult(source->perform(
+        ThreadAction::archive(), {ThreadID{.accountID = "a", .threadID = "t0"}, ThreadID{.accountID = "b", .threadID = "u1"}}));
+
+    EXPECT_EQ(queuedAccounts(source), (std::set<std::string>{"a", "b"}));
+    {
+        std::lock_guard lock(providers->mutex);
+        EXPECT_EQ(providers->pendingWhenAsked, (std::vector<std::int64_t>{0, 0}));
+    }
+    EXPECT_GT(read([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM pending_action"); }), 0);
+    const auto* done = std::get_if<ThreadActionOutcome::Done>(&outcome.value);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(awaitSourceResult(source->undo(done->receipt)));
+}
+
+TEST_F(StoreInboxSourceEngineTest, StartTellsTheEngineItIsOfflineFirstAndRewritesRememberedIcons) {
+    provide("a");
+    defaults->setValue(kSpaceIconsDefaultsKey, nlohmann::json{{"s1", "today"}, {"ghost", "star"}, {"s2", "archive"}});
+    auto source = makeEngineSource(true, true);
+    awaitSource(source->start());
+
+    const auto queues = awaitSourceResult(source->engine()->queues());
+    ASSERT_EQ(queues.size(), 1U);
+    EXPECT_EQ(queues.at("a")->hold(), ActionQueue::Hold::offline);
+    EXPECT_EQ(read([](Connection& db) { return *db.fetchText("SELECT group_concat(icon, ',') FROM "
+                                                             "(SELECT icon FROM space ORDER BY id)"); }),
+              "today,archive");
+
+    // Another start keeps the queue; coming online releases it through the engine.
+    awaitSource(source->start());
+    EXPECT_EQ(awaitSourceResult(source->engine()->queues()).at("a"), queues.at("a"));
+    awaitSource(source->setOffline(false));
+    EXPECT_FALSE(source->isOffline());
+    EXPECT_EQ(queues.at("a")->hold(), std::nullopt);
+}
+
+TEST_F(StoreInboxSourceEngineTest, SignInMakesAQueueOnlyWithAProviderAndForgetDropsIt) {
+    auto source = makeEngineSource(true);
+    awaitSource(source->resumeAfterSignIn("a"));
+    EXPECT_TRUE(queuedAccounts(source).empty());
+
+    provide("a");
+    awaitSource(source->resumeAfterSignIn("a"));
+    EXPECT_EQ(queuedAccounts(source), (std::set<std::string>{"a"}));
+    EXPECT_EQ(source->mailActions()->queue("a"), awaitSourceResult(source->engine()->queues()).at("a"));
+
+    awaitSource(source->forget("a"));
+    EXPECT_TRUE(queuedAccounts(source).empty());
+    EXPECT_EQ(source->mailActions()->queue("a"), nullptr);
+}
+
+TEST_F(StoreInboxSourceEngineTest, ADraftHandedOutHasItsQueueAndUnknownIdsAreIgnored) {
+    provide("a");
+    provide("nobody");  // has a server side but no stored account, so no draft
+    auto source = makeEngineSource(true);
+    const auto none = awaitSourceResult(source->draft(ComposeIntent::new_("nobody")));
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(queuedAccounts(source).empty());
+
+    const auto made = awaitSourceResult(source->draft(ComposeIntent::new_("a")));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->accountID, "a");
+    EXPECT_EQ(queuedAccounts(source), (std::set<std::string>{"a"}));
+    EXPECT_EQ(awaitSourceResult(source->drafts()).size(), 1U);
+
+    awaitSource(source->discard("no-such-draft"));
+    awaitSource(source->dismissFailure("no-such-send"));
+    awaitSource(source->retry({"no-such-action"}));
+    awaitSource(source->dismiss({"no-such-action"}));
+    awaitSource(source->discard(made->id));
+    EXPECT_TRUE(awaitSourceResult(source->drafts()).empty());
+}
+
+TEST_F(StoreInboxSourceEngineTest, TheLastSignatureProviderInstalledIsTheOneInUse) {
+    auto source = makeEngineSource(false);
+    awaitSource(source->useSignatures(std::make_shared<InMemorySignatures>(
+        std::map<std::string, std::string>{{"a", "First"}})));
+    awaitSource(source->useSignatures(std::make_shared<InMemorySignatures>(
+        std::map<std::string, std::string>{{"a", "Second"}})));
+    EXPECT_EQ(awaitSourceResult(source->engine()->signatures()->signature("a", std::nullopt)),
+              std::optional<std::string>("Second"));
 }
 
 }  // namespace
