@@ -22,6 +22,7 @@
 #include "ui/reading/attachment_failure.hpp"
 #include "ui/sources/store_list_fetch.hpp"
 #include "ui/sources/store_mail_composer.hpp"
+#include "ui/sources/store_sender_directory.hpp"
 #include "ui/sources/store_thread_actions.hpp"
 #include "ui/sources/store_thread_detail.hpp"
 #include "ui/sources/store_sidebar_snapshot.hpp"
@@ -123,10 +124,13 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
                                                               std::move(accountID), std::string(), [](double) {});
             });
     }
-    engine_ = std::make_shared<MailActionEngine>(executor_, std::move(actions), std::move(threadActions),
+    // The engine's strand is on the shared workers, which outlive every source: a stream's task
+    // may still hold the source when the executor of its streams is gone.
+    engine_ = std::make_shared<MailActionEngine>(AsyncRuntime::shared().workers(), std::move(actions), std::move(threadActions),
                                                  std::make_shared<StoreMailComposer>(std::move(core), executor_),
                                                  std::move(signatures), store_, labels_, std::move(options.transport),
                                                  ActionClock::system());
+    directory_ = std::make_shared<StoreSenderDirectory>(AsyncRuntime::shared().workers(), store_);
     state_.isOffline = options.isOffline;
     state_.icons = icons_.load();
 }
@@ -643,6 +647,10 @@ asio::awaitable<void> StoreInboxSource::dismissFailure(std::string sendID) {
 }
 
 AsyncStream<std::vector<ComposeSender>> StoreInboxSource::senders() { return engine_->composer()->senders(); }
+
+asio::awaitable<std::vector<Participant>> StoreInboxSource::senders(std::string matching, std::int64_t limit) {
+    co_return co_await directory_->matches(std::move(matching), limit);
+}
 
 asio::awaitable<void> StoreInboxSource::useSignatures(std::shared_ptr<SignatureProviding> provider) {
     engine_->signatures()->use(std::move(provider));

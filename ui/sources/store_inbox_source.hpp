@@ -41,6 +41,7 @@ namespace velmo {
 
 class MailActions;
 class MailContentLoading;
+class StoreSenderDirectory;
 class SignatureProviding;
 class StorePageTracker;
 struct StoreListFetch;
@@ -192,6 +193,9 @@ public:
     asio::awaitable<void> dismissFailure(std::string sendID) override;
     AsyncStream<std::vector<ComposeSender>> senders() override;
 
+    // The known senders matching the text, best first, at most `limit`, for the search field.
+    asio::awaitable<std::vector<Participant>> senders(std::string matching, std::int64_t limit);
+
     // From now on every signature the composer reads comes from this provider.
     asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider);
 
@@ -229,6 +233,7 @@ private:
     Clock clock_;
     Sleep sleep_;
     std::shared_ptr<MailActionEngine> engine_;
+    std::shared_ptr<StoreSenderDirectory> directory_;
 
     mutable std::mutex mutex_;
     State state_;

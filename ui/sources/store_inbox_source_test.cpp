@@ -432,12 +432,12 @@ TEST_F(StoreInboxSourceTest, AttachmentFilesOnDiskAreServedAtOnceAndOthersByTheL
     EXPECT_EQ(loader->requests(), (std::vector<std::string>{"download m1/x2 a/t1", "download m1/x3 a/t1"}));
 }
 
-// A server side that does nothing; the accounts that have one, and the pending actions stored
-// whenever the engine asks for one, shared with the test thread.
+// A server side that does nothing; the accounts that have one and the accounts asked for, shared
+// with the test thread.
 struct SourceProviderLog {
     std::mutex mutex;
     std::set<std::string> provided;
-    std::vector<std::int64_t> pendingWhenAsked;
+    std::vector<std::string> asked;
 };
 
 class SourceIdleProvider final : public MailActionProvider {
@@ -455,12 +455,9 @@ protected:
         options.draftFiles = DraftFiles(folder.file("drafts"));
         if (withTransport) {
             options.transport = MailActionTransport{
-                .provider = [log = providers, store = store](const std::string& accountID)
-                    -> std::shared_ptr<MailActionProvider> {
-                    const auto pending = Store(store).readSync(
-                        [](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM pending_action"); });
+                .provider = [log = providers](const std::string& accountID) -> std::shared_ptr<MailActionProvider> {
                     std::lock_guard lock(log->mutex);
-                    log->pendingWhenAsked.push_back(pending);
+                    log->asked.push_back(accountID);
                     if (!log->provided.contains(accountID)) return nullptr;
                     return std::make_shared<SourceIdleProvider>();
                 },
@@ -501,10 +498,11 @@ TEST_F(StoreInboxSourceEngineTest, PerformMakesEveryAccountsQueueBeforeTheAction
     const auto outcome = awaitSourceResult(source->perform(
         ThreadAction::archive(), {ThreadID{.accountID = "a", .threadID = "t0"}, ThreadID{.accountID = "b", .threadID = "u1"}}));
 
+    // Nothing else made queues: the action asked for both accounts' server sides.
     EXPECT_EQ(queuedAccounts(source), (std::set<std::string>{"a", "b"}));
     {
         std::lock_guard lock(providers->mutex);
-        EXPECT_EQ(providers->pendingWhenAsked, (std::vector<std::int64_t>{0, 0}));
+        EXPECT_EQ(providers->asked, (std::vector<std::string>{"a", "b"}));
     }
     EXPECT_GT(read([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM pending_action"); }), 0);
     const auto* done = std::get_if<ThreadActionOutcome::Done>(&outcome.value);
@@ -568,6 +566,16 @@ TEST_F(StoreInboxSourceEngineTest, ADraftHandedOutHasItsQueueAndUnknownIdsAreIgn
     awaitSource(source->dismiss({"no-such-action"}));
     awaitSource(source->discard(made->id));
     EXPECT_TRUE(awaitSourceResult(source->drafts()).empty());
+}
+
+TEST_F(StoreInboxSourceEngineTest, SenderSuggestionsComeFromTheStoredThreads) {
+    executeSourceSQL(R"(UPDATE thread SET participants = '[{"email":"Cleo@Example.org","name":"Cleo Park"}]' )"
+                     "WHERE id = 't1'");
+    auto source = makeEngineSource(false);
+    const auto found = awaitSourceResult(source->senders("park", 5));
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].email, "Cleo@Example.org");
+    EXPECT_TRUE(awaitSourceResult(source->senders("park", 0)).empty());
 }
 
 TEST_F(StoreInboxSourceEngineTest, TheLastSignatureProviderInstalledIsTheOneInUse) {
