@@ -8,6 +8,7 @@
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/content/time_zone.hpp"
+#include "core/notifications/outgoing_notifier.hpp"
 #include "core/sending/mail_actions.hpp"
 #include "core/sending/mail_composer.hpp"
 #include "core/sending/schedule_syncing.hpp"
@@ -650,6 +651,12 @@ AsyncStream<std::vector<ComposeSender>> StoreInboxSource::senders() { return eng
 
 asio::awaitable<std::vector<Participant>> StoreInboxSource::senders(std::string matching, std::int64_t limit) {
     co_return co_await directory_->matches(std::move(matching), limit);
+}
+
+asio::awaitable<std::shared_ptr<OutgoingNotifier>> StoreInboxSource::outgoingNotifier(
+    std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage) {
+    co_return std::make_shared<OutgoingNotifier>(engine_->actions(), std::move(presenter), std::move(storage),
+                                                 TimeZone::system());
 }
 
 asio::awaitable<void> StoreInboxSource::useSignatures(std::shared_ptr<SignatureProviding> provider) {

@@ -41,6 +41,9 @@ namespace velmo {
 
 class MailActions;
 class MailContentLoading;
+class NotificationPresenting;
+class NotificationStorage;
+class OutgoingNotifier;
 class StoreSenderDirectory;
 class SignatureProviding;
 class StorePageTracker;
@@ -195,6 +198,10 @@ public:
 
     // The known senders matching the text, best first, at most `limit`, for the search field.
     asio::awaitable<std::vector<Participant>> senders(std::string matching, std::int64_t limit);
+
+    // A new notifier of outgoing mail over the engine's mail actions, in the system's time zone.
+    asio::awaitable<std::shared_ptr<OutgoingNotifier>> outgoingNotifier(
+        std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage);
 
     // From now on every signature the composer reads comes from this provider.
     asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider);

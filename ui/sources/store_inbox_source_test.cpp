@@ -15,6 +15,7 @@
 
 #include "core/actions/action_queue.hpp"
 #include "core/actions/mail_action_provider.hpp"
+#include "core/notifications/outgoing_notifier.hpp"
 #include "core/sending/in_memory_signatures.hpp"
 #include "core/sending/mail_actions.hpp"
 #include "core/sending/signature_relay.hpp"
@@ -576,6 +577,21 @@ TEST_F(StoreInboxSourceEngineTest, SenderSuggestionsComeFromTheStoredThreads) {
     ASSERT_EQ(found.size(), 1U);
     EXPECT_EQ(found[0].email, "Cleo@Example.org");
     EXPECT_TRUE(awaitSourceResult(source->senders("park", 0)).empty());
+}
+
+TEST_F(StoreInboxSourceEngineTest, EachOutgoingNotifierIsNewOverTheSameMailActions) {
+    auto source = makeEngineSource(false);
+    auto presenter = std::make_shared<NotificationPresenting>();
+    auto storage = std::make_shared<NotificationStorage>();
+    const auto first = awaitSourceResult(source->outgoingNotifier(presenter, storage));
+    const auto second = awaitSourceResult(source->outgoingNotifier(presenter, storage));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->actions(), source->mailActions());
+    EXPECT_EQ(second->actions(), source->mailActions());
+    EXPECT_EQ(first->presenter(), presenter);
+    EXPECT_EQ(first->storage(), storage);
+    EXPECT_EQ(first->calendar(), TimeZone::system());
 }
 
 TEST_F(StoreInboxSourceEngineTest, TheLastSignatureProviderInstalledIsTheOneInUse) {
