@@ -125,8 +125,7 @@ protected:
         if (queue) queue->stop();
         // Store work still under way resumes on this context, which must outlive it: run it until
         // nothing is left, however slow the machine.
-        main.context().restart();
-        main.context().run();
+        main.runUntilNoWork();
         queue.reset();
         main.runUntilIdle();
     }

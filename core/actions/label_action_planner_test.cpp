@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/actions/action_error.hpp"
+#include "core/actions/detail/labelled_thread.hpp"
 #include "core/actions/label_action_error.hpp"
 #include "core/actions/label_action_failure.hpp"
 #include "core/actions/label_action_payload.hpp"
@@ -110,14 +111,7 @@ protected:
     }
 
     void storeThread(const std::string& id, const std::vector<std::string>& labelIDs) {
-        write([&](Connection& db) {
-            MailRecords::insert(db, MailThread{.accountID = "a1", .id = id, .subject = "Hello",
-                                               .lastDate = Timestamp{1'000}, .messageCount = 1});
-            ThreadLabel::replaceLabels(db, "a1", id, labelIDs);
-            MailRecords::insert(db, Message{.accountID = "a1", .id = "m-" + id, .threadID = id,
-                                            .from = MailAddress{.name = std::nullopt, .email = "cat@example.com"},
-                                            .date = Timestamp{1'000}, .labelIDs = labelIDs});
-        });
+        write([&](Connection& db) { writeLabelledThread(db, id, labelIDs); });
     }
 
     LabelReceipt plan(const std::function<LabelReceipt(Connection&)>& step) { return write(step); }

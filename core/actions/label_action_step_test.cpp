@@ -110,12 +110,7 @@ std::vector<ThreadLabelChange> labelStepMoves(int first, int last) {
 
 class LabelActionStepTest : public LocalActionFixture {
 protected:
-    ~LabelActionStepTest() override {
-        // A store read may still be handing its answer back to this context from a blocking
-        // thread, which holds the context until it is done: run it until no work is left.
-        main.context().restart();
-        main.context().run();
-    }
+    ~LabelActionStepTest() override { main.runUntilNoWork(); }
 
     // Carries the account's label rows until none is due (retries wait on the jumping clock) or
     // the queue holds.

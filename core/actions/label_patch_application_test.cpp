@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/detail/labelled_thread.hpp"
 #include "core/rules/space_membership.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
@@ -57,14 +58,7 @@ protected:
     }
 
     void storeThread(const std::string& id, const std::vector<std::string>& labelIDs) {
-        write([&](Connection& db) {
-            MailRecords::insert(db, MailThread{.accountID = "a1", .id = id, .subject = "Hello",
-                                               .lastDate = Timestamp{1'000}, .messageCount = 1});
-            ThreadLabel::replaceLabels(db, "a1", id, labelIDs);
-            MailRecords::insert(db, Message{.accountID = "a1", .id = "m-" + id, .threadID = id,
-                                            .from = MailAddress{.name = std::nullopt, .email = "cat@example.com"},
-                                            .date = Timestamp{1'000}, .labelIDs = labelIDs});
-        });
+        write([&](Connection& db) { writeLabelledThread(db, id, labelIDs); });
     }
 
     LabelPatch apply(const LabelPatch& patch) {

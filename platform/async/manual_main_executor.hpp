@@ -22,6 +22,14 @@ public:
         return context_.poll();
     }
 
+    // Runs until no work is outstanding, waiting for what other threads still owe the context (a
+    // store read handing its answer back holds it until it is done). Tests call it in their
+    // teardown, before the context goes; never for a fixed time.
+    void runUntilNoWork() {
+        context_.restart();
+        context_.run();
+    }
+
     // Runs the loop until `work` finishes; waits for handlers posted from other threads (the
     // blocking pool, for instance). Throws what the work throws. The spawning and the loop are
     // compiled once, in the .cpp.

@@ -88,8 +88,7 @@ protected:
     ~MailActionEngineTest() override {
         engine.reset();
         // Cancelled loops and store work still under way resume on this context: run it dry.
-        main.context().restart();
-        main.context().run();
+        main.runUntilNoWork();
         main.runUntilIdle();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
