@@ -97,6 +97,19 @@ void BodyLoader::install(const std::shared_ptr<BodyLoader>& loader, SyncEngine::
         return loader->failedBodies_.loadFailedBodiesIfNeeded(engine.store(), engine.accountID());
     };
     work.hasDueFailedBodies = [loader](SyncEngine&) { return loader->failedBodies_.hasDueFailedBodies(); };
+    work.loadOpenedThread = [loader](SyncEngine& engine, std::string threadID) {
+        return loader->loadBodiesForOpenedThread(engine, std::move(threadID));
+    };
+}
+
+std::shared_ptr<SyncEngine> SyncEngine::makeStandard(const asio::any_io_executor& executor, std::string accountID,
+                                                     Store store, std::shared_ptr<GmailAPI> api,
+                                                     const GmailQuotaPlan& quota, SyncConfiguration configuration) {
+    Work work;
+    installPasses(work);
+    BodyLoader::install(std::make_shared<BodyLoader>(configuration.now), work);
+    return make(executor, std::move(accountID), std::move(store), std::move(api), quota, std::move(configuration),
+                std::move(work));
 }
 
 asio::awaitable<BodyLoadReport> BodyLoader::loadBodiesForOpenedThread(SyncEngine& engine, std::string threadID) {

@@ -176,6 +176,12 @@ SyncEngine::SyncEngine(const asio::any_io_executor& executor, std::string accoun
 
 SyncEngine::~SyncEngine() = default;
 
+asio::awaitable<BodyLoadReport> SyncEngine::loadBodiesForOpenedThread(std::string threadID) {
+    if (!work_.loadOpenedThread) co_return BodyLoadReport{};
+    const std::shared_ptr<SyncEngine> self = shared_from_this();  // the load runs on after a caller leaves
+    co_return co_await work_.loadOpenedThread(*self, std::move(threadID));
+}
+
 asio::awaitable<SyncReport> SyncEngine::sync() {
     auto onStrand = [this] { return syncOnStrand(); };
     return isolated(std::move(onStrand));

@@ -58,7 +58,7 @@ public:
     // The work the engine schedules but whose body lives with its own step: the first pass of an
     // account and the later change passes, a body-loading round, the walk of older mail and the
     // retry table of failed bodies. Each is called on the engine's strand with the engine, whose
-    // helpers (withWriter, guardStep, the account row) it uses. All must be set.
+    // helpers (withWriter, guardStep, the account row) it uses. All but loadOpenedThread must be set.
     struct Work {
         std::function<asio::awaitable<SyncReport>(SyncEngine&, const Account&)> initialPass{};
         std::function<asio::awaitable<SyncReport>(SyncEngine&, const Account&)> deltaPass{};
@@ -66,6 +66,9 @@ public:
         std::function<asio::awaitable<BackfillReport>(SyncEngine&, int pageLimit, bool untilDone)> backfill{};
         std::function<asio::awaitable<void>(SyncEngine&)> loadFailedBodiesIfNeeded{};
         std::function<bool(SyncEngine&)> hasDueFailedBodies{};
+        // The bodies of a thread the user opened, loaded at once; without it an opened thread
+        // waits for the background rounds.
+        std::function<asio::awaitable<BodyLoadReport>(SyncEngine&, std::string threadID)> loadOpenedThread{};
     };
 
     // Points the passes and the walk of older mail at the engine's own: the initial inbox pass,
@@ -97,6 +100,13 @@ public:
                                                           Store store, std::shared_ptr<GmailAPI> api,
                                                           const GmailQuotaPlan& quota,
                                                           SyncConfiguration configuration, Work work);
+    // An engine with the whole of an account's work: the initial and change passes, the walk of
+    // older mail and a body loader, which also serves loadBodiesForOpenedThread.
+    [[nodiscard]] static std::shared_ptr<SyncEngine> makeStandard(const asio::any_io_executor& executor,
+                                                                  std::string accountID, Store store,
+                                                                  std::shared_ptr<GmailAPI> api,
+                                                                  const GmailQuotaPlan& quota,
+                                                                  SyncConfiguration configuration);
     ~SyncEngine();
     SyncEngine(const SyncEngine&) = delete;
     SyncEngine& operator=(const SyncEngine&) = delete;
@@ -105,6 +115,9 @@ public:
     // started the pass cancels the pass for everyone; a caller that joined a running pass waits
     // for its result whatever happens to the caller.
     [[nodiscard]] asio::awaitable<SyncReport> sync();
+    // Remembers the thread as opened and loads the bodies of the opened threads now, without
+    // waiting for the first inbox pass. An engine made without `loadOpenedThread` loads nothing.
+    [[nodiscard]] asio::awaitable<BodyLoadReport> loadBodiesForOpenedThread(std::string threadID);
 
     // Starts the poll loop unless it runs (then the interval is ignored too). A given interval
     // overrides the configuration's.
