@@ -84,6 +84,21 @@ protected:
     std::shared_ptr<SyncEngine> engine;
 };
 
+TEST_F(SyncEndToEndTest, AnEngineMadeWholeSyncsAndLoadsAnOpenedThreadAtOnce) {
+    engine.reset();
+    const auto whole = SyncEngine::makeStandard(AsyncRuntime::shared().workers(), kEndToEndAccount, store, gmail,
+                                                GmailQuota::standard(), SyncConfiguration::standard(attachments.path()));
+    // The opened thread is asked for before the first pass: it waits for nothing but its own load.
+    const std::string opened = "sample-0003";
+    const BodyLoadReport early = blockOn(AsyncRuntime::shared().workers(), whole->loadBodiesForOpenedThread(opened));
+    EXPECT_EQ(early.messages, 0) << "nothing stored yet";
+    EXPECT_GT(run(whole->initialPass(account())).threadsWritten, 0);  // the pass alone: no background rounds
+    const BodyLoadReport report = blockOn(AsyncRuntime::shared().workers(), whole->loadBodiesForOpenedThread(opened));
+    EXPECT_GT(report.messages, 0);
+    EXPECT_EQ(texts("SELECT count(*) FROM message WHERE thread_id = '" + opened + "' AND body_state <> 'loaded'"),
+              std::vector<std::string>{"0"});
+}
+
 TEST_F(SyncEndToEndTest, TheStoreAgreesWithGmailAfterEverySyncStep) {
     const SyncReport initial = run(engine->initialPass(account()));
     EXPECT_GT(initial.threadsWritten, 0);
