@@ -1,6 +1,8 @@
 #pragma once
 // Statements whose parameters are plain "?" marks, which have no name to bind by.
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/sqlite/sql_value.hpp"
@@ -12,5 +14,10 @@ class Connection;
 // Runs one cached statement with its arguments bound in position order; the statement is reset
 // afterwards, also when it fails. Throws the database error.
 void executeInOrder(Connection& db, std::string_view sql, std::initializer_list<SqlValue> arguments);
+
+// The same for a query: the first column of its first row, when there is a row and it is not
+// NULL. Throws the database error.
+[[nodiscard]] std::optional<std::string> fetchTextInOrder(Connection& db, std::string_view sql,
+                                                          std::initializer_list<SqlValue> arguments);
 
 }  // namespace velmo
