@@ -297,6 +297,11 @@ asio::awaitable<bool> SyncEngine::isRunning() {
     co_return co_await isolated(std::move(onStrand));
 }
 
+asio::awaitable<Duration> SyncEngine::pollInterval() {
+    auto onStrand = [this]() -> asio::awaitable<Duration> { co_return napInterval(); };
+    co_return co_await isolated(std::move(onStrand));
+}
+
 Duration SyncEngine::napInterval() const { return pollInterval_.value_or(configuration_.pollInterval); }
 
 asio::awaitable<void> SyncEngine::runLoop(std::uint64_t loop) {

@@ -129,6 +129,9 @@ public:
     // repeat; the engine may be started again.
     [[nodiscard]] asio::awaitable<void> stop();
     [[nodiscard]] asio::awaitable<bool> isRunning();
+    // The nap between passes in force: the interval given to start or setPollInterval, else the
+    // configuration's.
+    [[nodiscard]] asio::awaitable<Duration> pollInterval();
 
     // The account row. Throws SyncError accountMissing without one, needsReauth while it waits
     // for a new sign-in, and the store's errors.

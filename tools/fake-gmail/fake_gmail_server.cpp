@@ -286,11 +286,12 @@ FakeAnswer badBatch() {
 }  // namespace
 
 struct FakeGmailServer::State {
-    explicit State(Security security)
+    State(Security security, std::string emailAddress)
         : tls(security == Security::selfSignedTls),
           selfSigned(tls ? selfSignedServer() : SelfSigned{std::make_unique<httplib::Server>(), {}}),
           owned(std::move(selfSigned.server)),
-          server(*owned) {}
+          server(*owned),
+          mailbox(std::move(emailAddress)) {}
 
     bool tls;
     SelfSigned selfSigned;
@@ -438,7 +439,8 @@ struct FakeGmailServer::State {
     }
 };
 
-FakeGmailServer::FakeGmailServer(Security security) : state_(std::make_unique<State>(security)) {
+FakeGmailServer::FakeGmailServer(Security security, std::string emailAddress)
+    : state_(std::make_unique<State>(security, std::move(emailAddress))) {
     State& state = *state_;
     // Bounds how long a kept-alive connection holds a worker once the server stops.
     state.server.set_keep_alive_timeout(1);

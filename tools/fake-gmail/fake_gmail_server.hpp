@@ -52,7 +52,8 @@ public:
     // that a client refuses a server it cannot verify.
     enum class Security { plain, selfSignedTls };
 
-    explicit FakeGmailServer(Security security = Security::plain);
+    // The mailbox is the account `emailAddress`, as the profile reports it.
+    explicit FakeGmailServer(Security security = Security::plain, std::string emailAddress = "ann@example.com");
     ~FakeGmailServer();
     FakeGmailServer(const FakeGmailServer&) = delete;
     FakeGmailServer& operator=(const FakeGmailServer&) = delete;

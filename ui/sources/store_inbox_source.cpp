@@ -103,6 +103,7 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
       icons_(std::move(options.icons)),
       tracksActions_(options.tracksActions),
       searchRun_(std::move(options.searchRun)),
+      searchTransport_(std::move(options.searchTransport)),
       profileLabels_(std::move(options.profileLabels)),
       executor_(options.executor ? std::move(options.executor) : AsyncRuntime::shared().workers()),
       clock_(options.clock ? std::move(options.clock) : systemClock()),

@@ -26,6 +26,7 @@
 #include "ui/search/thread_search.hpp"
 #include "ui/settings/space_rules_providing.hpp"
 #include "ui/sources/mail_action_engine.hpp"
+#include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_space_resolver.hpp"
 #include "ui/values/inbox_stream.hpp"
@@ -79,6 +80,8 @@ public:
         // Makes the Gmail label of a space in an account for the space resolver; empty makes none.
         StoreSpaceResolver::CreateLabel createSpaceLabel{};
         StoreSearchRun searchRun{};
+        // How searches ask Gmail for more; none keeps them local. Kept for the search runs.
+        std::optional<MailSearchTransport> searchTransport{};
         // The mailbox's system labels, which the space templates read the profile with; none
         // offers no templates.
         std::optional<SystemLabels> profileLabels{};
@@ -147,6 +150,7 @@ public:
     [[nodiscard]] std::size_t listStreamCount() const;
 
     [[nodiscard]] const Store& store() const noexcept { return store_; }
+    [[nodiscard]] const std::optional<MailSearchTransport>& searchTransport() const noexcept { return searchTransport_; }
 
     // Start-up, at launch, when the account runtime starts and after each sign-in; may run again.
     // Tells the engine a known offline state before its queues are made, writes every remembered
@@ -235,6 +239,7 @@ private:
     SpaceIconSettings icons_;
     bool tracksActions_;
     StoreSearchRun searchRun_;
+    std::optional<MailSearchTransport> searchTransport_;
     std::optional<SystemLabels> profileLabels_;
     asio::any_io_executor executor_;
     Clock clock_;

@@ -1,0 +1,621 @@
+#include "ui/accounts/mail_accounts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/actions/action_queue.hpp"
+#include "core/actions/http_unsubscribe_transport.hpp"
+#include "core/auth/auth_error.hpp"
+#include "core/auth/in_memory_google_sign_in.hpp"
+#include "core/auth/in_memory_token_store.hpp"
+#include "core/auth/store_account_registry.hpp"
+#include "core/gmail/gmail_client.hpp"
+#include "core/gmail/gmail_system_connectivity.hpp"
+#include "core/sync/sync_engine.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/async_semaphore.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/log/log_capture.hpp"
+#include "platform/net/scripted_path_monitor.hpp"
+#include "platform/net/url_error.hpp"
+#include "tools/fake-gmail/fake_gmail_server.hpp"
+#include "ui/accounts/account_managing.hpp"
+#include "ui/accounts/account_sign_in_error.hpp"
+#include "ui/sources/mail_action_engine.hpp"
+#include "ui/sources/mail_search_transport.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using MailAccountsResult = AccountConnectionResult;
+
+// A base64url JSON Web Token whose only claim is an expiry far ahead; nothing checks signatures.
+std::string accountsTestIDToken(const std::string& subject) {
+    // {"exp":4102444800} and {"alg":"none"}, each in unpadded base64url.
+    return "eyJhbGciOiJub25lIn0.eyJleHAiOjQxMDI0NDQ4MDB9." + subject;
+}
+
+OAuthTokens accountsTestTokens(std::optional<std::string> idToken) {
+    return OAuthTokens{.accessToken = "stored-access",
+                       .refreshToken = "stored-refresh",
+                       .expiresAt = std::chrono::system_clock::now() + 1h,
+                       .scope = "openid email https://www.googleapis.com/auth/gmail.modify",
+                       .idToken = std::move(idToken)};
+}
+
+// A keyring that reads and stores but cannot delete.
+class MailAccountsUndeletableTokens final : public TokenStore {
+public:
+    std::optional<OAuthTokens> tokens(const std::string& accountID) override { return inner_.tokens(accountID); }
+    void save(const OAuthTokens& tokens, const std::string& accountID) override { inner_.save(tokens, accountID); }
+    void removeTokens(const std::string&) override { throw AuthError::keychain(-25293); }
+
+private:
+    InMemoryTokenStore inner_;
+};
+
+// The consent page of the in-memory sign-in, held open until the test lets it answer.
+class MailAccountsHeldSession final : public AuthorizationSession {
+public:
+    MailAccountsHeldSession(std::unique_ptr<AuthorizationSession> inner, std::shared_ptr<std::promise<void>> shown,
+                     std::shared_ptr<CoalescingSignal> release)
+        : inner_(std::move(inner)), shown_(std::move(shown)), release_(std::move(release)) {}
+
+    const std::string& redirectURI() const override { return inner_->redirectURI(); }
+    asio::awaitable<Url> authorize(Url url, std::string state) override {
+        shown_->set_value();
+        co_await release_->wait();
+        co_return co_await inner_->authorize(std::move(url), std::move(state));
+    }
+
+private:
+    std::unique_ptr<AuthorizationSession> inner_;
+    std::shared_ptr<std::promise<void>> shown_;
+    std::shared_ptr<CoalescingSignal> release_;
+};
+
+class MailAccountsHeldSheet final : public AuthorizationUserAgent {
+public:
+    explicit MailAccountsHeldSheet(InMemoryGoogleSignIn::SheetStandIn sheet) : sheet_(std::move(sheet)) {}
+
+    std::unique_ptr<AuthorizationSession> begin(const OAuthClientConfiguration& configuration) override {
+        return std::make_unique<MailAccountsHeldSession>(sheet_.begin(configuration), shown, release);
+    }
+
+    std::shared_ptr<std::promise<void>> shown = std::make_shared<std::promise<void>>();
+    std::shared_ptr<CoalescingSignal> release = std::make_shared<CoalescingSignal>();
+
+private:
+    InMemoryGoogleSignIn::SheetStandIn sheet_;
+};
+
+// The requests a fake Gmail receives from now on, as "METHOD path", for a test to count and wait for.
+class AccountsRequestLog {
+public:
+    explicit AccountsRequestLog(FakeGmailServer& server) {
+        server.observeRequests([this](const FakeRequest& request) {
+            std::lock_guard lock(mutex_);
+            seen_.push_back(request.method + " " + request.path);
+            changed_.notify_all();
+        });
+    }
+    // Requests with this method whose path ends so.
+    int count(const std::string& method, const std::string& pathEnd) {
+        std::lock_guard lock(mutex_);
+        return countLocked(method, pathEnd);
+    }
+    // The wait only guards against a hang.
+    bool waitFor(const std::string& method, const std::string& pathEnd, int wanted) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 30s, [&] { return countLocked(method, pathEnd) >= wanted; });
+    }
+
+private:
+    int countLocked(const std::string& method, const std::string& pathEnd) const {
+        int matching = 0;
+        for (const std::string& line : seen_) {
+            if (line.starts_with(method + " ") && line.ends_with(pathEnd)) ++matching;
+        }
+        return matching;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> seen_;
+};
+
+class MailAccountsTest : public ::testing::Test {
+protected:
+    MailAccountsTest() {
+        annGmail.mailbox().addSample();  // t3, t2 and t1 in the inbox
+    }
+    ~MailAccountsTest() override {
+        if (accounts) main.run(accounts->stop());
+        accounts.reset();
+        annGmail.observeRequests({});
+        bobGmail.observeRequests({});
+        main.runUntilNoWork();
+    }
+
+    MailAccounts::Configuration configuration() {
+        MailAccounts::Configuration made{
+            .sync = SyncConfiguration::standard(attachments),
+            .activeInterval = activeInterval,
+            .backgroundInterval = 60s,
+            .retry = ActionRetryPolicy::standard(),
+            .unsubscriber = std::make_shared<HttpUnsubscribeTransport>(),
+        };
+        made.retry.jitter = [] { return 0.0; };
+        return made;
+    }
+
+    // Each account's Gmail is its own loopback fake: "bob..." the second, everyone else the first.
+    MailAccounts::MakeGmail loopbackGmail() {
+        return [this](const SignedInAccount& account, std::shared_ptr<GmailTokenProvider> tokens) {
+            FakeGmailServer& server = account.email.starts_with("bob") ? bobGmail : annGmail;
+            GmailClientConfiguration client = GmailClientConfiguration::shipped();
+            client.baseURL = *Url::parse(server.baseUrl());
+            client.retry.jitter = [] { return 0.0; };
+            client.retry.maxAttempts = 1;
+            return std::shared_ptr<GmailAPI>(std::make_shared<GmailClient>(std::move(tokens), client));
+        };
+    }
+
+    void make(bool withSignIn = true, std::optional<OAuthClientConfiguration> oauth = std::nullopt,
+              std::shared_ptr<AuthorizationUserAgent> agent = nullptr, std::optional<asio::any_io_executor> executor = {}) {
+        if (withSignIn && !oauth) oauth = google.configuration();
+        if (withSignIn && !agent) agent = std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google.userAgent());
+        accounts = MailAccounts::make(store, tokens, std::move(oauth), std::move(agent), google.session(), connectivity,
+                                      SpaceIconSettings::none(), DraftFiles(folder.path() / "drafts"), configuration(),
+                                      loopbackGmail(), executor.value_or(main.executor()));
+    }
+
+    // An account stored as an earlier sign-in left it, with usable tokens.
+    SignedInAccount storeAccount(const std::string& id, const std::string& email,
+                                 SignedInAccount::AuthState state = SignedInAccount::AuthState::active,
+                                 std::optional<std::string> idToken = std::nullopt) {
+        SignedInAccount account{.id = id, .email = email, .authState = state};
+        StoreAccountRegistry registry(store);
+        main.run(registry.save(account));
+        tokenStore().save(accountsTestTokens(std::move(idToken)), id);
+        return account;
+    }
+
+    // Waits until this many accounts have had their first pass, through an observation of the
+    // account table, and then for the end of each running pass: only a new request syncs again.
+    void waitForFirstPasses(std::int64_t accountCount) {
+        waitForInboxStamps(accountCount);
+        for (const AccountRuntime& runtime : accounts->runtimes()->all()) (void)main.run(runtime.engine->sync());
+    }
+    void waitForInboxStamps(std::int64_t accountCount) {
+        auto synced = store.observe<std::int64_t>({"account"}, [](Connection& db) {
+            return db.fetchInt64("SELECT count(*) FROM account WHERE inbox_synced_at IS NOT NULL").value_or(0);
+        });
+        for (;;) {
+            const std::optional<std::int64_t> seen = main.run(synced.next());
+            ASSERT_TRUE(seen) << "the observation ended";
+            if (*seen >= accountCount) return;
+        }
+    }
+
+    TokenStore& tokenStore() { return *tokens; }
+    std::int64_t count(const std::string& sql) {
+        return store.readSync([&](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
+    }
+    bool isRunning(const std::string& accountID) { return main.run(accounts->engine(accountID)->isRunning()); }
+    Duration interval(const std::string& accountID) { return main.run(accounts->engine(accountID)->pollInterval()); }
+    std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(accounts->source()->engine()->queues()); }
+
+    TemporaryDirectory folder;
+    std::filesystem::path attachments = folder.path() / "attachments";
+    Store store{(folder.path() / "mail.sqlite").string()};
+    InMemoryGoogleSignIn google;
+    std::shared_ptr<TokenStore> tokens = std::make_shared<InMemoryTokenStore>();
+    std::shared_ptr<GmailConnectivity> connectivity{};
+    std::optional<Duration> activeInterval{};
+    FakeGmailServer annGmail;
+    FakeGmailServer bobGmail{FakeGmailServer::Security::plain, "bob@example.com"};
+    ManualMainExecutor main;
+    std::shared_ptr<MailAccounts> accounts;
+};
+
+TEST(MailAccountsErrors, MapsEveryFailureToItsResult) {
+    const auto urlError = [](UrlError::Code code) { return std::make_exception_ptr(UrlError(code)); };
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        MailAccountsResult expected;
+    } cases[] = {
+        {"closed sheet", std::make_exception_ptr(AuthError::cancelled()), MailAccountsResult::cancelled()},
+        {"task cancellation", cancellationError(), MailAccountsResult::cancelled()},
+        {"no client id", std::make_exception_ptr(AuthError::missingClientID()), MailAccountsResult::unavailable()},
+        {"foreign client id", std::make_exception_ptr(AuthError::invalidClientID()), MailAccountsResult::unavailable()},
+        {"not connected", urlError(UrlError::Code::notConnectedToInternet), MailAccountsResult::offline()},
+        {"connection lost", urlError(UrlError::Code::networkConnectionLost), MailAccountsResult::offline()},
+        {"host not found", urlError(UrlError::Code::cannotFindHost), MailAccountsResult::offline()},
+        {"host refused", urlError(UrlError::Code::cannotConnectToHost), MailAccountsResult::offline()},
+        {"lookup failed", urlError(UrlError::Code::dnsLookupFailed), MailAccountsResult::offline()},
+        {"timed out", urlError(UrlError::Code::timedOut), MailAccountsResult::offline()},
+        {"roaming off", urlError(UrlError::Code::internationalRoamingOff), MailAccountsResult::offline()},
+        {"data not allowed", urlError(UrlError::Code::dataNotAllowed), MailAccountsResult::offline()},
+        {"other transport failure", urlError(UrlError::Code::badServerResponse), MailAccountsResult::failed()},
+        {"refused grant", std::make_exception_ptr(AuthError::invalidGrant()),
+         MailAccountsResult::failed(std::string(AuthError::invalidGrant().what()))},
+        {"denied consent", std::make_exception_ptr(AuthError::authorizationDenied("access_denied")),
+         MailAccountsResult::failed("Google did not grant access (access_denied).")},
+        {"anything else", std::make_exception_ptr(std::runtime_error("disk full")), MailAccountsResult::failed()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MailAccounts::connectionResult(c.error), c.expected);
+    }
+}
+
+TEST(MailAccountsErrors, ThrowsWhatEachResultMeans) {
+    const struct {
+        const char* name;
+        MailAccountsResult result;
+        std::optional<AccountSignInError> expected;  // none: returns, or (cancelled) the cancellation
+    } cases[] = {
+        {"connected", MailAccountsResult::connected("ann@example.com"), std::nullopt},
+        {"failed with reason", MailAccountsResult::failed("No such account."), AccountSignInError::failed("No such account.")},
+        {"failed without reason", MailAccountsResult::failed(), AccountSignInError::failed(std::nullopt)},
+        {"offline", MailAccountsResult::offline(), AccountSignInError::offline()},
+        {"unavailable", MailAccountsResult::unavailable(), AccountSignInError::unavailable()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            MailAccounts::signInError(c.result);
+            EXPECT_FALSE(c.expected);
+        } catch (const AccountSignInError& error) {
+            ASSERT_TRUE(c.expected);
+            EXPECT_EQ(error, *c.expected);
+        }
+    }
+    EXPECT_FALSE(AccountSignInError::failed("a") == AccountSignInError::failed(std::nullopt));
+    try {
+        MailAccounts::signInError(MailAccountsResult::cancelled());
+        ADD_FAILURE() << "a closed sign-in returned";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(isCancellation(error));
+    }
+}
+
+TEST_F(MailAccountsTest, WithoutSignInNoAccountGetsARuntimeOrQueueAndSignInIsUnavailable) {
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    // A configuration without a user agent counts as none.
+    make(false, google.configuration(), nullptr);
+    main.run(accounts->start());
+
+    EXPECT_EQ(accounts->capabilities(), AccountCapabilities::none());
+    EXPECT_EQ(accounts->engine(ann.id), nullptr);
+    EXPECT_TRUE(queues().empty());
+    main.run(accounts->syncNow(std::nullopt));
+    EXPECT_EQ(accounts->engine(ann.id), nullptr);
+
+    EXPECT_EQ(main.run(accounts->connect(std::nullopt)), MailAccountsResult::unavailable());
+    EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::unavailable());
+    EXPECT_EQ(main.run(accounts->signInAgain("nobody")), MailAccountsResult::failed("No such account."));
+    EXPECT_THROW(main.run(accounts->signIn(std::nullopt)), AuthError);
+    EXPECT_THROW(main.run(accounts->manager()->addAccount()), AccountSignInError);
+    EXPECT_EQ(main.run(accounts->identityToken(std::nullopt)), std::nullopt);
+    EXPECT_TRUE(google.loginHints().empty());
+    // Stored mail stays readable.
+    EXPECT_EQ(main.run(accounts->accounts()), std::vector<SignedInAccount>{ann});
+}
+
+TEST_F(MailAccountsTest, StartsOnceAndRestartsTheSameEnginesWhileAnAccountAwaitingSignInOnlySyncsOnRequest) {
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    const SignedInAccount bob = storeAccount("b2", "bob@example.com", SignedInAccount::AuthState::needsReauth);
+    make();
+    EXPECT_EQ(accounts->capabilities().rawValue, 3);
+    main.run(accounts->start());
+    const auto annEngine = accounts->engine(ann.id);
+    const auto bobEngine = accounts->engine(bob.id);
+    ASSERT_NE(annEngine, nullptr);
+    ASSERT_NE(bobEngine, nullptr);
+    EXPECT_TRUE(isRunning(ann.id));
+    EXPECT_FALSE(isRunning(bob.id));
+    EXPECT_NE(accounts->gmail(ann.id), nullptr);
+    EXPECT_NE(accounts->actionProvider(ann.id), nullptr);
+    EXPECT_NE(accounts->signatureReader(ann.id), nullptr);
+    EXPECT_EQ(accounts->signatureReader("nobody"), nullptr);
+
+    main.run(accounts->start());
+    main.run(accounts->stop());
+    EXPECT_FALSE(isRunning(ann.id));
+    main.run(accounts->start());
+    EXPECT_EQ(accounts->engine(ann.id), annEngine);
+    EXPECT_EQ(accounts->engine(bob.id), bobEngine);
+    EXPECT_TRUE(isRunning(ann.id));
+    EXPECT_FALSE(isRunning(bob.id));
+
+    // A request syncs the account once but starts no loop for it; an id not stored does nothing.
+    main.run(accounts->syncNow(bob.id));
+    main.run(accounts->syncNow(std::string("nobody")));
+    EXPECT_FALSE(isRunning(bob.id));
+    EXPECT_EQ(accounts->engine("nobody"), nullptr);
+    EXPECT_EQ(accounts->runtimes()->all().size(), 2U);
+}
+
+TEST_F(MailAccountsTest, ActiveStateMovesEveryEngineBetweenTheActiveAndBackgroundIntervals) {
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    make();
+    main.run(accounts->start());
+    EXPECT_EQ(interval(ann.id), 4s);
+
+    main.run(accounts->setActive(false));
+    EXPECT_EQ(interval(ann.id), 60s);
+    // A runtime built while inactive starts with the background interval; a second false changes nothing.
+    const SignedInAccount bob = storeAccount("b2", "bob@example.com");
+    main.run(accounts->syncNow(bob.id));
+    main.run(accounts->setActive(false));
+    EXPECT_EQ(interval(bob.id), 60s);
+    EXPECT_EQ(interval(ann.id), 60s);
+
+    main.run(accounts->setActive(true));
+    EXPECT_EQ(interval(ann.id), 4s);
+    EXPECT_EQ(interval(bob.id), 4s);
+}
+
+TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSyncsEveryAccount) {
+    // The network is gone when the accounts start: the first value of the watch says so.
+    ScriptedPathMonitor monitor(false);
+    connectivity = std::make_shared<GmailSystemConnectivity>(monitor);
+    activeInterval = 1h;  // the loops pass once and then stay quiet
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    const SignedInAccount bob = storeAccount("b2", "bob@example.com");
+    // On the shared workers: the watch's changes run while this thread waits for their effects.
+    make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
+    main.run(accounts->start());
+    auto sidebar = accounts->source()->sidebar(std::nullopt);
+    for (auto shown = main.run(sidebar.next()); !shown->isOffline; shown = main.run(sidebar.next())) {
+        ASSERT_TRUE(shown) << "the sidebar ended";
+    }
+    EXPECT_TRUE(accounts->source()->isOffline());
+    ASSERT_EQ(queues().size(), 2U);
+    for (const auto& entry : queues()) EXPECT_EQ(entry.second->hold(), ActionQueue::Hold::offline) << entry.first;
+    EXPECT_EQ(main.run(accounts->connect(std::nullopt)), MailAccountsResult::offline());
+    EXPECT_THROW(main.run(accounts->addAccount()), AccountSignInError);
+    EXPECT_TRUE(google.loginHints().empty());  // no sheet was shown
+    main.run(accounts->setOnline(false));      // already offline
+
+    // Offline, only the engines' own passes ran; coming online syncs every account.
+    waitForFirstPasses(2);
+    AccountsRequestLog annRequests(annGmail);
+    AccountsRequestLog bobRequests(bobGmail);
+    monitor.report(true);
+    for (auto shown = main.run(sidebar.next()); shown->isOffline; shown = main.run(sidebar.next())) {
+        ASSERT_TRUE(shown) << "the sidebar ended";
+    }
+    for (const auto& entry : queues()) EXPECT_EQ(entry.second->hold(), std::nullopt) << entry.first;
+    EXPECT_TRUE(annRequests.waitFor("GET", "/history", 1));
+    EXPECT_TRUE(bobRequests.waitFor("GET", "/history", 1));
+}
+
+TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
+    make();
+    main.run(accounts->start());
+    google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
+    EXPECT_EQ(main.run(accounts->connect(std::string("ann@example.com"))), MailAccountsResult::connected("ann@example.com"));
+    const std::vector<SignedInAccount> stored = main.run(accounts->accounts());
+    ASSERT_EQ(stored.size(), 1U);
+    const std::string id = stored[0].id;
+    EXPECT_TRUE(isRunning(id));
+    EXPECT_TRUE(tokenStore().tokens(id).has_value());
+    EXPECT_EQ(queues().count(id), 1U);  // a brand-new account gets its queue from the source's start
+
+    // Searches reach Gmail through the runtime's engine.
+    const auto& search = accounts->source()->searchTransport();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->settle, 600ms);
+    EXPECT_EQ(search->limit, 50);
+    EXPECT_EQ(main.run(search->remote(id)), std::shared_ptr<RemoteMailSearching>(accounts->engine(id)));
+    EXPECT_EQ(main.run(search->remote("nobody")), nullptr);
+
+    ThreadQuery inbox;
+    inbox.destination = Destination::inbox();
+    auto list = accounts->source()->threads(inbox);
+    std::int64_t shown = 0;
+    while (shown < 3) {
+        const auto snapshot = main.run(list.next());
+        ASSERT_TRUE(snapshot) << "the list ended";
+        shown = 0;
+        for (const auto& section : snapshot->sections) shown += section.threads.count();
+    }
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(count("SELECT count(*) FROM thread WHERE account_id = '" + id + "'"), 3);
+}
+
+TEST_F(MailAccountsTest, SignInOutcomesComeBackAsResults) {
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    make();
+    google.enqueue({InMemoryGoogleSignIn::Cancel{}, InMemoryGoogleSignIn::Deny{"access_denied"}});
+    EXPECT_EQ(main.run(accounts->connect(std::nullopt)), MailAccountsResult::cancelled());
+    EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::failed("Google did not grant access (access_denied)."));
+    google.setOffline(true);
+    EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::offline());
+    google.setOffline(false);
+    EXPECT_EQ(google.loginHints(), (std::vector<std::optional<std::string>>{std::nullopt, ann.email, ann.email}));
+
+    // The account manager throws them; a sign-in of a known address keeps its id.
+    auto manager = accounts->manager();
+    google.enqueue({InMemoryGoogleSignIn::Cancel{}});
+    try {
+        main.run(manager->signInAgain(ann.id));
+        ADD_FAILURE() << "a closed sign-in returned";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(isCancellation(error));
+    }
+    EXPECT_THROW(main.run(manager->signInAgain("nobody")), AccountSignInError);
+    google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
+    main.run(manager->signInAgain(ann.id));
+    EXPECT_EQ(main.run(accounts->accounts()), std::vector<SignedInAccount>{ann});
+    EXPECT_NE(accounts->engine(ann.id), nullptr);
+
+    // Offline, an unknown account is still unknown.
+    main.run(accounts->setOnline(false));
+    EXPECT_EQ(main.run(accounts->signInAgain("nobody")), MailAccountsResult::failed("No such account."));
+    EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::offline());
+}
+
+TEST_F(MailAccountsTest, ASecondSignInIsRefusedWhileTheFirstGoesOn) {
+    auto sheet = std::make_shared<MailAccountsHeldSheet>(google.userAgent());
+    // On the shared workers, so the first sign-in goes on while this thread waits.
+    make(true, std::nullopt, sheet, AsyncRuntime::shared().workers());
+    google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
+    auto first = std::make_shared<std::promise<SignedInAccount>>();
+    auto signingIn = first->get_future();
+    auto firstSignIn = [accounts = accounts, first]() -> asio::awaitable<void> {
+        try {
+            first->set_value(co_await accounts->signIn(std::nullopt));
+        } catch (...) {
+            first->set_exception(std::current_exception());
+        }
+    };
+    (void)Task::spawn(AsyncRuntime::shared().workers(), firstSignIn);
+    sheet->shown->get_future().wait();
+
+    try {
+        (void)blockOn(AsyncRuntime::shared().workers(), accounts->signIn(std::string("bob@example.com")));
+        ADD_FAILURE() << "a second sign-in ran";
+    } catch (const AuthError& error) {
+        EXPECT_EQ(error.which(), AuthError::Case::cancelled);
+    }
+    sheet->release->notify();
+    EXPECT_EQ(signingIn.get().email, "ann@example.com");
+    EXPECT_EQ(google.loginHints(), (std::vector<std::optional<std::string>>{std::nullopt}));
+}
+
+TEST_F(MailAccountsTest, ANewSignInResumesTheQueueHeldForIt) {
+    make();
+    main.run(accounts->start());
+    google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
+    const SignedInAccount ann = main.run(accounts->signIn(std::nullopt));
+    waitForFirstPasses(1);
+    main.run(accounts->stop());
+
+    // Google withdraws the grant while the access token runs out: the archive finds the sign-in gone.
+    google.revoke(ann.email);
+    tokenStore().save(InMemoryGoogleSignIn::expiredTokens(ann.email), ann.id);
+    AccountsRequestLog annRequests(annGmail);
+    (void)main.run(accounts->source()->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
+    const auto queue = queues().at(ann.id);
+    // The queue runs on the shared workers; this only waits for it to note the missing sign-in.
+    while (queue->hold() != ActionQueue::Hold::needsReauth) std::this_thread::yield();
+    EXPECT_EQ(main.run(accounts->accounts()).at(0).authState, SignedInAccount::AuthState::needsReauth);
+    EXPECT_EQ(annRequests.count("POST", "/threads/t1/modify"), 0);
+
+    google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
+    EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::connected(ann.email));
+    EXPECT_TRUE(annRequests.waitFor("POST", "/threads/t1/modify", 1));
+}
+
+TEST_F(MailAccountsTest, ADrainedQueueSyncsItsOwnAccount) {
+    activeInterval = 1h;
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    const SignedInAccount bob = storeAccount("b2", "bob@example.com");
+    make();
+    main.run(accounts->start());
+    waitForFirstPasses(2);
+    AccountsRequestLog annRequests(annGmail);
+    AccountsRequestLog bobRequests(bobGmail);
+
+    (void)main.run(accounts->source()->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
+    EXPECT_TRUE(annRequests.waitFor("POST", "/threads/t1/modify", 1));
+    // The sync follows the queue's run, so it starts after the change reached Gmail.
+    EXPECT_TRUE(annRequests.waitFor("GET", "/history", 1));
+    main.run(accounts->stop());
+    EXPECT_EQ(annRequests.count("GET", "/history"), 1);
+    EXPECT_EQ(bobRequests.count("GET", "/history"), 0);
+}
+
+TEST_F(MailAccountsTest, IdentityTokenComesFromAnActiveAccountAndNeverReachesTheLog) {
+    const std::string waiting = accountsTestIDToken("waiting");
+    const std::string usable = accountsTestIDToken("usable");
+    storeAccount("a1", "ann@example.com", SignedInAccount::AuthState::needsReauth, waiting);
+    storeAccount("b2", "bob@example.com", SignedInAccount::AuthState::active, usable);
+    LogCapture log;
+    make();
+    EXPECT_EQ(main.run(accounts->identityToken(std::string("a1"))), usable);
+    EXPECT_EQ(main.run(accounts->identityToken(std::nullopt)), usable);
+    for (const std::string& line : log.messages()) {
+        EXPECT_EQ(line.find("usable"), std::string::npos) << line;
+        EXPECT_EQ(line.find("waiting"), std::string::npos) << line;
+    }
+
+    // A token endpoint without TLS hands out nothing.
+    OAuthClientConfiguration plain = google.configuration();
+    plain.endpoints.token = *Url::parse("http://" + google.host() + "/token");
+    make(true, plain);
+    EXPECT_EQ(main.run(accounts->identityToken(std::nullopt)), std::nullopt);
+
+    // Without an active account there is none.
+    main.run(StoreAccountRegistry(store).setAuthState(SignedInAccount::AuthState::needsReauth, "b2"));
+    make();
+    EXPECT_EQ(main.run(accounts->identityToken(std::string("b2"))), std::nullopt);
+}
+
+TEST_F(MailAccountsTest, RemovalTakesEverythingOfTheAccountUnlessTheKeyringRefuses) {
+    const struct {
+        const char* name;
+        bool keyringFails;
+        bool started;
+    } cases[] = {
+        {"with runtime", false, true},
+        {"without runtime", false, false},
+        {"keyring fails", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (accounts) main.run(accounts->stop());
+        accounts.reset();
+        if (c.keyringFails) tokens = std::make_shared<MailAccountsUndeletableTokens>();
+        const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+        const auto folder = SyncEngine::attachmentFolder(ann.id, attachments);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "kept.bin") << "bytes";
+        make();
+        if (c.started) {
+            main.run(accounts->start());
+            waitForFirstPasses(1);
+            ASSERT_EQ(queues().count(ann.id), 1U);
+        }
+
+        if (c.keyringFails) {
+            EXPECT_THROW(main.run(accounts->remove(ann.id)), AuthError);
+        } else {
+            main.run(accounts->remove(ann.id));
+        }
+        EXPECT_EQ(accounts->engine(ann.id), nullptr);
+        EXPECT_EQ(queues().count(ann.id), 0U);
+        EXPECT_EQ(tokenStore().tokens(ann.id).has_value(), c.keyringFails);
+        EXPECT_EQ(count("SELECT count(*) FROM account WHERE id = 'a1'"), c.keyringFails ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(folder / "kept.bin"), c.keyringFails);
+        if (c.started && !c.keyringFails) {
+            EXPECT_EQ(count("SELECT count(*) FROM thread WHERE account_id = 'a1'"), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmo
