@@ -24,6 +24,7 @@
 #include "core/auth/in_memory_token_store.hpp"
 #include "core/auth/store_account_registry.hpp"
 #include "core/gmail/gmail_client.hpp"
+#include "core/gmail/gmail_quota.hpp"
 #include "core/gmail/gmail_system_connectivity.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -108,38 +109,48 @@ private:
 };
 
 // The requests a fake Gmail receives from now on, as "METHOD path", for a test to count and wait for.
+// The server may still be calling its observer as the log goes, so the observer holds what it writes.
 class AccountsRequestLog {
 public:
-    explicit AccountsRequestLog(FakeGmailServer& server) {
-        server.observeRequests([this](const FakeRequest& request) {
-            std::lock_guard lock(mutex_);
-            seen_.push_back(request.method + " " + request.path);
-            changed_.notify_all();
+    explicit AccountsRequestLog(FakeGmailServer& server) : server_(server) {
+        server.observeRequests([seen = seen_](const FakeRequest& request) {
+            std::lock_guard lock(seen->mutex);
+            seen->lines.push_back(request.method + " " + request.path);
+            seen->changed.notify_all();
         });
     }
+    ~AccountsRequestLog() { server_.observeRequests({}); }
+    AccountsRequestLog(const AccountsRequestLog&) = delete;
+    AccountsRequestLog& operator=(const AccountsRequestLog&) = delete;
+
     // Requests with this method whose path ends so.
     int count(const std::string& method, const std::string& pathEnd) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(seen_->mutex);
         return countLocked(method, pathEnd);
     }
     // The wait only guards against a hang.
     bool waitFor(const std::string& method, const std::string& pathEnd, int wanted) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return countLocked(method, pathEnd) >= wanted; });
+        std::unique_lock lock(seen_->mutex);
+        return seen_->changed.wait_for(lock, 30s, [&] { return countLocked(method, pathEnd) >= wanted; });
     }
 
 private:
+    struct Seen {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> lines;
+    };
+
     int countLocked(const std::string& method, const std::string& pathEnd) const {
         int matching = 0;
-        for (const std::string& line : seen_) {
+        for (const std::string& line : seen_->lines) {
             if (line.starts_with(method + " ") && line.ends_with(pathEnd)) ++matching;
         }
         return matching;
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> seen_;
+    FakeGmailServer& server_;
+    std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
 };
 
 class MailAccountsTest : public ::testing::Test {
@@ -150,8 +161,6 @@ protected:
     ~MailAccountsTest() override {
         if (accounts) main.run(accounts->stop());
         accounts.reset();
-        annGmail.observeRequests({});
-        bobGmail.observeRequests({});
         main.runUntilNoWork();
     }
 
@@ -185,7 +194,8 @@ protected:
         if (withSignIn && !agent) agent = std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google.userAgent());
         accounts = MailAccounts::make(store, tokens, std::move(oauth), std::move(agent), google.session(), connectivity,
                                       SpaceIconSettings::none(), DraftFiles(folder.path() / "drafts"), configuration(),
-                                      loopbackGmail(), executor.value_or(main.executor()));
+                                      useShippedGmail ? MailAccounts::MakeGmail{} : loopbackGmail(),
+                                      executor.value_or(main.executor()));
     }
 
     // An account stored as an earlier sign-in left it, with usable tokens.
@@ -231,6 +241,7 @@ protected:
     std::shared_ptr<TokenStore> tokens = std::make_shared<InMemoryTokenStore>();
     std::shared_ptr<GmailConnectivity> connectivity{};
     std::optional<Duration> activeInterval{};
+    bool useShippedGmail = false;
     FakeGmailServer annGmail;
     FakeGmailServer bobGmail{FakeGmailServer::Security::plain, "bob@example.com"};
     ManualMainExecutor main;
@@ -355,6 +366,27 @@ TEST_F(MailAccountsTest, StartsOnceAndRestartsTheSameEnginesWhileAnAccountAwaiti
     EXPECT_FALSE(isRunning(bob.id));
     EXPECT_EQ(accounts->engine("nobody"), nullptr);
     EXPECT_EQ(accounts->runtimes()->all().size(), 2U);
+}
+
+TEST_F(MailAccountsTest, WithoutAFactoryEveryAccountGetsAGmailClientOfTheShippedConfiguration) {
+    // An account waiting for a new sign-in gets its runtime without its engine reaching the network.
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com", SignedInAccount::AuthState::needsReauth);
+    useShippedGmail = true;
+    make();
+    main.run(accounts->startRuntime(ann));
+    const auto client = std::dynamic_pointer_cast<GmailClient>(accounts->gmail(ann.id));
+    ASSERT_NE(client, nullptr);
+    const GmailClientConfiguration& shipped = client->configuration();
+    EXPECT_EQ(shipped.baseURL.text(), "https://gmail.googleapis.com");
+    EXPECT_EQ(shipped.batchPath, "/batch/gmail/v1");
+    EXPECT_EQ(shipped.userAgent, "Velmo/0.1.0 (gzip)");
+    EXPECT_EQ(shipped.quota, GmailQuota::standard());
+    EXPECT_EQ(shipped.retry.maxAttempts, 5);
+    EXPECT_EQ(shipped.retry.baseDelay, 1s);
+    EXPECT_EQ(shipped.retry.maxDelay, 32s);
+    EXPECT_EQ(shipped.retry.maxJitter, 1s);
+    EXPECT_EQ(shipped.retry.maxRetryAfter, 64s);
+    EXPECT_FALSE(isRunning(ann.id));
 }
 
 TEST_F(MailAccountsTest, ActiveStateMovesEveryEngineBetweenTheActiveAndBackgroundIntervals) {
