@@ -444,6 +444,22 @@ TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSy
     EXPECT_TRUE(bobRequests.waitFor("GET", "/history", 1));
 }
 
+TEST_F(MailAccountsTest, OnlyComingBackOnlineSyncsTheStoredAccounts) {
+    make();
+    main.run(accounts->start());
+    // Stored after the start, so only a sync of every account builds its runtime.
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com", SignedInAccount::AuthState::needsReauth);
+    main.run(accounts->setOnline(true));
+    EXPECT_EQ(accounts->engine(ann.id), nullptr);
+    main.run(accounts->setOnline(false));
+    EXPECT_EQ(accounts->engine(ann.id), nullptr);
+    main.run(accounts->setOnline(false));
+    EXPECT_TRUE(accounts->source()->isOffline());
+    main.run(accounts->setOnline(true));
+    EXPECT_NE(accounts->engine(ann.id), nullptr);
+    EXPECT_FALSE(accounts->source()->isOffline());
+}
+
 TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
     make();
     main.run(accounts->start());
@@ -579,6 +595,24 @@ TEST_F(MailAccountsTest, ADrainedQueueSyncsItsOwnAccount) {
     main.run(accounts->stop());
     EXPECT_EQ(annRequests.count("GET", "/history"), 1);
     EXPECT_EQ(bobRequests.count("GET", "/history"), 0);
+}
+
+TEST_F(MailAccountsTest, ASpaceActionMakesTheSpaceLabelThroughTheAccountsEngine) {
+    activeInterval = 1h;
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    make();
+    main.run(accounts->start());
+    waitForFirstPasses(1);
+    main.run(store.write([](Connection& db) {
+        db.execute("INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'Clients', 'inbox', 0)");
+    }));
+
+    const ThreadActionOutcome outcome =
+        main.run(accounts->source()->perform(ThreadAction::addToSpace("s1"), {ThreadID{ann.id, "t1"}}));
+    EXPECT_TRUE(std::holds_alternative<ThreadActionOutcome::Done>(outcome.value));
+    bool made = false;
+    for (const auto& label : annGmail.mailbox().labelNames()) made = made || label.second == "Spaces/Clients";
+    EXPECT_TRUE(made);
 }
 
 TEST_F(MailAccountsTest, IdentityTokenComesFromAnActiveAccountAndNeverReachesTheLog) {
