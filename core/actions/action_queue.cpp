@@ -86,6 +86,18 @@ bool isUnsubscribeAction(const ActionPayload& payload) {
     return std::holds_alternative<MailAction::Unsubscribe>(payload.action.value);
 }
 
+// The unsubscribe request itself: a refusal for good is the list's, not the thread's.
+asio::awaitable<void> queueRefusedForGood(asio::awaitable<void> request) {
+    try {
+        co_await std::move(request);
+    } catch (const ActionFailure& failure) {
+        if (failure.which() == ActionFailure::Case::gone || failure.which() == ActionFailure::Case::permanent) {
+            throw ActionQueue::UnsubscribeRefused();
+        }
+        throw;
+    }
+}
+
 // A nap that ends early only when cancelled, which is no failure.
 asio::awaitable<void> queueNap(Sleep sleep, Duration duration) {
     try {
@@ -410,7 +422,7 @@ asio::awaitable<void> ActionQueue::executeThreadAction(PendingAction claimed) {
     }
     std::exception_ptr error;
     try {
-        co_await performThreadAction(*payload, claimed.id, *claimed.threadID);
+        co_await performThreadAction(*payload, claimed.id, *claimed.threadID, claimed.attempts);
     } catch (...) {
         error = std::current_exception();
     }
@@ -465,28 +477,30 @@ asio::awaitable<void> ActionQueue::handleStepError(std::exception_ptr error, Pen
 }
 
 asio::awaitable<void> ActionQueue::performThreadAction(ActionPayload payload, std::string actionID,
-                                                       std::string threadID) {
+                                                       std::string threadID, int attempt) {
     const ActionContext context{.snoozeLabelID = payload.snoozeLabelID, .inboxLabelIDs = payload.inboxLabelIDs};
     if (isUnsubscribeAction(payload) && payload.requestSent != true && payload.unsubscribe) {
-        try {
-            if (const auto* oneClick = std::get_if<UnsubscribeMethod::OneClick>(&payload.unsubscribe->value)) {
-                co_await unsubscriber_->unsubscribe(oneClick->url);
-            } else {
-                const auto& mail = std::get<UnsubscribeMethod::Mail>(payload.unsubscribe->value);
-                // A mail without a From would be refused or go out nameless; the list never gets it.
-                const std::string sender(trimWhitespaceAndNewlines(payload.sender.value_or("")));
-                if (sender.empty()) throw UnsubscribeRefused();
-                co_await provider_->sendRaw(Unsubscribe::mail(sender, mail.to, mail.subject, mail.body));
-            }
-        } catch (const ActionFailure& failure) {
-            if (failure.which() == ActionFailure::Case::gone || failure.which() == ActionFailure::Case::permanent) {
-                throw UnsubscribeRefused();
-            }
-            throw;
-        }
+        co_await unsubscribe(*payload.unsubscribe, payload.sender.value_or(""), actionID, attempt);
         co_await markRequestSent(actionID);
     }
     co_await provider_->perform(payload.action, threadID, context);
+}
+
+asio::awaitable<void> ActionQueue::unsubscribe(UnsubscribeMethod method, std::string sender, std::string actionID,
+                                               int attempt) {
+    if (const auto* oneClick = std::get_if<UnsubscribeMethod::OneClick>(&method.value)) {
+        co_await queueRefusedForGood(unsubscriber_->unsubscribe(oneClick->url));
+        co_return;
+    }
+    const auto& mail = std::get<UnsubscribeMethod::Mail>(method.value);
+    // A mail without a From would be refused or go out nameless; the list never gets it.
+    const std::string from(trimWhitespaceAndNewlines(sender));
+    if (from.empty()) throw UnsubscribeRefused();
+    // Named by the row, so that a later try can ask Gmail whether an earlier one got the mail out
+    // before its answer was lost (a broken exchange, a program that ended mid-try), as a send does.
+    const std::string messageID = makeMessageID(from, "unsubscribe-" + actionID);
+    if (attempt >= 2 && co_await provider_->findSent(messageID)) co_return;
+    co_await queueRefusedForGood(provider_->sendRaw(Unsubscribe::mail(from, mail.to, mail.subject, mail.body, messageID)));
 }
 
 // Records that the unsubscribe request went out, so that a retry never sends it twice.

@@ -17,6 +17,7 @@
 #include "core/actions/action_failure_reason.hpp"
 #include "core/actions/action_labels.hpp"
 #include "core/actions/action_retry_policy.hpp"
+#include "core/actions/unsubscribe_method.hpp"
 #include "core/sending/send_failure_reason.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/store.hpp"
@@ -111,10 +112,11 @@ public:
     // callers that must wait until the queue is idle.
     [[nodiscard]] asio::awaitable<void> drain();
 
-    // The step of a thread action; throws what the provider or the unsubscribe request throws, and
-    // UnsubscribeRefused when the list refused the request for good.
+    // The step of a thread action, on its `attempt`-th try; throws what the provider or the
+    // unsubscribe request throws, and UnsubscribeRefused when the list refused the request for
+    // good. An unsubscribe mail is sent on a later try only when Gmail does not know it yet.
     [[nodiscard]] asio::awaitable<void> performThreadAction(ActionPayload payload, std::string actionID,
-                                                            std::string threadID);
+                                                            std::string threadID, int attempt);
 
     // The send step, the one the account runtime plugs into Steps::send. Every try after the first,
     // and every scheduled send, asks the provider whether the message already went out; then the
@@ -161,6 +163,7 @@ private:
     asio::awaitable<bool> retryOrHold(const ActionFailure& failure, const PendingAction& claimed);
     asio::awaitable<void> holdAndGiveBack(Hold hold, PendingAction claimed);
     asio::awaitable<void> retryLater(PendingAction claimed, std::optional<Duration> retryAfter);
+    asio::awaitable<void> unsubscribe(UnsubscribeMethod method, std::string sender, std::string actionID, int attempt);
     asio::awaitable<void> markRequestSent(std::string actionID);
     asio::awaitable<void> waitForWakeOrDeadline(std::optional<Timestamp> deadline);
     asio::awaitable<void> nextWakeSignal();

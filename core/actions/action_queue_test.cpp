@@ -850,5 +850,30 @@ TEST_F(ActionQueueTest, ASendCutOffMidExchangeIsNeverSentAgainWithoutAskingGmail
     EXPECT_EQ(sendPayload(row(id))->sentAt, Timestamp::fromDate(clock.now()));
 }
 
+TEST_F(ActionQueueTest, AnUnsubscribeMailCutOffMidExchangeIsNeverSentAgain) {
+    FakeGmailServer gmail;
+    gmail.mailbox().addSample();
+    // Gmail takes the mail, then the connection breaks before its answer is through.
+    gmail.enqueue(FakeAnswer{.method = "POST", .path = std::string(kQueueTestSendPath), .dropAfter = 4, .afterMailbox = true});
+    const JumpingClock gmailClock;
+    const std::string id = archive({"t1"}, "request-cut").at(0);
+    changePayload(id, [](ActionPayload& payload) {
+        payload.action = {MailAction::Unsubscribe{}};
+        payload.unsubscribe = UnsubscribeMethod{UnsubscribeMethod::Mail{.to = "leave@list.example", .subject = "stop", .body = ""}};
+        payload.sender = "ann@example.com";
+    });
+    makeQueue({}, queueTestGmail(gmail.baseUrl(), gmailClock))->start();
+    runQueueThroughSleeps([&] { return rowIs(id, ActionState::done); }, 1s);
+
+    EXPECT_EQ(queueTestRequests(gmail, "POST", kQueueTestSendPath), 1) << "one copy went out";
+    EXPECT_EQ(queueTestRequests(gmail, "GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
+    int mails = 0;
+    for (const FakeGmailMessage& message : gmail.mailbox().messages()) {
+        for (const auto& header : message.headers) mails += header.first == "To" && header.second == "leave@list.example";
+    }
+    EXPECT_EQ(mails, 1);
+    EXPECT_EQ(row(id).actionPayload()->requestSent, true);
+}
+
 }  // namespace
 }  // namespace velmo

@@ -292,7 +292,8 @@ std::optional<UnsubscribeMethod::Mail> mailto(std::string_view target) {
     return UnsubscribeMethod::Mail{.to = std::move(to), .subject = std::move(*subject), .body = body.value_or("")};
 }
 
-std::string mail(std::string_view from, std::string_view to, std::string_view subject, std::string_view body) {
+std::string mail(std::string_view from, std::string_view to, std::string_view subject, std::string_view body,
+                 std::string_view messageID) {
     std::string cleanSubject = withoutControls(subject);
     if (MIMEEncoding::containsNonASCII(cleanSubject)) {
         // One encoded word over the whole subject (RFC 2047 section 4.1), never split.
@@ -302,6 +303,7 @@ std::string mail(std::string_view from, std::string_view to, std::string_view su
     text += "From: " + withoutControls(from) + "\r\n";
     text += "To: " + std::string(to) + "\r\n";
     text += "Subject: " + cleanSubject + "\r\n";
+    text += "Message-ID: " + withoutControls(messageID) + "\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=utf-8\r\n";
     text += "Content-Transfer-Encoding: base64\r\n";

@@ -49,8 +49,10 @@ inline constexpr std::string_view authenticationResultsHeader = "Authentication-
 [[nodiscard]] std::optional<UnsubscribeMethod::Mail> mailto(std::string_view target);
 
 // The complete RFC 5322 text of an unsubscribe mail, CR LF line ends, the body in base64.
+// `messageID` is the whole Message-ID value, angle brackets included: the queue asks Gmail for it
+// before a later try, so the mail never goes out twice.
 [[nodiscard]] std::string mail(std::string_view from, std::string_view to, std::string_view subject,
-                               std::string_view body);
+                               std::string_view body, std::string_view messageID);
 
 }  // namespace Unsubscribe
 }  // namespace velmo

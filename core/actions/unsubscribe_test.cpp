@@ -170,17 +170,18 @@ TEST(Unsubscribe, MailIsWrittenByteForByte) {
     const std::string header =
         "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n"
         "Auto-Submitted: auto-generated\r\n\r\n";
-    EXPECT_EQ(Unsubscribe::mail("Ann <ann@example.com>", "leave@list.example", "stop", "hi"),
-              "From: Ann <ann@example.com>\r\nTo: leave@list.example\r\nSubject: stop\r\n" + header + "aGk=\r\n");
+    EXPECT_EQ(Unsubscribe::mail("Ann <ann@example.com>", "leave@list.example", "stop", "hi", "<u-1@example.com>"),
+              "From: Ann <ann@example.com>\r\nTo: leave@list.example\r\nSubject: stop\r\nMessage-ID: <u-1@example.com>\r\n" +
+                  header + "aGk=\r\n");
     // One encoded word over the whole subject; line breaks leave subject and sender first.
-    EXPECT_EQ(Unsubscribe::mail("ann@\r\nexample.com", "leave@list.example", "D\u00e9sabon\r\nner", ""),
-              "From: ann@example.com\r\nTo: leave@list.example\r\nSubject: =?utf-8?B?RMOpc2Fib25uZXI=?=\r\n" + header +
-                  "\r\n");
+    EXPECT_EQ(Unsubscribe::mail("ann@\r\nexample.com", "leave@list.example", "D\u00e9sabon\r\nner", "", "<u-2@example.com>"),
+              "From: ann@example.com\r\nTo: leave@list.example\r\nSubject: =?utf-8?B?RMOpc2Fib25uZXI=?=\r\n"
+              "Message-ID: <u-2@example.com>\r\n" + header + "\r\n");
     const std::string long64 =
         "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh\r\n"
         "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYQ==\r\n";
-    EXPECT_EQ(Unsubscribe::mail("", "leave@list.example", "stop", std::string(100, 'a')),
-              "From: \r\nTo: leave@list.example\r\nSubject: stop\r\n" + header + long64);
+    EXPECT_EQ(Unsubscribe::mail("", "leave@list.example", "stop", std::string(100, 'a'), "<u-3@localhost>"),
+              "From: \r\nTo: leave@list.example\r\nSubject: stop\r\nMessage-ID: <u-3@localhost>\r\n" + header + long64);
 }
 
 TEST(Unsubscribe, MethodsKeepTheirStoredForm) {

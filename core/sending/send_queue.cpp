@@ -376,7 +376,9 @@ std::optional<ParentMail> loadParentMail(Connection& db, std::string_view accoun
                       .deliveredTo = MIMEDecoding::parseAddressList(parent->header("Delivered-To"))};
 }
 
-std::string makeMessageID(std::string_view address) {
+std::string makeMessageID(std::string_view address) { return makeMessageID(address, randomUUID()); }
+
+std::string makeMessageID(std::string_view address, std::string_view uniquePart) {
     // RFC 5322 section 3.6.4: a unique left part and the sender's domain on the right.
     std::string_view domain = "localhost";
     std::size_t start = 0;
@@ -387,7 +389,7 @@ std::string makeMessageID(std::string_view address) {
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
-    return "<" + randomUUID() + "@" + std::string(domain) + ">";
+    return "<" + std::string(uniquePart) + "@" + std::string(domain) + ">";
 }
 
 }  // namespace velmo

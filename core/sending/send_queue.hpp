@@ -76,5 +76,8 @@ std::int64_t deleteFailedSend(Connection& db, std::string_view actionID);
 // "<" + a fresh lower-case UUID + "@" + the address's domain + ">"; "localhost" stands in for
 // the domain of an empty address.
 [[nodiscard]] std::string makeMessageID(std::string_view address);
+// The same with a left part of the caller's, for a message whose Message-ID must be known again
+// on a later try.
+[[nodiscard]] std::string makeMessageID(std::string_view address, std::string_view uniquePart);
 
 }  // namespace velmo
