@@ -1,136 +1,46 @@
 #include "tools/sync-kill/sync_kill_rounds.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "platform/sqlite/connection.hpp"
+#include "tools/fake-gmail/fake_gmail_child_run.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
-
-extern char** environ;
 
 namespace velmo {
 namespace {
 
 constexpr const char* kSyncKillUserPath = "/gmail/v1/users/me/";
 
-// How one start of the sync program ended.
-struct SyncKillRunEnd {
-    bool killed = false;
-    int exitStatus = 0;  // when not killed; -1 when it ended by a signal of its own
-};
-
-// Starts the sync program on `database`, its output appended to `log`, and kills it once the fake
-// has received `killAtRequest` requests from it and `killDelay` more has passed (never, without a
-// request number). Waits for its end either way.
+// Starts the sync program on `database` and runs it as FakeGmailChildRun does.
 class SyncKillChildRun {
 public:
     SyncKillChildRun(FakeGmailServer& server, const SyncKillOptions& options, const std::filesystem::path& database,
                      const std::filesystem::path& log)
-        : server_(server), options_(options), database_(database), log_(log) {}
+        : server_(server), options_(options), database_(database), run_(server, log) {}
 
-    SyncKillRunEnd run(std::optional<int> killAtRequest, std::chrono::microseconds killDelay, int& requests) {
-        {
-            std::lock_guard lock(mutex_);
-            requests_ = 0;
-            triggered_ = false;
-            exited_ = false;
-        }
-        server_.observeRequests([this, killAtRequest](const FakeRequest&) {
-            std::lock_guard lock(mutex_);
-            ++requests_;
-            if (killAtRequest && requests_ == *killAtRequest) {
-                triggered_ = true;
-                changed_.notify_all();
-            }
-        });
-        const pid_t child = spawn();
-        int status = 0;
-        std::thread waiter([this, child, &status] {
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            std::lock_guard lock(mutex_);
-            exited_ = true;
-            changed_.notify_all();
-        });
-        bool killed = false;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return triggered_ || exited_; });
-            if (!exited_) {
-                lock.unlock();
-                std::this_thread::sleep_for(killDelay);  // the kill moment itself, drawn from the seed
-                killed = ::kill(child, SIGKILL) == 0;
-            }
-        }
-        waiter.join();
-        server_.observeRequests({});
-        {
-            std::lock_guard lock(mutex_);
-            requests = requests_;
-        }
-        SyncKillRunEnd end;
-        end.killed = killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        end.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return end;
+    FakeGmailChildEnd run(std::optional<int> killAtRequest, std::chrono::microseconds killDelay, int& requests) {
+        const std::string attachments = (database_.parent_path() / (database_.stem().string() + "-files")).string();
+        return run_.run({options_.childProgram.string(), server_.baseUrl(), database_.string(), attachments},
+                        killAtRequest, killDelay, requests);
     }
+    [[nodiscard]] std::string logTail() const { return run_.logTail(); }
 
 private:
-    pid_t spawn() {
-        const std::string program = options_.childProgram.string();
-        const std::string url = server_.baseUrl();
-        const std::string database = database_.string();
-        const std::string attachments = (database_.parent_path() / (database_.stem().string() + "-files")).string();
-        const std::string log = log_.string();
-        std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()),
-                                     const_cast<char*>(database.c_str()), const_cast<char*>(attachments.c_str()),
-                                     nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t child = 0;
-        const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) throw std::runtime_error("cannot start " + program);
-        return child;
-    }
-
     FakeGmailServer& server_;
     const SyncKillOptions& options_;
     std::filesystem::path database_;
-    std::filesystem::path log_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int requests_ = 0;
-    bool triggered_ = false;
-    bool exited_ = false;
+    FakeGmailChildRun run_;
 };
-
-std::string syncKillTail(const std::filesystem::path& log) {
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
-}
 
 nlohmann::json syncKillFakeGet(FakeGmailMailbox& mailbox, const std::string& path,
                                std::vector<std::pair<std::string, std::string>> query) {
@@ -337,10 +247,9 @@ SyncKillOutcome SyncKillRounds::run(const SyncKillOptions& options) {
         if (round > 0) mailbox.change();
         const std::string roundName = "round " + std::to_string(round + 1);
         int requests = 0;
-        const SyncKillRunEnd reference = uninterruptedRun.run(std::nullopt, {}, requests);
+        const FakeGmailChildEnd reference = uninterruptedRun.run(std::nullopt, {}, requests);
         if (reference.exitStatus != 0) {
-            outcome.problems.push_back(roundName + ": the uninterrupted run failed: " +
-                                       syncKillTail(options.folder / "uninterrupted.log"));
+            outcome.problems.push_back(roundName + ": the uninterrupted run failed: " + uninterruptedRun.logTail());
             break;
         }
         bool finished = false;
@@ -348,12 +257,12 @@ SyncKillOutcome SyncKillRounds::run(const SyncKillOptions& options) {
             const int killAt = mailbox.pick(1, std::max(1, requests));
             const auto delay = std::chrono::microseconds(mailbox.pick(0, 1500));
             int made = 0;
-            const SyncKillRunEnd end = killedRun.run(killAt, delay, made);
+            const FakeGmailChildEnd end = killedRun.run(killAt, delay, made);
             ++outcome.runs;
             if (!end.killed) {
                 finished = end.exitStatus == 0;
                 if (!finished) {
-                    outcome.problems.push_back(roundName + ": a run failed: " + syncKillTail(options.folder / "killed.log"));
+                    outcome.problems.push_back(roundName + ": a run failed: " + killedRun.logTail());
                 }
                 break;
             }
@@ -365,11 +274,11 @@ SyncKillOutcome SyncKillRounds::run(const SyncKillOptions& options) {
         }
         while (!finished) {
             int made = 0;
-            const SyncKillRunEnd end = killedRun.run(std::nullopt, {}, made);
+            const FakeGmailChildEnd end = killedRun.run(std::nullopt, {}, made);
             ++outcome.runs;
             finished = true;
             if (end.exitStatus != 0) {
-                outcome.problems.push_back(roundName + ": the restart failed: " + syncKillTail(options.folder / "killed.log"));
+                outcome.problems.push_back(roundName + ": the restart failed: " + killedRun.logTail());
             }
         }
         Connection db(killedDatabase.string(), Connection::Mode::readWrite);
