@@ -37,10 +37,6 @@ namespace {
 // so the row is judged past that moment.
 constexpr std::chrono::milliseconds kSourceRevealMargin{20};
 
-// How long a triage action and a send wait before they leave, so that undo can still stop them.
-constexpr std::chrono::seconds kSourceUndoWindow{10};
-constexpr std::chrono::seconds kSourceUndoSendDelay{10};
-
 // One list stream's latest fetch, shared by its observation, its refresh timer and retry().
 struct SourceLatestFetch {
     std::mutex mutex;
@@ -111,8 +107,11 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
     tracksActions_ = tracksActions_ || options.transport.has_value();
     auto resolver = std::make_shared<StoreSpaceResolver>(store_, std::move(options.createSpaceLabel));
     auto signatures = std::make_shared<SignatureRelay>();
-    auto actions = std::make_shared<MailActions>(store_, labels_, ActionClock::system(), kSourceUndoWindow,
-                                                 kSourceUndoSendDelay, std::make_shared<LocalSchedule>(),
+    const ActionClock actionClock = options.actionClock.value_or(ActionClock::system());
+    auto actions = std::make_shared<MailActions>(store_, labels_, actionClock,
+                                                 options.undoWindow.value_or(MailActions::standardUndoWindow),
+                                                 options.undoSendDelay.value_or(MailActions::standardUndoSendDelay),
+                                                 std::make_shared<LocalSchedule>(),
                                                  SystemLabels::gmail(), options.draftFiles);
     auto threadActions = std::make_shared<StoreThreadActions>(actions, std::move(resolver), executor_);
     auto core = std::make_shared<MailComposer>(store_, actions, options.draftFiles, signatures, SendLimits::gmail,
@@ -131,7 +130,7 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
     engine_ = std::make_shared<MailActionEngine>(AsyncRuntime::shared().workers(), std::move(actions), std::move(threadActions),
                                                  std::make_shared<StoreMailComposer>(std::move(core), executor_),
                                                  std::move(signatures), store_, labels_, std::move(options.transport),
-                                                 ActionClock::system());
+                                                 actionClock);
     directory_ = std::make_shared<StoreSenderDirectory>(AsyncRuntime::shared().workers(), store_);
     state_.isOffline = options.isOffline;
     state_.icons = icons_.load();

@@ -5,6 +5,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/action_clock.hpp"
 #include "core/actions/action_labels.hpp"
 #include "core/sending/draft_files.hpp"
 #include "core/store/store.hpp"
@@ -88,6 +90,12 @@ public:
         asio::any_io_executor executor{};  // runs the streams' tasks; the shared workers when empty
         Clock clock{};                     // the system clock when empty
         Sleep sleep{};                     // the system's sleep when empty
+        // The time the mail actions and their queues read and wait on, the system's when absent;
+        // and how long an action stays undoable and a send is held, the standard ten seconds
+        // when absent.
+        std::optional<ActionClock> actionClock{};
+        std::optional<std::chrono::milliseconds> undoWindow{};
+        std::optional<std::chrono::milliseconds> undoSendDelay{};
     };
 
     // The sidebar stream's tables and the list stream's, in the order given to the observation.
