@@ -803,14 +803,6 @@ private:
     std::shared_ptr<MailActionProvider> current_;
 };
 
-int queueTestRequests(const FakeGmailServer& server, std::string_view method, std::string_view path) {
-    int count = 0;
-    for (const FakeRequest& request : server.requests()) {
-        if (request.method == method && request.path == path) ++count;
-    }
-    return count;
-}
-
 constexpr std::string_view kQueueTestSendPath = "/gmail/v1/users/me/messages/send";
 constexpr std::string_view kQueueTestListPath = "/gmail/v1/users/me/messages";
 
@@ -831,8 +823,8 @@ TEST_F(ActionQueueTest, ASendGivenBackWhileOfflineHadNotReachedGmail) {
     routed->route(queueTestGmail(gmail.baseUrl(), gmailClock));
     queue->setReachable(true);
     runQueueUntil([&] { return rowIs(id, ActionState::done); });
-    EXPECT_EQ(queueTestRequests(gmail, "POST", kQueueTestSendPath), 1);
-    EXPECT_EQ(queueTestRequests(gmail, "GET", kQueueTestListPath), 0) << "nothing could have arrived: no need to ask";
+    EXPECT_EQ(gmail.asked("POST", kQueueTestSendPath), 1);
+    EXPECT_EQ(gmail.asked("GET", kQueueTestListPath), 0) << "nothing could have arrived: no need to ask";
 }
 
 TEST_F(ActionQueueTest, ASendCutOffMidExchangeIsNeverSentAgainWithoutAskingGmail) {
@@ -844,8 +836,8 @@ TEST_F(ActionQueueTest, ASendCutOffMidExchangeIsNeverSentAgainWithoutAskingGmail
     makeQueue(queueTestSendSteps(), queueTestGmail(gmail.baseUrl(), gmailClock))->start();
     runQueueThroughSleeps([&] { return rowIs(id, ActionState::done); }, 1s);
 
-    EXPECT_EQ(queueTestRequests(gmail, "POST", kQueueTestSendPath), 1) << "one copy went out";
-    EXPECT_EQ(queueTestRequests(gmail, "GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
+    EXPECT_EQ(gmail.asked("POST", kQueueTestSendPath), 1) << "one copy went out";
+    EXPECT_EQ(gmail.asked("GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
     EXPECT_EQ(row(id).attempts, 2);
     EXPECT_EQ(sendPayload(row(id))->sentAt, Timestamp::fromDate(clock.now()));
 }
@@ -865,8 +857,8 @@ TEST_F(ActionQueueTest, AnUnsubscribeMailCutOffMidExchangeIsNeverSentAgain) {
     makeQueue({}, queueTestGmail(gmail.baseUrl(), gmailClock))->start();
     runQueueThroughSleeps([&] { return rowIs(id, ActionState::done); }, 1s);
 
-    EXPECT_EQ(queueTestRequests(gmail, "POST", kQueueTestSendPath), 1) << "one copy went out";
-    EXPECT_EQ(queueTestRequests(gmail, "GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
+    EXPECT_EQ(gmail.asked("POST", kQueueTestSendPath), 1) << "one copy went out";
+    EXPECT_EQ(gmail.asked("GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
     int mails = 0;
     for (const FakeGmailMessage& message : gmail.mailbox().messages()) {
         for (const auto& header : message.headers) mails += header.first == "To" && header.second == "leave@list.example";

@@ -492,6 +492,22 @@ std::vector<FakeRequest> FakeGmailServer::requests() const {
     return state_->requests;
 }
 
+int FakeGmailServer::asked(std::string_view method, std::string_view path) const {
+    int count = 0;
+    const std::string line = std::string(method) + " " + std::string(path);
+    for (const FakeRequest& request : requests()) {
+        if (request.method == method && request.path == path) ++count;
+        if (!request.body || request.path.find("/batch/") == std::string::npos) continue;
+        // A part's request line: the method, the path, then its query or the protocol.
+        for (std::size_t at = request.body->find(line); at != std::string::npos;
+             at = request.body->find(line, at + line.size())) {
+            const char after = at + line.size() < request.body->size() ? (*request.body)[at + line.size()] : ' ';
+            if (after == '?' || after == ' ') ++count;
+        }
+    }
+    return count;
+}
+
 FakeGmailMailbox& FakeGmailServer::mailbox() { return state_->mailbox; }
 
 void FakeGmailServer::requireToken(std::optional<std::string> token) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     void enqueue(FakeAnswer answer);
     // Every request received, in the order of arrival.
     [[nodiscard]] std::vector<FakeRequest> requests() const;
+    // How often `path` was asked for with `method`, on its own or as a part of a batch.
+    [[nodiscard]] int asked(std::string_view method, std::string_view path) const;
     FakeGmailMailbox& mailbox();
 
     // When set, mailbox requests must carry "Authorization: Bearer <token>"; others get Gmail's 401.

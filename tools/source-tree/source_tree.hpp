@@ -19,4 +19,8 @@ namespace velmo {
 // it is not built.
 [[nodiscard]] std::optional<std::string> syncKillChildPath();
 
+// The action program the mail actions' crash-safety rounds kill
+// (tools/action-kill/action_kill_child.cpp); empty where it is not built.
+[[nodiscard]] std::optional<std::string> actionKillChildPath();
+
 }  // namespace velmo

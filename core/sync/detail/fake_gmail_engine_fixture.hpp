@@ -83,20 +83,7 @@ protected:
     }
 
     // How often the fake was asked for `path` with `method`, on its own or as a part of a batch.
-    int asked(std::string_view method, const std::string& path) {
-        int count = 0;
-        for (const FakeRequest& request : server.requests()) {
-            if (request.method == method && request.path == path) ++count;
-            if (!request.body || request.path.find("/batch/") == std::string::npos) continue;
-            const std::string line = std::string(method) + " " + path;
-            for (std::size_t at = request.body->find(line); at != std::string::npos;
-                 at = request.body->find(line, at + line.size())) {
-                const char after = at + line.size() < request.body->size() ? (*request.body)[at + line.size()] : ' ';
-                if (after == '?' || after == ' ') ++count;
-            }
-        }
-        return count;
-    }
+    int asked(std::string_view method, const std::string& path) { return server.asked(method, path); }
 
     FakeGmailServer server;
     JumpingClock clock;
