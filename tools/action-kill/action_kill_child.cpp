@@ -1,7 +1,8 @@
 // The action program: one account signed in over the loopback Gmail, its first sync, then the
 // steps of a seed's plan through the mail actions, each noted in a journal once the facade has
-// acknowledged it (and its undo once the undo has worked), fsync'd before the next step; then it
-// waits until the account's queue has carried everything. Killed and started again, it goes on
+// acknowledged it (and its undo once the undo has worked), fsync'd before the next step, which
+// comes once the queue has carried what is due; at the end it waits until the queue has carried
+// everything. Killed and started again, it goes on
 // after the last step it began: a step cut off before the user heard back is not taken again.
 // Run as: velmo_action_kill_child <Gmail base URL> <folder> <seed> <steps>
 // Exits 0 once every step is carried, 1 (with the reason on stderr) when anything failed.
@@ -174,6 +175,9 @@ int actionKillChildRun(const std::string& baseURL, const std::filesystem::path& 
     ActionKillChildJournal journal(folder / "journal.txt");
     for (int index = actionKillChildNextStep(folder / "journal.txt"); index < steps; ++index) {
         actionKillChildStep(stack, journal, folder, seed, index);
+        // At a person's pace: the next step once the queue has carried what is due, so that the
+        // kills, drawn by requests, fall between the steps all along the plan.
+        if (!stack.waitUntilIdle(120s)) throw std::runtime_error("the queue did not come to rest");
     }
     const bool carried = stack.waitUntilCarried(120s);
     for (const std::string& failed : stack.failedActions()) std::fprintf(stderr, "failed: %s\n", failed.c_str());

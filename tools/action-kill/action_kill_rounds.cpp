@@ -17,7 +17,7 @@ namespace velmo {
 namespace {
 
 // A killed run lives for at most this many requests to the fake.
-constexpr int kActionKillRequestsPerRun = 8;
+constexpr int kActionKillRequestsPerRun = 5;
 
 // What the journal of the action program says of one step.
 struct ActionKillJournalStep {
@@ -251,9 +251,9 @@ ActionKillOutcome ActionKillRounds::run(const ActionKillOptions& options) {
     while (outcome.kills < options.kills) {
         const int killAt = pick(1, kActionKillRequestsPerRun * (1 + stalled));
         int made = 0;
-        // Half the kills strike right after a request reached Gmail, half up to a tenth of a second
+        // Half the kills strike right after a request reached Gmail, half up to 20 ms
         // later, among the program's own writes.
-        const int delay = pick(0, 1) == 0 ? pick(0, 1500) : pick(0, 100'000);
+        const int delay = pick(0, 1) == 0 ? pick(0, 1500) : pick(0, 20'000);
         const FakeGmailChildEnd end = child.run(arguments, killAt, std::chrono::microseconds(delay), made);
         ++outcome.runs;
         if (end.killed) {

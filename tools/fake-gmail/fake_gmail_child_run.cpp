@@ -87,7 +87,7 @@ FakeGmailChildEnd FakeGmailChildRun::run(const std::vector<std::string>& argumen
 std::string FakeGmailChildRun::logTail() const {
     std::ifstream in(log_);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+    return text.size() > 20000 ? text.substr(text.size() - 20000) : text;
 }
 
 }  // namespace velmo

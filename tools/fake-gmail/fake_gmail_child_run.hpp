@@ -29,7 +29,7 @@ public:
     // meanwhile.
     FakeGmailChildEnd run(const std::vector<std::string>& arguments, std::optional<int> killAtRequest,
                           std::chrono::microseconds killDelay, int& requests);
-    // The last 2,000 bytes of the log.
+    // The last 20,000 bytes of the log: enough for a sanitizer's report.
     [[nodiscard]] std::string logTail() const;
 
 private:
