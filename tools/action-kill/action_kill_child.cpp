@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "core/actions/action_error.hpp"
@@ -84,6 +85,22 @@ MailAction actionKillChildThreadAction(ActionKillKind kind, Timestamp now) {
     }
 }
 
+// Notes that the user was told the step was taken; then, when the plan says so, undoes it and notes
+// whether that worked or came too late (the step then stands).
+void actionKillChildAcknowledge(ActionKillChildJournal& journal, int index, bool undo, const std::function<void()>& undoStep) {
+    journal.note("ack", index);
+    if (!undo) return;
+    journal.note("undo", index);
+    try {
+        undoStep();
+        journal.note("undone", index);
+    } catch (const SendError&) {
+        journal.note("kept", index);  // the mail is already on its way
+    } catch (const ActionError&) {
+        journal.note("kept", index);  // past the undo window
+    }
+}
+
 // Takes the step and, when the plan says so, undoes it at once; noted as the user would hear it.
 void actionKillChildStep(FakeGmailAccountStack& stack, ActionKillChildJournal& journal, const std::filesystem::path& folder,
                          std::uint64_t seed, int index) {
@@ -102,15 +119,8 @@ void actionKillChildStep(FakeGmailAccountStack& stack, ActionKillChildJournal& j
                     ? blockOn(workers, actions.send(draft, SendLimits::gmail, zone))
                     : blockOn(workers, actions.schedule(draft, Timestamp{actions.clock().now().milliseconds + 1500},
                                                         SendLimits::gmail, zone));
-            journal.note("ack", index);
-            if (!step.undo) return;
-            journal.note("undo", index);
-            try {
-                (void)blockOn(workers, actions.undoSend(receipt.id));
-                journal.note("undone", index);
-            } catch (const SendError&) {
-                journal.note("kept", index);  // already on its way
-            }
+            actionKillChildAcknowledge(journal, index, step.undo,
+                                       [&] { (void)blockOn(workers, actions.undoSend(receipt.id)); });
             return;
         }
         case ActionKillKind::rename:
@@ -121,15 +131,8 @@ void actionKillChildStep(FakeGmailAccountStack& stack, ActionKillChildJournal& j
                                                            ActionKillNames::renamedTo(index)))
                     : blockOn(workers, actions.mergeLabel(stack.accountID(), ActionKillNames::mergedLabel(index),
                                                           ActionKillNames::mergedInto(index), true));
-            journal.note("ack", index);
-            if (!step.undo) return;
-            journal.note("undo", index);
-            try {
-                blockOn(workers, actions.undoLabelAction(receipt));
-                journal.note("undone", index);
-            } catch (const ActionError&) {
-                journal.note("kept", index);
-            }
+            actionKillChildAcknowledge(journal, index, step.undo,
+                                       [&] { blockOn(workers, actions.undoLabelAction(receipt)); });
             return;
         }
         default: {
@@ -137,15 +140,7 @@ void actionKillChildStep(FakeGmailAccountStack& stack, ActionKillChildJournal& j
                 blockOn(workers, actions.perform(actionKillChildThreadAction(step.kind, actions.clock().now()),
                                                  stack.accountID(), {ActionKillNames::thread(index)}));
             if (receipt.entries.empty()) throw std::runtime_error("step " + std::to_string(index) + " found no thread");
-            journal.note("ack", index);
-            if (!step.undo) return;
-            journal.note("undo", index);
-            try {
-                blockOn(workers, actions.undo(receipt));
-                journal.note("undone", index);
-            } catch (const ActionError&) {
-                journal.note("kept", index);
-            }
+            actionKillChildAcknowledge(journal, index, step.undo, [&] { blockOn(workers, actions.undo(receipt)); });
             return;
         }
     }
