@@ -1,7 +1,8 @@
 #include "ui/accounts/mail_accounts.hpp"
 
+#include <asio/strand.hpp>
+
 #include <filesystem>
-#include <set>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "core/sync/system_labels.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/run_on.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/accounts/account_content_loader.hpp"
@@ -349,12 +351,21 @@ asio::awaitable<void> MailAccounts::removeOnStrand(std::string accountID) {
     if (const auto runtime = runtimes_->remove(accountID)) co_await runtime->engine->stop();
     // Its queue stops before its rows go, so no queued action of it is ever carried out.
     co_await source_->forget(accountID);
-    signIn_->tokenStore->removeTokens(accountID);
+    // A keyring answers over D-Bus, synchronously: on the blocking pool, never the actor's thread.
+    auto deleteTokens = [signIn = signIn_, accountID]() -> asio::awaitable<void> {
+        signIn->tokenStore->removeTokens(accountID);
+        co_return;
+    };
+    co_await runOn(asio::make_strand(AsyncRuntime::shared().blocking()), std::move(deleteTokens));
     co_await signIn_->registry.remove(accountID);
     if (configuration_.sync.attachmentsDirectory) {
-        std::error_code ignored;  // a folder that cannot be deleted stays behind
-        std::filesystem::remove_all(SyncEngine::attachmentFolder(accountID, *configuration_.sync.attachmentsDirectory),
-                                    ignored);
+        auto deleteFolder = [folder = SyncEngine::attachmentFolder(accountID, *configuration_.sync.attachmentsDirectory)]()
+            -> asio::awaitable<void> {
+            std::error_code ignored;  // a folder that cannot be deleted stays behind
+            std::filesystem::remove_all(folder, ignored);
+            co_return;
+        };
+        co_await runOn(asio::make_strand(AsyncRuntime::shared().blocking()), std::move(deleteFolder));
     }
     detail::mailAccountsLogger().notice("Account %{public}s removed", accountID);
 }
