@@ -216,13 +216,17 @@ protected:
         for (const AccountRuntime& runtime : accounts->runtimes()->all()) (void)main.run(runtime.engine->sync());
     }
     void waitForInboxStamps(std::int64_t accountCount) {
-        auto synced = store.observe<std::int64_t>({"account"}, [](Connection& db) {
-            return db.fetchInt64("SELECT count(*) FROM account WHERE inbox_synced_at IS NOT NULL").value_or(0);
+        waitForAccounts("SELECT count(*) FROM account WHERE inbox_synced_at IS NOT NULL", accountCount);
+    }
+    // Waits, through an observation of the account table, until the count reaches `wanted`.
+    void waitForAccounts(const std::string& countSQL, std::int64_t wanted) {
+        auto counted = store.observe<std::int64_t>({"account"}, [countSQL](Connection& db) {
+            return db.fetchInt64(countSQL).value_or(0);
         });
         for (;;) {
-            const std::optional<std::int64_t> seen = main.run(synced.next());
+            const std::optional<std::int64_t> seen = main.run(counted.next());
             ASSERT_TRUE(seen) << "the observation ended";
-            if (*seen >= accountCount) return;
+            if (*seen >= wanted) return;
         }
     }
 
@@ -360,8 +364,12 @@ TEST_F(MailAccountsTest, StartsOnceAndRestartsTheSameEnginesWhileAnAccountAwaiti
     EXPECT_TRUE(isRunning(ann.id));
     EXPECT_FALSE(isRunning(bob.id));
 
-    // A request syncs the account once but starts no loop for it; an id not stored does nothing.
+    // A request syncs the account once (its engine notes the missing sign-in on the account row)
+    // but starts no loop for it; an id not stored does nothing.
+    const std::string bobStopped = "SELECT count(*) FROM account WHERE id = 'b2' AND sync_error IS NOT NULL";
+    EXPECT_EQ(count(bobStopped), 0);
     main.run(accounts->syncNow(bob.id));
+    waitForAccounts(bobStopped, 1);
     main.run(accounts->syncNow(std::string("nobody")));
     EXPECT_FALSE(isRunning(bob.id));
     EXPECT_EQ(accounts->engine("nobody"), nullptr);
