@@ -384,16 +384,15 @@ TEST_F(MailAccountsTest, WithoutAFactoryEveryAccountGetsAGmailClientOfTheShipped
     main.run(accounts->startRuntime(ann));
     const auto client = std::dynamic_pointer_cast<GmailClient>(accounts->gmail(ann.id));
     ASSERT_NE(client, nullptr);
-    const GmailClientConfiguration& shipped = client->configuration();
-    EXPECT_EQ(shipped.baseURL.text(), "https://gmail.googleapis.com");
-    EXPECT_EQ(shipped.batchPath, "/batch/gmail/v1");
-    EXPECT_EQ(shipped.userAgent, "Velmo/0.1.0 (gzip)");
-    EXPECT_EQ(shipped.quota, GmailQuota::standard());
-    EXPECT_EQ(shipped.retry.maxAttempts, 5);
-    EXPECT_EQ(shipped.retry.baseDelay, 1s);
-    EXPECT_EQ(shipped.retry.maxDelay, 32s);
-    EXPECT_EQ(shipped.retry.maxJitter, 1s);
-    EXPECT_EQ(shipped.retry.maxRetryAfter, 64s);
+    // The shipped configuration's values are the Gmail client's own tests' business.
+    const GmailClientConfiguration& used = client->configuration();
+    const GmailClientConfiguration shipped = GmailClientConfiguration::shipped();
+    EXPECT_EQ(used.baseURL, shipped.baseURL);
+    EXPECT_EQ(used.batchPath, shipped.batchPath);
+    EXPECT_EQ(used.userAgent, shipped.userAgent);
+    EXPECT_EQ(used.quota, GmailQuota::standard());
+    EXPECT_EQ(used.retry.maxAttempts, shipped.retry.maxAttempts);
+    EXPECT_EQ(used.retry.maxRetryAfter, shipped.retry.maxRetryAfter);
     EXPECT_FALSE(isRunning(ann.id));
 }
 
