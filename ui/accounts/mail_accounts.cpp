@@ -158,6 +158,9 @@ std::shared_ptr<MailAccounts> MailAccounts::make(Store store, std::shared_ptr<To
     };
     options.profileLabels = SystemLabels::gmail();
     options.executor = actorExecutor;
+    options.actionClock = accounts->configuration_.actionClock;
+    options.undoWindow = accounts->configuration_.undoWindow;
+    options.undoSendDelay = accounts->configuration_.undoSendDelay;
     accounts->source_ = StoreInboxSource::make(accounts->store_, std::move(options));
     return accounts;
 }

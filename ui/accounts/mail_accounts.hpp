@@ -5,6 +5,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/action_clock.hpp"
 #include "core/actions/action_retry_policy.hpp"
 #include "core/auth/oauth_client_configuration.hpp"
 #include "core/auth/signed_in_account.hpp"
@@ -59,6 +61,11 @@ public:
         Duration backgroundInterval{};              // poll interval while it is not
         ActionRetryPolicy retry{};                  // of every account's action queue
         std::shared_ptr<UnsubscribeTransport> unsubscriber{};
+        // The time the mail actions and their queues read and wait on, and their undo window and
+        // send delay; the system clock and the standard ten seconds when absent.
+        std::optional<ActionClock> actionClock{};
+        std::optional<std::chrono::milliseconds> undoWindow{};
+        std::optional<std::chrono::milliseconds> undoSendDelay{};
     };
 
     // Makes an account's Gmail client over the token provider of that account.
