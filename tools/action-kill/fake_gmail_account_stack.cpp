@@ -1,116 +1,88 @@
 #include "tools/action-kill/fake_gmail_account_stack.hpp"
 
-#include <exception>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
-#include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/http_unsubscribe_transport.hpp"
+#include "core/auth/in_memory_google_sign_in.hpp"
+#include "core/auth/in_memory_token_store.hpp"
+#include "core/auth/signed_in_account.hpp"
 #include "core/gmail/gmail_client.hpp"
-#include "core/gmail/gmail_quota.hpp"
-#include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "core/sending/draft_intent.hpp"
 #include "core/sending/mail_actions.hpp"
 #include "core/sending/mail_composer.hpp"
 #include "core/store/draft.hpp"
 #include "core/sync/sync_configuration.hpp"
 #include "core/sync/sync_engine.hpp"
-#include "core/sync/system_labels.hpp"
 #include "platform/async/async_runtime.hpp"
-#include "platform/async/task.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/url/url.hpp"
-#include "ui/accounts/account_runtimes.hpp"
+#include "ui/accounts/mail_accounts.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 #include "ui/sources/store_mail_composer.hpp"
 
 namespace velmo {
 namespace {
 
-constexpr std::string_view kStackAccountID = "e2e0ac70-0000-4000-8000-0000000000a1";
-constexpr std::string_view kStackToken = "stack-token";
 constexpr std::string_view kStackOpenActions =
     "SELECT count(*) FROM pending_action WHERE account_id = :account AND state IN ('queued', 'running')";
-constexpr std::string_view kStackFailedActions =
-    "SELECT kind, payload FROM pending_action WHERE account_id = :account AND state = 'failed'";
 constexpr std::string_view kStackBusyActions =
     "SELECT count(*) FROM pending_action WHERE account_id = :account AND (state = 'running' OR "
     "(state = 'queued' AND (not_before IS NULL OR not_before <= :now)))";
+constexpr std::string_view kStackFailedActions =
+    "SELECT kind, payload FROM pending_action WHERE account_id = :account AND state = 'failed'";
 // How often a wait for the queue looks at the database.
 constexpr std::chrono::milliseconds kStackGlance{10};
-
-// A drained queue asks its account for a sync and does not wait for it, as the account runtime does.
-asio::awaitable<void> stackSyncQuietly(std::shared_ptr<SyncEngine> engine) {
-    try {
-        (void)co_await engine->sync();
-    } catch (const std::exception&) {
-        // The engine records its own failures on the account row.
-    }
-}
 
 }  // namespace
 
 FakeGmailAccountStack::FakeGmailAccountStack(Options options)
     : options_(std::move(options)),
       store_((options_.folder / "mail.sqlite").string()),
-      runtimes_(std::make_shared<AccountRuntimes>()) {
-    StoreInboxSource::Options source;
-    source.transport = MailActionTransport{
-        .provider = [runtimes = runtimes_](const std::string& accountID) -> std::shared_ptr<MailActionProvider> {
-            const std::optional<AccountRuntime> runtime = runtimes->find(accountID);
-            return runtime ? runtime->actions : nullptr;
-        },
-        .unsubscriber = std::make_shared<HttpUnsubscribeTransport>(),
+      google_(std::make_unique<InMemoryGoogleSignIn>()) {
+    MailAccounts::Configuration configuration{
+        .sync = SyncConfiguration::standard(options_.folder / "attachments"),
+        .activeInterval = std::nullopt,
+        .backgroundInterval = std::chrono::seconds(60),
         .retry = options_.retry,
-        .onDrained = [runtimes = runtimes_](std::string accountID) -> asio::awaitable<void> {
-            if (const std::optional<AccountRuntime> runtime = runtimes->find(accountID)) {
-                (void)Task::spawn(AsyncRuntime::shared().workers(),
-                                  [engine = runtime->engine] { return stackSyncQuietly(engine); });
-            }
-            co_return;
-        }};
-    source.draftFiles = DraftFiles(options_.folder / "drafts");
-    source.profileLabels = SystemLabels::gmail();
-    source.executor = AsyncRuntime::shared().workers();
-    if (options_.actionClock.now) source.actionClock = options_.actionClock;
-    source.undoWindow = options_.undoWindow;
-    source.undoSendDelay = options_.undoSendDelay;
-    source_ = StoreInboxSource::make(store_, std::move(source));
+        .unsubscriber = std::make_shared<HttpUnsubscribeTransport>(),
+        .actionClock = options_.actionClock.now ? std::optional<ActionClock>(options_.actionClock) : std::nullopt,
+        .undoWindow = options_.undoWindow,
+        .undoSendDelay = options_.undoSendDelay};
+    // Each account's Gmail client talks to the fake, with the tokens of the account's sign-in.
+    auto makeGmail = [baseUrl = options_.gmailBaseUrl](const SignedInAccount&, std::shared_ptr<GmailTokenProvider> tokens) {
+        GmailClientConfiguration client = GmailClientConfiguration::shipped();
+        client.baseURL = *Url::parse(baseUrl);
+        client.retry.jitter = [] { return 0.0; };
+        return std::shared_ptr<GmailAPI>(std::make_shared<GmailClient>(std::move(tokens), std::move(client)));
+    };
+    accounts_ = MailAccounts::make(store_, std::make_shared<InMemoryTokenStore>(), google_->configuration(),
+                                   std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google_->userAgent()),
+                                   google_->session(), nullptr, SpaceIconSettings::none(),
+                                   DraftFiles(options_.folder / "drafts"), std::move(configuration), std::move(makeGmail));
 }
 
 FakeGmailAccountStack::~FakeGmailAccountStack() {
     const auto workers = AsyncRuntime::shared().workers();
-    for (const AccountRuntime& runtime : runtimes_->all()) blockOn(workers, runtime.engine->stop());
-    if (!accountID_.empty()) blockOn(workers, source_->forget(accountID_));
+    blockOn(workers, accounts_->stop());
+    if (!accountID_.empty()) blockOn(workers, accounts_->source()->forget(accountID_));
 }
 
 void FakeGmailAccountStack::signIn() {
     const auto workers = AsyncRuntime::shared().workers();
-    accountID_ = std::string(kStackAccountID);
-    blockOn(workers, store_.writer()->writeWork([this](Connection& db) {
-        db.execute("INSERT OR IGNORE INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
-                   {{":id", accountID_}, {":email", options_.email}});
-    }));
-    (void)runtimes_->findOrInsert(accountID_, [this] {
-        GmailClientConfiguration client = GmailClientConfiguration::shipped();
-        client.baseURL = *Url::parse(options_.gmailBaseUrl);
-        client.retry.jitter = [] { return 0.0; };
-        auto gmail = std::make_shared<GmailClient>(
-            std::make_shared<ScriptedGmailTokenProvider>(std::string(kStackToken)), std::move(client));
-        auto engine = SyncEngine::makeStandard(AsyncRuntime::shared().workers(), accountID_, store_, gmail,
-                                               GmailQuota::standard(),
-                                               SyncConfiguration::standard(options_.folder / "attachments"));
-        return AccountRuntime{.gmail = gmail, .engine = engine, .actions = std::make_shared<GmailActionProvider>(gmail)};
-    });
-    blockOn(workers, source_->start());
+    // The consent page answers as the hint.
+    accountID_ = blockOn(workers, accounts_->signIn(options_.email)).id;
+    blockOn(workers, accounts_->start());
 }
 
 void FakeGmailAccountStack::sync() { (void)blockOn(AsyncRuntime::shared().workers(), engine()->sync()); }
 
 void FakeGmailAccountStack::setOnline(bool online) {
-    blockOn(AsyncRuntime::shared().workers(), source_->setOffline(!online));
+    blockOn(AsyncRuntime::shared().workers(), accounts_->setOnline(online));
 }
+
+const std::shared_ptr<StoreInboxSource>& FakeGmailAccountStack::source() const { return accounts_->source(); }
 
 std::string FakeGmailAccountStack::draftMail(const std::string& to, const std::string& subject,
                                              const std::optional<std::filesystem::path>& attachment) {
@@ -156,14 +128,14 @@ std::vector<std::string> FakeGmailAccountStack::failedActions() {
     });
 }
 
-MailActions& FakeGmailAccountStack::actions() const { return *source_->mailActions(); }
+MailActions& FakeGmailAccountStack::actions() const { return *source()->mailActions(); }
 
-MailComposer& FakeGmailAccountStack::composer() const { return *source_->engine()->composer()->core(); }
+MailComposer& FakeGmailAccountStack::composer() const { return *source()->engine()->composer()->core(); }
 
 std::shared_ptr<SyncEngine> FakeGmailAccountStack::engine() const {
-    const std::optional<AccountRuntime> runtime = runtimes_->find(accountID_);
-    if (!runtime) throw std::logic_error("the account is not signed in");
-    return runtime->engine;
+    std::shared_ptr<SyncEngine> engine = accounts_->engine(accountID_);
+    if (!engine) throw std::logic_error("the account is not signed in");
+    return engine;
 }
 
 }  // namespace velmo

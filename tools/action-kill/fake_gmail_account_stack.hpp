@@ -12,16 +12,18 @@
 
 namespace velmo {
 
-class AccountRuntimes;
+class InMemoryGoogleSignIn;
+class MailAccounts;
 class MailActions;
 class MailComposer;
 class StoreInboxSource;
 class SyncEngine;
 
 // One Gmail account's whole stack over a mail database in a file, its Gmail the loopback fake
-// reached over HTTP: the account's runtime (Gmail client, sync engine, action provider) and the
-// store-backed inbox source with its action engine, mail actions, composer and per-account action
-// queue, wired as the account runtime wires them. For end-to-end tests and the action kill program.
+// reached over HTTP: the account runtime (MailAccounts: the account's Gmail client, sync engine
+// and action provider, the store-backed inbox source with its action engine, mail actions,
+// composer and per-account action queue), the account signed in through the in-memory Google
+// sign-in. For end-to-end tests and the action kill program.
 class FakeGmailAccountStack {
 public:
     struct Options {
@@ -40,13 +42,14 @@ public:
     FakeGmailAccountStack(const FakeGmailAccountStack&) = delete;
     FakeGmailAccountStack& operator=(const FakeGmailAccountStack&) = delete;
 
-    // Signs the account in (again, after a restart over the same database: the same account) and
-    // starts the source, which makes the account's action queue and resumes what a killed program
-    // left queued or running.
+    // Signs the account in (again, after a restart over the same database: the same account, whose
+    // tokens lived only in the program that ended) and starts the account runtime, which makes the
+    // account's action queue and resumes what a killed program left queued or running.
     void signIn();
     // One sync pass of the account, to its end; throws what the pass threw.
     void sync();
-    // Offline holds the account's queue and marks the source offline; online lets it run again.
+    // Offline holds the account's queue and marks the source offline; online lets it run again
+    // and syncs.
     void setOnline(bool online);
 
     // A new draft of the account to `to` with the subject and a line of text, the file attached
@@ -63,7 +66,7 @@ public:
 
     [[nodiscard]] const std::string& accountID() const noexcept { return accountID_; }
     [[nodiscard]] Store& store() noexcept { return store_; }
-    [[nodiscard]] const std::shared_ptr<StoreInboxSource>& source() const noexcept { return source_; }
+    [[nodiscard]] const std::shared_ptr<StoreInboxSource>& source() const;
     [[nodiscard]] MailActions& actions() const;
     [[nodiscard]] MailComposer& composer() const;
 
@@ -75,8 +78,8 @@ private:
     Options options_;
     Store store_;
     std::string accountID_;
-    std::shared_ptr<AccountRuntimes> runtimes_;
-    std::shared_ptr<StoreInboxSource> source_;
+    std::unique_ptr<InMemoryGoogleSignIn> google_;  // outlives the accounts, whose sign-in it serves
+    std::shared_ptr<MailAccounts> accounts_;
 };
 
 }  // namespace velmo
