@@ -62,6 +62,7 @@ struct ActionKillGmail {
     std::map<std::string, std::set<std::string>> threadLabels;
     std::map<std::string, std::vector<const FakeGmailMessage*>> sentBySubject;
     std::map<std::string, int> mailsTo;
+    std::map<std::string, int> sentByMessageID;
     std::map<std::string, std::string> labelNames;
     std::string snoozedLabel;
 
@@ -72,6 +73,7 @@ struct ActionKillGmail {
             if (sent) {
                 sentBySubject[actionKillHeader(message, "Subject")].push_back(&message);
                 ++mailsTo[actionKillHeader(message, "To")];
+                ++sentByMessageID[actionKillHeader(message, "Message-ID")];
                 continue;
             }
             threadLabels[message.threadId].insert(message.labelIds.begin(), message.labelIds.end());
@@ -307,6 +309,12 @@ ActionKillOutcome ActionKillRounds::run(const ActionKillOptions& options) {
         outcome.sent += static_cast<int>(entry.second.size());
         if (entry.first.starts_with("Mail of step") && entry.second.size() > 1) {
             outcome.problems.push_back("\"" + entry.first + "\" was sent " + std::to_string(entry.second.size()) + " times");
+        }
+    }
+    // A mail sent again after its answer was lost carries the same Message-ID.
+    for (const auto& entry : gmail.sentByMessageID) {
+        if (entry.second > 1) {
+            outcome.problems.push_back("the mail " + entry.first + " went out " + std::to_string(entry.second) + " times");
         }
     }
     for (const auto& entry : gmail.mailsTo) {
