@@ -6,6 +6,7 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/use_future.hpp>
+#include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 
 #include <atomic>
@@ -314,6 +315,29 @@ TEST(Park, HoldsAResumptionThatArrivesWhileTheRegistrationRuns) {
     EXPECT_FALSE(ranEarly);
     EXPECT_TRUE(resumed.load());
     EXPECT_EQ(seen, 7);
+}
+
+// A context is destroyed as soon as its run ends, as a test's own context is: the thread that
+// resumed the waiter must have let go of every copy of the waiter's strand by then, or releasing
+// it would reach into the destroyed context (the sanitizer pass catches that).
+TEST(Park, AContextRunUntilNoWorkOutlastsTheThreadThatResumedItsWaiter) {
+    for (int round = 0; round < 300; ++round) {
+        std::thread resuming;
+        {
+            asio::io_context context;
+            bool resumed = false;
+            auto waiter = [&]() -> asio::awaitable<void> {
+                auto registerWaiter = [&resuming](std::shared_ptr<detail::Resumer<bool>> resumer) {
+                    resuming = std::thread([resumer] { resumer->resume(true); });
+                };
+                resumed = co_await detail::park<bool>(std::move(registerWaiter));
+            };
+            asio::co_spawn(asio::make_strand(context), waiter(), asio::detached);
+            context.run();
+            ASSERT_TRUE(resumed);
+        }
+        resuming.join();
+    }
 }
 
 TEST(Park, ACancellationDuringTheRegistrationRunsTheCleanUpItInstalls) {

@@ -8,7 +8,8 @@
 #include <asio/cancellation_type.hpp>
 #include <asio/execution/context.hpp>
 #include <asio/execution_context.hpp>
-#include <asio/executor_work_guard.hpp>
+#include <asio/execution/outstanding_work.hpp>
+#include <asio/prefer.hpp>
 #include <asio/post.hpp>
 #include <asio/query.hpp>
 #include <asio/use_awaitable.hpp>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -115,17 +117,27 @@ private:
         virtual void complete(Completion completion) = 0;
     };
 
+    // Holds work on the waiter's context from parking until the box is destroyed, which is after
+    // every other copy of the waiter's executor this thread made is gone: the resumed coroutine
+    // may end and its owner destroy the context as soon as the posted call runs, and a strand
+    // copy released after that would reach into the destroyed context. The tracked copy is the
+    // last; a strand lets go of its state before the work it holds.
     template <class Handler>
     struct HandlerBox final : HandlerBase {
-        explicit HandlerBox(Handler h) : work(asio::make_work_guard(h)), handler(std::move(h)) {}
+        using Tracked = std::decay_t<decltype(asio::prefer(std::declval<asio::associated_executor_t<Handler>>(),
+                                                           asio::execution::outstanding_work.tracked))>;
+
+        explicit HandlerBox(Handler h)
+            : work(asio::prefer(asio::get_associated_executor(h), asio::execution::outstanding_work.tracked)),
+              handler(std::move(h)) {}
         void complete(Completion completion) override {
             // Always resume through the waiter's own executor, never inline on the resuming thread.
-            auto executor = asio::get_associated_executor(handler);
-            asio::post(executor, [h = std::move(handler), c = std::move(completion), w = std::move(work)]() mutable {
+            const auto executor = asio::get_associated_executor(handler);
+            asio::post(executor, [h = std::move(handler), c = std::move(completion)]() mutable {
                 std::move(h)(c.error, std::move(c.value));
             });
         }
-        asio::executor_work_guard<asio::associated_executor_t<Handler>> work;
+        Tracked work;  // declared first, so destroyed last
         Handler handler;
     };
 
