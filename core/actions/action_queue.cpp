@@ -292,8 +292,9 @@ asio::awaitable<void> ActionQueue::drainOnStrand() {
             co_await callOnDrained();
             co_return;
         }
-        const Duration wait = std::chrono::milliseconds(std::max<std::int64_t>(
-            batch->next->milliseconds - configuration_.clock.now().milliseconds, 0));
+        const Duration wait = std::min<Duration>(
+            longestNap, std::chrono::milliseconds(std::max<std::int64_t>(
+                            batch->next->milliseconds - configuration_.clock.now().milliseconds, 0)));
         co_await queueNap(configuration_.clock.sleep, wait);
     }
 }
@@ -721,8 +722,9 @@ asio::awaitable<void> ActionQueue::waitForWakeOrDeadline(std::optional<Timestamp
         co_await asio::co_spawn(strand(), std::move(signal), asio::use_awaitable);
         co_return;
     }
-    const Duration wait = std::chrono::milliseconds(
-        std::max<std::int64_t>(deadline->milliseconds - configuration_.clock.now().milliseconds, 0));
+    const Duration wait = std::min<Duration>(
+        longestNap, std::chrono::milliseconds(std::max<std::int64_t>(
+                        deadline->milliseconds - configuration_.clock.now().milliseconds, 0)));
     auto sleeper = [sleep = configuration_.clock.sleep, wait] { return queueNap(sleep, wait); };
     auto race = asio::experimental::make_parallel_group(
         asio::co_spawn(strand(), std::move(signal), asio::experimental::deferred),

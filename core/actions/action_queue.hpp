@@ -96,6 +96,11 @@ public:
     // Absent while the queue may run.
     [[nodiscard]] std::optional<Hold> hold() const;
 
+    // The longest the loop naps before it reads the clock again, however far the next due time
+    // is: the timers count time this computer runs, so after a suspend or a change of the
+    // system's time a due action would otherwise wait out the rest of the old nap.
+    static constexpr Duration longestNap = std::chrono::seconds(15);
+
     // Starts the loop unless it runs. The loop keeps the queue alive until stop().
     void start();
     // Cancels the loop; rows it was carrying go back to queued.

@@ -136,7 +136,8 @@ protected:
             .retry = {.maxAttempts = 8, .baseDelay = 1s, .maxDelay = 60s, .maxJitter = 0s, .offlineProbe = 15s,
                       .jitter = [] { return 0.0; }},
             .maxConcurrentThreads = 4,
-            .clock = {.now = [this] { return Timestamp::fromDate(clock.now()); }, .sleep = clock.sleep()}};
+            .clock = {.now = [this] { return Timestamp{Timestamp::fromDate(clock.now()).milliseconds + clockJump.load()}; },
+                      .sleep = clock.sleep()}};
         auto drained = [this]() -> asio::awaitable<void> {
             ++drainedCount;
             co_return;
@@ -229,6 +230,8 @@ protected:
     VirtualClock clock{main.context(), kLocalActionNow.date()};
     std::shared_ptr<QueueTestScript> script = std::make_shared<QueueTestScript>();
     std::atomic<int> drainedCount = 0;
+    // Wall time gained without the timers running, as across a suspend.
+    std::atomic<std::int64_t> clockJump = 0;
     std::shared_ptr<ActionQueue> queue;
 };
 
@@ -351,6 +354,18 @@ TEST_F(ActionQueueTest, ThreadActionsReachTheServerInOrderAfterARetryWait) {
     runQueueUntil([&] { return rowIs(second, ActionState::done); });
     EXPECT_EQ(script->recorded(), (std::vector<std::string>{"archive t1", "archive t1", "markRead t1"}));
     EXPECT_EQ(row(first).attempts, 2);
+}
+
+TEST_F(ActionQueueTest, AWallClockThatJumpsPastTheDueTimeIsNoticedWithinTheLongestNap) {
+    const std::string id = archive({"t1"}).at(0);
+    changeRow(id, [](PendingAction& stored) { stored.notBefore = Timestamp{kLocalActionNow.milliseconds + 3'600'000}; });
+    makeQueue()->start();
+    runQueueUntil([&] { return clock.sleeperCount() == 1; });
+
+    clockJump = 3'600'000;  // the computer slept through the hour
+    clock.advance(ActionQueue::longestNap);
+    runQueueUntil([&] { return !script->recorded().empty(); });
+    EXPECT_EQ(script->recorded(), std::vector<std::string>{"archive t1"});
 }
 
 TEST_F(ActionQueueTest, RestartPutsInterruptedRowsBackKeepingTheirAttempts) {
