@@ -427,7 +427,9 @@ TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSy
     make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
     main.run(accounts->start());
     auto sidebar = accounts->source()->sidebar(std::nullopt);
-    for (auto shown = main.run(sidebar.next()); !shown->isOffline; shown = main.run(sidebar.next())) {
+    {
+        auto shown = main.run(sidebar.next());
+        while (shown && !shown->isOffline) shown = main.run(sidebar.next());
         ASSERT_TRUE(shown) << "the sidebar ended";
     }
     EXPECT_TRUE(accounts->source()->isOffline());
@@ -443,7 +445,9 @@ TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSy
     AccountsRequestLog annRequests(annGmail);
     AccountsRequestLog bobRequests(bobGmail);
     monitor.report(true);
-    for (auto shown = main.run(sidebar.next()); shown->isOffline; shown = main.run(sidebar.next())) {
+    {
+        auto shown = main.run(sidebar.next());
+        while (shown && shown->isOffline) shown = main.run(sidebar.next());
         ASSERT_TRUE(shown) << "the sidebar ended";
     }
     for (const auto& entry : queues()) EXPECT_EQ(entry.second->hold(), std::nullopt) << entry.first;
