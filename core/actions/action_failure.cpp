@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/gmail/gmail_error.hpp"
-#include "core/sync/sync_problem.hpp"
+#include "core/gmail/sync_problem.hpp"
 #include "platform/hash/hash_fields.hpp"
 
 namespace velmo {

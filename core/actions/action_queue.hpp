@@ -21,7 +21,7 @@
 #include "core/sending/send_failure_reason.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/actor.hpp"
 #include "platform/async/task.hpp"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/actions/action_target.hpp"
 #include "core/actions/mail_action.hpp"
 #include "core/actions/thread_patch.hpp"
+#include "core/store/action_target.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {

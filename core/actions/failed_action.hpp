@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/actions/action_failure_reason.hpp"
-#include "core/actions/action_target.hpp"
 #include "core/actions/mail_action.hpp"
+#include "core/store/action_target.hpp"
 
 namespace velmo {
 

@@ -21,8 +21,8 @@
 #include "core/store/pending_action.hpp"
 #include "core/store/space_definition.hpp"
 #include "core/store/store_fixture.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/store/thread_label.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 namespace {

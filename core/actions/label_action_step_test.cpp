@@ -13,14 +13,14 @@
 
 #include "core/actions/action_failure.hpp"
 #include "core/actions/action_queue.hpp"
-#include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/detail/local_action_fixture.hpp"
+#include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/label_action_payload.hpp"
 #include "core/actions/label_action_planner.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/practice/in_memory_gmail.hpp"
 #include "core/store/json_column.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/jumping_clock.hpp"
 #include "platform/async/manual_main_executor.hpp"
 

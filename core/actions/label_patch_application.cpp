@@ -4,11 +4,11 @@
 
 #include "core/actions/detail/canonical_fields.hpp"
 #include "core/actions/label_patch.hpp"
-#include "core/rules/space_membership.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/space_membership.hpp"
 #include "core/store/space_rule.hpp"
 #include "core/store/thread_label.hpp"
 #include "platform/sqlite/connection.hpp"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/actions/detail/labelled_thread.hpp"
-#include "core/rules/space_membership.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
@@ -16,9 +15,10 @@
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/space_definition.hpp"
+#include "core/store/space_membership.hpp"
 #include "core/store/store_fixture.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/store/thread_label.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 namespace {

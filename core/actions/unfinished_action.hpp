@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "core/actions/action_target.hpp"
 #include "core/actions/mail_action.hpp"
+#include "core/store/action_target.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {

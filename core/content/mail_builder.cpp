@@ -16,12 +16,12 @@
 #include <openssl/rand.h>
 
 #include "core/content/detail/joined.hpp"
+#include "core/content/disposition_notification.hpp"
 #include "core/content/flowed_lines.hpp"
 #include "core/content/mail_build_error.hpp"
 #include "core/content/mime_encoding.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
-#include "core/sending/disposition_notification.hpp"
 
 namespace velmo {
 namespace {

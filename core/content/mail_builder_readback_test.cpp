@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/content/detail/mail_readers.hpp"
+#include "core/content/disposition_notification.hpp"
 #include "core/content/mail_build_error.hpp"
 #include "core/content/mail_builder.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
-#include "core/sending/disposition_notification.hpp"
 #include "platform/text/repeated_text.hpp"
 
 // What other mail software reads back from the mail we write: every kind of value a user can

@@ -1,7 +1,7 @@
 #include "core/content/needs_reply.hpp"
 
+#include "core/content/list_mail.hpp"
 #include "core/content/message_mode.hpp"
-#include "core/rules/list_mail.hpp"
 #include "platform/text/utf8_text.hpp"
 
 #include <algorithm>

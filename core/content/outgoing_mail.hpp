@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/sending/disposition_notification.hpp"
+#include "core/content/disposition_notification.hpp"
 #include "core/store/mail_address.hpp"
 
 namespace velmo {

@@ -16,7 +16,7 @@
 #include "core/gmail/gmail_token_provider.hpp"
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
-#include "core/sync/sync_logger.hpp"
+#include "core/gmail/sync_logger.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"

@@ -22,7 +22,7 @@
 #include "core/gmail/gmail_error_body.hpp"
 #include "core/gmail/gmail_request_scheduler.hpp"
 #include "core/gmail/gmail_wire.hpp"
-#include "core/sync/sync_logger.hpp"
+#include "core/gmail/sync_logger.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"

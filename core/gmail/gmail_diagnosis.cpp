@@ -10,7 +10,7 @@
 #include "core/gmail/gmail_token_provider.hpp"
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
-#include "core/sync/sync_problem.hpp"
+#include "core/gmail/sync_problem.hpp"
 #include "platform/http/http_transport.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/text/grapheme_clusters.hpp"

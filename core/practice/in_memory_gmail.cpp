@@ -10,7 +10,7 @@
 #include "core/gmail/gmail_client.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_token_provider.hpp"
-#include "core/sync/sync_problem.hpp"
+#include "core/gmail/sync_problem.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/detail/resumer.hpp"
 #include "platform/log/thrown_type_name.hpp"

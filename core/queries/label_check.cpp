@@ -9,7 +9,7 @@
 
 #include "core/queries/label_overview.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/grapheme_clusters.hpp"

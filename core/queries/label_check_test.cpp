@@ -11,7 +11,7 @@
 #include "core/store/mail_space.hpp"
 #include "core/store/space_rule.hpp"
 #include "core/store/store_fixture.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -7,7 +7,7 @@
 #include "core/queries/label_order.hpp"
 #include "core/rules/label_proposal.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "platform/sqlite/connection.hpp"

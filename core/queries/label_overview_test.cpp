@@ -11,8 +11,8 @@
 #include "core/store/mail_thread.hpp"
 #include "core/store/space_rule.hpp"
 #include "core/store/store_fixture.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/store/thread_label.hpp"
-#include "core/sync/system_labels.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/sqlite/connection.hpp"
 

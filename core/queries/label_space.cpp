@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "core/queries/label_order.hpp"
-#include "core/rules/space_membership.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_space.hpp"
+#include "core/store/space_membership.hpp"
 #include "core/store/space_rule.hpp"
 #include "core/store/store.hpp"
 #include "platform/sqlite/connection.hpp"

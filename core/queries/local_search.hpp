@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/notifications/thread_ref.hpp"
 #include "core/queries/search_options.hpp"
 #include "core/queries/search_query.hpp"
 #include "core/queries/search_results.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {

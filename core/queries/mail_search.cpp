@@ -13,9 +13,9 @@
 #include <set>
 #include <utility>
 
-#include "core/notifications/thread_ref.hpp"
 #include "core/queries/local_search.hpp"
 #include "core/store/mail_thread.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/thread_space.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"

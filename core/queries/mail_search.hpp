@@ -19,8 +19,8 @@
 #include "core/queries/search_query.hpp"
 #include "core/queries/search_results.hpp"
 #include "core/store/store.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/store/timestamp.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/rules/list_mail.hpp"
+#include "core/content/list_mail.hpp"
 #include "core/rules/space_templates.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo::MailboxProfileQuery {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/list_mail.hpp"
+#include "core/content/list_mail.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/message.hpp"
 #include "core/store/split_mix64.hpp"
 #include "core/store/store_fixture.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -6,7 +6,7 @@
 #include "core/store/account.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -15,7 +15,7 @@
 #include "core/store/message.hpp"
 #include "core/store/stack_override.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/notifications/thread_ref.hpp"
 #include "core/store/mail_thread.hpp"
+#include "core/store/thread_ref.hpp"
 
 namespace velmo {
 

@@ -4,7 +4,7 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/record_decoding_error.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

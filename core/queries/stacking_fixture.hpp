@@ -13,8 +13,8 @@
 #include "core/store/message.hpp"
 #include "core/store/stack.hpp"
 #include "core/store/store_fixture.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/store/thread_label.hpp"
-#include "core/sync/system_labels.hpp"
 #include "platform/async/async_runtime.hpp"
 
 namespace velmo {

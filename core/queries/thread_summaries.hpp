@@ -5,7 +5,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "core/rules/on_device_signals.hpp"
+#include "core/store/on_device_signals.hpp"
 #include "core/store/thread_summary_record.hpp"
 
 namespace velmo {

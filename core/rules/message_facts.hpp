@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rules/list_mail.hpp"
+#include "core/content/list_mail.hpp"
 #include "core/store/mail_address.hpp"
 #include "core/store/timestamp.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "core/content/message_mode.hpp"
 #include "core/rules/mail_domains.hpp"
-#include "core/rules/space_rules.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo::SpaceTemplates {

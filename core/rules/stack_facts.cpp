@@ -1,7 +1,7 @@
 #include "core/rules/stack_facts.hpp"
 
 #include "core/rules/inbox_labels.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/text/utf8_text.hpp"
 
 #include <algorithm>

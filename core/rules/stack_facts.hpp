@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/rules/mail_category.hpp"
 #include "core/rules/message_facts.hpp"
+#include "core/store/mail_category.hpp"
 #include "core/store/stack.hpp"
 #include "platform/enums/raw_value.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/rules/inbox_labels.hpp"
 #include "core/rules/stack_rules.hpp"
 #include "core/rules/thread_signals.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/rules/on_device_signals.hpp"
+#include "core/store/on_device_signals.hpp"
 #include "core/store/stack.hpp"
 
 namespace velmo {

@@ -2,9 +2,9 @@
 #include <optional>
 #include <set>
 
-#include "core/rules/mail_category.hpp"
-#include "core/rules/on_device_signals.hpp"
 #include "core/rules/stack_facts.hpp"
+#include "core/store/mail_category.hpp"
+#include "core/store/on_device_signals.hpp"
 #include "core/store/stack.hpp"
 
 namespace velmo {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/actions/action_target.hpp"
 #include "core/sending/follow_up.hpp"
+#include "core/store/action_target.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/content/attachment_file_name.hpp"
 #include "core/sending/mail_actions.hpp"
 #include "core/sending/reply_rules.hpp"
 #include "core/sending/send_again.hpp"
@@ -20,7 +21,6 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
-#include "core/sync/attachment_file_name.hpp"
 #include "platform/random/random_uuid.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"

@@ -9,7 +9,7 @@
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo::SendAgain {

@@ -8,8 +8,8 @@
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
-#include "core/sync/thread_protection.hpp"
+#include "core/store/system_labels.hpp"
+#include "core/store/thread_protection.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

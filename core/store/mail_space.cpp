@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "core/rules/space_rules.hpp"
 #include "core/store/detail/record_columns.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -3,11 +3,11 @@
 #include <set>
 
 #include "core/rules/mailbox_profile.hpp"
-#include "core/rules/space_rules.hpp"
 #include "core/rules/space_templates.hpp"
 #include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/space_definition.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -11,7 +11,7 @@
 #include "core/store/space_definition.hpp"
 #include "core/store/space_store.hpp"
 #include "core/store/store_fixture.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/async_runtime.hpp"
 
 namespace velmo {

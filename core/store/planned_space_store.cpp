@@ -10,7 +10,7 @@
 #include "core/store/space_definition.hpp"
 #include "core/store/space_store.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

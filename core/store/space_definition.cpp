@@ -4,11 +4,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/rules/space_membership.hpp"
-#include "core/rules/space_rules.hpp"
 #include "core/store/detail/record_columns.hpp"
 #include "core/store/detail/store_logger.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/space_membership.hpp"
+#include "core/store/space_rules.hpp"
 #include "core/store/store.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"

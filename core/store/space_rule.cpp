@@ -1,8 +1,8 @@
 #include "core/store/space_rule.hpp"
 
-#include "core/rules/space_membership.hpp"
-#include "core/rules/space_rules.hpp"
 #include "core/store/detail/record_columns.hpp"
+#include "core/store/space_membership.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -1,7 +1,7 @@
 #include "core/store/space_store.hpp"
 
-#include "core/rules/space_membership.hpp"
 #include "core/store/mail_space.hpp"
+#include "core/store/space_membership.hpp"
 #include "core/store/store.hpp"
 #include "core/store/thread_space.hpp"
 #include "platform/sqlite/connection.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/rules/on_device_signals.hpp"
+#include "core/store/on_device_signals.hpp"
 #include "core/store/record_row.hpp"
 #include "core/store/timestamp.hpp"
 #include "platform/enums/raw_value.hpp"

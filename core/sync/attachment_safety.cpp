@@ -1,7 +1,7 @@
 #include "core/sync/attachment_safety.hpp"
 
+#include "core/content/attachment_file_name.hpp"
 #include "core/content/file_type_registry.hpp"
-#include "core/sync/attachment_file_name.hpp"
 #include "platform/text/utf8_text.hpp"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/sync/sync_logger.hpp"
+#include "core/gmail/sync_logger.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {

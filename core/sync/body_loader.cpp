@@ -9,12 +9,12 @@
 #include <string_view>
 #include <utility>
 
+#include "core/gmail/sync_problem.hpp"
 #include "core/store/account.hpp"
 #include "core/store/body_state.hpp"
 #include "core/sync/inline_images.hpp"
 #include "core/sync/stored_body.hpp"
 #include "core/sync/sync_error.hpp"
-#include "core/sync/sync_problem.hpp"
 #include "core/sync/sync_writer.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/sqlite/connection.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/gmail/gmail_wire.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 
 namespace velmo {
 namespace {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <utility>
 
+#include "core/gmail/sync_logger.hpp"
 #include "core/sync/detail/id_list_reads.hpp"
 #include "core/sync/marker_order.hpp"
 #include "core/sync/phase_timer.hpp"
 #include "core/sync/remote_message.hpp"
 #include "core/sync/sync_error.hpp"
-#include "core/sync/sync_logger.hpp"
 #include "core/sync/sync_source_error.hpp"
 #include "core/sync/sync_writer.hpp"
 #include "core/sync/unknown_thread_changes.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/gmail/sync_problem.hpp"
 #include "core/sync/remote_thread.hpp"
-#include "core/sync/sync_problem.hpp"
 
 namespace velmo {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/gmail/gmail_wire.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/sync/gmail_remote_message.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 

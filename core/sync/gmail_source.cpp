@@ -16,13 +16,13 @@
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/sync/gmail_change_page.hpp"
 #include "core/sync/gmail_remote_message.hpp"
 #include "core/sync/gmail_remote_thread.hpp"
 #include "core/sync/gmail_search_query.hpp"
 #include "core/sync/sync_error.hpp"
 #include "core/sync/sync_source_error.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 namespace {

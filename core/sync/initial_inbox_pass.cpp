@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/store/space_membership.hpp"
 #include "core/sync/phase_timer.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "core/sync/sync_error.hpp"
-#include "core/rules/space_membership.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "platform/sqlite/connection.hpp"

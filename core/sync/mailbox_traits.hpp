@@ -1,6 +1,6 @@
 #pragma once
+#include "core/store/system_labels.hpp"
 #include "core/sync/marker_order.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 

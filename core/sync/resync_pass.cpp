@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/gmail/sync_logger.hpp"
 #include "core/sync/phase_timer.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "core/sync/sync_error.hpp"
-#include "core/sync/sync_logger.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sync/sync_problem.hpp"
+#include "core/gmail/sync_problem.hpp"
 #include "core/sync/sync_writer.hpp"
 
 namespace velmo {

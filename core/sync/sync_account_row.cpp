@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/sync/sync_logger.hpp"
+#include "core/gmail/sync_logger.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"

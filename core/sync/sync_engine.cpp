@@ -14,12 +14,12 @@
 
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_quota.hpp"
+#include "core/gmail/sync_problem.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/signposts.hpp"
 #include "core/sync/gmail_sync_plan.hpp"
 #include "core/sync/safe_path_component.hpp"
 #include "core/sync/sync_error.hpp"
-#include "core/sync/sync_problem.hpp"
 #include "core/sync/sync_step_failure.hpp"
 #include "core/sync/unknown_thread_changes.hpp"
 #include "platform/async/cancellation.hpp"

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/content/attachment_file_name.hpp"
 #include "core/content/parsed_body.hpp"
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_error.hpp"
@@ -12,7 +13,6 @@
 #include "core/store/mail_records.hpp"
 #include "core/sync/attachment_download.hpp"
 #include "core/sync/attachment_download_error.hpp"
-#include "core/sync/attachment_file_name.hpp"
 #include "core/sync/attachment_quarantine.hpp"
 #include "core/sync/remote_message.hpp"
 #include "core/sync/safe_path_component.hpp"

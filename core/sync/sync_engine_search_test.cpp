@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/queries/mail_search.hpp"
+#include "core/store/system_labels.hpp"
 #include "core/sync/detail/fake_gmail_engine_fixture.hpp"
 #include "core/sync/sync_error.hpp"
-#include "core/sync/system_labels.hpp"
 
 namespace velmo {
 namespace {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/sync/sync_problem.hpp"
+#include "core/gmail/sync_problem.hpp"
 
 namespace velmo {
 

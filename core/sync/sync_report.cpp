@@ -1,7 +1,7 @@
 #include "core/sync/sync_report.hpp"
 
+#include "core/gmail/sync_logger.hpp"
 #include "core/store/signposts.hpp"
-#include "core/sync/sync_logger.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {

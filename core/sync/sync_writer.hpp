@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/rules/inbox_labels.hpp"
-#include "core/rules/space_membership.hpp"
 #include "core/store/body_state.hpp"
+#include "core/store/space_membership.hpp"
 #include "core/store/stack.hpp"
+#include "core/store/thread_protection.hpp"
 #include "core/sync/change_set.hpp"
 #include "core/sync/mailbox_traits.hpp"
-#include "core/sync/thread_protection.hpp"
 
 namespace velmo {
 

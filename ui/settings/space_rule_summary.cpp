@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/rules/space_rules.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {

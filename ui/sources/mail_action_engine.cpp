@@ -9,7 +9,7 @@
 #include "core/sending/mail_actions.hpp"
 #include "core/sending/mail_composer.hpp"
 #include "core/sending/signature_relay.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "ui/sources/store_mail_composer.hpp"

@@ -21,7 +21,7 @@
 #include "core/actions/action_labels.hpp"
 #include "core/sending/draft_files.hpp"
 #include "core/store/store.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/queries/mailbox_profile_query.hpp"
-#include "core/rules/space_rules.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_space.hpp"
 #include "core/store/space_definition.hpp"
+#include "core/store/space_rules.hpp"
 #include "core/store/space_store.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/sources/store_inbox_source.hpp"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/rules/space_rules.hpp"
 #include "core/store/label_role.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -9,10 +9,10 @@
 #include <variant>
 
 #include "core/actions/action_error.hpp"
-#include "core/actions/action_target.hpp"
 #include "core/actions/failed_action.hpp"
 #include "core/actions/mail_action.hpp"
 #include "core/sending/mail_actions.hpp"
+#include "core/store/action_target.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"
 #include "platform/random/random_uuid.hpp"

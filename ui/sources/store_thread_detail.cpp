@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "core/rules/list_mail.hpp"
+#include "core/content/list_mail.hpp"
 #include "core/sending/read_receipts.hpp"
 #include "core/store/attachment.hpp"
 #include "core/store/message.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/queries/needs_reply_query.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/sqlite/statement.hpp"
 #include "platform/text/utf8_text.hpp"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/actions/action_labels.hpp"
-#include "core/actions/action_target.hpp"
 #include "core/actions/local_action_write.hpp"
 #include "core/actions/mail_action.hpp"
+#include "core/store/action_target.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"

@@ -17,18 +17,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/content/list_mail.hpp"
 #include "core/content/mime_decoding.hpp"
 #include "core/practice/in_memory_gmail.hpp"
 #include "core/queries/restacking.hpp"
 #include "core/rules/inbox_labels.hpp"
 #include "core/rules/inbox_rule.hpp"
-#include "core/rules/list_mail.hpp"
 #include "core/rules/message_facts.hpp"
-#include "core/rules/space_rules.hpp"
 #include "core/rules/stack_facts.hpp"
 #include "core/rules/stack_rules.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/space_definition.hpp"
+#include "core/store/space_rules.hpp"
 #include "core/sync/mailbox_traits.hpp"
 #include "platform/enums/raw_value.hpp"
 #include "platform/sqlite/connection.hpp"

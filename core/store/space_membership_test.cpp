@@ -1,4 +1,4 @@
-#include "core/rules/space_membership.hpp"
+#include "core/store/space_membership.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/space_rules.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/space_exception.hpp"
+#include "core/store/space_rules.hpp"
 #include "core/store/split_mix64.hpp"
 #include "core/store/store.hpp"
 #include "core/store/store_fixture.hpp"

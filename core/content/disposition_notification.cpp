@@ -1,4 +1,4 @@
-#include "core/sending/disposition_notification.hpp"
+#include "core/content/disposition_notification.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/rules/space_rules.hpp"
+#include "core/store/space_rules.hpp"
 
 #include <algorithm>
 

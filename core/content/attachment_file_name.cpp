@@ -1,4 +1,4 @@
-#include "core/sync/attachment_file_name.hpp"
+#include "core/content/attachment_file_name.hpp"
 
 #include "core/content/file_type_registry.hpp"
 #include "platform/text/grapheme_clusters.hpp"

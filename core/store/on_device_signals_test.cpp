@@ -1,4 +1,4 @@
-#include "core/rules/on_device_signals.hpp"
+#include "core/store/on_device_signals.hpp"
 
 #include <nlohmann/json.hpp>
 

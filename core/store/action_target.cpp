@@ -1,4 +1,4 @@
-#include "core/actions/action_target.hpp"
+#include "core/store/action_target.hpp"
 
 #include "platform/hash/hash_fields.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/mail_category.hpp"
+#include "core/store/mail_category.hpp"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "core/sync/sync_problem.hpp"
+#include "core/gmail/sync_problem.hpp"
 
 #include "core/gmail/gmail_error.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/sync/thread_protection.hpp"
+#include "core/store/thread_protection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/store_fixture.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -1,4 +1,4 @@
-#include "core/sync/sync_logger.hpp"
+#include "core/gmail/sync_logger.hpp"
 
 #include "platform/log/logger.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/rules/list_mail.hpp"
+#include "core/content/list_mail.hpp"
 
 #include "platform/text/utf8_text.hpp"
 

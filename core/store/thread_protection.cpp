@@ -1,4 +1,4 @@
-#include "core/sync/thread_protection.hpp"
+#include "core/store/thread_protection.hpp"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "core/store/label_role.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/pending_action.hpp"
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 
 namespace velmo {
 namespace {

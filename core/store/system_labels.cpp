@@ -1,4 +1,4 @@
-#include "core/sync/system_labels.hpp"
+#include "core/store/system_labels.hpp"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "core/rules/space_membership.hpp"
+#include "core/store/space_membership.hpp"
 
 #include <algorithm>
 #include <iterator>
 
-#include "core/rules/space_rules.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/label_role.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 
