@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "core/actions/mail_action_provider.hpp"
+#include "core/actions/sent_mail_write.hpp"
 #include "core/content/mail_build_error.hpp"
 #include "core/content/mail_builder.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/sending/send_payload.hpp"
 #include "core/sending/send_queue.hpp"
-#include "core/sending/sent_mail_write.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"

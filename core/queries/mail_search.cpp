@@ -15,6 +15,7 @@
 
 #include "core/queries/local_search.hpp"
 #include "core/store/mail_thread.hpp"
+#include "core/store/search_index_row.hpp"
 #include "core/store/thread_ref.hpp"
 #include "core/store/thread_space.hpp"
 #include "platform/async/cancellation.hpp"
@@ -35,29 +36,6 @@ WHERE m.account_id = :accountID AND m.thread_id = :threadID AND search_index MAT
 ORDER BY m.date DESC LIMIT 1
 )sql";
 
-// A row whose rowid is no message's, or whose ids name another message than the one of its rowid,
-// would otherwise survive the rebuild and answer searches with the wrong message.
-constexpr std::string_view kRebuildDropForeignRows = R"sql(
-DELETE FROM search_index WHERE NOT EXISTS (
-    SELECT 1 FROM message m
-    WHERE m.rowid = search_index.rowid AND m.account_id IS search_index.account_id AND m.id IS search_index.message_id)
-)sql";
-constexpr std::string_view kRebuildAccounts = "SELECT id FROM account";
-constexpr std::string_view kRebuildDeleteRows = R"sql(
-DELETE FROM search_index WHERE rowid IN (SELECT rowid FROM message WHERE account_id = :accountID)
-)sql";
-constexpr std::string_view kRebuildInsertRows = R"sql(
-INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
-SELECT message.rowid, thread.subject,
-       trim(IFNULL(json_extract(message.from_addr, '$.name'), '') || ' ' ||
-            IFNULL(json_extract(message.from_addr, '$.email'), '')),
-       CASE WHEN message.body_state = 'loaded' THEN message_body.text END,
-       message.account_id, message.thread_id, message.id
-FROM message
-LEFT JOIN thread ON thread.account_id = message.account_id AND thread.id = message.thread_id
-LEFT JOIN message_body ON message_body.account_id = message.account_id AND message_body.message_id = message.id
-WHERE message.account_id = :accountID
-)sql";
 
 // One searcher's answer; no ids when its search failed.
 struct MailSearchAnswer {
@@ -266,18 +244,7 @@ std::optional<std::string> MailSearch::snippet(Connection& db, const SearchQuery
 }
 
 asio::awaitable<std::int64_t> rebuildSearchIndex(Store store) {
-    auto rebuild = [](Connection& db) {
-        db.execute(kRebuildDropForeignRows, {});
-        const std::vector<std::string> accountIDs =
-            db.fetchAll(kRebuildAccounts, {}, [](const Row& row) { return row.text(0); });
-        std::int64_t written = 0;
-        for (const std::string& accountID : accountIDs) {
-            db.execute(kRebuildDeleteRows, {{":accountID", accountID}});
-            db.execute(kRebuildInsertRows, {{":accountID", accountID}});
-            written += db.changes();
-        }
-        return written;
-    };
+    auto rebuild = [](Connection& db) { return SearchIndexRow::rebuild(db); };
     co_return co_await store.write(std::move(rebuild));
 }
 

@@ -16,6 +16,7 @@
 #include "core/store/stack_override.hpp"
 #include "core/store/store.hpp"
 #include "core/store/system_labels.hpp"
+#include "core/store/written_to_record.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -24,9 +25,6 @@ namespace {
 
 constexpr std::string_view kAccountEmail = R"sql(
 SELECT email FROM account WHERE id = :accountID
-)sql";
-constexpr std::string_view kWrittenTo = R"sql(
-SELECT EXISTS (SELECT 1 FROM written_to WHERE email = :email)
 )sql";
 constexpr std::string_view kUpdateStack = R"sql(
 UPDATE thread SET stack = :stack WHERE account_id = :accountID AND id = :threadID AND stack <> :stack
@@ -49,11 +47,6 @@ using ThreadKey = std::pair<std::string, std::string>;
 
 std::optional<std::string> accountEmail(Connection& db, std::string_view accountID) {
     return db.fetchText(kAccountEmail, {{":accountID", accountID}});
-}
-
-// The address exactly as given; written_to holds addresses lowercased in full Unicode.
-bool isWrittenTo(Connection& db, const std::string& address) {
-    return db.fetchInt64(kWrittenTo, {{":email", address}}).value_or(0) != 0;
 }
 
 // The "email" members of a participants text: a JSON array of objects; anything else, and members

@@ -1,6 +1,7 @@
 #include "core/store/account.hpp"
 
 #include "core/store/detail/record_columns.hpp"
+#include "core/store/search_index_row.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -13,7 +14,6 @@ constexpr std::string_view kFetchByEmail = R"sql(SELECT * FROM account WHERE ema
 
 // The full-text index has no reference to the account, and these six tables none in the schema;
 // each is cleared by its own account_id column before the account row goes.
-constexpr std::string_view kPurgeSearchIndex = R"sql(DELETE FROM search_index WHERE account_id = :id)sql";
 constexpr std::string_view kPurgeDrafts = R"sql(DELETE FROM draft WHERE account_id = :id)sql";
 constexpr std::string_view kPurgePendingActions = R"sql(DELETE FROM pending_action WHERE account_id = :id)sql";
 constexpr std::string_view kPurgeAttachments = R"sql(DELETE FROM attachment WHERE account_id = :id)sql";
@@ -53,7 +53,8 @@ std::optional<Account> Account::fetchOne(Connection& db, std::string_view email)
 }
 
 bool Account::purge(Connection& db, std::string_view id) {
-    for (const auto statement : {kPurgeSearchIndex, kPurgeDrafts, kPurgePendingActions, kPurgeAttachments,
+    SearchIndexRow::deleteAccount(db, id);
+    for (const auto statement : {kPurgeDrafts, kPurgePendingActions, kPurgeAttachments,
                                  kPurgeMessageBodies, kPurgeMessages, kPurgeThreadLabels}) {
         db.execute(statement, {{":id", id}});
     }

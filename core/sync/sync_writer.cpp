@@ -15,10 +15,12 @@
 #include "core/store/label_type.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
+#include "core/store/search_index_row.hpp"
 #include "core/store/space_definition.hpp"
 #include "core/store/space_rules.hpp"
 #include "core/store/stack_override.hpp"
 #include "core/store/thread_label.hpp"
+#include "core/store/written_to_record.hpp"
 #include "core/sync/remote_label.hpp"
 #include "core/sync/remote_thread.hpp"
 #include "core/sync/stored_body.hpp"
@@ -41,19 +43,6 @@ ON CONFLICT (account_id, id) DO UPDATE SET
     cc_addrs = excluded.cc_addrs, date = excluded.date, headers = excluded.headers, label_ids = excluded.label_ids
 RETURNING rowid
 )sql";
-constexpr std::string_view kIndexedMessage = R"sql(
-SELECT account_id, message_id FROM search_index WHERE rowid = :rowid
-)sql";
-constexpr std::string_view kDeleteIndexRow = R"sql(
-DELETE FROM search_index WHERE rowid = :rowid
-)sql";
-constexpr std::string_view kInsertIndexRow = R"sql(
-INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
-VALUES (:rowid, :subject, :sender, NULL, :accountID, :threadID, :messageID)
-)sql";
-constexpr std::string_view kSyncWriterInsertWrittenTo = R"sql(
-INSERT OR IGNORE INTO written_to (email, account_id) VALUES (:email, :accountID)
-)sql";
 constexpr std::string_view kThreadMessageStates = R"sql(
 SELECT id, body_state FROM message WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
@@ -73,9 +62,6 @@ DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
 constexpr std::string_view kSyncWriterInsertThreadLabel = R"sql(
 INSERT OR IGNORE INTO thread_label (account_id, thread_id, label_id) VALUES (:accountID, :threadID, :labelID)
-)sql";
-constexpr std::string_view kDeleteMessageIndexRow = R"sql(
-DELETE FROM search_index WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = :id)
 )sql";
 constexpr std::string_view kDeleteMessageBody = R"sql(
 DELETE FROM message_body WHERE account_id = :accountID AND message_id = :id
@@ -145,10 +131,6 @@ UPDATE message SET body_state = 'loaded' WHERE account_id = :accountID AND id = 
 constexpr std::string_view kThreadSubject = R"sql(
 SELECT subject FROM thread WHERE account_id = :accountID AND id = :threadID
 )sql";
-constexpr std::string_view kInsertBodyIndexRow = R"sql(
-INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
-VALUES (:rowid, :subject, :sender, :body, :accountID, :threadID, :messageID)
-)sql";
 constexpr std::string_view kMarkBody = R"sql(
 UPDATE message SET body_state = :state
 WHERE account_id = :accountID AND id = :id AND body_state <> 'loaded' AND body_state <> :state
@@ -173,12 +155,6 @@ constexpr std::string_view kLoaded = "loaded";
 constexpr std::string_view kSnoozedLabelName = "Snoozed";
 
 // The sender column of a full-text row: "name address", or the address alone.
-std::optional<std::string> indexedSender(const std::optional<MailAddress>& from) {
-    if (!from) return std::nullopt;
-    if (!from->name || from->name->empty()) return from->email;
-    return *from->name + " " + from->email;
-}
-
 bool syncWriterContains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -252,19 +228,12 @@ void SyncWriter::writeMessage(const RemoteMessage& message) {
 // A known message's row keeps its full-text row, which may already hold the body. A row left by
 // another message whose rowid this one now reuses is replaced, or search would find the wrong mail.
 void SyncWriter::indexMessage(std::int64_t rowid, const RemoteMessage& message) {
-    const auto indexed = db_.fetchOne(kIndexedMessage, {{":rowid", rowid}}, [](const Row& row) {
-        return std::pair(row.optionalText(0), row.optionalText(1));
-    });
-    if (indexed) {
-        if (indexed->first == accountID_ && indexed->second == message.id) return;
-        db_.execute(kDeleteIndexRow, {{":rowid", rowid}});
-    }
-    db_.execute(kInsertIndexRow, {{":rowid", rowid},
-                                  {":subject", message.subject},
-                                  {":sender", indexedSender(message.from)},
-                                  {":accountID", accountID_},
-                                  {":threadID", message.threadID},
-                                  {":messageID", message.id}});
+    SearchIndexRow::add(db_, SearchIndexRow{.rowid = rowid,
+                                            .subject = message.subject,
+                                            .sender = SearchIndexRow::senderText(message.from),
+                                            .accountID = accountID_,
+                                            .threadID = message.threadID,
+                                            .messageID = message.id});
 }
 
 SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
@@ -445,7 +414,7 @@ const SpaceMembership::Catalog& SyncWriter::spaces() {
 void SyncWriter::deleteMessages(const std::vector<std::string>& messageIDs) {
     for (const std::string& id : messageIDs) {
         const SqlArguments arguments{{":accountID", accountID_}, {":id", id}};
-        db_.execute(kDeleteMessageIndexRow, arguments);
+        SearchIndexRow::deleteMessage(db_, accountID_, id);
         db_.execute(kDeleteMessageBody, arguments);
         db_.execute(kDeleteAttachments, arguments);
         db_.execute(kDeleteMessage, arguments);
@@ -601,14 +570,13 @@ std::optional<std::string> SyncWriter::storeBody(const StoredBody& stored) {
 
     std::optional<std::string> subject = stored.subject;
     if (!subject) subject = db_.fetchText(kThreadSubject, {{":accountID", accountID_}, {":threadID", target->threadID}});
-    db_.execute(kDeleteIndexRow, {{":rowid", target->rowid}});
-    db_.execute(kInsertBodyIndexRow, {{":rowid", target->rowid},
-                                      {":subject", subject},
-                                      {":sender", indexedSender(decodeAddressColumn(target->from))},
-                                      {":body", body.text},
-                                      {":accountID", accountID_},
-                                      {":threadID", target->threadID},
-                                      {":messageID", stored.messageID}});
+    SearchIndexRow::replace(db_, SearchIndexRow{.rowid = target->rowid,
+                                                .subject = std::move(subject),
+                                                .sender = SearchIndexRow::senderText(decodeAddressColumn(target->from)),
+                                                .body = body.text,
+                                                .accountID = accountID_,
+                                                .threadID = target->threadID,
+                                                .messageID = stored.messageID});
     return std::move(target->threadID);
 }
 
@@ -628,17 +596,6 @@ void SyncWriter::refreshAttachmentFlag(std::string_view threadID) {
     const bool hasAttachment = db_.fetchInt64(kThreadHasRealAttachment, thread).value_or(0) != 0;
     if (!allLoaded && !hasAttachment) return;
     db_.execute(kSetAttachmentFlag, {{":flag", hasAttachment}, {":accountID", accountID_}, {":threadID", threadID}});
-}
-
-bool recordWrittenTo(Connection& db, const std::vector<std::string>& addresses, std::string_view accountID) {
-    bool inserted = false;
-    for (const std::string& address : addresses) {
-        const std::string email = normalizedEmail(address);
-        if (email.empty()) continue;
-        db.execute(kSyncWriterInsertWrittenTo, {{":email", email}, {":accountID", accountID}});
-        if (db.changes() > 0) inserted = true;
-    }
-    return inserted;
 }
 
 }  // namespace velmo

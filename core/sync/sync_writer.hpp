@@ -190,8 +190,4 @@ private:
     std::optional<SpaceMembership::Catalog> spaces_{};
 };
 
-// Adds the addresses, trimmed and lowercased, to the account's `written_to`; empty ones are
-// skipped. True when at least one row is new.
-bool recordWrittenTo(Connection& db, const std::vector<std::string>& addresses, std::string_view accountID);
-
 }  // namespace velmo

@@ -20,8 +20,8 @@
 
 #include "core/actions/action_error.hpp"
 #include "core/actions/mail_action.hpp"
+#include "core/actions/mail_actions.hpp"
 #include "core/content/time_zone.hpp"
-#include "core/sending/mail_actions.hpp"
 #include "core/sending/send_error.hpp"
 #include "core/sending/send_limits.hpp"
 #include "platform/async/async_runtime.hpp"

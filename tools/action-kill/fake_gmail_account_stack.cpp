@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "core/actions/http_unsubscribe_transport.hpp"
+#include "core/actions/mail_actions.hpp"
+#include "core/actions/mail_composer.hpp"
 #include "core/auth/in_memory_google_sign_in.hpp"
 #include "core/auth/in_memory_token_store.hpp"
 #include "core/auth/signed_in_account.hpp"
 #include "core/gmail/gmail_client.hpp"
 #include "core/sending/draft_intent.hpp"
-#include "core/sending/mail_actions.hpp"
-#include "core/sending/mail_composer.hpp"
 #include "core/store/draft.hpp"
 #include "core/sync/sync_configuration.hpp"
 #include "core/sync/sync_engine.hpp"

@@ -6,8 +6,8 @@
 
 #include "core/actions/action_queue.hpp"
 #include "core/actions/label_action_step.hpp"
-#include "core/sending/mail_actions.hpp"
-#include "core/sending/mail_composer.hpp"
+#include "core/actions/mail_actions.hpp"
+#include "core/actions/mail_composer.hpp"
 #include "core/sending/signature_relay.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/async/cancellation.hpp"

@@ -15,9 +15,9 @@
 
 #include "core/actions/action_queue.hpp"
 #include "core/actions/mail_action_provider.hpp"
+#include "core/actions/mail_actions.hpp"
 #include "core/notifications/outgoing_notifier.hpp"
 #include "core/sending/in_memory_signatures.hpp"
-#include "core/sending/mail_actions.hpp"
 #include "core/sending/signature_relay.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/virtual_clock.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/sending/mail_actions.hpp"
+#include "core/actions/mail_actions.hpp"
 #include "core/sending/send_error.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sending/mail_composer.hpp"
+#include "core/actions/mail_composer.hpp"
 #include "ui/values/mail_composing.hpp"
 
 namespace velmo {

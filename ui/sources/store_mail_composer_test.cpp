@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/mail_actions.hpp"
 #include "core/sending/in_memory_signatures.hpp"
-#include "core/sending/mail_actions.hpp"
 #include "core/sending/schedule_syncing.hpp"
 #include "core/sending/send_as_store.hpp"
 #include "core/store/mail_records.hpp"

@@ -11,7 +11,7 @@
 #include "core/actions/action_error.hpp"
 #include "core/actions/failed_action.hpp"
 #include "core/actions/mail_action.hpp"
-#include "core/sending/mail_actions.hpp"
+#include "core/actions/mail_actions.hpp"
 #include "core/store/action_target.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/actions/action_payload.hpp"
-#include "core/sending/mail_actions.hpp"
+#include "core/actions/mail_actions.hpp"
 #include "core/sending/schedule_syncing.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"

@@ -1,4 +1,4 @@
-#include "core/sending/mail_composer.hpp"
+#include "core/actions/mail_composer.hpp"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/actions/mail_actions.hpp"
 #include "core/content/attachment_file_name.hpp"
-#include "core/sending/mail_actions.hpp"
 #include "core/sending/reply_rules.hpp"
 #include "core/sending/send_again.hpp"
 #include "core/sending/send_as_rules.hpp"

@@ -1,4 +1,4 @@
-#include "core/sending/sent_mail_write.hpp"
+#include "core/actions/sent_mail_write.hpp"
 
 #include <string>
 #include <utility>
@@ -16,7 +16,8 @@
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
 #include "core/store/pending_action.hpp"
-#include "core/sync/sync_writer.hpp"
+#include "core/store/search_index_row.hpp"
+#include "core/store/written_to_record.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -33,15 +34,6 @@ SELECT rowid FROM message WHERE account_id = :accountID AND id = :id
 
 constexpr std::string_view kSentWriteClearDone = R"sql(
 DELETE FROM pending_action WHERE kind = 'send' AND state = 'done' AND created_at < :cutoff
-)sql";
-
-constexpr std::string_view kSentWriteDeleteIndex = R"sql(
-DELETE FROM search_index WHERE rowid = :rowid
-)sql";
-
-constexpr std::string_view kSentWriteInsertIndex = R"sql(
-INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
-VALUES (:rowid, :subject, :sender, :body, :accountID, :threadID, :messageID)
 )sql";
 
 void rememberSentWriteRecipients(Connection& db, const OutgoingMail& mail, std::string_view accountID) {
@@ -95,11 +87,6 @@ std::string sentWriteSnippet(std::string_view text) {
     return snippet;
 }
 
-std::string sentWriteSender(const MailAddress& from) {
-    if (from.name && !from.name->empty()) return *from.name + " " + from.email;
-    return from.email;
-}
-
 void writeSentCopy(Connection& db, const SendPayload& payload, const std::string& accountID,
                    const std::string& threadID, const std::string& messageID, const ActionLabels& labels,
                    Timestamp now) {
@@ -133,14 +120,13 @@ void writeSentCopy(Connection& db, const SendPayload& payload, const std::string
     MailRecords::insert(db, MessageBody{.accountID = accountID, .messageID = messageID, .text = body});
 
     if (const std::optional<std::int64_t> rowid = messageRowID(db, accountID, messageID)) {
-        db.execute(kSentWriteDeleteIndex, {{":rowid", *rowid}});
-        db.execute(kSentWriteInsertIndex, {{":rowid", *rowid},
-                                           {":subject", thread->subject},
-                                           {":sender", sentWriteSender(mail.from)},
-                                           {":body", body},
-                                           {":accountID", accountID},
-                                           {":threadID", threadID},
-                                           {":messageID", messageID}});
+        SearchIndexRow::replace(db, SearchIndexRow{.rowid = *rowid,
+                                                   .subject = thread->subject,
+                                                   .sender = SearchIndexRow::senderText(mail.from),
+                                                   .body = body,
+                                                   .accountID = accountID,
+                                                   .threadID = threadID,
+                                                   .messageID = messageID});
     }
 
     thread->messageCount += 1;

@@ -1,5 +1,5 @@
 #include "core/actions/label_action_error.hpp"
-#include "core/sending/mail_actions.hpp"
+#include "core/actions/mail_actions.hpp"
 
 #include <gtest/gtest.h>
 

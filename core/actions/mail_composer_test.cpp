@@ -1,4 +1,4 @@
-#include "core/sending/mail_composer.hpp"
+#include "core/actions/mail_composer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sending/mail_actions.hpp"
+#include "core/actions/mail_actions.hpp"
 #include "core/sending/schedule_syncing.hpp"
 #include "core/sending/send_as_store.hpp"
 #include "core/sending/send_checks.hpp"

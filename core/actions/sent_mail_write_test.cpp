@@ -1,4 +1,4 @@
-#include "core/sending/sent_mail_write.hpp"
+#include "core/actions/sent_mail_write.hpp"
 
 #include <gtest/gtest.h>
 

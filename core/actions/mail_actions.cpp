@@ -1,4 +1,4 @@
-#include "core/sending/mail_actions.hpp"
+#include "core/actions/mail_actions.hpp"
 
 #include <algorithm>
 #include <utility>
