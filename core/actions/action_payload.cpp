@@ -1,6 +1,8 @@
 #include "core/actions/action_payload.hpp"
 
+#include "core/store/json_column_coding.hpp"
 #include "core/store/json_fields.hpp"
+#include "core/store/pending_action.hpp"
 
 namespace velmo {
 
@@ -38,5 +40,13 @@ void from_json(const nlohmann::json& json, ActionPayload& payload) {
         .failure = optionalValue(json, "failure", JSONFields::value<ActionFailureReason>),
     };
 }
+
+std::string encodeActionPayloadColumn(const ActionPayload& payload) noexcept { return encodeColumnValue(payload); }
+
+std::optional<ActionPayload> decodeActionPayloadColumn(const std::optional<std::string>& text) noexcept {
+    return decodePayloadColumn<ActionPayload>(text);
+}
+
+std::optional<ActionPayload> actionPayload(const PendingAction& action) { return decodeActionPayloadColumn(action.payload); }
 
 }  // namespace velmo

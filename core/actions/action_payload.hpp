@@ -12,6 +12,8 @@
 
 namespace velmo {
 
+struct PendingAction;
+
 // The payload of a queued thread action, kept in its pending_action row: everything the queue
 // needs to carry the action to Gmail later, to undo it, or to roll it back when it fails for good.
 struct ActionPayload {
@@ -38,5 +40,13 @@ struct ActionPayload {
 // payload.
 void to_json(nlohmann::json& json, const ActionPayload& payload);
 void from_json(const nlohmann::json& json, ActionPayload& payload);
+
+// The payload's column text, and the payload a column text holds (json_column_coding.hpp).
+[[nodiscard]] std::string encodeActionPayloadColumn(const ActionPayload& payload) noexcept;
+[[nodiscard]] std::optional<ActionPayload> decodeActionPayloadColumn(const std::optional<std::string>& text) noexcept;
+
+// The payload of a thread action when it is present and decodes; absent otherwise, which the
+// queue treats as undecodable.
+[[nodiscard]] std::optional<ActionPayload> actionPayload(const PendingAction& action);
 
 }  // namespace velmo

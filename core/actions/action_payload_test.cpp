@@ -140,14 +140,14 @@ TEST(ActionPayload, RewritingOneFieldKeepsTheRestOfTheStoredText) {
 TEST(PendingAction, GivesTheThreadPayloadWhenItDecodes) {
     const PendingAction row{.id = "p1", .accountID = "a1", .kind = ActionKind::archive, .threadID = "t1",
                             .payload = encodeActionPayloadColumn(actionPayloadUnsubscribe())};
-    EXPECT_EQ(row.actionPayload(), actionPayloadUnsubscribe());
+    EXPECT_EQ(actionPayload(row), actionPayloadUnsubscribe());
     for (const std::optional<std::string>& text : {std::optional<std::string>{}, std::optional<std::string>{""},
                                                   std::optional<std::string>{"null"},
                                                   std::optional<std::string>{R"({"action":{"archive":{}}})"}}) {
         SCOPED_TRACE(text.value_or("no payload"));
         PendingAction other = row;
         other.payload = text;
-        EXPECT_EQ(other.actionPayload(), std::nullopt);
+        EXPECT_EQ(actionPayload(other), std::nullopt);
     }
 }
 

@@ -416,7 +416,7 @@ asio::awaitable<void> ActionQueue::executeStep(const Step& step, PendingAction c
 }
 
 asio::awaitable<void> ActionQueue::executeThreadAction(PendingAction claimed) {
-    const std::optional<ActionPayload> payload = claimed.actionPayload();
+    const std::optional<ActionPayload> payload = actionPayload(claimed);
     if (!payload || !claimed.threadID) {
         co_await failUndecodable(std::move(claimed));
         co_return;
@@ -509,7 +509,7 @@ asio::awaitable<void> ActionQueue::markRequestSent(std::string actionID) {
     auto work = [actionID](Connection& db) {
         std::optional<PendingAction> row = queueRow(db, actionID);
         if (!row) return;
-        std::optional<ActionPayload> payload = row->actionPayload();
+        std::optional<ActionPayload> payload = actionPayload(*row);
         if (!payload) return;
         payload->requestSent = true;
         row->payload = encodeActionPayloadColumn(*payload);
@@ -638,14 +638,14 @@ asio::awaitable<void> ActionQueue::failThreadAction(std::string actionID, Action
     auto work = [actionID, reason, labels = labels_](Connection& db) {
         std::optional<PendingAction> row = queueRow(db, actionID);
         if (!row) return;
-        std::optional<ActionPayload> payload = row->actionPayload();
+        std::optional<ActionPayload> payload = actionPayload(*row);
         if (!payload) return;
         if (row->threadID) {
             // What a later pending action of the thread sets is left to that action.
             ThreadPatch rollback = payload->inverse;
             for (const PendingAction& other : PendingAction::fetchOpen(db, row->accountID, row->threadID)) {
                 if (other.id == row->id) continue;
-                const std::optional<ActionPayload> later = other.actionPayload();
+                const std::optional<ActionPayload> later = actionPayload(other);
                 if (later) rollback = rollback.masked(later->forward);
             }
             (void)rollback.apply(db, row->accountID, *row->threadID, labels);
@@ -667,7 +667,7 @@ asio::awaitable<void> ActionQueue::failLabelAction(std::string actionID, ActionF
     auto work = [actionID, reason, systemLabels = systemLabels_](Connection& db) -> std::optional<PendingAction> {
         std::optional<PendingAction> row = queueRow(db, actionID);
         if (!row) return std::nullopt;
-        std::optional<LabelActionPayload> payload = row->labelPayload();
+        std::optional<LabelActionPayload> payload = labelPayload(*row);
         if (!payload) return row;
         payload->failure = reason;
         row->payload = encodeLabelActionPayloadColumn(*payload);

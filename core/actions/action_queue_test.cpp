@@ -1,4 +1,5 @@
 #include "core/actions/action_queue.hpp"
+#include "core/sending/send_payload.hpp"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,7 @@ protected:
     }
     void changePayload(const std::string& id, const std::function<void(ActionPayload&)>& change) {
         changeRow(id, [&](PendingAction& stored) {
-            ActionPayload payload = *stored.actionPayload();
+            ActionPayload payload = *actionPayload(stored);
             change(payload);
             stored.payload = encodeActionPayloadColumn(payload);
         });
@@ -465,7 +466,7 @@ TEST_F(ActionQueueTest, EightRetryableFailuresEndUnreachableAndRollBack) {
     const PendingAction failed = row(id);
     EXPECT_EQ(failed.attempts, 8);
     EXPECT_EQ(failed.notBefore, std::nullopt);
-    EXPECT_EQ(failed.actionPayload()->failure, ActionFailureReason::unreachable);
+    EXPECT_EQ(actionPayload(failed)->failure, ActionFailureReason::unreachable);
     EXPECT_EQ(script->recorded().size(), 8u);
     EXPECT_TRUE(storedThread("t1").inInbox);
 }
@@ -481,7 +482,7 @@ TEST_F(ActionQueueTest, RefusedArchiveKeepsALaterTrash) {
     runQueueUntil([&] { return rowIs(trashed, ActionState::done); });
 
     EXPECT_EQ(row(archived).state, ActionState::failed);
-    EXPECT_EQ(row(archived).actionPayload()->failure, ActionFailureReason::refused);
+    EXPECT_EQ(actionPayload(row(archived))->failure, ActionFailureReason::refused);
     EXPECT_EQ(row(read).state, ActionState::done);
     const MailThread stored = storedThread("t1");
     EXPECT_FALSE(stored.inInbox) << "the trash still queued keeps the thread out of the inbox";
@@ -589,9 +590,9 @@ TEST_F(ActionQueueTest, CarriesUnsubscribesOnce) {
         EXPECT_EQ(script->recorded(), expected);
         const PendingAction stored = row(id);
         EXPECT_EQ(stored.state, c.state);
-        EXPECT_EQ(stored.actionPayload()->failure, c.failure);
+        EXPECT_EQ(actionPayload(stored)->failure, c.failure);
         if (c.state == ActionState::done && c.unsubscribe && c.method) {
-            EXPECT_EQ(stored.actionPayload()->requestSent, true);
+            EXPECT_EQ(actionPayload(stored)->requestSent, true);
         }
         if (!script->rawMails.empty()) {
             EXPECT_NE(script->rawMails[0].find("From: ann@example.com\r\n"), std::string::npos);
@@ -625,7 +626,7 @@ TEST_F(ActionQueueTest, UnsubscribeReasonFollowsWhetherTheRequestGotThrough) {
         script->failures[threadID] = std::deque<std::optional<ActionFailure>>(8, ActionFailure::retryable());
         makeQueue()->start();
         runQueueThroughSleeps([&] { return rowIs(id, ActionState::failed); });
-        EXPECT_EQ(row(id).actionPayload()->failure, c.reason);
+        EXPECT_EQ(actionPayload(row(id))->failure, c.reason);
         const std::vector<std::string> calls = script->recorded();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "unsubscribe https://news.example/u"),
                   std::min(c.requestFailures + 1, 8));
@@ -879,7 +880,7 @@ TEST_F(ActionQueueTest, AnUnsubscribeMailCutOffMidExchangeIsNeverSentAgain) {
         for (const auto& header : message.headers) mails += header.first == "To" && header.second == "leave@list.example";
     }
     EXPECT_EQ(mails, 1);
-    EXPECT_EQ(row(id).actionPayload()->requestSent, true);
+    EXPECT_EQ(actionPayload(row(id))->requestSent, true);
 }
 
 }  // namespace

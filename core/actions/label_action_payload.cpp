@@ -1,7 +1,9 @@
 #include "core/actions/label_action_payload.hpp"
 
 #include "core/actions/detail/canonical_fields.hpp"
+#include "core/store/json_column_coding.hpp"
 #include "core/store/json_fields.hpp"
+#include "core/store/pending_action.hpp"
 #include "platform/hash/hash_fields.hpp"
 
 namespace velmo {
@@ -55,6 +57,19 @@ void from_json(const nlohmann::json& json, LabelActionPayload& payload) {
         .done = optionalValue(json, "done", int64),
         .failure = optionalValue(json, "failure", value<ActionFailureReason>),
     };
+}
+
+std::string encodeLabelActionPayloadColumn(const LabelActionPayload& payload) noexcept {
+    return encodeColumnValue(payload);
+}
+
+std::optional<LabelActionPayload> decodeLabelActionPayloadColumn(const std::optional<std::string>& text) noexcept {
+    return decodePayloadColumn<LabelActionPayload>(text);
+}
+
+std::optional<LabelActionPayload> labelPayload(const PendingAction& action) {
+    if (action.kind != ActionKind::label) return std::nullopt;
+    return decodeLabelActionPayloadColumn(action.payload);
 }
 
 }  // namespace velmo

@@ -15,6 +15,8 @@
 
 namespace velmo {
 
+struct PendingAction;
+
 // The payload of a queued label action (rename, merge, delete, or the relabel that reverses a
 // merge), kept in its pending_action row as a JSON object keyed by the field names.
 struct LabelActionPayload {
@@ -39,6 +41,15 @@ struct LabelActionPayload {
 // whole payload.
 void to_json(nlohmann::json& json, const LabelActionPayload& payload);
 void from_json(const nlohmann::json& json, LabelActionPayload& payload);
+
+// The payload's column text, and the payload a column text holds (json_column_coding.hpp).
+[[nodiscard]] std::string encodeLabelActionPayloadColumn(const LabelActionPayload& payload) noexcept;
+[[nodiscard]] std::optional<LabelActionPayload> decodeLabelActionPayloadColumn(
+    const std::optional<std::string>& text) noexcept;
+
+// The payload of a "label" row when it is present and decodes; absent otherwise, whatever the
+// payload of a row of another kind holds.
+[[nodiscard]] std::optional<LabelActionPayload> labelPayload(const PendingAction& action);
 
 }  // namespace velmo
 

@@ -176,7 +176,7 @@ TEST(LabelActionPayload, EquatesCanonicallyEquivalentNames) {
 TEST(PendingAction, GivesTheLabelPayloadOfLabelRowsOnly) {
     const std::string text = encodeLabelActionPayloadColumn(fullMerge());
     const PendingAction label{.id = "p1", .accountID = "a1", .kind = ActionKind::label, .payload = text};
-    EXPECT_EQ(label.labelPayload(), fullMerge());
+    EXPECT_EQ(labelPayload(label), fullMerge());
 
     PendingAction archive = label;
     archive.kind = ActionKind::archive;
@@ -186,7 +186,7 @@ TEST(PendingAction, GivesTheLabelPayloadOfLabelRowsOnly) {
     unreadable.payload = R"({"kind":"merge"})";
     for (const PendingAction& row : {archive, withoutPayload, unreadable}) {
         SCOPED_TRACE(row.payload.value_or("no payload") + " in a row of kind " + std::string(rawValue(row.kind)));
-        EXPECT_EQ(row.labelPayload(), std::nullopt);
+        EXPECT_EQ(labelPayload(row), std::nullopt);
     }
 }
 

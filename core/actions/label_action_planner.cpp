@@ -256,7 +256,7 @@ std::set<std::string> undo(Connection& db, const LabelReceipt& receipt, const Sy
         if (row && row->state == ActionState::queued) MailRecords::deleteByKey<PendingAction>(db, {row->id});
 
         // The row's own undo is preferred: a merge learns on its first try which threads it moves.
-        const std::optional<LabelActionPayload> stored = row ? row->labelPayload() : std::nullopt;
+        const std::optional<LabelActionPayload> stored = row ? labelPayload(*row) : std::nullopt;
         std::optional<LabelChange> change;
         if (stored && stored->undo) {
             change = stored->undo;
@@ -283,7 +283,7 @@ std::vector<LabelActionFailure> failures(Connection& db) {
     std::vector<LabelActionFailure> listed;
     db.forEachRow(kPlannerFailedLabelActions, {}, [&listed](const Row& row) {
         const PendingAction action = PendingAction::fromRow(row);
-        std::optional<LabelActionPayload> payload = action.labelPayload();
+        std::optional<LabelActionPayload> payload = labelPayload(action);
         if (!payload) return;
         listed.push_back(LabelActionFailure{.id = action.id,
                                             .accountID = action.accountID,
@@ -301,7 +301,7 @@ void dismissFailures(Connection& db, const std::vector<std::string>& ids) {
 PendingOverrides pendingLabelOverrides(Connection& db, std::string_view accountID) {
     PendingOverrides overrides;
     db.forEachRow(kOpenLabelActions, {{":accountID", accountID}}, [&](const Row& row) {
-        const std::optional<LabelActionPayload> payload = PendingAction::fromRow(row).labelPayload();
+        const std::optional<LabelActionPayload> payload = labelPayload(PendingAction::fromRow(row));
         if (!payload) return;
         std::visit(
             [&](const auto& change) {

@@ -193,7 +193,7 @@ TEST_F(LabelPlanningTest, RenameQueuesTheStepAppliesItAndKeepsOtherAccountsRules
     // Another account holds "Work", so the rule keeps matching it and gains the new name.
     const LabelPatch forward{.names = {{"L2", "work"}},
                              .rules = {RuleChange{.spaceID = "trips", .remove = std::nullopt, .add = "work"}}};
-    const std::optional<LabelActionPayload> payload = row.labelPayload();
+    const std::optional<LabelActionPayload> payload = labelPayload(row);
     ASSERT_TRUE(payload.has_value());
     EXPECT_EQ(payload->change, (LabelChange{LabelChange::Rename{"L2", "work"}}));
     EXPECT_EQ(payload->forward, forward);
@@ -221,8 +221,8 @@ TEST_F(LabelPlanningTest, MergeMovesThreadsAndStackAndQueuesADelayedDelete) {
     });
     const std::vector<PendingAction> queued = rows();
     ASSERT_EQ(queued.size(), 2U);
-    const std::optional<LabelActionPayload> merge = queued[0].labelPayload();
-    const std::optional<LabelActionPayload> removal = queued[1].labelPayload();
+    const std::optional<LabelActionPayload> merge = labelPayload(queued[0]);
+    const std::optional<LabelActionPayload> removal = labelPayload(queued[1]);
     ASSERT_TRUE(merge.has_value() && removal.has_value());
 
     EXPECT_EQ(merge->change, (LabelChange{LabelChange::Merge{"L1", "L2"}}));
@@ -263,7 +263,7 @@ TEST_F(LabelPlanningTest, DeleteOfAnEmptyLabelWaitsOutTheUndoWindow) {
     const std::vector<PendingAction> queued = rows();
     ASSERT_EQ(queued.size(), 1U);
     EXPECT_EQ(queued.front().notBefore, Timestamp{60'000});
-    const std::optional<LabelActionPayload> payload = queued.front().labelPayload();
+    const std::optional<LabelActionPayload> payload = labelPayload(queued.front());
     ASSERT_TRUE(payload.has_value());
     EXPECT_EQ(payload->forward, (LabelPatch{.inbox = {{"L3", std::nullopt}}, .removeLabelIDs = {"L3"}}));
     EXPECT_EQ(payload->inverse.restoreLabels, std::vector<MailLabel>{plannerTestLabel("a1", "L3", "Empty")});
@@ -360,7 +360,7 @@ TEST_F(LabelUndoTest, UndoOfARenameFollowsItsRowsState) {
         EXPECT_EQ(queued.attempts, 0);
         EXPECT_EQ(queued.createdAt, kPlannerTestNow);
         EXPECT_EQ(queued.notBefore, std::nullopt);
-        const LabelActionPayload payload = *queued.labelPayload();
+        const LabelActionPayload payload = *labelPayload(queued);
         EXPECT_EQ(payload.kind, LabelActionKind::rename);
         EXPECT_EQ(payload.change, (LabelChange{LabelChange::Rename{"L1", before}}));
         EXPECT_EQ(payload.forward, receipt.entries.at(0).inverse);
@@ -396,7 +396,7 @@ TEST_F(LabelUndoTest, UndoOfARunningMergeDropsItsDeleteAndQueuesTheRelabelItReso
     const LabelChange resolvedUndo{LabelChange::Relabel{{{"t1", {"L1"}, {"L2"}}, {"t2", {"L1"}, {}}, {"t9", {"L1"}, {"L2"}}}}};
     write([&](Connection& db) {
         PendingAction running = *MailRecords::fetchByKey<PendingAction>(db, {mergeID});
-        LabelActionPayload payload = *running.labelPayload();
+        LabelActionPayload payload = *labelPayload(running);
         payload.undo = resolvedUndo;
         running.payload = encodeLabelActionPayloadColumn(payload);
         running.state = ActionState::running;
@@ -409,7 +409,7 @@ TEST_F(LabelUndoTest, UndoOfARunningMergeDropsItsDeleteAndQueuesTheRelabelItReso
     ASSERT_EQ(left.size(), 2U);
     EXPECT_EQ(left[0].id, mergeID);
     EXPECT_EQ(left[0].state, ActionState::running);
-    const LabelActionPayload relabel = *left[1].labelPayload();
+    const LabelActionPayload relabel = *labelPayload(left[1]);
     EXPECT_EQ(relabel.kind, LabelActionKind::merge);
     EXPECT_EQ(relabel.change, resolvedUndo);
     EXPECT_EQ(relabel.undo, (LabelChange{LabelChange::Merge{"L1", "L2"}}));

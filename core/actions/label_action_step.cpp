@@ -58,7 +58,7 @@ asio::awaitable<void> LabelActionStep::operator()(ActionQueue& queue, PendingAct
 
 asio::awaitable<void> LabelActionStep::perform(Store store, std::shared_ptr<MailActionProvider> provider,
                                                ActionQueue& queue, PendingAction claimed) {
-    std::optional<LabelActionPayload> payload = claimed.labelPayload();
+    std::optional<LabelActionPayload> payload = labelPayload(claimed);
     if (!payload) {
         co_await queue.failLabelAction(claimed.id, ActionFailureReason::refused);
         co_return;

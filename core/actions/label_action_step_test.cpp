@@ -205,7 +205,7 @@ TEST_F(LabelActionStepTest, CarriesEachKindOfChange) {
         const PendingAction stored = labelRow(id);
         EXPECT_EQ(stored.state, c.state);
         EXPECT_EQ(stored.attempts, 1);
-        const std::optional<LabelActionPayload> payload = stored.labelPayload();
+        const std::optional<LabelActionPayload> payload = labelPayload(stored);
         ASSERT_TRUE(payload.has_value());
         EXPECT_EQ(payload->failure, c.failure);
         EXPECT_EQ(payload->done, c.doneAfter);
@@ -246,7 +246,7 @@ TEST_F(LabelActionStepTest, ALaterTryGoesOnAfterTheLastSavedBatch) {
             const PendingAction held = labelRow(id);
             EXPECT_EQ(held.state, ActionState::queued);
             EXPECT_EQ(held.attempts, 0);
-            EXPECT_EQ(held.labelPayload()->done, 50);
+            EXPECT_EQ(labelPayload(held)->done, 50);
             drainLabels();
         }
         EXPECT_EQ(script->recorded(),
@@ -255,7 +255,7 @@ TEST_F(LabelActionStepTest, ALaterTryGoesOnAfterTheLastSavedBatch) {
         const PendingAction stored = labelRow(id);
         EXPECT_EQ(stored.state, ActionState::done);
         EXPECT_EQ(stored.attempts, c.attempts);
-        EXPECT_EQ(stored.labelPayload()->done, 120);
+        EXPECT_EQ(labelPayload(stored)->done, 120);
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(LabelActionStepTest, AMergeMovesEveryThreadOfTheLabelOnTheServer) {
 
     const PendingAction stored = labelRow("merge");
     EXPECT_EQ(stored.state, ActionState::done);
-    const LabelActionPayload payload = *stored.labelPayload();
+    const LabelActionPayload payload = *labelPayload(stored);
     EXPECT_EQ(payload.done, 120);
     const auto& back = std::get<LabelChange::Relabel>(payload.undo->value).threads;
     ASSERT_EQ(back.size(), 120U);
@@ -322,8 +322,8 @@ TEST_F(LabelActionStepTest, AFinalFailureMarksTheThreadsTheServerAlreadyMovedFor
 
     const PendingAction stored = labelRow(receipt.entries.at(0).actionID);
     EXPECT_EQ(stored.state, ActionState::failed);
-    EXPECT_EQ(stored.labelPayload()->failure, ActionFailureReason::refused);
-    EXPECT_EQ(stored.labelPayload()->done, 100);
+    EXPECT_EQ(labelPayload(stored)->failure, ActionFailureReason::refused);
+    EXPECT_EQ(labelPayload(stored)->done, 100);
     const auto histories = read([](Connection& db) {
         return db.fetchAll("SELECT id, history_id FROM thread WHERE account_id = 'a1' ORDER BY id", {},
                            [](const Row& row) { return row.text(0) + "=" + row.optionalText(1).value_or("none"); });

@@ -47,14 +47,14 @@ TEST_F(LocalActionWriteTest, ArchiveRemembersTheInboxLabelsItTakesAway) {
               R"("group":"request-1","inverse":{"addLabelIDs":[],"inInbox":true,"removeLabelIDs":[]},)"
               R"("undo":{"moveToInbox":{}}})");
     const std::vector<std::string> inboxThenSorted{"INBOX", "L1", "L2"};
-    const ActionPayload labelled = *rows[1].actionPayload();
+    const ActionPayload labelled = *actionPayload(rows[1]);
     EXPECT_EQ(labelled.inboxLabelIDs, inboxThenSorted);
     EXPECT_EQ(labelled.labelIDs, inboxThenSorted);
     EXPECT_EQ(labelled.forward.removeLabelIDs, inboxThenSorted);
     EXPECT_EQ(receipt.entries[1].inboxLabelIDs, inboxThenSorted);
     EXPECT_EQ(threadLabels("a1", "labelled"), (std::vector<std::string>{"L3"}));
     // Not holding the system label, the thread is still in the inbox through L2.
-    EXPECT_EQ(rows[2].actionPayload()->inboxLabelIDs, (std::vector<std::string>{"L2"}));
+    EXPECT_EQ(actionPayload(rows[2])->inboxLabelIDs, (std::vector<std::string>{"L2"}));
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -64,8 +64,8 @@ TEST_F(LocalActionWriteTest, ArchiveRemembersTheInboxLabelsItTakesAway) {
         EXPECT_EQ(rows[i].attempts, 0);
         EXPECT_EQ(rows[i].createdAt, kLocalActionNow);
         EXPECT_EQ(rows[i].notBefore, std::nullopt);
-        EXPECT_EQ(rows[i].actionPayload()->group, receipt.id);
-        EXPECT_EQ(rows[i].actionPayload()->inverse, receipt.entries[i].inverse);
+        EXPECT_EQ(actionPayload(rows[i])->group, receipt.id);
+        EXPECT_EQ(actionPayload(rows[i])->inverse, receipt.entries[i].inverse);
     }
     EXPECT_NE(rows[0].id, rows[1].id);
     EXPECT_NE(rows[0].id, receipt.id);
@@ -111,10 +111,10 @@ TEST_F(LocalActionWriteTest, EachActionQueuesItsKindAndUndo) {
         const PendingAction row = pendingRows().back();
         EXPECT_EQ(row.kind, c.kind);
         EXPECT_EQ(row.threadID, threadID);
-        EXPECT_EQ(row.actionPayload()->labelIDs, c.payloadLabels);
+        EXPECT_EQ(actionPayload(row)->labelIDs, c.payloadLabels);
         const bool snoozing = std::holds_alternative<MailAction::Snooze>(c.action.value) ||
                               std::holds_alternative<MailAction::Unsnooze>(c.action.value);
-        EXPECT_EQ(row.actionPayload()->snoozeLabelID, snoozing ? std::optional<std::string>("Label_Snoozed") : std::nullopt);
+        EXPECT_EQ(actionPayload(row)->snoozeLabelID, snoozing ? std::optional<std::string>("Label_Snoozed") : std::nullopt);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(LocalActionWriteTest, SnoozeKeepsTheInboxLabelsForItsWake) {
     (void)writeAction({MailAction::Unsnooze{}}, {{"a1", "t1"}}, "request-2");
     EXPECT_EQ(snooze("a1", "t1"), std::nullopt);
     EXPECT_EQ(threadLabels("a1", "t1"), (std::vector<std::string>{"INBOX", "L1", "L3"}));
-    EXPECT_EQ(pendingRows().back().actionPayload()->inboxLabelIDs, (std::vector<std::string>{"INBOX", "L1"}));
+    EXPECT_EQ(actionPayload(pendingRows().back())->inboxLabelIDs, (std::vector<std::string>{"INBOX", "L1"}));
 }
 
 TEST_F(LocalActionWriteTest, UnsubscribeWaitsOutTheUndoWindowAndSkipsThreadsWithoutAWay) {
@@ -199,7 +199,7 @@ TEST_F(LocalActionWriteTest, UnsubscribeWaitsOutTheUndoWindowAndSkipsThreadsWith
     const PendingAction row = pendingRows().at(0);
     EXPECT_EQ(row.kind, ActionKind::archive);
     EXPECT_EQ(row.notBefore, Timestamp{kLocalActionNow.milliseconds + 10'000});
-    const ActionPayload payload = *row.actionPayload();
+    const ActionPayload payload = *actionPayload(row);
     EXPECT_EQ(payload.sender, "ann@example.com");
     EXPECT_EQ(payload.unsubscribe, (UnsubscribeMethod{UnsubscribeMethod::Mail{.to = "leave@list.example",
                                                                                .subject = "unsubscribe"}}));

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/actions/label_action_planner.hpp"
+#include "core/actions/action_payload.hpp"
 #include "core/actions/action_queue.hpp"
+#include "core/actions/label_action_planner.hpp"
 #include "core/actions/local_action_write.hpp"
 #include "core/actions/thread_action_undo.hpp"
-#include "core/actions/action_payload.hpp"
 #include "core/sending/schedule_syncing.hpp"
 #include "core/sending/send_error.hpp"
+#include "core/sending/send_payload.hpp"
 #include "core/sending/send_queue.hpp"
 #include "core/store/account.hpp"
 #include "core/store/json_column.hpp"
@@ -42,7 +43,7 @@ auto mailActionsThreadRows(Connection& db, ActionState first, ActionState second
         db, kMailActionsRowsInStates, {{":first", rawValue(first)}, {":second", rawValue(second)}});
     for (const PendingAction& row : rows) {
         if (row.kind == ActionKind::send || row.kind == ActionKind::label || !row.threadID) continue;
-        std::optional<ActionPayload> payload = row.actionPayload();
+        std::optional<ActionPayload> payload = actionPayload(row);
         if (!payload) continue;
         listed.push_back(make(row, *payload));
     }

@@ -1,5 +1,6 @@
 #include "core/actions/label_action_error.hpp"
 #include "core/actions/mail_actions.hpp"
+#include "core/sending/send_payload.hpp"
 
 #include <gtest/gtest.h>
 
@@ -267,7 +268,7 @@ TEST_F(MailActionsTest, ListsFailedAndUnfinishedThreadActionsOnly) {
     const std::string noReason = receipt.entries[1].actionID;
     const std::string queued = receipt.entries[2].actionID;
     changeRow(refused, [](PendingAction& r) {
-        ActionPayload payload = *r.actionPayload();
+        ActionPayload payload = *actionPayload(r);
         payload.failure = ActionFailureReason::refused;
         r.payload = encodeActionPayloadColumn(payload);
         r.state = ActionState::failed;

@@ -8,6 +8,7 @@
 #include "core/actions/mail_action_provider.hpp"
 #include "core/sending/follow_up.hpp"
 #include "core/sending/send_checks.hpp"
+#include "core/sending/send_payload.hpp"
 #include "core/sending/send_queue.hpp"
 #include "core/store/follow_up_record.hpp"
 #include "core/store/json_column.hpp"

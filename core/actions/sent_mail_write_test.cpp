@@ -1,4 +1,5 @@
 #include "core/actions/sent_mail_write.hpp"
+#include "core/sending/send_payload.hpp"
 
 #include <gtest/gtest.h>
 

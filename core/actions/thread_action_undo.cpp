@@ -86,7 +86,7 @@ std::set<std::string> requeueFailed(Connection& db, const std::vector<std::strin
         std::optional<PendingAction> row = MailRecords::fetchByKey<PendingAction>(db, {id});
         if (!row || row->state != ActionState::failed || !row->threadID) continue;
         if (row->kind == ActionKind::send || row->kind == ActionKind::label) continue;
-        std::optional<ActionPayload> payload = row->actionPayload();
+        std::optional<ActionPayload> payload = actionPayload(*row);
         if (!payload) continue;
 
         // A thread that is gone keeps the inverse it had.

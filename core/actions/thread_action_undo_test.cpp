@@ -74,7 +74,7 @@ TEST_F(ThreadActionUndoTest, FollowsEachRowsStateLastThreadFirst) {
     std::vector<std::string> kept;
     std::vector<std::string> reversed;
     for (const PendingAction& row : rows) {
-        const ActionPayload payload = *row.actionPayload();
+        const ActionPayload payload = *actionPayload(row);
         if (payload.group == receipt.id) {
             kept.push_back(*row.threadID);
             continue;
@@ -158,7 +158,7 @@ TEST_F(ThreadActionUndoTest, RequeueAppliesTheChangeAgainAndDismissDeletesOnlyFa
     write([&](Connection& db) {
         for (const ActionReceipt::Entry& entry : receipt.entries) {
             PendingAction row = *MailRecords::fetchByKey<PendingAction>(db, {entry.actionID});
-            ActionPayload payload = *row.actionPayload();
+            ActionPayload payload = *actionPayload(row);
             (void)payload.inverse.apply(db, "a1", *row.threadID, ActionLabels::gmail());
             payload.failure = ActionFailureReason::refused;
             row.payload = encodeActionPayloadColumn(payload);
@@ -183,7 +183,7 @@ TEST_F(ThreadActionUndoTest, RequeueAppliesTheChangeAgainAndDismissDeletesOnlyFa
         EXPECT_EQ(row.attempts, 0);
         EXPECT_EQ(row.createdAt, later);
         EXPECT_EQ(row.notBefore, std::nullopt);
-        const ActionPayload payload = *row.actionPayload();
+        const ActionPayload payload = *actionPayload(row);
         EXPECT_EQ(payload.failure, std::nullopt);
         EXPECT_EQ(payload.inverse, (ThreadPatch{.removeLabelIDs = {"L3"}}));
     }

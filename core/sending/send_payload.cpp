@@ -1,5 +1,6 @@
 #include "core/sending/send_payload.hpp"
 
+#include "core/store/json_column_coding.hpp"
 #include "core/store/json_fields.hpp"
 
 namespace velmo {
@@ -29,6 +30,12 @@ void from_json(const nlohmann::json& json, SendPayload& payload) {
         .readReceiptFor = optionalValue(json, "readReceiptFor", JSONFields::string),
         .adopted = optionalValue(json, "adopted", boolean),
     };
+}
+
+std::string encodeSendPayloadColumn(const SendPayload& payload) noexcept { return encodeColumnValue(payload); }
+
+std::optional<SendPayload> decodeSendPayloadColumn(const std::optional<std::string>& text) noexcept {
+    return decodePayloadColumn<SendPayload>(text);
 }
 
 }  // namespace velmo

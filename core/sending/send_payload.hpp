@@ -32,4 +32,8 @@ struct SendPayload {
 void to_json(nlohmann::json& json, const SendPayload& payload);
 void from_json(const nlohmann::json& json, SendPayload& payload);
 
+// The payload's column text, and the payload a column text holds (json_column_coding.hpp).
+[[nodiscard]] std::string encodeSendPayloadColumn(const SendPayload& payload) noexcept;
+[[nodiscard]] std::optional<SendPayload> decodeSendPayloadColumn(const std::optional<std::string>& text) noexcept;
+
 }  // namespace velmo

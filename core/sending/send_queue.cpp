@@ -12,6 +12,7 @@
 #include "core/sending/send_checks.hpp"
 #include "core/sending/send_error.hpp"
 #include "core/sending/send_limits.hpp"
+#include "core/sending/send_payload.hpp"
 #include "core/store/account.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"

@@ -5,6 +5,7 @@
 // the stored format. Encoders give "null" for a value that cannot be encoded; decoders give absent
 // for absent text and for text that is not JSON of their type, which for the payloads includes
 // text nested more than 128 levels deep (their stored forms nest a handful).
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,11 +17,6 @@
 #include "core/store/mail_address.hpp"
 
 namespace velmo {
-
-struct ActionPayload;
-struct LabelActionPayload;
-struct SendPayload;
-struct TodoSyncRecord;
 
 // The shared writer: compact, members in ascending key order (the JSON library keeps object keys
 // sorted), invalid UTF-8 in a text replaced by U+FFFD.
@@ -39,9 +35,15 @@ public:
 [[nodiscard]] const JSONColumnWriter& columnWriter() noexcept;
 [[nodiscard]] const JSONColumnReader& columnReader() noexcept;
 
-[[nodiscard]] std::string encodeSendPayloadColumn(const SendPayload& payload) noexcept;
-[[nodiscard]] std::string encodeActionPayloadColumn(const ActionPayload& payload) noexcept;
-[[nodiscard]] std::string encodeLabelActionPayloadColumn(const LabelActionPayload& payload) noexcept;
+// The text of a value that cannot be encoded.
+inline constexpr std::string_view kUnencodableColumn = "null";
+
+// A payload's text is parsed whole before its members are read, keys it ignores included, and
+// the parsed value is walked recursively, a stack frame per level. The stored forms nest a handful
+// of levels; text nested deeper than this is no payload, and is refused before it is built.
+inline constexpr std::size_t kMaximumPayloadDepth = 128;
+[[nodiscard]] bool nestsDeeperThan(std::string_view text, std::size_t limit) noexcept;
+
 [[nodiscard]] std::string encodeStringListColumn(const std::vector<std::string>& texts) noexcept;
 [[nodiscard]] std::string encodeAddressListColumn(const std::vector<MailAddress>& addresses) noexcept;
 // A single text exactly as it appears as an element of an encoded list, quotation marks included,
@@ -49,14 +51,7 @@ public:
 [[nodiscard]] std::string encodeJSONString(std::string_view text) noexcept;
 [[nodiscard]] std::string encodeAddressColumn(const MailAddress& address) noexcept;
 [[nodiscard]] std::string encodeHeadersColumn(const std::map<std::string, std::string>& headers) noexcept;
-// A record that cannot be encoded (a sort key that is not a finite number) still gives "null",
-// which queued rows may already hold, and the failure is logged with the to-do's id.
-[[nodiscard]] std::string encodeTodoSyncRecordColumn(const TodoSyncRecord& record) noexcept;
 
-[[nodiscard]] std::optional<SendPayload> decodeSendPayloadColumn(const std::optional<std::string>& text) noexcept;
-[[nodiscard]] std::optional<ActionPayload> decodeActionPayloadColumn(const std::optional<std::string>& text) noexcept;
-[[nodiscard]] std::optional<LabelActionPayload> decodeLabelActionPayloadColumn(
-    const std::optional<std::string>& text) noexcept;
 [[nodiscard]] std::optional<std::vector<MailAddress>> decodeAddressListColumn(
     const std::optional<std::string>& text) noexcept;
 [[nodiscard]] std::optional<std::vector<std::string>> decodeStringListColumn(

@@ -1,7 +1,5 @@
 #include "core/store/pending_action.hpp"
 
-#include "core/actions/action_payload.hpp"
-#include "core/actions/label_action_payload.hpp"
 #include "core/store/detail/record_columns.hpp"
 #include "core/store/json_column.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -49,13 +47,6 @@ PendingAction PendingAction::fromRow(const Row& row) {
         .state = read.enumeration<ActionState>(pendingActionColumn(PendingActionKey::state)),
     };
 }
-
-std::optional<LabelActionPayload> PendingAction::labelPayload() const {
-    if (kind != ActionKind::label) return std::nullopt;
-    return decodeLabelActionPayloadColumn(payload);
-}
-
-std::optional<ActionPayload> PendingAction::actionPayload() const { return decodeActionPayloadColumn(payload); }
 
 std::vector<PendingAction> PendingAction::fetchOpen(Connection& db, std::string_view accountID,
                                                     const std::optional<std::string>& threadID) {

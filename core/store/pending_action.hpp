@@ -19,8 +19,6 @@ namespace velmo {
 
 class Connection;
 class Row;
-struct ActionPayload;
-struct LabelActionPayload;
 
 // One entry of an account's queue of changes to carry to Gmail.
 struct PendingAction {
@@ -46,13 +44,6 @@ struct PendingAction {
     // The account's queued and running actions, oldest first; with a thread id, only that thread's.
     [[nodiscard]] static std::vector<PendingAction> fetchOpen(Connection& db, std::string_view accountID,
                                                               const std::optional<std::string>& threadID = std::nullopt);
-
-    // The payload of a "label" row when it is present and decodes; absent otherwise, whatever the
-    // payload of a row of another kind holds.
-    [[nodiscard]] std::optional<LabelActionPayload> labelPayload() const;
-    // The payload of a thread action when it is present and decodes; absent otherwise, which the
-    // queue treats as undecodable.
-    [[nodiscard]] std::optional<ActionPayload> actionPayload() const;
 
     bool operator==(const PendingAction&) const = default;
 };

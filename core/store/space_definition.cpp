@@ -5,11 +5,11 @@
 #include <unordered_set>
 
 #include "core/store/detail/record_columns.hpp"
-#include "core/store/detail/store_logger.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/space_membership.hpp"
 #include "core/store/space_rules.hpp"
 #include "core/store/store.hpp"
+#include "core/store/store_logger.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -52,7 +52,7 @@ std::vector<SpaceDefinition> SpaceDefinition::fetchAll(Connection& db) {
         const std::string kindText = read.text(rawValue(SpaceDefinitionKey::kind));
         const auto kind = fromRaw<SpaceRuleKind>(kindText);
         if (!kind) {
-            detail::storeLogger().error("Space %{private}s: a rule of unknown kind %{public}s was left out", spaceID,
+            storeLogger().error("Space %{private}s: a rule of unknown kind %{public}s was left out", spaceID,
                                         kindText);
             return;
         }

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/store/json_column.hpp"
 #include "core/store/json_fields.hpp"
+#include "core/store/store_logger.hpp"
+#include "platform/log/logger.hpp"
 
 namespace velmo {
 
@@ -25,6 +28,16 @@ void to_json(nlohmann::json& json, const TodoSyncRecord& record) {
     putIfPresent(json, "note", record.note);
     putIfPresent(json, "parentID", record.parentID);
     putIfPresent(json, "sortKey", record.sortKey);
+}
+
+std::string encodeTodoSyncRecordColumn(const TodoSyncRecord& record) noexcept {
+    try {
+        return columnWriter().write(nlohmann::json(record));
+    } catch (const std::exception& error) {
+        // Rows already queued may hold "null", so the text stays; the lost to-do must not go unseen.
+        storeLogger().error("To-do %{public}s could not be encoded for sync: %{public}s", record.id, error.what());
+        return std::string(kUnencodableColumn);
+    }
 }
 
 }  // namespace velmo

@@ -30,4 +30,9 @@ struct TodoSyncRecord {
 // number has no JSON form: encoding throws std::domain_error rather than writing null in its place.
 void to_json(nlohmann::json& json, const TodoSyncRecord& record);
 
+// The record's column text. A record that cannot be encoded (a sort key that is not a finite
+// number) still gives "null", which queued rows may already hold, and the failure is logged with
+// the to-do's id.
+[[nodiscard]] std::string encodeTodoSyncRecordColumn(const TodoSyncRecord& record) noexcept;
+
 }  // namespace velmo

@@ -158,7 +158,7 @@ TEST_F(StoreThreadActionsTest, MapsEachActionToOneCoreRequest) {
         EXPECT_EQ(receipt.threads, (std::vector<ThreadID>{{"a1", c.name}}));
         const std::vector<PendingAction> rows = rowsOf("a1", c.name);
         ASSERT_EQ(rows.size(), 1U);
-        EXPECT_EQ(rows[0].actionPayload()->action, c.expected);
+        EXPECT_EQ(actionPayload(rows[0])->action, c.expected);
     }
 }
 
@@ -205,9 +205,9 @@ TEST_F(StoreThreadActionsTest, ArchiveOfSeveralAccountsIsOneRequest) {
     const ThreadActionReceipt receipt =
         receiptOf(perform(ThreadAction::archive(), {{"a2", "t2"}, {"a1", "t1"}, {"a3", "t3"}}));
     EXPECT_EQ(receipt.threads, (std::vector<ThreadID>{{"a2", "t2"}, {"a1", "t1"}, {"a3", "t3"}}));
-    const std::string group = rowsOf("a2", "t2").at(0).actionPayload()->group;
-    EXPECT_EQ(rowsOf("a1", "t1").at(0).actionPayload()->group, group);
-    EXPECT_EQ(rowsOf("a3", "t3").at(0).actionPayload()->group, group);
+    const std::string group = actionPayload(rowsOf("a2", "t2").at(0))->group;
+    EXPECT_EQ(actionPayload(rowsOf("a1", "t1").at(0))->group, group);
+    EXPECT_EQ(actionPayload(rowsOf("a3", "t3").at(0))->group, group);
     EXPECT_EQ(receipt.undoableUntil, Timestamp{kTriageNow + 10'000}.date());
 }
 

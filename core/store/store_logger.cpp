@@ -1,12 +1,12 @@
-#include "core/store/detail/store_logger.hpp"
+#include "core/store/store_logger.hpp"
 
 #include "platform/log/logger.hpp"
 
-namespace velmo::detail {
+namespace velmo {
 
 const Logger& storeLogger() {
     static const Logger logger("velmo", "store");
     return logger;
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo
