@@ -4,6 +4,7 @@
 
 #include "core/actions/detail/canonical_fields.hpp"
 #include "core/actions/label_patch.hpp"
+#include "core/queries/restacking.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
@@ -27,9 +28,6 @@ UPDATE message SET label_ids = :labelIDs WHERE account_id = :accountID AND id = 
 )sql";
 constexpr std::string_view kLabelPatchInboxStack = R"sql(
 SELECT stack FROM inbox_label WHERE account_id = :accountID AND label_id = :labelID
-)sql";
-constexpr std::string_view kLabelPatchDeleteInboxLabel = R"sql(
-DELETE FROM inbox_label WHERE account_id = :accountID AND label_id = :labelID
 )sql";
 constexpr std::string_view kLabelPatchRuleExists = R"sql(
 SELECT EXISTS (SELECT 1 FROM space_rule WHERE space_id = :spaceID AND kind = 'label' AND value = :value)
@@ -144,12 +142,7 @@ public:
         if (text && *text) current = fromRaw<Stack>(**text);
         if (choice.stack == current) return;
 
-        if (choice.stack) {
-            MailRecords::upsert(db_, InboxLabelRecord{.accountID = accountID_, .labelID = choice.labelID,
-                                                      .stack = *choice.stack});
-        } else {
-            db_.execute(kLabelPatchDeleteInboxLabel, key);
-        }
+        InboxLabelRecord::setStack(db_, accountID_, choice.labelID, choice.stack);
         inverse_.inbox.push_back(InboxChoice{.labelID = choice.labelID, .stack = current});
         touch(choice.labelID);
     }
@@ -188,7 +181,7 @@ public:
 
     LabelPatch finish(const SystemLabels& systemLabels) {
         if (recompute_) recomputeSpaceMembership(db_, std::nullopt);
-        if (!touched_.empty()) InboxLabelRecord::restack(db_, accountID_, touched_, systemLabels);
+        if (!touched_.empty()) restackInboxLabels(db_, accountID_, touched_, systemLabels);
         return std::move(inverse_);
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/actions/detail/labelled_thread.hpp"
+#include "core/queries/restacking.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
@@ -52,7 +53,7 @@ protected:
         storeThread("t3", {"L1"});
         // The stored flags and stacks are the derived ones, so that re-deriving alone changes nothing.
         write([](Connection& db) {
-            InboxLabelRecord::restack(db, "a1", {"INBOX", "L1", "L2"}, SystemLabels::gmail());
+            restackInboxLabels(db, "a1", {"INBOX", "L1", "L2"}, SystemLabels::gmail());
             recomputeSpaceMembership(db, std::nullopt);
         });
     }

@@ -7,6 +7,7 @@
 #include "core/queries/stack_overrides.hpp"
 #include "core/queries/thread_summaries.hpp"
 #include "core/rules/inbox_labels.hpp"
+#include "core/rules/inbox_rule.hpp"
 #include "core/rules/message_facts.hpp"
 #include "core/rules/stack_rules.hpp"
 #include "core/store/follow_up_record.hpp"
@@ -16,6 +17,7 @@
 #include "core/store/stack_override.hpp"
 #include "core/store/store.hpp"
 #include "core/store/system_labels.hpp"
+#include "core/store/thread_protection.hpp"
 #include "core/store/written_to_record.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -31,6 +33,16 @@ UPDATE thread SET stack = :stack WHERE account_id = :accountID AND id = :threadI
 )sql";
 constexpr std::string_view kInboxThreads = R"sql(
 SELECT account_id, id, participants FROM thread WHERE account_id IN (SELECT id FROM account) AND in_inbox = 1
+)sql";
+constexpr std::string_view kLabelThreads = R"sql(
+SELECT DISTINCT thread_id FROM thread_label
+WHERE account_id = :accountID AND label_id IN (SELECT value FROM json_each(:labelIDs))
+)sql";
+constexpr std::string_view kThreadMessageLabels = R"sql(
+SELECT label_ids FROM message WHERE account_id = :accountID AND thread_id = :threadID
+)sql";
+constexpr std::string_view kUpdateInInbox = R"sql(
+UPDATE thread SET in_inbox = :inInbox WHERE account_id = :accountID AND id = :threadID AND in_inbox <> :inInbox
 )sql";
 constexpr std::string_view kQuietInboxThreads = R"sql(
 SELECT id, participants FROM thread
@@ -70,6 +82,20 @@ int restackEach(Connection& db, const std::vector<ThreadKey>& threads, const Sys
         if (restackThread(db, accountID, threadID, labels)) ++changed;
     }
     return changed;
+}
+
+// Re-derives the in-inbox flag from the labels of the thread's messages; a list that is NULL or
+// not an array of texts counts as empty, and a thread without messages keeps its flag.
+void rederiveInInbox(Connection& db, std::string_view accountID, const std::string& threadID,
+                     const InboxLabels& inboxLabels, const SystemLabels& labels) {
+    std::vector<std::vector<std::string>> labelLists;
+    db.forEachRow(kThreadMessageLabels, {{":accountID", accountID}, {":threadID", threadID}}, [&](const Row& row) {
+        labelLists.push_back(decodeStringListColumn(row.optionalText(0)).value_or(std::vector<std::string>{}));
+    });
+    if (labelLists.empty()) return;
+    const bool inInbox = InboxRule::isInInbox(labelLists, labels.inbox, labels.trash, inboxLabels);
+    db.execute(kUpdateInInbox,
+               {{":inInbox", std::int64_t{inInbox ? 1 : 0}}, {":accountID", accountID}, {":threadID", threadID}});
 }
 
 }  // namespace
@@ -160,6 +186,37 @@ int restackWrittenTo(Connection& db, std::string_view accountID, const SystemLab
     return restackEach(db, threads, labels);
 }
 
+void restackInboxLabels(Connection& db, std::string_view accountID, const std::set<std::string>& labelIDs,
+                        const SystemLabels& labels) {
+    if (labelIDs.empty()) return;
+    const InboxLabels inboxLabels{InboxLabelRecord::stacks(db, accountID)};
+    const ThreadProtections protections = ThreadProtection::load(db, accountID, labels);
+    const std::string labelList = encodeStringListColumn(std::vector<std::string>(labelIDs.begin(), labelIDs.end()));
+    std::vector<std::string> threadIDs;
+    db.forEachRow(kLabelThreads, {{":accountID", accountID}, {":labelIDs", labelList}},
+                  [&threadIDs](const Row& row) { threadIDs.push_back(row.text(0)); });
+    for (const std::string& threadID : threadIDs) {
+        // A pending action owns the in-inbox state until it reaches the server; the stack is still
+        // decided again.
+        const auto protection = protections.find(threadID);
+        if (protection == protections.end() || !protection->second.inbox) {
+            rederiveInInbox(db, accountID, threadID, inboxLabels, labels);
+        }
+        restackThread(db, accountID, threadID, labels);
+    }
+}
+
+void setInboxLabelStacks(Connection& db, std::string_view accountID,
+                         const std::map<std::string, std::optional<Stack>>& changes, const SystemLabels& labels) {
+    if (changes.empty()) return;
+    std::set<std::string> labelIDs;
+    for (const auto& [labelID, stack] : changes) {
+        InboxLabelRecord::setStack(db, accountID, labelID, stack);
+        labelIDs.insert(labelID);
+    }
+    restackInboxLabels(db, accountID, labelIDs, labels);
+}
+
 void forgetOnDeviceAnswers(Connection& db, const SystemLabels& labels) {
     std::vector<ThreadKey> lifted;
     db.forEachRow(kLiftingSummaries, {}, [&](const Row& row) { lifted.emplace_back(row.text(0), row.text(1)); });
@@ -202,6 +259,19 @@ asio::awaitable<std::optional<std::string>> threadSender(Store& store, std::stri
                                                          SystemLabels labels) {
     const auto read = [&](Connection& db) { return threadSender(db, accountID, threadID, labels); };
     co_return co_await store.read(read);
+}
+
+asio::awaitable<void> setInboxStack(Store& store, std::optional<Stack> stack, std::string labelID,
+                                    std::string accountID, SystemLabels labels) {
+    std::map<std::string, std::optional<Stack>> changes;
+    changes.emplace(std::move(labelID), stack);
+    co_await setInboxStacks(store, std::move(changes), std::move(accountID), std::move(labels));
+}
+
+asio::awaitable<void> setInboxStacks(Store& store, std::map<std::string, std::optional<Stack>> changes,
+                                     std::string accountID, SystemLabels labels) {
+    const auto write = [&](Connection& db) { setInboxLabelStacks(db, accountID, changes, labels); };
+    co_await store.write(write);
 }
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +62,16 @@ int restackSender(Connection& db, std::string_view email, const SystemLabels& la
 // account; participants that are not JSON count as none. Must-see threads are never selected.
 int restackWrittenTo(Connection& db, std::string_view accountID, const SystemLabels& labels);
 
+// Decides again whether each thread carrying one of the labels is in the inbox (unless a pending
+// action owns that state) and which stack it belongs in; after a change of inbox labels.
+void restackInboxLabels(Connection& db, std::string_view accountID, const std::set<std::string>& labelIDs,
+                        const SystemLabels& labels);
+
+// Sets each label's inbox stack, or makes it an ordinary label again where the change is none,
+// then re-stacks the threads of every label named. An empty map does nothing.
+void setInboxLabelStacks(Connection& db, std::string_view accountID,
+                         const std::map<std::string, std::optional<Stack>>& changes, const SystemLabels& labels);
+
 // Deletes every account's on-device summaries and decides again the threads their answers could
 // have lifted to Must see.
 void forgetOnDeviceAnswers(Connection& db, const SystemLabels& labels);
@@ -75,6 +87,10 @@ void forgetOnDeviceAnswers(Connection& db, const SystemLabels& labels);
 // in the given order and returns how many changed.
 [[nodiscard]] asio::awaitable<int> restackThreads(Store& store, std::vector<std::pair<std::string, std::string>> threads,
                                                   SystemLabels labels);
+[[nodiscard]] asio::awaitable<void> setInboxStack(Store& store, std::optional<Stack> stack, std::string labelID,
+                                                  std::string accountID, SystemLabels labels);
+[[nodiscard]] asio::awaitable<void> setInboxStacks(Store& store, std::map<std::string, std::optional<Stack>> changes,
+                                                   std::string accountID, SystemLabels labels);
 [[nodiscard]] asio::awaitable<std::optional<ThreadSignals>> threadSignals(Store& store, std::string accountID,
                                                                           std::string threadID, SystemLabels labels);
 [[nodiscard]] asio::awaitable<std::optional<std::string>> threadSender(Store& store, std::string accountID,

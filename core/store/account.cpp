@@ -1,6 +1,6 @@
 #include "core/store/account.hpp"
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/search_index_row.hpp"
 #include "platform/sqlite/connection.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/store/assist_memory_record.hpp"
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 
 namespace velmo {
 

@@ -1,6 +1,6 @@
 #include "core/store/attachment.hpp"
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

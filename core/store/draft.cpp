@@ -1,9 +1,9 @@
 #include "core/store/draft.hpp"
 
 #include "core/store/detail/json_column_reading.hpp"
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/json_fields.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -1,8 +1,8 @@
 #include "core/store/follow_up_record.hpp"
 
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/message.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -12,7 +12,6 @@
 
 #include <asio/awaitable.hpp>
 
-#include "core/rules/inbox_labels.hpp"
 #include "core/store/record_row.hpp"
 #include "core/store/stack.hpp"
 #include "core/store/timestamp.hpp"
@@ -23,7 +22,6 @@ namespace velmo {
 class Connection;
 class Row;
 class Store;
-struct SystemLabels;
 template <class T>
 class AsyncStream;
 
@@ -41,21 +39,16 @@ struct InboxLabelRecord {
     [[nodiscard]] RecordRow toRow() const;
     [[nodiscard]] static InboxLabelRecord fromRow(const Row& row);
 
-    // The operations below run inside the caller's transaction (the changing ones need a write) and
-    // throw the store's errors, so rows, in-inbox values and stacks change together or not at all.
+    // The operations below run inside the caller's transaction (the changing one needs a write) and
+    // throw the store's errors. This record is the one writer of `inbox_label`; re-stacking the
+    // labels' threads after a change is the caller's (core/queries/restacking.hpp).
 
-    // The account's inbox labels; a row whose stack text names no case is left out.
-    [[nodiscard]] static InboxLabels::Stacks stacks(Connection& db, std::string_view accountID);
+    // The account's inbox labels (InboxLabels::Stacks); a row whose stack text names no case is left out.
+    [[nodiscard]] static std::map<std::string, Stack, std::less<>> stacks(Connection& db, std::string_view accountID);
 
-    // Sets each label's stack, or makes it an ordinary label again where the change is none, then
-    // re-stacks the threads of every label named. An empty map does nothing.
-    static void setStacks(Connection& db, std::string_view accountID,
-                          const std::map<std::string, std::optional<Stack>>& changes, const SystemLabels& labels);
-
-    // Decides again whether each thread carrying one of the labels is in the inbox (unless a
-    // pending action owns that state) and which stack it belongs in.
-    static void restack(Connection& db, std::string_view accountID, const std::set<std::string>& labelIDs,
-                        const SystemLabels& labels);
+    // Sets the label's stack, or makes it an ordinary label again (its row deleted) when there is none.
+    static void setStack(Connection& db, std::string_view accountID, std::string_view labelID,
+                         std::optional<Stack> stack);
 
     bool operator==(const InboxLabelRecord&) const = default;
 };
@@ -95,11 +88,8 @@ struct RawNames<LabelReviewRecord::CodingKeys> {
 };
 
 // Each in one transaction of the store.
-[[nodiscard]] asio::awaitable<InboxLabels::Stacks> inboxLabelStacks(Store& store, std::string accountID);
-[[nodiscard]] asio::awaitable<void> setInboxStack(Store& store, std::optional<Stack> stack, std::string labelID,
-                                                  std::string accountID, SystemLabels labels);
-[[nodiscard]] asio::awaitable<void> setInboxStacks(Store& store, std::map<std::string, std::optional<Stack>> changes,
-                                                   std::string accountID, SystemLabels labels);
+[[nodiscard]] asio::awaitable<std::map<std::string, Stack, std::less<>>> inboxLabelStacks(Store& store,
+                                                                                         std::string accountID);
 [[nodiscard]] asio::awaitable<void> markLabelsReviewed(Store& store, std::string accountID, Timestamp at);
 [[nodiscard]] asio::awaitable<std::vector<std::string>> accountsNeedingLabelReview(Store& store);
 // The accounts needing a review now and after every change to accounts, labels or reviews that

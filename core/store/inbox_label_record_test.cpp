@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/queries/restacking.hpp"
 #include "core/queries/stacking_fixture.hpp"
+#include "core/rules/inbox_labels.hpp"
 #include "core/store/action_kind.hpp"
 #include "core/store/action_state.hpp"
 #include "core/store/label_role.hpp"
@@ -26,7 +28,7 @@ protected:
         addMessage("a1", id, id + "-m1", 100, "bob@corp.example", std::move(labelIDs));
     }
     void setStacks(const Changes& changes) {
-        write([&](Connection& db) { InboxLabelRecord::setStacks(db, "a1", changes, labels); });
+        write([&](Connection& db) { setInboxLabelStacks(db, "a1", changes, labels); });
     }
     InboxLabels::Stacks stacks() {
         return read([](Connection& db) { return InboxLabelRecord::stacks(db, "a1"); });
@@ -76,7 +78,7 @@ TEST_F(InboxLabelRecords, AnEmptyChangeDoesNothing) {
     setStacks({});
     EXPECT_FALSE(inInboxOf("a1", "t1"));
     EXPECT_EQ(stackOf("a1", "t1"), Stack::low);
-    write([this](Connection& db) { InboxLabelRecord::restack(db, "a1", {}, labels); });
+    write([this](Connection& db) { restackInboxLabels(db, "a1", {}, labels); });
     EXPECT_EQ(stackOf("a1", "t1"), Stack::low);
 }
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"
 

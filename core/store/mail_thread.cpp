@@ -1,7 +1,7 @@
 #include "core/store/mail_thread.hpp"
 
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/json_column.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -1,8 +1,8 @@
 #include "core/store/message.hpp"
 
 #include "core/store/detail/json_column_reading.hpp"
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/json_column.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 

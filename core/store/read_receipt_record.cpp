@@ -1,8 +1,8 @@
 #include "core/store/read_receipt_record.hpp"
 
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "platform/sqlite/connection.hpp"
 

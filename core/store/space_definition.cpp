@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/space_membership.hpp"
 #include "core/store/space_rules.hpp"
 #include "core/store/store.hpp"

@@ -1,7 +1,7 @@
 #include "core/store/space_exception.hpp"
 
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/space_membership.hpp"
 #include "platform/sqlite/connection.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/store/space_rule.hpp"
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/space_membership.hpp"
 #include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"

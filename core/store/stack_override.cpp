@@ -1,6 +1,6 @@
 #include "core/store/stack_override.hpp"
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {

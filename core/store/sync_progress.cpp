@@ -1,6 +1,6 @@
 #include "core/store/sync_progress.hpp"
 
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/record_decoding_error.hpp"
 #include "core/store/store.hpp"
 #include "platform/sqlite/connection.hpp"

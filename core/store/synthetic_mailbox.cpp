@@ -8,8 +8,8 @@
 
 #include "core/store/account_generator.hpp"
 #include "core/store/detail/fixture_mailbox.hpp"
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/store.hpp"
 
 namespace velmo {

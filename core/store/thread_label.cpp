@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {

@@ -110,9 +110,6 @@ ON CONFLICT (account_id, id) DO UPDATE SET name = excluded.name, type = excluded
 constexpr std::string_view kDeleteLabel = R"sql(
 DELETE FROM label WHERE account_id = :accountID AND id = :id
 )sql";
-constexpr std::string_view kDeleteInboxLabel = R"sql(
-DELETE FROM inbox_label WHERE account_id = :accountID AND label_id = :labelID
-)sql";
 constexpr std::string_view kBodyMessage = R"sql(
 SELECT rowid, thread_id, from_addr FROM message WHERE account_id = :accountID AND id = :id
 )sql";
@@ -529,7 +526,7 @@ void SyncWriter::writeLabels(const std::vector<RemoteLabel>& labels) {
     }
     for (const auto& [labelID, stack] : inboxLabels_.stacks) {
         if (!listed.contains(labelID)) {
-            db_.execute(kDeleteInboxLabel, {{":accountID", accountID_}, {":labelID", labelID}});
+            InboxLabelRecord::setStack(db_, accountID_, labelID, std::nullopt);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The record mapping's column forms, shared by the record files of this room.
+// The record mapping's column forms, shared by every record file: the store's own and those
+// of records kept in the room that owns their concept. Only record files include it.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/store/detail/record_columns.hpp"
+#include "core/store/record_columns.hpp"
 
 #include <variant>
 

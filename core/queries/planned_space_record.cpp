@@ -1,11 +1,11 @@
-#include "core/store/planned_space_record.hpp"
+#include "core/queries/planned_space_record.hpp"
 
 #include <set>
 
 #include "core/rules/mailbox_profile.hpp"
 #include "core/rules/space_templates.hpp"
-#include "core/store/detail/record_columns.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/record_columns.hpp"
 #include "core/store/space_definition.hpp"
 #include "core/store/space_rules.hpp"
 #include "platform/sqlite/connection.hpp"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/store/planned_space_record.hpp"
+#include "core/queries/planned_space_record.hpp"
 
 namespace velmo {
 

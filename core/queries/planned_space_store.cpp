@@ -1,4 +1,4 @@
-#include "core/store/planned_space_store.hpp"
+#include "core/queries/planned_space_store.hpp"
 
 #include <algorithm>
 #include <set>
