@@ -15,8 +15,8 @@
 
 #include "core/actions/action_failure.hpp"
 #include "core/actions/action_payload.hpp"
-#include "core/actions/detail/local_action_fixture.hpp"
 #include "core/actions/gmail_action_provider.hpp"
+#include "core/actions/local_action_fixture.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
 #include "core/content/mime_encoding.hpp"

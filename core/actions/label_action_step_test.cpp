@@ -13,10 +13,10 @@
 
 #include "core/actions/action_failure.hpp"
 #include "core/actions/action_queue.hpp"
-#include "core/actions/detail/local_action_fixture.hpp"
 #include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/label_action_payload.hpp"
 #include "core/actions/label_action_planner.hpp"
+#include "core/actions/local_action_fixture.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/practice/in_memory_gmail.hpp"
 #include "core/store/json_column.hpp"

@@ -10,7 +10,7 @@
 
 #include "core/actions/action_error.hpp"
 #include "core/actions/action_payload.hpp"
-#include "core/actions/detail/local_action_fixture.hpp"
+#include "core/actions/local_action_fixture.hpp"
 #include "core/actions/thread_patch.hpp"
 #include "core/store/json_column.hpp"
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 #include "platform/async/task.hpp"
 
 namespace velmo {
@@ -33,7 +33,7 @@ struct GmailRequestScheduler::Waiter {
     std::int64_t units = 0;
     GmailPriority priority = GmailPriority::background;
     // Resumed exactly once: true when admitted, or with the cancellation error.
-    std::shared_ptr<detail::Resumer<bool>> continuation;
+    std::shared_ptr<Resumer<bool>> continuation;
 };
 
 struct GmailRequestScheduler::State : std::enable_shared_from_this<State> {
@@ -231,10 +231,10 @@ asio::awaitable<void> GmailRequestScheduler::acquire(std::int64_t units, GmailPr
             std::rethrow_exception(cancellationError());
         }
         // Holds the state by reference only: a parked waiter must not keep its scheduler alive.
-        auto registerWaiter = [&state, id, units, priority](std::shared_ptr<detail::Resumer<bool>> resumer) {
+        auto registerWaiter = [&state, id, units, priority](std::shared_ptr<Resumer<bool>> resumer) {
             state.enqueue(Waiter{id, units, priority, std::move(resumer)});
         };
-        co_await detail::park<bool>(std::move(registerWaiter));
+        co_await park<bool>(std::move(registerWaiter));
     };
     co_await isolated(std::move(body));
 }

@@ -12,7 +12,7 @@
 #include "core/gmail/gmail_token_provider.hpp"
 #include "core/gmail/sync_problem.hpp"
 #include "platform/async/cancellation.hpp"
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 #include "platform/log/thrown_type_name.hpp"
 
 namespace velmo {
@@ -169,7 +169,7 @@ void InMemoryGmail::hold() {
 }
 
 void InMemoryGmail::release() {
-    std::vector<std::shared_ptr<detail::Resumer<bool>>> waiters;
+    std::vector<std::shared_ptr<Resumer<bool>>> waiters;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->state.isHeld = false;
@@ -245,7 +245,7 @@ asio::awaitable<void> InMemoryGmail::enter(std::string callLogText) {
 asio::awaitable<void> InMemoryGmail::waitWhileHeld() {
     if (!withState([](const State& state) { return state.isHeld; })) co_return;
     std::weak_ptr<Shared> weakShared = shared_;
-    auto registerWaiter = [weakShared](std::shared_ptr<detail::Resumer<bool>> resumer) {
+    auto registerWaiter = [weakShared](std::shared_ptr<Resumer<bool>> resumer) {
         bool parked = false;
         if (const auto shared = weakShared.lock()) {
             std::lock_guard lock(shared->mutex);
@@ -258,7 +258,7 @@ asio::awaitable<void> InMemoryGmail::waitWhileHeld() {
             resumer->resume(true);
             return;
         }
-        std::weak_ptr<detail::Resumer<bool>> weakWaiter = resumer;
+        std::weak_ptr<Resumer<bool>> weakWaiter = resumer;
         resumer->onCancel([weakShared, weakWaiter] {
             const auto shared = weakShared.lock();
             const auto waiter = weakWaiter.lock();
@@ -267,7 +267,7 @@ asio::awaitable<void> InMemoryGmail::waitWhileHeld() {
             std::erase(shared->state.waiters, waiter);
         });
     };
-    (void)co_await detail::park<bool>(std::move(registerWaiter));
+    (void)co_await park<bool>(std::move(registerWaiter));
 }
 
 asio::awaitable<bool> InMemoryGmail::enterBody() {

@@ -25,10 +25,8 @@ namespace velmo {
 
 class GmailError;
 class GmailTokenProvider;
-namespace detail {
 template <class T>
 class Resumer;
-}
 
 // A Gmail mailbox held in memory, for fake accounts that run the sync engine, the action queue
 // and the sending path without a network. It keeps labels, threads, messages and their history,
@@ -169,7 +167,7 @@ public:
         std::optional<Duration> bodyLatency;
         bool refusesBodies = false;
         // Requests waiting for the hold to end, in arrival order.
-        std::vector<std::shared_ptr<detail::Resumer<bool>>> waiters;
+        std::vector<std::shared_ptr<Resumer<bool>>> waiters;
         std::vector<std::string> calls;  // one line per admitted request, and per item of a batched modify
         std::vector<std::string> sent;   // raw messages as sent
         std::vector<GmailSendAs> sendAs;

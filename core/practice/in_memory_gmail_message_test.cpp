@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "core/practice/in_memory_gmail.hpp"
+#include "core/practice/in_memory_gmail_fixture.hpp"
 
 namespace velmo {
 namespace {

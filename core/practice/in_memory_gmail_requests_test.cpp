@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/gmail/gmail_error.hpp"
-#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "core/practice/in_memory_gmail.hpp"
+#include "core/practice/in_memory_gmail_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 

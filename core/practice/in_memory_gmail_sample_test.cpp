@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "core/practice/in_memory_gmail.hpp"
+#include "core/practice/in_memory_gmail_fixture.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/process/python_tool.hpp"
 

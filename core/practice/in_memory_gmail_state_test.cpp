@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/gmail/gmail_error.hpp"
-#include "core/practice/detail/in_memory_gmail_fixture.hpp"
 #include "core/practice/in_memory_gmail.hpp"
+#include "core/practice/in_memory_gmail_fixture.hpp"
 
 namespace velmo {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
-#include "core/practice/detail/in_memory_gmail_fixture.hpp"
+#include "core/practice/in_memory_gmail_fixture.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/task.hpp"

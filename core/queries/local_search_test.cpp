@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/queries/detail/statement_log.hpp"
 #include "core/queries/search_ranking.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/split_mix64.hpp"
 #include "core/store/store_migrations.hpp"
 #include "platform/log/signpost_recorder.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/queries/detail/statement_log.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_space.hpp"
 #include "core/store/store_fixture.hpp"

@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 
 namespace velmo {
 

@@ -19,13 +19,13 @@
 
 #include "platform/async/actor.hpp"
 #include "platform/async/async_runtime.hpp"
-#include "platform/async/async_stream.hpp"
 #include "platform/async/async_semaphore.hpp"
+#include "platform/async/async_stream.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/clock.hpp"
-#include "platform/async/detail/resumer.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/produced_stream.hpp"
+#include "platform/async/resumer.hpp"
 #include "platform/async/task.hpp"
 #include "platform/async/virtual_clock.hpp"
 
@@ -300,14 +300,14 @@ TEST(Park, HoldsAResumptionThatArrivesWhileTheRegistrationRuns) {
     int seen = 0;
     auto waiter = [&]() -> asio::awaitable<void> {
         auto marker = std::make_shared<int>(7);
-        auto registerWaiter = [&, marker](std::shared_ptr<detail::Resumer<bool>> resumer) {
+        auto registerWaiter = [&, marker](std::shared_ptr<Resumer<bool>> resumer) {
             resumer->resume(true);
             // What the waiter's executor runs meanwhile, as another thread of a pool would.
             context.poll();
             ranEarly = resumed.load();
             seen = *marker;  // lives in the parked frame
         };
-        co_await detail::park<bool>(std::move(registerWaiter));
+        co_await park<bool>(std::move(registerWaiter));
         resumed = true;
     };
     asio::co_spawn(context, waiter(), asio::detached);
@@ -327,10 +327,10 @@ TEST(Park, AContextRunUntilNoWorkOutlastsTheThreadThatResumedItsWaiter) {
             asio::io_context context;
             bool resumed = false;
             auto waiter = [&]() -> asio::awaitable<void> {
-                auto registerWaiter = [&resuming](std::shared_ptr<detail::Resumer<bool>> resumer) {
+                auto registerWaiter = [&resuming](std::shared_ptr<Resumer<bool>> resumer) {
                     resuming = std::thread([resumer] { resumer->resume(true); });
                 };
-                resumed = co_await detail::park<bool>(std::move(registerWaiter));
+                resumed = co_await park<bool>(std::move(registerWaiter));
             };
             asio::co_spawn(asio::make_strand(context), waiter(), asio::detached);
             context.run();
@@ -345,12 +345,12 @@ TEST(Park, ACancellationDuringTheRegistrationRunsTheCleanUpItInstalls) {
     bool cleanedUp = false;
     std::exception_ptr seen;
     auto task = Task::spawn(main.executor(), [&]() -> asio::awaitable<void> {
-        auto registerWaiter = [&](std::shared_ptr<detail::Resumer<bool>> resumer) {
+        auto registerWaiter = [&](std::shared_ptr<Resumer<bool>> resumer) {
             resumer->cancel();  // as a cancellation arriving from the waiter's executor would
             resumer->onCancel([&cleanedUp] { cleanedUp = true; });
         };
         try {
-            co_await detail::park<bool>(std::move(registerWaiter));
+            co_await park<bool>(std::move(registerWaiter));
         } catch (...) {
             seen = std::current_exception();
         }

@@ -3,14 +3,14 @@
 #include <list>
 #include <utility>
 
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 
 namespace velmo {
 
 struct AsyncSemaphore::State {
     std::mutex mutex;
     std::size_t available = 0;
-    std::list<std::shared_ptr<detail::Resumer<bool>>> waiters;
+    std::list<std::shared_ptr<Resumer<bool>>> waiters;
 };
 
 AsyncSemaphore::AsyncSemaphore(std::size_t permits) : state_(std::make_shared<State>()) {
@@ -34,8 +34,8 @@ void AsyncSemaphore::Permit::release() {
 asio::awaitable<AsyncSemaphore::Permit> AsyncSemaphore::acquire() {
     if (auto permit = tryAcquire()) co_return std::move(*permit);
     auto state = state_;
-    auto registerWaiter = [state](std::shared_ptr<detail::Resumer<bool>> resumer) {
-        std::list<std::shared_ptr<detail::Resumer<bool>>>::iterator position;
+    auto registerWaiter = [state](std::shared_ptr<Resumer<bool>> resumer) {
+        std::list<std::shared_ptr<Resumer<bool>>>::iterator position;
         {
             std::lock_guard lock(state->mutex);
             if (state->available > 0 && state->waiters.empty()) {
@@ -55,7 +55,7 @@ asio::awaitable<AsyncSemaphore::Permit> AsyncSemaphore::acquire() {
     };
     // A permit handed to a waiter travels with its resumption: release() resumes the waiter
     // instead of counting the permit as available.
-    co_await detail::park<bool>(std::move(registerWaiter));
+    co_await park<bool>(std::move(registerWaiter));
     co_return Permit(this);
 }
 
@@ -73,7 +73,7 @@ std::size_t AsyncSemaphore::available() const {
 
 void AsyncSemaphore::release() {
     for (;;) {
-        std::shared_ptr<detail::Resumer<bool>> next;
+        std::shared_ptr<Resumer<bool>> next;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->waiters.empty()) {
@@ -91,14 +91,14 @@ void AsyncSemaphore::release() {
 struct CoalescingSignal::State {
     std::mutex mutex;
     bool pending = false;
-    std::shared_ptr<detail::Resumer<bool>> waiter;
+    std::shared_ptr<Resumer<bool>> waiter;
 };
 
 CoalescingSignal::CoalescingSignal() : state_(std::make_shared<State>()) {}
 
 void CoalescingSignal::notify() {
     for (;;) {
-        std::shared_ptr<detail::Resumer<bool>> waiter;
+        std::shared_ptr<Resumer<bool>> waiter;
         {
             std::lock_guard lock(state_->mutex);
             if (!state_->waiter) {
@@ -114,7 +114,7 @@ void CoalescingSignal::notify() {
 
 asio::awaitable<void> CoalescingSignal::wait() {
     auto state = state_;
-    auto registerWaiter = [state](std::shared_ptr<detail::Resumer<bool>> resumer) {
+    auto registerWaiter = [state](std::shared_ptr<Resumer<bool>> resumer) {
         {
             std::lock_guard lock(state->mutex);
             if (!state->pending) {
@@ -133,7 +133,7 @@ asio::awaitable<void> CoalescingSignal::wait() {
         }
         resumer->resume(true);
     };
-    co_await detail::park<bool>(std::move(registerWaiter));
+    co_await park<bool>(std::move(registerWaiter));
 }
 
 }  // namespace velmo

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 
 namespace velmo {
 
@@ -28,7 +28,7 @@ class AsyncStream {
         bool terminated = false;      // consumer is gone or the end was delivered
         bool keepsNewest = false;     // at most one buffered value, the latest yielded
         std::exception_ptr error;
-        std::shared_ptr<detail::Resumer<std::optional<T>>> waiter;
+        std::shared_ptr<Resumer<std::optional<T>>> waiter;
         std::vector<std::function<void()>> onTermination;
 
         // Called with the mutex held; returns the callbacks to run after unlocking.
@@ -45,7 +45,7 @@ public:
     public:
         // Buffers the value for the consumer; false once the consumer has stopped.
         bool yield(T value) const {
-            std::shared_ptr<detail::Resumer<std::optional<T>>> waiter;
+            std::shared_ptr<Resumer<std::optional<T>>> waiter;
             {
                 std::lock_guard lock(state_->mutex);
                 if (state_->terminated || state_->finished) return false;
@@ -89,7 +89,7 @@ public:
         explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
         void end(std::exception_ptr error) const {
-            std::shared_ptr<detail::Resumer<std::optional<T>>> waiter;
+            std::shared_ptr<Resumer<std::optional<T>>> waiter;
             std::vector<std::function<void()>> callbacks;
             {
                 std::lock_guard lock(state_->mutex);
@@ -157,7 +157,7 @@ public:
         }
         // Named before the co_await: g++ 12 destroys a lambda temporary twice when it is written
         // inside a co_await expression.
-        auto registerWaiter = [state](std::shared_ptr<detail::Resumer<std::optional<T>>> resumer) {
+        auto registerWaiter = [state](std::shared_ptr<Resumer<std::optional<T>>> resumer) {
             std::vector<std::function<void()>> callbacks;
             {
                 std::lock_guard lock(state->mutex);
@@ -190,7 +190,7 @@ public:
                 for (auto& cb : cbs) cb();
             });
         };
-        co_return co_await detail::park<std::optional<T>>(std::move(registerWaiter));
+        co_return co_await park<std::optional<T>>(std::move(registerWaiter));
     }
 
 private:
@@ -199,7 +199,7 @@ private:
     void stop() {
         if (!state_) return;
         std::vector<std::function<void()>> callbacks;
-        std::shared_ptr<detail::Resumer<std::optional<T>>> waiter;
+        std::shared_ptr<Resumer<std::optional<T>>> waiter;
         {
             std::lock_guard lock(state_->mutex);
             callbacks = state_->terminateLocked();

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 
 namespace velmo {
 
@@ -22,14 +22,14 @@ struct Task::State {
     bool cancelled = false;
     bool finished = false;
     std::exception_ptr error;
-    std::vector<std::shared_ptr<detail::Resumer<bool>>> joiners;
+    std::vector<std::shared_ptr<Resumer<bool>>> joiners;
 };
 
 Task Task::spawn(const asio::any_io_executor& executor, Body body) {
     auto state = std::make_shared<State>(executor);
     asio::co_spawn(state->strand, std::move(body),
                    asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr error) {
-                       std::vector<std::shared_ptr<detail::Resumer<bool>>> joiners;
+                       std::vector<std::shared_ptr<Resumer<bool>>> joiners;
                        {
                            std::lock_guard lock(state->mutex);
                            state->finished = true;
@@ -81,7 +81,7 @@ asio::awaitable<void> Task::join() const {
         }
     }
     // Named before the co_await: g++ 12 destroys a lambda temporary twice inside a co_await expression.
-    auto registerWaiter = [state](std::shared_ptr<detail::Resumer<bool>> resumer) {
+    auto registerWaiter = [state](std::shared_ptr<Resumer<bool>> resumer) {
         std::exception_ptr error;
         {
             std::lock_guard lock(state->mutex);
@@ -94,7 +94,7 @@ asio::awaitable<void> Task::join() const {
         if (error) resumer->fail(error);
         else resumer->resume(true);
     };
-    co_await detail::park<bool>(std::move(registerWaiter));
+    co_await park<bool>(std::move(registerWaiter));
 }
 
 }  // namespace velmo

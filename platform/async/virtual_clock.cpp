@@ -1,6 +1,6 @@
 #include "platform/async/virtual_clock.hpp"
 
-#include "platform/async/detail/resumer.hpp"
+#include "platform/async/resumer.hpp"
 
 namespace velmo {
 
@@ -11,7 +11,7 @@ struct VirtualClock::State {
     WallTime now;
     std::uint64_t nextSequence = 0;
     // Ordered by deadline, then by the order the sleeps began.
-    std::map<std::pair<WallTime, std::uint64_t>, std::shared_ptr<detail::Resumer<bool>>> sleepers;
+    std::map<std::pair<WallTime, std::uint64_t>, std::shared_ptr<Resumer<bool>>> sleepers;
 };
 
 VirtualClock::VirtualClock(asio::io_context& context, WallTime start)
@@ -45,7 +45,7 @@ Uptime VirtualClock::uptime() {
 Sleep VirtualClock::sleep() {
     return [state = state_](Duration duration) -> asio::awaitable<void> {
         // Named before the co_await: g++ 12 destroys a lambda temporary twice inside a co_await expression.
-        auto registerWaiter = [state, duration](std::shared_ptr<detail::Resumer<bool>> resumer) {
+        auto registerWaiter = [state, duration](std::shared_ptr<Resumer<bool>> resumer) {
             std::pair<WallTime, std::uint64_t> key;
             {
                 std::lock_guard lock(state->mutex);
@@ -64,7 +64,7 @@ Sleep VirtualClock::sleep() {
                 }
             });
         };
-        co_await detail::park<bool>(std::move(registerWaiter));
+        co_await park<bool>(std::move(registerWaiter));
     };
 }
 
@@ -77,7 +77,7 @@ void VirtualClock::advance(Duration duration) {
     context_.restart();
     context_.poll();
     for (;;) {
-        std::shared_ptr<detail::Resumer<bool>> due;
+        std::shared_ptr<Resumer<bool>> due;
         {
             std::lock_guard lock(state_->mutex);
             auto first = state_->sleepers.begin();

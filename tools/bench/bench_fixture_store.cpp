@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/queries/detail/statement_log.hpp"
 #include "core/queries/inbox_query.hpp"
 #include "core/queries/local_search.hpp"
 #include "core/queries/needs_reply_query.hpp"
-#include "core/store/space_definition.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
+#include "core/store/space_definition.hpp"
 #include "core/store/store.hpp"
 #include "core/store/synthetic_mailbox.hpp"
 #include "platform/async/async_runtime.hpp"

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/queries/detail/statement_log.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/space_definition.hpp"
 #include "core/store/store.hpp"
 #include "core/store/synthetic_mailbox.hpp"

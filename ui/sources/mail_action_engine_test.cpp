@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/actions/action_queue.hpp"
-#include "core/actions/detail/local_action_fixture.hpp"
+#include "core/actions/local_action_fixture.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/mail_actions.hpp"
 #include "core/actions/mail_composer.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/queries/detail/statement_log.hpp"
 #include "core/queries/needs_reply_query.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/store_fixture.hpp"

@@ -1,7 +1,8 @@
 #pragma once
 // The one suspension primitive of the runtime: a coroutine parks itself with a Resumer,
 // and any thread later resumes it with a value, an error, or by cancelling the awaiting
-// coroutine. Streams, virtual sleeps and task joins are built on it.
+// coroutine. Streams, virtual sleeps and task joins are built on it, and so are the waits of
+// the rooms above that hand a waiter to another thread (the Gmail scheduler, the in-memory Gmail).
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
@@ -74,8 +75,12 @@ private:
     std::unordered_map<ParkedWaiter*, std::weak_ptr<ParkedWaiter>> waiters_;
 };
 
+}  // namespace velmo::detail
+
+namespace velmo {
+
 template <class T>
-class Resumer final : public ParkedWaiter, public std::enable_shared_from_this<Resumer<T>> {
+class Resumer final : public detail::ParkedWaiter, public std::enable_shared_from_this<Resumer<T>> {
 public:
     ~Resumer() {
         if (parkedOn_) parkedOn_->remove(this);
@@ -167,7 +172,7 @@ private:
     template <class Handler>
     void startRegistration(Handler handler) {
         auto& context = asio::query(asio::get_associated_executor(handler), asio::execution::context);
-        parkedOn_ = &asio::use_service<ParkedWaiters>(context);
+        parkedOn_ = &asio::use_service<detail::ParkedWaiters>(context);
         parkedOn_->add(this, this->weak_from_this());
         std::lock_guard lock(mutex_);
         handler_ = std::make_unique<HandlerBox<Handler>>(std::move(handler));
@@ -200,7 +205,7 @@ private:
     friend asio::awaitable<U> park(std::function<void(std::shared_ptr<Resumer<U>>)> registerWaiter);
 
     std::mutex mutex_;
-    ParkedWaiters* parkedOn_ = nullptr;  // set before the resumer is published, cleared by the completion that wins
+    detail::ParkedWaiters* parkedOn_ = nullptr;  // set before the resumer is published, cleared by the completion that wins
     bool done_ = false;
     bool registering_ = false;
     bool cancelRequested_ = false;
@@ -237,4 +242,4 @@ asio::awaitable<T> park(std::function<void(std::shared_ptr<Resumer<T>>)> registe
     co_return std::move(*result);
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo
