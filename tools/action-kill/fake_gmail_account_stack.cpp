@@ -130,7 +130,7 @@ std::vector<std::string> FakeGmailAccountStack::failedActions() {
 
 MailActions& FakeGmailAccountStack::actions() const { return *source()->mailActions(); }
 
-MailComposer& FakeGmailAccountStack::composer() const { return *source()->engine()->composer()->core(); }
+MailComposer& FakeGmailAccountStack::composer() const { return *source()->engine()->composer(); }
 
 std::shared_ptr<SyncEngine> FakeGmailAccountStack::engine() const {
     std::shared_ptr<SyncEngine> engine = accounts_->engine(accountID_);

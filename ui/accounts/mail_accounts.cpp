@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/accounts/account_content_loader.hpp"
 #include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
 #include "core/auth/account_token_provider.hpp"
@@ -20,7 +21,6 @@
 #include "platform/async/run_on.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/accounts/account_content_loader.hpp"
 #include "ui/accounts/detail/mail_accounts_sign_in.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/store_inbox_source.hpp"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/account_runtimes.hpp"
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_retry_policy.hpp"
 #include "core/auth/oauth_client_configuration.hpp"
@@ -25,7 +26,6 @@
 #include "platform/async/task.hpp"
 #include "ui/accounts/account_capabilities.hpp"
 #include "ui/accounts/account_connection_result.hpp"
-#include "ui/accounts/account_runtimes.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 
 namespace velmo {

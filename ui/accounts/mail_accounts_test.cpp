@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/actions/http_unsubscribe_transport.hpp"
 #include "core/auth/auth_error.hpp"
@@ -38,7 +39,6 @@
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/accounts/account_sign_in_error.hpp"
-#include "ui/sources/mail_action_engine.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 

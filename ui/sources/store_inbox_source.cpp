@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "core/accounts/attachment_failure.hpp"
+#include "core/accounts/mail_content_loading.hpp"
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/actions/mail_actions.hpp"
@@ -19,8 +21,6 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "platform/files/file_bytes.hpp"
-#include "ui/reading/attachment_failure.hpp"
-#include "ui/sources/mail_content_loading.hpp"
 #include "ui/sources/store_list_fetch.hpp"
 #include "ui/sources/store_mail_composer.hpp"
 #include "ui/sources/store_sender_directory.hpp"
@@ -127,8 +127,9 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
     }
     // The engine's strand is on the shared workers, which outlive every source: a stream's task
     // may still hold the source when the executor of its streams is gone.
-    engine_ = std::make_shared<MailActionEngine>(AsyncRuntime::shared().workers(), std::move(actions), std::move(threadActions),
-                                                 std::make_shared<StoreMailComposer>(std::move(core), executor_),
+    threadActions_ = std::move(threadActions);
+    composer_ = std::make_shared<StoreMailComposer>(core, executor_);
+    engine_ = std::make_shared<MailActionEngine>(AsyncRuntime::shared().workers(), std::move(actions), std::move(core),
                                                  std::move(signatures), store_, labels_, std::move(options.transport),
                                                  actionClock);
     directory_ = std::make_shared<StoreSenderDirectory>(AsyncRuntime::shared().workers(), store_);
@@ -534,15 +535,15 @@ asio::awaitable<ThreadActionOutcome> StoreInboxSource::perform(ThreadAction acti
     std::set<std::string> accounts;
     for (const auto& thread : threads) accounts.insert(thread.accountID);
     co_await engine_->prepareQueues(std::move(accounts));
-    co_return co_await engine_->threadActions()->perform(std::move(action), std::move(threads));
+    co_return co_await threadActions_->perform(std::move(action), std::move(threads));
 }
 
 asio::awaitable<bool> StoreInboxSource::undo(ThreadActionReceipt receipt) {
-    co_return co_await engine_->threadActions()->undo(std::move(receipt));
+    co_return co_await threadActions_->undo(std::move(receipt));
 }
 
 AsyncStream<std::vector<ThreadActionFailure>> StoreInboxSource::failures() {
-    return engine_->threadActions()->failures();
+    return threadActions_->failures();
 }
 
 asio::awaitable<void> StoreInboxSource::retry(std::vector<std::string> failureIDs) {
@@ -561,12 +562,12 @@ asio::awaitable<void> StoreInboxSource::dismiss(std::vector<std::string> failure
     }
 }
 
-SendLimits StoreInboxSource::limits() const { return engine_->composer()->core()->limits(); }
+SendLimits StoreInboxSource::limits() const { return composer_->core()->limits(); }
 
 bool StoreInboxSource::canSend() const { return engine_->hasTransport(); }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::draft(ComposeIntent intent) {
-    std::optional<ComposeDraft> made = co_await engine_->composer()->draft(std::move(intent));
+    std::optional<ComposeDraft> made = co_await composer_->draft(std::move(intent));
     // A later save or send of the draft finds its account's queue running.
     if (made) {
         std::vector<std::string> accounts{made->accountID};
@@ -576,16 +577,16 @@ asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::draft(ComposeInte
 }
 
 asio::awaitable<std::vector<ComposeDraft>> StoreInboxSource::drafts() {
-    co_return co_await engine_->composer()->drafts();
+    co_return co_await composer_->drafts();
 }
 
 asio::awaitable<void> StoreInboxSource::save(ComposeDraft draft) {
-    co_await engine_->composer()->save(std::move(draft));
+    co_await composer_->save(std::move(draft));
 }
 
 asio::awaitable<void> StoreInboxSource::discard(std::string draftID) {
     try {
-        co_await engine_->composer()->core()->discard(std::move(draftID));
+        co_await composer_->core()->discard(std::move(draftID));
     } catch (...) {
         // The composer closes either way; a draft left behind shows in the drafts list.
     }
@@ -593,40 +594,40 @@ asio::awaitable<void> StoreInboxSource::discard(std::string draftID) {
 
 asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::attach(std::vector<std::filesystem::path> files,
                                                                       std::string draftID) {
-    co_return co_await engine_->composer()->attach(std::move(files), std::move(draftID));
+    co_return co_await composer_->attach(std::move(files), std::move(draftID));
 }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::removeAttachment(std::string attachmentID,
                                                                                 std::string draftID) {
-    co_return co_await engine_->composer()->removeAttachment(std::move(attachmentID), std::move(draftID));
+    co_return co_await composer_->removeAttachment(std::move(attachmentID), std::move(draftID));
 }
 
 asio::awaitable<std::vector<SendFriction>> StoreInboxSource::friction(ComposeDraft draft) {
-    co_return co_await engine_->composer()->friction(std::move(draft));
+    co_return co_await composer_->friction(std::move(draft));
 }
 
 asio::awaitable<std::vector<Participant>> StoreInboxSource::recipients(std::string matching,
                                                                        std::vector<std::string> excluding, int limit) {
-    co_return co_await engine_->composer()->recipients(std::move(matching), std::move(excluding), limit);
+    co_return co_await composer_->recipients(std::move(matching), std::move(excluding), limit);
 }
 
 asio::awaitable<ComposeSendOutcome> StoreInboxSource::send(std::string draftID) {
-    co_return co_await engine_->composer()->send(std::move(draftID));
+    co_return co_await composer_->send(std::move(draftID));
 }
 
 asio::awaitable<ComposeSendOutcome> StoreInboxSource::schedule(std::string draftID, Date at) {
-    co_return co_await engine_->composer()->schedule(std::move(draftID), at);
+    co_return co_await composer_->schedule(std::move(draftID), at);
 }
 
 // The composer's stream runs over the same MailActions as the engine's.
-AsyncStream<std::vector<ThreadFollowUp>> StoreInboxSource::followUps() { return engine_->composer()->followUps(); }
+AsyncStream<std::vector<ThreadFollowUp>> StoreInboxSource::followUps() { return composer_->followUps(); }
 
 asio::awaitable<bool> StoreInboxSource::setFollowUp(std::optional<Date> remindAt, ThreadID thread) {
-    co_return co_await engine_->composer()->setFollowUp(std::move(remindAt), std::move(thread));
+    co_return co_await composer_->setFollowUp(std::move(remindAt), std::move(thread));
 }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::undoSend(std::string sendID) {
-    co_return co_await engine_->composer()->undoSend(std::move(sendID));
+    co_return co_await composer_->undoSend(std::move(sendID));
 }
 
 asio::awaitable<std::optional<ComposeSendReceipt>> StoreInboxSource::sendReadReceipt(std::string messageID,
@@ -634,20 +635,20 @@ asio::awaitable<std::optional<ComposeSendReceipt>> StoreInboxSource::sendReadRec
     // The receipt is queued like any outgoing mail.
     std::vector<std::string> accounts{thread.accountID};
     co_await engine_->prepareQueues(std::move(accounts));
-    co_return co_await engine_->composer()->sendReadReceipt(std::move(messageID), std::move(thread));
+    co_return co_await composer_->sendReadReceipt(std::move(messageID), std::move(thread));
 }
 
-AsyncStream<std::vector<ComposeSendStatus>> StoreInboxSource::outgoing() { return engine_->composer()->outgoing(); }
+AsyncStream<std::vector<ComposeSendStatus>> StoreInboxSource::outgoing() { return composer_->outgoing(); }
 
 asio::awaitable<void> StoreInboxSource::dismissFailure(std::string sendID) {
     try {
-        co_await engine_->composer()->core()->dismissFailedSend(std::move(sendID));
+        co_await composer_->core()->dismissFailedSend(std::move(sendID));
     } catch (...) {
         // The failed send stays listed; the user may dismiss it again.
     }
 }
 
-AsyncStream<std::vector<ComposeSender>> StoreInboxSource::senders() { return engine_->composer()->senders(); }
+AsyncStream<std::vector<ComposeSender>> StoreInboxSource::senders() { return composer_->senders(); }
 
 asio::awaitable<std::vector<Participant>> StoreInboxSource::senders(std::string matching, std::int64_t limit) {
     co_return co_await directory_->matches(std::move(matching), limit);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_labels.hpp"
 #include "core/sending/draft_files.hpp"
@@ -27,7 +28,6 @@
 #include "ui/design/space_tint.hpp"
 #include "ui/search/thread_search.hpp"
 #include "ui/settings/space_rules_providing.hpp"
-#include "ui/sources/mail_action_engine.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_space_resolver.hpp"
@@ -47,7 +47,9 @@ class MailContentLoading;
 class NotificationPresenting;
 class NotificationStorage;
 class OutgoingNotifier;
+class StoreMailComposer;
 class StoreSenderDirectory;
+class StoreThreadActions;
 class SignatureProviding;
 class StorePageTracker;
 struct StoreListFetch;
@@ -253,6 +255,8 @@ private:
     Clock clock_;
     Sleep sleep_;
     std::shared_ptr<MailActionEngine> engine_;
+    std::shared_ptr<StoreThreadActions> threadActions_;
+    std::shared_ptr<StoreMailComposer> composer_;
     std::shared_ptr<StoreSenderDirectory> directory_;
 
     mutable std::mutex mutex_;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/attachment_failure.hpp"
+#include "core/accounts/mail_content_loading.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/mail_actions.hpp"
@@ -24,8 +26,6 @@
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
-#include "ui/reading/attachment_failure.hpp"
-#include "ui/sources/mail_content_loading.hpp"
 
 namespace velmo {
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/values/inbox_source.hpp"
 
-#include "ui/reading/attachment_failure.hpp"
+#include "core/accounts/attachment_failure.hpp"
 
 namespace velmo {
 

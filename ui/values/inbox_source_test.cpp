@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/accounts/attachment_failure.hpp"
 #include "platform/async/async_runtime.hpp"
-#include "ui/reading/attachment_failure.hpp"
 
 namespace velmo {
 namespace {

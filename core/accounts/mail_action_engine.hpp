@@ -25,9 +25,8 @@ namespace velmo {
 class ActionQueue;
 class MailActionProvider;
 class MailActions;
+class MailComposer;
 class SignatureRelay;
-class StoreMailComposer;
-class StoreThreadActions;
 class UnsubscribeTransport;
 
 // How queued actions reach the server.
@@ -41,7 +40,7 @@ struct MailActionTransport {
 };
 
 // Owns the per-account action queues and the loop that releases due snoozes and follow-up
-// reminders, and bundles the store-backed action services that share one database and one clock.
+// reminders, with the mail actions and the composer that share its database and its clock.
 // Without a transport every action stays local: no queue is ever made. Engine state lives on its
 // strand; the wake loop holds the facade and the clock only, so it neither keeps the engine alive
 // nor waits for its strand. Releasing the engine cancels the loop and stops every queue.
@@ -52,8 +51,8 @@ public:
     static constexpr Duration shortestWakePause = std::chrono::milliseconds(200);
 
     MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
-                     std::shared_ptr<StoreThreadActions> threadActions, std::shared_ptr<StoreMailComposer> composer,
-                     std::shared_ptr<SignatureRelay> signatures, Store store, ActionLabels labels,
+                     std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures, Store store,
+                     ActionLabels labels,
                      std::optional<MailActionTransport> transport, ActionClock clock);
     ~MailActionEngine();
 
@@ -61,8 +60,7 @@ public:
     MailActionEngine& operator=(const MailActionEngine&) = delete;
 
     [[nodiscard]] const std::shared_ptr<MailActions>& actions() const noexcept { return actions_; }
-    [[nodiscard]] const std::shared_ptr<StoreThreadActions>& threadActions() const noexcept { return threadActions_; }
-    [[nodiscard]] const std::shared_ptr<StoreMailComposer>& composer() const noexcept { return composer_; }
+    [[nodiscard]] const std::shared_ptr<MailComposer>& composer() const noexcept { return composer_; }
     [[nodiscard]] const std::shared_ptr<SignatureRelay>& signatures() const noexcept { return signatures_; }
     // Whether actions can reach the server at all.
     [[nodiscard]] bool hasTransport() const noexcept { return transport_.has_value(); }
@@ -97,8 +95,7 @@ private:
     asio::awaitable<void> sweepDraftFiles();
 
     const std::shared_ptr<MailActions> actions_;
-    const std::shared_ptr<StoreThreadActions> threadActions_;
-    const std::shared_ptr<StoreMailComposer> composer_;
+    const std::shared_ptr<MailComposer> composer_;
     const std::shared_ptr<SignatureRelay> signatures_;
     Store store_;
     const ActionLabels labels_;

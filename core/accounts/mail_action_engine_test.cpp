@@ -1,4 +1,4 @@
-#include "ui/sources/mail_action_engine.hpp"
+#include "core/accounts/mail_action_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,6 @@
 #include "platform/async/virtual_clock.hpp"
 #include "platform/random/random_uuid.hpp"
 #include "platform/url/url.hpp"
-#include "ui/sources/store_mail_composer.hpp"
-#include "ui/sources/store_thread_actions.hpp"
 
 namespace velmo {
 namespace {
@@ -113,10 +111,8 @@ protected:
                     co_return;
                 }};
         }
-        engine = std::make_unique<MailActionEngine>(
-            main.executor(), actions, std::make_shared<StoreThreadActions>(actions, nullptr, main.executor()),
-            std::make_shared<StoreMailComposer>(core, main.executor()), std::make_shared<SignatureRelay>(), store,
-            ActionLabels::gmail(), std::move(transport), engineClock);
+        engine = std::make_unique<MailActionEngine>(main.executor(), actions, core, std::make_shared<SignatureRelay>(),
+                                                    store, ActionLabels::gmail(), std::move(transport), engineClock);
     }
     void provide(const std::string& accountID) {
         std::lock_guard lock(log->mutex);

@@ -1,4 +1,4 @@
-#include "ui/accounts/account_runtimes.hpp"
+#include "core/accounts/account_runtimes.hpp"
 
 namespace velmo {
 

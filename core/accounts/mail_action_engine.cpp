@@ -1,4 +1,4 @@
-#include "ui/sources/mail_action_engine.hpp"
+#include "core/accounts/mail_action_engine.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -12,8 +12,6 @@
 #include "core/store/system_labels.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "ui/sources/store_mail_composer.hpp"
-#include "ui/sources/store_thread_actions.hpp"
 
 namespace velmo {
 namespace {
@@ -36,13 +34,11 @@ std::optional<Timestamp> engineEarliest(std::optional<Timestamp> first, std::opt
 }  // namespace
 
 MailActionEngine::MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
-                                   std::shared_ptr<StoreThreadActions> threadActions,
-                                   std::shared_ptr<StoreMailComposer> composer,
-                                   std::shared_ptr<SignatureRelay> signatures, Store store, ActionLabels labels,
+                                   std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures,
+                                   Store store, ActionLabels labels,
                                    std::optional<MailActionTransport> transport, ActionClock clock)
     : Actor(executor),
       actions_(std::move(actions)),
-      threadActions_(std::move(threadActions)),
       composer_(std::move(composer)),
       signatures_(std::move(signatures)),
       store_(std::move(store)),
@@ -80,7 +76,7 @@ asio::awaitable<void> MailActionEngine::start() {
 }
 
 asio::awaitable<void> MailActionEngine::sweepDraftFiles() {
-    if (composer_) co_await composer_->core()->sweepFiles();
+    if (composer_) co_await composer_->sweepFiles();
 }
 
 void MailActionEngine::startWakeTask() {
@@ -126,7 +122,7 @@ asio::awaitable<void> MailActionEngine::prepareQueuesOnStrand(std::vector<std::s
         if (!provider) continue;
         // The hook holds the core composer and the transport's hook, never the engine.
         ActionQueue::DrainedCallback drained =
-            [composer = composer_ ? composer_->core() : nullptr, onDrained = transport_->onDrained,
+            [composer = composer_, onDrained = transport_->onDrained,
              accountID]() -> asio::awaitable<void> {
             if (composer) co_await composer->sweepFiles();
             if (onDrained) co_await onDrained(accountID);

@@ -2,8 +2,8 @@
 // Mail content fetched on demand for the interface, through each account's sync engine.
 #include <memory>
 
+#include "core/accounts/mail_content_loading.hpp"
 #include "core/store/store.hpp"
-#include "ui/sources/mail_content_loading.hpp"
 
 namespace velmo {
 

@@ -1,15 +1,15 @@
-#include "ui/accounts/account_content_loader.hpp"
+#include "core/accounts/account_content_loader.hpp"
 
 #include <string_view>
 #include <utility>
 
+#include "core/accounts/account_runtimes.hpp"
+#include "core/accounts/attachment_failure.hpp"
 #include "core/store/ordered_arguments.hpp"
 #include "core/sync/attachment_download_error.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "platform/files/file_bytes.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "ui/accounts/account_runtimes.hpp"
-#include "ui/reading/attachment_failure.hpp"
 
 namespace velmo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/accounts/account_content_loader.hpp"
+#include "core/accounts/account_content_loader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/account_runtimes.hpp"
+#include "core/accounts/attachment_failure.hpp"
 #include "core/gmail/gmail_client.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_quota.hpp"
@@ -23,8 +25,6 @@
 #include "platform/sqlite/connection.hpp"
 #include "platform/url/url.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
-#include "ui/accounts/account_runtimes.hpp"
-#include "ui/reading/attachment_failure.hpp"
 
 namespace velmo {
 namespace {

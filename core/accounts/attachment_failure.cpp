@@ -1,4 +1,4 @@
-#include "ui/reading/attachment_failure.hpp"
+#include "core/accounts/attachment_failure.hpp"
 
 namespace velmo {
 namespace {
