@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/accounts/mail_accounts.hpp"
 #include "core/actions/http_unsubscribe_transport.hpp"
 #include "core/actions/mail_actions.hpp"
 #include "core/actions/mail_composer.hpp"
@@ -18,9 +19,8 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/url/url.hpp"
-#include "ui/accounts/mail_accounts.hpp"
+#include "ui/accounts/mail_accounts_source.hpp"
 #include "ui/sources/store_inbox_source.hpp"
-#include "ui/sources/store_mail_composer.hpp"
 
 namespace velmo {
 namespace {
@@ -59,14 +59,14 @@ FakeGmailAccountStack::FakeGmailAccountStack(Options options)
     };
     accounts_ = MailAccounts::make(store_, std::make_shared<InMemoryTokenStore>(), google_->configuration(),
                                    std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google_->userAgent()),
-                                   google_->session(), nullptr, SpaceIconSettings::none(),
-                                   DraftFiles(options_.folder / "drafts"), std::move(configuration), std::move(makeGmail));
+                                   google_->session(), nullptr, std::move(configuration), std::move(makeGmail));
+    source_ = makeMailAccountsSource(accounts_, SpaceIconSettings::none(), DraftFiles(options_.folder / "drafts"));
 }
 
 FakeGmailAccountStack::~FakeGmailAccountStack() {
     const auto workers = AsyncRuntime::shared().workers();
     blockOn(workers, accounts_->stop());
-    if (!accountID_.empty()) blockOn(workers, accounts_->source()->forget(accountID_));
+    if (!accountID_.empty()) blockOn(workers, source_->forget(accountID_));
 }
 
 void FakeGmailAccountStack::signIn() {
@@ -82,7 +82,7 @@ void FakeGmailAccountStack::setOnline(bool online) {
     blockOn(AsyncRuntime::shared().workers(), accounts_->setOnline(online));
 }
 
-const std::shared_ptr<StoreInboxSource>& FakeGmailAccountStack::source() const { return accounts_->source(); }
+const std::shared_ptr<StoreInboxSource>& FakeGmailAccountStack::source() const { return source_; }
 
 std::string FakeGmailAccountStack::draftMail(const std::string& to, const std::string& subject,
                                              const std::optional<std::filesystem::path>& attachment) {

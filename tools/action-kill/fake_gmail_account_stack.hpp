@@ -80,6 +80,7 @@ private:
     std::string accountID_;
     std::unique_ptr<InMemoryGoogleSignIn> google_;  // outlives the accounts, whose sign-in it serves
     std::shared_ptr<MailAccounts> accounts_;
+    std::shared_ptr<StoreInboxSource> source_;
 };
 
 }  // namespace velmo

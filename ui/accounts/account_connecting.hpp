@@ -1,7 +1,7 @@
 #pragma once
 #include <asio/awaitable.hpp>
 
-#include "ui/accounts/account_connection_result.hpp"
+#include "core/accounts/account_connection_result.hpp"
 
 namespace velmo {
 

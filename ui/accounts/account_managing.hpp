@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/accounts/account_capabilities.hpp"
+#include "core/accounts/account_capabilities.hpp"
 
 namespace velmo {
 

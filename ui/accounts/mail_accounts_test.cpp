@@ -1,4 +1,4 @@
-#include "ui/accounts/mail_accounts.hpp"
+#include "core/accounts/mail_accounts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/accounts/account_sign_in_error.hpp"
 #include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/actions/http_unsubscribe_transport.hpp"
@@ -38,7 +39,8 @@
 #include "platform/net/url_error.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "ui/accounts/account_managing.hpp"
-#include "ui/accounts/account_sign_in_error.hpp"
+#include "ui/accounts/mail_accounts_manager.hpp"
+#include "ui/accounts/mail_accounts_source.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
@@ -161,6 +163,7 @@ protected:
     ~MailAccountsTest() override {
         if (accounts) main.run(accounts->stop());
         accounts.reset();
+        source.reset();
         main.runUntilNoWork();
     }
 
@@ -193,9 +196,9 @@ protected:
         if (withSignIn && !oauth) oauth = google.configuration();
         if (withSignIn && !agent) agent = std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google.userAgent());
         accounts = MailAccounts::make(store, tokens, std::move(oauth), std::move(agent), google.session(), connectivity,
-                                      SpaceIconSettings::none(), DraftFiles(folder.path() / "drafts"), configuration(),
-                                      useShippedGmail ? MailAccounts::MakeGmail{} : loopbackGmail(),
+                                      configuration(), useShippedGmail ? MailAccounts::MakeGmail{} : loopbackGmail(),
                                       executor.value_or(main.executor()));
+        source = makeMailAccountsSource(accounts, SpaceIconSettings::none(), DraftFiles(folder.path() / "drafts"));
     }
 
     // An account stored as an earlier sign-in left it, with usable tokens.
@@ -236,7 +239,7 @@ protected:
     }
     bool isRunning(const std::string& accountID) { return main.run(accounts->engine(accountID)->isRunning()); }
     Duration interval(const std::string& accountID) { return main.run(accounts->engine(accountID)->pollInterval()); }
-    std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(accounts->source()->engine()->queues()); }
+    std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(source->engine()->queues()); }
 
     TemporaryDirectory folder;
     std::filesystem::path attachments = folder.path() / "attachments";
@@ -250,6 +253,7 @@ protected:
     FakeGmailServer bobGmail{FakeGmailServer::Security::plain, "bob@example.com"};
     ManualMainExecutor main;
     std::shared_ptr<MailAccounts> accounts;
+    std::shared_ptr<StoreInboxSource> source;
 };
 
 TEST(MailAccountsErrors, MapsEveryFailureToItsResult) {
@@ -331,7 +335,7 @@ TEST_F(MailAccountsTest, WithoutSignInNoAccountGetsARuntimeOrQueueAndSignInIsUna
     EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::unavailable());
     EXPECT_EQ(main.run(accounts->signInAgain("nobody")), MailAccountsResult::failed("No such account."));
     EXPECT_THROW(main.run(accounts->signIn(std::nullopt)), AuthError);
-    EXPECT_THROW(main.run(accounts->manager()->addAccount()), AccountSignInError);
+    EXPECT_THROW(main.run(accountManager(accounts)->addAccount()), AccountSignInError);
     EXPECT_EQ(main.run(accounts->identityToken(std::nullopt)), std::nullopt);
     EXPECT_TRUE(google.loginHints().empty());
     // Stored mail stays readable.
@@ -426,13 +430,13 @@ TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSy
     // On the shared workers: the watch's changes run while this thread waits for their effects.
     make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
     main.run(accounts->start());
-    auto sidebar = accounts->source()->sidebar(std::nullopt);
+    auto sidebar = source->sidebar(std::nullopt);
     {
         auto shown = main.run(sidebar.next());
         while (shown && !shown->isOffline) shown = main.run(sidebar.next());
         ASSERT_TRUE(shown) << "the sidebar ended";
     }
-    EXPECT_TRUE(accounts->source()->isOffline());
+    EXPECT_TRUE(source->isOffline());
     ASSERT_EQ(queues().size(), 2U);
     for (const auto& entry : queues()) EXPECT_EQ(entry.second->hold(), ActionQueue::Hold::offline) << entry.first;
     EXPECT_EQ(main.run(accounts->connect(std::nullopt)), MailAccountsResult::offline());
@@ -465,10 +469,10 @@ TEST_F(MailAccountsTest, OnlyComingBackOnlineSyncsTheStoredAccounts) {
     main.run(accounts->setOnline(false));
     EXPECT_EQ(accounts->engine(ann.id), nullptr);
     main.run(accounts->setOnline(false));
-    EXPECT_TRUE(accounts->source()->isOffline());
+    EXPECT_TRUE(source->isOffline());
     main.run(accounts->setOnline(true));
     EXPECT_NE(accounts->engine(ann.id), nullptr);
-    EXPECT_FALSE(accounts->source()->isOffline());
+    EXPECT_FALSE(source->isOffline());
 }
 
 TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
@@ -484,7 +488,7 @@ TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
     EXPECT_EQ(queues().count(id), 1U);  // a brand-new account gets its queue from the source's start
 
     // Searches reach Gmail through the runtime's engine.
-    const auto& search = accounts->source()->searchTransport();
+    const auto& search = source->searchTransport();
     ASSERT_TRUE(search);
     EXPECT_EQ(search->settle, 600ms);
     EXPECT_EQ(search->limit, 50);
@@ -493,7 +497,7 @@ TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
 
     ThreadQuery inbox;
     inbox.destination = Destination::inbox();
-    auto list = accounts->source()->threads(inbox);
+    auto list = source->threads(inbox);
     std::int64_t shown = 0;
     while (shown < 3) {
         const auto snapshot = main.run(list.next());
@@ -517,7 +521,7 @@ TEST_F(MailAccountsTest, SignInOutcomesComeBackAsResults) {
     EXPECT_EQ(google.loginHints(), (std::vector<std::optional<std::string>>{std::nullopt, ann.email, ann.email}));
 
     // The account manager throws them; a sign-in of a known address keeps its id.
-    auto manager = accounts->manager();
+    auto manager = accountManager(accounts);
     google.enqueue({InMemoryGoogleSignIn::Cancel{}});
     try {
         main.run(manager->signInAgain(ann.id));
@@ -577,7 +581,7 @@ TEST_F(MailAccountsTest, ANewSignInResumesTheQueueHeldForIt) {
     google.revoke(ann.email);
     tokenStore().save(InMemoryGoogleSignIn::expiredTokens(ann.email), ann.id);
     AccountsRequestLog annRequests(annGmail);
-    (void)main.run(accounts->source()->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
+    (void)main.run(source->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
     const auto queue = queues().at(ann.id);
     // The queue runs on the shared workers; this only waits for it to note the missing sign-in.
     while (queue->hold() != ActionQueue::Hold::needsReauth) std::this_thread::yield();
@@ -599,7 +603,7 @@ TEST_F(MailAccountsTest, ADrainedQueueSyncsItsOwnAccount) {
     AccountsRequestLog annRequests(annGmail);
     AccountsRequestLog bobRequests(bobGmail);
 
-    (void)main.run(accounts->source()->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
+    (void)main.run(source->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
     EXPECT_TRUE(annRequests.waitFor("POST", "/threads/t1/modify", 1));
     // The sync follows the queue's run, so it starts after the change reached Gmail.
     EXPECT_TRUE(annRequests.waitFor("GET", "/history", 1));
@@ -619,7 +623,7 @@ TEST_F(MailAccountsTest, ASpaceActionMakesTheSpaceLabelThroughTheAccountsEngine)
     }));
 
     const ThreadActionOutcome outcome =
-        main.run(accounts->source()->perform(ThreadAction::addToSpace("s1"), {ThreadID{ann.id, "t1"}}));
+        main.run(source->perform(ThreadAction::addToSpace("s1"), {ThreadID{ann.id, "t1"}}));
     EXPECT_TRUE(std::holds_alternative<ThreadActionOutcome::Done>(outcome.value));
     bool made = false;
     for (const auto& label : annGmail.mailbox().labelNames()) made = made || label.second == "Spaces/Clients";

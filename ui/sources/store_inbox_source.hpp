@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/mail_accounts_observer.hpp"
 #include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_labels.hpp"
@@ -69,7 +70,8 @@ class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
                          public SpaceEditing,
                          public SpaceRulesProviding,
                          public ThreadActions,
-                         public MailComposing {
+                         public MailComposing,
+                         public MailAccountsObserver {
 public:
     struct Options {
         ActionLabels labels = ActionLabels::gmail();  // its unread label marks a detail's unread messages
@@ -116,7 +118,7 @@ public:
     // fetch as of now. Reports nothing.
     asio::awaitable<void> retry();
     // Re-emits every sidebar that has read a snapshot when the flag changes.
-    asio::awaitable<void> setOffline(bool offline);
+    asio::awaitable<void> setOffline(bool offline) override;
     [[nodiscard]] bool isOffline() const;
 
     // Space edits; database failures are dropped. The icon shows in every sidebar at once and is
@@ -166,11 +168,11 @@ public:
     // Tells the engine a known offline state before its queues are made, writes every remembered
     // space icon into the database (a failing write is skipped), then starts the engine and its
     // wake loop.
-    asio::awaitable<void> start();
+    asio::awaitable<void> start() override;
     // Makes the account's queue when its provider exists, then lets the queue resume.
-    asio::awaitable<void> resumeAfterSignIn(std::string accountID);
+    asio::awaitable<void> resumeAfterSignIn(std::string accountID) override;
     // Stops and drops the account's queue.
-    asio::awaitable<void> forget(std::string accountID);
+    asio::awaitable<void> forget(std::string accountID) override;
     [[nodiscard]] const std::shared_ptr<MailActions>& mailActions() const noexcept;
     [[nodiscard]] const std::shared_ptr<MailActionEngine>& engine() const noexcept { return engine_; }
 

@@ -6,16 +6,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/accounts/account_sign_in_error.hpp"
+#include "core/accounts/detail/mail_accounts_sign_in.hpp"
+#include "core/accounts/mail_accounts.hpp"
+#include "core/accounts/mail_accounts_observer.hpp"
 #include "core/auth/auth_error.hpp"
 #include "core/gmail/gmail_signature_reading.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/net/url_error.hpp"
-#include "ui/accounts/account_managing.hpp"
-#include "ui/accounts/account_sign_in_error.hpp"
-#include "ui/accounts/detail/mail_accounts_sign_in.hpp"
-#include "ui/accounts/mail_accounts.hpp"
-#include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
 namespace {
@@ -32,25 +31,6 @@ bool isOfflineSignInFailure(UrlError::Code code) {
     };
     return std::find(offlineCodes.begin(), offlineCodes.end(), code) != offlineCodes.end();
 }
-
-// The settings' account manager: the throwing forms over the accounts object.
-class MailAccountsManager final : public AccountManaging {
-public:
-    explicit MailAccountsManager(std::shared_ptr<MailAccounts> accounts) : accounts_(std::move(accounts)) {}
-
-    [[nodiscard]] AccountCapabilities capabilities() const override { return accounts_->capabilities(); }
-    asio::awaitable<void> addAccount() override { return accounts_->addAccount(); }
-    asio::awaitable<void> signInAgain(std::string accountID) override {
-        MailAccounts::signInError(co_await accounts_->signInAgain(std::move(accountID)));
-    }
-    asio::awaitable<void> remove(std::string accountID) override { return accounts_->remove(std::move(accountID)); }
-    [[nodiscard]] std::shared_ptr<GmailSignatureReading> signatureReader(const std::string& accountID) const override {
-        return accounts_->signatureReader(accountID);
-    }
-
-private:
-    std::shared_ptr<MailAccounts> accounts_;
-};
 
 }  // namespace
 
@@ -96,9 +76,6 @@ void MailAccounts::signInError(const AccountConnectionResult& result) {
         result.value);
 }
 
-std::shared_ptr<AccountManaging> MailAccounts::manager() {
-    return std::make_shared<MailAccountsManager>(shared_from_this());
-}
 
 asio::awaitable<SignedInAccount> MailAccounts::signIn(std::optional<std::string> loginHint) {
     auto body = [self = shared_from_this(), loginHint = std::move(loginHint)] { return self->signInOnStrand(loginHint); };
@@ -118,9 +95,9 @@ asio::awaitable<SignedInAccount> MailAccounts::signInOnStrand(std::optional<std:
         account = co_await signIn_->authenticator->signIn(std::move(loginHint));
         co_await startRuntimeOnStrand(*account);
         // Makes the queue of a new account.
-        co_await source_->start();
+        if (observer_) co_await observer_->start();
         // A known account's queue may be holding its actions for this sign-in.
-        if (knownIDs.contains(account->id)) co_await source_->resumeAfterSignIn(account->id);
+        if (observer_ && knownIDs.contains(account->id)) co_await observer_->resumeAfterSignIn(account->id);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,4 +1,4 @@
-#include "ui/accounts/account_sign_in_error.hpp"
+#include "core/accounts/account_sign_in_error.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/accounts/mail_accounts.hpp"
+#include "core/accounts/mail_accounts.hpp"
 
 #include <asio/strand.hpp>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/accounts/account_content_loader.hpp"
+#include "core/accounts/detail/mail_accounts_sign_in.hpp"
 #include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
 #include "core/auth/account_token_provider.hpp"
@@ -21,9 +21,7 @@
 #include "platform/async/run_on.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/accounts/detail/mail_accounts_sign_in.hpp"
-#include "ui/sources/mail_search_transport.hpp"
-#include "ui/sources/store_inbox_source.hpp"
+#include "core/accounts/mail_accounts_observer.hpp"
 
 namespace velmo {
 
@@ -33,10 +31,6 @@ const Logger& detail::mailAccountsLogger() {
 }
 
 namespace {
-
-// How long a search waits before asking Gmail on its own, and how many threads it asks for.
-constexpr Duration kMailAccountsSearchSettle = std::chrono::milliseconds(600);
-constexpr std::int64_t kMailAccountsSearchLimit = 50;
 
 // An account's token provider that also keeps the shared sign-in services alive, so a Gmail
 // client that outlives the account runtime never asks a provider that is gone.
@@ -74,26 +68,6 @@ asio::awaitable<void> syncMailAccountsDrainedAccount(std::shared_ptr<AccountRunt
     co_return;
 }
 
-asio::awaitable<std::shared_ptr<RemoteMailSearching>> mailAccountsRemoteSearcher(std::shared_ptr<AccountRuntimes> runtimes,
-                                                                       std::string accountID) {
-    const auto runtime = runtimes->find(accountID);
-    co_return runtime ? std::shared_ptr<RemoteMailSearching>(runtime->engine) : nullptr;
-}
-
-asio::awaitable<std::optional<std::string>> mailAccountsSpaceLabel(std::shared_ptr<AccountRuntimes> runtimes, std::string spaceID,
-                                                         std::string accountID) {
-    const auto runtime = runtimes->find(accountID);
-    if (!runtime) co_return std::nullopt;
-    std::exception_ptr failure;
-    try {
-        co_return co_await runtime->engine->spaceLabelID(std::move(spaceID));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isCancellation(failure)) std::rethrow_exception(failure);
-    co_return std::nullopt;
-}
-
 GmailClientConfiguration mailAccountsGmailConfiguration() { return GmailClientConfiguration::shipped(); }
 
 // The HTTPS scheme, whatever its letter case (RFC 3986 section 3.1).
@@ -105,8 +79,8 @@ std::shared_ptr<MailAccounts> MailAccounts::make(Store store, std::shared_ptr<To
                                                  std::optional<OAuthClientConfiguration> oauth,
                                                  std::shared_ptr<AuthorizationUserAgent> userAgent,
                                                  std::shared_ptr<HttpTransport> session,
-                                                 std::shared_ptr<GmailConnectivity> connectivity, SpaceIconSettings icons,
-                                                 DraftFiles draftFiles, Configuration configuration, MakeGmail makeGmail,
+                                                 std::shared_ptr<GmailConnectivity> connectivity,
+                                                 Configuration configuration, MakeGmail makeGmail,
                                                  const asio::any_io_executor& executor) {
     auto signIn = std::make_shared<detail::MailAccountsSignIn>(detail::MailAccountsSignIn{.tokenStore = std::move(tokenStore), .registry = StoreAccountRegistry(store)});
     if (oauth && userAgent) {
@@ -132,37 +106,22 @@ std::shared_ptr<MailAccounts> MailAccounts::make(Store store, std::shared_ptr<To
                                                             std::move(connectivity), std::move(configuration), runtimes,
                                                             actorExecutor));
 
+    return accounts;
+}
+
+MailActionTransport MailAccounts::actionTransport() const {
     // Every closure holds the runtime table, never the accounts object.
-    MailActionTransport transport{
-        .provider = [runtimes](const std::string& accountID) -> std::shared_ptr<MailActionProvider> {
+    return MailActionTransport{
+        .provider = [runtimes = runtimes_](const std::string& accountID) -> std::shared_ptr<MailActionProvider> {
             const auto runtime = runtimes->find(accountID);
             return runtime ? runtime->actions : nullptr;
         },
-        .unsubscriber = accounts->configuration_.unsubscriber,
-        .retry = accounts->configuration_.retry,
-        .onDrained = [runtimes](std::string accountID) { return syncMailAccountsDrainedAccount(runtimes, std::move(accountID)); },
+        .unsubscriber = configuration_.unsubscriber,
+        .retry = configuration_.retry,
+        .onDrained = [runtimes = runtimes_](std::string accountID) {
+            return syncMailAccountsDrainedAccount(runtimes, std::move(accountID));
+        },
     };
-    StoreInboxSource::Options options;
-    options.labels = ActionLabels::gmail();
-    options.loader = std::make_shared<AccountContentLoader>(runtimes, accounts->store_);
-    options.icons = std::move(icons);
-    options.transport = std::move(transport);
-    options.draftFiles = std::move(draftFiles);
-    options.createSpaceLabel = [runtimes](std::string spaceID, std::string accountID) {
-        return mailAccountsSpaceLabel(runtimes, std::move(spaceID), std::move(accountID));
-    };
-    options.searchTransport = MailSearchTransport{
-        .remote = [runtimes](std::string accountID) { return mailAccountsRemoteSearcher(runtimes, std::move(accountID)); },
-        .settle = kMailAccountsSearchSettle,
-        .limit = kMailAccountsSearchLimit,
-    };
-    options.profileLabels = SystemLabels::gmail();
-    options.executor = actorExecutor;
-    options.actionClock = accounts->configuration_.actionClock;
-    options.undoWindow = accounts->configuration_.undoWindow;
-    options.undoSendDelay = accounts->configuration_.undoSendDelay;
-    accounts->source_ = StoreInboxSource::make(accounts->store_, std::move(options));
-    return accounts;
 }
 
 MailAccounts::MailAccounts(Store store, std::shared_ptr<detail::MailAccountsSignIn> signIn, MakeGmail makeGmail,
@@ -212,7 +171,7 @@ asio::awaitable<void> MailAccounts::startOnStrand() {
     if (hasStarted_) co_return;
     hasStarted_ = true;
     for (SignedInAccount& account : co_await storedAccounts()) co_await startRuntimeOnStrand(std::move(account));
-    co_await source_->start();
+    if (observer_) co_await observer_->start();
     watchConnectivity();
 }
 
@@ -285,7 +244,7 @@ asio::awaitable<void> MailAccounts::setOnlineOnStrand(bool online) {
     if (online == isOnline_) co_return;
     isOnline_ = online;
     // The engine holds or releases the queues; the source shows the flag in every sidebar.
-    co_await source_->setOffline(!online);
+    if (observer_) co_await observer_->setOffline(!online);
     if (online) co_await syncNowOnStrand(std::nullopt);
 }
 
@@ -353,7 +312,7 @@ asio::awaitable<void> MailAccounts::remove(std::string accountID) {
 asio::awaitable<void> MailAccounts::removeOnStrand(std::string accountID) {
     if (const auto runtime = runtimes_->remove(accountID)) co_await runtime->engine->stop();
     // Its queue stops before its rows go, so no queued action of it is ever carried out.
-    co_await source_->forget(accountID);
+    if (observer_) co_await observer_->forget(accountID);
     // A keyring answers over D-Bus, synchronously: on the blocking pool, never the actor's thread.
     auto deleteTokens = [signIn = signIn_, accountID]() -> asio::awaitable<void> {
         signIn->tokenStore->removeTokens(accountID);

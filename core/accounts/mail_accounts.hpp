@@ -1,7 +1,8 @@
 #pragma once
 // The account runtime: every signed-in Gmail account's client, sync engine and action provider,
 // sign-in, sign-in again and removal, poll intervals from the application's active state,
-// connectivity, and the store-backed inbox source that works on these accounts.
+// connectivity. The mail source over these accounts is made where the application is composed
+// (ui/accounts/mail_accounts_source.hpp) and follows them as their MailAccountsObserver.
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
@@ -13,24 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/account_capabilities.hpp"
+#include "core/accounts/account_connection_result.hpp"
 #include "core/accounts/account_runtimes.hpp"
+#include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_retry_policy.hpp"
 #include "core/auth/oauth_client_configuration.hpp"
 #include "core/auth/signed_in_account.hpp"
-#include "core/sending/draft_files.hpp"
 #include "core/store/store.hpp"
 #include "core/sync/sync_configuration.hpp"
 #include "platform/async/actor.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
-#include "ui/accounts/account_capabilities.hpp"
-#include "ui/accounts/account_connection_result.hpp"
-#include "ui/sources/space_icon_settings.hpp"
 
 namespace velmo {
 
-class AccountManaging;
 class AuthorizationUserAgent;
 class GmailAPI;
 class GmailConnectivity;
@@ -38,7 +37,7 @@ class GmailSignatureReading;
 class GmailTokenProvider;
 class HttpTransport;
 class MailActionProvider;
-class StoreInboxSource;
+class MailAccountsObserver;
 class SyncEngine;
 class TokenStore;
 class UnsubscribeTransport;
@@ -48,7 +47,7 @@ struct MailAccountsSignIn;
 
 // An actor: its operations run on its own strand and may interleave at their suspension points
 // (a sync may run while a sign-in waits for the browser). Made only as a shared_ptr. The runtime
-// table is the one thing shared with other executors: the inbox source, the action queues and
+// table is the one thing shared with other executors: the mail source, the action queues and
 // the content loader reach it through closures that hold the table, never this object.
 class MailAccounts final : public Actor, public std::enable_shared_from_this<MailAccounts> {
 public:
@@ -72,27 +71,32 @@ public:
     using MakeGmail = std::function<std::shared_ptr<GmailAPI>(const SignedInAccount& account,
                                                               std::shared_ptr<GmailTokenProvider> tokens)>;
 
-    // Builds the inbox source with its action engine, composer and content loader. Sign-in works
-    // only when both an OAuth configuration and a user agent are given; without them no account
-    // ever gets a runtime and stored mail stays readable. Without `makeGmail`, each account gets
-    // a GmailClient of the shipped configuration following `connectivity`. The actor and the
-    // source's streams run on `executor` (the shared workers when empty).
+    // Sign-in works only when both an OAuth configuration and a user agent are given; without
+    // them no account ever gets a runtime and stored mail stays readable. Without `makeGmail`,
+    // each account gets a GmailClient of the shipped configuration following `connectivity`. The
+    // actor runs on `executor` (the shared workers when empty), and so do the streams of the
+    // source made over it.
     [[nodiscard]] static std::shared_ptr<MailAccounts> make(
         Store store, std::shared_ptr<TokenStore> tokenStore, std::optional<OAuthClientConfiguration> oauth,
         std::shared_ptr<AuthorizationUserAgent> userAgent, std::shared_ptr<HttpTransport> session,
-        std::shared_ptr<GmailConnectivity> connectivity, SpaceIconSettings icons, DraftFiles draftFiles,
-        Configuration configuration, MakeGmail makeGmail = {}, const asio::any_io_executor& executor = {});
+        std::shared_ptr<GmailConnectivity> connectivity, Configuration configuration, MakeGmail makeGmail = {},
+        const asio::any_io_executor& executor = {});
     // Stops following connectivity. Engines keep running until stop(): their loops hold them.
     ~MailAccounts();
     MailAccounts(const MailAccounts&) = delete;
     MailAccounts& operator=(const MailAccounts&) = delete;
 
-    [[nodiscard]] const std::shared_ptr<StoreInboxSource>& source() const noexcept { return source_; }
     [[nodiscard]] const Store& store() const noexcept { return store_; }
     [[nodiscard]] const std::shared_ptr<AccountRuntimes>& runtimes() const noexcept { return runtimes_; }
+    [[nodiscard]] const Configuration& configuration() const noexcept { return configuration_; }
+    // How the action engine of the source made over these accounts reaches each account's
+    // provider; a queue that runs empty starts a sync of its account.
+    [[nodiscard]] MailActionTransport actionTransport() const;
+    // The mail source made over these accounts; set once, before start().
+    void observe(std::shared_ptr<MailAccountsObserver> observer) { observer_ = std::move(observer); }
 
     // Once until stop(): a runtime for every stored account (engines running for the active
-    // ones), the inbox source started (action queues), connectivity followed.
+    // ones), the observer started (action queues), connectivity followed.
     [[nodiscard]] asio::awaitable<void> start();
     // Stops following connectivity and every engine; runtimes and queues stay, and start() may
     // run again with the same engines.
@@ -108,7 +112,7 @@ public:
     // Starts a background sync of the stored account (every stored account with none), building
     // its runtime first when missing; returns once the syncs are started.
     [[nodiscard]] asio::awaitable<void> syncNow(std::optional<std::string> accountID);
-    // Offline holds the action queues and marks the source; coming online releases them and
+    // Offline holds the action queues and marks the source (through the observer); coming online releases them and
     // syncs every account. A repeated value does nothing.
     [[nodiscard]] asio::awaitable<void> setOnline(bool online);
     // Builds the account's runtime when missing and starts its engine when the account is active.
@@ -137,9 +141,6 @@ public:
     [[nodiscard]] std::shared_ptr<GmailSignatureReading> signatureReader(const std::string& accountID) const;
     // Adding and signing in again, when sign-in is configured; none otherwise.
     [[nodiscard]] AccountCapabilities capabilities() const noexcept;
-    // The settings' and onboarding's account manager over this object: its signInAgain throws
-    // what signInError gives for the result here.
-    [[nodiscard]] std::shared_ptr<AccountManaging> manager();
 
     // The result of a failed sign-in, in this order: AuthError cancelled and the cancellation
     // error give `cancelled`; AuthError missingClientID and invalidClientID `unavailable`; a
@@ -180,7 +181,7 @@ private:
     const std::shared_ptr<GmailConnectivity> connectivity_;
     const Configuration configuration_;
     const std::shared_ptr<AccountRuntimes> runtimes_;
-    std::shared_ptr<StoreInboxSource> source_;
+    std::shared_ptr<MailAccountsObserver> observer_;
 
     // On the strand.
     bool hasStarted_ = false;

@@ -1,4 +1,4 @@
-#include "ui/accounts/account_connection_result.hpp"
+#include "core/accounts/account_connection_result.hpp"
 
 #include <ostream>
 #include <type_traits>
