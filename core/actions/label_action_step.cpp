@@ -13,18 +13,12 @@
 #include "core/actions/mail_action_provider.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/mail_thread.hpp"
 #include "core/store/pending_action.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
 namespace {
-
-// Only a complete fetch gives a thread its history id again (the sync's rule), so a thread
-// without one is fetched whole the next time a listing names it.
-constexpr std::string_view kLabelStepForgetThreadHistory = R"sql(
-UPDATE thread SET history_id = NULL
-WHERE account_id = :accountID AND id IN (SELECT value FROM json_each(:ids))
-)sql";
 
 // The progress write: a label row that still exists takes the payload; its state, attempts and
 // not_before stay as they are.
@@ -129,10 +123,7 @@ std::vector<std::string> LabelActionStep::forgetCarriedThreads(Connection& db, s
     const std::size_t done = labelStepDone(payload, carried->size());
     threadIDs.reserve(done);
     for (std::size_t i = 0; i < done; ++i) threadIDs.push_back((*carried)[i].threadID);
-    if (!threadIDs.empty()) {
-        db.execute(kLabelStepForgetThreadHistory,
-                   {{":accountID", accountID}, {":ids", encodeStringListColumn(threadIDs)}});
-    }
+    MailThread::forgetHistoryIDs(db, accountID, threadIDs);
     return threadIDs;
 }
 

@@ -13,6 +13,7 @@
 #include "core/store/follow_up_record.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/json_column.hpp"
+#include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/stack_override.hpp"
 #include "core/store/store.hpp"
@@ -28,9 +29,6 @@ namespace {
 constexpr std::string_view kAccountEmail = R"sql(
 SELECT email FROM account WHERE id = :accountID
 )sql";
-constexpr std::string_view kUpdateStack = R"sql(
-UPDATE thread SET stack = :stack WHERE account_id = :accountID AND id = :threadID AND stack <> :stack
-)sql";
 constexpr std::string_view kInboxThreads = R"sql(
 SELECT account_id, id, participants FROM thread WHERE account_id IN (SELECT id FROM account) AND in_inbox = 1
 )sql";
@@ -40,9 +38,6 @@ WHERE account_id = :accountID AND label_id IN (SELECT value FROM json_each(:labe
 )sql";
 constexpr std::string_view kThreadMessageLabels = R"sql(
 SELECT label_ids FROM message WHERE account_id = :accountID AND thread_id = :threadID
-)sql";
-constexpr std::string_view kUpdateInInbox = R"sql(
-UPDATE thread SET in_inbox = :inInbox WHERE account_id = :accountID AND id = :threadID AND in_inbox <> :inInbox
 )sql";
 constexpr std::string_view kQuietInboxThreads = R"sql(
 SELECT id, participants FROM thread
@@ -94,8 +89,7 @@ void rederiveInInbox(Connection& db, std::string_view accountID, const std::stri
     });
     if (labelLists.empty()) return;
     const bool inInbox = InboxRule::isInInbox(labelLists, labels.inbox, labels.trash, inboxLabels);
-    db.execute(kUpdateInInbox,
-               {{":inInbox", std::int64_t{inInbox ? 1 : 0}}, {":accountID", accountID}, {":threadID", threadID}});
+    MailThread::setInInbox(db, accountID, threadID, inInbox);
 }
 
 }  // namespace
@@ -150,9 +144,7 @@ bool restackThread(Connection& db, std::string_view accountID, std::string_view 
         stack = lookups.threadStackOverride(threadID);
         if (!stack) return false;
     }
-    db.execute(kUpdateStack,
-               {{":stack", std::string(rawValue(*stack))}, {":accountID", accountID}, {":threadID", threadID}});
-    return db.changes() > 0;
+    return MailThread::setStack(db, accountID, threadID, *stack);
 }
 
 int restackSender(Connection& db, std::string_view email, const SystemLabels& labels) {

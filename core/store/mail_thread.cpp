@@ -21,6 +21,34 @@ WHERE thread_label.account_id = :accountID AND thread_label.label_id = :labelID
 ORDER BY thread.last_date DESC)sql";
 
 constexpr std::string_view kMailThreadLimit = " LIMIT :limit";
+constexpr std::string_view kMailThreadWriteSynced = R"sql(
+INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, is_unread, in_inbox,
+                    stack, has_attachment, history_id)
+VALUES (:accountID, :id, :subject, :snippet, :participants, :lastDate, :messageCount, :isUnread, :inInbox,
+        :stack, :hasAttachment, :historyID)
+ON CONFLICT (account_id, id) DO UPDATE SET
+    subject = excluded.subject, snippet = excluded.snippet, participants = excluded.participants,
+    last_date = excluded.last_date, message_count = excluded.message_count, is_unread = excluded.is_unread,
+    in_inbox = excluded.in_inbox, stack = excluded.stack, has_attachment = excluded.has_attachment,
+    history_id = excluded.history_id
+)sql";
+constexpr std::string_view kMailThreadDelete = R"sql(
+DELETE FROM thread WHERE account_id = :accountID AND id = :threadID
+)sql";
+constexpr std::string_view kMailThreadForgetHistory = R"sql(
+UPDATE thread SET history_id = NULL
+WHERE account_id = :accountID AND id IN (SELECT value FROM json_each(:ids))
+)sql";
+constexpr std::string_view kMailThreadSetStack = R"sql(
+UPDATE thread SET stack = :stack WHERE account_id = :accountID AND id = :threadID AND stack <> :stack
+)sql";
+constexpr std::string_view kMailThreadSetInInbox = R"sql(
+UPDATE thread SET in_inbox = :inInbox WHERE account_id = :accountID AND id = :threadID AND in_inbox <> :inInbox
+)sql";
+constexpr std::string_view kMailThreadSetAttachmentFlag = R"sql(
+UPDATE thread SET has_attachment = :flag
+WHERE account_id = :accountID AND id = :threadID AND has_attachment <> :flag
+)sql";
 
 std::string_view mailThreadColumn(MailThreadKey key) { return rawValue(key); }
 
@@ -88,6 +116,47 @@ std::vector<MailThread> MailThread::fetchInLabel(Connection& db, std::string_vie
     if (!limit) return db.fetchAll(kFetchInLabel, {{":accountID", accountID}, {":labelID", labelID}}, fromRow);
     static const std::string limited = std::string(kFetchInLabel) + std::string(kMailThreadLimit);
     return db.fetchAll(limited, {{":accountID", accountID}, {":labelID", labelID}, {":limit", *limit}}, fromRow);
+}
+
+void MailThread::writeSynced(Connection& db, const MailThread& thread) {
+    db.execute(kMailThreadWriteSynced, {{":accountID", thread.accountID},
+                                        {":id", thread.id},
+                                        {":subject", thread.subject},
+                                        {":snippet", thread.snippet},
+                                        {":participants", thread.participantsJSON},
+                                        {":lastDate", thread.lastDate.milliseconds},
+                                        {":messageCount", thread.messageCount},
+                                        {":isUnread", thread.isUnread},
+                                        {":inInbox", thread.inInbox},
+                                        {":stack", std::string(rawValue(thread.stack))},
+                                        {":hasAttachment", thread.hasAttachment},
+                                        {":historyID", thread.historyID}});
+}
+
+bool MailThread::deleteOne(Connection& db, std::string_view accountID, std::string_view id) {
+    db.execute(kMailThreadDelete, {{":accountID", accountID}, {":threadID", id}});
+    return db.changes() > 0;
+}
+
+void MailThread::forgetHistoryIDs(Connection& db, std::string_view accountID, const std::vector<std::string>& ids) {
+    if (ids.empty()) return;
+    db.execute(kMailThreadForgetHistory, {{":accountID", accountID}, {":ids", encodeStringListColumn(ids)}});
+}
+
+bool MailThread::setStack(Connection& db, std::string_view accountID, std::string_view id, Stack stack) {
+    db.execute(kMailThreadSetStack, {{":stack", std::string(rawValue(stack))}, {":accountID", accountID}, {":threadID", id}});
+    return db.changes() > 0;
+}
+
+bool MailThread::setInInbox(Connection& db, std::string_view accountID, std::string_view id, bool inInbox) {
+    db.execute(kMailThreadSetInInbox,
+               {{":inInbox", std::int64_t{inInbox ? 1 : 0}}, {":accountID", accountID}, {":threadID", id}});
+    return db.changes() > 0;
+}
+
+bool MailThread::setHasAttachment(Connection& db, std::string_view accountID, std::string_view id, bool hasAttachment) {
+    db.execute(kMailThreadSetAttachmentFlag, {{":flag", hasAttachment}, {":accountID", accountID}, {":threadID", id}});
+    return db.changes() > 0;
 }
 
 }  // namespace velmo

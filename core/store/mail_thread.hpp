@@ -70,6 +70,21 @@ struct MailThread {
                                                               std::string_view labelID,
                                                               std::optional<std::int64_t> limit = std::nullopt);
 
+    // The thread table's writes for the other rooms (the generic record writes aside); each runs
+    // in the caller's write transaction.
+
+    // Inserts the thread as the sync fetched it, or replaces every column of the stored row.
+    static void writeSynced(Connection& db, const MailThread& thread);
+    // True when there was a row to delete.
+    static bool deleteOne(Connection& db, std::string_view accountID, std::string_view id);
+    // Only a complete fetch gives a thread its history id again (the sync's rule), so a thread
+    // without one is fetched whole the next time a listing names it.
+    static void forgetHistoryIDs(Connection& db, std::string_view accountID, const std::vector<std::string>& ids);
+    // Each writes its column only when the value differs; true when it did.
+    static bool setStack(Connection& db, std::string_view accountID, std::string_view id, Stack stack);
+    static bool setInInbox(Connection& db, std::string_view accountID, std::string_view id, bool inInbox);
+    static bool setHasAttachment(Connection& db, std::string_view accountID, std::string_view id, bool hasAttachment);
+
     bool operator==(const MailThread&) const = default;
 };
 

@@ -46,17 +46,6 @@ RETURNING rowid
 constexpr std::string_view kThreadMessageStates = R"sql(
 SELECT id, body_state FROM message WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
-constexpr std::string_view kUpsertThread = R"sql(
-INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, is_unread, in_inbox,
-                    stack, has_attachment, history_id)
-VALUES (:accountID, :id, :subject, :snippet, :participants, :lastDate, :messageCount, :isUnread, :inInbox,
-        :stack, :hasAttachment, :historyID)
-ON CONFLICT (account_id, id) DO UPDATE SET
-    subject = excluded.subject, snippet = excluded.snippet, participants = excluded.participants,
-    last_date = excluded.last_date, message_count = excluded.message_count, is_unread = excluded.is_unread,
-    in_inbox = excluded.in_inbox, stack = excluded.stack, has_attachment = excluded.has_attachment,
-    history_id = excluded.history_id
-)sql";
 constexpr std::string_view kSyncWriterDeleteThreadLabels = R"sql(
 DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
@@ -75,9 +64,6 @@ DELETE FROM message WHERE account_id = :accountID AND id = :id
 constexpr std::string_view kThreadMessageIDs = R"sql(
 SELECT id FROM message WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
-constexpr std::string_view kDeleteThread = R"sql(
-DELETE FROM thread WHERE account_id = :accountID AND id = :threadID
-)sql";
 constexpr std::string_view kSyncWriterMessageLabels = R"sql(
 SELECT thread_id, label_ids FROM message WHERE account_id = :accountID AND id = :id
 )sql";
@@ -89,9 +75,6 @@ SELECT backfill_done_at IS NOT NULL FROM account WHERE id = :accountID
 )sql";
 constexpr std::string_view kThreadHistory = R"sql(
 SELECT history_id FROM thread WHERE account_id = :accountID AND id = :threadID
-)sql";
-constexpr std::string_view kForgetThreadHistory = R"sql(
-UPDATE thread SET history_id = NULL WHERE account_id = :accountID AND id = :threadID
 )sql";
 constexpr std::string_view kAccountHistory = R"sql(
 SELECT history_id FROM account WHERE id = :accountID
@@ -142,10 +125,6 @@ SELECT EXISTS (
     SELECT 1 FROM message
     JOIN attachment ON attachment.account_id = message.account_id AND attachment.message_id = message.id
     WHERE message.account_id = :accountID AND message.thread_id = :threadID AND attachment.content_id IS NULL)
-)sql";
-constexpr std::string_view kSetAttachmentFlag = R"sql(
-UPDATE thread SET has_attachment = :flag
-WHERE account_id = :accountID AND id = :threadID AND has_attachment <> :flag
 )sql";
 
 constexpr std::string_view kLoaded = "loaded";
@@ -383,18 +362,7 @@ void SyncWriter::saveThread(const MailThread& thread, std::set<std::string> labe
         labelIDs = protectedLabels(row.id, protection->second, labelIDs);
         result_.protectedThreadIDs.insert(row.id);
     }
-    db_.execute(kUpsertThread, {{":accountID", accountID_},
-                                {":id", row.id},
-                                {":subject", row.subject},
-                                {":snippet", row.snippet},
-                                {":participants", row.participantsJSON},
-                                {":lastDate", row.lastDate.milliseconds},
-                                {":messageCount", row.messageCount},
-                                {":isUnread", row.isUnread},
-                                {":inInbox", row.inInbox},
-                                {":stack", std::string(rawValue(row.stack))},
-                                {":hasAttachment", row.hasAttachment},
-                                {":historyID", row.historyID}});
+    MailThread::writeSynced(db_, row);
     if (existing) db_.execute(kSyncWriterDeleteThreadLabels, {{":accountID", accountID_}, {":threadID", row.id}});
     for (const std::string& labelID : labelIDs) {
         db_.execute(kSyncWriterInsertThreadLabel, {{":accountID", accountID_}, {":threadID", row.id}, {":labelID", labelID}});
@@ -426,8 +394,7 @@ void SyncWriter::deleteThread(std::string_view threadID) {
     const SqlArguments arguments{{":accountID", accountID_}, {":threadID", threadID}};
     deleteMessages(db_.fetchAll(kThreadMessageIDs, arguments, [](const Row& row) { return row.text(0); }));
     db_.execute(kSyncWriterDeleteThreadLabels, arguments);
-    db_.execute(kDeleteThread, arguments);
-    if (db_.changes() > 0) ++result_.stats.threadsDeleted;
+    if (MailThread::deleteOne(db_, accountID_, threadID)) ++result_.stats.threadsDeleted;
 }
 
 std::optional<std::string> SyncWriter::applyLabelChanges(std::string_view messageID,
@@ -470,7 +437,7 @@ std::vector<std::string> SyncWriter::forgetHistory(const std::map<std::string, s
         const auto stored = db_.fetchOne(kThreadHistory, arguments, [](const Row& row) { return row.optionalText(0); });
         if (!stored) continue;
         if (*stored && !traits_.markers.isOlder(*stored, marker)) continue;
-        db_.execute(kForgetThreadHistory, arguments);
+        MailThread::forgetHistoryIDs(db_, accountID_, {threadID});
         forgotten.push_back(threadID);
     }
     return forgotten;
@@ -592,7 +559,7 @@ void SyncWriter::refreshAttachmentFlag(std::string_view threadID) {
     const bool allLoaded = counts && counts->first > 0 && counts->second == counts->first;
     const bool hasAttachment = db_.fetchInt64(kThreadHasRealAttachment, thread).value_or(0) != 0;
     if (!allLoaded && !hasAttachment) return;
-    db_.execute(kSetAttachmentFlag, {{":flag", hasAttachment}, {":accountID", accountID_}, {":threadID", threadID}});
+    MailThread::setHasAttachment(db_, accountID_, threadID, hasAttachment);
 }
 
 }  // namespace velmo
