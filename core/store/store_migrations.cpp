@@ -525,6 +525,21 @@ BEGIN
 END;
 )sql";
 
+// How many runs in a row a thread (or, for the walk of older mail, a page) failed in, per pass:
+// a restart must not begin again the count that decides when it is passed over. The index finds
+// the threads whose stored copy is known to miss changes, fetched again by every change pass.
+constexpr std::string_view kSyncFailures = R"sql(
+CREATE TABLE sync_failure (
+    account_id TEXT NOT NULL REFERENCES account(id) ON DELETE CASCADE,
+    pass TEXT NOT NULL,
+    item TEXT NOT NULL,
+    runs INTEGER NOT NULL,
+    PRIMARY KEY (account_id, pass, item)
+);
+
+CREATE INDEX thread_without_history ON thread (account_id) WHERE history_id IS NULL;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -554,6 +569,7 @@ const std::vector<Migration>& storeMigrations() {
         {"024_space_account_order", std::string(kSpaceAccountOrder)},
         {"025_archive_order", std::string(kArchiveOrder)},
         {"026_message_thread_date", std::string(kMessageThreadDate)},
+        {"027_sync_failures", std::string(kSyncFailures)},
     };
     return migrations;
 }

@@ -27,6 +27,7 @@ const std::vector<std::string> kMigrationNames = {
     "024_space_account_order",
     "025_archive_order",
     "026_message_thread_date",
+    "027_sync_failures",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -238,6 +239,12 @@ space_rule
   value TEXT NOT NULL KEY 3
   FOREIGN KEY (space_id) REFERENCES space (id) ON DELETE CASCADE
   INDEX space_rule_match (kind, value, space_id)
+sync_failure
+  account_id TEXT NOT NULL KEY 1
+  pass TEXT NOT NULL KEY 2
+  item TEXT NOT NULL KEY 3
+  runs INTEGER NOT NULL
+  FOREIGN KEY (account_id) REFERENCES account (id) ON DELETE CASCADE
 thread
   account_id TEXT NOT NULL KEY 1
   id TEXT NOT NULL KEY 2
@@ -258,6 +265,7 @@ thread
   INDEX thread_inbox_stack_date (stack, last_date DESC, account_id, in_inbox) WHERE in_inbox = 1
   INDEX thread_recent (last_date DESC, account_id, id)
   INDEX thread_unread (account_id, stack) WHERE in_inbox = 1 AND is_unread = 1
+  INDEX thread_without_history (account_id) WHERE history_id IS NULL
   TRIGGER message_thread_date_thread_added: CREATE TRIGGER message_thread_date_thread_added AFTER INSERT ON thread BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
   TRIGGER message_thread_date_thread_dated: CREATE TRIGGER message_thread_date_thread_dated AFTER UPDATE OF last_date ON thread WHEN OLD.last_date IS NOT NEW.last_date BEGIN UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid; END
   TRIGGER message_thread_date_thread_moved: CREATE TRIGGER message_thread_date_thread_moved AFTER UPDATE OF account_id, id ON thread WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id BEGIN DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
@@ -659,7 +667,7 @@ TEST_F(StoreMigrations, DeletingAnAccountCascadesToEveryTableThatReferencesIt) {
     const std::set<std::string> referencing = {
         "assist_thread_memory", "assist_tone_profile", "assist_workspace_memory", "follow_up", "inbox_label",
         "label", "label_order", "label_review", "read_receipt", "send_as", "snooze", "space_exception",
-        "thread", "thread_stack_override", "thread_summary", "written_to"};
+        "sync_failure", "thread", "thread_stack_override", "thread_summary", "written_to"};
     db.execute(R"sql(
         INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle'), ('a2', 'bob@example.com', 'idle');
         INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'Work', 'briefcase', 0);

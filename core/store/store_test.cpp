@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 24u);
+    ASSERT_EQ(storeMigrations().size(), 25u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "026_message_thread_date");
+    EXPECT_EQ(storeMigrations().back().name, "027_sync_failures");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

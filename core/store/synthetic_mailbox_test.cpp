@@ -120,7 +120,7 @@ TEST_F(SyntheticMailboxTest, TheSameOptionsGiveTheSameRowsAndADifferentSeedOther
     const Summary summary = fill(store, fixtureOptions(1000));
 
     // Pins every row, and the order of every draw behind it.
-    EXPECT_EQ(digestOfEveryTable(store), "0e92eea4401f76613b4e38db3dbf487aa55bf8788d9e3f24839eca2f3c50c663");
+    EXPECT_EQ(digestOfEveryTable(store), "c6d59d61daec03e0de52432da8ae551202294b65e206b7a58340dd7821166934");
     EXPECT_EQ(summary, (Summary{.accounts = 2, .labels = 30, .threads = 1000, .threadLabels = 2329, .messages = 1939,
                                 .bodies = 1010, .attachments = 57}));
     EXPECT_EQ(summary.accounts, syntheticMailboxCount(store, "SELECT COUNT(*) FROM account"));

@@ -75,6 +75,7 @@ asio::awaitable<void> SyncEngine::walkOlderMail(BackfillReport& report, int page
         report.isFinished = true;
         co_return;
     }
+    co_await loadFailureCountsIfNeeded();
     co_await accountRow_.setPhase(SyncProgress::Phase::backfill);
     auto threadTotal = [source = source_] { return backfillThreadTotal(source); };
     co_await accountRow_.refreshTotals(std::move(threadTotal));
@@ -107,18 +108,29 @@ asio::awaitable<void> SyncEngine::walkOlderMail(BackfillReport& report, int page
         report.messagesWritten += static_cast<int>(stored.stats.messagesWritten);
         report.logPage(accountID_, report.pages + 1, stored.failed);
 
+        std::vector<std::string> passedOver;
         if (stored.failed > 0) {
             // A rate limit passes by itself: such a page is retried without counting against it.
             if (stored.rateLimited >= stored.failed) throw SyncError::provider(SyncProblem::rateLimited);
             const int count = backfillPageFailures_.page == cursor ? backfillPageFailures_.count + 1 : 1;
             backfillPageFailures_ = BackfillPageFailures{.page = cursor, .count = count};
             if (count < kBackfillFailingRunsBeforeSkip) {
+                co_await saveFailureCounts(FailingPass::backfill);
                 if (stored.problem) throw SyncError::provider(*stored.problem);
                 throw SyncError::incomplete(stored.failed);
             }
             BackfillReport::logGivenUp(stored.failed);
+            passedOver = stored.failedIDs;
         }
-        backfillPageFailures_ = BackfillPageFailures{};
+        if (backfillPageFailures_.count > 0) {
+            // The stored count goes, and with it the history ids of the threads passed over.
+            backfillPageFailures_ = BackfillPageFailures{};
+            auto forget = [&passedOver, id = accountID_](SyncWriter& writer) {
+                writer.forgetHistoryOf(passedOver);
+                SyncFailureCounts::replace(writer.db(), id, FailingPass::backfill, {});
+            };
+            co_await withWriter(account, std::move(forget));
+        }
 
         if (page->nextPageToken) {
             co_await writeBackfillPosition(page->nextPageToken, std::nullopt, false);

@@ -121,9 +121,9 @@ TEST_F(BackfillTest, APageThatKeepsFailingIsPassedOverOnItsThirdRunUnlessOnlyRat
         SCOPED_TRACE(c.name);
         writeSql("DELETE FROM thread");
         writeSql("UPDATE account SET backfill_page = NULL, backfill_done_at = NULL");
-        makeEngine();
         for (std::size_t attempt = 0; attempt < c.runs.size(); ++attempt) {
             SCOPED_TRACE(attempt + 1);
+            makeEngine();  // a restart goes on counting
             for (int answer = 0; answer < c.answers; ++answer) {
                 server.enqueue(FakeAnswer{.path = std::string(kBackfillTestThreads) + "/t2",
                                           .status = c.status,

@@ -38,6 +38,9 @@ constexpr std::string_view kDeltaSettle = "UPDATE account SET sync_state = 'idle
 
 constexpr std::string_view kDeltaAccountLabels = "SELECT id FROM label WHERE account_id = :accountID";
 
+constexpr std::string_view kDeltaThreadsWithoutHistory =
+    "SELECT id FROM thread WHERE account_id = :accountID AND history_id IS NULL";
+
 // A fetch slower than this shows the account as syncing changes.
 constexpr Duration kDeltaIndicatorDelay = 300ms;
 
@@ -211,6 +214,7 @@ asio::awaitable<SyncReport> SyncEngine::deltaPass(Account account) {
 asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
     SyncReport report{.kind = SyncReport::Kind::delta};
     PhaseTimer timer;
+    co_await loadFailureCountsIfNeeded();
     if (!account.historyID) co_return co_await resync(std::move(account));
 
     if (!hasLoadedOwedRecompute_) {
@@ -257,6 +261,12 @@ asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
         report.historyID = lastMarker;
         if (!page->nextCursor) break;
         cursor = std::move(page->nextCursor);
+    }
+
+    if (const std::optional<SyncStats> refetched = co_await refetchThreadsWithoutHistory(account)) {
+        sums += *refetched;
+        copyDeltaStats(report, sums);
+        timer.lap("refetch");
     }
 
     if (!hasRefreshedLabels_) {
@@ -316,6 +326,7 @@ asio::awaitable<SyncStats> SyncEngine::applyChanges(const ChangeSet& changes, co
 
     Fetched fetched;
     std::map<std::string, std::string> skipped;
+    bool clearsFailureCounts = false;
     if (!plan.threadsToFetch.empty() || !plan.messagesToFetch.empty() || stored.needsLabels) {
         auto indicate = [self = shared_from_this(), sleep = configuration_.sleep] { return deltaIndicator(self, sleep); };
         const Task indicator = Task::spawn(strand(), std::move(indicate));
@@ -333,15 +344,17 @@ asio::awaitable<SyncStats> SyncEngine::applyChanges(const ChangeSet& changes, co
         if (failure) std::rethrow_exception(failure);
         timer.lap("fetch");
         if (planned->problem) throw SyncError::provider(*planned->problem);
+        // Counts this engine holds are stored too; once the page is written they go with it.
+        clearsFailureCounts = !deltaFailures_.empty();
         if (planned->failed > 0) {
-            skipped = settleDeltaFailures(*planned, changes);
+            skipped = co_await settleDeltaFailures(*planned, changes);
         } else {
             deltaFailures_.clear();
         }
         fetched = std::move(planned->fetched);
     }
 
-    SyncStats stats = co_await writeChangePage(account, fetched, &plan, changes, marker, skipped);
+    SyncStats stats = co_await writeChangePage(account, fetched, &plan, changes, marker, skipped, clearsFailureCounts);
     timer.lap("store");
     co_return stats;
 }
@@ -349,9 +362,12 @@ asio::awaitable<SyncStats> SyncEngine::applyChanges(const ChangeSet& changes, co
 asio::awaitable<SyncStats> SyncEngine::writeChangePage(const Account& account, const Fetched& fetched,
                                                        const ChangeSet::Plan* plan, const ChangeSet& changes,
                                                        const std::optional<std::string>& marker,
-                                                       const std::map<std::string, std::string>& skipped) {
+                                                       const std::map<std::string, std::string>& skipped,
+                                                       bool clearsFailureCounts) {
     const std::set<std::string> owed = owedRecompute_;
-    auto body = [&fetched, &owed, plan, &changes, &marker, &skipped, order = traits_.markers](SyncWriter& writer) {
+    auto body = [&fetched, &owed, plan, &changes, &marker, &skipped, clearsFailureCounts, order = traits_.markers,
+                 id = accountID_](SyncWriter& writer) {
+        if (clearsFailureCounts) SyncFailureCounts::replace(writer.db(), id, FailingPass::delta, {});
         return DeltaPass::writePage(writer, fetched, owed, plan, changes, order, marker, skipped);
     };
     const Written<DeltaPass::PageWrite> written = co_await withWriter(account, std::move(body));
@@ -453,8 +469,8 @@ asio::awaitable<SyncEngine::PlannedFetch> SyncEngine::fetchPlannedParts(const Ch
     co_return planned;
 }
 
-std::map<std::string, std::string> SyncEngine::settleDeltaFailures(const PlannedFetch& planned,
-                                                                   const ChangeSet& changes) {
+asio::awaitable<std::map<std::string, std::string>> SyncEngine::settleDeltaFailures(const PlannedFetch& planned,
+                                                                                    const ChangeSet& changes) {
     // A failed message stands for its thread, found through the change that named it.
     std::set<std::string> failedThreads(planned.failedThreadIDs.begin(), planned.failedThreadIDs.end());
     for (const std::string& messageID : planned.failedMessageIDs) {
@@ -474,12 +490,30 @@ std::map<std::string, std::string> SyncEngine::settleDeltaFailures(const Planned
     }
     deltaFailures_ = std::move(strikes);
     if (failedThreads.empty() || skipped.size() < failedThreads.size()) {
+        co_await saveFailureCounts(FailingPass::delta);
         throw SyncError::incomplete(planned.failed);
     }
     deltaFailures_.clear();
     syncLogger().notice("Account %{public}s: delta pass skipped %{public}ld threads that kept failing",
                         syncLogAccount(accountID_), static_cast<long>(skipped.size()));
-    return skipped;
+    co_return skipped;
+}
+
+asio::awaitable<std::optional<SyncStats>> SyncEngine::refetchThreadsWithoutHistory(const Account& account) {
+    auto read = [id = accountID_](Connection& db) {
+        return db.fetchAll(kDeltaThreadsWithoutHistory, {{":accountID", id}}, [](const Row& row) { return row.text(0); });
+    };
+    const std::vector<std::string> threadIDs = co_await store_.read(std::move(read));
+    if (threadIDs.empty()) co_return std::nullopt;
+    std::vector<RemoteThreadRef> refs;
+    refs.reserve(threadIDs.size());
+    for (const std::string& threadID : threadIDs) refs.push_back(RemoteThreadRef{.id = threadID});
+    const StoredThreads again = co_await storeThreads(std::move(refs), account, SyncPriority::sync);
+    if (again.failed > 0) {
+        syncLogger().notice("Account %{public}s: %{public}ld threads without history id failed to be fetched again",
+                            syncLogAccount(accountID_), static_cast<long>(again.failed));
+    }
+    co_return again.stats;
 }
 
 }  // namespace velmo

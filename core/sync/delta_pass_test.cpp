@@ -14,6 +14,7 @@
 
 #include "core/sync/delta_pass.hpp"
 #include "core/sync/detail/fake_gmail_engine_fixture.hpp"
+#include "core/sync/detail/mailbox_agreement.hpp"
 #include "core/sync/sync_error.hpp"
 
 namespace velmo {
@@ -236,6 +237,49 @@ TEST_F(DeltaPassTest, AThreadThatKeepsFailingHoldsThePageBackForTwoPassesAndIsSk
     EXPECT_EQ(deltaError(), SyncError::incomplete(1));
     EXPECT_EQ(deltaError(), std::nullopt);
     EXPECT_EQ(number("SELECT count(*) FROM thread WHERE id = 't10'"), 1);
+}
+
+TEST_F(DeltaPassTest, AThreadPassedOverAcrossRestartsIsFetchedWholeByTheNextPassWithoutALaterChange) {
+    syncedEngine();
+    addMessage("m20", "t1", {"INBOX", "UNREAD"});  // a reply in a stored thread, fetched by itself
+    const auto failReply = [this] {
+        server.enqueue(FakeAnswer{.path = "/gmail/v1/users/me/messages/m20",
+                                  .status = 500,
+                                  .body = R"({"error":{"code":500,"message":"Backend Error","errors":[{"reason":"backendError"}]}})"});
+    };
+    const std::string thread = "SELECT coalesce(history_id, '-') || ' ' || message_count FROM thread WHERE id = 't1'";
+    const std::string before = texts(thread).front();
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        failReply();
+        EXPECT_EQ(deltaError(), SyncError::incomplete(1));
+    }
+
+    // A restarted engine goes on counting: the third failure passes the thread over. Its stored
+    // copy loses its history id, and fetching it whole fails too for now.
+    makeEngine();
+    failReply();
+    failThread("t1");
+    EXPECT_EQ(deltaError(), std::nullopt);
+    EXPECT_EQ(accountHistory(), server.mailbox().historyId());
+    EXPECT_EQ(texts(thread), std::vector<std::string>{"- 2"}) << "was " << before;
+    EXPECT_EQ(number("SELECT count(*) FROM sync_failure"), 0) << "the count ends with the page written";
+
+    // Nothing names the thread again; the next pass of another restarted engine fetches it whole.
+    makeEngine();
+    const SyncReport report = run(engine->deltaPass(account()));
+    EXPECT_EQ(report.changeRecords, 0);
+    EXPECT_EQ(deltaTestPhases(report), (std::vector<std::string>{"changes", "refetch", "labels"}));
+    EXPECT_EQ(texts("SELECT id FROM message WHERE thread_id = 't1' AND id = 'm20'"), std::vector<std::string>{"m20"});
+    EXPECT_EQ(number("SELECT count(*) FROM thread WHERE history_id IS NULL"), 0);
+    const detail::MailboxSnapshot mailbox = detail::MailboxSnapshot::of(server.mailbox());
+    EXPECT_EQ(store.readSync([&mailbox](Connection& db) {
+        return detail::MailboxAgreement::differences(mailbox, db, std::string(kAccountID));
+    }),
+              std::vector<std::string>{});
+
+    const SyncReport quiet = run(engine->deltaPass(account()));
+    EXPECT_EQ(deltaTestPhases(quiet), std::vector<std::string>{"changes"}) << "nothing is left to fetch again";
 }
 
 TEST_F(DeltaPassTest, TheEnginesPassesAreTheInitialPassThenTheDeltaPassWithItsLabelRefresh) {

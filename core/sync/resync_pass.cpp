@@ -49,6 +49,7 @@ asio::awaitable<SyncReport> SyncEngine::resyncOnStrand(Account account) {
     SyncReport report{.kind = SyncReport::Kind::resync};
     PhaseTimer timer;
 
+    co_await loadFailureCountsIfNeeded();
     co_await setSyncState(SyncState::delta);
     // Taken before anything is listed: changes made while the pass lists and fetches come again
     // through the next delta pass.
@@ -66,10 +67,12 @@ asio::awaitable<SyncReport> SyncEngine::resyncOnStrand(Account account) {
     report.messagesWritten = static_cast<int>(stored.stats.messagesWritten);
     report.messagesDeleted = static_cast<int>(stored.stats.messagesDeleted);
     report.labelChanges = static_cast<int>(stored.stats.labelChanges);
-    settleResyncFailures(stored);
+    const std::vector<std::string> passedOver = co_await settleResyncFailures(stored);
 
-    auto finish = [&labels, &profile, id = accountID_](SyncWriter& writer) {
+    auto finish = [&labels, &profile, &passedOver, id = accountID_](SyncWriter& writer) {
         writer.writeLabels(labels);
+        writer.forgetHistoryOf(passedOver);
+        SyncFailureCounts::replace(writer.db(), id, FailingPass::resync, {});
         writer.db().execute(kResyncFinish, {{":historyID", profile.historyID}, {":id", id}});
     };
     co_await withWriter(account, std::move(finish));
@@ -131,8 +134,8 @@ asio::awaitable<std::vector<RemoteThreadRef>> SyncEngine::resyncReferences(Phase
     co_return references;
 }
 
-void SyncEngine::settleResyncFailures(const StoredThreads& stored) {
-    if (stored.failed <= 0) return;
+asio::awaitable<std::vector<std::string>> SyncEngine::settleResyncFailures(const StoredThreads& stored) {
+    if (stored.failed <= 0) co_return std::vector<std::string>{};
     std::map<std::string, int> strikes;
     std::vector<std::string> passedOver;
     for (const std::string& id : stored.failedIDs) {
@@ -144,11 +147,13 @@ void SyncEngine::settleResyncFailures(const StoredThreads& stored) {
     resyncFailures_ = std::move(strikes);
     // Only when every failure is one that kept failing; a throttled thread passes soon.
     if (static_cast<int>(passedOver.size()) < stored.failed) {
+        co_await saveFailureCounts(FailingPass::resync);
         if (stored.problem) throw SyncError::provider(*stored.problem);
         throw SyncError::incomplete(stored.failed);
     }
     syncLogger().notice("Account %{public}s: resync passed over %{public}ld threads that kept failing",
                         syncLogAccount(accountID_), static_cast<long>(passedOver.size()));
+    co_return passedOver;
 }
 
 }  // namespace velmo

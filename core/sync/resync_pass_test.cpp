@@ -135,6 +135,7 @@ TEST_F(ResyncPassTest, WithoutInboxLabelsOnlyRecentMailIsListedAndAnotherMailbox
 
 TEST_F(ResyncPassTest, FailedThreadsKeepTheOldPositionUntilTheyHaveFailedThreePassesInARow) {
     writeSql("UPDATE account SET history_id = '3', backfill_page = '7'");
+    storeInboxThread("t1", "1");  // an old copy of one of the failing threads
     const struct {
         const char* name;
         int status;
@@ -150,9 +151,9 @@ TEST_F(ResyncPassTest, FailedThreadsKeepTheOldPositionUntilTheyHaveFailedThreePa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        makeEngine();
         for (std::size_t pass = 0; pass < c.passes.size(); ++pass) {
             SCOPED_TRACE(pass + 1);
+            makeEngine();  // a restart goes on counting
             for (int answer = 0; answer < c.answers; ++answer) {
                 failThread("t1", c.status, c.reason);
                 failThread("t3", c.status, c.reason);
@@ -164,8 +165,9 @@ TEST_F(ResyncPassTest, FailedThreadsKeepTheOldPositionUntilTheyHaveFailedThreePa
         }
     }
     EXPECT_EQ(positionColumns(), server.mailbox().historyId() + " idle - - -");
-    EXPECT_EQ(texts("SELECT id FROM thread ORDER BY id"), std::vector<std::string>{"t2"})
-        << "the threads passed over are left to the walk of older mail";
+    EXPECT_EQ(texts("SELECT id || ' ' || (history_id IS NULL) FROM thread ORDER BY id"),
+              (std::vector<std::string>{"t1 1", "t2 0"}))
+        << "t3 is left to the walk of older mail; the stored copy of t1 is fetched again by the next change pass";
 }
 
 }  // namespace

@@ -468,6 +468,41 @@ asio::awaitable<SyncStats> SyncEngine::writeBatch(const Account& account, std::f
     co_return co_await isolated(std::move(onStrand));
 }
 
+asio::awaitable<void> SyncEngine::loadFailureCountsIfNeeded() {
+    if (hasLoadedFailureCounts_) co_return;
+    auto read = [id = accountID_](Connection& db) { return SyncFailureCounts::read(db, id); };
+    std::map<FailingPass, std::map<std::string, int>> stored = co_await store_.read(std::move(read));
+    // Another step of this engine may have loaded and changed them meanwhile.
+    if (hasLoadedFailureCounts_) co_return;
+    hasLoadedFailureCounts_ = true;
+    deltaFailures_ = std::move(stored[FailingPass::delta]);
+    resyncFailures_ = std::move(stored[FailingPass::resync]);
+    backfillPageFailures_ = BackfillPageFailures{};
+    // One page at a time fails; "" stands for the first page, which has no token.
+    for (const auto& [page, count] : stored[FailingPass::backfill]) {
+        backfillPageFailures_ = BackfillPageFailures{
+            .page = page.empty() ? std::nullopt : std::optional<std::string>(page), .count = count};
+    }
+}
+
+std::map<std::string, int> SyncEngine::failureCounts(FailingPass pass) const {
+    switch (pass) {
+        case FailingPass::delta: return deltaFailures_;
+        case FailingPass::resync: return resyncFailures_;
+        case FailingPass::backfill:
+            if (backfillPageFailures_.count <= 0) return {};
+            return {{backfillPageFailures_.page.value_or(""), backfillPageFailures_.count}};
+    }
+    return {};
+}
+
+asio::awaitable<void> SyncEngine::saveFailureCounts(FailingPass pass) {
+    auto write = [id = accountID_, pass, counts = failureCounts(pass)](Connection& db) {
+        SyncFailureCounts::replace(db, id, pass, counts);
+    };
+    co_await store_.write(std::move(write));
+}
+
 asio::awaitable<std::set<std::string>> SyncEngine::owedRecompute() {
     auto onStrand = [this]() -> asio::awaitable<std::set<std::string>> { co_return owedRecompute_; };
     co_return co_await isolated(std::move(onStrand));

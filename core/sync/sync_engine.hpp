@@ -27,6 +27,7 @@
 #include "core/sync/remote_label.hpp"
 #include "core/sync/remote_thread_ref.hpp"
 #include "core/sync/stored_threads.hpp"
+#include "core/store/sync_failure_counts.hpp"
 #include "core/sync/sync_account_row.hpp"
 #include "core/sync/sync_configuration.hpp"
 #include "core/sync/sync_priority.hpp"
@@ -336,8 +337,9 @@ private:
     // The threads of the resync's listings, then the local inbox threads the listings left
     // unconfirmed; the scopes are those of the inbox labels, then the recent window.
     asio::awaitable<std::vector<RemoteThreadRef>> resyncReferences(PhaseTimer& timer);
-    // Throws what the failed threads of a resync call for, unless each has failed often enough.
-    void settleResyncFailures(const StoredThreads& stored);
+    // Throws what the failed threads of a resync call for, unless each has failed often enough:
+    // then gives those, which are passed over.
+    asio::awaitable<std::vector<std::string>> settleResyncFailures(const StoredThreads& stored);
     asio::awaitable<BackfillReport> backfillOnStrand(int pageLimit, bool untilDone);
     struct PlannedFetch;
     asio::awaitable<SyncReport> deltaPassOnStrand(Account account);
@@ -345,14 +347,26 @@ private:
     // One page with changes; the counts of its write and of the threads it fetched again.
     asio::awaitable<SyncStats> applyChanges(const ChangeSet& changes, const Account& account,
                                             const std::optional<std::string>& marker, PhaseTimer& timer);
-    // One page written with what it fetched (or nothing): its counts and the owed threads settled.
+    // One page written with what it fetched (or nothing): its counts and the owed threads settled;
+    // with `clearsFailureCounts` the delta pass's stored failure counts are dropped in that write.
     asio::awaitable<SyncStats> writeChangePage(const Account& account, const Fetched& fetched,
                                                const ChangeSet::Plan* plan, const ChangeSet& changes,
                                                const std::optional<std::string>& marker,
-                                               const std::map<std::string, std::string>& skipped);
-    // The threads of a page whose fetch kept failing, to be skipped; throws what the failure calls
-    // for while any of them has failed in fewer passes in a row.
-    std::map<std::string, std::string> settleDeltaFailures(const PlannedFetch& planned, const ChangeSet& changes);
+                                               const std::map<std::string, std::string>& skipped,
+                                               bool clearsFailureCounts = false);
+    // The threads of a page whose fetch kept failing, to be skipped; stores the counts and throws
+    // what the failure calls for while any of them has failed in fewer passes in a row.
+    asio::awaitable<std::map<std::string, std::string>> settleDeltaFailures(const PlannedFetch& planned,
+                                                                            const ChangeSet& changes);
+    // The stored threads whose history id was cleared, fetched whole, since no later change may
+    // ever name them; the counts of the writes, none when there was no such thread. A thread that
+    // fails stays without history id for the next pass.
+    asio::awaitable<std::optional<SyncStats>> refetchThreadsWithoutHistory(const Account& account);
+    // Once per engine: the failure counts of the passes, read from the store.
+    asio::awaitable<void> loadFailureCountsIfNeeded();
+    // The pass's counts as the engine holds them, and the same stored in their own write.
+    [[nodiscard]] std::map<std::string, int> failureCounts(FailingPass pass) const;
+    asio::awaitable<void> saveFailureCounts(FailingPass pass);
     asio::awaitable<void> walkOlderMail(BackfillReport& report, int pageLimit, bool untilDone);
     asio::awaitable<void> writeBackfillPosition(std::optional<std::string> cursor, std::optional<Timestamp> doneAt,
                                                 bool finished);
@@ -382,6 +396,9 @@ private:
     bool hasRefreshedSenders_ = false;
     bool isBackfilling_ = false;
     bool hasLoadedOwedRecompute_ = false;
+    // The failure counts below are also in the store (SyncFailureCounts), read once per engine,
+    // so that a restart goes on counting.
+    bool hasLoadedFailureCounts_ = false;
     // Threads whose fetch failed in the last delta page that could not be written, with the number
     // of passes in a row they failed in.
     std::map<std::string, int> deltaFailures_{};

@@ -443,6 +443,10 @@ std::vector<std::string> SyncWriter::forgetHistory(const std::map<std::string, s
     return forgotten;
 }
 
+void SyncWriter::forgetHistoryOf(const std::vector<std::string>& threadIDs) {
+    MailThread::forgetHistoryIDs(db_, accountID_, threadIDs);
+}
+
 void SyncWriter::finishDelta(const std::optional<std::string>& historyID) {
     const std::optional<std::string> stored = db_.fetchText(kAccountHistory, {{":accountID", accountID_}});
     const std::optional<std::string> newer = !stored || traits_.markers.isOlder(stored, historyID) ? historyID : stored;

@@ -166,6 +166,9 @@ public:
     // marker): a stored thread whose history id is absent or older loses it, so that only a
     // complete fetch gives it one again. Returns those threads' ids, in key order.
     std::vector<std::string> forgetHistory(const std::map<std::string, std::string>& markers);
+    // Threads passed over after failing again and again: whatever copy is stored loses its
+    // history id, so that the next change pass fetches it whole.
+    void forgetHistoryOf(const std::vector<std::string>& threadIDs);
 
     // Ends a delta batch on the account row: the history id moves to the batch's only when that
     // is newer (or none is stored), and the account is idle without error.
