@@ -189,6 +189,10 @@ void InMemoryGmail::setBodyBehaviour(std::optional<Duration> latency, bool refus
     });
 }
 
+void InMemoryGmail::setInlineBodyLimit(std::optional<std::size_t> bytes) {
+    withState([bytes](State& state) { state.inlineBodyLimit = bytes; });
+}
+
 void InMemoryGmail::setSendAs(std::vector<GmailSendAs> identities) {
     withState([&identities](State& state) { state.sendAs = std::move(identities); });
 }

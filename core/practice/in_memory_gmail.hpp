@@ -166,6 +166,9 @@ public:
         std::optional<Duration> latency;
         std::optional<Duration> bodyLatency;
         bool refusesBodies = false;
+        // Text and HTML parts of more bytes than this come by attachment id only, as Gmail sends
+        // large parts; none sends every part inline.
+        std::optional<std::size_t> inlineBodyLimit;
         // Requests waiting for the hold to end, in arrival order.
         std::vector<std::shared_ptr<Resumer<bool>>> waiters;
         std::vector<std::string> calls;  // one line per admitted request, and per item of a batched modify
@@ -223,11 +226,16 @@ public:
     static constexpr std::string_view exampleDomain = "example.com";
 
     // The Gmail message resource of a stored message in a format ("minimal", "metadata", "full",
-    // "raw"; any other text renders as "metadata"). The raw format carries no raw content.
-    [[nodiscard]] static nlohmann::json messageObject(const Message& message, std::string_view format);
+    // "raw"; any other text renders as "metadata"). The raw format carries no raw content. Text
+    // and HTML parts of more bytes than `inlineBodyLimit` carry their attachment id
+    // (`bodyAttachmentID`) and size in place of their content.
+    [[nodiscard]] static nlohmann::json messageObject(const Message& message, std::string_view format,
+                                                      std::optional<std::size_t> inlineBodyLimit = std::nullopt);
     // A text part with its Content-Type header and its content as unpadded base64url.
     [[nodiscard]] static nlohmann::json bodyPartObject(std::string_view mimeType, std::string_view content,
                                                        std::string_view partID);
+    // The attachment id under which a message's text ("text/plain") or HTML part is fetched.
+    [[nodiscard]] static std::string bodyAttachmentID(const Message& message, std::string_view mimeType);
     // The part of the file at `index` of the message's files: headers and attachment id, no bytes.
     [[nodiscard]] static nlohmann::json attachmentPartObject(const File& file, std::size_t index,
                                                              const Message& message);
@@ -277,6 +285,8 @@ public:
     void release();
     void setLatency(std::optional<Duration> latency);
     void setBodyBehaviour(std::optional<Duration> latency, bool refuses);
+    // See State::inlineBodyLimit.
+    void setInlineBodyLimit(std::optional<std::size_t> bytes);
     void setSendAs(std::vector<GmailSendAs> identities);
     [[nodiscard]] std::vector<std::string> calls() const;
     [[nodiscard]] std::vector<std::string> sent() const;

@@ -46,6 +46,10 @@ json InMemoryGmail::bodyPartObject(std::string_view mimeType, std::string_view c
             {"body", {{"size", content.size()}, {"data", GmailBase64URL::encode(content)}}}};
 }
 
+std::string InMemoryGmail::bodyAttachmentID(const Message& message, std::string_view mimeType) {
+    return "body-" + message.id + (mimeType == "text/html" ? "-html" : "-plain");
+}
+
 json InMemoryGmail::attachmentPartObject(const File& file, std::size_t index, const Message& message) {
     json headers = json::array(
         {inMemoryGmailMessageHeader("Content-Type", file.mimeType + "; name=" + inQuotes(file.filename)),
@@ -62,7 +66,8 @@ json InMemoryGmail::attachmentPartObject(const File& file, std::size_t index, co
 
 // Part ids are flat, not dotted as Gmail numbers nested parts: the alternatives are "0" and "1"
 // also inside the mixed part "0", so the HTML alternative and the first attachment share "1".
-json InMemoryGmail::messageObject(const Message& message, std::string_view format) {
+json InMemoryGmail::messageObject(const Message& message, std::string_view format,
+                                  std::optional<std::size_t> inlineBodyLimit) {
     json object = {{"id", message.id},
                    {"threadId", message.threadID},
                    {"labelIds", message.labelIDs},
@@ -72,15 +77,22 @@ json InMemoryGmail::messageObject(const Message& message, std::string_view forma
     if (format == "minimal") return object;
 
     json headers = messageHeaders(message);
+    const auto bodyPart = [&message, inlineBodyLimit](std::string_view mimeType, std::string_view content,
+                                                      std::string_view partID) {
+        json part = bodyPartObject(mimeType, content, partID);
+        if (inlineBodyLimit && content.size() > *inlineBodyLimit) {
+            part["body"] = {{"size", content.size()}, {"attachmentId", bodyAttachmentID(message, mimeType)}};
+        }
+        return part;
+    };
     json tree;
     if (message.html && message.text) {
-        tree = containerPart("multipart/alternative",
-                             json::array({bodyPartObject("text/plain", *message.text, "0"),
-                                          bodyPartObject("text/html", *message.html, "1")}));
+        tree = containerPart("multipart/alternative", json::array({bodyPart("text/plain", *message.text, "0"),
+                                                                   bodyPart("text/html", *message.html, "1")}));
     } else if (message.html) {
-        tree = bodyPartObject("text/html", *message.html, "0");
+        tree = bodyPart("text/html", *message.html, "0");
     } else {
-        tree = bodyPartObject("text/plain", message.text.value_or(""), "0");
+        tree = bodyPart("text/plain", message.text.value_or(""), "0");
     }
     if (!message.files.empty()) {
         tree["partId"] = "0";

@@ -100,7 +100,7 @@ std::optional<std::string> messageData(const InMemoryGmail::State& state, const 
                                        GmailMessageFormat format) {
     const auto stored = state.messages.find(id);
     if (stored == state.messages.end()) return std::nullopt;
-    return InMemoryGmail::jsonData(InMemoryGmail::messageObject(stored->second, rawValue(format)));
+    return InMemoryGmail::jsonData(InMemoryGmail::messageObject(stored->second, rawValue(format), state.inlineBodyLimit));
 }
 
 template <class Record>
@@ -298,6 +298,8 @@ asio::awaitable<std::string> InMemoryGmail::attachment(std::string messageID, st
         for (std::size_t i = 0; i < message.files.size(); ++i) {
             if ("file-" + message.id + "-" + std::to_string(i) == attachmentID) return message.files[i].data;
         }
+        if (message.text && bodyAttachmentID(message, "text/plain") == attachmentID) return *message.text;
+        if (message.html && bodyAttachmentID(message, "text/html") == attachmentID) return *message.html;
         return std::nullopt;
     });
     if (!bytes) throw GmailError::notFound();

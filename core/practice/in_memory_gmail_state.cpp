@@ -261,7 +261,7 @@ std::optional<json> InMemoryGmail::State::threadObject(std::string_view threadID
     }
     std::ranges::stable_sort(stored, {}, &Message::date);
     json rendered = json::array();
-    for (const Message* message : stored) rendered.push_back(messageObject(*message, format));
+    for (const Message* message : stored) rendered.push_back(messageObject(*message, format, inlineBodyLimit));
     return json{{"id", thread->first},
                 {"historyId", threadHistoryText(threadHistory, thread->first)},
                 {"messages", std::move(rendered)}};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,38 @@ TEST_F(SyncEndToEndTest, TheStoreAgreesWithGmailAfterEverySyncStep) {
     EXPECT_EQ(account().historyID, gmail->withState([](const InMemoryGmail::State& state) {
         return std::optional(std::to_string(state.historyID));
     }));
+}
+
+TEST_F(SyncEndToEndTest, BodiesGmailSendsByAttachmentIDAreFetchedAndStoredWhole) {
+    gmail->setInlineBodyLimit(4096);
+    InMemoryGmail::Message minutes = InMemoryGmail::arrival(kEndToEndEmail, 1, std::chrono::system_clock::now());
+    std::string text;
+    std::string html = "<div>";
+    for (int line = 1; line <= 300; ++line) {
+        text += "Punkt " + std::to_string(line) + ": Grüße aus der Sitzung.\n";
+        html += "<p>Punkt " + std::to_string(line) + ": Grüße aus der Sitzung.</p>";
+    }
+    minutes.text = text;
+    minutes.html = html + "</div>";
+    InMemoryGmail::Message note = InMemoryGmail::arrival(kEndToEndEmail, 2, std::chrono::system_clock::now());
+    gmail->load({minutes, note});
+
+    EXPECT_GT(run(engine->initialPass(account())).threadsWritten, 0);
+    loadAllBodies();
+
+    const std::string where = " FROM message_body WHERE message_id = '" + minutes.id + "'";
+    EXPECT_EQ(texts("SELECT text" + where), std::vector<std::string>{text});
+    EXPECT_EQ(texts("SELECT html" + where), std::vector<std::string>{*minutes.html});
+    EXPECT_EQ(texts("SELECT text FROM message_body WHERE message_id = '" + note.id + "'"),
+              std::vector<std::string>{*note.text});
+    std::set<std::string> bodyFetches;
+    for (const std::string& call : gmail->calls()) {
+        if (call.starts_with("attachment:body-")) bodyFetches.insert(call.substr(call.find(':') + 1));
+    }
+    EXPECT_EQ(bodyFetches, (std::set<std::string>{InMemoryGmail::bodyAttachmentID(minutes, "text/plain"),
+                                                  InMemoryGmail::bodyAttachmentID(minutes, "text/html")}))
+        << "only the parts over the limit are fetched apart";
+    EXPECT_EQ(texts("SELECT body_state FROM message WHERE id = '" + minutes.id + "'"), std::vector<std::string>{"loaded"});
 }
 
 constexpr int kHttpSyncThreads = 2003;  // not a whole number of listing pages
