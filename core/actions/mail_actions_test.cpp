@@ -557,10 +557,13 @@ protected:
         storeFollowUpMessage(threadID, threadID + "-zoe", "zoe@example.net", 100);
         storeFollowUpMessage(threadID, threadID + "-ann", "ann@example.com", 200, {{"Message-ID", "<" + threadID + "@ann>"}});
     }
+    // Ann's mail is labelled sent unless `sent` says otherwise; everyone else's is received.
     void storeFollowUpMessage(const std::string& threadID, const std::string& id, const std::string& from,
-                              std::int64_t date, std::map<std::string, std::string> headers = {}) {
-        const std::vector<std::string> labels =
-            from == "ann@example.com" ? std::vector<std::string>{"SENT", "INBOX"} : std::vector<std::string>{"INBOX"};
+                              std::int64_t date, std::map<std::string, std::string> headers = {},
+                              std::optional<bool> sent = std::nullopt) {
+        const std::vector<std::string> labels = sent.value_or(from == "ann@example.com")
+                                                    ? std::vector<std::string>{"SENT", "INBOX"}
+                                                    : std::vector<std::string>{"INBOX"};
         write([&](Connection& db) {
             MailRecords::insert(db, Message{.accountID = "a1", .id = id, .threadID = threadID,
                                             .from = MailAddress{.name = std::nullopt, .email = from},
@@ -592,16 +595,31 @@ protected:
 };
 
 TEST_F(MailActionsFollowUpTest, SetWaitsOnTheUsersOwnLatestMessage) {
+    struct Mail {
+        std::string from;
+        std::int64_t date;
+        bool sent;
+    };
     const struct {
         const char* name;
-        std::vector<std::pair<std::string, std::int64_t>> messages;  // sender, date
+        std::vector<Mail> messages;
         std::map<std::string, std::string> latestHeaders;
         std::optional<std::string> messageID;  // absent: refused
     } cases[] = {
-        {"the user wrote last", {{"zoe@example.net", 100}, {"ann@example.com", 200}}, {{"Message-ID", "<a@x>"}}, "<a@x>"},
-        {"the address in other letter case", {{"ANN@Example.COM", 200}}, {{"message-id", "<b@x>"}}, "<b@x>"},
-        {"no Message-ID header: the Gmail id", {{"ann@example.com", 200}}, {}, "m1"},
-        {"someone else wrote last", {{"ann@example.com", 100}, {"zoe@example.net", 200}}, {}, std::nullopt},
+        {"the user wrote last",
+         {{"zoe@example.net", 100, false}, {"ann@example.com", 200, true}},
+         {{"Message-ID", "<a@x>"}},
+         "<a@x>"},
+        {"sent from a send-as address", {{"Sales@Example.COM", 200, true}}, {{"message-id", "<b@x>"}}, "<b@x>"},
+        {"no Message-ID header: the Gmail id", {{"ann@example.com", 200, true}}, {}, "m1"},
+        {"someone else wrote last",
+         {{"ann@example.com", 100, true}, {"zoe@example.net", 200, false}},
+         {},
+         std::nullopt},
+        {"a received message forged From the user",
+         {{"ann@example.com", 100, true}, {"ann@example.com", 200, false}},
+         {},
+         std::nullopt},
         {"an empty thread", {}, {}, std::nullopt},
     };
     int round = 0;
@@ -611,8 +629,9 @@ TEST_F(MailActionsFollowUpTest, SetWaitsOnTheUsersOwnLatestMessage) {
         storeThread("a1", threadID);
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             const bool latest = i + 1 == c.messages.size();
-            storeFollowUpMessage(threadID, "m" + std::to_string(c.messages.size() - i), c.messages[i].first,
-                                 c.messages[i].second, latest ? c.latestHeaders : std::map<std::string, std::string>{});
+            storeFollowUpMessage(threadID, "m" + std::to_string(c.messages.size() - i), c.messages[i].from,
+                                 c.messages[i].date, latest ? c.latestHeaders : std::map<std::string, std::string>{},
+                                 c.messages[i].sent);
         }
         const auto error = facadeErrorOf<FollowUpError>(actions.setFollowUp("a1", threadID, facadeAt(3600)));
         if (!c.messageID) {

@@ -34,7 +34,6 @@ constexpr std::string_view kComposerEarlierDraft =
 constexpr std::string_view kComposerAllDrafts = "SELECT * FROM draft ORDER BY updated_at DESC";
 constexpr std::string_view kComposerDraftIDs = "SELECT id FROM draft";
 constexpr std::string_view kComposerDeleteDraft = "DELETE FROM draft WHERE id = :id";
-constexpr std::string_view kComposerAccountEmails = "SELECT email FROM account";
 
 // The intent's thread and message; absent for new mail.
 struct ComposerIntentTarget {
@@ -164,18 +163,12 @@ ComposerSentAgain composerSendAgain(Connection& db, const std::string& accountID
                                     Timestamp now, bool requestsReadReceipt, const DraftIntent::SendAgain& source) {
     const std::optional<Account> account = MailRecords::fetchByKey<Account>(db, {accountID});
     if (!account) throw SendError::accountMissing();
-    // The accounts' own addresses; send-as aliases are not counted here.
-    std::set<std::string> ownAddresses;
-    db.forEachRow(kComposerAccountEmails, {}, [&ownAddresses](const Row& row) {
-        if (const std::optional<std::string> email = row.optionalText(0)) ownAddresses.insert(lowercased(*email));
-    });
-    ownAddresses.insert(lowercased(account->email));
     Draft draft{.id = draftID, .accountID = accountID, .updatedAt = now, .requestsReadReceipt = requestsReadReceipt};
-    if (!SendAgain::fill(draft, db, accountID, source.threadID, source.message, ownAddresses)) {
+    if (!SendAgain::fill(draft, db, accountID, source.threadID, source.message)) {
         throw SendError::sourceMissing();
     }
     MailRecords::insert(db, draft);
-    return {std::move(draft), SendAgain::attachments(db, accountID, source.threadID, source.message, ownAddresses)};
+    return {std::move(draft), SendAgain::attachments(db, accountID, source.threadID, source.message)};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/sending/follow_up_store.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
+#include "core/store/system_labels.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -48,14 +50,15 @@ void setFollowUp(Connection& db, std::string_view accountID, std::string_view th
         }
         return;
     }
-    const std::set<std::string> own = FollowUpRecord::ownAddresses(db);
     const std::vector<Message> messages = Message::fetchThreadMessages(db, accountID, threadID);
     // The latest by date; of several at that date, the first read.
     const Message* latest = nullptr;
     for (const Message& message : messages) {
         if (latest == nullptr || message.date.milliseconds > latest->date.milliseconds) latest = &message;
     }
-    if (latest == nullptr || !latest->from || !own.contains(lowercased(latest->from->email))) {
+    // Only Gmail's sent label (which the copy stored on sending carries too) makes it the user's
+    // mail: anyone can write the user's address into a From header.
+    if (latest == nullptr || std::ranges::find(latest->labelIDs, SystemLabels::gmail().sent) == latest->labelIDs.end()) {
         throw FollowUpError::nothingToWaitFor();
     }
     MailRecords::upsert(db, FollowUpRecord{.accountID = std::string(accountID),

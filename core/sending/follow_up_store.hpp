@@ -16,8 +16,9 @@ class Connection;
 // (a write for every change) and throws the store's errors, which roll that transaction back.
 
 // Sets the thread's follow-up to remind at `remindAt`, waiting on the thread's latest message,
-// which must be the user's own (FollowUpError::nothingToWaitFor otherwise, writing nothing); a
-// fired one is armed again. Without a time the thread's follow-up goes, if it has one.
+// which must be the user's own, labelled sent whatever its From header says
+// (FollowUpError::nothingToWaitFor otherwise, writing nothing); a fired one is armed again.
+// Without a time the thread's follow-up goes, if it has one.
 void setFollowUp(Connection& db, std::string_view accountID, std::string_view threadID,
                  std::optional<Timestamp> remindAt);
 

@@ -10,28 +10,27 @@
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
 #include "core/store/system_labels.hpp"
-#include "platform/text/utf8_text.hpp"
 
 namespace velmo::SendAgain {
 namespace {
 
-bool sendAgainSentByUser(const Message& message, const std::set<std::string>& ownAddresses) {
-    if (std::ranges::find(message.labelIDs, SystemLabels::gmail().sent) != message.labelIDs.end()) return true;
-    return message.from && ownAddresses.contains(lowercased(message.from->email));
+// Gmail's sent label, which the copy written when this client sends carries too; never the From
+// header, which anyone can fill with the user's address.
+bool sendAgainSentByUser(const Message& message) {
+    return std::ranges::find(message.labelIDs, SystemLabels::gmail().sent) != message.labelIDs.end();
 }
 
 std::optional<Message> sendAgainSource(Connection& db, std::string_view accountID, std::string_view threadID,
-                                       const std::optional<std::string>& messageID,
-                                       const std::set<std::string>& ownAddresses) {
+                                       const std::optional<std::string>& messageID) {
     std::vector<Message> messages = Message::fetchThreadMessages(db, accountID, threadID);
     if (messageID) {
         const auto named = std::ranges::find_if(messages, [&](const Message& m) {
-            return m.id == *messageID && sendAgainSentByUser(m, ownAddresses);
+            return m.id == *messageID && sendAgainSentByUser(m);
         });
         if (named != messages.end()) return std::move(*named);
     }
     const auto newest = std::ranges::find_if(messages.rbegin(), messages.rend(), [&](const Message& m) {
-        return sendAgainSentByUser(m, ownAddresses);
+        return sendAgainSentByUser(m);
     });
     if (newest == messages.rend()) return std::nullopt;
     return std::move(*newest);
@@ -40,8 +39,8 @@ std::optional<Message> sendAgainSource(Connection& db, std::string_view accountI
 }  // namespace
 
 bool fill(Draft& draft, Connection& db, std::string_view accountID, std::string_view threadID,
-          const std::optional<std::string>& messageID, const std::set<std::string>& ownAddresses) {
-    std::optional<Message> source = sendAgainSource(db, accountID, threadID, messageID, ownAddresses);
+          const std::optional<std::string>& messageID) {
+    std::optional<Message> source = sendAgainSource(db, accountID, threadID, messageID);
     if (!source) return false;
     std::string text = storedBodyText(MessageBody::fetchOne(db, accountID, source->id));
     const std::optional<MailThread> thread = MailThread::fetchOne(db, accountID, threadID);
@@ -57,9 +56,8 @@ bool fill(Draft& draft, Connection& db, std::string_view accountID, std::string_
 }
 
 std::vector<CarriedFile> attachments(Connection& db, std::string_view accountID, std::string_view threadID,
-                                     const std::optional<std::string>& messageID,
-                                     const std::set<std::string>& ownAddresses) {
-    const std::optional<Message> source = sendAgainSource(db, accountID, threadID, messageID, ownAddresses);
+                                     const std::optional<std::string>& messageID) {
+    const std::optional<Message> source = sendAgainSource(db, accountID, threadID, messageID);
     if (!source) return {};
     std::vector<CarriedFile> files;
     for (Attachment& attachment : Attachment::fetchAll(db, accountID, source->id)) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 namespace velmo {
 namespace {
 
-const std::set<std::string> kSendAgainOwn{"me@example.com"};
 const MailAddress kSendAgainZoe{"Zoe", "zoe@example.net"};
 const MailAddress kSendAgainCarl{std::nullopt, "Carl@Example.org"};
 const MailAddress kSendAgainYan{"Yan", "yan@example.org"};
@@ -47,19 +45,23 @@ protected:
         addAccount("a1", "me@example.com");
         write([](Connection& db) {
             MailRecords::insert(db, MailThread{.accountID = "a1", .id = "t1", .subject = "Lunch plans",
-                                               .lastDate = Timestamp{4000}, .messageCount = 4});
+                                               .lastDate = Timestamp{5000}, .messageCount = 5});
             // Sent through an address that is not the account's own: known by its label alone.
             MailRecords::insert(db, Message{.accountID = "a1", .id = "m1", .threadID = "t1",
                                             .from = MailAddress{"Me", "alias@example.com"}, .to = {kSendAgainZoe},
                                             .cc = {kSendAgainCarl}, .date = Timestamp{1000}, .labelIDs = {"SENT"}});
             MailRecords::insert(db, Message{.accountID = "a1", .id = "m2", .threadID = "t1", .from = kSendAgainZoe,
                                             .to = {{std::nullopt, "me@example.com"}}, .date = Timestamp{2000}});
-            // Known by its sender, in any letter case.
             MailRecords::insert(db, Message{.accountID = "a1", .id = "m3", .threadID = "t1",
                                             .from = MailAddress{std::nullopt, "ME@example.com"},
-                                            .to = {kSendAgainZoe, kSendAgainYan}, .date = Timestamp{3000}});
+                                            .to = {kSendAgainZoe, kSendAgainYan}, .date = Timestamp{3000},
+                                            .labelIDs = {"SENT"}});
             MailRecords::insert(db, Message{.accountID = "a1", .id = "m4", .threadID = "t1", .from = kSendAgainYan,
                                             .date = Timestamp{4000}});
+            // Received, with the user's address written into its From header: not the user's mail.
+            MailRecords::insert(db, Message{.accountID = "a1", .id = "m5", .threadID = "t1",
+                                            .from = MailAddress{"Me", "me@example.com"}, .to = {kSendAgainYan},
+                                            .date = Timestamp{5000}, .labelIDs = {"INBOX"}});
             MailRecords::insert(db, MessageBody{.accountID = "a1", .messageID = "m1", .text = "\nSee you at noon\n"});
             MailRecords::insert(db, MessageBody{.accountID = "a1", .messageID = "m3", .html = "<p>Hello</p>",
                                                 .text = " \n"});
@@ -81,14 +83,14 @@ protected:
     std::optional<Draft> filled(const std::string& threadID, const std::optional<std::string>& messageID) {
         return read([&](Connection& db) {
             Draft draft = sendAgainStartingDraft();
-            if (!SendAgain::fill(draft, db, "a1", threadID, messageID, kSendAgainOwn)) return std::optional<Draft>();
+            if (!SendAgain::fill(draft, db, "a1", threadID, messageID)) return std::optional<Draft>();
             return std::optional<Draft>(draft);
         });
     }
     std::vector<SendAgain::CarriedFile> carried(const std::string& threadID,
                                                 const std::optional<std::string>& messageID) {
         return read([&](Connection& db) {
-            return SendAgain::attachments(db, "a1", threadID, messageID, kSendAgainOwn);
+            return SendAgain::attachments(db, "a1", threadID, messageID);
         });
     }
 };
@@ -111,6 +113,7 @@ TEST_F(SendAgainTest, FillsANewMailOutsideTheThreadFromTheChosenSentMessage) {
         {std::nullopt, fromNewest},
         {"m1", fromFirst},
         {"m2", fromNewest},  // named but not the user's: the newest sent one instead
+        {"m5", fromNewest},  // named, forged From the user
         {"m9", fromNewest},
     };
     for (const auto& c : cases) EXPECT_EQ(filled("t1", c.first), c.second) << c.first.value_or("no message named");
@@ -120,13 +123,19 @@ TEST_F(SendAgainTest, AThreadWithoutMailOfTheUserHasNoSource) {
     write([](Connection& db) {
         MailRecords::insert(db, Message{.accountID = "a1", .id = "r1", .threadID = "t2", .from = kSendAgainZoe,
                                         .date = Timestamp{1000}});
+        // Anyone can write the user's address into a From header.
+        MailRecords::insert(db, Message{.accountID = "a1", .id = "r2", .threadID = "t2",
+                                        .from = MailAddress{"Me", "me@example.com"}, .date = Timestamp{2000},
+                                        .labelIDs = {"INBOX"}});
     });
     for (const std::string threadID : {"t2", "missing"}) {
-        read([&](Connection& db) {
-            Draft draft = sendAgainStartingDraft();
-            EXPECT_FALSE(SendAgain::fill(draft, db, "a1", threadID, "r1", kSendAgainOwn)) << threadID;
-            EXPECT_EQ(draft, sendAgainStartingDraft());
-        });
+        for (const std::optional<std::string>& named : {std::optional<std::string>("r2"), std::optional<std::string>()}) {
+            read([&](Connection& db) {
+                Draft draft = sendAgainStartingDraft();
+                EXPECT_FALSE(SendAgain::fill(draft, db, "a1", threadID, named)) << threadID;
+                EXPECT_EQ(draft, sendAgainStartingDraft());
+            });
+        }
         EXPECT_EQ(carried(threadID, std::nullopt), std::vector<SendAgain::CarriedFile>{}) << threadID;
     }
 }
@@ -141,7 +150,8 @@ TEST_F(SendAgainTest, CarriesOverOnlyDownloadedFilesThatAreNotInline) {
 TEST_F(SendAgainTest, ASubjectlessThreadGivesAnEmptySubjectAndABodilessSourceAnEmptyText) {
     write([](Connection& db) {
         MailRecords::insert(db, Message{.accountID = "a1", .id = "s1", .threadID = "t3",
-                                        .from = MailAddress{std::nullopt, "me@example.com"}, .date = Timestamp{1000}});
+                                        .from = MailAddress{std::nullopt, "me@example.com"}, .date = Timestamp{1000},
+                                        .labelIDs = {"SENT"}});
     });
     const std::optional<Draft> draft = filled("t3", std::nullopt);
     ASSERT_TRUE(draft);
