@@ -45,7 +45,7 @@ constexpr std::string_view kPlannerNameElsewhere =
 constexpr std::string_view kPlannerInboxStack =
     "SELECT stack FROM inbox_label WHERE account_id = :accountID AND label_id = :labelID";
 constexpr std::string_view kPlannerNameTaken =
-    "SELECT name FROM label WHERE account_id = :accountID AND id <> :labelID AND lower(name) = lower(:name)";
+    "SELECT name FROM label WHERE account_id = :accountID AND id <> :labelID AND lowercased(name) = lowercased(:name)";
 constexpr std::string_view kPlannerLabelThreads =
     "SELECT thread_id FROM thread_label WHERE account_id = :accountID AND label_id = :labelID ORDER BY thread_id";
 constexpr std::string_view kPlannerThreadMessages =

@@ -133,6 +133,7 @@ TEST_F(LabelPlanningTest, RefusesInOrderWritingNothing) {
             return LabelActionPlanner::rename(db, "a1", labelID, name, system, kPlannerTestNow, kPlannerTestWindow);
         };
     };
+    write([](Connection& db) { MailRecords::insert(db, plannerTestLabel("a1", "L4", "\xC3\x84rzte/\xC3\x96l")); });
     const struct {
         Step step;
         LabelActionError expected;
@@ -145,8 +146,9 @@ TEST_F(LabelPlanningTest, RefusesInOrderWritingNothing) {
         {renaming("L1", "  Travel\n"), LabelActionError::sameName()},
         {renaming("L1", "Snoozed"), LabelActionError::reservedName()},
         {renaming("L1", "Spaces/Work"), LabelActionError::reservedName()},
-        // The clash is found in any ASCII case and reported with the stored name.
+        // The clash is found in any letter case and reported with the stored name.
         {renaming("L1", "wORK"), LabelActionError::nameTaken("Work")},
+        {renaming("L1", "\xC3\xA4RZTE/\xC3\xB6L"), LabelActionError::nameTaken("\xC3\x84rzte/\xC3\x96l")},
         {[&](Connection& db) {
              return LabelActionPlanner::merge(db, "a1", "L404", "L404", true, system, kPlannerTestNow, kPlannerTestWindow);
          },

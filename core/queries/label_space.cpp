@@ -19,9 +19,9 @@ namespace {
 constexpr std::string_view kLabelSpaceByRule = R"sql(
 SELECT space_id FROM space_rule WHERE kind = 'label' AND value = :name LIMIT 1
 )sql";
-// SQLite's lower() folds A to Z only, on both sides.
+// Letter case folded in full Unicode on both sides (the connection's lowercased()).
 constexpr std::string_view kLabelSpaceByName = R"sql(
-SELECT id FROM space WHERE lower(name) = lower(:name) ORDER BY sort_order, id LIMIT 1
+SELECT id FROM space WHERE lowercased(name) = lowercased(:name) ORDER BY sort_order, id LIMIT 1
 )sql";
 
 std::string_view lastLabelPiece(std::string_view name) {

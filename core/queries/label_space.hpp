@@ -23,7 +23,7 @@ namespace LabelSpaceName {
 
 // The id of the space that follows the label, made when needed, inside the caller's write
 // transaction: a space with a rule for the label's exact name as it is; else the first space (by
-// sort order, then id) named like the label's space name, letter case of A to Z aside, with the
+// sort order, then id) named like the label's space name, letter case aside (full Unicode), with the
 // rule added; else a new space, last in the order, id "label-" and the lowercased space name
 // (numbered from "-2" when taken), after which the label-linked spaces take the label order.
 // Absent, with nothing written, when the account has no such label.

@@ -83,6 +83,13 @@ TEST_F(LabelSpaceStore, ASpaceOfTheSameNameTakesTheRule) {
     EXPECT_EQ(ruleValues("also-first-but-id"), (std::vector<std::string>{"Clients/Harbour"}));
     EXPECT_TRUE(ruleValues("first").empty());
     EXPECT_EQ(spaces().size(), 3u);
+
+    // Letters beyond ASCII fold as well.
+    addSpaceLabel("L2", "Clients/\xC3\xA4rzte \xC3\xB8st");
+    addLabelSpace("doctors", "\xC3\x84RZTE \xC3\x98ST", 7);
+    EXPECT_EQ(make("L2"), "doctors");
+    EXPECT_EQ(ruleValues("doctors"), (std::vector<std::string>{"Clients/\xC3\xA4rzte \xC3\xB8st"}));
+    EXPECT_EQ(spaces().size(), 4u);
 }
 
 TEST_F(LabelSpaceStore, ANewSpaceTakesAFreeIDGoesLastAndGathersTheLabelsThreads) {

@@ -21,7 +21,7 @@ constexpr std::string_view kSentCondition = "(instr(COALESCE(message.label_ids, 
 constexpr std::string_view kAccountAddresses = "SELECT email FROM account ORDER BY email";
 
 std::string correspondentsSQL() {
-    return "SELECT lower(json_extract(entry.value, '$.email')) AS address,\n"
+    return "SELECT lowercased(json_extract(entry.value, '$.email')) AS address,\n"
            "       MAX(json_extract(entry.value, '$.name')), COUNT(*) AS sent, MAX(message.date) AS last\n"
            "FROM message\n"
            "JOIN account ON account.id = message.account_id\n"
@@ -33,7 +33,7 @@ std::string correspondentsSQL() {
 }
 
 std::string sendersSQL() {
-    return "SELECT lower(json_extract(message.from_addr, '$.email')) AS address,\n"
+    return "SELECT lowercased(json_extract(message.from_addr, '$.email')) AS address,\n"
            "       MAX(json_extract(message.from_addr, '$.name')), COUNT(*) AS messages,\n"
            "       COALESCE(SUM(" + listMailCondition() + "), 0)\n"
            "FROM message\n"

@@ -23,7 +23,7 @@ inline constexpr std::int64_t senderLimit = 5000;
 // Inside the caller's transaction: the account addresses ordered by address, the To addresses of
 // the user's sent mail (at most 200, most mail first, then the newest, then by address) and the
 // From addresses of all other mail (at most 5000, most mail first, then by address), both
-// lowercased. Mail counts as the user's own only when it carries the sent label: a From header
+// lowercased in full Unicode. Mail counts as the user's own only when it carries the sent label: a From header
 // naming the account proves nothing, since anyone can write it. Throws the database's errors.
 [[nodiscard]] MailboxProfile fetch(Connection& db, const SystemLabels& systemLabels);
 

@@ -29,7 +29,7 @@ MailAddress profileAddress(std::string email, std::optional<std::string> name = 
 }
 
 // The profile computed in memory from the messages written, with the rules the statements must
-// follow: own mail is mail labelled SENT, addresses fold in ASCII as SQLite's lower() does, names
+// follow: own mail is mail labelled SENT, addresses fold in full Unicode (lowercased), names
 // are the greatest seen, list mail is ListMail's test.
 MailboxProfile profileReference(std::vector<std::string> accounts, const std::vector<Message>& messages) {
     const auto greater = [](std::optional<std::string>& kept, const std::optional<std::string>& seen) {
@@ -41,14 +41,14 @@ MailboxProfile profileReference(std::vector<std::string> accounts, const std::ve
         const bool sent = std::find(message.labelIDs.begin(), message.labelIDs.end(), "SENT") != message.labelIDs.end();
         if (sent) {
             for (const MailAddress& to : message.to) {
-                const std::string key = asciiLowercased(to.email);
+                const std::string key = lowercased(to.email);
                 auto [entry, fresh] = correspondents.try_emplace(key, ProfileCorrespondent{.address = key});
                 greater(entry->second.name, to.name);
                 entry->second.sentCount += 1;
                 if (fresh || entry->second.lastSent < message.date) entry->second.lastSent = message.date;
             }
         } else if (message.from) {
-            const std::string key = asciiLowercased(message.from->email);
+            const std::string key = lowercased(message.from->email);
             ProfileSender& sender = senders.try_emplace(key, ProfileSender{.address = key}).first->second;
             greater(sender.name, message.from->name);
             sender.messageCount += 1;
@@ -96,6 +96,7 @@ TEST_F(MailboxProfileQueryTest, MatchesTheReferenceOnAGeneratedMailbox) {
         profileAddress("news@shop.example", "Shop"), profileAddress("Ömer@Example.org", "Ömer"),
         profileAddress("ann.alias@corp.example"),    profileAddress("ann@corp.example", "Ann"),
         profileAddress("bob@home.example"),          profileAddress("zed@tools.example", "Zed"),
+        profileAddress("ömer@example.ORG"),          profileAddress("ÖMER@example.org", "Ö."),
     };
     // SENT_OLD and XSENT hold "SENT" inside them but are other labels.
     const std::vector<std::string> labels = {"INBOX", "SENT", "SENT_OLD", "XSENT", "UNREAD"};

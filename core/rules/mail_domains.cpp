@@ -48,7 +48,7 @@ const std::unordered_set<std::string_view>& twoLevelSuffixes() {
 }  // namespace
 
 std::optional<std::string> domain(std::string_view address) {
-    const std::string key = asciiLowercased(trimWhitespaceAndNewlines(address));
+    const std::string key = lowercased(trimWhitespaceAndNewlines(address));
     const auto at = key.find('@');
     if (at == std::string::npos) return std::nullopt;
     std::string part = key.substr(at + 1);

@@ -7,7 +7,7 @@
 // mail service rather than one organisation, and which registered domain a host belongs to.
 namespace velmo::MailDomains {
 
-// Trimmed and ASCII-lowercased, everything after the first "@" (later "@" stay in it); absent
+// Trimmed and lowercased in full Unicode, everything after the first "@" (later "@" stay in it); absent
 // without an "@", or when that part is empty or holds no ".".
 [[nodiscard]] std::optional<std::string> domain(std::string_view address);
 

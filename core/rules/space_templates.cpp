@@ -15,11 +15,11 @@ namespace {
 
 std::unordered_set<std::string> ownAddresses(const std::vector<std::string>& accountAddresses) {
     std::unordered_set<std::string> own;
-    for (const auto& address : accountAddresses) own.insert(asciiLowercased(address));
+    for (const auto& address : accountAddresses) own.insert(lowercased(address));
     return own;
 }
 
-std::string keyOf(std::string_view address) { return asciiLowercased(trimWhitespaceAndNewlines(address)); }
+std::string keyOf(std::string_view address) { return lowercased(trimWhitespaceAndNewlines(address)); }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -62,7 +62,7 @@ SpaceTemplateProposal myTeam(const std::vector<std::string>& accountAddresses,
         if (!domain || MailDomains::isPublic(*domain) || !seen.insert(*domain).second) continue;
         std::int64_t volume = 0;
         for (const auto& sender : senders) {
-            const std::string lowered = asciiLowercased(sender.address);
+            const std::string lowered = lowercased(sender.address);
             const auto at = lowered.find('@');
             if (own.contains(lowered) || at == std::string::npos) continue;
             if (atOrBelow(std::string_view(lowered).substr(at + 1), *domain)) volume += sender.messageCount;

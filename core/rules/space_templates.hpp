@@ -8,7 +8,7 @@
 #include "core/rules/space_template_proposal.hpp"
 
 // The proposals of the ready-made spaces, pure functions of a mailbox profile. An address among
-// the account addresses (ASCII-lowercased, not trimmed) is never a colleague, VIP or tool.
+// the account addresses (lowercased in full Unicode, not trimmed) is never a colleague, VIP or tool.
 namespace velmo::SpaceTemplates {
 
 // The working record of From tools: one per organisation domain.

@@ -87,7 +87,7 @@ constexpr std::string_view kWantAccountRules = R"sql(
 INSERT OR IGNORE INTO temp.space_wanted (account_id, thread_id, space_id)
 SELECT thread.account_id, thread.id, rule.space_id
 FROM space_rule AS rule
-JOIN account ON lower(account.email) = rule.value
+JOIN account ON lowercased(account.email) = rule.value
 JOIN thread ON thread.account_id = account.id
 WHERE rule.kind = 'account')sql";
 
@@ -114,7 +114,7 @@ INSERT OR IGNORE INTO temp.space_wanted (account_id, thread_id, space_id)
 SELECT participant.account_id, participant.thread_id, rule.space_id
 FROM (
     SELECT thread.account_id AS account_id, thread.id AS thread_id,
-           lower(json_extract(entry.value, '$.email')) AS address
+           lowercased(json_extract(entry.value, '$.email')) AS address
     FROM thread
     JOIN account ON account.id = thread.account_id
     JOIN json_each(CASE WHEN json_valid(thread.participants) THEN
@@ -127,7 +127,7 @@ FROM (
                                            ELSE 1 END)
                             THEN thread.participants ELSE '[]' END
                    ELSE '[]' END) AS entry
-    WHERE lower(json_extract(entry.value, '$.email')) IS NOT lower(account.email)
+    WHERE lowercased(json_extract(entry.value, '$.email')) IS NOT lowercased(account.email)
 ) AS participant
 JOIN space_rule AS rule ON rule.kind IN ('sender', 'domain'))sql";
 
@@ -183,7 +183,7 @@ constexpr std::string_view kAccountFilter = "\n  AND account_id = :accountID";
 constexpr std::string_view kByName = "\nORDER BY space_name";
 
 constexpr std::string_view kSpaceNamedAlike = R"sql(
-SELECT EXISTS (SELECT 1 FROM space WHERE lower(name) = lower(:name))
+SELECT EXISTS (SELECT 1 FROM space WHERE lowercased(name) = lowercased(:name))
 )sql";
 
 std::string statement(std::string_view base, const std::optional<std::string>& spaceID, std::string_view filter,

@@ -118,7 +118,7 @@ protected:
 };
 
 // A mailbox drawn from pools that hold what the two engines could read differently: letters
-// SQLite's lower() does not fold, domains that end in another domain's letters, addresses
+// beyond ASCII in either case, domains that end in another domain's letters, addresses
 // without "@" or with two, the account's own address in any case, participants that do not
 // decode, label names differing only in case, a rule of a kind this version does not know,
 // exceptions, and stale rows.
@@ -315,7 +315,7 @@ TEST_F(SpaceMembershipTest, BothEnginesFollowTheRulesOnAHandCheckedMailbox) {
     const Rows expected{member(lookAlike, "me"), member(byAnn, "me"),         member(byAnn, "work"),
                         member(excepted, "me"),  member(lowerTrip, "me"),     member(bySub, "me"),
                         member(bySub, "work"),   member(trip, "me"),          member(trip, "umlaut"),
-                        member(umlaut, "me"),    member(labelled, "work")};
+                        member(umlaut, "me"),    member(umlaut, "umlaut"),    member(labelled, "work")};
     write([](Connection& db) { recomputeSpaceMembership(db, std::nullopt); });
     EXPECT_EQ(rows(), expected);
     write([](Connection& db) {

@@ -41,9 +41,9 @@ std::string normalizedValue(std::string_view value, SpaceRuleKind kind) {
     switch (kind) {
         case SpaceRuleKind::account:
         case SpaceRuleKind::sender:
-            return asciiLowercased(trimmed);
+            return lowercased(trimmed);
         case SpaceRuleKind::domain:
-            return std::string(withoutDomainLead(asciiLowercased(trimmed)));
+            return std::string(withoutDomainLead(lowercased(trimmed)));
         case SpaceRuleKind::label:
             break;
     }
@@ -51,10 +51,10 @@ std::string normalizedValue(std::string_view value, SpaceRuleKind kind) {
 }
 
 std::vector<std::string> otherParticipants(const SpaceThreadFacts& facts) {
-    const std::string own = asciiLowercased(facts.accountEmail);
+    const std::string own = lowercased(facts.accountEmail);
     std::vector<std::string> others;
     for (const auto& participant : facts.participants) {
-        std::string address = asciiLowercased(participant);
+        std::string address = lowercased(participant);
         if (address != own) others.push_back(std::move(address));
     }
     return others;
@@ -63,7 +63,7 @@ std::vector<std::string> otherParticipants(const SpaceThreadFacts& facts) {
 bool matches(const SpaceRule& rule, const SpaceThreadFacts& facts) {
     switch (rule.kind) {
         case SpaceRuleKind::account:
-            return asciiLowercased(facts.accountEmail) == rule.value;
+            return lowercased(facts.accountEmail) == rule.value;
         case SpaceRuleKind::sender: {
             const auto others = otherParticipants(facts);
             return std::find(others.begin(), others.end(), rule.value) != others.end();

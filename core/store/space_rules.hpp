@@ -22,8 +22,8 @@ struct SpaceThreadFacts {
     bool operator==(const SpaceThreadFacts&) const = default;
 };
 
-// Rule values and the addresses compared with them are lowered with asciiLowercased, which folds
-// what SQLite's lower() folds, so this evaluation and the SQL one of SpaceMembership agree.
+// Rule values and the addresses compared with them are lowered with lowercased (full Unicode), as
+// the SQL of SpaceMembership lowers them with the connection's lowercased(), so the two agree.
 namespace SpaceRules {
 
 // A space named N is backed by the Gmail label "Spaces/N": no separator, no change of case.
@@ -32,11 +32,11 @@ inline constexpr std::string_view labelPrefix = "Spaces/";
 [[nodiscard]] std::string labelName(std::string_view spaceName);
 
 // The value to store for a typed or imported one: white space and line breaks trimmed; account,
-// sender and domain values ASCII-lowercased; a domain without its leading "@" and "." characters.
+// sender and domain values lowercased; a domain without its leading "@" and "." characters.
 // Normalising a normalised value changes nothing.
 [[nodiscard]] std::string normalizedValue(std::string_view value, SpaceRuleKind kind);
 
-// The participants ASCII-lowercased, in order and with repeats, less the account's own address.
+// The participants lowercased, in order and with repeats, less the account's own address.
 [[nodiscard]] std::vector<std::string> otherParticipants(const SpaceThreadFacts& facts);
 
 // Account: the account's address. Sender: another participant's address. Domain: another

@@ -28,7 +28,8 @@ TEST(SpaceRules, NormalisesEachKindsValue) {
     } cases[] = {
         {"sender trimmed and lowered", sender, " \tAnn@Example.COM\n", "ann@example.com"},
         {"account lowered", account, "Me@Example.com", "me@example.com"},
-        {"non-ASCII capital kept", sender, "\xC3\x84rger@X.de", "\xC3\x84rger@x.de"},
+        {"non-ASCII capital lowered", sender, "\xC3\x84rger@X.de", "\xC3\xA4rger@x.de"},
+        {"non-ASCII domain lowered", domain, "@\xC3\x84RZTE.Example", "\xC3\xA4rzte.example"},
         {"domain loses leading @ and dots", domain, "  @.@Example.COM ", "example.com"},
         {"domain loses a blank behind its @", domain, "@ Example.com", "example.com"},
         {"domain of only marks is empty", domain, "@..@", ""},
@@ -63,9 +64,11 @@ TEST(SpaceRules, MatchesOneRuleAgainstAThread) {
         {"look-alike suffix without a dot", domain, "orp.example.com", false},
         {"look-alike suffix of another domain", domain, "tcorp.example.com", false},
         {"empty domain", domain, "", false},
-        // Ä and ä: SQLite's lower() folds neither, so neither do the rules.
-        {"non-ASCII capital not folded (sender)", sender, "zo\xC3\xA4@umlaut.example", false},
-        {"non-ASCII capital kept as stored", sender, "zo\xC3\x84@umlaut.example", true},
+        // Ä and ä fold together, here as in the SQL engine.
+        {"non-ASCII capital folded (sender)", sender, "zo\xC3\xA4@umlaut.example", true},
+        {"non-ASCII capital in the rule (sender)", sender, "ZO\xC3\x84@umlaut.example", true},
+        {"non-ASCII capital folded (domain)", domain, "UMLAUT.example", true},
+        {"another letter is no match", sender, "zo\xC3\xAB@umlaut.example", false},
         {"account in any stored case", account, "me@example.com", true},
         {"other account", account, "you@example.com", false},
         {"label exactly", label, "Travel", true},

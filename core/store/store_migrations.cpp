@@ -540,6 +540,16 @@ CREATE TABLE sync_failure (
 CREATE INDEX thread_without_history ON thread (account_id) WHERE history_id IS NULL;
 )sql";
 
+// Account, sender and domain rule values were lowered in ASCII only; they are compared lowered in
+// full Unicode now (the connection's lowercased()). A value whose lowered form is already stored
+// for its space and kind simply goes.
+constexpr std::string_view kUnicodeRuleValues = R"sql(
+INSERT OR IGNORE INTO space_rule (space_id, kind, value)
+SELECT space_id, kind, lowercased(value) FROM space_rule
+WHERE kind IN ('account', 'sender', 'domain') AND value IS NOT lowercased(value);
+DELETE FROM space_rule WHERE kind IN ('account', 'sender', 'domain') AND value IS NOT lowercased(value);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -570,6 +580,7 @@ const std::vector<Migration>& storeMigrations() {
         {"025_archive_order", std::string(kArchiveOrder)},
         {"026_message_thread_date", std::string(kMessageThreadDate)},
         {"027_sync_failures", std::string(kSyncFailures)},
+        {"028_unicode_rule_values", std::string(kUnicodeRuleValues)},
     };
     return migrations;
 }

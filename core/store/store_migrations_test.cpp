@@ -28,6 +28,7 @@ const std::vector<std::string> kMigrationNames = {
     "025_archive_order",
     "026_message_thread_date",
     "027_sync_failures",
+    "028_unicode_rule_values",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -658,6 +659,24 @@ TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
                           {}, [](const Row& row) { return row.text(0) + " " + row.text(1) + " " + std::to_string(row.int64(2)); }),
               (std::vector<std::string>{"m1 t1 100", "m2 t1 100", "m3 t2 200"}));
     EXPECT_EQ(db.fetchInt64("SELECT count(*) FROM message_thread_date"), 3);
+}
+
+TEST(StoreMigrationList, RuleValuesStoredLoweredInASCIIAreLoweredInFull) {
+    Connection db(":memory:", Connection::Mode::readWrite);
+    Migrator(firstMigrations(storeMigrations().size() - 1)).migrate(db);
+    db.execute(R"sql(
+        INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'One', 'i', 0), ('s2', 'Two', 'i', 1);
+        INSERT INTO space_rule (space_id, kind, value) VALUES
+            ('s1', 'sender', 'jÖrg@example.de'), ('s1', 'sender', 'jörg@example.de'),
+            ('s1', 'domain', 'Ärzte.example'), ('s1', 'account', 'Øystein@example.no'),
+            ('s2', 'sender', 'jÖrg@example.de'), ('s1', 'label', 'Ärzte'), ('s1', 'subject', 'Ä');
+    )sql");
+    Migrator(storeMigrations()).migrate(db);
+    EXPECT_EQ(db.fetchAll("SELECT space_id, kind, value FROM space_rule ORDER BY space_id, kind, value", {},
+                          [](const Row& row) { return row.text(0) + " " + row.text(1) + " " + row.text(2); }),
+              (std::vector<std::string>{"s1 account øystein@example.no", "s1 domain ärzte.example",
+                                        "s1 label Ärzte", "s1 sender jörg@example.de",
+                                        "s1 subject Ä", "s2 sender jörg@example.de"}));
 }
 
 // Every table with an account_id column gets one row for each of two accounts, with every column

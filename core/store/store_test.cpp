@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 25u);
+    ASSERT_EQ(storeMigrations().size(), 26u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "027_sync_failures");
+    EXPECT_EQ(storeMigrations().back().name, "028_unicode_rule_values");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

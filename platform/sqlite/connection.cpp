@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "platform/sqlite/sqlite_error.hpp"
+#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 
@@ -37,6 +41,26 @@ void rowChanged(void* context, int, const char*, const char* table, sqlite3_int6
     if (table != nullptr && !isInternalTable(table)) static_cast<Connection*>(context)->noteRowChanged(table);
 }
 
+// lowercased(x): the full Unicode lower-casing of platform/text, where SQLite's lower() folds A to Z
+// only. NULL stays NULL; other values are read as their text, as lower() reads them.
+void lowercasedFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    if (text == nullptr) {
+        if (sqlite3_value_type(arguments[0]) != SQLITE_NULL) sqlite3_result_error_nomem(context);
+        return;
+    }
+    try {
+        const std::string lowered =
+            lowercased(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+        sqlite3_result_text64(context, lowered.data(), lowered.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception&) {
+        // Nothing may leave a callback of SQLite's by an exception; the statement fails instead.
+        sqlite3_result_error(context, "lowercased() failed", -1);
+    }
+}
+
 // True when only whitespace is left of a multi-statement text.
 bool isBlank(std::string_view sql) {
     for (char c : sql) {
@@ -61,6 +85,10 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path), mode_(
     sqlite3_set_authorizer(handle_, &authorize, this);
     sqlite3_update_hook(handle_, &rowChanged, this);
     try {
+        const int registered =
+            sqlite3_create_function_v2(handle_, "lowercased", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, &lowercasedFunction, nullptr, nullptr, nullptr);
+        if (registered != SQLITE_OK) throw SqliteError(registered, sqlite3_errmsg(handle_));
         execute("PRAGMA foreign_keys = ON");
     } catch (...) {
         cache_.clear();

@@ -99,6 +99,27 @@ TEST(Connection, EnforcesForeignKeysAndRunsMultiStatementTexts) {
     EXPECT_EQ(db.fetchInt64("SELECT count(*) FROM child"), 0);
 }
 
+// SQLite's lower() folds A to Z only; lowercased() is registered on every connection, writing or
+// reading, and as deterministic, which an index on an expression requires.
+TEST(Connection, LowercasedFoldsInFullUnicodeOnEveryConnection) {
+    TemporaryDirectory directory;
+    const std::string path = directory.file("fold.sqlite").string();
+    Connection writer(path, Connection::Mode::readWrite);
+    writer.execute("CREATE TABLE t (v); CREATE INDEX t_folded ON t (lowercased(v))");
+    writer.execute("INSERT INTO t (v) VALUES ('J\xC3\x96RG@Example.DE')");
+    Connection reader(path, Connection::Mode::readOnly);
+    for (Connection* db : {&writer, &reader}) {
+        SCOPED_TRACE(db->isReadOnly() ? "reader" : "writer");
+        EXPECT_EQ(db->fetchText("SELECT v FROM t WHERE lowercased(v) = lowercased('j\xC3\xB6rg@example.de')"),
+                  "J\xC3\x96RG@Example.DE");
+        EXPECT_EQ(db->fetchText("SELECT lower('\xC3\x96')"), "\xC3\x96") << "the built-in stays ASCII";
+        EXPECT_EQ(db->fetchText("SELECT lowercased('\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91 \xC3\x85SA')"),
+                  "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1 \xC3\xA5sa");
+        EXPECT_EQ(db->fetchText("SELECT lowercased(NULL)"), std::nullopt);
+        EXPECT_EQ(db->fetchText("SELECT lowercased(42)"), "42");
+    }
+}
+
 TEST(Connection, ReportsTablesChangedByTriggersCascadesAndUnqualifiedDeletes) {
     Connection db(":memory:", Connection::Mode::readWrite);
     db.execute(R"sql(

@@ -402,7 +402,7 @@ InboxStream<ThreadDetail> StoreInboxSource::thread(ThreadID thread) {
             Store reader = store;
             // Named, not a temporary of the co_await expression, whose destruction g++ mishandles.
             std::function<std::optional<std::string>(Connection&)> readOwnAddress = [accountID](Connection& db) {
-                return db.fetchText("SELECT lower(email) FROM account WHERE id = :accountID",
+                return db.fetchText("SELECT lowercased(email) FROM account WHERE id = :accountID",
                                     {{":accountID", accountID}});
             };
             const auto ownAddress = co_await reader.read(std::move(readOwnAddress));

@@ -13,15 +13,15 @@ namespace velmo {
 namespace {
 
 constexpr std::string_view kSenderDirectoryToken = "SELECT COUNT(*), MAX(rowid), MAX(last_date) FROM thread";
-constexpr std::string_view kSenderDirectoryOwn = "SELECT lower(email) FROM account";
-// One row per address in lower case, most threads first. A participants cell that is not JSON,
+constexpr std::string_view kSenderDirectoryOwn = "SELECT email FROM account";
+// One row per address in lower case (full Unicode), most threads first. A participants cell that is not JSON,
 // or an entry that is not an object, would make json_each or json_extract fail the whole
 // statement, so such cells and entries are passed over.
 constexpr std::string_view kSenderDirectoryPeople =
     "SELECT MAX(json_extract(person.value, '$.email')), MAX(json_extract(person.value, '$.name'))\n"
     "FROM thread t, json_each(t.participants) AS person\n"
     "WHERE t.participants IS NOT NULL AND json_valid(t.participants) AND person.type = 'object'\n"
-    "GROUP BY lower(json_extract(person.value, '$.email'))\n"
+    "GROUP BY lowercased(json_extract(person.value, '$.email'))\n"
     "ORDER BY COUNT(*) DESC, MAX(t.last_date) DESC";
 
 struct SenderDirectoryScan {

@@ -97,6 +97,25 @@ TEST_F(StoreSenderDirectoryTest, FiltersByAddressNameAndWordOfTheName) {
     }
 }
 
+TEST_F(StoreSenderDirectoryTest, OneAddressInAnyLetterCaseBeyondASCIIIsOneSender) {
+    storeSenderThread("t1", R"([{"name":"Jörg","email":"JÖRG@example.de"}])", 100);
+    storeSenderThread("t2", R"([{"email":"jörg@Example.de"}])", 200);
+    storeSenderThread("t3", R"([{"email":"ØYSTEIN@x.no"}])", 300);
+
+    EXPECT_EQ(senderMatches("", 10), (std::vector<Participant>{{.name = "Jörg", .email = "jörg@Example.de"},
+                                                               {.name = "", .email = "ØYSTEIN@x.no"}}));
+    const struct {
+        const char* text;
+        std::vector<std::string> emails;
+    } cases[] = {
+        {"jö", {"jörg@Example.de"}},
+        {"JÖRG@EXAMPLE", {"jörg@Example.de"}},
+        {"øy", {"ØYSTEIN@x.no"}},
+        {"Øystein@X", {"ØYSTEIN@x.no"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(senderEmails(c.text), c.emails) << c.text;
+}
+
 TEST_F(StoreSenderDirectoryTest, ScansAgainOnlyWhenTheThreadTableChanges) {
     EXPECT_TRUE(senderEmails("").empty());
     storeSenderThread("t1", R"([{"name":"Ann","email":"ann@example.com"}])", 100);

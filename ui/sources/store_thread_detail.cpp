@@ -42,7 +42,7 @@ MessageSummary threadDetailMessage(const Message& message, const std::optional<s
     summary.to = threadDetailParticipants(message.to);
     summary.cc = threadDetailParticipants(message.cc);
     summary.date = std::chrono::system_clock::time_point(message.date.date());
-    summary.isFromMe = ownAddress && message.from && asciiLowercased(message.from->email) == *ownAddress;
+    summary.isFromMe = ownAddress && message.from && lowercased(message.from->email) == *ownAddress;
     summary.isUnread = std::find(message.labelIDs.begin(), message.labelIDs.end(), unreadLabelID) !=
                        message.labelIDs.end();
     summary.hasListUnsubscribe = ListMail::isListMail(message.headers);

@@ -375,11 +375,16 @@ std::optional<StoreThreadIndex::Statement> StoreThreadIndex::statement(const Thr
     if (filters.from) {
         // The LIKE is a cheap prefilter on the stored JSON text, which the store writes as
         // unescaped UTF-8 (JSONColumnWriter); the json_each test then asks for an exact address.
+        // LIKE folds A to Z only, so an address with other letters goes without the prefilter.
         const std::string address = lowercased(filters.from->email);
-        conditions.emplace_back(
-            "t.participants LIKE :fromPattern ESCAPE '\\' AND EXISTS (SELECT 1 FROM json_each(t.participants) person "
-            "WHERE lower(json_extract(person.value, '$.email')) = :fromAddress)");
-        arguments.emplace_back(":fromPattern", indexLikePattern(address));
+        const bool ascii = std::ranges::all_of(address, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        std::string condition = "EXISTS (SELECT 1 FROM json_each(t.participants) person "
+                                "WHERE lowercased(json_extract(person.value, '$.email')) = :fromAddress)";
+        if (ascii) {
+            condition.insert(0, "t.participants LIKE :fromPattern ESCAPE '\\' AND ");
+            arguments.emplace_back(":fromPattern", indexLikePattern(address));
+        }
+        conditions.push_back(std::move(condition));
         arguments.emplace_back(":fromAddress", address);
     }
     const bool needsReply = filters.needsReply && !counting;

@@ -53,7 +53,7 @@ TEST(StoreThreadIndex, BuildsEachSourceAndFilter) {
         "FROM thread_label l CROSS JOIN thread t ON t.account_id = l.account_id AND t.id = l.thread_id WHERE ";
     const std::string fromCondition =
         "t.participants LIKE :fromPattern ESCAPE '\\' AND EXISTS (SELECT 1 FROM json_each(t.participants) person "
-        "WHERE lower(json_extract(person.value, '$.email')) = :fromAddress)";
+        "WHERE lowercased(json_extract(person.value, '$.email')) = :fromAddress)";
     const std::int64_t cutoff = Timestamp::fromDate(kIndexNow).milliseconds - 2'592'000'000;
 
     ThreadQuery fyiUnreadAttachment = indexQuery(Destination::stack(StackKind::fyi));
@@ -409,7 +409,8 @@ TEST_F(StoreThreadIndexTest, SpacePlaceReadsTheCopiesOfItsMembers) {
 }
 
 // The sender prefilter is a LIKE on the stored JSON text, so it needs that text to hold "/" and
-// letters beyond ASCII as they are, never as JSON escapes.
+// letters beyond ASCII as they are, never as JSON escapes. LIKE folds A to Z only: letters beyond
+// ASCII fold in full Unicode, in any case on either side.
 TEST_F(StoreThreadIndexTest, SenderFilterMatchesOnlyThatAddressInAnyLetterCase) {
     addIndexThreads({
         {"a", "underscore", 10, Stack::fyi, true, false, {{std::nullopt, "ann_x@example.com"}}},
@@ -419,6 +420,7 @@ TEST_F(StoreThreadIndexTest, SenderFilterMatchesOnlyThatAddressInAnyLetterCase) 
         {"a", "slash", 50, Stack::fyi, true, false, {{"Jörg", "Jörg/Ops@Exämple.org"}, {std::nullopt, "me@x.org"}}},
         {"a", "capitals", 60, Stack::fyi, true, false, {{std::nullopt, "MiXed@Example.COM"}}},
         {"a", "longer", 70, Stack::fyi, true, false, {{std::nullopt, "mixed@example.com.evil.org"}}},
+        {"a", "umlaut-capitals", 80, Stack::fyi, true, false, {{std::nullopt, "J\xC3\x96RG@Example.DE"}}},
     });
     const std::string stored =
         read([](Connection& db) { return *db.fetchText("SELECT participants FROM thread WHERE id = 'slash'"); });
@@ -433,6 +435,8 @@ TEST_F(StoreThreadIndexTest, SenderFilterMatchesOnlyThatAddressInAnyLetterCase) 
         {"jörg/ops@exämple.org", {{"a", "slash"}}},
         {"mixed@example.com", {{"a", "capitals"}}},
         {"MIXED@example.com", {{"a", "capitals"}}},
+        {"j\xC3\xB6rg@example.de", {{"a", "umlaut-capitals"}}},
+        {"J\xC3\x96RG@EXAMPLE.DE", {{"a", "umlaut-capitals"}}},
         {"nobody@example.com", {}},
     };
     for (const auto& c : cases) {
