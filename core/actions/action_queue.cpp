@@ -27,6 +27,7 @@
 #include "core/store/mail_records.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -117,6 +118,16 @@ asio::awaitable<void> joinQueueTaskToTheEnd(const Task& task) {
 }
 
 }  // namespace
+
+// The error's text may quote mail or SQL, so only its type is logged.
+void ActionQueue::logDroppedStoreWork(std::string_view work) {
+    const std::exception_ptr error = std::current_exception();
+    if (isCancellation(error)) {
+        actionQueueLogger().debug("Action queue stopped before it could %{public}s", work);
+        return;
+    }
+    actionQueueLogger().error("Action queue could not %{public}s: %{public}s", work, thrownTypeName(error));
+}
 
 ActionQueue::Configuration ActionQueue::Configuration::standard() {
     return {.retry = ActionRetryPolicy::standard(), .maxConcurrentThreads = 4, .clock = ActionClock::system()};
@@ -307,6 +318,9 @@ asio::awaitable<void> ActionQueue::recoverInterrupted() {
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: those rows stay running and hold only their own lines; the next start or drain
+        // puts them back.
+        logDroppedStoreWork("put interrupted actions back");
     }
 }
 
@@ -336,8 +350,10 @@ asio::awaitable<std::optional<ActionQueue::DueBatch>> ActionQueue::fetchDueBatch
     try {
         co_return co_await store_.read(std::move(work));
     } catch (...) {
-        co_return std::nullopt;
+        // Safe: nothing changed; the loop reads again at the next wake-up, a drain at its next call.
+        logDroppedStoreWork("read the due actions");
     }
+    co_return std::nullopt;
 }
 
 asio::awaitable<void> ActionQueue::executeBatch(const std::vector<PendingAction>& rows) {
@@ -382,6 +398,9 @@ asio::awaitable<void> ActionQueue::execute(std::string actionID) {
     try {
         claimed = co_await store_.write(std::move(claim));
     } catch (...) {
+        // The step stops before it starts: the claim rolled back, so the row is still queued with
+        // its attempts and the next batch takes it again.
+        logDroppedStoreWork("claim an action");
         co_return;
     }
     if (!claimed) co_return;
@@ -527,6 +546,9 @@ asio::awaitable<void> ActionQueue::complete(std::string actionID) {
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the row stays running, holding its line until the next start gives it back; that
+        // try does again what Gmail already has, which changes nothing there.
+        logDroppedStoreWork("mark an action done");
     }
 }
 
@@ -616,6 +638,9 @@ asio::awaitable<void> ActionQueue::retryLater(PendingAction claimed, std::option
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the row stays running, holding its line until the next start gives it back for
+        // another try, sooner than the back-off would have.
+        logDroppedStoreWork("set an action's retry");
     }
 }
 
@@ -631,6 +656,9 @@ asio::awaitable<void> ActionQueue::giveBack(PendingAction claimed, bool keepAtte
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the row stays running, holding its line until the next start gives it back, with
+        // the attempt it was claimed with.
+        logDroppedStoreWork("give an action back");
     }
 }
 
@@ -659,6 +687,9 @@ asio::awaitable<void> ActionQueue::failThreadAction(std::string actionID, Action
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the rollback and the failure are one write, so neither is stored; the row stays
+        // running until the next start gives it back for one more try.
+        logDroppedStoreWork("record a failed action");
     }
 }
 
@@ -683,6 +714,9 @@ asio::awaitable<void> ActionQueue::failLabelAction(std::string actionID, ActionF
     try {
         undecodable = co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the rollback and the failure are one write, so neither is stored; the row stays
+        // running until the next start gives it back for one more try.
+        logDroppedStoreWork("record a failed label action");
         co_return;
     }
     if (undecodable) co_await failUndecodable(std::move(*undecodable));
@@ -694,6 +728,9 @@ asio::awaitable<void> ActionQueue::failSend(std::string actionID, SendFailureRea
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the draft is not back yet and the row stays running until the next start gives
+        // it back; that try asks Gmail first, so the mail never leaves twice.
+        logDroppedStoreWork("record a failed send");
     }
 }
 
@@ -710,6 +747,9 @@ asio::awaitable<void> ActionQueue::failUndecodable(PendingAction claimed) {
     try {
         co_await store_.write(std::move(work));
     } catch (...) {
+        // Safe: the row stays running until the next start gives it back, and that try finds
+        // the same payload and fails it again.
+        logDroppedStoreWork("record an undecodable action");
     }
 }
 

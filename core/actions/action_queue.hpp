@@ -97,8 +97,9 @@ public:
     [[nodiscard]] std::optional<Hold> hold() const;
 
     // The longest the loop naps before it reads the clock again, however far the next due time
-    // is: the timers count time this computer runs, so after a suspend or a change of the
-    // system's time a due action would otherwise wait out the rest of the old nap.
+    // is. Due times are wall time, but the standard clock naps on CLOCK_BOOTTIME, which counts a
+    // suspend and never follows a change of the system's time: set forward, a due action would
+    // otherwise wait out the rest of a nap sized on the old time.
     static constexpr Duration longestNap = std::chrono::seconds(15);
 
     // Starts the loop unless it runs. The loop keeps the queue alive until stop().
@@ -156,6 +157,9 @@ private:
                 DrainedCallback onDrained, Steps steps);
 
     static asio::awaitable<void> runWhileAlive(std::weak_ptr<ActionQueue> queue);
+    // Inside a catch block: logs the store work the queue goes on without, by what it was and the
+    // error's type, never its text; a cancelled one (a queue being stopped) is no failure.
+    static void logDroppedStoreWork(std::string_view work);
     asio::awaitable<void> run();
     asio::awaitable<void> drainOnStrand();
     asio::awaitable<void> recoverInterrupted();

@@ -83,8 +83,9 @@ asio::awaitable<void> ActionQueue::performSend(PendingAction claimed) {
     try {
         co_await store_.write(std::move(record));
     } catch (...) {
-        // The row stays running until the loop's next start gives it back; that try finds the
-        // message in Gmail and records it then.
+        // Safe: the row stays running until the loop's next start gives it back; that try finds
+        // the message in Gmail and records it then.
+        logDroppedStoreWork("record a sent message");
     }
 }
 

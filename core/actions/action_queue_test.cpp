@@ -231,7 +231,7 @@ protected:
     VirtualClock clock{main.context(), kLocalActionNow.date()};
     std::shared_ptr<QueueTestScript> script = std::make_shared<QueueTestScript>();
     std::atomic<int> drainedCount = 0;
-    // Wall time gained without the timers running, as across a suspend.
+    // Wall time gained without the timers running, as when the system's time is set forward.
     std::atomic<std::int64_t> clockJump = 0;
     std::shared_ptr<ActionQueue> queue;
 };
@@ -363,7 +363,7 @@ TEST_F(ActionQueueTest, AWallClockThatJumpsPastTheDueTimeIsNoticedWithinTheLonge
     makeQueue()->start();
     runQueueUntil([&] { return clock.sleeperCount() == 1; });
 
-    clockJump = 3'600'000;  // the computer slept through the hour
+    clockJump = 3'600'000;  // the system's time set an hour forward
     clock.advance(ActionQueue::longestNap);
     runQueueUntil([&] { return !script->recorded().empty(); });
     EXPECT_EQ(script->recorded(), std::vector<std::string>{"archive t1"});
@@ -378,6 +378,55 @@ TEST_F(ActionQueueTest, RestartPutsInterruptedRowsBackKeepingTheirAttempts) {
     makeQueue()->start();
     runQueueUntil([&] { return rowIs(id, ActionState::done); });
     EXPECT_EQ(row(id).attempts, 3);
+}
+
+// A store write the queue goes on without is logged by what it was and the error's type, never
+// the error's text; the row it leaves running is carried once the next start gives it back.
+TEST_F(ActionQueueTest, AFailedStoreWriteIsLoggedByItsTypeAndTheRowCarriedAtTheNextStart) {
+    const struct {
+        const char* name;
+        const char* refused;  // the queue's update of pending_action that fails
+        std::optional<ActionFailure> failure;
+        const char* line;
+    } cases[] = {
+        {"marking done", "NEW.state = 'done'", std::nullopt, "Action queue could not mark an action done: SqliteError"},
+        {"setting a retry", "NEW.state = 'queued' AND NEW.not_before IS NOT NULL", ActionFailure::retryable(),
+         "Action queue could not set an action's retry: SqliteError"},
+        {"recording a final failure", "NEW.state = 'failed'", ActionFailure::permanent(),
+         "Action queue could not record a failed action: SqliteError"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "t" + std::to_string(++round);
+        const std::string id = archive({threadID}, threadID).at(0);
+        if (c.failure) script->failures[threadID] = {*c.failure};
+        write([&](Connection& db) {
+            db.execute(std::string("CREATE TEMP TRIGGER queue_test_refuse BEFORE UPDATE ON pending_action WHEN ") +
+                       c.refused + " BEGIN SELECT RAISE(ABORT, 'disk full under /home/ann'); END");
+        });
+        LogCapture log;
+        makeQueue()->start();
+        const auto queueLines = [&log] {
+            std::vector<std::string> lines;
+            for (std::string& line : log.messages()) {
+                if (line.starts_with("Action queue")) lines.push_back(std::move(line));
+            }
+            return lines;
+        };
+        runQueueUntil([&] { return !queueLines().empty(); });
+        EXPECT_EQ(queueLines(), std::vector<std::string>{c.line});
+        for (const std::string& line : log.messages()) EXPECT_EQ(line.find("disk full"), std::string::npos) << line;
+        EXPECT_EQ(row(id).state, ActionState::running) << "nothing of the failed write is stored";
+
+        queue->stop();
+        main.runUntilNoWork();
+        write([](Connection& db) { db.execute("DROP TRIGGER queue_test_refuse"); });
+        makeQueue()->start();
+        runQueueUntil([&] { return rowIs(id, ActionState::done); });
+        queue->stop();
+        main.runUntilNoWork();
+    }
 }
 
 TEST_F(ActionQueueTest, OfflineHoldGivesTheAttemptBackAndProbesAfterFifteenSeconds) {
