@@ -263,4 +263,20 @@ std::string tidyPlainText(std::string_view text) {
 
 std::string plainText(std::string_view html) noexcept { return tidyPlainText(HTMLTextReader(html).read()); }
 
+std::string htmlEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace velmo

@@ -14,4 +14,8 @@ std::string plainText(std::string_view html) noexcept;
 // runs of blank lines become one, and blank lines at either end go.
 std::string tidyPlainText(std::string_view text);
 
+// The text as HTML character data or a quoted attribute value: "&", "<", ">", '"' and "'" become
+// character references, so no text can open markup.
+std::string htmlEscaped(std::string_view text);
+
 }  // namespace velmo

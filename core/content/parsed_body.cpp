@@ -179,6 +179,47 @@ std::string forwardedMessageFilename(const MIMEPart& part) {
     return "Forwarded message.eml";
 }
 
+// The header block a mail program writes above a message it forwards inline, from the forwarded
+// message's own fields: one line each, so no value can start a line of its own.
+std::vector<std::string> forwardedHeaderLines(const MIMEPart& part) {
+    std::vector<std::string> lines{"---------- Forwarded message ---------"};
+    if (part.parts.empty()) return lines;
+    for (const auto& [name, label] : {std::pair<std::string, std::string_view>{"from", "From: "},
+                                      {"date", "Date: "},
+                                      {"subject", "Subject: "},
+                                      {"to", "To: "}}) {
+        const auto raw = parsedBodyHeader(part.parts.front(), name);
+        if (!raw) continue;
+        std::string value = MIMEDecoding::decodeEncodedWords(*raw);
+        for (char& c : value) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        }
+        const std::string_view trimmed = trimWhitespaceAndNewlines(value);
+        if (!trimmed.empty()) lines.push_back(std::string(label) + std::string(trimmed));
+    }
+    return lines;
+}
+
+// A forwarded message read in place shows under its header block, in the text and in the HTML
+// alike, wherever it has (or still awaits) content of that kind.
+void collectForwarded(const MIMEPart& part, Collector& into, std::size_t level) {
+    Collector forwarded;
+    for (const MIMEPart& child : part.parts) collect(child, forwarded, level + 1);
+    const std::vector<std::string> lines = forwardedHeaderLines(part);
+    if (!forwarded.texts.empty() || forwarded.awaits(kPlain)) {
+        forwarded.texts.insert(forwarded.texts.begin(), detail::joined(lines, "\n"));
+    }
+    if (!forwarded.htmlTexts.empty() || forwarded.awaits(kHTML)) {
+        std::vector<std::string> escaped;
+        for (const std::string& line : lines) escaped.push_back(htmlEscaped(line));
+        forwarded.htmlTexts.insert(forwarded.htmlTexts.begin(), "<div>" + detail::joined(escaped, "<br>") + "</div>");
+    }
+    for (auto& text : forwarded.texts) into.texts.push_back(std::move(text));
+    for (auto& html : forwarded.htmlTexts) into.htmlTexts.push_back(std::move(html));
+    for (auto& attachment : forwarded.attachments) into.attachments.push_back(std::move(attachment));
+    for (auto& pending : forwarded.pendingParts) into.pendingParts.push_back(std::move(pending));
+}
+
 // Each child is read on its own so that, of several candidates of one kind, only the first
 // one offering that kind is kept; attachments of every alternative are kept. Content still to
 // fetch counts as offered, so the choice stays the same once it has arrived.
@@ -262,7 +303,7 @@ void collect(const MIMEPart& part, Collector& into, std::size_t level) {
         for (const MIMEPart& child : part.parts) collect(child, into, level + 1);
     } else if (isMessage(part) && !hasContent(part) && !part.parts.empty()) {
         // A forwarded message that cannot be fetched whole is read from its parts, in place.
-        for (const MIMEPart& child : part.parts) collect(child, into, level + 1);
+        collectForwarded(part, into, level);
     } else {
         collectLeaf(part, into);
     }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/content/html_plain_text.hpp"
 #include "core/content/mime_part.hpp"
 
 namespace velmo {
@@ -165,6 +167,70 @@ TEST(ParsedBody, ReadsNoDeeperThanTheMaximumDepth) {
     }
 }
 
+// A message forwarded inline, as the provider nests it: its own header fields on its first child.
+MIMEPart forwardOf(std::map<std::string, std::string> headers, std::vector<MIMEPart> parts) {
+    MIMEPart message{.mimeType = "message/rfc822", .size = 4000};
+    MIMEPart root = multipart("multipart/alternative", std::move(parts));
+    root.headers = std::move(headers);
+    message.parts.push_back(std::move(root));
+    return message;
+}
+
+TEST(ParsedBody, ShowsAForwardedMessageUnderItsHeaderBlock) {
+    const std::map<std::string, std::string> headers = {
+        {"from", "=?UTF-8?Q?J=C3=B6rg_=3Cb=3EBold=3C/b=3E?= <jorg@example.com>"},
+        {"date", "Tue, 4 Mar 2025\r\n 09:15:00 +0100"},
+        {"subject", "Q&A: \"5 < 6\" & 'more'"},
+        {"to", "Ann <ann@example.com>,\r\n bob@example.com"},
+        {"cc", "cy@example.com"},
+        {"content-type", "multipart/alternative; boundary=b2"}};
+    const ParsedBody body(multipart(
+        "multipart/mixed",
+        {multipart("multipart/alternative", {leaf("text/plain", "See below."), leaf("text/html", "<p>See below.</p>")}),
+         forwardOf(headers, {leaf("text/plain", "Minutes."), leaf("text/html", "<p>Minutes.</p>")})}));
+    const std::string block =
+        "---------- Forwarded message ---------\n"
+        "From: J\u00f6rg <b>Bold</b> <jorg@example.com>\n"
+        "Date: Tue, 4 Mar 2025 09:15:00 +0100\n"
+        "Subject: Q&A: \"5 < 6\" & 'more'\n"
+        "To: Ann <ann@example.com>, bob@example.com";
+    EXPECT_EQ(body.text, "See below.\n\n" + block + "\n\nMinutes.");
+    const std::string htmlBlock =
+        "<div>---------- Forwarded message ---------<br>"
+        "From: J\u00f6rg &lt;b&gt;Bold&lt;/b&gt; &lt;jorg@example.com&gt;<br>"
+        "Date: Tue, 4 Mar 2025 09:15:00 +0100<br>"
+        "Subject: Q&amp;A: &quot;5 &lt; 6&quot; &amp; &#39;more&#39;<br>"
+        "To: Ann &lt;ann@example.com&gt;, bob@example.com</div>";
+    EXPECT_EQ(body.html, "<p>See below.</p>\n" + htmlBlock + "\n<p>Minutes.</p>");
+    EXPECT_EQ(plainText(htmlBlock), block) << "the HTML block reads as the text block";
+}
+
+TEST(ParsedBody, GivesEachForwardedKindItsOwnHeaderBlock) {
+    const std::string marker = "---------- Forwarded message ---------";
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> headers;
+        std::vector<MIMEPart> parts;
+        std::optional<std::string> text, html;
+    } cases[] = {
+        {"no header fields: the marker alone", {}, {leaf("text/plain", "Hi")}, "Note\n\n" + marker + "\n\nHi",
+         std::nullopt},
+        {"an encoded line break cannot start a line", {{"subject", "=?UTF-8?Q?a=0D=0AFrom:_x?="}},
+         {leaf("text/plain", "Hi")}, "Note\n\n" + marker + "\nSubject: a  From: x\n\nHi", std::nullopt},
+        {"HTML only: the block goes with the HTML", {{"subject", "S"}}, {leaf("text/html", "<p>Hi</p>")}, "Note",
+         "<div>" + marker + "<br>Subject: S</div>\n<p>Hi</p>"},
+        {"HTML still to fetch", {{"subject", "S"}}, {MIMEPart{.mimeType = "text/html", .remoteID = "big"}}, "Note",
+         "<div>" + marker + "<br>Subject: S</div>"},
+        {"only an attachment: no block", {{"subject", "S"}},
+         {MIMEPart{.mimeType = "application/pdf", .filename = "a.pdf", .remoteID = "r1"}}, "Note", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedBody body(multipart("multipart/mixed", {leaf("text/plain", "Note"), forwardOf(c.headers, c.parts)}));
+        EXPECT_EQ(body.text, c.text);
+        EXPECT_EQ(body.html, c.html);
+    }
+}
 
 TEST(ParsedBody, PutsBodyContentFetchedByReferenceInPlace) {
     MIMEPart plainByReference{.partID = "0",

@@ -225,6 +225,9 @@ TEST(GmailMIMEPart, ExtractsBodiesFromPayloads) {
     });
 }
 
+// The first line of the header block above a message forwarded inline.
+constexpr std::string_view kForwardMarker = "---------- Forwarded message ---------";
+
 // A note with a message forwarded below it, as Gmail nests one: the forwarded message's own
 // header fields and parts sit in the first child of its message part.
 std::string noteForwarding(std::string_view mimeType, std::string_view filename, std::string_view body) {
@@ -261,8 +264,12 @@ TEST(GmailMIMEPart, ShowsForwardedMessagesAndBodiesSentByReference) {
          {{.partID = "1", .filename = "original.eml", .mimeType = "message/global", .size = 2048,
            .remoteID = "att-fwd"}}},
         {"a forward without an attachment id is shown after the note",
-         noteForwarding("message/rfc822", "", R"({"size": 2048})"), "See the note below.\n\nMinutes attached.",
-         "<p>See the note below.</p>\n<p>Minutes attached.</p>", {}},
+         noteForwarding("message/rfc822", "", R"({"size": 2048})"),
+         "See the note below.\n\n" + std::string(kForwardMarker) +
+             "\nFrom: Bob <bob@example.com>\nSubject: Caf\u00e9 minutes\n\nMinutes attached.",
+         "<p>See the note below.</p>\n<div>" + std::string(kForwardMarker) +
+             "<br>From: Bob &lt;bob@example.com&gt;<br>Subject: Caf\u00e9 minutes</div>\n<p>Minutes attached.</p>",
+         {}},
         {"a forward of nothing still shows that there was one",
          R"({"mimeType": "multipart/mixed", "parts": [
              {"partId": "0", "mimeType": "text/plain", "body": {"data": "U2VlIHRoZSBub3RlIGJlbG93Lg"}},
@@ -282,7 +289,10 @@ TEST(GmailMIMEPart, ShowsForwardedMessagesAndBodiesSentByReference) {
                  {"partId": "1.2", "mimeType": "message/rfc822", "body": {"size": 92}, "parts": [
                      {"partId": "1.2.0", "mimeType": "text/plain", "headers": [{"name": "Subject", "value": "Three"}],
                       "body": {"data": "VGhpcmQ"}}]}]}]})",
-         "Today's digest\n\nFirst\n\nSecond\n\nThird", std::nullopt, {}},
+         "Today's digest\n\n" + std::string(kForwardMarker) + "\nSubject: One\n\nFirst\n\n" +
+             std::string(kForwardMarker) + "\nSubject: Two\n\nSecond\n\n" + std::string(kForwardMarker) +
+             "\nSubject: Three\n\nThird",
+         std::nullopt, {}},
         {"a forwarded message holding an attachment lists it",
          R"({"mimeType": "multipart/mixed", "parts": [
              {"partId": "0", "mimeType": "text/plain", "body": {"data": "U2VlIHRoZSBub3RlIGJlbG93Lg"}},
@@ -292,7 +302,8 @@ TEST(GmailMIMEPart, ShowsForwardedMessagesAndBodiesSentByReference) {
                      {"partId": "1.0.0", "mimeType": "text/plain", "body": {"data": "SGVyZSBpcyB0aGUgaW52b2ljZS4"}},
                      {"partId": "1.0.1", "mimeType": "application/pdf", "filename": "invoice.pdf",
                       "body": {"attachmentId": "att-inv", "size": 5000}}]}]}]})",
-         "See the note below.\n\nHere is the invoice.", std::nullopt,
+         "See the note below.\n\n" + std::string(kForwardMarker) + "\nSubject: Invoice\n\nHere is the invoice.",
+         std::nullopt,
          {{.partID = "1.0.1", .filename = "invoice.pdf", .mimeType = "application/pdf", .size = 5000,
            .remoteID = "att-inv"}}},
         {"a large html body by reference",
@@ -307,7 +318,7 @@ TEST(GmailMIMEPart, ShowsForwardedMessagesAndBodiesSentByReference) {
              {"partId": "1", "mimeType": "message/rfc822", "filename": "", "body": {"size": 300000}, "parts": [
                  {"partId": "1.0", "mimeType": "text/html", "headers": [{"name": "Subject", "value": "Report"}],
                   "body": {"attachmentId": "att-report", "size": 290000}}]}]})",
-         "See the note below.", std::nullopt, {},
+         "See the note below.", "<div>" + std::string(kForwardMarker) + "<br>Subject: Report</div>", {},
          {{.partID = "1.0", .remoteID = "att-report", .mimeType = "text/html", .size = 290000}}},
         {"html still to fetch is the alternative chosen over a later one",
          R"({"mimeType": "multipart/alternative", "parts": [
