@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/private_file.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "platform/random/random_uuid.hpp"
 #include "platform/text/grapheme_clusters.hpp"
@@ -78,8 +79,13 @@ fs::path DraftFiles::directory(std::string_view draftID) const {
 
 DraftFile DraftFiles::add(const fs::path& source, const std::optional<std::string>& name,
                           std::string_view draftID) const {
+    // Attachments are the user's private files: the root and the draft's folder are private, and
+    // one that someone else made or can read is refused rather than used.
     const fs::path folder = directory(draftID);
-    fs::create_directories(folder);
+    const fs::path root = standardized(directory_);
+    if (root.has_parent_path()) fs::create_directories(root.parent_path());
+    makePrivateDirectory(root);
+    makePrivateDirectory(folder);
 
     const std::string chosen = chosenName(source, name);
     const auto [base, extension] = baseAndExtension(chosen);

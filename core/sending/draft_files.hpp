@@ -23,7 +23,8 @@ struct DraftFile {
 // Only `add` reports failures; the other calls read absent or do nothing.
 class DraftFiles {
 public:
-    // The root need not exist yet: copying makes the folders it needs.
+    // The root need not exist yet: copying makes the folders it needs. The root and each draft's
+    // folder are private to the user (mode 0700).
     explicit DraftFiles(std::filesystem::path directory);
     // A root under the system's temporary folder, "velmo-drafts-" and a fresh UUID; nothing is made.
     [[nodiscard]] static DraftFiles temporary();
@@ -36,7 +37,9 @@ public:
     // Copies the file into the draft's folder under the wanted name's last component ("/"
     // becoming "-"), or the source's own name when none is wanted or it is empty, "." or "..";
     // a taken name becomes "base 2.ext", "base 3.ext"... Throws std::filesystem::filesystem_error
-    // when the folder cannot be made or the file not copied.
+    // when the folder cannot be made or the file not copied, and when the root or the draft's
+    // folder already exists but is not the user's private folder (another owner, a symbolic
+    // link, access for group or others).
     DraftFile add(const std::filesystem::path& source, const std::optional<std::string>& name,
                   std::string_view draftID) const;
 

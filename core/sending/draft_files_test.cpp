@@ -1,8 +1,10 @@
 #include "core/sending/draft_files.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -100,7 +102,7 @@ TEST_F(DraftFilesTest, NamesEachDraftsFolderFromItsId) {
 
 TEST_F(DraftFilesTest, NeverCopiesOntoALinkLeftInTheFolder) {
     const fs::path outside = temporary.path() / "outside.txt";
-    fs::create_directories(files.directory("D1"));
+    files.add(source("b.txt"), std::nullopt, "D1");  // makes the draft's folder
     fs::create_symlink(outside, files.directory("D1") / "a.txt");  // dangling
     EXPECT_EQ(files.add(source("a.txt"), std::nullopt, "D1").filename, "a 2.txt");
     EXPECT_FALSE(fs::exists(outside));
@@ -113,6 +115,73 @@ TEST_F(DraftFilesTest, ThrowsWhenTheCopyFailsAndKeepsTheFolder) {
     write(temporary.path() / "blocker", "a file where the root should be");
     const DraftFiles blocked(temporary.path() / "blocker");
     EXPECT_THROW(blocked.add(source("a.txt"), std::nullopt, "D1"), fs::filesystem_error);
+}
+
+fs::perms permissionsOf(const fs::path& path) { return fs::symlink_status(path).permissions(); }
+
+TEST_F(DraftFilesTest, KeepsTheFoldersPrivate) {
+    files.add(source("a.txt"), std::nullopt, "D1");
+    EXPECT_EQ(permissionsOf(files.directory()), fs::perms::owner_all);
+    EXPECT_EQ(permissionsOf(files.directory("D1")), fs::perms::owner_all);
+
+    // A root made beforehand as the user's private folder is used as it is.
+    const DraftFiles made(temporary.path() / "made");
+    fs::create_directory(made.directory());
+    fs::permissions(made.directory(), fs::perms::owner_all);
+    EXPECT_EQ(made.add(source("a.txt"), std::nullopt, "D1").filename, "a.txt");
+}
+
+TEST_F(DraftFilesTest, RefusesAFolderThatIsNotTheUsers) {
+    const fs::path elsewhere = temporary.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all);
+    const auto folderWith = [](fs::perms permissions) {
+        return [permissions](const fs::path& path) {
+            fs::create_directory(path);
+            fs::permissions(path, permissions);
+        };
+    };
+    const auto linkTo = [&](const fs::path& path) { fs::create_directory_symlink(elsewhere, path); };
+    const struct {
+        const char* name;
+        bool root;  // the root, else the draft's folder
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a draft folder others can read", false, folderWith(fs::perms::owner_all | fs::perms::group_read |
+                                                             fs::perms::group_exec | fs::perms::others_read |
+                                                             fs::perms::others_exec)},
+        {"a draft folder its group can enter", false, folderWith(fs::perms::owner_all | fs::perms::group_exec)},
+        {"a draft folder others can write", false, folderWith(fs::perms::owner_all | fs::perms::others_write)},
+        {"a draft folder that is a link to a private folder", false, linkTo},
+        {"a root others can write", true, folderWith(fs::perms::all)},
+        {"a root that is a link to a private folder", true, linkTo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DraftFiles drafts(temporary.path() / c.name);
+        if (!c.root) {
+            fs::create_directory(drafts.directory());
+            fs::permissions(drafts.directory(), fs::perms::owner_all);
+        }
+        const fs::path refused = c.root ? drafts.directory() : drafts.directory("D1");
+        c.make(refused);
+        const fs::perms before = permissionsOf(refused);
+        EXPECT_THROW(drafts.add(source("a.txt"), std::nullopt, "D1"), fs::filesystem_error);
+        EXPECT_EQ(permissionsOf(refused), before);
+        EXPECT_FALSE(fs::exists(drafts.directory("D1") / "a.txt"));
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+}
+
+TEST_F(DraftFilesTest, RefusesADraftFolderOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a folder to another user";
+    files.add(source("a.txt"), std::nullopt, "D1");
+    const fs::path theirs = files.directory("D2");
+    fs::create_directory(theirs);
+    fs::permissions(theirs, fs::perms::owner_all);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_THROW(files.add(source("a.txt"), std::nullopt, "D2"), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_empty(theirs));
 }
 
 TEST_F(DraftFilesTest, MeasuresFilesUntilTheyVanish) {

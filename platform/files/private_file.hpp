@@ -31,6 +31,13 @@ private:
     bool committed_ = false;
 };
 
+// Makes a folder only its owner may enter, mode 0700 whatever the umask, or accepts one that
+// already is such a folder: a real folder (not a symbolic link) owned by the effective user,
+// with no access for group or others. Any other thing at the path (a folder of another user or
+// open to others, a link, a file) throws std::filesystem::filesystem_error, so nothing is put
+// where someone else could read or swap it. The folder above must exist.
+void makePrivateDirectory(const std::filesystem::path& path);
+
 inline void replacePrivateFile(const std::filesystem::path& target, std::string_view bytes) {
     PrivateFileReplacement(target).commit(bytes);
 }
