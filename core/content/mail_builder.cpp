@@ -217,10 +217,13 @@ MailBuilder::TextPart MailBuilder::textPart(const OutgoingMail& mail) {
 
 std::int64_t MailBuilder::estimatedSize(std::int64_t textByteCount,
                                         const std::vector<std::int64_t>& attachmentSizes) noexcept {
-    // Quoted-printable writes a byte as "=XX" and ends a line of 25 such with "=\r\n": 3.12 bytes a
-    // byte. The fourth byte also covers line ends, flowed wrapping and the quote marks each wrapped
-    // line repeats, for quotes up to about 30 levels deep.
-    std::int64_t total = add(2048, multiply(4, textByteCount));
+    // Every wrapped piece of a quoted line repeats the line's quote marks. Wrapping keeps two
+    // pieces in a row longer than the piece limit together, so at 72 levels (marks of 73 bytes, a
+    // limit of 20) a piece averages 10.5 bytes of text; quoted-printable then writes each of
+    // those bytes as "=XX" and adds a soft break to each piece's line. That is 10.43 bytes of mail
+    // a byte of text, the most at any depth (deeper quotes get longer pieces), so 11 holds for
+    // every depth; unquoted text needs 3.12.
+    std::int64_t total = add(2048, multiply(11, textByteCount));
     for (const std::int64_t size : attachmentSizes) {
         const std::int64_t base64Length = multiply(4, floorDivide(add(size, 2), 3));
         const std::int64_t lineBreaks = multiply(2, floorDivide(base64Length, 76));

@@ -511,10 +511,10 @@ TEST(MailBuilder, EstimatesTheSizeWithoutReadingFiles) {
     } cases[] = {
         {"nothing", 0, {}, 2048},
         {"an empty attachment", 0, {0}, 2560},
-        {"text counts four times", 200, {}, 2848},
-        {"text and one attachment", 200, {1000}, 4730},
+        {"text counts eleven times", 200, {}, 4248},
+        {"text and one attachment", 200, {1000}, 6130},
         {"one full base64 line", 0, {57}, 2048 + 76 + 2 + 512},
-        {"two attachments", 10, {1, 58}, 2048 + 40 + (4 + 512) + (80 + 2 + 512)},
+        {"two attachments", 10, {1, 58}, 2048 + 110 + (4 + 512) + (80 + 2 + 512)},
         {"sizes beyond any file saturate", kMax / 2, {kMax}, kMax},
     };
     for (const auto& c : cases) {
@@ -544,6 +544,26 @@ TEST(MailBuilder, EstimateIsNotBelowTheBuiltSize) {
         const std::string message = MailBuilder::build(mail, kMailBuilderZone, std::nullopt, inMemory(files));
         EXPECT_LE(static_cast<std::int64_t>(message.size()),
                   MailBuilder::estimatedSize(static_cast<std::int64_t>(mail.plainText().size()), {4000, 58}));
+    }
+}
+
+// Every wrapped piece of a quoted line repeats its marks, so replies to long threads cost the
+// most per byte: one long quoted line of short and long words in turn, the shortest pieces
+// wrapping allows, of "=", which quoted-printable writes in three bytes.
+TEST(MailBuilder, EstimateHoldsForRepliesQuotedAtAnyDepth) {
+    for (const std::size_t depth : {1, 30, 50, 60, 71, 72, 73, 76, 80, 100, 300, 1000}) {
+        for (const std::size_t longWord : {1, 9, 18, 19, 30}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << ", words of 1 and " << longWord);
+            std::string words;
+            while (words.size() < 10'000) words += "= " + std::string(longWord, '=') + " ";
+            OutgoingMail mail = lunchMail();
+            mail.text = "Agreed.";
+            mail.quote = QuotedMail{.attribution = "On Sun, 4 Jan 2026 at 9:00, Ann wrote:",
+                                    .text = std::string(depth - 1, '>') + " " + words};
+            const std::string message = MailBuilder::build(mail, kMailBuilderZone);
+            EXPECT_LE(static_cast<std::int64_t>(message.size()),
+                      MailBuilder::estimatedSize(static_cast<std::int64_t>(mail.plainText().size()), {}));
+        }
     }
 }
 

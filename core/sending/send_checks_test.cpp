@@ -130,17 +130,17 @@ TEST(SendChecks, BlocksAttachmentsOrMessagesTooLargeForTheAccount) {
     const F tooLarge24{F::AttachmentsTooLarge{.total = 24'000'000, .limit = 25'000'000}};
     const FrictionCase cases[] = {
         {"one byte over the attachment limit", withText(0), {25'000'001}, {tooLarge25}},
-        {"attachments within it, message estimated at 36,844,664", withText(1'000'000), {24'000'000}, {tooLarge24}},
-        {"message estimated at 36,444,664", withText(900'000), {24'000'000}, {}},
+        {"attachments within it, message estimated at 37,244,664", withText(400'000), {24'000'000}, {tooLarge24}},
+        {"message estimated at 36,694,664", withText(350'000), {24'000'000}, {}},
         {"sizes that would overflow a sum", withText(0), {std::numeric_limits<std::int64_t>::max(), 2},
          {{F::AttachmentsTooLarge{.total = std::numeric_limits<std::int64_t>::max(), .limit = 25'000'000}}}},
     };
     expectFindings(cases);
-    EXPECT_EQ(MailBuilder::estimatedSize(1'000'000, {24'000'000}), 36'844'664);
-    EXPECT_EQ(MailBuilder::estimatedSize(900'000, {24'000'000}), 36'444'664);
-    EXPECT_TRUE(SendLimits::gmail.allows({24'000'000}, 900'000));
-    EXPECT_FALSE((SendLimits{.maxAttachmentBytes = 25'000'000, .maxMessageBytes = 36'444'663}.allows({24'000'000},
-                                                                                                      900'000)));
+    EXPECT_EQ(MailBuilder::estimatedSize(400'000, {24'000'000}), 37'244'664);
+    EXPECT_EQ(MailBuilder::estimatedSize(350'000, {24'000'000}), 36'694'664);
+    EXPECT_TRUE(SendLimits::gmail.allows({24'000'000}, 350'000));
+    EXPECT_FALSE((SendLimits{.maxAttachmentBytes = 25'000'000, .maxMessageBytes = 36'694'663}.allows({24'000'000},
+                                                                                                      350'000)));
 }
 
 // The mail the send path builds from a draft: the draft's own lists, subject, text and files.
