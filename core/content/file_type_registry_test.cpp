@@ -55,5 +55,13 @@ TEST(FileTypeRegistry, KeepsItsTableWithoutAGlobsFile) {
     EXPECT_EQ(registry.mimeType("foo"), "application/octet-stream");
 }
 
+// Attachments are typed at run time from the desktop's shared-mime-info database, which the
+// machine's setup installs; the built-in table alone knows neither of these.
+TEST(FileTypeRegistry, ReadsTheDatabaseOfThisComputer) {
+    const FileTypeRegistry& registry = FileTypeRegistry::system();
+    EXPECT_EQ(registry.mimeType("ott"), "application/vnd.oasis.opendocument.text-template");
+    EXPECT_TRUE(registry.conformsTo("application/vnd.oasis.opendocument.text-template", "application/zip"));
+}
+
 }  // namespace
 }  // namespace velmo
