@@ -132,9 +132,22 @@ class Compat32Reader:
         return flowed_text(part, payload.decode(part.get_content_charset() or "us-ascii", "replace"))
 
 
+def parsed(raw, policy):
+    """Header fields may carry UTF-8 (RFC 6532), which the bytes parser keeps as undecodable
+    bytes. Such a message is read as text, as a receiver that knows it is UTF-8 would; but only
+    when its body is ASCII, since 8-bit body bytes read as text would not come back as they were."""
+    body = raw.partition(b"\r\n\r\n")[2] or raw.partition(b"\n\n")[2]
+    if not raw.isascii() and body.isascii():
+        try:
+            return email.message_from_string(raw.decode("utf-8"), policy=policy)
+        except UnicodeDecodeError:
+            pass
+    return email.message_from_bytes(raw, policy=policy)
+
+
 def main():
     reader = Compat32Reader() if sys.argv[1:] == ["compat32"] else DefaultReader()
-    message = email.message_from_bytes(sys.stdin.buffer.read(), policy=reader.policy)
+    message = parsed(sys.stdin.buffer.read(), reader.policy)
     result = {
         "content_type": message.get_content_type(),
         "from": reader.addresses(message, "From"),

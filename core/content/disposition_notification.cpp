@@ -1,5 +1,7 @@
 #include "core/content/disposition_notification.hpp"
 
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "core/content/mime_encoding.hpp"
@@ -11,7 +13,9 @@ std::vector<std::string> DispositionNotification::reportFields() const noexcept 
     // The builder refuses a recipient that is no addr-spec; cleaning keeps other callers to one line.
     const std::string recipient =
         MIMEEncoding::addrSpec(finalRecipient).value_or(MIMEEncoding::sanitizeHeaderValue(finalRecipient));
-    std::vector<std::string> fields{"Reporting-UA: Velmo", "Final-Recipient: rfc822; " + recipient};
+    // An address with UTF-8 in it is of the "utf-8" type (RFC 6533 section 3); "rfc822" is ASCII.
+    const std::string_view type = MIMEEncoding::containsNonASCII(recipient) ? "utf-8; " : "rfc822; ";
+    std::vector<std::string> fields{"Reporting-UA: Velmo", "Final-Recipient: " + std::string(type) + recipient};
     if (originalMessageID && !originalMessageID->empty()) {
         // An id too long for any line cannot be written (RFC 5322 section 2.1.1).
         std::string field = "Original-Message-ID: " + MIMEEncoding::sanitizeHeaderValue(*originalMessageID);

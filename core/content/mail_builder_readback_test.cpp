@@ -11,6 +11,7 @@
 #include "core/content/disposition_notification.hpp"
 #include "core/content/mail_build_error.hpp"
 #include "core/content/mail_builder.hpp"
+#include "core/content/mime_encoding.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
 #include "platform/text/repeated_text.hpp"
@@ -63,10 +64,10 @@ json namesWithoutSpaces(json fields) {
 class ReadBack : public ::testing::TestWithParam<MailReader> {
 protected:
     // What the reader saw; skips the test when this reader is not installed here.
-    std::optional<json> read(const std::string& message) {
+    std::optional<json> read(const std::string& message, const json& defects = json::array()) {
         std::optional<json> seen = detail::readMail(GetParam(), message);
         if (seen) {
-            EXPECT_EQ((*seen)["defects"], json::array());
+            EXPECT_EQ((*seen)["defects"], defects);
         }
         return seen;
     }
@@ -165,6 +166,8 @@ TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
         {"written with spaces and angle brackets", " <ann @example.com> ", "ann@example.com"},
         {"atext specials", "o'brien+tag=x{1}@example.com", "o'brien+tag=x{1}@example.com"},
         {"a non-ASCII domain", "info@bücher.de", "info@xn--bcher-kva.de"},
+        {"a non-ASCII local part", "jörg@example.de", "jörg@example.de"},
+        {"non-ASCII throughout", "用户@例子.广告", "用户@xn--fsqu00a.xn--4rr70v"},
         {"as long as allowed", longLocal + "@" + longDomain, longLocal + "@" + longDomain},
     };
     for (const auto& c : cases) {
@@ -178,7 +181,15 @@ TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
         const std::string message = MailBuilder::build(mail, kMailBuilderReadbackZone);
         expectLinesWithin(message, 998);
 
-        const std::optional<json> seen = read(message);
+        // Python's default policy reads address fields by RFC 5322 alone, to which a UTF-8 local
+        // part (RFC 6532) is a defect; it still gives the address as written.
+        json defects = json::array();
+        if (GetParam() == MailReader::pythonDefault && MIMEEncoding::containsNonASCII(c.expected)) {
+            for (const char* field : {"From", "Reply-To", "To", "Cc", "Bcc"}) {
+                defects.push_back(std::string(field) + ": NonASCIILocalPartDefect");
+            }
+        }
+        const std::optional<json> seen = read(message, defects);
         if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
         const json& got = *seen;
         EXPECT_EQ(got["from"], mailbox("Ann Lee", c.expected));

@@ -107,6 +107,16 @@ bool isDotAtom(std::string_view text) {
     return true;
 }
 
+// RFC 6532 section 3.2 makes every non-ASCII character atext as well, so a local part may be
+// written in UTF-8. Bytes that were no UTF-8 arrive as U+FFFD; an address made with them names
+// no one's mailbox.
+bool isUTF8DotAtom(std::string_view text) {
+    if (text.find("\uFFFD") != std::string_view::npos) return false;
+    std::string ascii;
+    for (char c : text) ascii += static_cast<std::uint8_t>(c) >= 0x80 ? 'a' : c;
+    return isDotAtom(ascii);
+}
+
 // A domain as RFC 5322 writes it: ASCII as given, a non-ASCII one in its IDNA form (UTS #46,
 // nontransitional); empty when the name is not a valid domain name.
 std::optional<std::string> asciiDomain(std::string_view domain) {
@@ -286,7 +296,7 @@ std::optional<std::string> MIMEEncoding::addrSpec(std::string_view email) noexce
     if (at == std::string::npos || looksEncoded(cleaned)) return std::nullopt;
     const std::string_view localPart = std::string_view(cleaned).substr(0, at);
     const std::optional<std::string> domain = asciiDomain(std::string_view(cleaned).substr(at + 1));
-    if (!domain || !isDotAtom(localPart) || localPart.size() > kLongestLocalPart || !isDotAtom(*domain)) {
+    if (!domain || !isUTF8DotAtom(localPart) || localPart.size() > kLongestLocalPart || !isDotAtom(*domain)) {
         return std::nullopt;
     }
     std::string address = std::string(localPart) + "@" + *domain;

@@ -31,9 +31,10 @@ struct MIMEEncoding {
     // RFC 5322 section 2.1.1: a line of at most 998 bytes.
     static bool fitsOneLine(std::string_view field) noexcept;
     // The email cleaned (whitespace, "<", ">" and "," removed) when it is one RFC 5322 addr-spec:
-    // dot-atom local part of at most 64 bytes, "@", dot-atom domain (a non-ASCII one in its IDNA
-    // form), at most 254 bytes, no "=?". Empty for anything else: group or comment syntax, a
-    // second address, and the quoted local parts and domain literals this writer does not send.
+    // dot-atom local part of at most 64 bytes (a non-ASCII one kept in UTF-8, RFC 6532), "@",
+    // dot-atom domain (a non-ASCII one in its IDNA form), at most 254 bytes, no "=?". Empty for
+    // anything else: group or comment syntax, a second address, and the quoted local parts and
+    // domain literals this writer does not send.
     static std::optional<std::string> addrSpec(std::string_view email) noexcept;
     // Empty when the email is not an addr-spec; a name with specials or runs of spaces is quoted,
     // one with non-ASCII, "=?" or a word too long for a line becomes encoded words, and a long

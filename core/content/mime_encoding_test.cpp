@@ -10,6 +10,7 @@
 #include "core/content/mime_decoding.hpp"
 #include "core/content/time_zone.hpp"
 #include "core/store/mail_address.hpp"
+#include "platform/text/repeated_text.hpp"
 
 namespace velmo {
 namespace {
@@ -357,7 +358,12 @@ TEST(MIMEEncoding, AcceptsOnlyOneAddrSpec) {
         {"two dots in a row", "ann..lee@example.com", std::nullopt},
         {"an empty domain label", "ann@example..com", std::nullopt},
         {"an encoded word readers would decode", "=?UTF-8?B?ZXZl?=@example.com", std::nullopt},
-        {"a non-ASCII local part", "jörg@example.de", std::nullopt},
+        {"a non-ASCII local part stays UTF-8", "jörg@example.de", "jörg@example.de"},
+        {"non-ASCII throughout", "用户@例子.广告", "用户@xn--fsqu00a.xn--4rr70v"},
+        {"a local part that is no UTF-8", "j\xF6rg@example.de", std::nullopt},
+        {"a dot ending a non-ASCII local part", "jörg.@example.de", std::nullopt},
+        {"a local part of 65 bytes with non-ASCII", repeatedText("ö", 32) + "a@example.de", std::nullopt},
+        {"a domain IDNA refuses", "ann@-bücher.de", std::nullopt},
         {"a local part of 65 bytes", std::string(65, 'a') + "@example.com", std::nullopt},
         {"a local part of 64 bytes", std::string(64, 'a') + "@example.com", std::string(64, 'a') + "@example.com"},
         {"longer than 254 bytes", "a@" + std::string(250, 'b') + ".com", std::nullopt},

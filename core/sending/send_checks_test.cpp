@@ -210,6 +210,8 @@ TEST(SendChecks, JudgesAddressesAsTheMailBuilderWritesThem) {
         {"plain", "ann@example.com", true},
         {"sub-domain and plus", "ann+news@mail.example.co.uk", true},
         {"non-ASCII domain", "ann@b\u00fccher.example", true},
+        {"non-ASCII local part", "j\u00f6rg@example.de", true},
+        {"non-ASCII throughout", "\u7528\u6237@\u4f8b\u5b50.\u5e7f\u544a", true},
         {"no at-sign", "ann.example.com", false},
         {"two at-signs", "ann@x@example.com", false},
         {"empty local part", "@example.com", false},
