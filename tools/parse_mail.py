@@ -4,6 +4,10 @@ receiver would see as JSON, so tests can check built mail against a parser that 
 addresses, subject, ids, the text (format=flowed undone), attachments with their bytes, the
 fields of a read-receipt report, and every defect the parser noticed.
 
+With "--serve" it reads many messages, one after the other, each framed as "<length>\n<bytes>",
+and answers each as "ok <length>\n<json>" or "failed <length>\n<traceback>" (platform/process/
+tool_session.hpp), so tests pay for starting the interpreter once.
+
 With the argument "compat32" it reads as programs written against the package's legacy API do:
 the compat32 policy, encoded words decoded with decode_header, RFC 2231 parameters through
 get_param. Otherwise it uses the default policy, whose header objects report defects too."""
@@ -16,6 +20,7 @@ import email.utils
 import json
 import re
 import sys
+import traceback
 
 
 def unflowed(text, delsp):
@@ -145,9 +150,8 @@ def parsed(raw, policy):
     return email.message_from_bytes(raw, policy=policy)
 
 
-def main():
-    reader = Compat32Reader() if sys.argv[1:] == ["compat32"] else DefaultReader()
-    message = parsed(sys.stdin.buffer.read(), reader.policy)
+def read(reader, data):
+    message = parsed(data, reader.policy)
     result = {
         "content_type": message.get_content_type(),
         "from": reader.addresses(message, "From"),
@@ -183,7 +187,31 @@ def main():
             })
         elif part.get_content_type() == "text/plain" and result["text"] is None:
             result["text"] = reader.text(part)
-    json.dump(result, sys.stdout, ensure_ascii=False, sort_keys=True)
+    return json.dumps(result, ensure_ascii=False, sort_keys=True)
+
+
+def serve(reader):
+    requests, answers = sys.stdin.buffer, sys.stdout.buffer
+    while True:
+        head = requests.readline()
+        if not head:
+            return
+        data = requests.read(int(head))
+        try:
+            verdict, answer = b"ok", read(reader, data).encode("utf-8")
+        except Exception:  # the test shows the traceback as its failure
+            verdict, answer = b"failed", traceback.format_exc().encode("utf-8")
+        answers.write(verdict + b" " + str(len(answer)).encode() + b"\n" + answer)
+        answers.flush()
+
+
+def main():
+    arguments = sys.argv[1:]
+    reader = Compat32Reader() if "compat32" in arguments else DefaultReader()
+    if "--serve" in arguments:
+        serve(reader)
+    else:
+        sys.stdout.write(read(reader, sys.stdin.buffer.read()))
 
 
 if __name__ == "__main__":

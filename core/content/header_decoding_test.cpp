@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process/python_tool.hpp"
-#include "tools/source-tree/source_tree.hpp"
+#include "core/content/detail/mail_readers.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -151,7 +151,8 @@ TEST(MIMEDecoding, ParsesAddressLists) {
 
 TEST(MIMEDecoding, SplitsALongAddressFollowedByColons) {
     // Once a piece holds an "@", a ":" is no group name's end; each one used to search the piece again.
-    const std::string first = std::string(5'000'000, 'a') + "@example.com" + std::string(5'000'000, ':');
+    const std::size_t length = bySize<std::size_t>(5'000'000, 50'000);
+    const std::string first = std::string(length, 'a') + "@example.com" + std::string(length, ':');
     const auto addresses = MIMEDecoding::parseAddressList(first + ", bob@example.com");
     EXPECT_EQ(addresses, (std::vector<MailAddress>{{std::nullopt, first}, {std::nullopt, "bob@example.com"}}));
 }
@@ -187,12 +188,10 @@ std::optional<std::string> readByPython(std::string_view field, std::string_view
     std::string message = std::string(field) + ": " + std::string(value) + "\r\n";
     if (field != "From") message += "From: ann@example.com\r\n";
     message += "\r\nbody\r\n";
-    const auto result = runPythonTool(sourceTreePath("tools/parse_mail.py"), {}, message);
-    if (!result) return std::nullopt;
-    EXPECT_EQ(result->exitStatus, 0) << result->output;
-    const auto parsed = nlohmann::json::parse(result->output, nullptr, false);
-    if (field == "From") return parsed.at("from").at(0).at("name").get<std::string>();
-    return parsed.at("subject").get<std::string>();
+    const auto parsed = detail::readMail(detail::MailReader::pythonDefault, message);
+    if (!parsed) return std::nullopt;
+    if (field == "From") return parsed->at("from").at(0).at("name").get<std::string>();
+    return parsed->at("subject").get<std::string>();
 }
 
 // Split characters, the charset labels that mail carries beyond IANA's names, and folded lines:

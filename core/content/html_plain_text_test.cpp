@@ -1,4 +1,5 @@
 #include "core/content/html_plain_text.hpp"
+#include "tools/test-main/test_size.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(PlainTextFromHTML, ReadsMegabytesOfEmptyBlocks) {
     for (const std::string_view piece : {"<tr><td>&nbsp;</td></tr>\n", "<div> </div>", "<p> <br>\n</p>"}) {
         SCOPED_TRACE(piece);
         std::string html = "<p>Hello</p>";
-        while (html.size() < 8'000'000) html += piece;
+        const std::size_t size = bySize<std::size_t>(8'000'000, 100'000);
+        while (html.size() < size) html += piece;
         EXPECT_EQ(plainText(html + "<p>World</p>"), "Hello\n\nWorld");
     }
 }

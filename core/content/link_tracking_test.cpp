@@ -1,4 +1,5 @@
 #include "core/content/link_tracking.hpp"
+#include "tools/test-main/test_size.hpp"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,8 @@ TEST(LinkTracking, CleansAndRecognisesEachCase) {
 
 TEST(LinkTracking, RemovesAParameterAmongAMillionItems) {
     std::string kept = "a=1";
-    for (int i = 1; i < 1'200'000; ++i) kept += "&a=1";
+    const int items = bySize(1'200'000, 20'000);
+    for (int i = 1; i < items; ++i) kept += "&a=1";
     const LinkTracking::Cleaned cleaned = LinkTracking::clean(linkTrackingLink("https://example.com/?" + kept + "&utm_source=x"));
     EXPECT_EQ(cleaned.url.text(), "https://example.com/?" + kept);
     EXPECT_EQ(cleaned.removedParameters, std::vector<std::string>{"utm_source"});

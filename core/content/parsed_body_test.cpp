@@ -12,6 +12,7 @@
 
 #include "core/content/html_plain_text.hpp"
 #include "core/content/mime_part.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -123,17 +124,18 @@ TEST(ParsedBody, MarksEachAttachmentTheHTMLRefersTo) {
 
 TEST(ParsedBody, MarksInlineAttachmentsAmongTensOfThousands) {
     // Megabytes of HTML full of near misses, and attachments that are nearly all not referred to.
+    const int attachments = bySize(80'000, 2'000);
     std::string html;
-    while (html.size() < 8'000'000) html += "<img src=\"cid:image\">";
-    html += "<img src=\"cid:image79999@example.com\">";
+    while (html.size() < static_cast<std::size_t>(attachments) * 100) html += "<img src=\"cid:image\">";
+    html += "<img src=\"cid:image" + std::to_string(attachments - 1) + "@example.com\">";
     MIMEPart related = multipart("multipart/related", {leaf("text/html", html)});
-    for (int i = 0; i < 80'000; ++i) {
+    for (int i = 0; i < attachments; ++i) {
         related.parts.push_back(MIMEPart{.mimeType = "image/png",
                                          .headers = {{"content-id", "<image" + std::to_string(i) + "@example.com>"}},
                                          .remoteID = "r" + std::to_string(i)});
     }
     const ParsedBody body(related);
-    ASSERT_EQ(body.attachments.size(), 80'000u);
+    ASSERT_EQ(body.attachments.size(), static_cast<std::size_t>(attachments));
     const auto inlineCount = std::count_if(body.attachments.begin(), body.attachments.end(),
                                            [](const ParsedAttachment& attachment) { return attachment.isInline; });
     EXPECT_EQ(inlineCount, 1);

@@ -13,6 +13,7 @@
 #include "core/gmail/gmail_batch_request_part.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "tools/source-tree/source_tree.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -151,8 +152,9 @@ TEST(GmailBatchResponsePart, ToleratesMissingClosingDelimiterAndEmptyParts) {
 
 TEST(GmailBatchResponsePart, FindsALongBoundaryAfterMegabytesOfNearMisses) {
     // Every position of the preamble starts a match of all but the delimiter's last byte.
-    const std::string boundary = std::string(4'000'000, '-') + "b";
-    const std::string answer = std::string(4'000'000, '-') + "--" + boundary +
+    const std::size_t length = bySize<std::size_t>(4'000'000, 100'000);
+    const std::string boundary = std::string(length, '-') + "b";
+    const std::string answer = std::string(length, '-') + "--" + boundary +
                                "\r\nContent-Type: application/http\r\n\r\nHTTP/1.1 200 OK\r\n\r\n{}\r\n--" +
                                boundary + "--";
     EXPECT_EQ(Part::parse(answer, "multipart/mixed; boundary=" + boundary), GmailBatchResponsePartParts{gmailBatchResponsePartPart(std::nullopt, 200, {}, "{}")});

@@ -389,7 +389,10 @@ TEST_F(GmailClientEndToEnd, TheFakeRefusesAClientThatOverspends) {
     unbounded.costs.messagesGetFull = 1;  // a client that prices its calls wrongly
     const auto client = makeClient(unbounded);
     GmailAPI& api = *client;
-    for (int round = 0; round < 10; ++round) (void)gmailClientApiRun(api.messages(ids('m', kMessages), GmailMessageFormat::full));
+    // Ten rounds would overspend the minute several times over; the first refusal shows it.
+    for (int round = 0; round < 10 && quota->refusals() == 0; ++round) {
+        (void)gmailClientApiRun(api.messages(ids('m', kMessages), GmailMessageFormat::full));
+    }
     EXPECT_GT(quota->refusals(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "core/store/thread_label.hpp"
 #include "core/store/thread_space.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 
@@ -214,7 +215,8 @@ struct Corpus {
 };
 
 TEST_F(SpaceMembershipTest, TheMemoryAndTheSQLEngineGiveTheSameRowsForRandomMailboxes) {
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    const std::uint64_t seeds = bySize<std::uint64_t>(12, 2);
+    for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Store inMemory = Store::inMemory();
         Store inSQL = Store::inMemory();

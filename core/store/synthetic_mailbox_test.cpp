@@ -16,6 +16,7 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -117,12 +118,17 @@ TEST(SyntheticMailboxOptions, ClampsTheAccountCountAndKeepsTheRest) {
 }
 
 TEST_F(SyntheticMailboxTest, TheSameOptionsGiveTheSameRowsAndADifferentSeedOthers) {
-    const Summary summary = fill(store, fixtureOptions(1000));
+    const bool full = testSize() == TestSize::full;
+    const std::int64_t threads = full ? 1000 : 120;
+    const Summary summary = fill(store, fixtureOptions(threads));
 
     // Pins every row, and the order of every draw behind it.
-    EXPECT_EQ(digestOfEveryTable(store), "c6d59d61daec03e0de52432da8ae551202294b65e206b7a58340dd7821166934");
-    EXPECT_EQ(summary, (Summary{.accounts = 2, .labels = 30, .threads = 1000, .threadLabels = 2329, .messages = 1939,
-                                .bodies = 1010, .attachments = 57}));
+    EXPECT_EQ(digestOfEveryTable(store), full ? "c6d59d61daec03e0de52432da8ae551202294b65e206b7a58340dd7821166934"
+                                              : "bef66b9fa49129b434c0e8ba39758a8457a0f8c08a05bbbaa8fd1c4e69282ba1");
+    EXPECT_EQ(summary, (full ? Summary{.accounts = 2, .labels = 30, .threads = 1000, .threadLabels = 2329,
+                                       .messages = 1939, .bodies = 1010, .attachments = 57}
+                             : Summary{.accounts = 2, .labels = 30, .threads = 120, .threadLabels = 288,
+                                       .messages = 219, .bodies = 219, .attachments = 9}));
     EXPECT_EQ(summary.accounts, syntheticMailboxCount(store, "SELECT COUNT(*) FROM account"));
     EXPECT_EQ(summary.labels, syntheticMailboxCount(store, "SELECT COUNT(*) FROM label"));
     EXPECT_EQ(summary.threads, syntheticMailboxCount(store, "SELECT COUNT(*) FROM thread"));
@@ -133,11 +139,11 @@ TEST_F(SyntheticMailboxTest, TheSameOptionsGiveTheSameRowsAndADifferentSeedOther
     EXPECT_EQ(summary.attachments, syntheticMailboxCount(store, "SELECT COUNT(*) FROM attachment"));
 
     Store again = Store::inMemory();
-    EXPECT_EQ(fill(again, fixtureOptions(1000)), summary);
+    EXPECT_EQ(fill(again, fixtureOptions(threads)), summary);
     EXPECT_EQ(digestOfEveryTable(again), digestOfEveryTable(store));
 
     Store otherSeed = Store::inMemory();
-    fill(otherSeed, fixtureOptions(1000, 2, 2));
+    fill(otherSeed, fixtureOptions(threads, 2, 2));
     EXPECT_NE(digestOfEveryTable(otherSeed), digestOfEveryTable(store));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files/temporary_directory.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "tools/sync-kill/sync_kill_rounds.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -24,7 +25,7 @@ TEST(SyncCrash, AKilledSyncRestartsToTheRowsOfAnUninterruptedOneAndItsHistoryIDN
     options.folder = folder.path();
     options.seed = seed;
     options.threads = 12;
-    options.rounds = 2;
+    options.rounds = bySize(2, 1);
     options.killsPerRound = 2;
     options.minimumKills = 1;  // a drawn moment may fall after the run's last request
     const SyncKillOutcome outcome = SyncKillRounds::run(options);

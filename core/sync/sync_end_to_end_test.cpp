@@ -25,6 +25,7 @@
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "tools/fake-gmail/fake_gmail_quota.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -178,8 +179,9 @@ TEST_F(SyncEndToEndTest, BodiesGmailSendsByAttachmentIDAreFetchedAndStoredWhole)
     EXPECT_EQ(texts("SELECT body_state FROM message WHERE id = '" + minutes.id + "'"), std::vector<std::string>{"loaded"});
 }
 
-constexpr int kHttpSyncThreads = 2003;  // not a whole number of listing pages
-constexpr int kHttpSyncMessages = 5000;
+// Not a whole number of listing pages, and more than a minute's quota, at either size.
+const int kHttpSyncThreads = bySize(2003, 803);
+const int kHttpSyncMessages = bySize(5000, 2000);
 constexpr const char* kHttpSyncUser = "/gmail/v1/users/me";
 
 std::int64_t httpSyncUnits(const char* method, const std::string& path) {
@@ -227,6 +229,7 @@ TEST_F(SyncOverHttpTest, ALargeMailboxSyncsAndLoadsItsBodiesWithinTheQuotaFetchi
               std::vector<std::string>{});
     EXPECT_EQ(quota->refusals(), 0);
     EXPECT_LE(quota->busiestMinute(), FakeGmailQuota::kUnitsPerUserPerMinute);
+    EXPECT_GT(quota->chargedUnits(), FakeGmailQuota::kUnitsPerUserPerMinute) << "the client had to pace itself";
 
     // What the mailbox's size costs at the fake's prices: the account's profile, labels, send-as
     // list and inbox count, the "Snoozed" label made; the inbox head listed in one page and the

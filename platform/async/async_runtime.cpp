@@ -21,8 +21,8 @@ struct AsyncRuntime::Pools {
     asio::thread_pool blocking;
 };
 
-AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads)
-    : pools_(std::make_unique<Pools>(workerThreads, blockingThreads)) {}
+AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads, std::chrono::milliseconds shutdownGrace)
+    : pools_(std::make_unique<Pools>(workerThreads, blockingThreads)), shutdownGrace_(shutdownGrace) {}
 
 AsyncRuntime::~AsyncRuntime() {
     // A parked coroutine holds work on its pool until it is resumed, so joining first would wait
@@ -31,7 +31,7 @@ AsyncRuntime::~AsyncRuntime() {
         pools_->workers.join();
         pools_->blocking.join();
     });
-    const auto deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+    const auto deadline = std::chrono::steady_clock::now() + shutdownGrace_;
     for (;;) {
         asio::use_service<detail::ParkedWaiters>(pools_->workers).cancelAll();
         asio::use_service<detail::ParkedWaiters>(pools_->blocking).cancelAll();

@@ -18,14 +18,15 @@ namespace velmo {
 
 class AsyncRuntime {
 public:
-    AsyncRuntime(unsigned workerThreads, unsigned blockingThreads);
+    AsyncRuntime(unsigned workerThreads, unsigned blockingThreads,
+                 std::chrono::milliseconds shutdownGrace = kShutdownGrace);
     AsyncRuntime(const AsyncRuntime&) = delete;
     AsyncRuntime& operator=(const AsyncRuntime&) = delete;
     // Cancels every coroutine parked on the pools, then joins their threads. Work still running
-    // after kShutdownGrace (a sleep on a real timer, say) is abandoned: the pools stop.
+    // after the shutdown grace (a sleep on a real timer, say) is abandoned: the pools stop.
     ~AsyncRuntime();
 
-    static constexpr std::chrono::seconds kShutdownGrace{2};
+    static constexpr std::chrono::milliseconds kShutdownGrace{2000};
 
     // One process-wide runtime, made on first use, sized to the machine.
     static AsyncRuntime& shared();
@@ -47,6 +48,7 @@ public:
 private:
     struct Pools;
     std::unique_ptr<Pools> pools_;
+    std::chrono::milliseconds shutdownGrace_;
 };
 
 // Runs a coroutine on `executor` and blocks the calling thread until it ends. For start-up code,

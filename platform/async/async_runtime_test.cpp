@@ -461,8 +461,9 @@ TEST(AsyncRuntime, StopsWorkThatOutlastsItsGraceTime) {
         woke = true;
     };
     {
-        // A real timer is no parked coroutine: nothing cancels it, so the runtime stops it.
-        AsyncRuntime runtime(1, 1);
+        // A real timer is no parked coroutine: nothing cancels it, so the runtime stops it once
+        // its grace is out (a short one here, so the test need not wait the standard two seconds).
+        AsyncRuntime runtime(1, 1, 100ms);
         asio::co_spawn(runtime.workers(), sleeping(), asio::detached);
     }
     EXPECT_FALSE(woke.load());

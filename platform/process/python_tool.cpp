@@ -13,16 +13,12 @@
 
 namespace velmo {
 
-namespace {
-
-// The system's interpreter starts in a fraction of the time a version manager's shim takes.
 std::optional<std::string> pythonProgram() {
+    // The system's interpreter starts in a fraction of the time a version manager's shim takes.
     if (::access("/usr/bin/python3", X_OK) == 0) return "/usr/bin/python3";
     if (std::system("command -v python3 >/dev/null 2>&1") == 0) return "python3";
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<ToolResult> runPythonTool(const std::string& script, const std::vector<std::string>& arguments,
                                         std::string_view input) {

@@ -11,6 +11,9 @@ struct ToolResult {
     std::string output;  // what the program wrote to its standard output
 };
 
+// The Python 3 interpreter to run the project's tools with; empty when none is installed.
+[[nodiscard]] std::optional<std::string> pythonProgram();
+
 // Runs a Python program (one of the project's tools/) with `input` on its standard input. Tests
 // use it to read what we wrote with a parser we did not write. No shell is involved, so arguments
 // pass through as given. Empty when no Python 3 is installed.

@@ -8,6 +8,7 @@
 #include "platform/files/temporary_directory.hpp"
 #include "tools/action-kill/action_kill_rounds.hpp"
 #include "tools/source-tree/source_tree.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -23,8 +24,8 @@ TEST(ActionCrash, EveryAcknowledgedStepReachesGmailOnceAndNoUndoneOneDoesAcrossK
     options.childProgram = *child;
     options.folder = folder.path();
     options.seed = seed;
-    options.steps = 16;
-    options.kills = 4;
+    options.steps = bySize(16, 10);
+    options.kills = bySize(4, 2);
     const ActionKillOutcome outcome = ActionKillRounds::run(options);
     std::printf("runs %d, kills %d; steps taken %d, undone %d, cut off %d\n", outcome.runs, outcome.kills,
                 outcome.acknowledged, outcome.undone, outcome.unknown);

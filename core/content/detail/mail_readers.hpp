@@ -1,4 +1,7 @@
 #pragma once
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -6,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process/python_tool.hpp"
+#include "platform/process/tool_session.hpp"
 #include "tools/source-tree/source_tree.hpp"
 
 // For tests only: MIME readers we did not write, run over the mail we write. Each prints what a
@@ -35,13 +39,29 @@ inline std::string hexOf(const std::string& bytes) {
     return out;
 }
 
+// One running Python reader per policy for the whole test program: starting the interpreter and its
+// email package costs more than reading a message.
+inline ToolSession* pythonMailReader(MailReader reader) {
+    static std::mutex mutex;
+    static std::map<MailReader, std::unique_ptr<ToolSession>> sessions;
+    std::lock_guard lock(mutex);
+    auto& session = sessions[reader];
+    if (!session) {
+        std::vector<std::string> arguments{"--serve"};
+        if (reader == MailReader::pythonCompat32) arguments.push_back("compat32");
+        session = startPythonSession(sourceTreePath("tools/parse_mail.py"), arguments);
+    }
+    return session.get();
+}
+
 // Empty when the reader is not installed here; a reader that fails is a test failure.
 inline std::optional<nlohmann::json> readMail(MailReader reader, const std::string& message) {
-    const std::string parseMail = sourceTreePath("tools/parse_mail.py");
     std::optional<ToolResult> result;
     switch (reader) {
-        case MailReader::pythonDefault: result = runPythonTool(parseMail, {}, message); break;
-        case MailReader::pythonCompat32: result = runPythonTool(parseMail, {"compat32"}, message); break;
+        case MailReader::pythonDefault:
+        case MailReader::pythonCompat32:
+            if (ToolSession* session = pythonMailReader(reader)) result = session->ask(message);
+            break;
         case MailReader::gmime:
             if (const auto program = gmimeReaderPath()) result = runTool(*program, {}, message);
             break;
