@@ -297,12 +297,14 @@ TEST_F(MailActionEngineTest, WakeLoopBacksOffWhileADueSnoozeCannotBeReleased) {
     engine->startWakeTask();
     for (std::size_t round = 1; round <= 4; ++round) {
         runUntilPauses(round);
-        clock.advance(log->recordedPauses().back());
+        if (round < 4) clock.advance(log->recordedPauses().back());
     }
     EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{200ms, 400ms, 800ms, 1600ms}));
 
-    // Once it can be released, the loop goes back to its plain pauses.
+    // Once it can be released, the loop goes back to its plain pauses. The trigger goes before the
+    // clock wakes the loop: a try woken first would fail once more and pause twice as long.
     write([](Connection& db) { db.execute("DROP TRIGGER engine_test_keep_snooze"); });
+    clock.advance(log->recordedPauses().back());
     runUntilPauses(5);
     EXPECT_FALSE(snooze("a1", "t-stuck").has_value());
     EXPECT_EQ(log->recordedPauses().back(), 15s);
