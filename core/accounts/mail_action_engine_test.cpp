@@ -124,11 +124,16 @@ protected:
     }
     std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(engine->queues()); }
 
-    // Runs the context until `reached` holds; the wait per step only guards against a hang.
+    // Runs the context until `reached` holds. Work on the store's threads may make `reached` hold
+    // with no handler left for this context, so it waits in short slices; only five seconds without
+    // any handler are a stall.
     void runEngineUntil(const std::function<bool()>& reached) {
+        auto lastHandler = std::chrono::steady_clock::now();
         while (!reached()) {
             main.context().restart();
-            if (main.context().run_one_for(std::chrono::seconds(5)) == 0 && !reached()) {
+            if (main.context().run_one_for(std::chrono::milliseconds(10)) > 0) {
+                lastHandler = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastHandler > std::chrono::seconds(5) && !reached()) {
                 FAIL() << "the engine stalled";
                 return;
             }

@@ -150,13 +150,16 @@ protected:
         return queue;
     }
 
-    // Runs the test's context, waiting for the store's threads, until `reached` holds; the wait per
-    // step only guards against a hang.
+    // Runs the test's context, waiting for the store's threads, until `reached` holds. The reads of
+    // `reached` run the context too, so the work may all be done while this waits for a handler that
+    // never comes: it waits in short slices, and only five seconds without any handler are a stall.
     void runQueueUntil(const std::function<bool()>& reached) {
+        auto lastHandler = std::chrono::steady_clock::now();
         while (!reached()) {
             main.context().restart();
-            // The reads of `reached` run the context too, so an idle context may have just got there.
-            if (main.context().run_one_for(std::chrono::seconds(5)) == 0 && !reached()) {
+            if (main.context().run_one_for(std::chrono::milliseconds(10)) > 0) {
+                lastHandler = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastHandler > std::chrono::seconds(5) && !reached()) {
                 FAIL() << "the queue stalled; calls " << script->recorded().size();
                 return;
             }
