@@ -288,6 +288,9 @@ asio::awaitable<BodyLoadReport> BodyLoader::loadClaimed(SyncEngine& engine, cons
     std::vector<StoredBody> stored;
     std::set<std::string> delivered;
     for (RemoteMessage& message : fetched.messages) {
+        // A part whose content could not be fetched leaves the body incomplete: such a message
+        // fails like one Gmail did not send, so that it is retried rather than stored without it.
+        if (message.body && !message.body->pendingParts.empty()) continue;
         StoredBody body{.messageID = message.id, .subject = message.subject, .body = message.body.value_or(ParsedBody())};
         body.paths = images.storeInlineImages(body.body.attachments, body.messageID);
         delivered.insert(message.id);

@@ -2,10 +2,12 @@
 // pass, the walk of older mail, the bodies, changes made in Gmail and the delta pass, then a
 // history Gmail forgot and the resync, both sides read and compared after each step. Over HTTP
 // from the loopback fake Gmail under Google's per-user quota: a large mailbox synced and its
-// bodies loaded without a refusal, each thread and body fetched once.
+// bodies loaded without a refusal, each thread and body fetched once; and a body whose text comes
+// by attachment id, stored only once that text could be fetched.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,10 +23,13 @@
 #include "core/sync/detail/mailbox_agreement.hpp"
 #include "core/sync/gmail_sync_plan.hpp"
 #include "core/sync/sync_engine.hpp"
+#include "core/sync/sync_priority.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/fake-gmail/fake_gmail_mailbox.hpp"
 #include "tools/fake-gmail/fake_gmail_quota.hpp"
+#include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "tools/test-main/test_size.hpp"
 
 namespace velmo {
@@ -246,6 +251,55 @@ TEST_F(SyncOverHttpTest, ALargeMailboxSyncsAndLoadsItsBodiesWithinTheQuotaFetchi
                                       : httpSyncUnits("GET", "/threads/" + entry.first);
     }
     EXPECT_EQ(quota->chargedUnits(), expected);
+}
+
+using SyncBodyByReferenceTest = detail::FakeGmailEngineFixture;
+
+// A body whose text Gmail sends by attachment id is stored only whole: while fetching the text
+// fails, the message is not loaded but failed, its thread waits for a retry, and the retry
+// stores the whole text. The other message of the thread is stored at once.
+TEST_F(SyncBodyByReferenceTest, AMessageWhoseTextCouldNotBeFetchedIsRetriedNotStoredEmpty) {
+    const std::string minutes = "Punkt 1: Grüße aus der Sitzung.\nPunkt 2: Alles erledigt.\n";
+    const auto message = [](std::string id, std::string text, std::int64_t at) {
+        return FakeGmailMessage{.id = std::move(id),
+                                .threadId = "t1",
+                                .labelIds = {"INBOX"},
+                                .headers = {{"From", "Bea Kim <bea@example.org>"}, {"Subject", "Minutes"}},
+                                .text = std::move(text),
+                                .internalDate = at};
+    };
+    server.mailbox().addMessage(message("m1", "See below.", kNow - 120'000));
+    FakeGmailMessage byReference = message("m2", minutes, kNow - 60'000);
+    byReference.textAttachmentId = "body-m2";
+    server.mailbox().addMessage(byReference);
+    makeEngine();
+    (void)run(engine->initialPass(account()));
+
+    const auto loader = std::make_shared<BodyLoader>(configuration.now);
+    const auto loadThread = [this, &loader] {
+        auto step = [this, loader, synced = account()] {
+            return loader->loadBodies(*engine, {"t1"}, synced, true, SyncPriority::userInitiated);
+        };
+        return run(engine->guardStep(std::move(step)));
+    };
+    const std::string textPath = "/gmail/v1/users/me/messages/m2/attachments/body-m2";
+    server.enqueue(FakeAnswer{.method = "GET", .path = textPath, .status = 500});
+    const BodyLoadReport failed = loadThread();
+    EXPECT_EQ(asked("GET", textPath), 1);
+    EXPECT_EQ(failed.messages, 1);
+    EXPECT_EQ(failed.failed, 1);
+    EXPECT_EQ(texts("SELECT body_state FROM message ORDER BY id"), (std::vector<std::string>{"loaded", "failed"}));
+    EXPECT_EQ(texts("SELECT message_id || ':' || text FROM message_body ORDER BY message_id"),
+              std::vector<std::string>{"m1:See below."})
+        << "no body without its text";
+    EXPECT_EQ(loader->failedBodies().entries().count("t1"), 1u);
+
+    const BodyLoadReport retried = loadThread();
+    EXPECT_EQ(retried.messages, 1) << "only the failed message is fetched again";
+    EXPECT_EQ(retried.failed, 0);
+    EXPECT_EQ(texts("SELECT body_state FROM message WHERE id = 'm2'"), std::vector<std::string>{"loaded"});
+    EXPECT_EQ(texts("SELECT text FROM message_body WHERE message_id = 'm2'"), std::vector<std::string>{minutes});
+    EXPECT_TRUE(loader->failedBodies().entries().empty());
 }
 
 }  // namespace

@@ -155,11 +155,14 @@ json headersJson(const FakeGmailMessage& message, const std::vector<std::string>
 }
 
 json textPart(const FakeGmailMessage& message, std::string partId, json headers) {
+    json body = message.textAttachmentId
+                    ? json{{"size", message.text.size()}, {"attachmentId", *message.textAttachmentId}}
+                    : json{{"size", message.text.size()}, {"data", base64(message.text, true)}};
     return {{"partId", std::move(partId)},
             {"mimeType", "text/plain"},
             {"filename", ""},
             {"headers", std::move(headers)},
-            {"body", {{"size", message.text.size()}, {"data", base64(message.text, true)}}}};
+            {"body", std::move(body)}};
 }
 
 json fullPayload(const FakeGmailMessage& message) {
@@ -781,7 +784,11 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
             return ok(messageJson(*stored, formatOf(), request.queryValues("metadataHeaders")));
         }
         if (depth == 4 && segments[3] == "attachments" && method == "GET") {
-            for (const auto& attachment : stored->message.attachments) {
+            const FakeGmailMessage& message = stored->message;
+            if (message.textAttachmentId == segments[4]) {
+                return ok({{"size", message.text.size()}, {"data", base64(message.text, true)}});
+            }
+            for (const auto& attachment : message.attachments) {
                 if (attachment.id == segments[4]) {
                     return ok({{"size", attachment.data.size()}, {"data", base64(attachment.data, true)}});
                 }

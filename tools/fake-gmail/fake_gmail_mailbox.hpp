@@ -41,6 +41,9 @@ struct FakeGmailMessage {
     std::string text{};                                         // the text/plain body
     std::int64_t internalDate = 0;                              // milliseconds since 1970
     std::vector<FakeGmailAttachment> attachments{};
+    // When set, the full form sends the text by this attachment id in place of its content, as
+    // Gmail sends a large body, and the attachments call answers it with the text.
+    std::optional<std::string> textAttachmentId{};
 };
 
 // What the mailbox answers: a status and a JSON body (empty for 204).
