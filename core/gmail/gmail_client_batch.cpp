@@ -306,13 +306,18 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
     }
     if (failure) {
         // Batches still running are stopped and awaited before the error leaves, so none
-        // outlives the request that started it.
+        // outlives the request that started it: they use the client, which the caller may let go
+        // as soon as this returns. A wait cancelled again waits on (a runtime shutting down cancels
+        // every parked wait until its pools are idle).
         for (const Task& task : started) task.cancel();
         co_await asio::this_coro::reset_cancellation_state();
         for (const Task& task : started) {
-            try {
-                co_await task.join();
-            } catch (...) {
+            while (!task.isFinished()) {
+                try {
+                    co_await task.join();
+                } catch (...) {
+                }
+                co_await asio::this_coro::reset_cancellation_state();
             }
         }
         std::rethrow_exception(failure);

@@ -2,6 +2,10 @@
 // batched fetch over a transport that answers every batch part from its thread id.
 #include <gtest/gtest.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,7 +29,9 @@
 #include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/async_semaphore.hpp"
+#include "platform/async/cancellation.hpp"
 #include "platform/async/jumping_clock.hpp"
+#include "platform/async/manual_main_executor.hpp"
 #include "platform/http/http_transport.hpp"
 #include "platform/log/log_capture.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
@@ -297,14 +304,18 @@ TEST_F(BatchRunner, AnEmptyListSendsNothingAndGivesAnAdmissionBack) {
 }
 
 // Gmail's batch endpoint in a transport: every part of a batch POST is answered from its thread
-// id. Batches holding a held id wait until they are cancelled; the batch holding `last` waits
-// until every other batch has been answered.
+// id. Batches holding a held id wait until they are cancelled, those holding a lingering id until
+// letGo(), cancelled or not; the batch holding `last` waits until every other batch has been
+// answered.
 class BatchGmail final : public HttpTransport {
 public:
-    std::set<std::string> missing;   // answered 404
-    std::set<std::string> held;      // never answered
-    std::set<std::string> refusing;  // answered 401
+    std::set<std::string> missing;    // answered 404
+    std::set<std::string> held;       // never answered
+    std::set<std::string> lingering;  // answered only after letGo()
+    std::set<std::string> refusing;   // answered 401
     std::optional<std::string> last;
+
+    void letGo() { letGo_.notify(); }
 
     asio::awaitable<HttpStreamedResponse> stream(HttpRequest request, HttpProgress) override {
         if (request.url.find("/batch/") == std::string::npos) co_return single(request);
@@ -325,6 +336,15 @@ public:
         if (holds(held)) {
             asio::steady_timer never(co_await asio::this_coro::executor, 1h);
             co_await never.async_wait(asio::use_awaitable);
+        }
+        // An exchange slow to give up: its cancellation does not end it.
+        for (bool goes = !holds(lingering); !goes;) {
+            try {
+                co_await letGo_.wait();
+                goes = true;
+            } catch (...) {
+            }
+            if (!goes) co_await asio::this_coro::reset_cancellation_state();
         }
         if (last && std::find(ids.begin(), ids.end(), *last) != ids.end()) {
             while (answered_.load() + 1 < expectedBatches) co_await othersAnswered_.wait();
@@ -366,19 +386,37 @@ private:
     std::vector<std::vector<std::string>> batches_;
     std::atomic<std::size_t> answered_{0};
     CoalescingSignal othersAnswered_;
+    CoalescingSignal letGo_;
 };
+
+// A batched fetch run by the client's only owner, which lets the client go as soon as the fetch
+// is over; `ended` holds its error (null when it returned).
+asio::awaitable<void> fetchOwningTheClient(std::shared_ptr<GmailClient> client,
+                                           std::vector<GmailCall<GmailThread>> calls,
+                                           std::optional<std::exception_ptr>& ended) {
+    try {
+        (void)co_await client->batch(std::move(calls), GmailPriority::sync);
+        ended = nullptr;
+    } catch (...) {
+        ended = std::current_exception();
+    }
+}
 
 class BatchedFetch : public ::testing::Test {
 protected:
     void makeClient(GmailQuotaPlan plan, std::int64_t concurrency = 10) {
+        client = std::make_unique<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")),
+                                               clientConfiguration(std::move(plan), concurrency), gmail);
+    }
+
+    GmailClientConfiguration clientConfiguration(GmailQuotaPlan plan, std::int64_t concurrency) const {
         auto configuration = GmailClientConfiguration::shipped();
         // The pace stays: it decides the batch unit limit. Its waits pass at once on the jumping clock.
         configuration.quota = std::move(plan);
         configuration.quota.budget.maxConcurrentRequests = concurrency;
         configuration.retry.jitter = [] { return 0.0; };
         configuration.clock = GmailClock{clock.uptime(), clock.sleep(), clock.clock()};
-        client = std::make_unique<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")),
-                                               std::move(configuration), gmail);
+        return configuration;
     }
 
     Outcomes fetch(const std::vector<std::string>& ids, GmailPriority priority = GmailPriority::sync) {
@@ -443,6 +481,37 @@ TEST_F(BatchedFetch, ABatchFailingAsAWholeFailsTheRunAndStopsTheOthers) {
     } catch (const GmailError& error) {
         EXPECT_EQ(error, GmailError::needsReauth());
     }
+}
+
+// The fetch's caller gives up twice while a batch is slow to end, as a runtime shutting down
+// cancels every parked wait again and again: the fetch still returns only once the batch has
+// ended, so the batch never runs on in a client its owner has let go.
+TEST_F(BatchedFetch, ReturnsOnlyAfterItsBatchesEndHoweverOftenItIsCancelled) {
+    ManualMainExecutor main;
+    gmail->lingering = {"a"};
+    auto owned = std::make_shared<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")),
+                                               clientConfiguration(GmailQuota::plan(), 10), gmail, nullptr,
+                                               main.executor());
+    const std::weak_ptr<GmailClient> watched = owned;
+    std::optional<std::exception_ptr> ended;
+    asio::cancellation_signal giveUp;
+    asio::co_spawn(main.executor(), fetchOwningTheClient(std::move(owned), {threadCall("a"), threadCall("b")}, ended),
+                   asio::bind_cancellation_slot(giveUp.slot(), asio::detached));
+    main.runUntilIdle();
+    ASSERT_EQ(gmail->batches().size(), 1u);
+
+    for (int time = 0; time < 2; ++time) {
+        giveUp.emit(asio::cancellation_type::terminal);
+        main.runUntilIdle();
+    }
+    EXPECT_FALSE(ended.has_value()) << "the fetch ended while its batch still ran";
+    EXPECT_FALSE(watched.expired());
+
+    gmail->letGo();
+    main.runUntilIdle();
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(isCancellation(*ended));
+    EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace
