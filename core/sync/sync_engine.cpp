@@ -275,8 +275,21 @@ asio::awaitable<void> SyncEngine::setPollInterval(Duration interval) {
 
 asio::awaitable<void> SyncEngine::stop() {
     auto onStrand = [this]() -> asio::awaitable<void> {
+        std::vector<Task> ending;
+        if (loopTask_) ending.push_back(*loopTask_);
+        if (backgroundTask_) ending.push_back(*backgroundTask_);
+        if (running_ && running_->task) {
+            running_->task->cancel();
+            ending.push_back(*running_->task);
+        }
         stopOnStrand();
-        co_return;
+        for (const Task& task : ending) {
+            try {
+                co_await joinToTheEnd(task);
+            } catch (...) {
+                // Each ends with its cancellation or its own error; only its end matters here.
+            }
+        }
     };
     co_await isolated(std::move(onStrand));
 }

@@ -126,8 +126,10 @@ public:
     // A new interval cuts the current nap short: the loop passes at once, then naps with it. The
     // interval already set changes nothing.
     [[nodiscard]] asio::awaitable<void> setPollInterval(Duration interval);
-    // Cancels the loop (and through it the pass it waits on), then the background work. Safe to
-    // repeat; the engine may be started again.
+    // Cancels the loop, the background work and a pass under way (whoever asked for it), and
+    // returns once they have ended: nothing of the engine runs on after it, so its owner may let it
+    // go, and at the program's end nothing reads the statics that go then. Safe to repeat; the
+    // engine may be started again.
     [[nodiscard]] asio::awaitable<void> stop();
     [[nodiscard]] asio::awaitable<bool> isRunning();
     // The nap between passes in force: the interval given to start or setPollInterval, else the

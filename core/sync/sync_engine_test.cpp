@@ -64,6 +64,16 @@ asio::awaitable<SyncReport> engineStateThenNap(SyncEngine& engine, Sleep sleep, 
     co_return report;
 }
 
+// A pass that naps until it is cancelled and marks its end, however it ends.
+asio::awaitable<SyncReport> engineNapMarkingItsEnd(Sleep sleep, std::shared_ptr<std::atomic<bool>> ended) {
+    struct Mark {
+        std::shared_ptr<std::atomic<bool>> ended;
+        ~Mark() { *ended = true; }
+    } mark{std::move(ended)};
+    co_await sleep(1h);
+    co_return SyncReport{};
+}
+
 asio::awaitable<BodyLoadReport> engineBodyRound(std::exception_ptr error, BodyLoadReport report) {
     if (error) std::rethrow_exception(error);
     co_return report;
@@ -274,6 +284,20 @@ TEST_F(SyncEngineTest, CancellingTheFirstCallerCancelsThePassForEveryone) {
     runUntil([&] { return again->done; });
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(again->report, SyncReport{.kind = SyncReport::Kind::initial});
+}
+
+TEST_F(SyncEngineTest, StopEndsAPassACallerLeftRunningBeforeItReturns) {
+    // A caller that never waits for its pass: the queue's drained-sync, say, at the program's end.
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    script = [this, ended](SyncEngine&) { return engineNapMarkingItsEnd(clock.sleep(), ended); };
+    const auto call = startSync();
+    runUntil([&] { return clock.sleeperCount() == 1; });
+    ASSERT_FALSE(*ended);
+
+    main.run(engine->stop());
+    EXPECT_TRUE(*ended) << "the pass ran on after stop returned";
+    runUntil([&] { return call->done; });
+    EXPECT_TRUE(isCancellation(call->error));
 }
 
 TEST_F(SyncEngineTest, ThePassFollowsTheAccountsProgress) {
