@@ -124,20 +124,9 @@ protected:
     }
     std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(engine->queues()); }
 
-    // Runs the context until `reached` holds. Work on the store's threads may make `reached` hold
-    // with no handler left for this context, so it waits in short slices; only five seconds without
-    // any handler are a stall.
+    // Runs the context until `reached` holds; five seconds without any handler are a stall.
     void runEngineUntil(const std::function<bool()>& reached) {
-        auto lastHandler = std::chrono::steady_clock::now();
-        while (!reached()) {
-            main.context().restart();
-            if (main.context().run_one_for(std::chrono::milliseconds(10)) > 0) {
-                lastHandler = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastHandler > std::chrono::seconds(5) && !reached()) {
-                FAIL() << "the engine stalled";
-                return;
-            }
-        }
+        if (!main.runUntil(reached, std::chrono::seconds(5))) FAIL() << "the engine stalled";
     }
     void runUntilPauses(std::size_t count) {
         runEngineUntil([&] { return log->recordedPauses().size() >= count && clock.sleeperCount() > 0; });

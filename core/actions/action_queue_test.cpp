@@ -150,19 +150,12 @@ protected:
         return queue;
     }
 
-    // Runs the test's context, waiting for the store's threads, until `reached` holds. The reads of
-    // `reached` run the context too, so the work may all be done while this waits for a handler that
-    // never comes: it waits in short slices, and only five seconds without any handler are a stall.
+    // Runs the test's context, waiting for the store's threads, until `reached` holds; five seconds
+    // without any handler are a stall.
     void runQueueUntil(const std::function<bool()>& reached) {
-        auto lastHandler = std::chrono::steady_clock::now();
-        while (!reached()) {
-            main.context().restart();
-            if (main.context().run_one_for(std::chrono::milliseconds(10)) > 0) {
-                lastHandler = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastHandler > std::chrono::seconds(5) && !reached()) {
-                FAIL() << "the queue stalled; calls " << script->recorded().size();
-                return;
-            }
+        if (!main.runUntil(reached, std::chrono::seconds(5))) {
+            FAIL() << "the queue stalled; calls " << script->recorded().size();
+            return;
         }
         main.runUntilIdle();
     }

@@ -24,4 +24,17 @@ void ManualMainExecutor::run(asio::awaitable<void> work) {
     if (error) std::rethrow_exception(error);
 }
 
+bool ManualMainExecutor::runUntil(const std::function<bool()>& reached, std::chrono::milliseconds stallAfter) {
+    auto lastHandler = std::chrono::steady_clock::now();
+    while (!reached()) {
+        context_.restart();
+        if (context_.run_one_for(std::chrono::milliseconds(10)) > 0) {
+            lastHandler = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastHandler > stallAfter && !reached()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace velmo

@@ -2,6 +2,8 @@
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -29,6 +31,12 @@ public:
         context_.restart();
         context_.run();
     }
+
+    // Runs handlers until `reached` holds, waiting for what other threads post. `reached` may run
+    // the context itself (a store read through run()), leaving nothing to wait for, so the wait is
+    // in short slices. False once `stallAfter` passes without any handler: a hang, for the caller
+    // to report.
+    [[nodiscard]] bool runUntil(const std::function<bool()>& reached, std::chrono::milliseconds stallAfter);
 
     // Runs the loop until `work` finishes; waits for handlers posted from other threads (the
     // blocking pool, for instance). Throws what the work throws. The spawning and the loop are
