@@ -154,6 +154,24 @@ int Calendar::component(Component unit, Date date) const noexcept {
     return U_FAILURE(status) ? 0 : shown(unit, value);
 }
 
+std::optional<std::int64_t> Calendar::dayOfEra(Date date) const noexcept {
+    std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
+    if (calendar == nullptr) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(date), status);
+    // The local Julian day number, which steps at the zone's midnight.
+    const std::int64_t day = calendar->get(UCAL_JULIAN_DAY, status);
+    const int era = calendar->get(UCAL_ERA, status);
+    calendar->clear();
+    calendar->set(UCAL_ERA, era);
+    calendar->set(UCAL_YEAR, 1);
+    calendar->set(UCAL_MONTH, 0);
+    calendar->set(UCAL_DATE, 1);
+    const std::int64_t firstDay = calendar->get(UCAL_JULIAN_DAY, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return day - firstDay + 1;
+}
+
 bool Calendar::isDateInWeekend(Date date) const noexcept {
     UErrorCode status = U_ZERO_ERROR;
     const bool weekend = prototype_->calendar->isWeekend(toUDate(date), status);

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -50,6 +51,10 @@ public:
     [[nodiscard]] Components components(Date date) const noexcept;
     // One component of `date`; 0 where ICU cannot place it.
     [[nodiscard]] int component(Component unit, Date date) const noexcept;
+    // The number of the day that contains `date`, counted from the first day of its era (day 1),
+    // so consecutive days give consecutive numbers; absent where ICU cannot place it. The era
+    // begins on 1 January of year 1 of the Julian calendar, as ICU's Gregorian calendar has it.
+    [[nodiscard]] std::optional<std::int64_t> dayOfEra(Date date) const noexcept;
     [[nodiscard]] bool isDateInWeekend(Date date) const noexcept;
     [[nodiscard]] bool isSameDay(Date first, Date second) const noexcept;
     // The day, month or year that contains `date`; absent for any other unit.

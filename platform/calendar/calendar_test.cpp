@@ -79,6 +79,14 @@ TEST(Calendar, KeepsWallClockDaysAcrossClockChanges) {
     EXPECT_EQ(fallDay->end - fallDay->start, hours(25));
 }
 
+TEST(Calendar, CountsDaysOfTheEraByLocalMidnights) {
+    // Day 1 is 1 January 1 of the Julian calendar, two days before that date of the proleptic
+    // Gregorian one, from which 1970-01-01 is day 719,163.
+    EXPECT_EQ(kTokyo.dayOfEra(tokyo(1970, 1, 1, 12)), 719'165);
+    EXPECT_EQ(kTokyo.dayOfEra(tokyo(2027, 1, 1)), *kTokyo.dayOfEra(tokyo(2026, 12, 31, 23, 59, 59)) + 1);
+    EXPECT_EQ(kTokyo.dayOfEra(tokyo(2027, 1, 1)), kTokyo.dayOfEra(tokyo(2027, 1, 1, 23, 59, 59)));
+}
+
 TEST(Calendar, GivesIntervalsAndWholeDifferences) {
     EXPECT_EQ(kTokyo.dateInterval(Component::month, tokyo(2027, 12, 15, 10, 0)),
               (Calendar::Interval{tokyo(2027, 12, 1), tokyo(2028, 1, 1)}));
