@@ -2,6 +2,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/enums/raw_value.hpp"
 
 namespace velmo {
@@ -20,5 +22,10 @@ struct RawNames<Layout::RowDensity> {
         {Layout::RowDensity::compact, "compact"},
     };
 };
+
+// The raw text; any other text, or a value that is not a string, fails with the JSON library's
+// type_error.
+void to_json(nlohmann::json& json, Layout::RowDensity density);
+void from_json(const nlohmann::json& json, Layout::RowDensity& density);
 
 }  // namespace velmo
