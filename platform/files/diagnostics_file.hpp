@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace velmo {
+
+// Where the scripted-run harness and its timing instruments leave their text files: the user's
+// private runtime folder "$XDG_RUNTIME_DIR/velmo", else "$XDG_CACHE_HOME/velmo/diagnostics"
+// ("~/.cache" when that is unset or relative). Never the shared temporary folder, where another
+// local user could take the fixed file names first. None when neither HOME nor an XDG folder is known.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+[[nodiscard]] std::optional<std::filesystem::path> diagnosticsFolder(const EnvironmentLookup& environment);
+[[nodiscard]] std::optional<std::filesystem::path> diagnosticsFolder();
+
+// Writes the text and one line feed as the file `name` in the folder, whole or not at all,
+// replacing an earlier file of that name (a link planted at the name is replaced, never followed).
+// The folder is made for the user alone (0700); the user's own folder that is open to others is
+// narrowed to 0700, while a folder of another user, a link or a name that is not one plain file
+// name gets nothing written. Failures are logged in one line, without the text, and otherwise
+// ignored: the harness never stops for a file it could not write. Returns whether it was written.
+bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::filesystem::path& folder);
+bool writeDiagnosticsFile(std::string_view text, std::string_view name);
+
+}  // namespace velmo
