@@ -1,0 +1,193 @@
+#include "ui/reading/thread_message.hpp"
+
+#include <utility>
+
+#include "core/content/conversation_text.hpp"
+#include "core/content/link_tracking.hpp"
+#include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "platform/url/url.hpp"
+
+namespace velmo::ThreadMessageRule {
+namespace {
+
+std::vector<std::string_view> messageLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool messageIsBlank(std::string_view line) { return trimWhitespaceAndNewlines(line).empty(); }
+
+void messageCloseRun(std::vector<std::string>& run, bool quote, std::vector<TextBlock>& blocks,
+                     std::set<std::string>& trackedLinks) {
+    std::size_t first = 0;
+    std::size_t last = run.size();
+    while (first < last && messageIsBlank(run[first])) ++first;
+    while (last > first && messageIsBlank(run[last - 1])) --last;
+    if (first < last) {
+        std::string joined;
+        for (std::size_t i = first; i < last; ++i) {
+            if (i > first) joined += '\n';
+            joined += run[i];
+        }
+        blocks.push_back(
+            TextBlock{quote ? TextBlock::Kind::quote : TextBlock::Kind::paragraph, linkedText(joined, trackedLinks)});
+    }
+    run.clear();
+}
+
+std::string lowercasedScheme(const Url& url) { return url.scheme() ? asciiLowercased(*url.scheme()) : std::string(); }
+
+}  // namespace
+
+const LinkDetector& linkDetector() {
+    static const LinkDetector detector;
+    return detector;
+}
+
+MessageMode mode(const MessageSummary& summary, const std::optional<MessageContent>& content) {
+    MessageModeRule::Input input;
+    input.sender = summary.from ? summary.from->email : std::string();
+    input.recipientCount = static_cast<std::int64_t>(summary.recipientCount());
+    input.hasListUnsubscribe = summary.hasListUnsubscribe;
+    input.precedence = summary.precedence;
+    if (content) input.html = content->html;
+    const MessageMode decided = MessageModeRule::mode(input);
+    if (decided == MessageMode::document || !content) return decided;
+    const bool textIsEmpty = trimWhitespaceAndNewlines(content->text.value_or("")).empty();
+    const bool hasHTML = content->html && !content->html->empty();
+    return textIsEmpty && hasHTML ? MessageMode::document : MessageMode::conversation;
+}
+
+LinkedText linkedText(std::string_view text, std::set<std::string>& trackedLinks) {
+    LinkedText result{std::string(text), {}};
+    if (text.find("://") == std::string_view::npos && text.find('@') == std::string_view::npos &&
+        text.find("www.") == std::string_view::npos) {
+        return result;
+    }
+    for (const DetectedLink& found : linkDetector().links(text)) {
+        const auto url = Url::parse(found.url);
+        if (!url) continue;
+        const std::string scheme = lowercasedScheme(*url);
+        if (scheme == "mailto") {
+            result.links.push_back({found.begin, found.end, url->text()});
+        } else if (scheme == "http" || scheme == "https") {
+            const auto cleaned = LinkTracking::clean(*url);
+            if (cleaned.isChanged()) trackedLinks.insert(url->text());
+            result.links.push_back({found.begin, found.end, cleaned.url.text()});
+        }
+    }
+    return result;
+}
+
+std::vector<TextBlock> blocks(std::string_view text, std::set<std::string>& trackedLinks) {
+    const std::string unified = [&] {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            out += text[i];
+        }
+        return out;
+    }();
+    std::vector<TextBlock> result;
+    std::vector<std::string> run;
+    bool runIsQuote = false;
+    for (const std::string_view line : messageLines(unified)) {
+        const auto content = line.find_first_not_of(' ');
+        const bool quote = content != std::string_view::npos && line[content] == '>';
+        if (!run.empty() && quote != runIsQuote) messageCloseRun(run, runIsQuote, result, trackedLinks);
+        runIsQuote = quote;
+        if (quote) {
+            std::string_view rest = line.substr(content + 1);
+            if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+            run.emplace_back(rest);
+        } else {
+            run.emplace_back(line);
+        }
+    }
+    if (!run.empty()) messageCloseRun(run, runIsQuote, result, trackedLinks);
+    return result;
+}
+
+std::vector<TextBlock> blocks(std::string_view text) {
+    std::set<std::string> trackedLinks;
+    return blocks(text, trackedLinks);
+}
+
+std::string preview(std::string_view text, std::optional<std::string_view> subject, std::string_view fallback) {
+    std::vector<std::string_view> kept;
+    const std::string unified = unifiedLineBreaks(text);
+    for (const std::string_view raw : messageLines(unified)) {
+        const std::string_view line = trimSpacesAndTabs(raw);
+        if (line.empty() || line.front() == '>') continue;
+        kept.push_back(line);
+    }
+    if (subject && !kept.empty() && kept.front() == *subject) kept.erase(kept.begin());
+    std::string joined;
+    for (const std::string_view line : kept) {
+        if (!joined.empty()) joined += ' ';
+        joined += line;
+    }
+    if (joined.empty()) return std::string(fallback);
+    joined.resize(graphemePrefixLength(joined, ThreadMessage::kPreviewLength));
+    return joined;
+}
+
+std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(const std::vector<AttachmentSummary>& attachments) {
+    std::map<std::string, std::vector<AttachmentSummary>> grouped;
+    for (const auto& attachment : attachments) grouped[attachment.messageID].push_back(attachment);
+    return grouped;
+}
+
+std::vector<ThreadMessage> messages(const ThreadDetail& detail, std::string_view subject, std::string_view snippet) {
+    std::vector<AttachmentSummary> files;
+    for (const auto& attachment : detail.attachments) {
+        if (!attachment.contentID) files.push_back(attachment);
+    }
+    auto grouped = filesByMessage(files);
+
+    std::vector<ThreadMessage> result;
+    result.reserve(detail.messages.size());
+    for (std::size_t i = 0; i < detail.messages.size(); ++i) {
+        const MessageSummary& summary = detail.messages[i];
+        ThreadMessage message;
+        message.id = summary.id;
+        message.position = static_cast<int>(i) + 1;
+        message.summary = summary;
+        std::optional<MessageContent> content;
+        if (const auto found = detail.bodies.find(summary.id); found != detail.bodies.end()) content = found->second;
+        if (auto group = grouped.find(summary.id); group != grouped.end()) message.files = std::move(group->second);
+        const std::string_view fallback = i + 1 == detail.messages.size() ? snippet : std::string_view();
+        message.mode = mode(summary, content);
+
+        if (summary.bodyState != MessageBodyState::loaded || !content) {
+            message.content = ThreadMessage::Missing{summary.bodyState == MessageBodyState::loaded ? MessageBodyState::none
+                                                                                                   : summary.bodyState};
+            message.preview = std::string(fallback);
+        } else if (message.mode == MessageMode::document) {
+            message.preview = preview(content->text.value_or(""), subject, fallback);
+            message.content = ThreadMessage::Document{*content};
+        } else {
+            const std::string plain = content->text.value_or("");
+            const ConversationText conversation = ConversationTextRule::conversationText(plain, subject);
+            std::set<std::string> tracked;
+            ThreadMessage::Conversation own{blocks(conversation.text, tracked), std::nullopt};
+            if (conversation.removedQuotedHistory || conversation.removedSignature) own.full = plain;
+            message.preview = preview(conversation.text, std::nullopt, fallback);
+            message.trackedLinkCount = static_cast<int>(tracked.size());
+            message.content = std::move(own);
+        }
+        result.push_back(std::move(message));
+    }
+    return result;
+}
+
+}  // namespace velmo::ThreadMessageRule
