@@ -10,7 +10,9 @@ namespace velmo {
 NextPaintCall::NextPaintCall(Gtk::Widget& widget, std::function<void()> work)
     : widget_(widget), work_(std::move(work)) {}
 
-NextPaintCall::~NextPaintCall() { cancel(); }
+NextPaintCall::~NextPaintCall() {
+    cancel();
+}
 
 void NextPaintCall::request() {
     if (clock_ != nullptr || idleSource_ != 0) return;

@@ -20,7 +20,9 @@ std::chrono::nanoseconds processTimesRead(clockid_t clock) noexcept {
 
 }  // namespace
 
-std::chrono::nanoseconds bootClockNow() noexcept { return processTimesRead(CLOCK_BOOTTIME); }
+std::chrono::nanoseconds bootClockNow() noexcept {
+    return processTimesRead(CLOCK_BOOTTIME);
+}
 
 std::uint64_t threadCPUTimeNanoseconds() noexcept {
     return static_cast<std::uint64_t>(processTimesRead(CLOCK_THREAD_CPUTIME_ID).count());
@@ -64,6 +66,8 @@ std::optional<std::chrono::nanoseconds> processStartTime(pid_t pid) {
            std::chrono::nanoseconds(part * 1'000'000'000ULL / static_cast<std::uint64_t>(perSecond));
 }
 
-std::optional<std::chrono::nanoseconds> processStartTime() { return processStartTime(::getpid()); }
+std::optional<std::chrono::nanoseconds> processStartTime() {
+    return processStartTime(::getpid());
+}
 
 }  // namespace velmo

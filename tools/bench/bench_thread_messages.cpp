@@ -52,13 +52,16 @@ int run() {
         }
     }
     std::sort(samples.begin(), samples.end());
-    std::printf("thread of 200 messages, 4 KB bodies, %zu links: median %.1f ms, fastest %.1f ms, slowest %.1f ms "
-                "(aim: under 30 ms)\n",
-                links, samples[samples.size() / 2], samples.front(), samples.back());
+    std::printf(
+        "thread of 200 messages, 4 KB bodies, %zu links: median %.1f ms, fastest %.1f ms, slowest %.1f ms "
+        "(aim: under 30 ms)\n",
+        links, samples[samples.size() / 2], samples.front(), samples.back());
     return 0;
 }
 
 }  // namespace
 }  // namespace velmo
 
-int main() { return velmo::run(); }
+int main() {
+    return velmo::run();
+}

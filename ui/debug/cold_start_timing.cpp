@@ -25,7 +25,9 @@ ColdStartTiming& ColdStartTiming::shared() {
     return timing;
 }
 
-void ColdStartTiming::beginInterval() { interval_ = signposter_.beginInterval("ColdStart"); }
+void ColdStartTiming::beginInterval() {
+    interval_ = signposter_.beginInterval("ColdStart");
+}
 
 void ColdStartTiming::noteRowsLoaded(int threadCount) {
     threadCount_ = threadCount;
@@ -39,15 +41,20 @@ void ColdStartTiming::noteFirstRowDrawn() {
     if (!start) return;
     const double milliseconds = std::chrono::duration<double, std::milli>(environment_.now() - *start).count();
     char line[128];
-    std::snprintf(line, sizeof line, "cold start to first thread row: %.0f ms, %d threads", milliseconds,
-                  threadCount_);
+    std::snprintf(line, sizeof line, "cold start to first thread row: %.0f ms, %d threads", milliseconds, threadCount_);
     static const Logger log("velmo", "Budgets");
     log.notice("%{public}s", std::string_view(line));
     environment_.writeFile(line, "velmo-coldstart.txt");
 }
 
-void beginColdStartInterval() { ColdStartTiming::shared().beginInterval(); }
-void noteRowsLoaded(int threadCount) { ColdStartTiming::shared().noteRowsLoaded(threadCount); }
-void noteFirstRowDrawn() { ColdStartTiming::shared().noteFirstRowDrawn(); }
+void beginColdStartInterval() {
+    ColdStartTiming::shared().beginInterval();
+}
+void noteRowsLoaded(int threadCount) {
+    ColdStartTiming::shared().noteRowsLoaded(threadCount);
+}
+void noteFirstRowDrawn() {
+    ColdStartTiming::shared().noteFirstRowDrawn();
+}
 
 }  // namespace velmo

@@ -52,10 +52,10 @@ TEST_F(ColdStartFixture, NoRowsLoadedCountsNoThreadsAndNoStartWritesNothing) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].second, "cold start to first thread row: 850 ms, 0 threads");
 
-    ColdStartTiming unknown{ColdStartTiming::Environment{
-                                [this] { return now; }, [] { return std::optional<std::chrono::nanoseconds>(); },
-                                [this](std::string_view text, std::string_view) { files.emplace_back("", text); }},
-                            poster};
+    ColdStartTiming unknown{
+        ColdStartTiming::Environment{[this] { return now; }, [] { return std::optional<std::chrono::nanoseconds>(); },
+                                     [this](std::string_view text, std::string_view) { files.emplace_back("", text); }},
+        poster};
     unknown.beginInterval();
     unknown.noteFirstRowDrawn();
     EXPECT_EQ(files.size(), 1u);

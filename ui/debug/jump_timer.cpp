@@ -24,9 +24,7 @@ JumpTimer::JumpTimer(Clock clock, Signposter& signposter) : clock_(std::move(clo
 
 JumpTimer& JumpTimer::shared() {
     static JumpTimer timer(
-        [] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        },
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
         Signposts::signposter());
     return timer;
 }

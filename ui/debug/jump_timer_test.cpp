@@ -48,7 +48,8 @@ TEST_F(JumpTimerFixture, AJumpReplacedBeforeTheIdlePointLeavesNoSample) {
     now += 0.002;
     timer.markApplied();
     timer.idle();
-    EXPECT_EQ(timer.reportLine(JumpTimer::Kind::stack), "JumpStack: 1 jumps, median 2.0 ms, p95 2.0 ms, slowest 2.0 ms");
+    EXPECT_EQ(timer.reportLine(JumpTimer::Kind::stack),
+              "JumpStack: 1 jumps, median 2.0 ms, p95 2.0 ms, slowest 2.0 ms");
     // Both intervals ended, only one with a sample.
     EXPECT_EQ(recorder.intervals("Jump").size(), 2u);
 
@@ -61,8 +62,8 @@ TEST_F(JumpTimerFixture, AJumpReplacedBeforeTheIdlePointLeavesNoSample) {
 TEST_F(JumpTimerFixture, ReportsMedianP95AndSlowestPerKindInTheKindsOrder) {
     for (int i = 10; i >= 1; --i) jump(JumpTimer::Kind::action, i);
     // Below 21 samples p95 is the slowest; here the median is the 11th, p95 the 20th.
-    for (double ms : {21.3, 8.4, 15.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 8.1, 8.2, 9.0, 10.0, 11.0, 12.0, 13.0,
-                      14.0, 14.5, 14.8}) {
+    for (double ms : {21.3, 8.4, 15.0, 1.0,  2.0,  3.0,  4.0,  5.0,  6.0,  7.0, 8.0,
+                      8.1,  8.2, 9.0,  10.0, 11.0, 12.0, 13.0, 14.0, 14.5, 14.8}) {
         jump(JumpTimer::Kind::selection, ms);
     }
     EXPECT_EQ(timer.report(),

@@ -43,7 +43,9 @@ LinkCodePoint linkDecode(std::string_view text, std::size_t at) {
 bool linkIsASCIIAlphanumeric(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
-bool linkIsASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool linkIsASCIILetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A letter or digit of any script, judged by the code point at `at`.
 bool linkIsAlphanumericAt(std::string_view text, std::size_t at) {
@@ -60,7 +62,9 @@ std::size_t linkPrevious(std::string_view text, std::size_t at) {
     return before;
 }
 
-bool linkIsSchemeCharacter(char c) { return linkIsASCIIAlphanumeric(c) || c == '+' || c == '-' || c == '.'; }
+bool linkIsSchemeCharacter(char c) {
+    return linkIsASCIIAlphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
 
 // How far an address that starts at `from` reaches: the end of its last byte that may end one.
 // `opener` is the quote just before the address, which it can never hold.

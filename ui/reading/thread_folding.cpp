@@ -37,7 +37,8 @@ namespace ThreadFoldingRule {
 
 std::optional<std::size_t> anchor(const std::vector<ThreadMessage>& messages) {
     if (messages.empty()) return std::nullopt;
-    const auto unread = std::find_if(messages.begin(), messages.end(), [](const auto& m) { return m.summary.isUnread; });
+    const auto unread =
+        std::find_if(messages.begin(), messages.end(), [](const auto& m) { return m.summary.isUnread; });
     if (unread != messages.end()) return static_cast<std::size_t>(unread - messages.begin());
     return messages.size() - 1;
 }

@@ -39,7 +39,9 @@ std::vector<std::string> foldingShape(const std::vector<ThreadItem>& items) {
 std::vector<ThreadMessage> foldingThread(int count, int firstUnread = 0) {
     std::vector<ThreadMessage> messages;
     // An hour apart, so no message runs on from another.
-    for (int i = 1; i <= count; ++i) messages.push_back(foldingMessage(i, i >= firstUnread && firstUnread > 0, "ada@example.org", std::chrono::seconds(3600 * i)));
+    for (int i = 1; i <= count; ++i)
+        messages.push_back(
+            foldingMessage(i, i >= firstUnread && firstUnread > 0, "ada@example.org", std::chrono::seconds(3600 * i)));
     return messages;
 }
 
@@ -50,9 +52,11 @@ TEST(ThreadFoldingRule, FoldsTheHistoryBeforeTheReadingAnchor) {
     EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(1), fresh)), (Shape{"m1"}));
     EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(1, 1), fresh)), (Shape{"m1"}));
     EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(2), fresh)), (Shape{"folded m1", "m2"}));
-    EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(5, 3), fresh)), (Shape{"earlier 2", "m3", "m4", "m5"}));
+    EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(5, 3), fresh)),
+              (Shape{"earlier 2", "m3", "m4", "m5"}));
     EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(5), fresh)), (Shape{"earlier 4", "m5"}));
-    EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(5, 1), fresh)), (Shape{"m1", "m2", "m3", "m4", "m5"}));
+    EXPECT_EQ(foldingShape(ThreadFoldingRule::items(foldingThread(5, 1), fresh)),
+              (Shape{"m1", "m2", "m3", "m4", "m5"}));
     EXPECT_TRUE(ThreadFoldingRule::items({}, fresh).empty());
     EXPECT_EQ(ThreadFoldingRule::anchor({}), std::nullopt);
 
@@ -88,8 +92,7 @@ TEST(ThreadFoldingRule, AMessageRunsOnFromTheSameSenderWithinTenMinutes) {
     for (const auto& c : cases) {
         const std::vector<ThreadMessage> messages = {foldingMessage(1, true, "ada@example.org", 1000s),
                                                      foldingMessage(2, true, c.sender, 1000s + c.second)};
-        EXPECT_EQ(foldingShape(ThreadFoldingRule::items(messages, {})),
-                  (Shape{"m1", c.runsOn ? "m2~" : "m2"}))
+        EXPECT_EQ(foldingShape(ThreadFoldingRule::items(messages, {})), (Shape{"m1", c.runsOn ? "m2~" : "m2"}))
             << c.name;
     }
     auto noSender = foldingMessage(1, true);

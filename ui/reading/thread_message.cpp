@@ -23,7 +23,9 @@ std::vector<std::string_view> messageLines(std::string_view text) {
     return lines;
 }
 
-bool messageIsBlank(std::string_view line) { return trimWhitespaceAndNewlines(line).empty(); }
+bool messageIsBlank(std::string_view line) {
+    return trimWhitespaceAndNewlines(line).empty();
+}
 
 void messageCloseRun(std::vector<std::string>& run, bool quote, std::vector<TextBlock>& blocks,
                      std::set<std::string>& trackedLinks) {
@@ -43,7 +45,9 @@ void messageCloseRun(std::vector<std::string>& run, bool quote, std::vector<Text
     run.clear();
 }
 
-std::string lowercasedScheme(const Url& url) { return url.scheme() ? asciiLowercased(*url.scheme()) : std::string(); }
+std::string lowercasedScheme(const Url& url) {
+    return url.scheme() ? asciiLowercased(*url.scheme()) : std::string();
+}
 
 }  // namespace
 
@@ -141,7 +145,8 @@ std::string preview(std::string_view text, std::optional<std::string_view> subje
     return joined;
 }
 
-std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(const std::vector<AttachmentSummary>& attachments) {
+std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(
+    const std::vector<AttachmentSummary>& attachments) {
     std::map<std::string, std::vector<AttachmentSummary>> grouped;
     for (const auto& attachment : attachments) grouped[attachment.messageID].push_back(attachment);
     return grouped;
@@ -169,8 +174,8 @@ std::vector<ThreadMessage> messages(const ThreadDetail& detail, std::string_view
         message.mode = mode(summary, content);
 
         if (summary.bodyState != MessageBodyState::loaded || !content) {
-            message.content = ThreadMessage::Missing{summary.bodyState == MessageBodyState::loaded ? MessageBodyState::none
-                                                                                                   : summary.bodyState};
+            message.content = ThreadMessage::Missing{
+                summary.bodyState == MessageBodyState::loaded ? MessageBodyState::none : summary.bodyState};
             message.preview = std::string(fallback);
         } else if (message.mode == MessageMode::document) {
             message.preview = preview(content->text.value_or(""), subject, fallback);

@@ -30,9 +30,11 @@ TEST(ThreadMessageRule, SplitsTextIntoParagraphAndQuoteBlocks) {
         const char* text;
         Texts blocks;
     } cases[] = {
-        {"CRLF greeting, quote, closing", "Hi Ada,\r\n\r\n> You wrote\r\n>> earlier\r\nThanks",
+        {"CRLF greeting, quote, closing",
+         "Hi Ada,\r\n\r\n> You wrote\r\n>> earlier\r\nThanks",
          {{Kind::paragraph, "Hi Ada,"}, {Kind::quote, "You wrote\n> earlier"}, {Kind::paragraph, "Thanks"}}},
-        {"spaces before the marker quote, a tab does not", "  > quoted\n\t> not quoted",
+        {"spaces before the marker quote, a tab does not",
+         "  > quoted\n\t> not quoted",
          {{Kind::quote, "quoted"}, {Kind::paragraph, "\t> not quoted"}}},
         {"no space after the marker", ">tight\n> > two", {{Kind::quote, "tight\n> two"}}},
         {"blank lines inside a run stay", "one\n\n \ntwo\n\n", {{Kind::paragraph, "one\n\n \ntwo"}}},
@@ -53,12 +55,13 @@ TEST(ThreadMessageRule, LinksOnlyWebAndMailAddressesAndCountsEachTrackedLinkOnce
     for (const auto& link : linked.links) {
         links.emplace_back(text.substr(link.begin, link.end - link.begin), link.target);
     }
-    EXPECT_THAT(links, ::testing::ElementsAre(
-                           ::testing::Pair("https://news.example/a?utm_source=x&id=3", "https://news.example/a?id=3"),
-                           ::testing::Pair("https://news.example/a?utm_source=x&id=3", "https://news.example/a?id=3"),
-                           ::testing::Pair("me@example.org", "mailto:me@example.org"),
-                           ::testing::Pair("mailto:you@example.org?utm_source=x", "mailto:you@example.org?utm_source=x"),
-                           ::testing::Pair("www.example.org", "http://www.example.org")));
+    EXPECT_THAT(links,
+                ::testing::ElementsAre(
+                    ::testing::Pair("https://news.example/a?utm_source=x&id=3", "https://news.example/a?id=3"),
+                    ::testing::Pair("https://news.example/a?utm_source=x&id=3", "https://news.example/a?id=3"),
+                    ::testing::Pair("me@example.org", "mailto:me@example.org"),
+                    ::testing::Pair("mailto:you@example.org?utm_source=x", "mailto:you@example.org?utm_source=x"),
+                    ::testing::Pair("www.example.org", "http://www.example.org")));
     EXPECT_EQ(tracked, (std::set<std::string>{"https://news.example/a?utm_source=x&id=3"}));
 
     std::set<std::string> none;
@@ -66,7 +69,8 @@ TEST(ThreadMessageRule, LinksOnlyWebAndMailAddressesAndCountsEachTrackedLinkOnce
 }
 
 TEST(ThreadMessageRule, PreviewSkipsQuotesAndTheSubjectAndStopsAt160Characters) {
-    EXPECT_EQ(ThreadMessageRule::preview("Lunch\n\n  Shall we?\t\n> old\nTomorrow", "Lunch", "f"), "Shall we? Tomorrow");
+    EXPECT_EQ(ThreadMessageRule::preview("Lunch\n\n  Shall we?\t\n> old\nTomorrow", "Lunch", "f"),
+              "Shall we? Tomorrow");
     EXPECT_EQ(ThreadMessageRule::preview("lunch\nShall we?", "Lunch", "f"), "lunch Shall we?");
     EXPECT_EQ(ThreadMessageRule::preview("Lunch", std::nullopt, "f"), "Lunch");
     EXPECT_EQ(ThreadMessageRule::preview("\n> only quotes\n", std::nullopt, "fallback"), "fallback");
@@ -86,8 +90,8 @@ TEST(ThreadMessageRule, ModeTurnsWhiteSpaceTextWithHTMLIntoADocument) {
 
 TEST(ThreadMessageRule, BuildsEachMessageFromItsBodyStateBodyAndFiles) {
     ThreadDetail detail;
-    detail.messages = {messageSummary("m1"), messageSummary("m2", MessageBodyState::loading),
-                       messageSummary("m3"), messageSummary("m4"), messageSummary("m5", MessageBodyState::failed)};
+    detail.messages = {messageSummary("m1"), messageSummary("m2", MessageBodyState::loading), messageSummary("m3"),
+                       messageSummary("m4"), messageSummary("m5", MessageBodyState::failed)};
     detail.bodies["m2"] = MessageContent{std::nullopt, "older body"};
     detail.bodies["m3"] = MessageContent{"<p>x</p>", "Quarterly report\nNumbers are in."};
     detail.bodies["m4"] = MessageContent{std::nullopt,

@@ -30,9 +30,7 @@ ThreadOpenTimer::ThreadOpenTimer(Environment environment, Signposter& signposter
 ThreadOpenTimer& ThreadOpenTimer::shared() {
     static ThreadOpenTimer timer(
         Environment{
-            [] {
-                return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-            },
+            [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
             [] { return threadCPUTimeNanoseconds(); },
             [] { return threadOpenLatestInput(); },
         },
@@ -40,7 +38,9 @@ ThreadOpenTimer& ThreadOpenTimer::shared() {
     return timer;
 }
 
-void ThreadOpenTimer::noteInput(InputStamp stamp) { threadOpenLatestInput() = stamp; }
+void ThreadOpenTimer::noteInput(InputStamp stamp) {
+    threadOpenLatestInput() = stamp;
+}
 
 void ThreadOpenTimer::begin(const ThreadSummary& thread) {
     if (pending_) signposter_.endInterval(kOpenSignpost, pending_->interval);

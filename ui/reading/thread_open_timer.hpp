@@ -30,12 +30,11 @@ public:
         int documents = 0;
         double milliseconds = 0;
         double mainThreadMilliseconds = 0;
-
     };
 
     struct Environment {
-        std::function<double()> now;                      // seconds on the monotonic clock
-        std::function<std::uint64_t()> threadCPUTime;     // nanoseconds of the calling thread
+        std::function<double()> now;                   // seconds on the monotonic clock
+        std::function<std::uint64_t()> threadCPUTime;  // nanoseconds of the calling thread
         std::function<std::optional<InputStamp>()> latestInput;
     };
 

@@ -20,12 +20,13 @@ struct ThreadOpenTimerFixture : ::testing::Test {
     int idleRequests = 0;
     SignpostRecorder recorder;
     Signposter poster{"velmo", "Budgets", recorder};
-    ThreadOpenTimer timer{ThreadOpenTimer::Environment{[this] { return now; }, [this] { return cpu; },
-                                                       [this] { return input; }},
-                          poster};
+    ThreadOpenTimer timer{
+        ThreadOpenTimer::Environment{[this] { return now; }, [this] { return cpu; }, [this] { return input; }}, poster};
     ThreadSummary first = openTimerThread("a", "t1");
 
-    ThreadOpenTimerFixture() { timer.setIdleRequest([this] { ++idleRequests; }); }
+    ThreadOpenTimerFixture() {
+        timer.setIdleRequest([this] { ++idleRequests; });
+    }
 };
 
 TEST_F(ThreadOpenTimerFixture, ARecentClickOrKeyStartsTheSampleAtTheEvent) {

@@ -1,0 +1,71 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/design/feedback_tokens.hpp"
+
+namespace velmo {
+
+struct ThreadAction;
+
+// How the action that causes a moment was started: only pointer actions get a haptic.
+enum class FeedbackInput { pointer, keyboard, programmatic };
+
+class FeedbackSoundPlaying {
+public:
+    virtual ~FeedbackSoundPlaying() = default;
+    // Gets the sounds ready; may do nothing.
+    virtual void prepare() = 0;
+    virtual void play(FeedbackMoment moment) = 0;
+};
+
+class FeedbackHapticPerforming {
+public:
+    virtual ~FeedbackHapticPerforming() = default;
+    virtual void perform(HapticPattern pattern) = 0;
+};
+
+class SilentSoundPlayer final : public FeedbackSoundPlaying {
+public:
+    void prepare() override {}
+    void play(FeedbackMoment) override {}
+};
+
+// This computer has no haptic service: patterns are felt nowhere.
+class NoHaptics final : public FeedbackHapticPerforming {
+public:
+    void perform(HapticPattern) override {}
+};
+
+// Plays the sound and haptic of a moment as the design tokens give them, under the user's switches
+// (read at each play). Main thread only.
+class Feedback {
+public:
+    Feedback(std::shared_ptr<FeedbackSoundPlaying> sounds, std::shared_ptr<FeedbackHapticPerforming> haptics,
+             std::function<FeedbackInput()> currentInput, std::function<bool()> soundsOn,
+             std::function<bool()> hapticsOn);
+
+    // The silent feedback: no sound, no haptic, every action programmatic, both switches off.
+    [[nodiscard]] static std::shared_ptr<Feedback> silent();
+    // The process's feedback, silent until the application installs the live one.
+    [[nodiscard]] static std::shared_ptr<Feedback> shared();
+    static void setShared(std::shared_ptr<Feedback> feedback);
+
+    // The haptic only for pointer input (the given one, else the current event's), the sound for any.
+    void play(FeedbackMoment moment, std::optional<FeedbackInput> input = std::nullopt);
+    // Gets the sounds ready when sound is on; the application calls it once at start.
+    void prepare();
+
+private:
+    std::shared_ptr<FeedbackSoundPlaying> sounds_;
+    std::shared_ptr<FeedbackHapticPerforming> haptics_;
+    std::function<FeedbackInput()> currentInput_;
+    std::function<bool()> soundsOn_;
+    std::function<bool()> hapticsOn_;
+};
+
+// The moment a thread action plays, or none (removing a thread from a space is quiet).
+[[nodiscard]] std::optional<FeedbackMoment> feedbackMoment(const ThreadAction& action);
+
+}  // namespace velmo

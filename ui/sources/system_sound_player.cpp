@@ -1,0 +1,81 @@
+#include "ui/sources/system_sound_player.hpp"
+
+#include <algorithm>
+#include <asio/post.hpp>
+#include <utility>
+
+#include "ui/sources/feedback_sound.hpp"
+
+namespace velmo {
+
+std::optional<std::uint32_t> RecordingSoundService::makeSound(const std::filesystem::path& file) {
+    const std::lock_guard lock(mutex_);
+    if (std::find(refused_.begin(), refused_.end(), file.filename().string()) != refused_.end()) return std::nullopt;
+    made_.push_back(file);
+    return static_cast<std::uint32_t>(made_.size());
+}
+
+void RecordingSoundService::play(std::uint32_t sound) {
+    const std::lock_guard lock(mutex_);
+    played_.push_back(sound);
+}
+
+void RecordingSoundService::refuse(const std::string& fileName) {
+    const std::lock_guard lock(mutex_);
+    refused_.push_back(fileName);
+}
+
+std::vector<std::filesystem::path> RecordingSoundService::made() const {
+    const std::lock_guard lock(mutex_);
+    return made_;
+}
+
+std::vector<std::filesystem::path> RecordingSoundService::played() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::filesystem::path> files;
+    for (const std::uint32_t sound : played_) files.push_back(made_.at(sound - 1));
+    return files;
+}
+
+SystemSoundPlayer::SystemSoundPlayer(std::filesystem::path directory, std::shared_ptr<SoundService> service,
+                                     asio::any_io_executor main, asio::any_io_executor blocking)
+    : directory_(std::move(directory)),
+      service_(std::move(service)),
+      main_(std::move(main)),
+      blocking_(std::move(blocking)) {}
+
+void SystemSoundPlayer::prepare() {
+    if (!sounds_.empty() || preparing_) return;
+    preparing_ = true;
+    asio::post(blocking_, [weak = weak_from_this(), directory = directory_, main = main_] {
+        auto files = prepareFeedbackSounds(directory);
+        asio::post(main, [weak, files = std::move(files)] {
+            if (const auto self = weak.lock()) self->registerSounds(files);
+        });
+    });
+}
+
+void SystemSoundPlayer::registerSounds(const std::map<FeedbackMoment, std::vector<std::filesystem::path>>& files) {
+    preparing_ = false;
+    for (const auto& [moment, paths] : files) {
+        std::vector<std::uint32_t> made;
+        for (const auto& path : paths) {
+            if (const auto sound = service_->makeSound(path)) made.push_back(*sound);
+        }
+        sounds_[moment] = std::move(made);
+    }
+}
+
+void SystemSoundPlayer::play(FeedbackMoment moment) {
+    const auto found = sounds_.find(moment);
+    if (found == sounds_.end() || found->second.empty()) {
+        prepare();
+        return;
+    }
+    std::size_t& turn = turns_[moment];
+    const std::size_t index = turn % found->second.size();
+    turn = (index + 1) % found->second.size();
+    service_->play(found->second[index]);
+}
+
+}  // namespace velmo

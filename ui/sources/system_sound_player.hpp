@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <asio/any_io_executor.hpp>
+
+#include "ui/sources/feedback.hpp"
+
+namespace velmo {
+
+// The desktop's sound service as the feedback player needs it: make a sound from a wave file
+// (marked as an interface sound, so it follows the desktop's setting for event sounds) and play it.
+// Without an audio device sounds are silence, never an error.
+class SoundService {
+public:
+    virtual ~SoundService() = default;
+    // None when the file cannot be made into a sound.
+    virtual std::optional<std::uint32_t> makeSound(const std::filesystem::path& file) = 0;
+    virtual void play(std::uint32_t sound) = 0;
+};
+
+// Records what it is asked; files named in `refused` cannot be made into sounds. Thread-safe.
+class RecordingSoundService final : public SoundService {
+public:
+    std::optional<std::uint32_t> makeSound(const std::filesystem::path& file) override;
+    void play(std::uint32_t sound) override;
+
+    void refuse(const std::string& fileName);
+    [[nodiscard]] std::vector<std::filesystem::path> made() const;
+    // The files of the sounds played, in order.
+    [[nodiscard]] std::vector<std::filesystem::path> played() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::filesystem::path> made_;
+    std::vector<std::uint32_t> played_;
+    std::vector<std::string> refused_;
+};
+
+// Plays the synthesised feedback sounds: prepared once (the files written away from the main
+// thread, then registered on it), each moment rotating through its variants. A play before the
+// sounds are ready starts their preparation and is lost. Main thread only; made shared, since the
+// preparation holds it weakly.
+class SystemSoundPlayer final : public FeedbackSoundPlaying, public std::enable_shared_from_this<SystemSoundPlayer> {
+public:
+    // `directory` should lie in the user's private runtime folder. The files are written on
+    // `blocking`; registration and plays run on `main`.
+    SystemSoundPlayer(std::filesystem::path directory, std::shared_ptr<SoundService> service,
+                      asio::any_io_executor main, asio::any_io_executor blocking);
+
+    void prepare() override;
+    void play(FeedbackMoment moment) override;
+
+    [[nodiscard]] bool isPreparing() const noexcept { return preparing_; }
+
+private:
+    void registerSounds(const std::map<FeedbackMoment, std::vector<std::filesystem::path>>& files);
+
+    std::filesystem::path directory_;
+    std::shared_ptr<SoundService> service_;
+    asio::any_io_executor main_;
+    asio::any_io_executor blocking_;
+    std::map<FeedbackMoment, std::vector<std::uint32_t>> sounds_;
+    std::map<FeedbackMoment, std::size_t> turns_;
+    bool preparing_ = false;
+};
+
+}  // namespace velmo
