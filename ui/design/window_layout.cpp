@@ -1,5 +1,6 @@
 #include "ui/design/window_layout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,82 @@ std::optional<double> readWidth(const nlohmann::json& object, const char* key) {
     return found->get<double>();
 }
 
+// The stored sidebar width within its bounds, or the default.
+double clampedSidebarWidth(const WindowLayout::ColumnWidths& columns) noexcept {
+    if (!columns.sidebar) return WindowLayout::kDefaultSidebarWidth;
+    return std::clamp(*columns.sidebar, WindowLayout::kMinimumSidebarWidth, WindowLayout::kMaximumSidebarWidth);
+}
+
+// Below this width the automatic sidebar is compact: the sidebar plus the rest two columns need.
+double automaticThreshold(double sidebarWidth) noexcept { return sidebarWidth + WindowLayout::kTwoColumnMinimumRest; }
+
+WindowLayout::Sidebar automaticSidebar(const WindowLayout::ColumnWidths& columns, double width) noexcept {
+    return WindowLayout::isNarrow(columns, width) ? WindowLayout::Sidebar::compact : WindowLayout::Sidebar::full;
+}
+
 }  // namespace
+
+WindowLayout::WindowLayout(std::optional<Sidebar> storedSidebar, const ColumnWidths& columns, double width) noexcept {
+    const double full = clampedSidebarWidth(columns);
+    const bool compact = storedSidebar ? *storedSidebar == Sidebar::compact : isNarrow(columns, width);
+    canToggleSidebar = width >= kContentBesideFullSidebar + full;
+    // A full choice on a window too narrow for it still shows compact.
+    sidebar = !compact && canToggleSidebar ? Sidebar::full : Sidebar::compact;
+    sidebarWidth = sidebar == Sidebar::full ? full : kCompactSidebarWidth;
+    const double rest = width - sidebarWidth > 0 ? width - sidebarWidth : 0;
+    if (rest < kTwoColumnMinimumRest) {
+        isSingleColumn = true;
+        listWidth = rest;
+        paneWidth = rest;
+        return;
+    }
+    if (columns.list) {
+        listWidth = std::min(rest - kMinimumPaneWidth, std::max(kMinimumListWidth, *columns.list));
+    } else {
+        listWidth = std::min(kMaximumAutomaticListWidth, std::max(kMinimumListWidth, rest / 2));
+    }
+    paneWidth = rest - listWidth;
+}
+
+bool WindowLayout::isNarrow(const ColumnWidths& columns, double width) noexcept {
+    return width < automaticThreshold(clampedSidebarWidth(columns));
+}
+
+std::optional<WindowLayout::Sidebar> WindowLayout::toggledSidebar(std::optional<Sidebar> storedSidebar,
+                                                                  const ColumnWidths& columns, double width) noexcept {
+    const WindowLayout layout(storedSidebar, columns, width);
+    if (!layout.canToggleSidebar) return storedSidebar;
+    const Sidebar toggled = layout.sidebar == Sidebar::full ? Sidebar::compact : Sidebar::full;
+    if (toggled == automaticSidebar(columns, width)) return std::nullopt;
+    return toggled;
+}
+
+WindowLayout::StoredChoices WindowLayout::draggingSidebar(double proposedWidth, std::optional<Sidebar> storedSidebar,
+                                                          const ColumnWidths& columns, double width) noexcept {
+    if (proposedWidth < kSidebarCollapseWidth) {
+        const bool automaticIsFull = automaticSidebar(columns, width) == Sidebar::full;
+        return {automaticIsFull ? std::optional(Sidebar::compact) : std::nullopt, columns};
+    }
+    const double widest = std::min(width - kContentBesideFullSidebar, kMaximumSidebarWidth);
+    if (!(widest >= kMinimumSidebarWidth)) return {storedSidebar, columns};
+    const double sidebarWidth = std::min(widest, std::max(kMinimumSidebarWidth, proposedWidth));
+    const bool automaticIsFull = width >= automaticThreshold(sidebarWidth);
+    return {automaticIsFull ? std::nullopt : std::optional(Sidebar::full), ColumnWidths{sidebarWidth, columns.list}};
+}
+
+std::optional<double> WindowLayout::listWidthDragging(double position) const noexcept {
+    if (isSingleColumn) return std::nullopt;
+    return std::min(listWidth + paneWidth - kMinimumPaneWidth, std::max(kMinimumListWidth, position - sidebarWidth));
+}
+
+WindowLayout WindowLayout::withPaneFillingWindow(bool fills) const noexcept {
+    if (!fills || isSingleColumn) return *this;
+    WindowLayout filled = *this;
+    filled.isSingleColumn = true;
+    filled.listWidth = listWidth + paneWidth;
+    filled.paneWidth = listWidth + paneWidth;
+    return filled;
+}
 
 void to_json(nlohmann::json& json, WindowLayout::Sidebar sidebar) { writeRawText(json, sidebar); }
 

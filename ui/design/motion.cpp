@@ -1,0 +1,200 @@
+#include "ui/design/motion.hpp"
+
+namespace velmo {
+namespace {
+
+struct MotionSpring {
+    double response;
+    double dampingFraction;
+    std::string_view styleSheetName;
+};
+
+constexpr MotionSpring kMotionSprings[] = {
+    {0.25, 1.0, "row"},
+    {0.35, 0.86, "tray"},
+    {0.4, 0.9, "row-to-thread"},
+    {0.5, 0.75, "moment"},
+};
+
+MotionSettings& motionSettings() noexcept {
+    static MotionSettings settings;
+    return settings;
+}
+
+constexpr double kMotionFadeSeconds = 0.15;
+constexpr double kMotionMorphResponse = 0.25;
+constexpr double kMotionTrayStartScale = 0.96;
+constexpr double kMotionTrayEndScale = 0.98;
+constexpr double kMotionScaleTransitionStart = 0.98;
+
+// A plain fade: transparent at the far end, no scale, no move.
+constexpr TransitionEdge kMotionFade{};
+
+}  // namespace
+
+double Motion::response() const noexcept { return kMotionSprings[static_cast<int>(spring_)].response; }
+
+double Motion::dampingFraction() const noexcept { return kMotionSprings[static_cast<int>(spring_)].dampingFraction; }
+
+std::string_view Motion::styleSheetName() const noexcept {
+    return kMotionSprings[static_cast<int>(spring_)].styleSheetName;
+}
+
+Animation Motion::animation(bool reduced) const noexcept {
+    if (isReduced(reduced)) return reducedAnimation();
+    return Animation::spring(response(), dampingFraction());
+}
+
+Animation Motion::animation(bool appearing, bool reduced) const noexcept {
+    return appearing ? animation(reduced) : exit();
+}
+
+void Motion::setSettings(const MotionSettings& settings) noexcept { motionSettings() = settings; }
+
+const MotionSettings& Motion::settings() noexcept { return motionSettings(); }
+
+bool Motion::isReduced(bool reduced) noexcept { return reduced || reducesMotion(); }
+
+Motion::Travel Motion::Travel::trayStart(bool reduced) noexcept {
+    return {isReduced(reduced) ? 1 : kMotionTrayStartScale, 0};
+}
+
+Motion::Travel Motion::Travel::trayEnd(bool reduced) noexcept {
+    return {isReduced(reduced) ? 1 : kMotionTrayEndScale, 0};
+}
+
+Motion::Travel Motion::Travel::barRise(bool reduced) noexcept { return {1, isReduced(reduced) ? 0 : Motion::barRise}; }
+
+const Animation& Motion::reducedAnimation() noexcept {
+    static const Animation animation = Animation::easeOut(kMotionFadeSeconds);
+    return animation;
+}
+
+const Animation& Motion::exit() noexcept {
+    static const Animation animation = Animation::easeOut(kMotionFadeSeconds);
+    return animation;
+}
+
+const Animation& Motion::fadeAnimation() noexcept {
+    static const Animation animation = Animation::easeOut(kMotionFadeSeconds);
+    return animation;
+}
+
+const Animation& Motion::hoverOut() noexcept {
+    static const Animation animation = Animation::easeOut(hoverOutDuration);
+    return animation;
+}
+
+const Animation& Motion::hoverIn() noexcept {
+    static const Animation animation = Animation::spring(0.15, 1);
+    return animation;
+}
+
+const Animation& Motion::pressDown() noexcept {
+    static const Animation animation = Animation::spring(0.15, 1);
+    return animation;
+}
+
+const Animation& Motion::pressUp() noexcept {
+    static const Animation animation = Animation::spring(0.25, 1);
+    return animation;
+}
+
+const Animation& Motion::pulse() noexcept {
+    static const Animation animation{TimedAnimation{Animation::kEaseInOutCurve, 1.6, true, true}};
+    return animation;
+}
+
+const Animation& Motion::switchSpring() noexcept {
+    static const Animation animation = Animation::spring(0.2, 1);
+    return animation;
+}
+
+Animation Motion::momentAnimation(bool reduced) noexcept {
+    if (isReduced(reduced)) return reducedAnimation();
+    return Animation::spring(moment.response() * momentSlowdown(), moment.dampingFraction());
+}
+
+Animation Motion::morphAnimation(bool reduced) noexcept {
+    if (isReduced(reduced)) return reducedAnimation();
+    return Animation::spring(kMotionMorphResponse * morphSlowdown(), 1);
+}
+
+std::optional<Animation> Motion::morphAnimationOrNone(bool reduced) noexcept {
+    if (isReduced(reduced)) return std::nullopt;
+    return morphAnimation(reduced);
+}
+
+Animation Motion::hover(bool hovering, bool reduced) noexcept {
+    if (!hovering) return hoverOut();
+    return isReduced(reduced) ? reducedAnimation() : hoverIn();
+}
+
+Animation Motion::press(bool pressed) noexcept { return pressed ? pressDown() : pressUp(); }
+
+std::optional<Animation> Motion::hoverOut(bool reduced) noexcept {
+    if (reduced) return std::nullopt;
+    return hoverOut();
+}
+
+std::optional<Animation> Motion::exit(bool reduced) noexcept {
+    if (reduced) return std::nullopt;
+    return exit();
+}
+
+Animation Motion::easeOut(bool isShort) noexcept {
+    static const Animation shortEaseOut = Animation::easeOut(kMotionFadeSeconds);
+    static const Animation longEaseOut = Animation::easeOut(0.2);
+    return isShort ? shortEaseOut : longEaseOut;
+}
+
+Animation Motion::linear(double seconds) noexcept { return Animation::linear(seconds); }
+
+std::optional<Animation> Motion::optionalEaseOut(bool reduced) noexcept {
+    if (isReduced(reduced)) return std::nullopt;
+    return Animation::easeOut(0.3);
+}
+
+std::optional<Animation> Motion::optionalRow(bool reduced) noexcept {
+    if (isReduced(reduced)) return std::nullopt;
+    return row.animation(false);
+}
+
+ContentTransition Motion::contentTransition(bool reduced) noexcept {
+    return isReduced(reduced) ? ContentTransition::opacity : ContentTransition::interpolate;
+}
+
+ContentTransition Motion::contentTransitionOrNone(bool reduced) noexcept {
+    return isReduced(reduced) ? ContentTransition::none : ContentTransition::interpolate;
+}
+
+Transition Motion::riseTransition(bool reduced) noexcept {
+    if (isReduced(reduced)) return {kMotionFade, kMotionFade};
+    TransitionEdge insertion;
+    insertion.offsetY = barRise;
+    return {insertion, kMotionFade};
+}
+
+Transition Motion::scaleTransition(bool reduced) noexcept {
+    if (isReduced(reduced)) return {kMotionFade, kMotionFade};
+    TransitionEdge insertion;
+    insertion.scale = kMotionScaleTransitionStart;
+    return {insertion, kMotionFade};
+}
+
+Transition Motion::trayTransition(bool reduced, UnitPoint anchor) noexcept {
+    TransitionEdge insertion;
+    TransitionEdge removal;
+    if (isReduced(reduced)) {
+        insertion.animation = reducedAnimation();
+        return {insertion, removal};
+    }
+    insertion.scale = Travel::trayStart(false).scale;
+    insertion.anchor = anchor;
+    insertion.animation = tray.animation(false);
+    removal.scale = Travel::trayEnd(false).scale;
+    removal.anchor = anchor;
+    return {insertion, removal};
+}
+
+}  // namespace velmo
