@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gdkmm/frameclock.h>
-#include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
-
 #include "app/gtk/input_stamps.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
 #include "platform/log/signpost_recorder.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/reading/thread_open_timer.hpp"
@@ -16,21 +14,8 @@
 namespace velmo {
 namespace {
 
-// Runs the main loop until the condition holds, waking at least every 20 ms to look.
-bool timingIterateUntil(const std::function<bool()>& reached) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const guint ticker = g_timeout_add(
-        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!reached() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(ticker);
-    return reached();
-}
-
 struct TimingHooksWindow : ::testing::Test {
-    static void SetUpTestSuite() {
-        gtk_init();
-        Gtk::init_gtkmm_internals();
-    }
+    static void SetUpTestSuite() { initGtkForTests(); }
 
     SignpostRecorder recorder;
     Signposter poster{"velmo", "Budgets", recorder};
@@ -45,11 +30,11 @@ struct TimingHooksWindow : ::testing::Test {
     void SetUp() override {
         window.set_default_size(320, 200);
         window.present();
-        ASSERT_TRUE(timingIterateUntil([&] { return window.get_frame_clock() != nullptr; }));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_frame_clock() != nullptr; }));
         paintHandler = g_signal_connect_swapped(window.get_frame_clock()->gobj(), "after-paint",
                                                 G_CALLBACK(+[](int* count) { ++*count; }), &paints);
         window.queue_draw();
-        ASSERT_TRUE(timingIterateUntil([&] { return paints > 0; }));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return paints > 0; }));
     }
 
     void TearDown() override {
@@ -64,14 +49,14 @@ TEST_F(TimingHooksWindow, AnAppliedJumpEndsAtTheNextPaintAndAnUnappliedOneNever)
     for (int frame = 0; frame < 2; ++frame) {
         const int before = paints;
         window.queue_draw();
-        ASSERT_TRUE(timingIterateUntil([&] { return paints > before; }));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return paints > before; }));
     }
     EXPECT_EQ(jumps.report(), "");
 
     jumps.begin(JumpTimer::Kind::selection);
     jumps.markApplied();
     window.queue_draw();
-    ASSERT_TRUE(timingIterateUntil([&] { return jumps.reportLine(JumpTimer::Kind::selection).has_value(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return jumps.reportLine(JumpTimer::Kind::selection).has_value(); }));
     EXPECT_EQ(jumps.reportLine(JumpTimer::Kind::selection)->substr(0, 22), "JumpSelection: 1 jumps");
     EXPECT_EQ(jumps.reportLine(JumpTimer::Kind::stack), std::nullopt);
 }
@@ -82,7 +67,7 @@ TEST_F(TimingHooksWindow, AnOpenReportedShownEndsAtTheNextPaintEvenWithNothingRe
     thread.id = ThreadID{"a", "t1"};
     opens.begin(thread);
     opens.shown(thread, 2, 1);
-    ASSERT_TRUE(timingIterateUntil([&] { return !opens.samples().empty(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !opens.samples().empty(); }));
     EXPECT_EQ(opens.samples().size(), 1u);
     EXPECT_EQ(opens.samples()[0].documents, 1);
 }
