@@ -2,9 +2,10 @@
 
 namespace velmo::IntroMotion {
 
-const Animation& quickEaseOut() noexcept {
-    static const Animation animation = Animation::easeOut(0.15);
-    return animation;
-}
+namespace {
+constexpr Animation kIntroQuickEaseOut = Animation::easeOut(0.15);
+}  // namespace
+
+const Animation& quickEaseOut() noexcept { return kIntroQuickEaseOut; }
 
 }  // namespace velmo::IntroMotion

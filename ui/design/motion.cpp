@@ -27,8 +27,21 @@ constexpr double kMotionTrayStartScale = 0.96;
 constexpr double kMotionTrayEndScale = 0.98;
 constexpr double kMotionScaleTransitionStart = 0.98;
 
+// The fixed animations are constants, so each exists once without a guard.
+constexpr Animation kMotionReduced = Animation::easeOut(kMotionFadeSeconds);
+constexpr Animation kMotionExit = Animation::easeOut(kMotionFadeSeconds);
+constexpr Animation kMotionFadeAnimation = Animation::easeOut(kMotionFadeSeconds);
+constexpr Animation kMotionHoverOut = Animation::easeOut(Motion::hoverOutDuration);
+constexpr Animation kMotionHoverIn = Animation::spring(0.15, 1);
+constexpr Animation kMotionPressDown = Animation::spring(0.15, 1);
+constexpr Animation kMotionPressUp = Animation::spring(0.25, 1);
+constexpr Animation kMotionPulse{TimedAnimation{Animation::kEaseInOutCurve, 1.6, true, true}};
+constexpr Animation kMotionSwitchSpring = Animation::spring(0.2, 1);
+constexpr Animation kMotionShortEaseOut = Animation::easeOut(kMotionFadeSeconds);
+constexpr Animation kMotionLongEaseOut = Animation::easeOut(0.2);
+
 // A plain fade: transparent at the far end, no scale, no move.
-constexpr TransitionEdge kMotionFade{};
+constexpr TransitionEdge kMotionFadeEdge{};
 
 }  // namespace
 
@@ -65,50 +78,23 @@ Motion::Travel Motion::Travel::trayEnd(bool reduced) noexcept {
 
 Motion::Travel Motion::Travel::barRise(bool reduced) noexcept { return {1, isReduced(reduced) ? 0 : Motion::barRise}; }
 
-const Animation& Motion::reducedAnimation() noexcept {
-    static const Animation animation = Animation::easeOut(kMotionFadeSeconds);
-    return animation;
-}
+const Animation& Motion::reducedAnimation() noexcept { return kMotionReduced; }
 
-const Animation& Motion::exit() noexcept {
-    static const Animation animation = Animation::easeOut(kMotionFadeSeconds);
-    return animation;
-}
+const Animation& Motion::exit() noexcept { return kMotionExit; }
 
-const Animation& Motion::fadeAnimation() noexcept {
-    static const Animation animation = Animation::easeOut(kMotionFadeSeconds);
-    return animation;
-}
+const Animation& Motion::fadeAnimation() noexcept { return kMotionFadeAnimation; }
 
-const Animation& Motion::hoverOut() noexcept {
-    static const Animation animation = Animation::easeOut(hoverOutDuration);
-    return animation;
-}
+const Animation& Motion::hoverOut() noexcept { return kMotionHoverOut; }
 
-const Animation& Motion::hoverIn() noexcept {
-    static const Animation animation = Animation::spring(0.15, 1);
-    return animation;
-}
+const Animation& Motion::hoverIn() noexcept { return kMotionHoverIn; }
 
-const Animation& Motion::pressDown() noexcept {
-    static const Animation animation = Animation::spring(0.15, 1);
-    return animation;
-}
+const Animation& Motion::pressDown() noexcept { return kMotionPressDown; }
 
-const Animation& Motion::pressUp() noexcept {
-    static const Animation animation = Animation::spring(0.25, 1);
-    return animation;
-}
+const Animation& Motion::pressUp() noexcept { return kMotionPressUp; }
 
-const Animation& Motion::pulse() noexcept {
-    static const Animation animation{TimedAnimation{Animation::kEaseInOutCurve, 1.6, true, true}};
-    return animation;
-}
+const Animation& Motion::pulse() noexcept { return kMotionPulse; }
 
-const Animation& Motion::switchSpring() noexcept {
-    static const Animation animation = Animation::spring(0.2, 1);
-    return animation;
-}
+const Animation& Motion::switchSpring() noexcept { return kMotionSwitchSpring; }
 
 Animation Motion::momentAnimation(bool reduced) noexcept {
     if (isReduced(reduced)) return reducedAnimation();
@@ -143,9 +129,7 @@ std::optional<Animation> Motion::exit(bool reduced) noexcept {
 }
 
 Animation Motion::easeOut(bool isShort) noexcept {
-    static const Animation shortEaseOut = Animation::easeOut(kMotionFadeSeconds);
-    static const Animation longEaseOut = Animation::easeOut(0.2);
-    return isShort ? shortEaseOut : longEaseOut;
+    return isShort ? kMotionShortEaseOut : kMotionLongEaseOut;
 }
 
 Animation Motion::linear(double seconds) noexcept { return Animation::linear(seconds); }
@@ -169,17 +153,17 @@ ContentTransition Motion::contentTransitionOrNone(bool reduced) noexcept {
 }
 
 Transition Motion::riseTransition(bool reduced) noexcept {
-    if (isReduced(reduced)) return {kMotionFade, kMotionFade};
+    if (isReduced(reduced)) return {kMotionFadeEdge, kMotionFadeEdge};
     TransitionEdge insertion;
     insertion.offsetY = barRise;
-    return {insertion, kMotionFade};
+    return {insertion, kMotionFadeEdge};
 }
 
 Transition Motion::scaleTransition(bool reduced) noexcept {
-    if (isReduced(reduced)) return {kMotionFade, kMotionFade};
+    if (isReduced(reduced)) return {kMotionFadeEdge, kMotionFadeEdge};
     TransitionEdge insertion;
     insertion.scale = kMotionScaleTransitionStart;
-    return {insertion, kMotionFade};
+    return {insertion, kMotionFadeEdge};
 }
 
 Transition Motion::trayTransition(bool reduced, UnitPoint anchor) noexcept {

@@ -85,7 +85,7 @@ public:
         bool operator==(const Travel&) const = default;
     };
 
-    // The fixed animations, each made once and shared.
+    // The fixed animations, each one shared constant.
     [[nodiscard]] static const Animation& reducedAnimation() noexcept;  // ease-out, 0.15 s
     [[nodiscard]] static const Animation& exit() noexcept;              // ease-out, 0.15 s
     [[nodiscard]] static const Animation& fadeAnimation() noexcept;     // ease-out, 0.15 s, never reduced
