@@ -40,10 +40,6 @@ bool holdsWhitespace(std::string_view text) {
     return false;
 }
 
-std::string quotedIfSpaced(std::string_view value) {
-    return holdsWhitespace(value) ? "\"" + std::string(value) + "\"" : std::string(value);
-}
-
 void hashTexts(std::size_t& seed, const std::vector<std::string>& texts) noexcept {
     hashCombine(seed, texts.size());
     for (const auto& text : texts) hashCombine(seed, std::hash<std::string>{}(text));
@@ -60,46 +56,67 @@ SearchQuery::SearchQuery(std::vector<Term> terms, std::vector<std::string> from,
       isUnread(isUnread),
       spaces(std::move(spaces)) {}
 
-std::vector<SearchQuery::Token> SearchQuery::tokens(std::string_view input) {
-    const std::string text = lossyUTF8(input);
+std::vector<SearchQuery::Token> SearchQuery::tokens(std::string_view text) {
+    // The characters are cut from the text as given, so that ranges point into it; only the
+    // values read ill-formed bytes as replacement characters.
+    const bool wellFormed = isValidUTF8(text);
     const std::vector<std::size_t> bounds = graphemeBoundaries(text);
 
     std::vector<Token> tokens;
-    std::string buffer;
-    std::optional<std::string> pendingKey;
+    Token token;
+    bool started = false;
     bool inQuotes = false;
-    bool quoted = false;
-    const auto flush = [&] {
-        if (!buffer.empty() || quoted || pendingKey) tokens.push_back(Token{pendingKey, buffer, quoted});
-        buffer.clear();
-        pendingKey.reset();
-        quoted = false;
+    const auto append = [&](std::string_view c) {
+        if (wellFormed) {
+            token.value += c;
+        } else {
+            token.value += lossyUTF8(c);
+        }
+    };
+    const auto start = [&](std::size_t at) {
+        if (started) return;
+        started = true;
+        token.range.lowerBound = at;
+    };
+    const auto emit = [&](std::size_t end) {
+        if (started && (!token.value.empty() || token.isQuoted || token.key)) {
+            token.range.upperBound = end;
+            tokens.push_back(std::move(token));
+        }
+        token = Token{};
+        started = false;
     };
 
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const std::string_view c = std::string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]);
-        if (isOneOf(c, kQuotes)) {
-            if (inQuotes) {
+        const std::size_t at = bounds[i];
+        const std::string_view c = text.substr(at, bounds[i + 1] - at);
+        if (inQuotes) {
+            if (isOneOf(c, kQuotes)) {
                 inQuotes = false;  // the token goes on after a closing quote
-            } else if (!buffer.empty()) {
-                buffer += c;  // a quote inside a word is literal
             } else {
-                inQuotes = true;
-                quoted = true;
+                append(c);
             }
-        } else if (inQuotes) {
-            buffer += c;
+        } else if (isOneOf(c, kQuotes)) {
+            if (token.value.empty()) {
+                inQuotes = true;
+                token.isQuoted = true;
+                start(at);
+            } else {
+                append(c);  // a quote inside a word is literal
+            }
         } else if (isWhitespaceCharacter(c)) {
-            flush();
-        } else if (c == ":" && !pendingKey && !quoted && isOneOf(std::string_view(lowercased(buffer)), kKeys)) {
+            emit(at);
+        } else if (c == ":" && !token.key && !token.isQuoted &&
+                   isOneOf(std::string_view(lowercased(token.value)), kKeys)) {
             // Only a whole token so far is a key: "subject:x" and "xfrom:y" stay text.
-            pendingKey = lowercased(buffer);
-            buffer.clear();
+            token.key = lowercased(token.value);
+            token.value.clear();
         } else {
-            buffer += c;
+            append(c);
+            start(at);
         }
     }
-    flush();
+    emit(text.size());
     return tokens;
 }
 
@@ -134,14 +151,18 @@ bool SearchQuery::isEmpty() const noexcept {
     return terms.empty() && from.empty() && to.empty() && spaces.empty() && !hasAttachment && !isUnread;
 }
 
+std::string SearchQuery::quotedValue(std::string_view value) {
+    return holdsWhitespace(value) ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
 std::string SearchQuery::description() const noexcept {
     std::vector<std::string> pieces;
     for (const Term& term : terms) pieces.push_back(term.isPhrase ? "\"" + term.text + "\"" : term.text);
-    for (const auto& value : from) pieces.push_back("from:" + quotedIfSpaced(value));
-    for (const auto& value : to) pieces.push_back("to:" + quotedIfSpaced(value));
+    for (const auto& value : from) pieces.push_back("from:" + quotedValue(value));
+    for (const auto& value : to) pieces.push_back("to:" + quotedValue(value));
     if (hasAttachment) pieces.emplace_back("has:attachment");
     if (isUnread) pieces.emplace_back("is:unread");
-    for (const auto& value : spaces) pieces.push_back("in:" + quotedIfSpaced(value));
+    for (const auto& value : spaces) pieces.push_back("in:" + quotedValue(value));
 
     std::string text;
     for (const auto& piece : pieces) {

@@ -20,8 +20,18 @@ struct SearchQuery {
 
     // One whitespace-separated piece of the text, as the tokenizer cut it.
     struct Token {
+        // Byte offsets into the text that was cut: from the token's first character (a key's
+        // first letter or an opening quote) up to the white space that ended it, or the end.
+        struct Range {
+            std::size_t lowerBound = 0;
+            std::size_t upperBound = 0;
+
+            bool operator==(const Range&) const = default;
+        };
+
+        Range range;
         std::optional<std::string> key;  // "from", "to", "in", "has" or "is" when a key was typed
-        std::string value;  // may be empty
+        std::string value;  // may be empty; ill-formed bytes read as U+FFFD
         bool isQuoted = false;  // a quoted section opened inside this token
 
         bool operator==(const Token&) const = default;
@@ -40,10 +50,15 @@ struct SearchQuery {
     SearchQuery(std::vector<Term> terms, std::vector<std::string> from, std::vector<std::string> to,
                 bool hasAttachment, bool isUnread, std::vector<std::string> spaces);
 
-    // The tokens of a search text, in text order; characters are grapheme clusters.
+    // The tokens of a search text, in text order; characters are grapheme clusters. The one
+    // tokenizer of search texts: the interface edits the search field by these ranges.
     [[nodiscard]] static std::vector<Token> tokens(std::string_view text);
 
     [[nodiscard]] bool isEmpty() const noexcept;
+
+    // A value as written after a key: in straight double quotes when it holds white space.
+    // Nothing is escaped, since the grammar has no escapes.
+    [[nodiscard]] static std::string quotedValue(std::string_view value);
 
     // The text form: terms (phrases in straight double quotes), from: and to: values,
     // has:attachment, is:unread, then in: names; a value holding white space is quoted. Nothing is

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,16 +77,57 @@ TEST(SearchQuery, ReadsEachSearchText) {
     }
 }
 
+Token token(std::size_t lower, std::size_t upper, std::optional<std::string> key, std::string value,
+            bool isQuoted = false) {
+    return Token{{lower, upper}, std::move(key), std::move(value), isQuoted};
+}
+
 TEST(SearchQuery, CutsTokensAtUnquotedWhiteSpace) {
-    EXPECT_EQ(SearchQuery::tokens("from:\"Billing Desk\" x"),
-              (std::vector<Token>{{"from", "Billing Desk", true}, {std::nullopt, "x", false}}));
-    // A pending key alone still makes a token, with an empty value.
-    EXPECT_EQ(SearchQuery::tokens("From: billing"),
-              (std::vector<Token>{{"from", "", false}, {std::nullopt, "billing", false}}));
-    EXPECT_EQ(SearchQuery::tokens("\"\""), (std::vector<Token>{{std::nullopt, "", true}}));
-    // After a quoted section the colon is text, so no key follows.
-    EXPECT_EQ(SearchQuery::tokens("\"from\":x"), (std::vector<Token>{{std::nullopt, "from:x", true}}));
-    EXPECT_TRUE(SearchQuery::tokens(" \t ").empty());
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Token> tokens;
+    } cases[] = {
+        {"two keyed tokens", "from:alice to:bob", {token(0, 10, "from", "alice"), token(11, 17, "to", "bob")}},
+        {"a key is lowercased", "FROM:alice", {token(0, 10, "from", "alice")}},
+        {"a value keeps its case", "From:Alice", {token(0, 10, "from", "Alice")}},
+        {"an unknown key is text", "subject:hello", {token(0, 13, std::nullopt, "subject:hello")}},
+        {"a second colon is part of the value", "in:a:b", {token(0, 6, "in", "a:b")}},
+        {"a quoted value keeps its spaces", "from:\"Billing Desk\" x",
+         {token(0, 19, "from", "Billing Desk", true), token(20, 21, std::nullopt, "x")}},
+        {"a pending key alone makes a token", "From: billing",
+         {token(0, 5, "from", ""), token(6, 13, std::nullopt, "billing")}},
+        {"empty quotes make an empty token", "\"\"", {token(0, 2, std::nullopt, "", true)}},
+        {"the range starts at the opening quote", "  " + kLeft + "a b" + kRight + " ",
+         {token(2, 11, std::nullopt, "a b", true)}},
+        {"text after a closing quote joins the token", kLeft + "ab" + kRight + "cd",
+         {token(0, 10, std::nullopt, "abcd", true)}},
+        {"a quote after text is literal", "ab" + kRight + "cd", {token(0, 7, std::nullopt, "ab" + kRight + "cd")}},
+        {"after a quoted section the colon is text", kLeft + "from" + kRight + ":x",
+         {token(0, 12, std::nullopt, "from:x", true)}},
+        {"an unterminated quote runs to the end", "in:" + kLow + "Team notes",
+         {token(0, 16, "in", "Team notes", true)}},
+        {"ranges count bytes of the text as given", "caf\xC3\xA9\xE3\x80\x80\xFF:x",
+         {token(0, 5, std::nullopt, "caf\xC3\xA9"), token(8, 11, std::nullopt, "\xEF\xBF\xBD:x")}},
+        {"blank text has none", " \t ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SearchQuery::tokens(c.text), c.tokens);
+    }
+}
+
+TEST(SearchQuery, AnyOfTheFourQuotesOpensAndAnyClosesAPhrase) {
+    for (const std::string& open : {std::string("\""), kLeft, kRight, kLow}) {
+        for (const std::string& close : {std::string("\""), kLeft, kRight, kLow}) {
+            const std::string text = open + "a b" + close + " c";
+            SCOPED_TRACE(text);
+            const std::size_t end = open.size() + 3 + close.size();
+            EXPECT_EQ(SearchQuery::tokens(text),
+                      (std::vector<Token>{token(0, end, std::nullopt, "a b", true), token(end + 1, end + 2, std::nullopt, "c")}));
+            EXPECT_EQ(SearchQuery(text), query({phrase("a b"), word("c")}));
+        }
+    }
 }
 
 TEST(SearchQuery, IsEmptyOnlyWithoutAnyCriterion) {
