@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/hash/hash_fields.hpp"
 
@@ -10,6 +11,9 @@ namespace velmo {
 
 // Where a matching thread lives, or which kind of outgoing mail a result row stands for.
 enum class ThreadLocation { inbox, archive, later, trash, drafts, scheduled };
+
+// The short tag of a result row's location ("Archived", "Draft", ...); an inbox thread has none.
+[[nodiscard]] std::optional<std::string_view> label(ThreadLocation location) noexcept;
 
 // Why a thread is in a result list.
 struct SearchMatch {

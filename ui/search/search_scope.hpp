@@ -1,8 +1,11 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/hash/hash_fields.hpp"
 
@@ -39,6 +42,19 @@ struct SearchScope {
     [[nodiscard]] static SearchScope drafts() { return {Drafts{}}; }
     [[nodiscard]] static SearchScope scheduled() { return {Scheduled{}}; }
     [[nodiscard]] static SearchScope trash() { return {Trash{}}; }
+
+    // The built-in places, in the order completions, place resolution and the palette walk them:
+    // all mail, sent, drafts, scheduled, trash. Never a space.
+    [[nodiscard]] static const std::vector<SearchScope>& fixedScopes();
+
+    // The display name ("All mail", "Sent", ...); none for a space, which its caller names from
+    // its own list of spaces.
+    [[nodiscard]] std::optional<std::string_view> title() const noexcept;
+    // The word written after "in:" for the scope ("all" for all mail); none for a space.
+    [[nodiscard]] std::optional<std::string_view> key() const noexcept;
+    // Drafts and scheduled mail: their results come from the composer, never from the store or
+    // from Gmail.
+    [[nodiscard]] bool isOutgoing() const noexcept;
 
     bool operator==(const SearchScope&) const = default;
 };
