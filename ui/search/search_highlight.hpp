@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/queries/search_query.hpp"
+
 namespace velmo {
 
 // Which words of a shown text (a subject, a snippet, an excerpt) match the current search, so that
@@ -15,6 +17,12 @@ struct SearchHighlight {
         std::size_t upperBound = 0;
         bool operator==(const Range&) const = default;
     };
+
+    // The terms to highlight for a search: the words of its free terms, then of its sender
+    // values, folded, each once, in that order. A word is a run of letters and numbers of any
+    // script, so a quoted phrase gives its words.
+    [[nodiscard]] static std::vector<std::string> terms(const std::vector<SearchQuery::Term>& queryTerms,
+                                                        const std::vector<std::string>& senders);
 
     // `terms` are distinct, non-empty folded words (see platform/text's `folded`), taken as given.
     // A word is a run of letters and numbers of any script. A term of one character marks only a

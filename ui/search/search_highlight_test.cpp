@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace velmo {
 namespace {
@@ -33,6 +34,39 @@ TEST(SearchHighlight, MarksWholeWordsThatBeginWithATerm) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SearchHighlight::ranges(c.terms, c.text), c.ranges);
     }
+}
+
+TEST(SearchHighlight, TermsAreTheDistinctFoldedWordsOfTermsAndSenders) {
+    using Term = SearchQuery::Term;
+    const struct {
+        const char* name;
+        std::vector<Term> terms;
+        std::vector<std::string> senders;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a repeated word is one term", {{"budget", false}, {"budget", false}}, {}, {"budget"}},
+        {"words that fold alike are one term", {{"M\xC3\xBCller", false}, {"muller", false}}, {}, {"muller"}},
+        {"a phrase gives its words", {{"Quarterly Report", true}}, {}, {"quarterly", "report"}},
+        {"senders come after the terms", {{"Q3-report", false}}, {"Dudu Vovo", "report"},
+         {"q3", "report", "dudu", "vovo"}},
+        {"pieces without letters or numbers give nothing", {{"--", false}, {"has:pdf", false}}, {"ann@x.org"},
+         {"has", "pdf", "ann", "x", "org"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SearchHighlight::terms(c.terms, c.senders), c.expected);
+    }
+}
+
+TEST(SearchHighlight, TermsFoldTheSameInATurkishLocale) {
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    const auto terms = SearchHighlight::terms({{"ISTANBUL \xC4\xB0zmir", false}}, {});
+    icu::Locale::setDefault(previous, status);
+    // Without a locale the dotted capital keeps its dot as a dropped mark; the plain capital is "i".
+    EXPECT_EQ(terms, (std::vector<std::string>{"istanbul", "izmir"}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace velmo {
 
+struct ResolvedSearch;
+
 // What a result list says about its search as a whole.
 struct SearchSummary {
     // The state of Gmail's own search for this search.
@@ -22,6 +24,14 @@ struct SearchSummary {
     bool isMailboxComplete = false;              // the local results are exhaustive
     bool isTruncated = false;                    // the local results were cut at the store's cap
     Provider provider = Provider::unavailable;
+
+    SearchSummary() = default;
+    SearchSummary(SearchScope scope, bool namesScope, std::vector<std::string> terms,
+                  std::vector<std::string> unknownPlaces, bool isResting, bool isMailboxComplete, bool isTruncated,
+                  Provider provider);
+    // The summary of a run of the resolved search: its scope and places, the words to highlight
+    // (of its terms and senders), and resting when neither a criterion nor a place was typed.
+    SearchSummary(const ResolvedSearch& resolved, bool isMailboxComplete, bool isTruncated, Provider provider);
 
     bool operator==(const SearchSummary&) const = default;
 };
