@@ -159,7 +159,13 @@ void appendUTF8(std::string& out, std::uint32_t scalar) {
     }
 }
 
-std::string lowercased(std::string_view text) {
+namespace {
+
+using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t, UErrorCode*);
+
+// Full case mapping in the root locale; ASCII takes the short road, and a text ICU cannot take
+// comes back with only its ASCII letters mapped.
+std::string caseMapped(std::string_view text, char first, char last, CaseMapping mapping) {
     std::string out(text);
     bool ascii = true;
     for (char& c : out) {
@@ -167,7 +173,7 @@ std::string lowercased(std::string_view text) {
             ascii = false;
             break;
         }
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= first && c <= last) c = static_cast<char>(c ^ 0x20);
     }
     if (ascii || !indexable(text)) return out;
 
@@ -175,13 +181,19 @@ std::string lowercased(std::string_view text) {
     const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), ucasemap_close);
     if (U_FAILURE(status)) return out;
     const auto length = static_cast<std::int32_t>(text.size());
-    // Lower-casing can grow a text (U+0130 takes three bytes), so measure first.
-    const std::int32_t needed = ucasemap_utf8ToLower(map.get(), nullptr, 0, text.data(), length, &status);
+    // Case mapping can grow a text (U+0130 lowered, or ß raised, takes more bytes), so measure first.
+    const std::int32_t needed = mapping(map.get(), nullptr, 0, text.data(), length, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return out;
     status = U_ZERO_ERROR;
-    std::string lowered(static_cast<std::size_t>(needed), '\0');
-    ucasemap_utf8ToLower(map.get(), lowered.data(), needed, text.data(), length, &status);
-    return U_FAILURE(status) ? out : lowered;
+    std::string mapped(static_cast<std::size_t>(needed), '\0');
+    mapping(map.get(), mapped.data(), needed, text.data(), length, &status);
+    return U_FAILURE(status) ? out : mapped;
 }
+
+}  // namespace
+
+std::string lowercased(std::string_view text) { return caseMapped(text, 'A', 'Z', ucasemap_utf8ToLower); }
+
+std::string uppercased(std::string_view text) { return caseMapped(text, 'a', 'z', ucasemap_utf8ToUpper); }
 
 }  // namespace velmo

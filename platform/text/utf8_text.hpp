@@ -34,6 +34,8 @@ std::string unifiedLineBreaks(std::string_view text);
 
 // Full Unicode lower-casing in the root locale, as header names and values compare.
 std::string lowercased(std::string_view text);
+// Full Unicode upper-casing in the root locale, as key hints show a typed character.
+std::string uppercased(std::string_view text);
 
 // Only the letters A to Z become a to z; every other byte, non-ASCII capitals included, stays.
 // SQLite's built-in lower() folds exactly these, so text lowered here compares as SQL's does.

@@ -50,6 +50,12 @@ TEST(UTF8Text, UnifiesLineBreaksAndLowerCasesFully) {
     EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");  // U+0130 grows from two bytes to three
 }
 
+TEST(UTF8Text, UpperCasesFully) {
+    EXPECT_EQ(uppercased("j/,1"), "J/,1");
+    EXPECT_EQ(uppercased("\xC3\xA4rger"), "\xC3\x84RGER");
+    EXPECT_EQ(uppercased("\xC3\x9F"), "SS");  // ß grows to two letters
+}
+
 TEST(UTF8Text, LowerCasesOnlyTheASCIILetters) {
     EXPECT_EQ(asciiLowercased("Ann@Example.COM"), "ann@example.com");
     EXPECT_EQ(asciiLowercased("\xC3\x84RGER@\xC3\x89" "cole.fr"), "\xC3\x84rger@\xC3\x89" "cole.fr");  // Ä and É stay
