@@ -1,0 +1,148 @@
+#include "ui/renderer/detail/url_text.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo::detail {
+namespace {
+
+bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+bool isASCIIHexDigit(char c) { return isASCIIDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::vector<std::string_view> hostLabels(std::string_view host) {
+    std::vector<std::string_view> labels;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = host.find('.', start);
+        labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (dot == std::string_view::npos) return labels;
+        start = dot + 1;
+    }
+}
+
+// Browsers read a host whose last label is a number (decimal, or hexadecimal after "0x") as an
+// IPv4 address in any of several spellings ("0x7f.1", "2130706433").
+bool endsInNumber(std::string_view host) {
+    auto labels = hostLabels(host);
+    if (labels.size() > 1 && labels.back().empty()) labels.pop_back();
+    const std::string_view last = labels.back();
+    if (!last.empty() && std::all_of(last.begin(), last.end(), isASCIIDigit)) return true;
+    return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
+           std::all_of(last.begin() + 2, last.end(), isASCIIHexDigit);
+}
+
+bool isCanonicalIPv4(std::string_view host) {
+    const auto labels = hostLabels(host);
+    if (labels.size() != 4) return false;
+    return std::all_of(labels.begin(), labels.end(), [](std::string_view label) {
+        if (label.empty() || label.size() > 3 || !std::all_of(label.begin(), label.end(), isASCIIDigit)) return false;
+        if (label.size() > 1 && label[0] == '0') return false;
+        return std::stoi(std::string(label)) <= 255;
+    });
+}
+
+// The serialisation browsers show: eight lower-case hexadecimal pieces without leading zeros, the
+// first longest run of two or more zero pieces written "::".
+std::string canonicalIPv6(const in6_addr& address) {
+    std::array<unsigned, 8> pieces{};
+    for (std::size_t i = 0; i < 8; ++i) pieces[i] = address.s6_addr[2 * i] * 256u + address.s6_addr[2 * i + 1];
+    std::size_t bestStart = 8, bestLength = 1;
+    for (std::size_t i = 0; i < 8;) {
+        std::size_t end = i;
+        while (end < 8 && pieces[end] == 0) ++end;
+        if (end - i > bestLength) bestStart = i, bestLength = end - i;
+        i = end == i ? i + 1 : end;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i == bestStart) {
+            text += i == 0 ? "::" : ":";
+            i += bestLength - 1;
+            continue;
+        }
+        char piece[8];
+        std::snprintf(piece, sizeof piece, "%x", pieces[i]);
+        text += piece;
+        if (i != 7) text += ":";
+    }
+    return text;
+}
+
+bool isCanonicalIPLiteral(std::string_view host) {
+    const std::string inner = asciiLowercased(host.substr(1, host.size() - 2));
+    in6_addr address{};
+    if (inet_pton(AF_INET6, inner.c_str(), &address) != 1) return false;  // also refuses IPvFuture
+    return canonicalIPv6(address) == inner;
+}
+
+bool hasPortInRange(const Url& url) {
+    const auto& port = url.components().port;
+    if (!port) return true;
+    const auto digits = std::string_view(*port).substr(std::min(port->find_first_not_of('0'), port->size()));
+    return digits.size() < 5 || (digits.size() == 5 && digits <= "65535");
+}
+
+}  // namespace
+
+std::string trimmedURLText(std::string_view text) {
+    std::string cleaned;
+    cleaned.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\0' && c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
+    }
+    // Scalars up to U+0020 are single bytes in UTF-8, so the ends are trimmed byte by byte.
+    const auto isControlOrSpace = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    const auto first = std::find_if_not(cleaned.begin(), cleaned.end(), isControlOrSpace);
+    const auto last = std::find_if_not(cleaned.rbegin(), std::make_reverse_iterator(first), isControlOrSpace).base();
+    return std::string(first, last);
+}
+
+std::optional<std::string> urlScheme(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !isASCIILetter(text[0])) return std::nullopt;
+    const auto scheme = text.substr(0, colon);
+    const bool wellFormed = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return isASCIILetter(c) || isASCIIDigit(c) || c == '+' || c == '-' || c == '.';
+    });
+    if (!wellFormed) return std::nullopt;
+    return asciiLowercased(scheme);
+}
+
+std::optional<Url> plainHostURL(const Url& url) {
+    const auto& encodedHost = url.percentEncodedHost();
+    if (!encodedHost) return std::nullopt;
+    std::optional<Url> continued;
+    if (encodedHost->find('%') != std::string::npos) {
+        const auto decoded = percentDecoded(*encodedHost);
+        if (!decoded || decoded->empty()) return std::nullopt;
+        UrlComponents components = url.components();
+        components.host = *decoded;
+        continued = Url::fromComponents(std::move(components));
+        if (!continued) return std::nullopt;
+    } else {
+        continued = url;
+    }
+    const auto& host = continued->percentEncodedHost();
+    if (!host || host->find('%') != std::string::npos) return std::nullopt;
+    if (!std::all_of(host->begin(), host->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::nullopt;
+    }
+    if (host->starts_with("[")) {
+        if (!isCanonicalIPLiteral(*host)) return std::nullopt;
+    } else if (!host->empty() && endsInNumber(*host) && !isCanonicalIPv4(*host)) {
+        return std::nullopt;
+    }
+    if (!hasPortInRange(*continued)) return std::nullopt;
+    return continued;
+}
+
+}  // namespace velmo::detail

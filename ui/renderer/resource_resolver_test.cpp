@@ -1,0 +1,93 @@
+#include "ui/renderer/resource_resolver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmo {
+namespace {
+
+using Resolution = ResourceResolver::Resolution;
+using Inline = ResourceResolver::Inline;
+using Data = ResourceResolver::Data;
+using Remote = ResourceResolver::Remote;
+using Blocked = ResourceResolver::Blocked;
+using Dropped = ResourceResolver::Dropped;
+
+std::string dataURLOfLength(std::string_view prefix, std::size_t bytes) {
+    return std::string(prefix) + std::string(bytes - prefix.size(), 'A');
+}
+
+struct ResolveCase {
+    const char* name;
+    std::string source;
+    Resolution expected;
+};
+
+// Each source through a fresh resolver of message "m0" that allows remote images.
+const ResolveCase kResolveCases[] = {
+    {"content ID in capitals and brackets", "CID:<logo@x>", Inline{"velmo-cid://m0/logo@x"}},
+    {"escaped space in a content ID is escaped again", "cid:a%20b", Inline{"velmo-cid://m0/a%20b"}},
+    {"content-ID characters stay", "cid:A-z.0_9~@x", Inline{"velmo-cid://m0/A-z.0_9~@x"}},
+    {"other characters are escaped", "cid:a/b?c", Inline{"velmo-cid://m0/a%2Fb%3Fc"}},
+    {"a malformed escape is taken as written", "cid:50%", Inline{"velmo-cid://m0/50%25"}},
+    {"content ID of 512 bytes", "cid:" + std::string(512, 'i'), Inline{"velmo-cid://m0/" + std::string(512, 'i')}},
+    {"content ID of 513 bytes", "cid:" + std::string(513, 'i'), Dropped{}},
+    {"bare cid prefix", "cid:", Dropped{}},
+    {"cid with only brackets and spaces", "cid:< >", Dropped{}},
+    {"data prefix in capitals", "DATA:IMAGE/PNG;BASE64,iVBORw0K", Data{"data:image/png;base64,iVBORw0K"}},
+    {"data payload wrapped over lines", "data:image/jpeg;base64,/9j/\r\n4AA\nQ=\n", Data{"data:image/jpeg;base64,/9j/4AAQ="}},
+    {"indented wrapped data payload keeps its spaces", "data:image/gif;base64,R0lG\r\n  ODlh", Dropped{}},
+    {"data payload with a space", "data:image/png;base64,iVBO Rw0K", Dropped{}},
+    {"svg data", "data:image/svg+xml;base64,PHN2Zz4=", Dropped{}},
+    {"data without base64", "data:image/png,iVBORw0K", Dropped{}},
+    {"empty data payload", "data:image/webp;base64,", Dropped{}},
+    {"data URL of 2,097,152 bytes", dataURLOfLength("data:image/png;base64,", 2'097'152),
+     Data{dataURLOfLength("data:image/png;base64,", 2'097'152)}},
+    {"data URL of 2,097,153 bytes", dataURLOfLength("data:image/png;base64,", 2'097'153), Dropped{}},
+    {"protocol-relative source", "//h/x.png", Remote{"https://h/x.png"}},
+    {"http is upgraded", "http://h/x.png", Remote{"https://h/x.png"}},
+    {"https in capitals", "HTTPS://h/x.png", Remote{"HTTPS://h/x.png"}},
+    {"spaces and controls around, tab inside", " \x01https://h/x\t.png \n", Remote{"https://h/x.png"}},
+    {"user name", "https://user@h/x.png", Dropped{}},
+    {"user name and password", "https://user:pw@h/x.png", Dropped{}},
+    {"backslash", "https://h\\x.png", Dropped{}},
+    {"other scheme", "ftp://h/x.png", Dropped{}},
+    {"javascript", "javascript:alert(1)", Dropped{}},
+    {"relative path", "images/x.png", Dropped{}},
+    {"empty host", "https:///x.png", Dropped{}},
+    {"not a URL", "https://h/a b.png", Dropped{}},
+    {"web source of 8,192 bytes", "https://h/" + std::string(8'192 - 10, 'p'), Remote{"https://h/" + std::string(8'182, 'p')}},
+    {"web source of 8,193 bytes", "https://h/" + std::string(8'193 - 10, 'p'), Dropped{}},
+    {"only spaces", " \t ", Dropped{}},
+};
+
+TEST(ResourceResolver, ResolvesEachKindOfSource) {
+    for (const auto& c : kResolveCases) {
+        ResourceResolver resolver(RemoteContentPolicy::allowed, "m0");
+        EXPECT_EQ(resolver.resolve(c.source), c.expected) << c.name;
+        EXPECT_TRUE(resolver.blockedRemoteURLs().empty()) << c.name;
+    }
+}
+
+TEST(ResourceResolver, ListsEachContentIDOnceDecodedInFirstSeenOrder) {
+    ResourceResolver resolver(RemoteContentPolicy::blocked, "m3");
+    EXPECT_EQ(resolver.resolve("CID:<logo@x>"), Resolution(Inline{"velmo-cid://m3/logo@x"}));
+    EXPECT_EQ(resolver.resolve("cid:a%20b"), Resolution(Inline{"velmo-cid://m3/a%20b"}));
+    EXPECT_EQ(resolver.resolve("cid:logo@x"), Resolution(Inline{"velmo-cid://m3/logo@x"}));
+    EXPECT_EQ(resolver.resolve("cid:<a b>"), Resolution(Inline{"velmo-cid://m3/a%20b"}));
+    EXPECT_EQ(resolver.contentIDs(), (std::vector<std::string>{"logo@x", "a b"}));
+}
+
+TEST(ResourceResolver, RecordsEachBlockedURLOnce) {
+    ResourceResolver resolver(RemoteContentPolicy::blocked, "m0");
+    EXPECT_EQ(resolver.resolve("https://h/x.png"), Resolution(Blocked{"https://h/x.png"}));
+    EXPECT_EQ(resolver.resolve("http://h/x.png"), Resolution(Blocked{"https://h/x.png"}));
+    EXPECT_EQ(resolver.resolve("//h/y.png"), Resolution(Blocked{"https://h/y.png"}));
+    EXPECT_EQ(resolver.resolve("data:image/png;base64,AAAA"), Resolution(Data{"data:image/png;base64,AAAA"}));
+    EXPECT_EQ(resolver.blockedRemoteURLs(), (std::set<std::string>{"https://h/x.png", "https://h/y.png"}));
+    EXPECT_TRUE(resolver.contentIDs().empty());
+}
+
+}  // namespace
+}  // namespace velmo
