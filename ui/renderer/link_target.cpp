@@ -17,7 +17,9 @@ constexpr std::array<std::string_view, 4> kAllowedLinkSchemes = {"http", "https"
 std::optional<std::string> shownHost(const Url& url) {
     auto host = url.host();
     if (!host) return std::nullopt;
-    return lowercased(*host);
+    // Web hosts are ASCII by now, and a page of many links should not pay for Unicode case rules.
+    const bool isASCII = std::all_of(host->begin(), host->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return isASCII ? asciiLowercased(*host) : lowercased(*host);
 }
 
 bool isWebScheme(const Url& url) {
@@ -40,7 +42,7 @@ std::optional<LinkTarget> LinkTarget::fromHref(std::string_view href) {
     auto url = Url::parse(text);
     if (!url || !url->scheme() || asciiLowercased(*url->scheme()) != *scheme) return std::nullopt;
     if (*scheme == "http" || *scheme == "https") {
-        url = detail::plainHostURL(*url);
+        url = detail::plainHostURL(std::move(*url));
         if (!url) return std::nullopt;
         const auto host = url->host();
         if (!host || host->empty()) return std::nullopt;
@@ -52,10 +54,11 @@ std::optional<LinkTarget::Cleaned> LinkTarget::cleaned(std::string_view href) {
     auto target = fromHref(href);
     if (!target) return std::nullopt;
     if (!isWebScheme(target->url)) return Cleaned{std::move(*target), false};
-    const LinkTracking::Cleaned cleaning = LinkTracking::clean(target->url);
-    if (cleaning.isChanged()) {
+    LinkTracking::Cleaned cleaning = LinkTracking::clean(target->url);
+    const bool wasTracked = cleaning.isChanged();
+    if (wasTracked) {
         // Showing the tracked original would keep what the user was promised removed.
-        auto plain = detail::plainHostURL(cleaning.url);
+        auto plain = detail::plainHostURL(std::move(cleaning.url));
         if (!plain || !isWebScheme(*plain)) return std::nullopt;
         target = LinkTarget(std::move(*plain));
         if (!target->host || target->host->empty()) return std::nullopt;
@@ -66,7 +69,7 @@ std::optional<LinkTarget::Cleaned> LinkTarget::cleaned(std::string_view href) {
             target->host = shownHost(*destination);
         }
     }
-    return Cleaned{std::move(*target), cleaning.isChanged()};
+    return Cleaned{std::move(*target), wasTracked};
 }
 
 }  // namespace velmo

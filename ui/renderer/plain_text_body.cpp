@@ -27,11 +27,11 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-// The Unicode White_Space characters other than ASCII, as UTF-8 lead bytes decide them.
-std::size_t nonASCIIWhiteSpaceLength(std::string_view text, std::size_t at) {
+// The separators (Unicode category Z) beyond ASCII, which end an address like a space does.
+std::size_t nonASCIISeparatorLength(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
     const unsigned b0 = byte(at), b1 = byte(at + 1), b2 = byte(at + 2);
-    if (b0 == 0xC2 && (b1 == 0x85 || b1 == 0xA0)) return 2;                       // U+0085, U+00A0
+    if (b0 == 0xC2 && b1 == 0xA0) return 2;                                         // U+00A0
     if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;                           // U+1680
     if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
     if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;                           // U+205F
@@ -41,8 +41,10 @@ std::size_t nonASCIIWhiteSpaceLength(std::string_view text, std::size_t at) {
 
 bool endsAddress(std::string_view line, std::size_t at) {
     const char c = line[at];
-    if (c == ' ' || (c >= '\t' && c <= '\r') || c == '<' || c == '>' || c == '"' || c == '\'') return true;
-    return nonASCIIWhiteSpaceLength(line, at) > 0;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '<' || c == '>' || c == '"' || c == '\'') {
+        return true;
+    }
+    return nonASCIISeparatorLength(line, at) > 0;
 }
 
 bool matchesIgnoringCase(std::string_view line, std::size_t at, std::string_view lowerText) {
@@ -131,7 +133,10 @@ private:
             return;
         }
         if (cleaned->wasTracked) trackedLinkTexts_.emplace(address);
-        const auto [entry, added] = linkIndex_.try_emplace(cleaned->target, links_.size());
+        const LinkTarget& target = cleaned->target;
+        std::string key = target.url.text();
+        if (target.host) key.append(1, '\0').append(*target.host);  // a URL never holds a NUL
+        const auto [entry, added] = linkIndex_.try_emplace(std::move(key), links_.size());
         if (added) links_.push_back(std::move(cleaned->target));
         out += "<a href=\"velmo-link://";
         out += messageKey_;
@@ -144,7 +149,7 @@ private:
 
     std::string_view messageKey_;
     std::vector<LinkTarget> links_;
-    std::unordered_map<LinkTarget, std::size_t> linkIndex_;
+    std::unordered_map<std::string, std::size_t> linkIndex_;  // by URL text and shown host
     std::unordered_set<std::string> trackedLinkTexts_;
 };
 

@@ -48,6 +48,8 @@ const BodyCase kBodyCases[] = {
      link(0, "HTTPS://A.B/X") + " ftp://a.b www.a.b"},
     {"address between angle brackets and quotes", "<https://a.b/c> \"http://d.e/'f'\"",
      "&lt;" + link(0, "https://a.b/c") + "&gt; \"" + link(1, "http://d.e/") + "'f'\""},
+    {"address ends at a no-break space, not at a vertical tab", "https://a.b/x\u00A0y https://c.d/\v",
+     link(0, "https://a.b/x") + "\u00A0y " + link(1, "https://c.d/\v")},
     {"one index per target", "https://a.b/x, https://c.d/ and https://a.b/x!",
      link(0, "https://a.b/x") + ", " + link(1, "https://c.d/") + " and " + link(0, "https://a.b/x") + "!"},
     {"refused addresses stay text", "http:// x https://0x7f.1/ https://a.b/\\c",

@@ -86,11 +86,11 @@ ResourceResolver::Resolution ResourceResolver::resolve(std::string_view source) 
 ResourceResolver::Resolution ResourceResolver::resolveContentID(std::string_view cleaned) {
     const std::string_view written = cleaned.substr(4);
     const auto decoded = percentDecoded(written);
-    const std::string id(trimmedOfAngleBracketsAndSpaces(decoded ? std::string_view(*decoded) : written));
+    std::string id(trimmedOfAngleBracketsAndSpaces(decoded ? std::string_view(*decoded) : written));
     if (id.empty() || id.size() > kMaxContentIDBytes) return Dropped{};
     const auto escaped = escapedContentID(id);
     if (!escaped) return Dropped{};
-    if (knownContentIDs_.insert(id).second) contentIDs_.push_back(id);
+    if (knownContentIDs_.insert(id).second) contentIDs_.push_back(std::move(id));
     return Inline{"velmo-cid://" + messageKey_ + "/" + *escaped};
 }
 

@@ -117,7 +117,7 @@ std::optional<std::string> urlScheme(std::string_view text) {
     return asciiLowercased(scheme);
 }
 
-std::optional<Url> plainHostURL(const Url& url) {
+std::optional<Url> plainHostURL(Url url) {
     const auto& encodedHost = url.percentEncodedHost();
     if (!encodedHost) return std::nullopt;
     std::optional<Url> continued;
@@ -129,7 +129,7 @@ std::optional<Url> plainHostURL(const Url& url) {
         continued = Url::fromComponents(std::move(components));
         if (!continued) return std::nullopt;
     } else {
-        continued = url;
+        continued = std::move(url);
     }
     const auto& host = continued->percentEncodedHost();
     if (!host || host->find('%') != std::string::npos) return std::nullopt;

@@ -19,6 +19,6 @@ namespace velmo::detail {
 // host: an escaped host is decoded and set again, and a host still escaped or not ASCII after
 // that gives nothing. Numeric hosts must be written in their one canonical form and ports must be
 // in range, since browsers rewrite or refuse the rest and would open a host other than the shown.
-[[nodiscard]] std::optional<Url> plainHostURL(const Url& url);
+[[nodiscard]] std::optional<Url> plainHostURL(Url url);
 
 }  // namespace velmo::detail
