@@ -36,6 +36,8 @@ SOURCES = {
     "fuzz_oauth": ["core/auth/oauth_tokens_test.cpp", "core/auth/oauth_token_client_test.cpp",
                    "core/auth/authorization_request_test.cpp", "core/auth/form_encoding_test.cpp",
                    "core/auth/in_memory_google_sign_in_test.cpp"],
+    "fuzz_plain_text_body": ["ui/renderer/plain_text_body_test.cpp", "ui/renderer/link_target_test.cpp",
+                             "ui/renderer/resource_resolver_test.cpp"],
     "fuzz_base64_text": ["platform/encoding/base64_test.cpp", "platform/text/utf8_text_test.cpp",
                          "platform/text/grapheme_clusters_test.cpp", "core/gmail/gmail_base64url_test.cpp"],
 }
