@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/utf8_text.hpp"
+#include "ui/renderer/detail/text_pieces.hpp"
 
 namespace velmo::detail {
 namespace {
@@ -18,16 +19,7 @@ bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
 bool isASCIIHexDigit(char c) { return isASCIIDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::vector<std::string_view> hostLabels(std::string_view host) {
-    std::vector<std::string_view> labels;
-    std::size_t start = 0;
-    while (true) {
-        const auto dot = host.find('.', start);
-        labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos) return labels;
-        start = dot + 1;
-    }
-}
+std::vector<std::string_view> hostLabels(std::string_view host) { return textPieces(host, '.'); }
 
 // Browsers read a host whose last label is a number (decimal, or hexadecimal after "0x") as an
 // IPv4 address in any of several spellings ("0x7f.1", "2130706433").
