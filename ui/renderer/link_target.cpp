@@ -41,13 +41,14 @@ std::optional<LinkTarget> LinkTarget::fromHref(std::string_view href) {
     }
     auto url = Url::parse(text);
     if (!url || !url->scheme() || asciiLowercased(*url->scheme()) != *scheme) return std::nullopt;
-    if (*scheme == "http" || *scheme == "https") {
+    const bool isWeb = *scheme == "http" || *scheme == "https";
+    if (isWeb) {
         url = detail::plainHostURL(std::move(*url));
         if (!url) return std::nullopt;
-        const auto host = url->host();
-        if (!host || host->empty()) return std::nullopt;
     }
-    return LinkTarget(std::move(*url));
+    LinkTarget target(std::move(*url));
+    if (isWeb && (!target.host || target.host->empty())) return std::nullopt;
+    return target;
 }
 
 std::optional<LinkTarget::Cleaned> LinkTarget::cleaned(std::string_view href) {
