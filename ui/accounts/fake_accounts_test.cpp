@@ -1,0 +1,307 @@
+#include "ui/accounts/fake_accounts.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/accounts/mail_accounts.hpp"
+#include "core/actions/mail_action_provider.hpp"
+#include "core/actions/recording_unsubscribe_transport.hpp"
+#include "core/sync/sync_engine.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/task.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/connection.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kFakePrimary(FakeMailboxes::addresses[0]);
+const std::string kFakeStudio(FakeMailboxes::addresses[1]);
+
+// Controller stand-in for the words that start sign-ins.
+class FakeTestController final : public FakeAccountController {
+public:
+    explicit FakeTestController(FakeAccounts& fake) : fake_(fake) {}
+    [[nodiscard]] bool isSigningIn() const override { return signingIn; }
+    void clearFailure() override { ++failuresCleared; }
+    asio::awaitable<void> connect(std::optional<std::string> accountID) override {
+        co_await fake_.prepareSignIn(accountID);
+        const auto result = accountID ? co_await fake_.mail()->signInAgain(*accountID)
+                                      : co_await fake_.mail()->connect(std::nullopt);
+        results.push_back(result);
+    }
+
+    bool signingIn = false;
+    int failuresCleared = 0;
+    std::vector<AccountConnectionResult> results;
+
+private:
+    FakeAccounts& fake_;
+};
+
+asio::awaitable<void> fakeTestProfile(InMemoryGmail gmail) { (void)co_await gmail.profile(); }
+asio::awaitable<void> fakeTestLabels(InMemoryGmail gmail) { (void)co_await gmail.labels(); }
+
+struct FakeAccountsFixture : ::testing::Test {
+    TemporaryDirectory support;
+    ManualMainExecutor main;
+    std::shared_ptr<RecordingUnsubscribeTransport> unsubscriber = std::make_shared<RecordingUnsubscribeTransport>();
+    std::vector<std::unique_ptr<FakeAccounts>> made;
+
+    ~FakeAccountsFixture() override {
+        for (auto& fake : made) {
+            if (fake->mail()) blockOn(AsyncRuntime::shared().workers(), fake->mail()->stop());
+        }
+        main.runUntilNoWork();
+    }
+
+    FakeAccounts& fake(std::string_view option, int threads = 3) {
+        FakeAccounts::Environment environment{support.path(), main.executor(), unsubscriber, 20'000ms};
+        made.push_back(std::make_unique<FakeAccounts>(option, threads, std::move(environment)));
+        return *made.back();
+    }
+
+    std::shared_ptr<MailAccounts> start(FakeAccounts& accounts, std::optional<std::string> storePath = std::nullopt) {
+        auto mail = main.run(accounts.makeMail(std::move(storePath)));
+        if (mail) blockOn(AsyncRuntime::shared().workers(), mail->start());
+        return mail;
+    }
+
+    std::vector<SignedInAccount> accountsOf(const std::shared_ptr<MailAccounts>& mail) {
+        return blockOn(AsyncRuntime::shared().workers(), mail->accounts());
+    }
+
+    std::int64_t storedThreads(const std::shared_ptr<MailAccounts>& mail, const std::string& accountID) {
+        Store store = mail->store();
+        return store.readSync([&](Connection& db) {
+            return db.fetchInt64("SELECT count(*) FROM thread WHERE account_id = '" + accountID + "'").value_or(0);
+        });
+    }
+
+    bool hasThread(const std::shared_ptr<MailAccounts>& mail, const std::string& accountID, const std::string& threadID) {
+        Store store = mail->store();
+        return store.readSync([&](Connection& db) {
+            return db.fetchInt64("SELECT count(*) FROM thread WHERE account_id = '" + accountID + "' AND id = '" +
+                                 threadID + "'")
+                       .value_or(0) == 1;
+        });
+    }
+
+    bool until(const std::function<bool()>& reached) { return main.runUntil(reached, 20s); }
+};
+
+TEST_F(FakeAccountsFixture, ReadsItsOptionWords) {
+    const struct {
+        const char* option;
+        int threads;
+        int signedIn;
+        bool holds;
+        bool filed;
+        bool filtered;
+        int threadCount;
+    } cases[] = {
+        {"", 260, 0, false, false, false, 260},
+        {"one two", 260, 2, false, false, false, 260},
+        {"  two  one ", 10, 2, false, false, false, 10},
+        {"filed filtered hold", 5, 0, true, true, true, 5},
+        {"Two ONE unknown", 0, 0, false, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        FakeAccounts& accounts = fake(c.option, c.threads);
+        EXPECT_EQ(accounts.signedInAtLaunch(), c.signedIn) << c.option;
+        EXPECT_EQ(accounts.holdsAtLaunch(), c.holds) << c.option;
+        accounts.mailboxes().withState([&](FakeMailboxes::State& state) {
+            EXPECT_EQ(state.isFiled, c.filed) << c.option;
+            EXPECT_EQ(state.isFiltered, c.filtered) << c.option;
+            EXPECT_EQ(state.threadCount, c.threadCount) << c.option;
+            EXPECT_FALSE(state.latency) << c.option;
+        });
+    }
+    FakeAccounts& filtered = fake("filed filtered aliases codes slow");
+    filtered.mailboxes().withState([](FakeMailboxes::State& state) { EXPECT_EQ(state.latency, 400ms); });
+    std::vector<std::string> names;
+    for (const auto& [id, name] : filtered.mailboxes().gmail(kFakeStudio).labelNames()) {
+        if (name == "Respond" || name == "Receipts 2019") names.push_back(id + " " + name);
+    }
+    // Made in this order: "Respond" gets the lower label number.
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_THAT(names[0], ::testing::EndsWith("Respond"));
+}
+
+TEST_F(FakeAccountsFixture, BuildsNoStoreForTheLiveDatabaseOrANameThatIsNoFile) {
+    for (const char* path : {"/any/folder/mail.sqlite", "mail.sqlite", ".", "..", "", "/x/mail.sqlite-wal",
+                             "mail.sqlite-shm", "dir/mail.sqlite-journal"}) {
+        EXPECT_EQ(start(fake("one"), std::string(path)), nullptr) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(support.path() / "mail.sqlite"));
+    const auto mail = start(fake(""), std::string("/elsewhere/practice.sqlite"));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(support.path() / "practice.sqlite"));
+    EXPECT_TRUE(accountsOf(mail).empty());
+}
+
+TEST_F(FakeAccountsFixture, ARestartRefreshesTheStoredAccountAndSignsInOnlyTheNewOne) {
+    {
+        FakeAccounts& first = fake("one");
+        const auto mail = start(first, std::string("practice.sqlite"));
+        ASSERT_EQ(accountsOf(mail).size(), 1u);
+        blockOn(AsyncRuntime::shared().workers(), mail->stop());
+    }
+    FakeAccounts& second = fake("two");
+    const auto mail = start(second, std::string("practice.sqlite"));
+    const auto accounts = accountsOf(mail);
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0].email, kFakePrimary);
+    EXPECT_EQ(accounts[1].email, kFakeStudio);
+    // Only the studio address went through the consent page of this run.
+    EXPECT_EQ(second.google().loginHints().size(), 1u);
+    // The primary's expired tokens are refreshed at the fake Google by its first call.
+    EXPECT_TRUE(until([&] {
+        const auto tokens = second.tokens()->tokens(accounts[0].id);
+        return tokens && tokens->isFresh(std::chrono::system_clock::now(), 0s);
+    }));
+}
+
+TEST_F(FakeAccountsFixture, HoldsTheMailboxesOnlyAfterTheLaunchSignInAndReleasesInArrivalOrder) {
+    FakeAccounts& accounts = fake("hold one");
+    const auto mail = start(accounts);
+    ASSERT_EQ(accountsOf(mail).size(), 1u);
+    InMemoryGmail studio = accounts.mailboxes().gmail(kFakeStudio);
+    EXPECT_TRUE(studio.withState([](const InMemoryGmail::State& state) { return state.isHeld; }));
+
+    // Both calls wait on the one-threaded main executor, so they go on exactly in the order the
+    // hold lets them.
+    const auto before = studio.calls().size();
+    const Task first = Task::spawn(main.executor(), [&] { return fakeTestProfile(studio); });
+    ASSERT_TRUE(until([&] { return studio.withState([](const InMemoryGmail::State& s) { return s.waiters.size(); }) == 1; }));
+    const Task second = Task::spawn(main.executor(), [&] { return fakeTestLabels(studio); });
+    ASSERT_TRUE(until([&] { return studio.withState([](const InMemoryGmail::State& s) { return s.waiters.size(); }) == 2; }));
+    FakeTestController controller(accounts);
+    accounts.apply("release", controller);
+    ASSERT_TRUE(until([&] { return first.isFinished() && second.isFinished(); }));
+    const auto calls = studio.calls();
+    ASSERT_EQ(calls.size(), before + 2);
+    EXPECT_EQ(calls[before], "profile");
+    EXPECT_EQ(calls[before + 1], "labels");
+}
+
+TEST_F(FakeAccountsFixture, RunsTheWholeAccountStackAndItsControlWords) {
+    FakeAccounts& accounts = fake("two");
+    const auto mail = start(accounts);
+    const auto signedIn = accountsOf(mail);
+    ASSERT_EQ(signedIn.size(), 2u);
+    const std::string primaryID = signedIn[0].id;
+    ASSERT_TRUE(until([&] { return storedThreads(mail, primaryID) == 3; }));
+    FakeTestController controller(accounts);
+
+    // An archive and a send through the runtime's provider reach the primary mailbox.
+    const auto provider = mail->actionProvider(primaryID);
+    blockOn(AsyncRuntime::shared().workers(), provider->perform(MailAction{MailAction::Archive{}}, "sample-0001", {}));
+    (void)blockOn(AsyncRuntime::shared().workers(),
+                  provider->send(RawMail{"From: " + kFakePrimary + "\r\nTo: ann@example.org\r\nSubject: Hi\r\n"
+                                         "Message-ID: <m1@example.com>\r\n\r\nHello\r\n",
+                                         std::nullopt, "m1@example.com"}));
+
+    // Arrivals: "deliver" is arrival 1, "code" code arrival 2.
+    accounts.apply("deliver", controller);
+    accounts.apply("code", controller);
+    EXPECT_EQ(accounts.arrivals(), 2);
+    InMemoryGmail primary = accounts.mailboxes().gmail(kFakePrimary);
+    EXPECT_EQ(primary.labelIDs("code-arrival-2"), (std::set<std::string>{"CATEGORY_PERSONAL", "IMPORTANT", "INBOX", "UNREAD"}));
+    EXPECT_TRUE(until([&] {
+        return hasThread(mail, primaryID, "arrival-1") && hasThread(mail, primaryID, "code-arrival-2");
+    }));
+
+    // "limit" fails only the primary; the studio mailbox keeps answering.
+    InMemoryGmail studio = accounts.mailboxes().gmail(kFakeStudio);
+    accounts.apply("lag", controller);
+    accounts.apply("limit", controller);
+    const auto studioCalls = studio.calls().size();
+    accounts.apply("sync", controller);
+    EXPECT_TRUE(until([&] { return studio.calls().size() > studioCalls; }));
+    EXPECT_TRUE(primary.withState([](const InMemoryGmail::State& s) { return s.outage.has_value(); }));
+    accounts.apply("recover", controller);
+    EXPECT_FALSE(primary.withState([](const InMemoryGmail::State& s) { return s.outage.has_value(); }));
+    EXPECT_EQ(studio.withState([](const InMemoryGmail::State& s) { return s.latency; }), 2500ms);
+
+    // The report, by address.
+    main.runUntilIdle();
+    const auto lines = accounts.reportLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex("fake robin.hale@example.com: [0-9]+ calls, [0-9]+ history, "
+                                                  "actions \\[modify:sample-0001:\\+\\[\\]-\\[INBOX\\] send\\]"));
+    EXPECT_THAT(lines[1], ::testing::StartsWith("fake studio@example.org: "));
+    EXPECT_THAT(lines[1], ::testing::EndsWith("actions []"));
+    EXPECT_TRUE(unsubscriber->requests().empty());
+}
+
+TEST_F(FakeAccountsFixture, ScriptsTheNextSignInAndAddsTheFirstFreeAddress) {
+    FakeAccounts& accounts = fake("one");
+    const auto mail = start(accounts);
+    FakeTestController controller(accounts);
+
+    accounts.apply("cancel", controller);
+    accounts.apply("deny", controller);
+    EXPECT_EQ(accounts.nextAnswer(), InMemoryGoogleSignIn::Answer(InMemoryGoogleSignIn::Deny{"access_denied"}));
+    accounts.apply("add", controller);
+    ASSERT_TRUE(until([&] { return controller.results.size() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<AccountConnectionResult::Failed>(controller.results[0].value)) << controller.results[0];
+    EXPECT_FALSE(accounts.nextAnswer());
+
+    // With the slot empty, a new account takes the first free fixture address, twice; then none is free.
+    for (int i = 0; i < 3; ++i) {
+        accounts.apply("add", controller);
+        ASSERT_TRUE(until([&] { return controller.results.size() == static_cast<std::size_t>(i + 2); }));
+    }
+    EXPECT_EQ(controller.results[1], AccountConnectionResult::connected(std::string(FakeMailboxes::addresses[1])));
+    EXPECT_EQ(controller.results[2], AccountConnectionResult::connected(std::string(FakeMailboxes::addresses[2])));
+    EXPECT_EQ(controller.results[3], AccountConnectionResult::cancelled());
+    std::vector<std::string> emails;
+    for (const auto& account : accountsOf(mail)) emails.push_back(account.email);
+    EXPECT_EQ(emails, std::vector<std::string>(FakeMailboxes::addresses.begin(), FakeMailboxes::addresses.end()));
+    EXPECT_EQ(controller.failuresCleared, 4);
+
+    controller.signingIn = true;
+    accounts.apply("add", controller);
+    main.runUntilIdle();
+    EXPECT_EQ(controller.results.size(), 4u);
+}
+
+TEST(FakeMailboxes, CodeArrivalsCycleThroughTheirCodesAndTheFlagsFillOnlyThePrimary) {
+    const auto now = std::chrono::system_clock::now();
+    std::vector<std::string> codes;
+    for (int n = 1; n <= 5; ++n) {
+        const auto mail = FakeMailboxes::codeArrival(n, now);
+        EXPECT_EQ(mail.id, "code-arrival-" + std::to_string(n) + "-m1");
+        codes.push_back(mail.snippet);
+    }
+    for (int n = 0; n < 5; ++n) {
+        const std::string_view code = FakeMailboxes::arrivalCodes[static_cast<std::size_t>((n + 1) % 4)];
+        EXPECT_THAT(codes[static_cast<std::size_t>(n)], ::testing::HasSubstr(std::string(code)));
+    }
+    EXPECT_EQ(codes[0], codes[4]);
+
+    FakeMailboxes mailboxes;
+    mailboxes.withState([](FakeMailboxes::State& state) {
+        state.threadCount = 2;
+        state.hasAliases = true;
+        state.hasCodes = true;
+    });
+    InMemoryGmail primary = mailboxes.gmail(kFakePrimary);
+    EXPECT_EQ(primary.threadCount(), 2u + 2 + 5);
+    EXPECT_EQ(mailboxes.gmail(kFakeStudio).threadCount(), 2u);
+    EXPECT_EQ(mailboxes.gmail("Robin.Hale@example.com").threadCount(), 2u);  // another mailbox
+    EXPECT_EQ(mailboxes.all().size(), 3u);
+    EXPECT_EQ(primary.labelIDs("code-0005"), (std::set<std::string>{"CATEGORY_PERSONAL", "IMPORTANT", "INBOX"}));
+    const auto codeMails = FakeMailboxes::codeMails(now);
+    EXPECT_TRUE(std::is_sorted(codeMails.begin(), codeMails.end(),
+                               [](const auto& a, const auto& b) { return a.date > b.date; }));
+}
+
+}  // namespace
+}  // namespace velmo
