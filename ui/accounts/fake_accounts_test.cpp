@@ -31,9 +31,12 @@ public:
     void clearFailure() override { ++failuresCleared; }
     asio::awaitable<void> connect(std::optional<std::string> accountID) override {
         co_await fake_.prepareSignIn(accountID);
-        const auto result = accountID ? co_await fake_.mail()->signInAgain(*accountID)
-                                      : co_await fake_.mail()->connect(std::nullopt);
-        results.push_back(result);
+        // Two awaits in one conditional expression are miscompiled by g++ 12: one statement each.
+        if (accountID) {
+            results.push_back(co_await fake_.mail()->signInAgain(*accountID));
+        } else {
+            results.push_back(co_await fake_.mail()->connect(std::nullopt));
+        }
     }
 
     bool signingIn = false;
