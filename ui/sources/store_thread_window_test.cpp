@@ -28,6 +28,13 @@ ThreadQuery windowMustSeeQuery() {
 
 class StoreThreadWindowTest : public StoreFixture {
 protected:
+    // A page read the window dropped may still be under way on the store's blocking pool, and
+    // resumes here: let every one end before the store and the tracker go.
+    ~StoreThreadWindowTest() override {
+        background.restart();
+        background.run();
+    }
+
     // Threads "t0".."t<count-1>" of account a in the must-see stack, t0 the newest; thread i
     // has rowid i + 1.
     void addWindowThreads(std::int64_t count) {
