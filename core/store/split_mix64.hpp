@@ -9,12 +9,18 @@ namespace velmo {
 struct SplitMix64 {
     std::uint64_t state = 0;
 
-    std::uint64_t next() noexcept {
-        state += 0x9e3779b97f4a7c15ULL;
-        std::uint64_t z = state;
+    static constexpr std::uint64_t kGoldenGamma = 0x9e3779b97f4a7c15ULL;
+
+    // The generator's output function alone; keyed draws apply it to values of their own.
+    static constexpr std::uint64_t mix(std::uint64_t z) noexcept {
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         return z ^ (z >> 31);
+    }
+
+    std::uint64_t next() noexcept {
+        state += kGoldenGamma;
+        return mix(state);
     }
 
     // Plain remainder of the full output, biased values kept.

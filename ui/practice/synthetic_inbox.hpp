@@ -1,0 +1,203 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/store/split_mix64.hpp"
+#include "ui/design/icon.hpp"
+#include "ui/design/space_tint.hpp"
+#include "ui/practice/synthetic_space.hpp"
+#include "ui/practice/synthetic_thread_kind.hpp"
+#include "ui/values/account_summary.hpp"
+#include "ui/values/thread_detail.hpp"
+#include "ui/values/thread_list_snapshot.hpp"
+#include "ui/values/thread_summary.hpp"
+
+namespace velmo {
+
+// The practice mailbox: up to 50,000 threads that are never stored. A thread is its index; its
+// profile and summary are computed on demand from the seed by keyed draws, so one value gives the
+// same threads on every call, run and machine. Overrides fix chosen indices, mutations carry the
+// practice actions' effects and arrivals are whole rows delivered from outside.
+struct SyntheticInbox {
+    using Date = ThreadSummary::Date;
+
+    // Fixed properties of one index; an unset field keeps the generated value.
+    struct Override {
+        std::optional<std::string> subject{};
+        std::optional<std::string> senderName{};
+        std::optional<bool> isUnread{};
+        std::optional<bool> hasAttachment{};
+        std::optional<int> spaceCount{};  // member of the first `spaceCount` spaces
+        std::optional<std::int64_t> messageCount{};
+        std::optional<std::int64_t> participantCount{};
+        std::optional<ThreadLocalState> localState{};
+        std::optional<SyntheticThreadKind> kind{};  // a showcase thread of that kind
+        std::optional<MessageBodyState> bodyState{};  // of every message of a generated thread
+
+        bool operator==(const Override&) const = default;
+    };
+
+    // The effect of the user's practice actions on one index.
+    struct Mutation {
+        bool isUnread = false;
+        bool isGone = false;  // out of every list: archived, trashed or otherwise out of the inbox
+        std::optional<Date> snoozedUntil{};
+        std::uint16_t spaces = 0;  // replaces the generated space bits
+        ThreadLocalState localState = ThreadLocalState::synced;
+        std::int64_t sentCount = 0;  // messages the holder sent in the thread
+        std::optional<std::string> sentSnippet{};  // the text of the last of them
+        bool isTrashed = false;
+
+        bool operator==(const Mutation&) const = default;
+    };
+
+    // Space rules sorted for the profile: account rules as one bit set per account number, the
+    // others as a list in space order and then rule order.
+    struct Membership {
+        struct ThreadRule {
+            std::uint16_t bit = 0;
+            SyntheticSpace::Rule kind{};
+            bool operator==(const ThreadRule&) const = default;
+        };
+
+        std::array<std::uint16_t, 10> accounts{};
+        std::vector<ThreadRule> threadRules{};
+
+        Membership() = default;
+        // Only the first 16 spaces take part.
+        explicit Membership(const std::vector<SyntheticSpace>& spaces);
+
+        bool operator==(const Membership&) const = default;
+    };
+
+    // What the generator decides about one index.
+    struct Profile {
+        StackKind stack = StackKind::mustSee;
+        int account = 0;  // account number, 0 to 9
+        bool isUnread = false;
+        bool hasAttachment = false;
+        bool isSnoozed = false;
+        int sender = 0;  // index into the sender pool of the stack
+        std::uint16_t spaces = 0;  // bit i: member of spaces[i]
+        bool isGone = false;
+
+        bool operator==(const Profile&) const = default;
+    };
+
+    // One practice account; account number n is row n of `accountsTable`.
+    struct Account {
+        std::string_view id;
+        std::string_view address;
+        std::string_view shortLabel;  // empty when the account has none
+    };
+
+    struct Template {
+        std::string subject;
+        std::string snippet;
+    };
+
+    static constexpr std::uint64_t kStandardSeed = 12603808;
+    static constexpr std::size_t kMaxSpaces = 16;
+    static constexpr int kAccountCount = 10;
+
+    // The practice account holder, whose addresses are the accounts'.
+    static constexpr std::string_view holderName = "Noor Halvorsen";
+    // Stands for the holder in the needs-reply test.
+    static constexpr std::string_view ownAddress = "noor.halvorsen@practice.invalid";
+
+    static constexpr std::array<Account, kAccountCount> accountsTable = {{
+        {"account-1", "noor.halvorsen@example.com", ""},
+        {"account-2", "noor@lindenstudio.example.com", ""},
+        {"account-3", "hello@lindenstudio.example.com", "Linden"},
+        {"account-4", "noor@atelier-nord.example.com", "Atelier"},
+        {"account-5", "invoices@lindenstudio.example.com", "Invoices"},
+        {"account-6", "noor@kilnandclay.example.com", ""},
+        {"account-7", "press@lindenstudio.example.com", "Press"},
+        {"account-8", "noor@quietnotes.example.com", ""},
+        {"account-9", "family@halvorsen.example.org", "Family"},
+        {"account-10", "noor@lanterncinema.example.com", ""},
+    }};
+
+    // The sender pools of must-see (P1 to P24), FYI (S1 to S10) and low-priority (N1 to N10) threads.
+    [[nodiscard]] static const std::vector<Participant>& people();
+    [[nodiscard]] static const std::vector<Participant>& services();
+    [[nodiscard]] static const std::vector<Participant>& newsletters();
+    [[nodiscard]] static const std::vector<Participant>& senderPool(StackKind stack);
+    // The subject and snippet templates of a stack.
+    [[nodiscard]] static const std::vector<Template>& templates(StackKind stack);
+
+    // The value k × the golden gamma that key k mixes into a draw.
+    [[nodiscard]] static constexpr std::uint64_t keyConstant(std::uint64_t key) noexcept {
+        return key * SplitMix64::kGoldenGamma;
+    }
+    // The account number of a share 0 to 99: 34 and 22 in 100 for the first two accounts, the rest
+    // spread over the other eight (integer division).
+    [[nodiscard]] static constexpr int accountNumber(int share) noexcept {
+        return share < 34 ? 0 : share < 56 ? 1 : 2 + (8 * share - 448) / 44;
+    }
+    // The keyed draw of one choice about a thread index; all products wrap at 64 bits.
+    [[nodiscard]] std::uint64_t draw(int index, std::uint64_t key) const noexcept {
+        const std::uint64_t thread = static_cast<std::uint64_t>(index) * 0x100000001b3ULL;  // FNV prime
+        return SplitMix64::mix(thread ^ seed ^ keyConstant(key));
+    }
+
+    int count = 0;
+    Date now{};
+    double gap = 0;  // seconds between neighbouring indices
+    std::uint64_t seed = kStandardSeed;
+    std::unordered_map<int, Override> overrides{};
+    std::unordered_map<int, Mutation> mutations{};
+    std::vector<AccountSyncState> accountStates{};  // by account number; missing ones are idle
+    std::vector<SyntheticSpace> spaces{};  // in creation order
+    std::vector<Icon> spaceIcons{};  // of spaces[i]
+    std::unordered_map<std::string, SpaceTint> spaceTints{};  // missing: none
+    std::vector<std::string> spaceNames{};  // the sidebar's names of spaces[i]
+    std::vector<std::string> spaceOrder{};  // the user's sidebar order; may name only some
+    std::set<std::string> removedSpaces{};
+    Membership membership{};
+    ListPhase phase = ListPhase::ready(false);
+    bool isOffline = false;
+    bool hasLongNames = false;
+    std::vector<ThreadSummary> arrivals{};  // in delivery order
+    std::uint16_t removedAccounts = 0;  // bit n: account number n is removed
+
+    // The generated profile with the index's override, without its mutation.
+    [[nodiscard]] Profile baseProfile(int index) const;
+    // The base profile with the index's mutation: what lists, counts and summaries use.
+    [[nodiscard]] Profile profile(int index) const;
+    // The generated date of the thread's newest message.
+    [[nodiscard]] Date date(int index) const;
+    [[nodiscard]] ThreadSummary generatedSummary(int index, const Profile& profile) const;
+    // The messages the holder sent in the practice mailbox, added to a summary.
+    [[nodiscard]] ThreadSummary applySentMail(ThreadSummary summary, int index) const;
+
+    // The ids of the profile's spaces in space order, removed spaces left out.
+    [[nodiscard]] std::vector<std::string> spaceIDs(const Profile& profile) const;
+    [[nodiscard]] std::optional<std::uint16_t> spaceBit(const std::optional<std::string>& id) const;
+    [[nodiscard]] static std::uint16_t spaceBit(int index) noexcept;
+    [[nodiscard]] bool isAccountRemoved(int account) const noexcept;
+
+    // An id that no space has changes nothing.
+    void setIcon(Icon icon, const std::string& spaceID);
+    // The space stays in `spaces` but leaves ids, the sidebar and the order.
+    void removeSpace(const std::string& spaceID);
+    // An id outside the accounts table changes nothing.
+    void removeAccount(const std::string& accountID);
+    // After the owner replaced `spaces`: keeps the first 16 and rebuilds what follows from them.
+    void adoptSpaces();
+    // Indices 0, 1 and 2 become the guide threads unless they already have an override.
+    void placeGuideThreads();
+
+    bool operator==(const SyntheticInbox&) const = default;
+
+private:
+    [[nodiscard]] int spaceIndex(const std::string& id) const;
+};
+
+}  // namespace velmo
