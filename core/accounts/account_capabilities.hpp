@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace velmo {
 
@@ -24,7 +26,19 @@ struct AccountCapabilities {
     constexpr AccountCapabilities operator|(AccountCapabilities other) const noexcept {
         return {rawValue | other.rawValue};
     }
+    constexpr AccountCapabilities operator&(AccountCapabilities other) const noexcept {
+        return {rawValue & other.rawValue};
+    }
+    constexpr void insert(AccountCapabilities other) noexcept { rawValue |= other.rawValue; }
+    constexpr void remove(AccountCapabilities other) noexcept { rawValue &= ~other.rawValue; }
     bool operator==(const AccountCapabilities&) const = default;
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::AccountCapabilities> {
+    std::size_t operator()(velmo::AccountCapabilities capabilities) const noexcept {
+        return std::hash<std::int64_t>{}(capabilities.rawValue);
+    }
+};

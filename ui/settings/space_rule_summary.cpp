@@ -50,4 +50,18 @@ std::optional<SpaceRuleSummary> SpaceRuleSummary::fromLine(std::string_view line
     return std::nullopt;
 }
 
+std::string SpaceRuleSummary::text() const {
+    switch (kind) {
+        case Kind::account:
+            return "account " + value;
+        case Kind::sender:
+            return "from " + value;
+        case Kind::domain:
+            return "domain " + value;
+        case Kind::label:
+            break;
+    }
+    return "label " + value;
+}
+
 }  // namespace velmo

@@ -24,6 +24,9 @@ struct SpaceRuleSummary {
     // value normalises to nothing, gives none.
     [[nodiscard]] static std::optional<SpaceRuleSummary> fromLine(std::string_view line);
 
+    // The rule as one line, as its chip shows it: "account a", "from a", "domain a", "label a".
+    [[nodiscard]] std::string text() const;
+
     bool operator==(const SpaceRuleSummary&) const = default;
 };
 

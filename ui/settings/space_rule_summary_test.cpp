@@ -42,5 +42,23 @@ TEST(SpaceRuleSummary, ReadsTypedLines) {
     }
 }
 
+TEST(SpaceRuleSummary, WritesEachKindAsALineThatReadsBack) {
+    using K = SpaceRuleSummary::Kind;
+    const struct {
+        SpaceRuleSummary rule;
+        std::string_view text;
+    } cases[] = {
+        {{K::account, "ann@example.com"}, "account ann@example.com"},
+        {{K::sender, "bo@example.com"}, "from bo@example.com"},
+        {{K::domain, "example.org"}, "domain example.org"},
+        {{K::label, "receipts"}, "label receipts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.rule.text(), c.text);
+        EXPECT_EQ(SpaceRuleSummary::fromLine(c.rule.text()), c.rule);
+    }
+}
+
 }  // namespace
 }  // namespace velmo

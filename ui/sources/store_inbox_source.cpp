@@ -56,18 +56,6 @@ const std::vector<std::string> StoreInboxSource::sidebarTables = {"account", "la
 const std::vector<std::string> StoreInboxSource::listTables = {
     "account", "label", "thread", "thread_label", "snooze", "message", "pending_action", "space", "thread_space"};
 
-std::string storeSectionTitle(const ThreadSection::ID& id) {
-    if (const auto* one = std::get_if<ThreadSection::ID::OneStack>(&id.value)) {
-        switch (one->stack) {
-            case StackKind::mustSee: return "Must see";
-            case StackKind::fyi: return "FYI";
-            case StackKind::low: return "Low priority";
-        }
-    }
-    if (std::holds_alternative<ThreadSection::ID::Later>(id.value)) return "Later";
-    return "Results";
-}
-
 ThreadListSnapshot storeListSnapshot(const StoreListFetch& fetch, const ThreadQuery& query, const Store& store,
                                      const std::shared_ptr<StorePageTracker>& tracker,
                                      std::chrono::system_clock::time_point now,
@@ -83,7 +71,7 @@ ThreadListSnapshot storeListSnapshot(const StoreListFetch& fetch, const ThreadQu
         auto date = [window](ThreadSlice::Index position) { return window->date(position); };
         auto row = [window](ThreadSlice::Index position) { return window->row(position); };
         snapshot.sections.push_back(
-            ThreadSection{section.index.id, storeSectionTitle(section.index.id), ThreadSlice(count, date, row)});
+            ThreadSection{section.index.id, std::string(title(section.index.id)), ThreadSlice(count, date, row)});
     }
     return snapshot;
 }

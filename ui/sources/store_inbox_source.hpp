@@ -273,7 +273,4 @@ private:
                                                    std::chrono::system_clock::time_point now,
                                                    const asio::any_io_executor& background);
 
-// "Must see", "FYI", "Low priority", "Later" or "Results".
-[[nodiscard]] std::string storeSectionTitle(const ThreadSection::ID& id);
-
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct ThreadSection {
     std::string title{};  // the heading, given by the source
     ThreadSlice threads{};  // in display order
 };
+
+// A section's heading: "Must see", "FYI", "Low priority", "Later" or "Results".
+[[nodiscard]] std::string_view title(const ThreadSection::ID& id) noexcept;
 
 // The loading state of a list.
 struct ListPhase {
