@@ -2,13 +2,15 @@
 // standard practice mailbox, counted per stack as the sidebar does. A snapshot makes this walk on
 // every call, so it must stay within a few milliseconds on one thread. Shown for the plain mailbox
 // and for one with a thousand overrides and a thousand mutations, the median of 101 walks each.
+// Then what every mailbox change costs the practice source: the inbox list snapshot and the
+// sidebar snapshot together, which should fit in one 60 Hz frame (16 ms).
 // Run by hand from the build folder.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <set>
+#include <optional>
 #include <vector>
 
 #include "ui/practice/synthetic_inbox.hpp"
@@ -19,24 +21,6 @@ namespace {
 using WalkClock = std::chrono::steady_clock;
 
 constexpr int kWalks = 101;
-
-SyntheticInbox standardWalkInbox() {
-    using Space = SyntheticSpace;
-    SyntheticInbox inbox;
-    inbox.count = 50'000;
-    inbox.gap = 1'860;
-    inbox.now = std::chrono::system_clock::now();
-    inbox.spaces = {
-        {"space-1", "Work", Icon::mailbox, {Space::Accounts{{1, 2, 4, 6}}}},
-        {"space-2", "Personal", Icon::mail, {Space::Accounts{{0, 8}}}},
-        {"space-3", "Atelier", Icon::compose, {Space::Accounts{{3, 5}}}},
-        {"space-4", "Lisbon trip", Icon::send, {Space::Sample{3, 40, std::nullopt}}},
-        {"space-5", "Taxes 2026", Icon::archive,
-         {Space::Senders{StackKind::fyi, std::set<int>{0, 8}}, Space::Sample{2, 48, StackKind::fyi}}},
-    };
-    inbox.adoptSpaces();
-    return inbox;
-}
 
 // Milliseconds of one walk; the counts keep the optimiser from dropping it.
 double walkMilliseconds(const SyntheticInbox& inbox, std::array<int, 4>& counts) {
@@ -59,17 +43,37 @@ void measure(const char* label, const SyntheticInbox& inbox) {
                 times[times.size() / 2], times.front(), times.back(), counts[0] / kWalks);
 }
 
+// The inbox list and the sidebar, as the practice source recomputes them after a change; a few
+// rows are read so that the list is used as the interface would.
+void measureSnapshots(const char* label, const SyntheticInbox& inbox) {
+    std::vector<double> times;
+    std::int64_t rows = 0;
+    for (int walk = 0; walk < kWalks; ++walk) {
+        const auto start = WalkClock::now();
+        const auto list = inbox.listSnapshot(ThreadQuery{});
+        const auto sidebar = inbox.sidebar(std::nullopt);
+        for (const auto& section : list.sections) rows += section.threads.count() + (section.threads[0].isUnread ? 1 : 0);
+        rows += sidebar.allUnreadCount;
+        times.push_back(std::chrono::duration<double, std::milli>(WalkClock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s: median %.3f ms, fastest %.3f ms, slowest %.3f ms (%lld rows and unread per round)\n", label,
+                times[times.size() / 2], times.front(), times.back(), static_cast<long long>(rows / kWalks));
+}
+
 }  // namespace
 }  // namespace velmo
 
 int main() {
     using namespace velmo;
-    SyntheticInbox inbox = standardWalkInbox();
+    SyntheticInbox inbox(InboxScenario::standard, std::chrono::system_clock::now());
     measure("50,000 profiles", inbox);
+    measureSnapshots("inbox list and sidebar snapshots of 50,000 threads", inbox);
     for (int i = 0; i < 1'000; ++i) {
         inbox.overrides[i * 50] = {.isUnread = true};
         inbox.mutations[i * 50 + 7] = {.isUnread = false, .isGone = i % 2 == 0, .spaces = 0b11};
     }
     measure("50,000 profiles, 1,000 overrides and 1,000 mutations", inbox);
+    measureSnapshots("inbox list and sidebar snapshots, 1,000 overrides and 1,000 mutations", inbox);
     return 0;
 }

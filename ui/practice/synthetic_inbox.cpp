@@ -415,10 +415,9 @@ void SyntheticInbox::removeSpace(const std::string& spaceID) {
 }
 
 void SyntheticInbox::removeAccount(const std::string& accountID) {
-    const auto row = std::find_if(accountsTable.begin(), accountsTable.end(),
-                                  [&](const Account& account) { return account.id == accountID; });
-    if (row == accountsTable.end()) return;
-    removedAccounts |= static_cast<std::uint16_t>(1U << (row - accountsTable.begin()));
+    const auto number = accountNumberOfID(accountID);
+    if (!number) return;
+    removedAccounts |= static_cast<std::uint16_t>(1U << *number);
     std::erase_if(arrivals, [&](const ThreadSummary& arrival) { return arrival.id.accountID == accountID; });
 }
 
@@ -446,6 +445,13 @@ void SyntheticInbox::placeGuideThreads() {
         guide.spaceCount = kind == SyntheticThreadKind::guideSpaces && !spaces.empty() ? 1 : 0;
         overrides.emplace(index, std::move(guide));
     }
+}
+
+std::optional<int> SyntheticInbox::accountNumberOfID(std::string_view accountID) noexcept {
+    const auto row = std::find_if(accountsTable.begin(), accountsTable.end(),
+                                  [&](const Account& account) { return account.id == accountID; });
+    if (row == accountsTable.end()) return std::nullopt;
+    return static_cast<int>(row - accountsTable.begin());
 }
 
 int SyntheticInbox::spaceIndex(const std::string& id) const {

@@ -11,11 +11,15 @@
 #include "core/store/split_mix64.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
+#include "ui/practice/inbox_scenario.hpp"
 #include "ui/practice/synthetic_space.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
+#include "ui/settings/space_rule_summary.hpp"
 #include "ui/values/account_summary.hpp"
 #include "ui/values/thread_detail.hpp"
+#include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
+#include "ui/values/thread_query.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
@@ -102,7 +106,11 @@ struct SyntheticInbox {
         std::string snippet;
     };
 
-    static constexpr std::uint64_t kStandardSeed = 12603808;
+    static constexpr std::uint64_t kStandardSeed = 12603808;  // 0xC051A0
+    static constexpr int kStandardCount = 50'000;
+    static constexpr double kStandardGap = 1'860;  // 31 minutes: about 2.95 years in all
+    static constexpr int kSmallCount = 180;
+    static constexpr double kSmallGap = 9'360;  // 2 hours 36 minutes: about 19.5 days in all
     static constexpr std::size_t kMaxSpaces = 16;
     static constexpr int kAccountCount = 10;
 
@@ -110,6 +118,22 @@ struct SyntheticInbox {
     static constexpr std::string_view holderName = "Noor Halvorsen";
     // Stands for the holder in the needs-reply test.
     static constexpr std::string_view ownAddress = "noor.halvorsen@practice.invalid";
+    // The one-click unsubscribe link of practice newsletters.
+    static constexpr std::string_view leaveLink = "https://example.com/leave";
+    // The long texts of long-names mode: account-2's address, account-6's address and account-3's
+    // short label, and the long subject and sender name of the long-text scenario.
+    static constexpr std::string_view longStudioAddress =
+        "noor.halvorsen.design.direction.and.studio.operations.for.the.northern.region@lindenstudio-architecture."
+        "example.com";
+    static constexpr std::string_view longShopAddress =
+        "noor.halvorsen.ceramics.workshop.orders.and.glazes@kilnandclay-handmade.example.com";
+    static constexpr std::string_view longDeskLabel =
+        "Linden Studio Architecture and Design, Copenhagen Office, Main Front Desk";
+    static constexpr std::string_view longSubject =
+        "Revised agenda, travel arrangements, room bookings and the full list of open questions for the planning "
+        "workshop in Lisbon, including the notes from the last two calls and everything we still need to decide";
+    static constexpr std::string_view longSenderName =
+        "Maximiliane Theodora von Aldenburg-Rosenstein, Deputy Registrar for Graduate Admissions";
 
     static constexpr std::array<Account, kAccountCount> accountsTable = {{
         {"account-1", "noor.halvorsen@example.com", ""},
@@ -131,6 +155,8 @@ struct SyntheticInbox {
     [[nodiscard]] static const std::vector<Participant>& senderPool(StackKind stack);
     // The subject and snippet templates of a stack.
     [[nodiscard]] static const std::vector<Template>& templates(StackKind stack);
+    // The five spaces every scenario starts with: Work, Personal, Atelier, Lisbon trip, Taxes 2026.
+    [[nodiscard]] static const std::vector<SyntheticSpace>& sampleSpaces();
 
     // The value k × the golden gamma that key k mixes into a draw.
     [[nodiscard]] static constexpr std::uint64_t keyConstant(std::uint64_t key) noexcept {
@@ -167,6 +193,11 @@ struct SyntheticInbox {
     std::vector<ThreadSummary> arrivals{};  // in delivery order
     std::uint16_t removedAccounts = 0;  // bit n: account number n is removed
 
+    SyntheticInbox() = default;
+    // The mailbox of a developer scenario, its dates counted back from `now`: the sample spaces, the
+    // standard seed and the scenario's size, state and overrides.
+    SyntheticInbox(InboxScenario scenario, Date now);
+
     // The generated profile with the index's override, without its mutation.
     [[nodiscard]] Profile baseProfile(int index) const;
     // The base profile with the index's mutation: what lists, counts and summaries use.
@@ -176,6 +207,28 @@ struct SyntheticInbox {
     [[nodiscard]] ThreadSummary generatedSummary(int index, const Profile& profile) const;
     // The messages the holder sent in the practice mailbox, added to a summary.
     [[nodiscard]] ThreadSummary applySentMail(ThreadSummary summary, int index) const;
+    // The row every list and reader shows for the index.
+    [[nodiscard]] ThreadSummary summary(int index) const;
+
+    // Reads over the whole mailbox. Each walks every index's profile and keeps only indices; rows
+    // are built when asked for, from a copy of the mailbox taken with the snapshot.
+    //
+    // Whether the thread waits for the holder's answer: never when snoozed, without participants
+    // or older than 30 days before `now`.
+    [[nodiscard]] bool needsReply(const ThreadSummary& summary) const;
+    // Arrivals first, then generated threads newest first, in sections by stack or Later.
+    [[nodiscard]] ThreadListSnapshot listSnapshot(const ThreadQuery& query) const;
+    // Counts for the place of the given space (none outside a space).
+    [[nodiscard]] SidebarSnapshot sidebar(const std::optional<std::string>& spaceID) const;
+    // The accounts not removed, in account order, without unread counts.
+    [[nodiscard]] std::vector<AccountSummary> accountSummaries() const;
+    // Indices into `spaces` in sidebar order: those `spaceOrder` names first, then the others,
+    // removed spaces left out.
+    [[nodiscard]] std::vector<int> sidebarSpaceOrder() const;
+    // The space's account and sender rules as the settings list them.
+    [[nodiscard]] std::vector<SpaceRuleSummary> ruleSummaries(const std::string& spaceID) const;
+    // Sample senders whose address, name or a word of the name begins with the text, in pool order.
+    [[nodiscard]] std::vector<Participant> senders(std::string_view text, int limit) const;
 
     // The ids of the profile's spaces in space order, removed spaces left out.
     [[nodiscard]] std::vector<std::string> spaceIDs(const Profile& profile) const;
@@ -198,6 +251,8 @@ struct SyntheticInbox {
 
 private:
     [[nodiscard]] int spaceIndex(const std::string& id) const;
+    // The row of `accountsTable` with that id.
+    [[nodiscard]] static std::optional<int> accountNumberOfID(std::string_view accountID) noexcept;
 };
 
 }  // namespace velmo

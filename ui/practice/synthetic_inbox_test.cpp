@@ -31,26 +31,10 @@ namespace {
 using std::chrono::hours;
 using std::chrono::seconds;
 
-constexpr int kStandardCount = 50'000;
-constexpr double kStandardGap = 1'860;
-
-// The five spaces every practice mailbox starts with.
-std::vector<SyntheticSpace> practiceSpacesForInboxTests() {
-    using Space = SyntheticSpace;
-    return {
-        {"space-1", "Work", Icon::mailbox, {Space::Accounts{{1, 2, 4, 6}}}},
-        {"space-2", "Personal", Icon::mail, {Space::Accounts{{0, 8}}}},
-        {"space-3", "Atelier", Icon::compose, {Space::Accounts{{3, 5}}}},
-        {"space-4", "Lisbon trip", Icon::send, {Space::Sample{3, 40, std::nullopt}}},
-        {"space-5", "Taxes 2026", Icon::archive,
-         {Space::Senders{StackKind::fyi, std::set<int>{0, 8}}, Space::Sample{2, 48, StackKind::fyi}}},
-    };
-}
-
-SyntheticInbox standardInboxForTests(std::vector<SyntheticSpace> spaces = practiceSpacesForInboxTests()) {
+SyntheticInbox standardInboxForTests(std::vector<SyntheticSpace> spaces = SyntheticInbox::sampleSpaces()) {
     SyntheticInbox inbox;
-    inbox.count = kStandardCount;
-    inbox.gap = kStandardGap;
+    inbox.count = 50'000;
+    inbox.gap = 1'860;
     inbox.now = std::chrono::sys_days{std::chrono::year{2026} / 12 / 17} + hours(9);
     inbox.spaces = std::move(spaces);
     inbox.adoptSpaces();

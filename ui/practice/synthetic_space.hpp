@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/design/icon.hpp"
+#include "ui/onboarding/planned_space.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
@@ -43,6 +44,11 @@ struct SyntheticSpace {
     std::string name{};
     Icon icon = Icon::label;
     std::vector<Rule> rules{};
+
+    // The practice space of a space the onboarding planned: its id and name, the icon its icon
+    // name names (`label` when it names none) and rules that take in the generated threads its
+    // source stands for.
+    [[nodiscard]] static SyntheticSpace planned(PlannedSpace space);
 
     bool operator==(const SyntheticSpace&) const = default;
 };

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -39,6 +41,24 @@ struct RawNames<SyntheticThreadKind> {
         {SyntheticThreadKind::guideReply, "guideReply"},
     };
 };
+
+// The position of the kind with that raw value among all kinds, which is also its thread index in
+// the thread-states scenario; none for a text that names no kind.
+[[nodiscard]] constexpr std::optional<int> syntheticThreadKindIndex(std::string_view rawValue) noexcept {
+    const auto& table = RawNames<SyntheticThreadKind>::table;
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        if (table[i].second == rawValue) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+// The raw values of all kinds, in declaration order.
+[[nodiscard]] constexpr std::array<std::string_view, std::size(RawNames<SyntheticThreadKind>::table)>
+syntheticThreadKindRawValues() noexcept {
+    std::array<std::string_view, std::size(RawNames<SyntheticThreadKind>::table)> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = RawNames<SyntheticThreadKind>::table[i].second;
+    return values;
+}
 
 }  // namespace velmo
 

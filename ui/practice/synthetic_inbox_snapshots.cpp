@@ -1,0 +1,308 @@
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/content/needs_reply.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "ui/practice/synthetic_inbox.hpp"
+
+namespace velmo {
+namespace {
+
+// One section while the walk fills it: the arrivals it took and the generated indices.
+struct PracticeSection {
+    ThreadSection::ID id;
+    std::vector<ThreadSummary> arrivals{};
+    std::vector<int> indices{};
+};
+
+// The stack and pool position of the sample sender with exactly this address.
+std::optional<std::pair<StackKind, int>> practiceSender(std::string_view address) {
+    for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
+        const auto& pool = SyntheticInbox::senderPool(stack);
+        for (std::size_t n = 0; n < pool.size(); ++n) {
+            if (pool[n].email == address) return std::pair{stack, static_cast<int>(n)};
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a word of the name (split at blanks) or the whole name begins with the text.
+bool practiceNameMatches(std::string_view name, std::string_view lowered) {
+    const std::string lowerName = lowercased(name);
+    if (lowerName.starts_with(lowered)) return true;
+    std::size_t start = 0;
+    while (start <= lowerName.size()) {
+        const std::size_t blank = std::min(lowerName.find(' ', start), lowerName.size());
+        if (blank > start && std::string_view(lowerName).substr(start, blank - start).starts_with(lowered)) return true;
+        start = blank + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+ThreadSummary SyntheticInbox::summary(int index) const {
+    return generatedSummary(index, profile(index));
+}
+
+bool SyntheticInbox::needsReply(const ThreadSummary& summary) const {
+    if (summary.participants.empty() || summary.snoozedUntil) return false;
+    if (summary.lastDate < now - NeedsReply::window) return false;
+    const std::string own(ownAddress);
+    NeedsReply::Message message;
+    message.from = summary.isLastFromMe ? own : summary.participants.front().email;
+    message.to = {own};
+    message.isSent = summary.isLastFromMe;
+    if (summary.canUnsubscribe) message.headers["List-Unsubscribe"] = "<" + std::string(leaveLink) + ">";
+    return NeedsReply::evaluate(message, {own});
+}
+
+ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const {
+    const ThreadFilters& filters = query.filters;
+    // A filter that names nothing of the mailbox lets no generated thread through.
+    bool generatedPass = true;
+    std::uint16_t spaceFilter = 0;
+    if (query.spaceID) {
+        spaceFilter = spaceBit(query.spaceID).value_or(0);
+        generatedPass = generatedPass && spaceFilter != 0;
+    }
+    std::optional<std::pair<StackKind, int>> sender;
+    if (filters.from) {
+        sender = practiceSender(filters.from->email);
+        generatedPass = generatedPass && sender.has_value();
+    }
+    std::optional<int> account;
+    if (query.accountID) {
+        account = accountNumberOfID(*query.accountID);
+        generatedPass = generatedPass && account.has_value();
+    }
+
+    std::vector<PracticeSection> sections;
+    if (std::holds_alternative<Destination::Later>(query.destination.value)) {
+        sections.push_back({ThreadSection::ID::later()});
+    } else if (const auto* one = std::get_if<Destination::OneStack>(&query.destination.value)) {
+        sections.push_back({ThreadSection::ID::stack(one->stack)});
+    } else {
+        for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
+            sections.push_back({ThreadSection::ID::stack(stack)});
+        }
+    }
+    const bool later = std::holds_alternative<Destination::Later>(query.destination.value);
+    const auto sectionOf = [&](StackKind stack) -> PracticeSection* {
+        for (auto& section : sections) {
+            const auto* one = std::get_if<ThreadSection::ID::OneStack>(&section.id.value);
+            if (one && one->stack == stack) return &section;
+        }
+        return nullptr;
+    };
+
+    for (const auto& arrival : arrivals) {
+        if (later) break;  // Later never holds arrivals
+        const auto number = accountNumberOfID(arrival.id.accountID);
+        if (number && isAccountRemoved(*number)) continue;
+        if (query.spaceID && std::find(arrival.spaceIDs.begin(), arrival.spaceIDs.end(), *query.spaceID) ==
+                                 arrival.spaceIDs.end()) {
+            continue;
+        }
+        if (query.accountID && *query.accountID != arrival.id.accountID) continue;
+        if (filters.unreadOnly && !arrival.isUnread) continue;
+        if (filters.hasAttachment && !arrival.hasAttachment) continue;
+        if (filters.from && std::none_of(arrival.participants.begin(), arrival.participants.end(),
+                                         [&](const Participant& person) { return person.email == filters.from->email; })) {
+            continue;
+        }
+        if (filters.needsReply && !needsReply(arrival)) continue;
+        if (auto* section = sectionOf(arrival.stack)) section->arrivals.push_back(arrival);
+    }
+
+    for (int i = 0; generatedPass && i < count; ++i) {
+        const Profile p = profile(i);
+        if (p.isGone || isAccountRemoved(p.account)) continue;
+        if (spaceFilter != 0 && (p.spaces & spaceFilter) == 0) continue;
+        if (account && *account != p.account) continue;
+        if (filters.unreadOnly && !p.isUnread) continue;
+        if (filters.hasAttachment && !p.hasAttachment) continue;
+        if (sender && (sender->first != p.stack || sender->second != p.sender)) continue;
+        if (later != p.isSnoozed) continue;
+        PracticeSection* section = later ? &sections.front() : sectionOf(p.stack);
+        if (section == nullptr) continue;
+        // The one filter that builds a row, so it comes last.
+        if (filters.needsReply && !needsReply(summary(i))) continue;
+        section->indices.push_back(i);
+    }
+
+    ThreadListSnapshot snapshot;
+    snapshot.query = query;
+    snapshot.phase = phase;
+    const auto copy = std::make_shared<const SyntheticInbox>(*this);
+    for (auto& section : sections) {
+        if (section.arrivals.empty() && section.indices.empty()) continue;
+        const auto taken = std::make_shared<const PracticeSection>(std::move(section));
+        const auto rowCount = static_cast<ThreadSlice::Index>(taken->arrivals.size() + taken->indices.size());
+        ThreadSlice::RowFunction row = [copy, taken](ThreadSlice::Index k) {
+            const auto position = static_cast<std::size_t>(k);
+            if (position < taken->arrivals.size()) return taken->arrivals[position];
+            return copy->summary(taken->indices[position - taken->arrivals.size()]);
+        };
+        snapshot.sections.push_back(
+            ThreadSection{taken->id, std::string(title(taken->id)), ThreadSlice(rowCount, std::nullopt, std::move(row))});
+    }
+    return snapshot;
+}
+
+SidebarSnapshot SyntheticInbox::sidebar(const std::optional<std::string>& spaceID) const {
+    SidebarSnapshot snapshot;
+    std::array<std::int64_t, kAccountCount> unreadByAccount{};
+    std::vector<std::int64_t> unreadBySpace(spaces.size(), 0);
+    const std::optional<std::uint16_t> placeBit = spaceBit(spaceID);
+    const std::size_t bitSpaces = std::min(spaces.size(), kMaxSpaces);
+
+    for (int i = 0; i < count; ++i) {
+        const Profile p = profile(i);
+        if (isAccountRemoved(p.account) || p.isGone) continue;
+        if (!p.isSnoozed && p.isUnread) {
+            ++snapshot.allUnreadCount;
+            ++unreadByAccount[static_cast<std::size_t>(p.account)];
+            for (std::size_t j = 0; j < bitSpaces; ++j) {
+                if ((p.spaces & spaceBit(static_cast<int>(j))) != 0) ++unreadBySpace[j];
+            }
+        }
+        if (!placeBit || (p.spaces & *placeBit) != 0) {
+            if (p.isSnoozed) {
+                ++snapshot.laterCount;
+            } else {
+                ++snapshot.stackCounts[p.stack];
+            }
+        }
+    }
+    for (const auto& arrival : arrivals) {
+        const auto number = accountNumberOfID(arrival.id.accountID);
+        if (number && isAccountRemoved(*number)) continue;
+        if (arrival.isUnread) {
+            ++snapshot.allUnreadCount;
+            for (const auto& id : arrival.spaceIDs) {
+                const int position = spaceIndex(id);
+                if (position >= 0) ++unreadBySpace[static_cast<std::size_t>(position)];
+            }
+            if (number) ++unreadByAccount[static_cast<std::size_t>(*number)];
+        }
+        if (!spaceID || std::find(arrival.spaceIDs.begin(), arrival.spaceIDs.end(), *spaceID) != arrival.spaceIDs.end()) {
+            ++snapshot.stackCounts[arrival.stack];
+        }
+    }
+
+    if (std::holds_alternative<ListPhase::Ready>(phase.value)) {
+        for (const int j : sidebarSpaceOrder()) {
+            const auto position = static_cast<std::size_t>(j);
+            const auto& id = spaces[position].id;
+            const auto tint = spaceTints.find(id);
+            snapshot.spaces.push_back({id, position < spaceNames.size() ? spaceNames[position] : spaces[position].name,
+                                       position < spaceIcons.size() ? spaceIcons[position] : spaces[position].icon,
+                                       tint == spaceTints.end() ? SpaceTint::none : tint->second,
+                                       unreadBySpace[position]});
+        }
+    }
+    snapshot.accounts = accountSummaries();
+    for (auto& summary : snapshot.accounts) {
+        if (const auto number = accountNumberOfID(summary.id)) {
+            summary.unreadCount = unreadByAccount[static_cast<std::size_t>(*number)];
+        }
+    }
+    snapshot.isOffline = isOffline;
+    snapshot.syncProgress = SyncProgressSummary::idle();
+    snapshot.allMailCount = 0;
+    return snapshot;
+}
+
+std::vector<AccountSummary> SyntheticInbox::accountSummaries() const {
+    std::vector<AccountSummary> accounts;
+    for (int n = 0; n < kAccountCount; ++n) {
+        if (isAccountRemoved(n)) continue;
+        const Account& row = accountsTable[static_cast<std::size_t>(n)];
+        AccountSummary summary;
+        summary.id = std::string(row.id);
+        summary.email = std::string(row.address);
+        if (!row.shortLabel.empty()) summary.shortName = std::string(row.shortLabel);
+        summary.syncState = static_cast<std::size_t>(n) < accountStates.size() ? accountStates[static_cast<std::size_t>(n)]
+                                                                              : AccountSyncState::idle;
+        if (hasLongNames) {
+            if (n == 1) summary.email = std::string(longStudioAddress);
+            if (n == 5) summary.email = std::string(longShopAddress);
+            if (n == 2) summary.shortName = std::string(longDeskLabel);
+        }
+        accounts.push_back(std::move(summary));
+    }
+    return accounts;
+}
+
+std::vector<int> SyntheticInbox::sidebarSpaceOrder() const {
+    std::vector<int> visible;
+    for (std::size_t j = 0; j < spaces.size(); ++j) {
+        if (!removedSpaces.contains(spaces[j].id)) visible.push_back(static_cast<int>(j));
+    }
+    std::vector<int> order;
+    std::vector<bool> taken(spaces.size(), false);
+    for (const auto& id : spaceOrder) {
+        const auto found = std::find_if(visible.begin(), visible.end(), [&](int j) {
+            return !taken[static_cast<std::size_t>(j)] && spaces[static_cast<std::size_t>(j)].id == id;
+        });
+        if (found == visible.end()) continue;
+        taken[static_cast<std::size_t>(*found)] = true;
+        order.push_back(*found);
+    }
+    for (const int j : visible) {
+        if (!taken[static_cast<std::size_t>(j)]) order.push_back(j);
+    }
+    return order;
+}
+
+std::vector<SpaceRuleSummary> SyntheticInbox::ruleSummaries(const std::string& spaceID) const {
+    const int position = spaceIndex(spaceID);
+    if (position < 0) return {};
+    std::vector<SpaceRuleSummary> summaries;
+    const auto accounts = accountSummaries();
+    for (const auto& rule : spaces[static_cast<std::size_t>(position)].rules) {
+        if (const auto* named = std::get_if<SyntheticSpace::Accounts>(&rule)) {
+            for (const int n : named->accounts) {
+                if (n < 0 || n >= kAccountCount || isAccountRemoved(n)) continue;
+                const auto& id = accountsTable[static_cast<std::size_t>(n)].id;
+                const auto summary = std::find_if(accounts.begin(), accounts.end(),
+                                                  [&](const AccountSummary& account) { return account.id == id; });
+                summaries.push_back({SpaceRuleSummary::Kind::account, summary->email});
+            }
+        } else if (const auto* from = std::get_if<SyntheticSpace::Senders>(&rule); from && from->senders) {
+            const auto& pool = senderPool(from->stack);
+            for (const int n : *from->senders) {
+                if (n < 0 || static_cast<std::size_t>(n) >= pool.size()) continue;
+                summaries.push_back({SpaceRuleSummary::Kind::sender, pool[static_cast<std::size_t>(n)].email});
+            }
+        }
+    }
+    return summaries;
+}
+
+std::vector<Participant> SyntheticInbox::senders(std::string_view text, int limit) const {
+    std::vector<Participant> found;
+    if (limit <= 0) return found;
+    const std::string lowered = lowercased(trimSpacesAndTabs(text));
+    for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
+        for (const auto& candidate : senderPool(stack)) {
+            if (static_cast<int>(found.size()) >= limit) return found;
+            if (lowered.empty() || lowercased(candidate.email).starts_with(lowered) ||
+                practiceNameMatches(candidate.name, lowered)) {
+                found.push_back(candidate);
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace velmo
