@@ -1,0 +1,15 @@
+#pragma once
+// Character references as mail uses them: the numeric forms and a fixed table of 106 named ones
+// (case-sensitive), plus the legacy forms without ";" of amp, lt, gt, quot, nbsp, copy and reg.
+// Anything else, `&notin;` or `&LT;` included, passes through literally.
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+// `text` with its references replaced. `inAttribute` applies the attribute rule: a legacy name
+// followed by a letter, digit or "=" stays as written, so "?a=1&copy=2" in a link survives.
+// Text without "&" comes back unchanged after one scan. Expects valid UTF-8 and keeps it so.
+[[nodiscard]] std::string decodeCharacterReferences(std::string_view text, bool inAttribute);
+
+}  // namespace velmo

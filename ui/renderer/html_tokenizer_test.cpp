@@ -1,0 +1,153 @@
+#include "ui/renderer/html_tokenizer.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/renderer/html_token_checks.hpp"
+
+namespace velmo {
+namespace {
+
+using Tokens = std::vector<HTMLToken>;
+
+struct TokenizerCase {
+    const char* name;
+    std::string html;
+    Tokens tokens;
+};
+
+void expectTokens(const std::vector<TokenizerCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tokens tokens = tokenize(c.html);
+        EXPECT_EQ(tokens, c.tokens);
+        EXPECT_EQ(brokenTokenRule(c.html, tokens), "");
+    }
+}
+
+// Twenty distinct attributes, so the repeats that follow are found through the set a long tag uses.
+std::string twentyAttributes() {
+    std::string html = "<p";
+    for (char name = 'a'; name < 'a' + 20; ++name) html += std::string(" ") + name + "=" + name;
+    return html + " A=late t='late'>";
+}
+
+HTMLStartTag twentyAttributesTag() {
+    HTMLStartTag tag{"p"};
+    for (char name = 'a'; name < 'a' + 20; ++name) tag.attributes.push_back({std::string(1, name), std::string(1, name)});
+    return tag;
+}
+
+TEST(HTMLTokenizer, SplitsTextAndTags) {
+    expectTokens({
+        {"empty input", "", {}},
+        {"plain text", "plain", {HTMLText{"plain"}}},
+        {"a lone < before a space", "a < b", {HTMLText{"a < b"}}},
+        {"< before a digit or another <", "1<2 <<p>", {HTMLText{"1<2 <"}, HTMLStartTag{"p"}}},
+        {"< as the last byte", "x<", {HTMLText{"x<"}}},
+        {"</ as the last bytes", "x</", {HTMLText{"x</"}}},
+        {"tags between text", "a<p>b</p>c",
+         {HTMLText{"a"}, HTMLStartTag{"p"}, HTMLText{"b"}, HTMLEndTag{"p"}, HTMLText{"c"}}},
+        {"names are lowered, the first attribute of a name wins", "<B CLASS=x Class=y>",
+         {HTMLStartTag{"b", {{"class", "x"}}}}},
+        {"the first wins in a tag of many attributes too", twentyAttributes(), {twentyAttributesTag()}},
+        {"self-closing", "<br/>", {HTMLStartTag{"br", {}, true}}},
+        {"a slash apart from > is skipped", "<br / >", {HTMLStartTag{"br"}}},
+        {"an unquoted value keeps its slash", "<a href=x/>", {HTMLStartTag{"a", {{"href", "x/"}}}}},
+        {"a value-less attribute and a quoted >", "<input disabled value='a>b'>",
+         {HTMLStartTag{"input", {{"disabled", ""}, {"value", "a>b"}}}}},
+        {"the three quotings", "<a x=\"1 '\" y='2 \"' z=3\"'=`>",
+         {HTMLStartTag{"a", {{"x", "1 '"}, {"y", "2 \""}, {"z", "3\"'=`"}}}}},
+        {"whitespace around =", "<a x \t=\n 'v' y>", {HTMLStartTag{"a", {{"x", "v"}, {"y", ""}}}}},
+        {"= right before > gives an empty value", "<a x=>t", {HTMLStartTag{"a", {{"x", ""}}}, HTMLText{"t"}}},
+        {"a name may hold quotes, < and =", "<a\"b<c= =d 'e>", {HTMLStartTag{"a\"b<c=", {{"=d", ""}, {"'e", ""}}}}},
+        {"attributes right after a quoted value", "<a x='1'y=2>", {HTMLStartTag{"a", {{"x", "1"}, {"y", "2"}}}}},
+        {"a slash between attributes", "<a x=1/y=2>", {HTMLStartTag{"a", {{"x", "1/y=2"}}}}},
+        {"a slash before a name", "<a /y=2 / z>", {HTMLStartTag{"a", {{"y", "2"}, {"z", ""}}}}},
+        {"references decode in values only", "&lt;b&gt;<a title='&lt;b&gt;'>",
+         {HTMLText{"&lt;b&gt;"}, HTMLStartTag{"a", {{"title", "<b>"}}}}},
+        {"values decode with the attribute rule", "<a href='?x=1&copy=2&amp;copy'>",
+         {HTMLStartTag{"a", {{"href", "?x=1&copy=2&copy"}}}}},
+        {"NUL bytes leave names and stay in values and text", std::string("<A\0B X\0Y='1\0'>\0", 15),
+         {HTMLStartTag{"ab", {{"xy", std::string("1\0", 2)}}}, HTMLText{std::string("\0", 1)}}},
+        {"an end tag drops its attributes", "</b x='1'>", {HTMLEndTag{"b"}}},
+        {"an end tag self-closing", "</B/>", {HTMLEndTag{"b"}}},
+        {"ill-formed UTF-8 becomes U+FFFD", "\xC3<a t='\xFF'>\xE2\x82",
+         {HTMLText{"\xEF\xBF\xBD"}, HTMLStartTag{"a", {{"t", "\xEF\xBF\xBD"}}}, HTMLText{"\xEF\xBF\xBD"}}},
+        {"only ASCII letters are lowered", "<A\xC3\x84 \xC3\x96=1>", {HTMLStartTag{"a\xC3\x84", {{"\xC3\x96", "1"}}}}},
+        {"a tag starts only at an ASCII letter", "<\xC3\x84>", {HTMLText{"<\xC3\x84>"}}},
+    });
+}
+
+TEST(HTMLTokenizer, EndsAtAnUnterminatedTag) {
+    expectTokens({
+        {"inside a quoted value", "<p>hi<a href='x", {HTMLStartTag{"p"}, HTMLText{"hi"}}},
+        {"inside the name", "a<p", {HTMLText{"a"}}},
+        {"after a name", "a<p ", {HTMLText{"a"}}},
+        {"inside an attribute name", "<p x", {}},
+        {"after =", "<p x= ", {}},
+        {"inside an unquoted value", "<p x=1", {}},
+        {"a quote as the last byte", "<p x='", {}},
+        {"after a closed value", "<p x='1'", {}},
+        {"a slash as the last byte", "<br/", {}},
+        {"an end tag", "x</b y", {HTMLText{"x"}}},
+        {"the rest is dropped, tags and text alike", "<p x='1>a</p>b<i>", {}},
+    });
+}
+
+TEST(HTMLTokenizer, DropsCommentsAndBogusComments) {
+    expectTokens({
+        {"a comment between text", "a<!-- c -->b", {HTMLText{"a"}, HTMLText{"b"}}},
+        {"<!--> is a whole comment", "<!-->x", {HTMLText{"x"}}},
+        {"<!---> is a whole comment", "<!--->x", {HTMLText{"x"}}},
+        {"<!----> ends at its own -->", "<!---->x", {HTMLText{"x"}}},
+        {"--!> ends a comment", "<!-- a --!>x", {HTMLText{"x"}}},
+        {"-- > does not", "<!-- a -- > b -->x", {HTMLText{"x"}}},
+        {"tags inside a comment", "<!--<p>--><i>", {HTMLStartTag{"i"}}},
+        {"an unterminated comment runs to the end", "a<!-- open", {HTMLText{"a"}}},
+        {"<!-- as the last bytes", "a<!--", {HTMLText{"a"}}},
+        {"<!- is a bogus comment", "<!-x>t", {HTMLText{"t"}}},
+        {"a doctype", "<!DOCTYPE html><p>", {HTMLStartTag{"p"}}},
+        {"CDATA is a bogus comment to the first >", "<![CDATA[a>b]]>", {HTMLText{"b]]>"}}},
+        {"a processing instruction", "<?xml v?>t", {HTMLText{"t"}}},
+        {"a space after </", "</ p>t", {HTMLText{"t"}}},
+        {"</>", "a</>t", {HTMLText{"a"}, HTMLText{"t"}}},
+        {"an unterminated bogus comment ends tokenizing", "a<!x <p>", {HTMLText{"a"}}},
+        {"<! at the end ends tokenizing", "a<!", {HTMLText{"a"}}},
+        {"<? without > ends tokenizing", "a<?x", {HTMLText{"a"}}},
+        {"</ and a digit without > ends tokenizing", "a</1", {HTMLText{"a"}}},
+    });
+}
+
+TEST(HTMLTokenizer, ReadsRawTextElementsUnparsed) {
+    expectTokens({
+        {"script up to its end tag", "<script>if (a<b) x='</div>'</script>",
+         {HTMLStartTag{"script"}, HTMLRawText{"if (a<b) x='</div>'"}, HTMLEndTag{"script"}}},
+        {"an empty raw text still counts", "<style>", {HTMLStartTag{"style"}, HTMLRawText{""}}},
+        {"the end tag in any case, then whitespace", "<SCRIPT>x</Script >y",
+         {HTMLStartTag{"script"}, HTMLRawText{"x"}, HTMLEndTag{"script"}, HTMLText{"y"}}},
+        {"a longer name is no end tag", "<script>x</scripts>",
+         {HTMLStartTag{"script"}, HTMLRawText{"x</scripts>"}}},
+        {"a near miss, then the end", "<style>a</styl</style/>",
+         {HTMLStartTag{"style"}, HTMLRawText{"a</styl"}, HTMLEndTag{"style"}}},
+        {"an end tag cut off by the input's end", "<title>x</title",
+         {HTMLStartTag{"title"}, HTMLRawText{"x"}}},
+        {"references stay as written", "<textarea>&amp;<b></textarea>",
+         {HTMLStartTag{"textarea"}, HTMLRawText{"&amp;<b>"}, HTMLEndTag{"textarea"}}},
+        {"self-closing changes nothing", "<iframe/>a</iframe>",
+         {HTMLStartTag{"iframe", {}, true}, HTMLRawText{"a"}, HTMLEndTag{"iframe"}}},
+        {"attributes are kept", "<xmp id=1>a", {HTMLStartTag{"xmp", {{"id", "1"}}}, HTMLRawText{"a"}}},
+        {"noembed and noframes", "<noembed>x</noembed><noframes></noframes>",
+         {HTMLStartTag{"noembed"}, HTMLRawText{"x"}, HTMLEndTag{"noembed"}, HTMLStartTag{"noframes"}, HTMLRawText{""},
+          HTMLEndTag{"noframes"}}},
+        {"noscript is an ordinary element", "<noscript><b>", {HTMLStartTag{"noscript"}, HTMLStartTag{"b"}}},
+        {"plaintext takes the rest", "<plaintext><b></plaintext>",
+         {HTMLStartTag{"plaintext"}, HTMLRawText{"<b></plaintext>"}}},
+        {"plaintext at the end", "a<plaintext>", {HTMLText{"a"}, HTMLStartTag{"plaintext"}, HTMLRawText{""}}},
+    });
+}
+
+}  // namespace
+}  // namespace velmo
