@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/actions/action_payload.hpp"
@@ -22,6 +23,7 @@
 #include "core/gmail/gmail_batch_response_part.hpp"
 #include "core/store/json_column.hpp"
 #include "platform/url/url.hpp"
+#include "ui/renderer/html_tokenizer.hpp"
 
 namespace velmo {
 namespace {
@@ -36,6 +38,23 @@ std::string repeated(std::string_view piece, std::size_t bytes) {
     out.reserve(bytes + piece.size());
     while (out.size() < bytes) out += piece;
     return out;
+}
+
+// The tokens' count and their bytes, so no build drops the work.
+std::size_t tokenizedSize(std::string_view html) {
+    std::size_t size = 0;
+    for (const HTMLToken& token : tokenize(html)) {
+        size += 1 + std::visit(
+                        [](const auto& part) {
+                            if constexpr (requires { part.text; }) {
+                                return part.text.size();
+                            } else {
+                                return part.name.size();
+                            }
+                        },
+                        token);
+    }
+    return size;
 }
 
 // A case makes its input once per size and returns the work to time; the work returns a number
@@ -93,6 +112,46 @@ const Case kCases[] = {
          }
          return std::function<std::size_t()>([root] { return ParsedBody(root).attachments.size(); });
      }},
+    {"html-attributes",
+     [](std::size_t bytes) {
+         // One tag of distinct attributes (about 100,000 at 1 MB): the first-wins test must not scan.
+         std::string html = "<p";
+         for (std::size_t i = 0; html.size() < bytes; ++i) html += " a" + std::to_string(i) + "=1";
+         html += " a0=2>";
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"html-open-angles",
+     [](std::size_t bytes) {
+         const std::string html = std::string(bytes, '<');
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"html-open-comments",
+     [](std::size_t bytes) {
+         const std::string html = "a" + repeated("<!--", bytes);
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"html-open-cdata",
+     [](std::size_t bytes) {
+         const std::string html = "a" + repeated("<![CDATA[", bytes);
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"html-script-near-misses",
+     [](std::size_t bytes) {
+         const std::string html = "<script>" + repeated("</scrip", bytes) + "</script>";
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"html-reference-value",
+     [](std::size_t bytes) {
+         // 200,000 references at 1 MB.
+         const std::string html = "<a title=\"" + repeated("&amp;", bytes) + "\">";
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"html-nested-tags",
+     [](std::size_t bytes) {
+         // 200,000 open tags at 1 MB.
+         const std::string html = repeated("<div>", bytes) + "x";
+         return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
     {"flowed-deep-quote",
      [](std::size_t bytes) {
          const std::string text = std::string(bytes / 2, '>') + " " + repeated("ab ", bytes / 2);
@@ -113,17 +172,24 @@ double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& r
 
 int run(int argc, char** argv) {
     const std::vector<std::string_view> wanted(argv + 1, argv + argc);
-    std::printf("%-20s %12s %12s %12s %10s\n", "case", "10 KB ms", "100 KB ms", "1 MB ms", "result");
+    // spread: the slowest size's time per byte over the fastest's; linear work stays near 1.
+    std::printf("%-24s %12s %12s %12s %10s %7s\n", "case", "10 KB ms", "100 KB ms", "1 MB ms", "result", "spread");
     for (const Case& c : kCases) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
-        std::printf("%-20s", c.name);
+        std::printf("%-24s", c.name);
         std::fflush(stdout);
         std::size_t result = 0;
+        double fastestPerByte = 0;
+        double slowestPerByte = 0;
         for (const std::size_t bytes : kSizes) {
-            std::printf(" %12.2f", bestMilliseconds(c.prepare(bytes), result));
+            const double milliseconds = bestMilliseconds(c.prepare(bytes), result);
+            const double perByte = milliseconds / static_cast<double>(bytes);
+            fastestPerByte = bytes == kSizes[0] ? perByte : std::min(fastestPerByte, perByte);
+            slowestPerByte = std::max(slowestPerByte, perByte);
+            std::printf(" %12.2f", milliseconds);
             std::fflush(stdout);
         }
-        std::printf(" %10zu\n", result);
+        std::printf(" %10zu %7.2f\n", result, fastestPerByte > 0 ? slowestPerByte / fastestPerByte : 0.0);
     }
     return 0;
 }
