@@ -40,8 +40,9 @@ HTMLStartTag twentyAttributesTag() {
     return tag;
 }
 
-TEST(HTMLTokenizer, SplitsTextAndTags) {
+TEST(HTMLTokenizer, GivesTheTokensOfEachCase) {
     expectTokens({
+        // Text and tags.
         {"empty input", "", {}},
         {"plain text", "plain", {HTMLText{"plain"}}},
         {"a lone < before a space", "a < b", {HTMLText{"a < b"}}},
@@ -78,27 +79,19 @@ TEST(HTMLTokenizer, SplitsTextAndTags) {
          {HTMLText{"\xEF\xBF\xBD"}, HTMLStartTag{"a", {{"t", "\xEF\xBF\xBD"}}}, HTMLText{"\xEF\xBF\xBD"}}},
         {"only ASCII letters are lowered", "<A\xC3\x84 \xC3\x96=1>", {HTMLStartTag{"a\xC3\x84", {{"\xC3\x96", "1"}}}}},
         {"a tag starts only at an ASCII letter", "<\xC3\x84>", {HTMLText{"<\xC3\x84>"}}},
-    });
-}
-
-TEST(HTMLTokenizer, EndsAtAnUnterminatedTag) {
-    expectTokens({
-        {"inside a quoted value", "<p>hi<a href='x", {HTMLStartTag{"p"}, HTMLText{"hi"}}},
-        {"inside the name", "a<p", {HTMLText{"a"}}},
-        {"after a name", "a<p ", {HTMLText{"a"}}},
-        {"inside an attribute name", "<p x", {}},
-        {"after =", "<p x= ", {}},
-        {"inside an unquoted value", "<p x=1", {}},
-        {"a quote as the last byte", "<p x='", {}},
-        {"after a closed value", "<p x='1'", {}},
-        {"a slash as the last byte", "<br/", {}},
-        {"an end tag", "x</b y", {HTMLText{"x"}}},
-        {"the rest is dropped, tags and text alike", "<p x='1>a</p>b<i>", {}},
-    });
-}
-
-TEST(HTMLTokenizer, DropsCommentsAndBogusComments) {
-    expectTokens({
+        // An unterminated tag ends tokenizing.
+        {"unterminated inside a quoted value", "<p>hi<a href='x", {HTMLStartTag{"p"}, HTMLText{"hi"}}},
+        {"unterminated inside the name", "a<p", {HTMLText{"a"}}},
+        {"unterminated after a name", "a<p ", {HTMLText{"a"}}},
+        {"unterminated inside an attribute name", "<p x", {}},
+        {"unterminated after =", "<p x= ", {}},
+        {"unterminated inside an unquoted value", "<p x=1", {}},
+        {"unterminated at an opening quote", "<p x='", {}},
+        {"unterminated after a closed value", "<p x='1'", {}},
+        {"unterminated at a slash", "<br/", {}},
+        {"an unterminated end tag", "x</b y", {HTMLText{"x"}}},
+        {"after an unterminated tag the rest is dropped, tags and text alike", "<p x='1>a</p>b<i>", {}},
+        // Comments and bogus comments are dropped.
         {"a comment between text", "a<!-- c -->b", {HTMLText{"a"}, HTMLText{"b"}}},
         {"<!--> is a whole comment", "<!-->x", {HTMLText{"x"}}},
         {"<!---> is a whole comment", "<!--->x", {HTMLText{"x"}}},
@@ -118,11 +111,7 @@ TEST(HTMLTokenizer, DropsCommentsAndBogusComments) {
         {"<! at the end ends tokenizing", "a<!", {HTMLText{"a"}}},
         {"<? without > ends tokenizing", "a<?x", {HTMLText{"a"}}},
         {"</ and a digit without > ends tokenizing", "a</1", {HTMLText{"a"}}},
-    });
-}
-
-TEST(HTMLTokenizer, ReadsRawTextElementsUnparsed) {
-    expectTokens({
+        // Raw-text elements are read unparsed.
         {"script up to its end tag", "<script>if (a<b) x='</div>'</script>",
          {HTMLStartTag{"script"}, HTMLRawText{"if (a<b) x='</div>'"}, HTMLEndTag{"script"}}},
         {"an empty raw text still counts", "<style>", {HTMLStartTag{"style"}, HTMLRawText{""}}},
