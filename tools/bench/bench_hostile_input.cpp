@@ -32,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000};
 constexpr int kRuns = 3;
+constexpr std::chrono::duration<double, std::milli> kShortestRun{20};
 
 std::string repeated(std::string_view piece, std::size_t bytes) {
     std::string out;
@@ -159,13 +160,21 @@ const Case kCases[] = {
      }},
 };
 
+// A run repeats the work until it has taken kShortestRun, so that a case done in microseconds is
+// timed by its work rather than by the clock's grain; its time is the mean of its repeats.
 double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& result) {
     double best = 0;
     for (int run = 0; run < kRuns; ++run) {
+        int repeats = 0;
+        double elapsed = 0;
         const auto start = Clock::now();
-        result = work();
-        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        best = run == 0 ? elapsed : std::min(best, elapsed);
+        do {
+            result = work();
+            ++repeats;
+            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        } while (elapsed < kShortestRun.count());
+        const double each = elapsed / repeats;
+        best = run == 0 ? each : std::min(best, each);
     }
     return best;
 }

@@ -1,11 +1,12 @@
 #include "ui/renderer/html_tokenizer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/text/utf8_text.hpp"
@@ -19,8 +20,8 @@ namespace {
 constexpr std::array<std::string_view, 8> kRawTextElements{"script", "style",  "title",   "textarea",
                                                            "xmp",    "iframe", "noembed", "noframes"};
 
-// Past this many attributes a tag checks for repeated names through a set, so one tag with
-// a hundred thousand attributes costs linear time; below it a scan is cheaper.
+// Past this many attributes a tag checks for repeated names through a hash table, so one tag
+// with a hundred thousand attributes costs linear time; below it a scan is cheaper.
 constexpr std::size_t kAttributesScannedForRepeats = 16;
 
 constexpr bool isWhitespace(char c) noexcept {
@@ -49,6 +50,55 @@ std::string normalisedName(std::string_view bytes) {
 // A stretch of the input as a token's text. Stretches always end at an ASCII byte or the end of
 // the input, which no ill-formed sequence spans, so repairing each alone repairs the whole.
 std::string textOf(std::string_view bytes) { return lossyUTF8(bytes); }
+
+// The attribute names of a long tag as an open-addressing table of hashes and positions in its
+// attribute list: the first-wins test stays constant time, and a probe compares names only when
+// their hashes agree, so a tag of a hundred thousand attributes stays within the caches' reach.
+class AttributeNames {
+public:
+    bool empty() const noexcept { return used_ == 0; }
+
+    bool contains(const std::vector<HTMLAttribute>& attributes, std::string_view name) const noexcept {
+        if (slots_.empty()) return false;
+        const std::size_t hash = std::hash<std::string_view>{}(name);
+        for (std::size_t i = hash & mask(); slots_[i].position != 0; i = (i + 1) & mask()) {
+            if (slots_[i].hash == hash && attributes[slots_[i].position - 1].name == name) return true;
+        }
+        return false;
+    }
+
+    // Records attributes[index], whose name is not recorded yet.
+    void add(const std::vector<HTMLAttribute>& attributes, std::size_t index) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        place({std::hash<std::string_view>{}(attributes[index].name), index + 1});
+        ++used_;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t position = 0;  // index + 1 in the attribute list; 0 marks a free slot
+    };
+
+    std::size_t mask() const noexcept { return slots_.size() - 1; }
+
+    void place(Slot slot) noexcept {
+        std::size_t i = slot.hash & mask();
+        while (slots_[i].position != 0) i = (i + 1) & mask();
+        slots_[i] = slot;
+    }
+
+    void grow() {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.position != 0) place(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 struct Tag {
     std::string name;
@@ -190,7 +240,7 @@ private:
         }
         if (position == size) return std::nullopt;
         Tag tag{.name = normalisedName(html_.substr(from, position - from))};
-        std::unordered_set<std::string> seenNames;
+        AttributeNames seenNames;
         while (position < size) {
             const char c = html_[position];
             if (isWhitespace(c)) {
@@ -245,17 +295,20 @@ private:
     }
 
     // The first attribute of a name wins; later ones are dropped before their value is decoded.
-    static void keep(std::vector<HTMLAttribute>& attributes, std::unordered_set<std::string>& seenNames, std::string name,
+    static void keep(std::vector<HTMLAttribute>& attributes, AttributeNames& names, std::string name,
                      std::string_view rawValue) {
         if (attributes.size() < kAttributesScannedForRepeats) {
             for (const HTMLAttribute& attribute : attributes) {
                 if (attribute.name == name) return;
             }
         } else {
-            if (seenNames.empty()) {
-                for (const HTMLAttribute& attribute : attributes) seenNames.insert(attribute.name);
+            if (names.empty()) {
+                for (std::size_t i = 0; i < attributes.size(); ++i) names.add(attributes, i);
             }
-            if (!seenNames.insert(name).second) return;
+            if (names.contains(attributes, name)) return;
+            attributes.push_back({std::move(name), decodeCharacterReferences(textOf(rawValue), true)});
+            names.add(attributes, attributes.size() - 1);
+            return;
         }
         attributes.push_back({std::move(name), decodeCharacterReferences(textOf(rawValue), true)});
     }

@@ -27,16 +27,17 @@ void expectTokens(const std::vector<TokenizerCase>& cases) {
     }
 }
 
-// Twenty distinct attributes, so the repeats that follow are found through the set a long tag uses.
-std::string twentyAttributes() {
+// Forty distinct attributes, so the repeats that follow are found through the table a long tag
+// keeps, after it has grown once.
+std::string manyAttributes() {
     std::string html = "<p";
-    for (char name = 'a'; name < 'a' + 20; ++name) html += std::string(" ") + name + "=" + name;
-    return html + " A=late t='late'>";
+    for (int i = 0; i < 40; ++i) html += " a" + std::to_string(i) + "=" + std::to_string(i);
+    return html + " A0=late a39='late'>";
 }
 
-HTMLStartTag twentyAttributesTag() {
+HTMLStartTag manyAttributesTag() {
     HTMLStartTag tag{"p"};
-    for (char name = 'a'; name < 'a' + 20; ++name) tag.attributes.push_back({std::string(1, name), std::string(1, name)});
+    for (int i = 0; i < 40; ++i) tag.attributes.push_back({"a" + std::to_string(i), std::to_string(i)});
     return tag;
 }
 
@@ -53,7 +54,7 @@ TEST(HTMLTokenizer, GivesTheTokensOfEachCase) {
          {HTMLText{"a"}, HTMLStartTag{"p"}, HTMLText{"b"}, HTMLEndTag{"p"}, HTMLText{"c"}}},
         {"names are lowered, the first attribute of a name wins", "<B CLASS=x Class=y>",
          {HTMLStartTag{"b", {{"class", "x"}}}}},
-        {"the first wins in a tag of many attributes too", twentyAttributes(), {twentyAttributesTag()}},
+        {"the first wins in a tag of many attributes too", manyAttributes(), {manyAttributesTag()}},
         {"self-closing", "<br/>", {HTMLStartTag{"br", {}, true}}},
         {"a slash apart from > is skipped", "<br / >", {HTMLStartTag{"br"}}},
         {"an unquoted value keeps its slash", "<a href=x/>", {HTMLStartTag{"a", {{"href", "x/"}}}}},
