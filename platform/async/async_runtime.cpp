@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/async/cancellation.hpp"
 #include "platform/async/resumer.hpp"
 
 namespace velmo {
@@ -53,6 +54,19 @@ AsyncRuntime& AsyncRuntime::shared() {
     // Blocking work is mostly SQLite: one writer and five readers, plus file work beside them.
     static AsyncRuntime runtime(std::max(2u, std::thread::hardware_concurrency()), 8);
     return runtime;
+}
+
+detail::BlockingCancellation::BlockingCancellation(const asio::cancellation_state& caller,
+                                                   std::shared_ptr<BlockingClaim> claim)
+    : slot_(caller.slot()) {
+    if (cancellationArrived(caller)) std::rethrow_exception(cancellationError());
+    if (slot_.is_connected()) {
+        slot_.assign([claim = std::move(claim)](asio::cancellation_type) { (void)claim->cancel(); });
+    }
+}
+
+detail::BlockingCancellation::~BlockingCancellation() {
+    if (slot_.is_connected()) slot_.clear();
 }
 
 asio::any_io_executor AsyncRuntime::workers() const { return pools_->workers.get_executor(); }

@@ -4,17 +4,60 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_state.hpp>
 #include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/async/cancellation.hpp"
 #include "platform/async/run_on.hpp"
 
 namespace velmo {
+
+namespace detail {
+
+// Who came first, a runBlocking call's work or its caller's cancellation; the other one loses.
+class BlockingClaim {
+public:
+    // The caller's cancellation: true when the work had not started, and now never will.
+    bool cancel() noexcept { return claim(kCancelled); }
+    // The work's start on the pool: false when the caller was cancelled first.
+    bool start() noexcept { return claim(kStarted); }
+
+private:
+    static constexpr int kPending = 0;
+    static constexpr int kStarted = 1;
+    static constexpr int kCancelled = 2;
+    bool claim(int outcome) noexcept {
+        int expected = kPending;
+        return state_.compare_exchange_strong(expected, outcome);
+    }
+    std::atomic<int> state_{kPending};
+};
+
+// For the length of a runBlocking call, the caller's cancellation goes to the claim, at once and
+// on whichever thread emits it, rather than behind the work on the pool's strand. Throws the
+// cancellation error when the caller was cancelled already.
+class BlockingCancellation {
+public:
+    BlockingCancellation(const asio::cancellation_state& caller, std::shared_ptr<BlockingClaim> claim);
+    ~BlockingCancellation();
+    BlockingCancellation(const BlockingCancellation&) = delete;
+    BlockingCancellation& operator=(const BlockingCancellation&) = delete;
+
+private:
+    asio::cancellation_slot slot_;
+};
+
+}  // namespace detail
 
 class AsyncRuntime {
 public:
@@ -35,14 +78,22 @@ public:
     [[nodiscard]] asio::any_io_executor blocking() const;
 
     // Runs `work()` on the blocking pool; the caller's coroutine waits without holding a thread
-    // and resumes on its own executor with the result or the error. A caller cancelled before
-    // the work starts gets the cancellation error and the work never runs; once started, it
-    // runs to its end.
+    // and resumes on its own executor with the result or the error. Cancelling the caller:
+    // - before the work starts (it may wait behind other work for a thread of the pool): the work
+    //   never runs, and the caller gets the cancellation error once the pool reaches it;
+    // - once the work has started: nothing stops it, and since no blocking work here can be undone
+    //   (a write stays written), the caller gets its result or its error, never the cancellation.
     template <class Work>
     auto runBlocking(Work work) -> asio::awaitable<std::invoke_result_t<Work>> {
         using R = std::invoke_result_t<Work>;
-        auto onPool = [work = std::move(work)]() mutable -> asio::awaitable<R> { co_return work(); };
-        return runOn(asio::make_strand(blocking()), std::move(onPool));
+        auto claim = std::make_shared<detail::BlockingClaim>();
+        const detail::BlockingCancellation tie(co_await asio::this_coro::cancellation_state, claim);
+        auto onPool = [work = std::move(work), claim]() mutable -> asio::awaitable<R> {
+            if (!claim->start()) std::rethrow_exception(cancellationError());
+            co_return work();
+        };
+        co_return co_await asio::co_spawn(asio::make_strand(blocking()), std::move(onPool),
+                                          asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
     }
 
 private:

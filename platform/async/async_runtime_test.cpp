@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
@@ -10,7 +12,9 @@
 #include <asio/this_coro.hpp>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -475,6 +479,70 @@ TEST(AsyncRuntime, RunsBlockingWorkOffTheCallersThread) {
     auto workThread = main.run(runtime.runBlocking([] { return std::this_thread::get_id(); }));
     EXPECT_NE(workThread, std::this_thread::get_id());
     EXPECT_THROW(main.run(runtime.runBlocking([]() -> int { throw std::runtime_error("disk"); })), std::runtime_error);
+}
+
+// One runBlocking call: `outcome` becomes the work's value, -1 for the cancellation error, -2 for
+// any other error; `ended` counts the calls that have returned.
+asio::awaitable<void> callBlocking(AsyncRuntime& runtime, std::function<int()> work, std::atomic<int>& ended,
+                                   int& outcome) {
+    try {
+        outcome = co_await runtime.runBlocking(std::move(work));
+    } catch (const std::exception& error) {
+        outcome = isCancellation(error) ? -1 : -2;
+    }
+    ++ended;
+}
+
+TEST(AsyncRuntime, ACancelledBlockingCallRunsNoWorkThatHadNotStartedAndGivesTheResultOfWorkThatHad) {
+    constexpr int kWaiting = 16;
+    // The callers live on this thread, so each cancellation reaches its caller when it is emitted.
+    ManualMainExecutor main;
+    AsyncRuntime runtime(2, 1);
+    std::atomic<int> ended = 0;
+    std::vector<std::unique_ptr<asio::cancellation_signal>> signals;
+    auto call = [&](std::function<int()> work, int& outcome) {
+        signals.push_back(std::make_unique<asio::cancellation_signal>());
+        asio::co_spawn(main.executor(), callBlocking(runtime, std::move(work), ended, outcome),
+                       asio::bind_cancellation_slot(signals.back()->slot(), asio::detached));
+    };
+    // The pool's one thread is held by the first call's work until the test lets it go.
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int runningOutcome = 0;
+    call(
+        [&started, released] {
+            started.set_value();
+            released.wait();
+            return 7;
+        },
+        runningOutcome);
+    main.runUntilIdle();
+    ASSERT_EQ(started.get_future().wait_for(30s), std::future_status::ready);
+
+    // Callers whose work waits behind it; every other one is cancelled while it waits.
+    std::atomic<int> ran = 0;
+    std::vector<int> outcomes(kWaiting, 0);
+    for (int index = 0; index < kWaiting; ++index) {
+        call(
+            [&ran, index] {
+                ++ran;
+                return index;
+            },
+            outcomes[static_cast<std::size_t>(index)]);
+    }
+    main.runUntilIdle();
+    for (std::size_t index = 1; index < signals.size(); index += 2) signals[index]->emit(asio::cancellation_type::all);
+    // Cancelled while its work runs, the first call still waits for it and gets its value.
+    signals[0]->emit(asio::cancellation_type::all);
+    release.set_value();
+
+    ASSERT_TRUE(main.runUntil([&] { return ended.load() == kWaiting + 1; }, 30s)) << "a call never returned";
+    EXPECT_EQ(runningOutcome, 7);
+    for (int index = 0; index < kWaiting; ++index) {
+        EXPECT_EQ(outcomes[static_cast<std::size_t>(index)], index % 2 == 0 ? -1 : index) << "caller " << index;
+    }
+    EXPECT_EQ(ran.load(), kWaiting / 2);
 }
 
 }  // namespace
