@@ -196,6 +196,7 @@ asio::awaitable<void> MailAccounts::startRuntime(SignedInAccount account) {
 
 asio::awaitable<void> MailAccounts::startRuntimeOnStrand(SignedInAccount account) {
     if (!signIn_->accessTokens) co_return;  // without sign-in no account ever gets a runtime
+    if (removed_.contains(account.id)) co_return;
     auto make = [this, &account] {
         auto tokens = std::make_shared<MailAccountsTokenProvider>(signIn_, account.id);
         std::shared_ptr<GmailAPI> gmail = makeGmail_(account, std::move(tokens));
@@ -310,7 +311,25 @@ asio::awaitable<void> MailAccounts::remove(std::string accountID) {
 }
 
 asio::awaitable<void> MailAccounts::removeOnStrand(std::string accountID) {
-    if (const auto runtime = runtimes_->remove(accountID)) co_await runtime->engine->stop();
+    // Before the first await: a sync, a refresh or coming online while this removal waits must
+    // not build the account a runtime again.
+    removed_.insert(accountID);
+    std::exception_ptr failure;
+    try {
+        co_await removeAccountParts(accountID);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // The account is still stored with its tokens: it may sync again.
+    removed_.erase(accountID);
+    std::rethrow_exception(failure);
+}
+
+asio::awaitable<void> MailAccounts::removeAccountParts(std::string accountID) {
+    // Closed, the engine ends what it runs for anyone and starts nothing again, whoever still
+    // holds it (a refresh of every account that read the table before, say).
+    if (const auto runtime = runtimes_->remove(accountID)) co_await runtime->engine->close();
     // Its queue stops before its rows go, so no queued action of it is ever carried out.
     if (observer_) co_await observer_->forget(accountID);
     // A keyring answers over D-Bus, synchronously: on the blocking pool, never the actor's thread.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ public:
     // Offline holds the action queues and marks the source (through the observer); coming online releases them and
     // syncs every account. A repeated value does nothing.
     [[nodiscard]] asio::awaitable<void> setOnline(bool online);
-    // Builds the account's runtime when missing and starts its engine when the account is active.
+    // Builds the account's runtime when missing and starts its engine when the account is active;
+    // nothing for an account removed since it last signed in.
     [[nodiscard]] asio::awaitable<void> startRuntime(SignedInAccount account);
 
     // One interactive sign-in. Throws AuthError::missingClientID without sign-in, and
@@ -129,8 +131,11 @@ public:
     [[nodiscard]] asio::awaitable<AccountConnectionResult> signInAgain(std::string accountID);
     // A sign-in without hint for the settings: throws AccountSignInError or the cancellation.
     [[nodiscard]] asio::awaitable<void> addAccount();
-    // Runtime and queue first, then tokens, rows and the attachments folder. Throws the token
-    // store's error (leaving rows and folder) and the registry's.
+    // Runtime and queue first, then tokens, rows and the attachments folder. From its start the
+    // account gets no runtime again until it signs in anew: its engine is closed and its queue's
+    // loop has ended before the tokens go, and a sync, a refresh or coming online meanwhile or
+    // later builds nothing for it. Throws the token store's error (leaving rows and folder, and
+    // the account free to get a runtime again) and the registry's.
     [[nodiscard]] asio::awaitable<void> remove(std::string accountID);
 
     // Of the runtime table; any thread.
@@ -171,6 +176,7 @@ private:
     asio::awaitable<AccountConnectionResult> signInAgainOnStrand(std::string accountID);
     asio::awaitable<void> addAccountOnStrand();
     asio::awaitable<void> removeOnStrand(std::string accountID);
+    asio::awaitable<void> removeAccountParts(std::string accountID);
 
     const Store store_;
     // Token store, registry, user agent, authenticator and shared token provider, in an order
@@ -188,6 +194,9 @@ private:
     bool isActive_ = true;
     bool isOnline_ = true;
     bool isSigningIn_ = false;
+    // Accounts whose removal has begun, or ended, since they last signed in: none of them gets a
+    // runtime, whatever read the account list before.
+    std::set<std::string> removed_{};
     std::optional<Task> connectivityTask_{};
 };
 

@@ -93,6 +93,7 @@ asio::awaitable<SignedInAccount> MailAccounts::signInOnStrand(std::optional<std:
     try {
         for (const SignedInAccount& known : co_await storedAccounts()) knownIDs.insert(known.id);
         account = co_await signIn_->authenticator->signIn(std::move(loginHint));
+        removed_.erase(account->id);  // signed in anew, a removed account is an account again
         co_await startRuntimeOnStrand(*account);
         // Makes the queue of a new account.
         if (observer_) co_await observer_->start();

@@ -100,7 +100,7 @@ asio::awaitable<void> MailActionEngine::removeAccount(std::string accountID) {
         const std::shared_ptr<ActionQueue> queue = found->second;
         queues_.erase(found);
         actions_->detach(accountID);
-        queue->stop();
+        co_await queue->stopAndWait();
     });
 }
 

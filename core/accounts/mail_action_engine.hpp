@@ -72,7 +72,8 @@ public:
     void startWakeTask();
     // Records the state and holds (true) or releases (false) every queue.
     [[nodiscard]] asio::awaitable<void> setOffline(bool offline);
-    // Unregisters and stops the account's queue; nothing for an account without one.
+    // Unregisters and stops the account's queue, and returns once its loop has ended; nothing
+    // for an account without one.
     [[nodiscard]] asio::awaitable<void> removeAccount(std::string accountID);
     // A queue for each account, in the order given, that has none yet and whose provider exists;
     // each is registered with the facade, held when offline, and started before the next is made.

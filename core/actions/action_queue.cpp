@@ -182,6 +182,17 @@ void ActionQueue::stop() {
     if (loop) loop->cancel();
 }
 
+asio::awaitable<void> ActionQueue::stopAndWait() {
+    std::optional<Task> loop;
+    {
+        std::lock_guard lock(mutex_);
+        loop = std::exchange(loop_, std::nullopt);
+    }
+    if (!loop) co_return;
+    loop->cancel();
+    co_await joinQueueTaskToTheEnd(*loop);
+}
+
 void ActionQueue::wake() {
     {
         std::lock_guard lock(mutex_);

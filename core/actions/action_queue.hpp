@@ -106,6 +106,9 @@ public:
     void start();
     // Cancels the loop; rows it was carrying go back to queued.
     void stop();
+    // Stops as stop() does and returns once the loop has ended, its rows given back: nothing of
+    // it reaches the server or the store afterwards (a drain() under way is its caller's).
+    [[nodiscard]] asio::awaitable<void> stopAndWait();
     // One wake-up; wake-ups that arrive while the loop is busy fold into one.
     void wake();
     // Connectivity changed: online lifts an offline hold and wakes the loop; offline holds a

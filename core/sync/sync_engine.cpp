@@ -22,6 +22,7 @@
 #include "core/sync/sync_error.hpp"
 #include "core/sync/sync_step_failure.hpp"
 #include "core/sync/unknown_thread_changes.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -93,6 +94,26 @@ asio::awaitable<void> joinToTheEnd(const Task& task) {
     const auto executor = co_await asio::this_coro::executor;
     co_await asio::co_spawn(executor, task.join(),
                             asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+}
+
+// Waits for every task to end; each ends with its cancellation or its own error, and only its
+// end matters here.
+asio::awaitable<void> joinEachToTheEnd(std::vector<Task> tasks) {
+    for (const Task& task : tasks) {
+        try {
+            co_await joinToTheEnd(task);
+        } catch (...) {
+        }
+    }
+}
+
+// Runs `body` and keeps its error in `failure`, so the task running it ends without one.
+asio::awaitable<void> keepEngineFailure(Task::Body body, std::shared_ptr<std::exception_ptr> failure) {
+    try {
+        co_await body();
+    } catch (...) {
+        *failure = std::current_exception();
+    }
 }
 
 // A nap ends early only when it is cancelled, which is no failure.
@@ -178,8 +199,13 @@ SyncEngine::~SyncEngine() = default;
 
 asio::awaitable<BodyLoadReport> SyncEngine::loadBodiesForOpenedThread(std::string threadID) {
     if (!work_.loadOpenedThread) co_return BodyLoadReport{};
-    const std::shared_ptr<SyncEngine> self = shared_from_this();  // the load runs on after a caller leaves
-    co_return co_await work_.loadOpenedThread(*self, std::move(threadID));
+    std::optional<BodyLoadReport> report;
+    auto load = [self = shared_from_this(), &report, threadID = std::move(threadID)] {
+        return detail::keepResult(self->work_.loadOpenedThread(*self, threadID), report);
+    };
+    auto onStrand = [this, load = std::move(load)] { return runHeld(load); };
+    co_await isolated(std::move(onStrand));
+    co_return std::move(*report);
 }
 
 asio::awaitable<SyncReport> SyncEngine::sync() {
@@ -191,16 +217,29 @@ asio::awaitable<SyncReport> SyncEngine::syncOnStrand() {
     // Every caller waits for the pass to its end: a cancelled first caller cancels it and waits
     // for it to stop, so that no second pass starts beside it.
     co_await asio::this_coro::throw_if_cancelled(false);
+    if (isClosed_) std::rethrow_exception(cancellationError());
     if (running_) {
-        const std::shared_ptr<Pass> pass = running_;
-        co_await joinToTheEnd(*pass->task);
-        co_return pass->outcome();
+        // The running pass may have read Gmail before what this caller did there: the caller gets
+        // the pass after it, which the first of its waiters back starts.
+        if (!following_) following_ = std::make_shared<Pass>();
+        const std::shared_ptr<Pass> next = following_;
+        const std::shared_ptr<Pass> current = running_;
+        co_await joinToTheEnd(*current->task);
+        if (!next->task && !next->error) {
+            if (isClosed_) {
+                next->error = cancellationError();
+            } else {
+                startPass(next);
+            }
+        }
+        if (next->task) co_await joinToTheEnd(*next->task);
+        if (running_ == next) running_.reset();
+        co_return next->outcome();
     }
 
-    auto pass = std::make_shared<Pass>();
-    auto body = [self = shared_from_this(), pass] { return self->runPass(pass); };
-    pass->task = Task::spawn(strand(), std::move(body));
-    running_ = pass;
+    // A pass owed to earlier callers whose running pass has just ended is this one too.
+    const std::shared_ptr<Pass> pass = following_ ? following_ : std::make_shared<Pass>();
+    startPass(pass);
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) {
         pass->task->cancel();
     } else {
@@ -215,6 +254,13 @@ asio::awaitable<SyncReport> SyncEngine::syncOnStrand() {
     co_await joinToTheEnd(*pass->task);
     if (running_ == pass) running_.reset();
     co_return pass->outcome();
+}
+
+void SyncEngine::startPass(const std::shared_ptr<Pass>& pass) {
+    if (following_ == pass) following_.reset();
+    auto body = [self = shared_from_this(), pass] { return self->runPass(pass); };
+    pass->task = Task::spawn(strand(), std::move(body));
+    running_ = pass;
 }
 
 asio::awaitable<void> SyncEngine::runPass(std::shared_ptr<Pass> pass) {
@@ -254,7 +300,7 @@ asio::awaitable<SyncReport> SyncEngine::passBody() {
 
 asio::awaitable<void> SyncEngine::start(std::optional<Duration> pollInterval) {
     auto onStrand = [this, pollInterval]() -> asio::awaitable<void> {
-        if (loopTask_) co_return;
+        if (loopTask_ || isClosed_) co_return;
         if (pollInterval) pollInterval_ = pollInterval;
         const std::uint64_t loop = ++loopRun_;
         auto body = [self = shared_from_this(), loop] { return self->runLoop(loop); };
@@ -282,16 +328,55 @@ asio::awaitable<void> SyncEngine::stop() {
             running_->task->cancel();
             ending.push_back(*running_->task);
         }
-        stopOnStrand();
-        for (const Task& task : ending) {
-            try {
-                co_await joinToTheEnd(task);
-            } catch (...) {
-                // Each ends with its cancellation or its own error; only its end matters here.
-            }
+        // The callers waiting for the pass after the running one get the cancellation instead.
+        if (following_) {
+            following_->error = cancellationError();
+            following_.reset();
         }
+        stopOnStrand();
+        co_await joinEachToTheEnd(std::move(ending));
     };
     co_await isolated(std::move(onStrand));
+}
+
+asio::awaitable<void> SyncEngine::close() {
+    auto onStrand = [this]() -> asio::awaitable<void> {
+        // Set before the first await: nothing new starts while the rest ends.
+        isClosed_ = true;
+        std::vector<Task> ending;
+        for (const auto& entry : held_) ending.push_back(entry.second);
+        for (const auto& entry : attachmentDownloads_) {
+            if (entry.second->task) ending.push_back(*entry.second->task);
+        }
+        for (const Task& task : ending) task.cancel();
+        co_await joinEachToTheEnd(std::move(ending));
+    };
+    co_await isolated(std::move(onStrand));
+    co_await stop();
+}
+
+asio::awaitable<void> SyncEngine::runHeld(Task::Body body) {
+    if (isClosed_) std::rethrow_exception(cancellationError());
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto guarded = [body = std::move(body), failure] { return keepEngineFailure(body, failure); };
+    const std::uint64_t run = ++heldRun_;
+    const Task task = Task::spawn(strand(), std::move(guarded));
+    held_.emplace(run, task);
+    bool callerCancelled = false;
+    try {
+        co_await task.join();
+    } catch (...) {
+        callerCancelled = true;
+    }
+    if (callerCancelled) {
+        task.cancel();
+        co_await asio::this_coro::reset_cancellation_state();
+        std::vector<Task> ending{task};
+        co_await joinEachToTheEnd(std::move(ending));
+    }
+    held_.erase(run);
+    if (*failure) std::rethrow_exception(*failure);
+    if (callerCancelled) std::rethrow_exception(cancellationError());
 }
 
 void SyncEngine::stopOnStrand() {

@@ -112,9 +112,11 @@ public:
     SyncEngine(const SyncEngine&) = delete;
     SyncEngine& operator=(const SyncEngine&) = delete;
 
-    // One pass now, or the result of the pass already running. Cancelling the caller that
-    // started the pass cancels the pass for everyone; a caller that joined a running pass waits
-    // for its result whatever happens to the caller.
+    // The report of a pass that began after this call: one now, or, while a pass runs (it may
+    // have read Gmail before a change the caller has just made there), the one that follows it,
+    // shared by everyone who asked meanwhile. Cancelling the caller that started a pass cancels
+    // it for everyone; a caller that joined waits for the result whatever happens to the caller.
+    // Throws the cancellation error at once on a closed engine.
     [[nodiscard]] asio::awaitable<SyncReport> sync();
     // Remembers the thread as opened and loads the bodies of the opened threads now, without
     // waiting for the first inbox pass. An engine made without `loadOpenedThread` loads nothing.
@@ -131,6 +133,12 @@ public:
     // go, and at the program's end nothing reads the statics that go then. Safe to repeat; the
     // engine may be started again.
     [[nodiscard]] asio::awaitable<void> stop();
+    // Stops for good, for an account that is going away: what stop() ends, and the loads of
+    // opened threads, searches, space labels and attachment downloads under way, have ended when
+    // it returns; from then on start() does nothing, and sync, the loads of opened threads,
+    // search, spaceLabelID and downloadAttachment throw the cancellation error, so nothing of the
+    // engine reaches Gmail or the store again.
+    [[nodiscard]] asio::awaitable<void> close();
     [[nodiscard]] asio::awaitable<bool> isRunning();
     // The nap between passes in force: the interval given to start or setPollInterval, else the
     // configuration's.
@@ -309,6 +317,12 @@ private:
     asio::awaitable<void> runBackgroundWork(std::uint64_t run);
     asio::awaitable<BodyLoadReport> guardedBodyRound(SyncPriority priority);
     void stopOnStrand();
+    // On the strand: starts the pass `pass` stands for, as the one running.
+    void startPass(const std::shared_ptr<Pass>& pass);
+    // On the strand: runs `body` as a task that close() cancels and waits for; the caller's
+    // cancellation cancels it too, and the caller returns once it has ended. Throws the
+    // cancellation error at once on a closed engine.
+    asio::awaitable<void> runHeld(Task::Body body);
     [[nodiscard]] Duration napInterval() const;
 
     // One shared transfer: its task and, once it ends, the file or the error.
@@ -386,6 +400,12 @@ private:
     SyncAccountRow accountRow_;
 
     std::shared_ptr<Pass> running_{};
+    // The pass owed to the callers who asked while `running_` ran; not started yet.
+    std::shared_ptr<Pass> following_{};
+    // The tasks of runHeld, by their run number, while they run.
+    std::map<std::uint64_t, Task> held_{};
+    std::uint64_t heldRun_ = 0;
+    bool isClosed_ = false;
     // Running downloads by AttachmentDownload::key; an entry lives until its transfer ends.
     std::map<std::string, std::shared_ptr<AttachmentDownloadTask>> attachmentDownloads_{};
     std::set<std::string> owedRecompute_{};

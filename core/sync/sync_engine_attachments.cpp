@@ -65,6 +65,7 @@ asio::awaitable<std::filesystem::path> SyncEngine::downloadAttachment(std::strin
 asio::awaitable<std::filesystem::path> SyncEngine::downloadAttachmentOnStrand(std::string messageID,
                                                                                std::string attachmentID,
                                                                                std::function<void(double)> progress) {
+    if (isClosed_) std::rethrow_exception(cancellationError());
     const std::string key = AttachmentDownload::key(messageID, attachmentID);
     std::shared_ptr<AttachmentDownloadTask> download;
     if (const auto running = attachmentDownloads_.find(key); running != attachmentDownloads_.end()) {

@@ -11,6 +11,7 @@
 #include "core/store/mail_space.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "core/sync/sync_error.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/async/async_semaphore.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -60,8 +61,13 @@ asio::awaitable<void> SyncEngine::refreshSendAs(Account account) {
 }
 
 asio::awaitable<std::string> SyncEngine::spaceLabelID(std::string spaceID) {
-    auto onStrand = [this, spaceID = std::move(spaceID)] { return spaceLabelIDOnStrand(spaceID); };
-    co_return co_await isolated(std::move(onStrand));
+    std::optional<std::string> labelID;
+    auto onStrand = [this, &labelID, spaceID = std::move(spaceID)] {
+        auto find = [this, &labelID, spaceID] { return detail::keepResult(spaceLabelIDOnStrand(spaceID), labelID); };
+        return runHeld(std::move(find));
+    };
+    co_await isolated(std::move(onStrand));
+    co_return std::move(*labelID);
 }
 
 asio::awaitable<std::string> SyncEngine::spaceLabelIDOnStrand(std::string spaceID) {

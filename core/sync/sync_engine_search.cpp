@@ -9,6 +9,7 @@
 #include "core/sync/sync_engine.hpp"
 #include "core/sync/sync_error.hpp"
 #include "core/sync/thread_store_step.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -36,7 +37,13 @@ asio::awaitable<std::vector<std::string>> SyncEngine::search(SearchQuery query, 
         if (!unknown.empty()) (void)co_await storeThreads(std::move(unknown), account, SyncPriority::userInitiated);
         co_return ids;
     };
-    co_return co_await isolated(std::move(onStrand));
+    std::optional<std::vector<std::string>> found;
+    auto held = [this, &found, onStrand = std::move(onStrand)]() mutable {
+        auto search = [&found, &onStrand] { return detail::keepResult(onStrand(), found); };
+        return runHeld(std::move(search));
+    };
+    co_await isolated(std::move(held));
+    co_return std::move(*found);
 }
 
 }  // namespace velmo

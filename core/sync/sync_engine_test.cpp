@@ -74,6 +74,11 @@ asio::awaitable<SyncReport> engineNapMarkingItsEnd(Sleep sleep, std::shared_ptr<
     co_return SyncReport{};
 }
 
+asio::awaitable<BodyLoadReport> engineLoadNapMarkingItsEnd(Sleep sleep, std::shared_ptr<std::atomic<bool>> ended) {
+    (void)co_await engineNapMarkingItsEnd(std::move(sleep), std::move(ended));
+    co_return BodyLoadReport{};
+}
+
 asio::awaitable<BodyLoadReport> engineBodyRound(std::exception_ptr error, BodyLoadReport report) {
     if (error) std::rethrow_exception(error);
     co_return report;
@@ -160,6 +165,7 @@ protected:
         };
         work.loadFailedBodiesIfNeeded = [](SyncEngine&) { return engineNothingToRetry(); };
         work.hasDueFailedBodies = [this](SyncEngine&) { return failedBodiesDue.load(); };
+        work.loadOpenedThread = [this](SyncEngine&, std::string) { return openedLoad(); };
         auto gmail = std::make_shared<InMemoryGmail>("ann@example.com", nullptr, clock.clock());
         return SyncEngine::make(main.executor(), kEngineAccount, store, gmail, GmailQuota::standard(),
                                 std::move(configuration), std::move(work));
@@ -235,36 +241,45 @@ protected:
     std::deque<BodyLoadReport> bodyRounds;
     std::deque<std::exception_ptr> bodyFailures;
     PassScript script = [](SyncEngine&) { return engineOutcome(nullptr, SyncReport{}); };
+    std::function<asio::awaitable<BodyLoadReport>()> openedLoad = [] { return engineBodyRound(nullptr, {}); };
     std::vector<Task> tasks;
     std::shared_ptr<SyncEngine> engine;
 };
 
-TEST_F(SyncEngineTest, CallersShareThePassInFlightAndAJoinerCancelledLeavesIt) {
-    const SyncReport report{.kind = SyncReport::Kind::delta, .messagesWritten = 3, .changeRecords = 2};
-    script = [this, report](SyncEngine&) { return engineReportAfter(clock.sleep(), 10s, report); };
+TEST_F(SyncEngineTest, CallersWhileAPassRunsShareThePassAfterItWhateverHappensToThem) {
+    // Each pass reports its own number, so a caller's report tells which pass it waited for.
+    script = [this](SyncEngine&) {
+        return engineReportAfter(clock.sleep(), 10s, SyncReport{.messagesWritten = passes.load()});
+    };
 
     const auto first = startSync();
-    const auto joiner = startSync();
     runUntil([&] { return clock.sleeperCount() == 1; });
-    tasks[1].cancel();
+    // Asked while the first pass runs, which may have read Gmail before what they did there.
+    const auto joiner = startSync();
+    const auto cancelledJoiner = startSync();
+    tasks[2].cancel();
     main.runUntilIdle();
-    EXPECT_FALSE(joiner->done) << "a joiner waits for the pass whatever happens to it";
+    EXPECT_FALSE(cancelledJoiner->done) << "a joiner waits for its pass whatever happens to it";
 
     clock.advance(10s);
-    runUntil([&] { return first->done && joiner->done; });
-    EXPECT_EQ(passes, 1);
-    EXPECT_EQ(first->report, report);
-    EXPECT_EQ(joiner->report, report);
+    runUntil([&] { return first->done && clock.sleeperCount() == 1; });
+    EXPECT_EQ(first->report, SyncReport{.messagesWritten = 1});
+    EXPECT_FALSE(joiner->done);
+    EXPECT_EQ(passes, 2) << "one pass follows for every caller who asked meanwhile";
+    clock.advance(10s);
+    runUntil([&] { return joiner->done && cancelledJoiner->done; });
+    EXPECT_EQ(joiner->report, SyncReport{.messagesWritten = 2});
+    EXPECT_EQ(cancelledJoiner->report, SyncReport{.messagesWritten = 2});
 
     const auto later = startSync();
     runUntil([&] { return clock.sleeperCount() == 1; });
-    EXPECT_EQ(passes, 2) << "a call after the pass ended starts a new one";
+    EXPECT_EQ(passes, 3) << "a call after the passes ended starts a new one";
     clock.advance(10s);
     runUntil([&] { return later->done; });
-    EXPECT_EQ(later->report, report);
+    EXPECT_EQ(later->report, SyncReport{.messagesWritten = 3});
 }
 
-TEST_F(SyncEngineTest, CancellingTheFirstCallerCancelsThePassForEveryone) {
+TEST_F(SyncEngineTest, CancellingTheFirstCallerCancelsItsPassAndAJoinerGetsTheNext) {
     write("UPDATE account SET sync_error = 'incomplete' WHERE id = '" + kEngineAccount + "'");
     script = [this](SyncEngine& engine) { return engineStateThenNap(engine, clock.sleep(), SyncReport{}); };
 
@@ -272,18 +287,14 @@ TEST_F(SyncEngineTest, CancellingTheFirstCallerCancelsThePassForEveryone) {
     const auto joiner = startSync();
     runUntil([&] { return clock.sleeperCount() == 1; });
     EXPECT_EQ(accountColumns(), "initial/incomplete");
+    script = [](SyncEngine&) { return engineOutcome(nullptr, SyncReport{.kind = SyncReport::Kind::initial}); };
     tasks[0].cancel();
     runUntil([&] { return first->done && joiner->done; });
 
     EXPECT_TRUE(isCancellation(first->error));
-    EXPECT_TRUE(isCancellation(joiner->error));
     EXPECT_EQ(accountColumns(), "idle/incomplete") << "the pass's state settles; a cancellation records no code";
-
-    script = [](SyncEngine&) { return engineOutcome(nullptr, SyncReport{.kind = SyncReport::Kind::initial}); };
-    const auto again = startSync();
-    runUntil([&] { return again->done; });
     EXPECT_EQ(passes, 2);
-    EXPECT_EQ(again->report, SyncReport{.kind = SyncReport::Kind::initial});
+    EXPECT_EQ(joiner->report, SyncReport{.kind = SyncReport::Kind::initial});
 }
 
 TEST_F(SyncEngineTest, StopEndsAPassACallerLeftRunningBeforeItReturns) {
@@ -298,6 +309,38 @@ TEST_F(SyncEngineTest, StopEndsAPassACallerLeftRunningBeforeItReturns) {
     EXPECT_TRUE(*ended) << "the pass ran on after stop returned";
     runUntil([&] { return call->done; });
     EXPECT_TRUE(isCancellation(call->error));
+}
+
+TEST_F(SyncEngineTest, CloseEndsTheLoopThePassAndAnOpenedThreadsLoadAndNothingStartsAgain) {
+    const auto passEnded = std::make_shared<std::atomic<bool>>(false);
+    const auto loadEnded = std::make_shared<std::atomic<bool>>(false);
+    script = [this, passEnded](SyncEngine&) { return engineNapMarkingItsEnd(clock.sleep(), passEnded); };
+    openedLoad = [this, loadEnded] { return engineLoadNapMarkingItsEnd(clock.sleep(), loadEnded); };
+    main.run(engine->start());
+    auto load = std::make_shared<std::exception_ptr>();
+    tasks.push_back(Task::spawn(main.executor(), [engine = engine, load]() -> asio::awaitable<void> {
+        try {
+            (void)co_await engine->loadBodiesForOpenedThread("t1");
+        } catch (...) {
+            *load = std::current_exception();
+        }
+    }));
+    runUntil([&] { return clock.sleeperCount() == 2; });
+
+    main.run(engine->close());
+    EXPECT_TRUE(*passEnded) << "the loop's pass ran on after close returned";
+    EXPECT_TRUE(*loadEnded) << "the opened thread's load ran on after close returned";
+    runUntil([&] { return tasks.back().isFinished(); });
+    EXPECT_TRUE(isCancellation(*load));
+
+    main.run(engine->start());
+    EXPECT_FALSE(main.run(engine->isRunning()));
+    const auto call = startSync();
+    runUntil([&] { return call->done; });
+    EXPECT_TRUE(isCancellation(call->error));
+    EXPECT_THROW((void)main.run(engine->loadBodiesForOpenedThread("t1")), std::system_error);
+    EXPECT_THROW((void)main.run(engine->spaceLabelID("s1")), std::system_error);
+    EXPECT_EQ(passes, 1);
 }
 
 TEST_F(SyncEngineTest, ThePassFollowsTheAccountsProgress) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/accounts/account_content_loader.hpp"
 #include "core/accounts/account_sign_in_error.hpp"
 #include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_queue.hpp"
@@ -37,6 +40,7 @@
 #include "platform/log/log_capture.hpp"
 #include "platform/net/scripted_path_monitor.hpp"
 #include "platform/net/url_error.hpp"
+#include "platform/sqlite/connection.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/accounts/mail_accounts_manager.hpp"
@@ -70,6 +74,26 @@ public:
     std::optional<OAuthTokens> tokens(const std::string& accountID) override { return inner_.tokens(accountID); }
     void save(const OAuthTokens& tokens, const std::string& accountID) override { inner_.save(tokens, accountID); }
     void removeTokens(const std::string&) override { throw AuthError::keychain(-25293); }
+
+private:
+    InMemoryTokenStore inner_;
+};
+
+// A keyring whose deletion waits until the test lets it go, so that work can run while a removal
+// waits on it.
+class MailAccountsHeldTokenDeletion final : public TokenStore {
+public:
+    std::optional<OAuthTokens> tokens(const std::string& accountID) override { return inner_.tokens(accountID); }
+    void save(const OAuthTokens& tokens, const std::string& accountID) override { inner_.save(tokens, accountID); }
+    void removeTokens(const std::string& accountID) override {
+        entered.set_value();
+        released.wait();
+        inner_.removeTokens(accountID);
+    }
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
 
 private:
     InMemoryTokenStore inner_;
@@ -695,6 +719,228 @@ TEST_F(MailAccountsTest, RemovalTakesEverythingOfTheAccountUnlessTheKeyringRefus
         if (c.started && !c.keyringFails) {
             EXPECT_EQ(count("SELECT count(*) FROM thread WHERE account_id = 'a1'"), 0);
         }
+    }
+}
+
+// The rounds of a scenario with random interleavings: `standard` unless VELMO_STRESS_ROUNDS asks
+// for more in a local stress run.
+int accountsStressRounds(int standard) {
+    const char* asked = std::getenv("VELMO_STRESS_ROUNDS");
+    return asked != nullptr ? std::max(1, std::atoi(asked)) : standard;
+}
+
+// Work started beside other work on the shared workers; its errors, cancellation included, are
+// the scenario's business, not the test's.
+Task accountsSpawnOp(std::function<asio::awaitable<void>()> op) {
+    auto body = [op = std::move(op)]() -> asio::awaitable<void> {
+        try {
+            co_await op();
+        } catch (...) {
+        }
+    };
+    return Task::spawn(AsyncRuntime::shared().workers(), std::move(body));
+}
+
+void accountsJoinAll(const std::vector<Task>& tasks) {
+    for (const Task& task : tasks) {
+        try {
+            blockOn(AsyncRuntime::shared().workers(), task.join());
+        } catch (...) {
+        }
+    }
+}
+
+// Waits, with a bound, until `done` holds; false when it never did.
+bool accountsWaitUntil(const std::function<bool()>& done) {
+    for (int spins = 0; spins < 30'000; ++spins) {
+        if (done()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
+}
+
+std::string accountsJoined(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : ", ") + line;
+    return joined;
+}
+
+TEST_F(MailAccountsTest, ARemovedAccountStaysGoneWhateverRanAcrossItsRemoval) {
+    const unsigned seed = 181'001;
+    for (int round = 0; round < accountsStressRounds(3); ++round) {
+        std::minstd_rand random(seed + static_cast<unsigned>(round));
+        std::vector<std::string> log;
+        SCOPED_TRACE("seed " + std::to_string(seed + static_cast<unsigned>(round)));
+        if (accounts) main.run(accounts->stop());
+        accounts.reset();
+        source.reset();
+        const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+        storeAccount("b2", "bob@example.com");
+        make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
+        main.run(accounts->start());
+        const std::weak_ptr<SyncEngine> annEngine = accounts->engine(ann.id);
+        const std::weak_ptr<ActionQueue> annQueue = queues().at(ann.id);
+        AccountContentLoader loader(accounts->runtimes(), store);
+        const std::vector<std::function<asio::awaitable<void>()>> kinds = {
+            [this, ann] { return accounts->syncNow(ann.id); },
+            [this] { return accounts->syncNow(std::nullopt); },
+            [&loader] { return loader.refreshAll(); },
+            [&loader, ann] { return loader.openThread(ann.id, "t1"); },
+            [this, ann]() -> asio::awaitable<void> {
+                std::vector<ThreadID> threads{ThreadID{ann.id, "t1"}};
+                (void)co_await source->perform(ThreadAction::markRead(), std::move(threads));
+            },
+            [this] { return accounts->setOnline(false); },
+            [this] { return accounts->setOnline(true); },
+        };
+        const char* const names[] = {"sync ann", "sync all", "refresh all", "open t1", "mark read", "offline", "online"};
+
+        std::vector<Task> work;
+        std::optional<Task> removal;
+        const int removeAt = static_cast<int>(random() % 6);
+        for (int step = 0; step < 7; ++step) {
+            if (step == removeAt) {
+                removal = accountsSpawnOp([this, ann] { return accounts->remove(ann.id); });
+                log.emplace_back("remove");
+            }
+            const std::size_t kind = random() % kinds.size();
+            work.push_back(accountsSpawnOp(kinds[kind]));
+            log.emplace_back(names[kind]);
+            if (random() % 4 == 0) {
+                work.back().cancel();
+                log.back() += " (cancelled)";
+            }
+        }
+        accountsJoinAll({*removal});
+        SCOPED_TRACE("work: " + accountsJoined(log));
+        EXPECT_EQ(accounts->engine(ann.id).get(), nullptr);
+        accountsJoinAll(work);
+
+        // Whatever asks for the account afterwards builds nothing for it and writes nothing of it.
+        main.run(accounts->setOnline(false));
+        main.run(accounts->setOnline(true));
+        main.run(accounts->syncNow(std::nullopt));
+        main.run(accounts->syncNow(ann.id));
+        main.run(loader.refreshAll());
+        (void)main.run(source->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
+        EXPECT_EQ(accounts->engine(ann.id).get(), nullptr);
+        EXPECT_FALSE(accounts->runtimes()->find(ann.id).has_value());
+        EXPECT_EQ(queues().count(ann.id), 0U);
+        for (const char* table : {"account", "thread", "message", "pending_action"}) {
+            const std::string column = std::string(table) == "account" ? "id" : "account_id";
+            EXPECT_EQ(count("SELECT count(*) FROM " + std::string(table) + " WHERE " + column + " = 'a1'"), 0) << table;
+        }
+
+        // Nothing holds the removed engine or queue once the runtime is stopped and let go.
+        main.run(accounts->stop());
+        accounts.reset();
+        source.reset();
+        EXPECT_TRUE(accountsWaitUntil([&] { return annEngine.expired(); })) << "the removed engine runs on";
+        EXPECT_TRUE(accountsWaitUntil([&] { return annQueue.expired(); })) << "the removed queue runs on";
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(MailAccountsTest, NothingAskedWhileTheRemovalWaitsOnTheKeyringGivesTheAccountARuntimeOrAQueue) {
+    const auto keyring = std::make_shared<MailAccountsHeldTokenDeletion>();
+    tokens = keyring;
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
+    main.run(accounts->start());
+    waitForFirstPasses(1);
+    const Task removal = accountsSpawnOp([this, ann] { return accounts->remove(ann.id); });
+    ASSERT_EQ(keyring->entered.get_future().wait_for(30s), std::future_status::ready);
+
+    // The account is still stored while the keyring answers.
+    main.run(accounts->syncNow(ann.id));
+    main.run(accounts->setOnline(false));
+    main.run(accounts->setOnline(true));
+    (void)main.run(source->perform(ThreadAction::archive(), {ThreadID{ann.id, "t1"}}));
+    EXPECT_EQ(accounts->engine(ann.id).get(), nullptr);
+    keyring->release.set_value();
+    accountsJoinAll({removal});
+    EXPECT_FALSE(tokenStore().tokens(ann.id).has_value()) << "the removal did not end";
+
+    main.run(accounts->syncNow(std::nullopt));
+    (void)main.run(source->perform(ThreadAction::markRead(), {ThreadID{ann.id, "t1"}}));
+    EXPECT_EQ(accounts->engine(ann.id).get(), nullptr);
+    EXPECT_EQ(queues().count(ann.id), 0U);
+}
+
+TEST_F(MailAccountsTest, ASyncAskedAfterTheActionsOnAThreadEndsWithGmailsLabels) {
+    activeInterval = 1h;  // only the queue's syncs and the test's run
+    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+    make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
+    main.run(accounts->start());
+    waitForFirstPasses(1);
+    const ThreadID thread{ann.id, "t1"};
+    const std::vector<ThreadAction> actions = {ThreadAction::archive(), ThreadAction::markRead(),
+                                               ThreadAction::markUnread(), ThreadAction::moveToInbox()};
+    const char* const actionNames[] = {"archive", "mark read", "mark unread", "move to inbox"};
+    // Stored and Gmail's: whether the thread is in the inbox and whether it is unread.
+    auto stored = [this] {
+        return store.readSync([](Connection& db) {
+            return db.fetchOne("SELECT in_inbox, is_unread FROM thread WHERE account_id = 'a1' AND id = 't1'", {},
+                               [](const Row& row) { return std::make_pair(row.int64(0) != 0, row.int64(1) != 0); });
+        });
+    };
+    auto gmails = [this] {
+        std::pair<bool, bool> flags{false, false};
+        for (const FakeGmailMessage& message : annGmail.mailbox().messages()) {
+            if (message.threadId != "t1") continue;
+            for (const std::string& label : message.labelIds) {
+                flags.first = flags.first || label == "INBOX";
+                flags.second = flags.second || label == "UNREAD";
+            }
+        }
+        return flags;
+    };
+    auto text = [](const std::optional<std::pair<bool, bool>>& flags) -> std::string {
+        if (!flags) return "no thread";
+        return std::string(flags->first ? "inbox" : "archived") + (flags->second ? ", unread" : ", read");
+    };
+
+    const unsigned seed = 181'002;
+    for (int round = 0; round < accountsStressRounds(8); ++round) {
+        std::minstd_rand random(seed + static_cast<unsigned>(round));
+        std::vector<std::string> log;
+        std::vector<Task> work;
+        for (int step = 0; step < 6; ++step) {
+            const unsigned kind = random() % 7;
+            if (kind < 4) {
+                const ThreadAction action = actions[kind];
+                work.push_back(accountsSpawnOp([this, action, thread]() -> asio::awaitable<void> {
+                    std::vector<ThreadID> threads{thread};
+                    (void)co_await source->perform(action, std::move(threads));
+                }));
+                log.emplace_back(actionNames[kind]);
+            } else if (kind == 4) {
+                const bool online = random() % 2 == 0;
+                work.push_back(accountsSpawnOp([this, online] { return accounts->setOnline(online); }));
+                log.emplace_back(online ? "online" : "offline");
+            } else {
+                // A pass that may begin before an action is carried and end after.
+                const std::shared_ptr<SyncEngine> engine = accounts->engine(ann.id);
+                work.push_back(accountsSpawnOp([engine]() -> asio::awaitable<void> { (void)co_await engine->sync(); }));
+                log.emplace_back("sync");
+            }
+            if (random() % 4 == 0) {
+                work.back().cancel();
+                log.back() += " (cancelled)";
+            }
+        }
+        accountsJoinAll(work);
+        main.run(accounts->setOnline(true));
+        const std::string open =
+            "SELECT count(*) FROM pending_action WHERE account_id = 'a1' AND state IN ('queued', 'running')";
+        ASSERT_TRUE(accountsWaitUntil([&] { return count(open) == 0; })) << "the queue never carried every action";
+
+        (void)main.run(accounts->engine(ann.id)->sync());
+        const std::optional<std::pair<bool, bool>> synced = stored();
+        const std::pair<bool, bool> remote = gmails();
+        ASSERT_EQ(synced, std::optional(remote))
+            << "seed " << seed + static_cast<unsigned>(round) << "; actions: " << accountsJoined(log)
+            << "; stored: " << text(synced) << "; Gmail: " << text(remote);
     }
 }
 
