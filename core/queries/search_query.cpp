@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/hash/hash_fields.hpp"
@@ -13,6 +14,9 @@ namespace velmo {
 namespace {
 
 constexpr std::array<std::string_view, 5> kKeys = {"from", "to", "in", "has", "is"};
+// Lower-casing never joins scalars, so a key comes from at most four scalars of at most four bytes:
+// a longer token is not lower-cased at each colon, which made a run of colons quadratic.
+constexpr std::size_t kLongestKeySpelling = 4 * 4;
 constexpr std::array<std::string_view, 2> kAttachmentValues = {"attachment", "attachments"};
 constexpr std::string_view kUnreadValue = "unread";
 
@@ -26,10 +30,9 @@ bool isOneOf(std::string_view text, const std::array<std::string_view, N>& choic
 }
 
 // Canonically equivalent spellings of one value count as the same filter; the first typed stays.
-void appendDistinct(std::vector<std::string>& values, std::string_view value) {
-    const std::string key = composed(value);
-    const bool known = std::any_of(values.begin(), values.end(), [&](const std::string& v) { return composed(v) == key; });
-    if (!known) values.emplace_back(value);
+// `seen` holds the composed forms of the values so far, so each value is composed once.
+void appendDistinct(std::vector<std::string>& values, std::unordered_set<std::string>& seen, std::string_view value) {
+    if (seen.insert(composed(value)).second) values.emplace_back(value);
 }
 
 bool holdsWhitespace(std::string_view text) {
@@ -106,7 +109,7 @@ std::vector<SearchQuery::Token> SearchQuery::tokens(std::string_view text) {
             }
         } else if (isWhitespaceCharacter(c)) {
             emit(at);
-        } else if (c == ":" && !token.key && !token.isQuoted &&
+        } else if (c == ":" && !token.key && !token.isQuoted && token.value.size() <= kLongestKeySpelling &&
                    isOneOf(std::string_view(lowercased(token.value)), kKeys)) {
             // Only a whole token so far is a key: "subject:x" and "xfrom:y" stay text.
             token.key = lowercased(token.value);
@@ -121,6 +124,9 @@ std::vector<SearchQuery::Token> SearchQuery::tokens(std::string_view text) {
 }
 
 SearchQuery::SearchQuery(std::string_view text) noexcept {
+    std::unordered_set<std::string> seenFrom;
+    std::unordered_set<std::string> seenTo;
+    std::unordered_set<std::string> seenSpaces;
     for (const Token& token : tokens(text)) {
         if (!token.key) {
             const std::string_view trimmed = trimWhitespaceAndNewlines(token.value);
@@ -131,11 +137,11 @@ SearchQuery::SearchQuery(std::string_view text) noexcept {
         const std::string_view value = trimSpacesAndTabs(token.value);
         if (value.empty()) continue;
         if (key == "from") {
-            appendDistinct(from, value);
+            appendDistinct(from, seenFrom, value);
         } else if (key == "to") {
-            appendDistinct(to, value);
+            appendDistinct(to, seenTo, value);
         } else if (key == "in") {
-            appendDistinct(spaces, value);
+            appendDistinct(spaces, seenSpaces, value);
         } else if (key == "has" && isOneOf(std::string_view(lowercased(value)), kAttachmentValues)) {
             hasAttachment = true;
         } else if (key == "is" && lowercased(value) == kUnreadValue) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/test-main/test_size.hpp"
+
 namespace velmo {
 namespace {
 
@@ -173,6 +175,27 @@ TEST(SearchQuery, EqualQueriesHashAlike) {
     EXPECT_EQ(hash(SearchQuery("a \"b c\" from:x is:unread")), hash(SearchQuery("a  \"b c\"   from:x IS:unread")));
     EXPECT_NE(SearchQuery("\"a\""), SearchQuery("a"));
     EXPECT_NE(hash(SearchQuery("from:a")), hash(SearchQuery("to:a")));
+}
+
+TEST(SearchQuery, ReadsAPasteOfMegabytesInLinearTime) {
+    const std::size_t length = bySize<std::size_t>(4'000'000, 10'000);
+    // Each colon used to lower-case the whole token before it, to see whether it was a key.
+    const SearchQuery colons(std::string(length / 2, 'a') + std::string(length / 2, ':'));
+    ASSERT_EQ(colons.terms.size(), 1u);
+    EXPECT_EQ(colons.terms[0].text.size(), length);
+
+    // Each value used to be composed again for every earlier one, to find canonical repeats.
+    std::string text;
+    std::vector<std::string> from;
+    for (std::size_t i = 0; text.size() < length; ++i) {
+        from.push_back("a" + std::to_string(i));
+        text += "from:" + from.back() + " in:s" + std::to_string(i) + " FROM:" + from.back() + " ";
+    }
+    text += "from:caf\u00e9 from:cafe\u0301";
+    from.emplace_back("caf\u00e9");
+    const SearchQuery filters(text);
+    EXPECT_EQ(filters.from, from);
+    EXPECT_EQ(filters.spaces.size(), from.size() - 1);
 }
 
 }  // namespace
