@@ -1,6 +1,6 @@
 #include "core/sync/change_set.hpp"
 
-#include <algorithm>
+#include <unordered_map>
 
 #include "core/gmail/gmail_wire.hpp"
 #include "core/store/system_labels.hpp"
@@ -56,20 +56,32 @@ ChangeSet::ChangeSet(const std::vector<GmailHistoryRecord>& history) {
     recordCount = static_cast<std::int64_t>(history.size());
 }
 
-std::vector<std::string> ChangeSet::Change::finalLabelIDs() const {
-    std::vector<std::string> labels = addedLabelIDs;
-    for (const LabelChange& change : labelChanges) {
-        if (change.add) {
-            // Checked against the list as it stood before this change.
-            const std::vector<std::string> before = labels;
-            for (const std::string& id : change.labelIDs) {
-                if (std::find(before.begin(), before.end(), id) == before.end()) labels.push_back(id);
+std::vector<std::string> ChangeSet::Change::finalLabelIDs() const { return labelsAfter(addedLabelIDs, labelChanges); }
+
+std::vector<std::string> ChangeSet::labelsAfter(std::vector<std::string> labels, const std::vector<LabelChange>& changes) {
+    // A removal only marks the positions it empties and the survivors are gathered once at the
+    // end: searching and erasing in the list per id made a long change quadratic.
+    std::vector<bool> kept(labels.size(), true);
+    std::unordered_map<std::string, std::vector<std::size_t>> positions;
+    for (std::size_t i = 0; i < labels.size(); ++i) positions[labels[i]].push_back(i);
+    for (const LabelChange& change : changes) {
+        for (const std::string& id : change.labelIDs) {
+            std::vector<std::size_t>& at = positions[id];
+            if (!change.add) {
+                for (const std::size_t i : at) kept[i] = false;
+                at.clear();
+            } else if (at.empty()) {
+                at.push_back(labels.size());
+                labels.push_back(id);
+                kept.push_back(true);
             }
-        } else {
-            for (const std::string& id : change.labelIDs) std::erase(labels, id);
         }
     }
-    return labels;
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (kept[i]) result.push_back(std::move(labels[i]));
+    }
+    return result;
 }
 
 bool ChangeSet::Change::bringsIntoMailbox(const SystemLabels& labels) const {

@@ -30,8 +30,7 @@ struct ChangeSet {
         std::vector<LabelChange> labelChanges{};   // in record order
         std::string marker{};                      // of the last record that touched the message
 
-        // The message's labels after all its changes: the added labels, then each label change in
-        // order, an addition appending the ids not yet held, a removal dropping every occurrence.
+        // The message's labels after all its changes: labelsAfter(addedLabelIDs, labelChanges).
         [[nodiscard]] std::vector<std::string> finalLabelIDs() const;
         // Whether a label change can make an unstored message one to store: the first change
         // that adds the inbox or sent label, or removes the trash label or a never-stored one.
@@ -62,6 +61,11 @@ struct ChangeSet {
     // messages deleted; an entry without a thread id is skipped. A message added and deleted in
     // one record ends with both flags.
     explicit ChangeSet(const std::vector<GmailHistoryRecord>& history);
+
+    // The labels after each change in order: an addition appends each id not yet held, a removal
+    // drops every occurrence. Time linear in the labels and the changes' ids, however many changes.
+    [[nodiscard]] static std::vector<std::string> labelsAfter(std::vector<std::string> labels,
+                                                              const std::vector<LabelChange>& changes);
 
     // Every label id the set mentions, added with a message or in a label change.
     [[nodiscard]] std::set<std::string> labelIDs() const;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/gmail/gmail_wire.hpp"
 #include "core/store/system_labels.hpp"
+#include "tools/test-main/test_size.hpp"
 
 namespace velmo {
 namespace {
@@ -142,6 +144,22 @@ TEST(ChangeSet, FinalLabelsFollowTheChangesInOrder) {
                                         .labelChanges = c.changes};
         EXPECT_EQ(subject.finalLabelIDs(), c.expected);
     }
+}
+
+TEST(ChangeSet, AppliesChangesOfHundredsOfThousandsOfLabels) {
+    // Each id used to be searched for in the list it grows, and each change to copy the list.
+    const std::size_t count = bySize<std::size_t>(250'000, 2'000);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i) ids.push_back("L" + std::to_string(i));
+    const std::vector<std::string> firstHalf(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count / 2));
+    std::vector<ChangeSet::LabelChange> changes{{.add = true, .labelIDs = ids}, {.add = false, .labelIDs = firstHalf}};
+    for (const std::string& id : firstHalf) changes.push_back({.add = true, .labelIDs = {id}});
+
+    std::vector<std::string> expected(ids.begin() + static_cast<std::ptrdiff_t>(count / 2), ids.end());
+    expected.insert(expected.end(), firstHalf.begin(), firstHalf.end());
+    EXPECT_EQ(ChangeSet::labelsAfter({"INBOX"}, changes).size(), count + 1);
+    changes.push_back({.add = false, .labelIDs = {"INBOX"}});
+    EXPECT_EQ(ChangeSet::labelsAfter({"INBOX"}, changes), expected);
 }
 
 TEST(ChangeSet, BringsIntoMailboxOnlyThroughLabelChanges) {

@@ -404,16 +404,8 @@ std::optional<std::string> SyncWriter::applyLabelChanges(std::string_view messag
         return std::pair(row.text(0), decodeStringListColumn(row.optionalText(1)).value_or(std::vector<std::string>{}));
     });
     if (!stored) return std::nullopt;
-    auto& [threadID, labelIDs] = *stored;
-    for (const ChangeSet::LabelChange& change : changes) {
-        for (const std::string& labelID : change.labelIDs) {
-            if (change.add) {
-                if (!syncWriterContains(labelIDs, labelID)) labelIDs.push_back(labelID);
-            } else {
-                std::erase(labelIDs, labelID);
-            }
-        }
-    }
+    auto& [threadID, storedLabelIDs] = *stored;
+    const std::vector<std::string> labelIDs = ChangeSet::labelsAfter(std::move(storedLabelIDs), changes);
     if (traits_.labels.storesMessage(labelIDs)) {
         db_.execute(kUpdateMessageLabels,
                     {{":labelIDs", encodeStringListColumn(labelIDs)}, {":accountID", accountID_}, {":id", messageID}});
