@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/content/time_zone.hpp"
-#include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo::ReplyRules {
@@ -42,12 +41,10 @@ std::string joinedDisplays(const std::vector<MailAddress>& addresses) {
     return text;
 }
 
-bool containsWhiteSpace(std::string_view text) {
-    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-        if (isWhitespaceCharacter(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]))) return true;
-    }
-    return false;
+// RFC 5322 section 3.6.4: a msg-id is printable ASCII. Any other byte would be rewritten when the
+// answer's header is cleaned (invalid UTF-8 as U+FFFD), and the id would then match nothing.
+bool isPrintableASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
 // The line breaks a signature may end at: LF, VT, FF, CR, NEL, LS and PS, in their UTF-8 forms.
@@ -204,7 +201,7 @@ std::vector<std::string> messageIDs(const std::optional<std::string>& headerValu
         const std::size_t close = value.find('>', open);
         if (close == std::string_view::npos) break;
         const std::string_view token = value.substr(open, close - open + 1);
-        if (!containsWhiteSpace(token) && graphemeCount(token) > 2) tokens.emplace_back(token);
+        if (token.size() > 2 && isPrintableASCII(token)) tokens.emplace_back(token);
         position = close + 1;
     }
     return tokens;

@@ -59,7 +59,7 @@ std::string replacingSignature(std::string_view body, const std::optional<std::s
 std::string displayAddress(const MailAddress& address);
 // "Sun, 5 Jan 2025 at 9:07" in the time zone.
 std::string mailDate(Timestamp date, const TimeZone& timeZone);
-// The bracketed tokens of a header value without white space inside, "<>" excepted.
+// The bracketed tokens of a header value that are printable ASCII throughout, "<>" excepted.
 std::vector<std::string> messageIDs(const std::optional<std::string>& headerValue);
 // Keeps, in order, each address whose lower-cased text is not empty, not one of `ownAddresses`
 // (lower-cased) and not yet in `seen`, and adds what it keeps to `seen`.

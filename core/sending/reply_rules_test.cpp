@@ -158,6 +158,8 @@ TEST(ReplyRules, ReadsMessageIDTokens) {
         {"well formed, with a space inside, and empty", "<a@x> <b c@x> <>", {"<a@x>"}},
         {"folded references", "<a@x>\r\n <b@x>\t<c@x>", {"<a@x>", "<b@x>", "<c@x>"}},
         {"a tab or a no-break space inside", "<a\t@x> <b\xC2\xA0@x> <c@x>", {"<c@x>"}},
+        // Cleaning a header rewrites such bytes, and the answer's id would no longer match.
+        {"bytes outside printable ASCII", "<a\xFF@x> <b\xC3\xA9@x> <c\x7F@x> <d\x01@x> <e@x>", {"<e@x>"}},
         {"an open bracket without a close ends the scan", "<a@x> <b@x", {"<a@x>"}},
         {"nested opens start at the first", "<<a@x>", {"<<a@x>"}},
         {"text around the tokens", "x <a@x> y", {"<a@x>"}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -453,6 +454,35 @@ TEST_F(SendQueueTest, ARepliesThreadingAndQuoteComeFromItsParent) {
         if (mail.quote) {
             EXPECT_EQ(mail.quote->text, "Hello");
         }
+    }
+}
+
+TEST_F(SendQueueTest, AReplyNamesItsParentByThatParentsOwnHeader) {
+    // The store keeps a header's bytes that are not UTF-8 as U+FFFD; an id holding them no longer
+    // names its message, and written into a reply it would leave the header ASCII too.
+    addThreadMessage("m1", "zoe@example.net", 1, {{"Message-ID", "<m1.x@example.net>"}});
+    addThreadMessage("m2", "zoe@example.net", 2, {{"Message-ID", "<m2\xFF@example.net>"}, {"References", "<m1.x@example.net>"}});
+    const struct {
+        const char* parent;
+        std::optional<std::string> inReplyToLine;
+    } cases[] = {{"m1", "In-Reply-To: <m1.x@example.net>"}, {"m2", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parent);
+        Draft draft = sendQueueDraft(std::string("d-") + c.parent);
+        draft.kind = DraftKind::reply;
+        draft.threadID = "t1";
+        draft.inReplyTo = c.parent;
+        saveDraft(draft);
+        const std::string message = MailBuilder::build(payloadOf(queue(draft.id).id).mail, kSendQueueZone);
+        const std::string head = message.substr(0, message.find("\r\n\r\n"));
+        EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](char b) { return b > 0 && b < 0x7F; })) << head;
+        std::optional<std::string> inReplyTo;
+        for (std::size_t start = 0; start < head.size();) {
+            const std::size_t end = std::min(head.find("\r\n", start), head.size());
+            if (head.compare(start, 13, "In-Reply-To: ") == 0) inReplyTo = head.substr(start, end - start);
+            start = end + 2;
+        }
+        EXPECT_EQ(inReplyTo, c.inReplyToLine);
     }
 }
 
