@@ -8,7 +8,6 @@
 
 #include "core/content/mime_encoding.hpp"
 #include "core/store/message.hpp"
-#include "platform/encoding/base64.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo::Unsubscribe {
@@ -280,7 +279,11 @@ std::optional<UnsubscribeMethod::Mail> mailto(std::string_view target) {
         to = path.substr(start, comma - start);
         start = comma + 1;
     }
-    if (!isPlainAddress(to)) return std::nullopt;
+    // The address goes into the mail's To field as it is: it must be one address, and ASCII (a
+    // non-ASCII domain in its IDNA form), whatever bytes the percent escapes gave.
+    const std::optional<std::string> address = MIMEEncoding::addrSpec(to);
+    if (!isPlainAddress(to) || !address || MIMEEncoding::containsNonASCII(*address)) return std::nullopt;
+    to = *address;
 
     std::optional<std::string> subject;
     std::optional<std::string> body;
@@ -294,15 +297,11 @@ std::optional<UnsubscribeMethod::Mail> mailto(std::string_view target) {
 
 std::string mail(std::string_view from, std::string_view to, std::string_view subject, std::string_view body,
                  std::string_view messageID) {
-    std::string cleanSubject = withoutControls(subject);
-    if (MIMEEncoding::containsNonASCII(cleanSubject)) {
-        // One encoded word over the whole subject (RFC 2047 section 4.1), never split.
-        cleanSubject = "=?utf-8?B?" + Base64::encode(cleanSubject) + "?=";
-    }
     std::string text;
     text += "From: " + withoutControls(from) + "\r\n";
     text += "To: " + std::string(to) + "\r\n";
-    text += "Subject: " + cleanSubject + "\r\n";
+    // The list chose the subject: folded, or in encoded words, so no line passes the limit.
+    text += MIMEEncoding::textHeader("Subject", withoutControls(subject)) + "\r\n";
     text += "Message-ID: " + withoutControls(messageID) + "\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=utf-8\r\n";

@@ -44,11 +44,12 @@ inline constexpr std::string_view authenticationResultsHeader = "Authentication-
                                     std::string_view senderEmail);
 
 // The mail method of one "mailto:" target (RFC 6068): the first address of its path, which must
-// be a plain address; the subject item with control characters removed ("unsubscribe" when there
+// be one plain addr-spec that is ASCII once a non-ASCII domain takes its IDNA form; the subject item with control characters removed ("unsubscribe" when there
 // is none or nothing is left); the body item unchanged. Absent for anything else.
 [[nodiscard]] std::optional<UnsubscribeMethod::Mail> mailto(std::string_view target);
 
-// The complete RFC 5322 text of an unsubscribe mail, CR LF line ends, the body in base64.
+// The complete RFC 5322 text of an unsubscribe mail, CR LF line ends, the subject folded or in
+// encoded words as MIMEEncoding::textHeader writes it, the body in base64.
 // `messageID` is the whole Message-ID value, angle brackets included: the queue asks Gmail for it
 // before a later try, so the mail never goes out twice.
 [[nodiscard]] std::string mail(std::string_view from, std::string_view to, std::string_view subject,

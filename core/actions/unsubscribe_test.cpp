@@ -5,10 +5,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/content/mime_decoding.hpp"
 #include "core/store/message.hpp"
 
 namespace velmo {
@@ -159,6 +161,10 @@ TEST(Unsubscribe, MailtoTargets) {
         {"an angle bracket", "mailto:leave%3C@list.example", std::nullopt},
         {"a double quote", "mailto:%22leave%22@list.example", std::nullopt},
         {"no address at all", "mailto:?subject=stop", std::nullopt},
+        {"bytes that are not UTF-8", "mailto:%FFve@l.example", std::nullopt},
+        {"a local part beyond ASCII", "mailto:l%C3%A9ave@list.example", std::nullopt},
+        {"a domain beyond ASCII takes its IDNA form", "mailto:leave@b%C3%BCcher.example",
+         UnsubscribeMethod::Mail{"leave@xn--bcher-kva.example", "unsubscribe", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,15 +179,33 @@ TEST(Unsubscribe, MailIsWrittenByteForByte) {
     EXPECT_EQ(Unsubscribe::mail("Ann <ann@example.com>", "leave@list.example", "stop", "hi", "<u-1@example.com>"),
               "From: Ann <ann@example.com>\r\nTo: leave@list.example\r\nSubject: stop\r\nMessage-ID: <u-1@example.com>\r\n" +
                   header + "aGk=\r\n");
-    // One encoded word over the whole subject; line breaks leave subject and sender first.
+    // Encoded words for a subject beyond ASCII; line breaks leave subject and sender first.
     EXPECT_EQ(Unsubscribe::mail("ann@\r\nexample.com", "leave@list.example", "D\u00e9sabon\r\nner", "", "<u-2@example.com>"),
-              "From: ann@example.com\r\nTo: leave@list.example\r\nSubject: =?utf-8?B?RMOpc2Fib25uZXI=?=\r\n"
+              "From: ann@example.com\r\nTo: leave@list.example\r\nSubject: =?UTF-8?B?RMOpc2Fib25uZXI=?=\r\n"
               "Message-ID: <u-2@example.com>\r\n" + header + "\r\n");
     const std::string long64 =
         "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh\r\n"
         "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYQ==\r\n";
     EXPECT_EQ(Unsubscribe::mail("", "leave@list.example", "stop", std::string(100, 'a'), "<u-3@localhost>"),
               "From: \r\nTo: leave@list.example\r\nSubject: stop\r\nMessage-ID: <u-3@localhost>\r\n" + header + long64);
+}
+
+TEST(Unsubscribe, MailLinesStayShortAndASCIIWhateverTheSubject) {
+    for (const std::string& subject : {std::string(1200, 'a'), "unsubscribe " + std::string(90, 'b') + " now",
+                                       "\u00e9" + std::string(300, 'c')}) {
+        const std::string mail = Unsubscribe::mail("ann@example.com", "leave@list.example", subject, "", "<u@x>");
+        const std::string head = mail.substr(0, mail.find("\r\n\r\n") + 2);
+        std::string subjectField;
+        for (std::size_t start = 0; start < head.size();) {
+            const std::size_t end = head.find("\r\n", start);
+            const std::string_view line = std::string_view(head).substr(start, end - start);
+            EXPECT_LE(line.size(), 78u) << line;
+            for (const char c : line) EXPECT_TRUE(c >= ' ' && c < 0x7F) << line;
+            if (line.starts_with("Subject:") || (!subjectField.empty() && line.starts_with(" "))) subjectField += line;
+            start = end + 2;
+        }
+        EXPECT_EQ(MIMEDecoding::decodeEncodedWords(subjectField.substr(9)), subject);
+    }
 }
 
 TEST(Unsubscribe, MethodsKeepTheirStoredForm) {
