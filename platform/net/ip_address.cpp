@@ -14,6 +14,10 @@ std::optional<asio::ip::address> parsed(std::string_view text) noexcept {
     // Asio also reads forms inet_pton refuses for IPv4 ("1", "0x7f.1"); only the dotted quad and
     // IPv6 text count here, so such a form never slips past the checks below as something else.
     if (text.empty() || text.size() > 64) return std::nullopt;
+    // Asio reads the text as a C string: whatever follows a NUL would go unread, so "::1\0junk"
+    // would pass for "::1". IPv6 has several spellings of one address, so for it the parsed form
+    // cannot be compared with the text; the text must simply be read whole.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     asio::error_code error;
     const asio::ip::address address = asio::ip::make_address(std::string(text), error);
     if (error) return std::nullopt;

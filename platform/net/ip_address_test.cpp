@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace velmo {
 namespace {
 
 TEST(IpAddress, TellsPublicAddressesFromThoseOfThisComputerAndItsNetworks) {
+    using namespace std::string_literals;
     const struct {
-        const char* address;
+        std::string address;
         bool numeric;
         bool isPublic;
     } cases[] = {
@@ -47,6 +50,10 @@ TEST(IpAddress, TellsPublicAddressesFromThoseOfThisComputerAndItsNetworks) {
         {"127.1", false, false},
         {"0x7f.0.0.1", false, false},
         {"", false, false},
+        // The whole text must be the address, whatever follows a NUL.
+        {"::1\0junk"s, false, false},
+        {"2001:db8::1\0<x>"s, false, false},
+        {"203.0.113.9\0"s, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
