@@ -24,10 +24,11 @@ std::string safePathComponent(std::string_view text) {
         if (keepsPathByte(byte)) safe.push_back(byte);
         else if (!continuesScalar(byte)) safe.push_back('_');
     }
+    // Only ASCII is left, so bytes are characters. The cut comes first: it can bare dots that
+    // stood inside the text, and those must go too.
+    if (safe.size() > kLongestPathComponent) safe.erase(0, safe.size() - kLongestPathComponent);
     const std::size_t firstKept = safe.find_first_not_of('.');
     safe.erase(0, firstKept == std::string::npos ? safe.size() : firstKept);
-    // Only ASCII is left, so bytes are characters.
-    if (safe.size() > kLongestPathComponent) safe.erase(0, safe.size() - kLongestPathComponent);
     if (safe.empty()) return "file";
     return safe;
 }

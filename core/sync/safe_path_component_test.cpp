@@ -20,6 +20,7 @@ TEST(SafePathComponent, MakesOneHarmlessComponentOfAnyText) {
         {"empty", "", "file"},
         {"kept characters", "Report-2024_v1.pdf", "Report-2024_v1.pdf"},
         {"too long keeps the end", longName, std::string(120, 'y')},
+        {"the cut bares no dots", "x.." + std::string(118, 'z'), std::string(118, 'z')},
         {"precomposed e acute is one scalar", "caf\xC3\xA9", "caf_"},
         {"decomposed e acute keeps the e", "cafe\xCC\x81", "cafe_"},
         {"a dot after a replaced scalar stays", "\xC3\xA9.txt", "_.txt"},
