@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/content/detail/forward_finder.hpp"
 #include "core/content/mime_decoding.hpp"
 #include "platform/encoding/base64.hpp"
@@ -345,7 +347,10 @@ std::optional<std::size_t> MIMEDecoding::firstUnquotedIndex(char character, std:
 
 bool MIMEDecoding::isPlausibleEmail(std::string_view text) noexcept {
     const std::size_t at = text.rfind('@');
-    return at != std::string_view::npos && at != 0 && at != text.size() - 1 && text.find(' ') == std::string_view::npos;
+    if (at == std::string_view::npos || at == 0 || at == text.size() - 1) return false;
+    // No address holds a space or a control character (C0 and DEL are single bytes in UTF-8);
+    // a line break inside one could end a header line wherever it is written again.
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
 std::optional<std::string> MIMEDecoding::cleanDisplayName(std::string_view name) noexcept {

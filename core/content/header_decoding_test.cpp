@@ -134,6 +134,7 @@ TEST(MIMEDecoding, ParsesAddressLists) {
         {"angle brackets alone", "<Ann@Example.COM>", {{std::nullopt, "Ann@Example.COM"}}},
         {"missing closing angle", "Ann Lee <ann@example.com", {}},
         {"implausible email in angles", "Ann <ann>, bob@example.com", {{std::nullopt, "bob@example.com"}}},
+        {"control characters in angles", "<a@b\n.c>, <a@b\x7F.c>, Ann <a\t@b.c>, d@e\x01.f", {}},
         {"no domain, no local part, spaced at", "ann@, @example.com, ann @example.com", {}},
         {"apostrophes around the name", "'Ann Lee' <ann@example.com>", {{"Ann Lee", "ann@example.com"}}},
         {"escaped quotes in the name", R"("Ann \"The Boss\" Lee" <ann@example.com>)", {{R"(Ann "The Boss" Lee)", "ann@example.com"}}},
