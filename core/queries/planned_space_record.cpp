@@ -37,6 +37,20 @@ RuleKey normalizedKey(SpaceRuleKind kind, std::string_view value) {
     return {kind, SpaceRules::normalizedValue(value, kind)};
 }
 
+// A backslash and "n" is a line feed and two backslashes are one; any other backslash stands for
+// itself, as in texts stored before values were escaped.
+std::string unescapedRuleValue(std::string_view text) {
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+            value += text[++i] == 'n' ? '\n' : '\\';
+        } else {
+            value += text[i];
+        }
+    }
+    return value;
+}
+
 std::set<RuleKey> ruleSet(const std::vector<SpaceRule::Content>& rules) {
     std::set<RuleKey> keys;
     for (const auto& rule : rules) keys.insert(normalizedKey(rule.kind, rule.value));
@@ -70,7 +84,13 @@ std::string PlannedSpaceRecord::rulesText(const std::vector<SpaceRule::Content>&
     std::string text;
     for (const auto& rule : rules) {
         if (!text.empty()) text += '\n';
-        text.append(rawValue(rule.kind)).append(" ").append(rule.value);
+        text.append(rawValue(rule.kind)).append(" ");
+        // A line feed in a value would end its line and start another rule.
+        for (const char c : rule.value) {
+            if (c == '\\') text += "\\\\";
+            else if (c == '\n') text += "\\n";
+            else text += c;
+        }
     }
     return text;
 }
@@ -89,7 +109,7 @@ std::vector<SpaceRule::Content> PlannedSpaceRecord::parseRules(std::string_view 
         if (space == std::string_view::npos || space + 1 == line.size()) continue;
         const auto kind = fromRaw<SpaceRuleKind>(line.substr(0, space));
         if (!kind) continue;
-        std::string value = SpaceRules::normalizedValue(line.substr(space + 1), *kind);
+        std::string value = SpaceRules::normalizedValue(unescapedRuleValue(line.substr(space + 1)), *kind);
         if (!value.empty()) rules.push_back(SpaceRule::Content{.kind = *kind, .value = std::move(value)});
     }
     return rules;

@@ -50,7 +50,8 @@ struct PlannedSpaceRecord {
     [[nodiscard]] RecordRow toRow() const;
     [[nodiscard]] static PlannedSpaceRecord fromRow(const Row& row);
 
-    // One line per rule, "<kind> <value>", joined by "\n"; no rules give the empty text.
+    // One line per rule, "<kind> <value>", joined by "\n"; in a value a line feed is written as a
+    // backslash and "n", and a backslash is doubled. No rules give the empty text.
     [[nodiscard]] static std::string rulesText(const std::vector<SpaceRule::Content>& rules);
     // The rules of a stored text in line order, repeats kept. A line is read from its first
     // non-space: the kind up to the next space, the value everything after it, normalised for the

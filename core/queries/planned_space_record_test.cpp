@@ -94,6 +94,9 @@ TEST_F(PlannedSpaceTest, RulesTextHasOneLinePerRule) {
     EXPECT_EQ(PlannedSpaceRecord::rulesText(rules), "domain corp.example\nlabel Team Notes");
     EXPECT_EQ(PlannedSpaceRecord::rulesText({}), "");
     EXPECT_EQ(PlannedSpaceRecord::parseRules(PlannedSpaceRecord::rulesText(rules)), rules);
+    // A line feed or backslash inside a value reads back as that one rule, not as a second line.
+    const PlannedRules awkward = {{label, "Team\nsender kim@corp.example"}, {label, "A\\nB\\"}};
+    EXPECT_EQ(PlannedSpaceRecord::parseRules(PlannedSpaceRecord::rulesText(awkward)), awkward);
 
     const struct {
         const char* name;
@@ -107,6 +110,7 @@ TEST_F(PlannedSpaceTest, RulesTextHasOneLinePerRule) {
         {"kinds are exact", "Sender kim@corp.example", {}},
         {"no value", "sender\nsender \ndomain   ", {}},
         {"value that normalises to nothing", "domain @.", {}},
+        {"a lone backslash stands for itself", "label A\\B\\", {{label, "A\\B\\"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
