@@ -45,12 +45,17 @@ std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
 }
 
 std::string chosenName(const fs::path& source, const std::optional<std::string>& wanted) {
+    // The system reads a name only up to a NUL, so a name holding one would stand for another.
+    const auto withoutNUL = [](std::string name) {
+        std::replace(name.begin(), name.end(), '\0', '-');
+        return name;
+    };
     if (wanted) {
         std::string name = lastComponent(*wanted);
         std::replace(name.begin(), name.end(), '/', '-');
-        if (!name.empty() && name != "." && name != "..") return name;
+        if (!name.empty() && name != "." && name != "..") return withoutNUL(std::move(name));
     }
-    return lastComponent(source.string());
+    return withoutNUL(lastComponent(source.string()));
 }
 
 // A dangling symbolic link takes its name too: copying onto it would write wherever it points.

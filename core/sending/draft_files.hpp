@@ -35,7 +35,8 @@ public:
     [[nodiscard]] std::filesystem::path directory(std::string_view draftID) const;
 
     // Copies the file into the draft's folder under the wanted name's last component ("/"
-    // becoming "-"), or the source's own name when none is wanted or it is empty, "." or "..";
+    // becoming "-"), or the source's own name when none is wanted or it is empty, "." or ".."; a
+    // NUL in the name becomes "-";
     // a taken name becomes "base 2.ext", "base 3.ext"... Throws std::filesystem::filesystem_error
     // when the folder cannot be made or the file not copied, and when the root or the draft's
     // folder already exists but is not the user's private folder (another owner, a symbolic

@@ -72,6 +72,10 @@ TEST_F(DraftFilesTest, TakesOnlyTheLastComponentOfAWantedName) {
         {"two dots", "..", "own.pdf"},
         {"empty", "", "own.pdf"},
         {"none", std::nullopt, "own.pdf"},
+        // The system reads a name only up to a NUL: the search for a free name found the folder
+        // itself taken every time and never ended (a fuzzing finding).
+        {"a NUL inside", std::string("a\0b.txt", 7), "a-b.txt"},
+        {"a NUL alone", std::string(1, '\0'), "-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
