@@ -36,14 +36,6 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string_view trimmedField(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool hasHeader(const HttpHeaders& headers, std::string_view name) { return headerValue(headers, name).has_value(); }
 
 // One exchange, owned by the network thread from the moment it is handed over.
@@ -103,29 +95,11 @@ std::size_t onHeaderLine(char* buffer, std::size_t size, std::size_t count, void
     transfer.touch();
     // Lines after the head are trailers of a chunked body; nobody asks for them.
     if (transfer.headDelivered) return length;
-    const std::string_view line = trimmedField(std::string_view(buffer, length));
-    if (line.starts_with("HTTP/")) {
-        // A new status line: whatever came before belonged to an interim (1xx) answer.
-        transfer.received.clear();
-        return length;
-    }
-    if (line.empty()) {
+    if (readResponseHeaderLine(transfer.received, std::string_view(buffer, length))) {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && !transfer.deliverHead()) return 0;
-        return length;
     }
-    const std::string_view raw(buffer, length);
-    if ((raw.front() == ' ' || raw.front() == '\t') && !transfer.received.empty()) {
-        // RFC 9112 section 5.2: an obsolete folded line continues the previous value.
-        transfer.received.back().value += ' ';
-        transfer.received.back().value += line;
-        return length;
-    }
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) return length;
-    transfer.received.push_back(
-        {std::string(trimmedField(line.substr(0, colon))), std::string(trimmedField(line.substr(colon + 1)))});
     return length;
 }
 

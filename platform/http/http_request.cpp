@@ -27,6 +27,14 @@ bool isToken(std::string_view text) {
     return true;
 }
 
+std::string_view trimmedField(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 bool isSafeFieldValue(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
@@ -52,6 +60,24 @@ void HttpRequest::check() const {
     if (connectAddress && !isNumericAddress(*connectAddress)) {
         throw std::invalid_argument("HTTP connect address is not a numeric address");
     }
+}
+
+bool readResponseHeaderLine(HttpHeaders& received, std::string_view raw) {
+    const std::string_view line = trimmedField(raw);
+    if (line.starts_with("HTTP/")) {
+        received.clear();
+        return false;
+    }
+    if (line.empty()) return true;
+    if ((raw.front() == ' ' || raw.front() == '\t') && !received.empty()) {
+        received.back().value += ' ';
+        received.back().value += line;
+        return false;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    received.push_back({std::string(trimmedField(line.substr(0, colon))), std::string(trimmedField(line.substr(colon + 1)))});
+    return false;
 }
 
 }  // namespace velmo

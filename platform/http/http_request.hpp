@@ -19,6 +19,13 @@ using HttpHeaders = std::vector<HttpHeader>;
 // The value of the first header with this name; names compare without regard to ASCII case.
 [[nodiscard]] std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_view name);
 
+// Takes one line of a response head, as the network gives it with its line end, into `received`:
+// a status line ("HTTP/...") empties it, as what came before belonged to an interim answer; a line
+// opening with a space or tab continues the last value (obsolete folding, RFC 9112 section 5.2);
+// "name: value" adds a header, both trimmed of blanks; a line without a colon is ignored. True only
+// for the blank line that ends a head.
+[[nodiscard]] bool readResponseHeaderLine(HttpHeaders& received, std::string_view line);
+
 // One HTTP request as a value. The transport adds only what framing needs (Host, Content-Length,
 // Accept-Encoding): no cookies, no Content-Type of its own.
 struct HttpRequest {

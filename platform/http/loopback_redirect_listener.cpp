@@ -8,7 +8,6 @@
 #include <asio/read_until.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
-#include <openssl/crypto.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/http/redirect_request.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {
@@ -39,60 +39,6 @@ const Logger& listenerLogger() {
 }
 
 std::system_error cancelled() { return std::system_error(asio::error::operation_aborted); }
-
-// What one request gets.
-struct Verdict {
-    int status = 400;
-    std::optional<Url> redirect{};  // set only for the one request that is taken
-};
-
-// A form value as an OAuth redirect carries it: "+" is a blank, then percent escapes.
-std::optional<std::string> formValue(std::string_view text) {
-    std::string plus(text);
-    for (char& c : plus) {
-        if (c == '+') c = ' ';
-    }
-    return percentDecoded(plus);
-}
-
-// The last "state" of the query, as a form reader would keep it.
-std::optional<std::string> stateOf(std::string_view query) {
-    std::optional<std::string> state;
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view piece = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-        const auto equals = piece.find('=');
-        if (formValue(piece.substr(0, equals)) != "state") continue;
-        state = equals == std::string_view::npos ? std::optional<std::string>("") : formValue(piece.substr(equals + 1));
-    }
-    return state;
-}
-
-bool sameSecret(const std::string& given, const std::string& expected) {
-    return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
-}
-
-Verdict examine(std::string_view head, const std::string& path, const std::string& expectedState,
-                const std::string& origin) {
-    const std::string_view line = head.substr(0, head.find("\r\n"));
-    const auto firstSpace = line.find(' ');
-    const auto lastSpace = line.rfind(' ');
-    if (firstSpace == std::string_view::npos || firstSpace == lastSpace) return {400};
-    const std::string_view method = line.substr(0, firstSpace);
-    const std::string_view target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-    if (!line.substr(lastSpace + 1).starts_with("HTTP/1.") || !target.starts_with('/')) return {400};
-
-    const auto question = target.find('?');
-    if (target.substr(0, question) != path) return {404};
-    // The attempt's state decides before anything else of the request is believed.
-    const auto state = stateOf(question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
-    if (!state || !sameSecret(*state, expectedState)) return {403};
-    if (method != "GET") return {405};
-    auto redirect = Url::parse(origin + std::string(target));
-    if (!redirect) return {400};
-    return {200, std::move(redirect)};
-}
 
 std::string_view reasonPhrase(int status) {
     switch (status) {
@@ -177,7 +123,7 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, std::shared_
     auto [readError, length] =
         co_await asio::async_read_until(*socket, asio::dynamic_buffer(head, kMaxHeadBytes), "\r\n\r\n", kTuple);
     if (state->closed || !socket->is_open()) co_return;
-    Verdict verdict;
+    RedirectRequestVerdict verdict;
     if (readError == asio::error::not_found) {
         verdict.status = 431;
     } else if (readError) {
@@ -186,7 +132,8 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, std::shared_
         socket->close(ignored);
         co_return;
     } else {
-        verdict = examine(std::string_view(head).substr(0, length), state->path, state->expectedState, state->origin);
+        verdict = examineRedirectRequest(std::string_view(head).substr(0, length), state->path, state->expectedState,
+                                         state->origin);
     }
     state->connections.erase(socket);
     if (verdict.redirect) {
