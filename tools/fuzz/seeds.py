@@ -42,6 +42,13 @@ SOURCES = {
                              "ui/renderer/resource_resolver_test.cpp"],
     "fuzz_base64_text": ["platform/encoding/base64_test.cpp", "platform/text/utf8_text_test.cpp",
                          "platform/text/grapheme_clusters_test.cpp", "core/gmail/gmail_base64url_test.cpp"],
+    "fuzz_defaults_file": ["platform/defaults/user_defaults_test.cpp", "testdata/gmail/*.json"],
+    "fuzz_oauth_client_settings": ["core/auth/oauth_client_settings_test.cpp",
+                                   "core/auth/oauth_client_configuration_test.cpp"],
+    "fuzz_accounts_file": ["core/auth/account_registry_test.cpp", "testdata/fuzz/accounts/*"],
+    "fuzz_draft_files": ["core/sending/draft_files_test.cpp", "testdata/fuzz/draft-files/*"],
+    "fuzz_redirect_request": ["platform/http/loopback_redirect_listener_test.cpp"],
+    "fuzz_response_header_lines": ["platform/http/http_request_test.cpp", "testdata/gmail/batch/*"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
