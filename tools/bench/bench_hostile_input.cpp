@@ -1,6 +1,6 @@
-// Hostile inputs for the parsers that read what arrives from the network or the store, each built
-// at about 10 KB, 100 KB and 1 MB: every one must take time and memory linear in its size. Prints
-// the best of three runs in milliseconds. Run by hand from the build folder:
+// Hostile inputs for the parsers that read what arrives from the network, the store or the search
+// box, each built at about 10 KB, 100 KB, 1 MB and 4 MB: every one must take time and memory linear
+// in its size. Prints the best of three runs in milliseconds and the spread of time per byte. Run by hand from the build folder:
 //   bench_hostile_input [case name ...]   (every case when none is named)
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,10 @@
 #include "core/content/mime_part.hpp"
 #include "core/content/parsed_body.hpp"
 #include "core/gmail/gmail_batch_response_part.hpp"
+#include "core/queries/search_query.hpp"
 #include "core/store/json_column.hpp"
+#include "core/sync/change_set.hpp"
+#include "core/sync/gmail_search_query.hpp"
 #include "platform/url/url.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 
@@ -30,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000};
+constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000, 4'000'000};
 constexpr int kRuns = 3;
 constexpr std::chrono::duration<double, std::milli> kShortestRun{20};
 
@@ -158,6 +161,31 @@ const Case kCases[] = {
          const std::string text = std::string(bytes / 2, '>') + " " + repeated("ab ", bytes / 2);
          return std::function<std::size_t()>([text] { return flowedLines(text, 72).size(); });
      }},
+    {"search-colons",
+     [](std::size_t bytes) {
+         // A pasted word followed by colons: each colon asks whether the word so far is a key.
+         const std::string text = std::string(bytes / 2, 'a') + std::string(bytes / 2, ':');
+         return std::function<std::size_t()>([text] { return SearchQuery(text).terms.size(); });
+     }},
+    {"search-filters",
+     [](std::size_t bytes) {
+         // Distinct from:, to: and in: values, each checked for a canonically equal earlier one.
+         std::string text;
+         for (std::size_t i = 0; text.size() < bytes; ++i) {
+             const std::string n = std::to_string(i);
+             text += "from:a" + n + " to:b" + n + " in:c" + n + " ";
+         }
+         return std::function<std::size_t()>([text] { return gmailSearchQuery(SearchQuery(text)).size(); });
+     }},
+    {"history-labels",
+     [](std::size_t bytes) {
+         // One message's label changes from a history listing, one new id each, about 8 bytes an id.
+         ChangeSet::Change change{.messageID = "m", .threadID = "t"};
+         for (std::size_t i = 0; i < bytes / 8; ++i) {
+             change.labelChanges.push_back({.add = true, .labelIDs = {"L" + std::to_string(i)}});
+         }
+         return std::function<std::size_t()>([change] { return change.finalLabelIDs().size(); });
+     }},
 };
 
 // A run repeats the work until it has taken kShortestRun, so that a case done in microseconds is
@@ -182,7 +210,9 @@ double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& r
 int run(int argc, char** argv) {
     const std::vector<std::string_view> wanted(argv + 1, argv + argc);
     // spread: the slowest size's time per byte over the fastest's; linear work stays near 1.
-    std::printf("%-24s %12s %12s %12s %10s %7s\n", "case", "10 KB ms", "100 KB ms", "1 MB ms", "result", "spread");
+    std::printf("%-24s %12s %12s %12s %12s %10s %7s
+", "case", "10 KB ms", "100 KB ms", "1 MB ms", "4 MB ms", "result",
+                "spread");
     for (const Case& c : kCases) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
         std::printf("%-24s", c.name);
