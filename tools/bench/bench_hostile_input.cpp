@@ -1,6 +1,7 @@
 // Hostile inputs for the parsers that read what arrives from the network, the store or the search
 // box, each built at about 10 KB, 100 KB, 1 MB and 4 MB: every one must take time and memory linear
-// in its size. Prints the best of three runs in milliseconds and the spread of time per byte. Run by hand from the build folder:
+// in its size. Prints the best of three runs in milliseconds and the spread of time per byte. Run
+// by hand from the build folder:
 //   bench_hostile_input [case name ...]   (every case when none is named)
 #include <algorithm>
 #include <chrono>
