@@ -211,8 +211,7 @@ double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& r
 int run(int argc, char** argv) {
     const std::vector<std::string_view> wanted(argv + 1, argv + argc);
     // spread: the slowest size's time per byte over the fastest's; linear work stays near 1.
-    std::printf("%-24s %12s %12s %12s %12s %10s %7s
-", "case", "10 KB ms", "100 KB ms", "1 MB ms", "4 MB ms", "result",
+    std::printf("%-24s %12s %12s %12s %12s %10s %7s\n", "case", "10 KB ms", "100 KB ms", "1 MB ms", "4 MB ms", "result",
                 "spread");
     for (const Case& c : kCases) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
