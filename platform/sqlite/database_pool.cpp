@@ -20,6 +20,10 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncR
         throw SqliteError(SQLITE_ERROR, "could not activate WAL Mode at path: " + path_);
     }
     writer_->execute("PRAGMA synchronous = NORMAL");
+    // Statement journals (every statement a trigger writes through needs one) and temporary
+    // B-trees stay in memory: Debian's SQLite keeps them in files by default, which cost a bulk
+    // write more file writes than its log. Nothing stored is kept there; each lasts one statement.
+    writer_->execute("PRAGMA temp_store = MEMORY");
     // SQLite's advice beside `PRAGMA optimize`: statistics from a sample of each index, so
     // that no optimize of a large table takes long.
     writer_->execute("PRAGMA analysis_limit = 400");

@@ -1,17 +1,22 @@
-// The fixture mailbox in a file store at 20,000 and 100,000 threads: how long writing it takes,
-// how large the file grows, and the median time of the reads the inbox leans on most (the newest
-// page of a stack, the per-stack counts, the threads that need a reply, opening one thread), then
-// the median of ten runs of each of a set of typical local searches, a page of 201 hits as the
-// inbox's search asks, with the query plan of the slowest. Run by hand from the build folder. The
-// page should take about as long at either size: it walks an index newest first and stops after
-// one page.
+// The fixture mailbox in a file store at 10,000, 100,000 and 500,000 threads (or the sizes given
+// as arguments): how long writing it takes beside the same write into a store without the
+// triggers that keep message_thread_date (aim: within 1.2x), how large the file grows, and the
+// median time of the reads the inbox leans on most (the newest page of a stack, the per-stack
+// counts, the threads that need a reply, opening one thread), then the median of ten runs of each
+// of a set of typical local searches, a page of 201 hits as the inbox's search asks, with the
+// query plan of the slowest. A closing table sets each search's time at every size beside its
+// time at the size before (aim: under 10 ms at 100,000 threads, and a time that follows the hits
+// shown rather than the mailbox: the recipient search at 500,000 within 2x of 100,000). Run by
+// hand from the build folder: ./bench_fixture_store [threads ...]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -59,6 +64,20 @@ constexpr struct {
 };
 // Broad searches: every row they match is more than the match cap.
 constexpr std::string_view kBroadSearches[] = {"a", "re", "the"};
+
+// The triggers of message_thread_date: the write of the reference store goes without them.
+constexpr std::string_view kDropThreadDateTriggers = R"sql(
+DROP TRIGGER message_thread_date_message_added;
+DROP TRIGGER message_thread_date_message_moved;
+DROP TRIGGER message_thread_date_message_removed;
+DROP TRIGGER message_thread_date_thread_added;
+DROP TRIGGER message_thread_date_thread_dated;
+DROP TRIGGER message_thread_date_thread_moved;
+DROP TRIGGER message_thread_date_thread_removed;
+)sql";
+
+// Each search's median by mailbox size, for the closing table.
+std::map<std::string_view, std::map<std::int64_t, double>> searchTimes;
 
 // The fixture writes no search rows; the full-text index is filled as the index rebuild fills it,
 // one row per message keyed by the message's rowid.
@@ -116,7 +135,7 @@ void addSpaces(Store& store) {
     }));
 }
 
-void measureSearches(Store& store) {
+void measureSearches(Store& store, std::int64_t threadCount) {
     SearchOptions options;
     options.limit = kSearchPage;
     const Timestamp now = SyntheticMailbox::referenceTime;
@@ -147,6 +166,7 @@ void measureSearches(Store& store) {
         std::printf("  search %-22s %-22s %4zu hits%s, %6lld full-text rows, median of ten: %.3f ms\n",
                     std::string(search.label).c_str(), std::string(search.text).c_str(), hits, broad ? " (broad)" : "",
                     matchesOf(search.text), median);
+        searchTimes[search.text][threadCount] = median;
         if (median > slowest) {
             slowest = median;
             slowestText = search.text;
@@ -187,12 +207,24 @@ void measure(std::int64_t threadCount) {
     std::printf("%lld threads\n", static_cast<long long>(threadCount));
 
     {
+        // The reference first: the same mailbox into a store that keeps no message_thread_date.
+        Store reference(directory.file("reference.sqlite").string());
+        blockOn(AsyncRuntime::shared().workers(),
+                reference.write([](Connection& db) { db.execute(kDropThreadDateTriggers); }));
+        const auto referenceStart = Clock::now();
+        (void)blockOn(AsyncRuntime::shared().workers(), SyntheticMailbox::populate(reference, options));
+        const double referenceTime = millisecondsSince(referenceStart);
+
         Store store(path);
         const auto start = Clock::now();
         const auto summary = blockOn(AsyncRuntime::shared().workers(), SyntheticMailbox::populate(store, options));
-        std::printf("  write time: %.0f ms (%lld messages, %lld bodies)\n", millisecondsSince(start),
-                    static_cast<long long>(summary.messages), static_cast<long long>(summary.bodies));
+        const double time = millisecondsSince(start);
+        std::printf("  write time: %.0f ms (%lld messages, %lld bodies); without the thread-date triggers %.0f ms: "
+                    "%.2fx (aim: at most 1.2x)\n",
+                    time, static_cast<long long>(summary.messages), static_cast<long long>(summary.bodies),
+                    referenceTime, time / referenceTime);
     }
+    std::filesystem::remove(directory.file("reference.sqlite"));
     // Closing the last connection folds the write-ahead log into the file.
     std::printf("  file size: %.1f MiB\n", megabytes(path));
 
@@ -245,13 +277,34 @@ void measure(std::int64_t threadCount) {
     std::printf("  point read of one thread with its messages (the last had %zu), median: %.3f ms\n", messageRows, open);
 
     addSpaces(store);
-    measureSearches(store);
+    measureSearches(store, threadCount);
+}
+
+void printSearchGrowth() {
+    std::printf("search medians by mailbox size (ms), each size's beside the size before:\n");
+    for (const auto& search : kTypicalSearches) {
+        std::printf("  %-22s", std::string(search.text).c_str());
+        const auto& times = searchTimes[search.text];
+        const double* before = nullptr;
+        for (const auto& [threads, median] : times) {
+            std::printf("  %lldk %8.3f", static_cast<long long>(threads / 1000), median);
+            if (before) std::printf(" (%.2fx)", median / *before);
+            before = &median;
+        }
+        std::printf("\n");
+    }
 }
 
 }  // namespace
 }  // namespace velmo
 
-int main() {
-    for (const std::int64_t threads : {20'000, 100'000}) velmo::measure(threads);
+int main(int argc, char** argv) {
+    std::vector<std::int64_t> sizes{10'000, 100'000, 500'000};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoll(argv[i], nullptr, 10));
+    }
+    for (const std::int64_t threads : sizes) velmo::measure(threads);
+    velmo::printSearchGrowth();
     return 0;
 }
