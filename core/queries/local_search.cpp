@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <queue>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "core/store/signposts.hpp"
 #include "core/store/thread_space.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/sqlite/statement.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/text_folding.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -297,12 +300,15 @@ SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan&
     return text;
 }
 
-// The newest messages that pass the message filters: a search by recipients alone.
-SqlText messageCandidatesSQL(std::int64_t limit, const Plan& plan) {
+// The messages that pass the message filters, thread by thread newest first: the first column is
+// the thread's last date, which no message of the thread is newer than.
+SqlText recipientMessagesSQL(const Plan& plan) {
     SqlText text;
-    text.sql = "SELECT m.account_id, m.thread_id, m.date, NULL FROM message m WHERE 1";
+    text.sql =
+        "SELECT t.last_date, m.account_id, m.thread_id, m.date\nFROM thread t INDEXED BY thread_recent\n"
+        "CROSS JOIN message m ON m.account_id = t.account_id AND m.thread_id = t.id\nWHERE 1";
     appendClauses(text.sql, messageClauses(text, plan));
-    text.sql += "\nORDER BY m.date DESC LIMIT " + text.bind(limit);
+    text.sql += "\nORDER BY t.last_date DESC";
     return text;
 }
 
@@ -373,6 +379,41 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
     });
     if (static_cast<std::int64_t>(found.size()) > limit) found.resize(static_cast<std::size_t>(limit));
     for (auto& thread : found) mergeCandidate(candidates, std::move(thread.ref), thread.date, std::nullopt);
+}
+
+// The newest `limit` messages that pass the message filters (a search by recipients alone), each
+// merged into its thread. The walk goes down the recency index and stops at the first thread
+// older than the limit-th newest message found, since none of its messages can be newer: its
+// cost follows the matches, not the mailbox, where ordering the messages themselves by date
+// would read and sort every message.
+void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit, Candidates& candidates) {
+    struct Found {
+        ThreadRef ref;
+        std::int64_t date;
+    };
+    const auto newerFirst = [](const Found& a, const Found& b) { return a.date > b.date; };
+    std::vector<Found> found;
+    std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> newestDates;  // at most `limit`
+    const SqlText text = recipientMessagesSQL(plan);
+    Statement& statement = db.cachedStatement(text.sql);
+    statement.bind(text.arguments());
+    db.noteExecution(statement);
+    struct ResetOnExit {
+        Statement& statement;
+        ~ResetOnExit() { statement.reset(); }
+    } resetOnExit{statement};
+    while (statement.step()) {
+        const Row row = statement.row();
+        if (static_cast<std::int64_t>(newestDates.size()) >= limit && row.int64(0) < newestDates.top()) break;
+        const std::int64_t date = row.int64(3);
+        found.push_back(Found{ThreadRef{row.text(1), row.text(2)}, date});
+        newestDates.push(date);
+        if (static_cast<std::int64_t>(newestDates.size()) > limit) newestDates.pop();
+    }
+    const auto kept = static_cast<std::size_t>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(found.size())));
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), newerFirst);
+    found.resize(kept);
+    for (auto& message : found) mergeCandidate(candidates, std::move(message.ref), Timestamp{message.date}, std::nullopt);
 }
 
 // The candidates in rank order, up to `limit` that are neither trashed nor gone. Every candidate
@@ -456,7 +497,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
     } else if (hasThreadFilters(plan) || plan.to.empty()) {
         collect(db, threadCandidatesSQL(std::nullopt, plan, threadCandidateLimit(options.limit)), candidates);
     } else {
-        collect(db, messageCandidatesSQL(messageCandidateLimit(options.limit), plan), candidates);
+        collectNewestMessages(db, plan, messageCandidateLimit(options.limit), candidates);
     }
     result.hits = makeHits(db, candidates, options, trashLabelID, now);
     return result;

@@ -576,11 +576,29 @@ TEST_F(LocalSearchRun, RecipientsAloneReadMessagesAndWithOtherCriteriaReadThread
     addMail("t1", 0, {"Budget", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"}, {.isUnread = true});
     addMail("t2", 1, {"Lunch", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"});
     EXPECT_EQ(threadIDs(search("to:ann")), (std::vector<std::string>{"t1", "t2"}));
-    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT m.account_id, m.thread_id, m.date, NULL FROM message m")));
+    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT t.last_date, m.account_id, m.thread_id, m.date")));
     EXPECT_EQ(threadIDs(search("to:ann is:unread")), std::vector<std::string>{"t1"});
     EXPECT_THAT(statementsOf("to:ann is:unread"), Contains(HasSubstr("INDEXED BY thread_recent")));
     EXPECT_EQ(threadIDs(search("to:ann lunch")), std::vector<std::string>{"t2"});
     EXPECT_EQ(threadIDs(search("to:ann lunch", defaultOptions(), 0)), std::vector<std::string>{"t2"});
+}
+
+// A search by recipients alone keeps the newest messages that match, though it walks threads
+// newest first: a thread walked late may still hold a newer match than those walked before it.
+TEST_F(LocalSearchRun, RecipientsAloneFindTheNewestMatchesPastThreadsWithOlderMatches) {
+    const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
+    db.execute("BEGIN");
+    for (int i = 0; i < 400; ++i) {
+        const std::string id = "t-old-match-" + std::to_string(i);
+        addThread("a1", id, 0);
+        addMessage("a1", id, id + "-new", 0, {"Hello", "", "", "[]"});
+        addMessage("a1", id, id + "-old", 50, {"Hello", "", "", ann});
+    }
+    addMail("t-new-match", 1, {"Hello", "", "", ann});
+    db.execute("COMMIT");
+    SearchOptions one = defaultOptions();
+    one.limit = 1;
+    EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-new-match"});
 }
 
 TEST_F(LocalSearchRun, DropsTrashedAndVanishedThreadsWithinTheLimit) {
@@ -703,6 +721,7 @@ TEST_F(LocalSearchRun, CandidateQueriesKeepTheirJoinOrder) {
         {"budget is:unread to:b", 3000, "SELECT m.account_id, m.thread_id, m.date, bm25", "SCAN search_index VIRTUAL TABLE"},
         {"budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "thread_recent"},
         {"in:work budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "SEARCH member USING"},
+        {"to:b", 0, "SELECT t.last_date, m.account_id", "thread_recent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
