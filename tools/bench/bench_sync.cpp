@@ -1,7 +1,8 @@
-// The sync's two rates. (a) The processor's part: 20,000 Gmail full-format message payloads, as
-// the loopback fake answers them, decoded, converted and written by the sync writer in the
-// engine's slices of threads, one transaction a slice, all on the store's one writer thread, in
-// messages per second (the aim: at least 10,000, so that the network bounds a sync). (b) The whole
+// The sync's two rates. (a) The processor's part: 10,000, 100,000 and 500,000 Gmail full-format
+// message payloads, as the loopback fake answers them, decoded, converted and written by the sync
+// writer in the engine's slices of threads, one transaction a slice, all on the store's one writer
+// thread, in messages per second (the aim: at least 10,000 at each size, so that the network
+// bounds a sync, with a cost a message that stays as at the smallest size). (b) The whole
 // engine (initial pass, walk of older mail, body rounds) against the loopback fake Gmail enforcing
 // Google's per-user quota, in messages per second beside the bound the client's quota plan sets
 // for the units the run needed (the aim: at least 95% of it). Part (b) runs in real time, about a
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,7 +40,6 @@ namespace {
 
 using namespace velmo;
 
-constexpr int kWriterMessages = 20000;
 constexpr int kWriterThreadSize = 4;  // messages a thread
 constexpr int kEngineMessages = 1000;
 constexpr int kEngineThreadSize = 2;
@@ -83,52 +84,56 @@ Store benchSyncStore(const TemporaryDirectory& folder, const std::string& name) 
     return store;
 }
 
-void benchSyncWriter() {
+// The payloads of messages [first, last) exactly as the fake sends them, each message on its own.
+std::vector<std::string> benchSyncPayloads(int first, int last) {
     FakeGmailMailbox mailbox;
-    std::vector<std::string> ids;
-    for (int number = 0; number < kWriterMessages; ++number) {
-        mailbox.addMessage(benchSyncMessage(number, kWriterThreadSize));
-        ids.push_back("m" + std::to_string(number));
-    }
-    // The payloads exactly as the fake sends them, each message on its own.
+    for (int number = first; number < last; ++number) mailbox.addMessage(benchSyncMessage(number, kWriterThreadSize));
     std::vector<std::string> payloads;
-    payloads.reserve(ids.size());
-    for (const std::string& id : ids) {
+    payloads.reserve(static_cast<std::size_t>(last - first));
+    for (int number = first; number < last; ++number) {
         payloads.push_back(mailbox
                                .handle(FakeRequest{.method = "GET",
                                                    .target = {},
-                                                   .path = "/gmail/v1/users/me/messages/" + id,
+                                                   .path = "/gmail/v1/users/me/messages/m" + std::to_string(number),
                                                    .query = {{"format", "full"}},
                                                    .headers = {},
                                                    .body = std::nullopt})
                                .body);
     }
+    return payloads;
+}
+
+struct WriterRun {
+    std::int64_t written = 0;
+    double seconds = 0;         // decoding, converting, writing and committing
+    double convertSeconds = 0;  // the same decoding and converting alone, nothing written
+};
+
+// Every slice's payloads are made before its clock starts, so a large run never holds them all.
+WriterRun benchSyncWriterRun(int messageCount) {
     const GmailSyncPlan plan(GmailQuota::standard(), SyncConfiguration::standard(std::nullopt));
-    const std::size_t sliceMessages = static_cast<std::size_t>(plan.sliceSize) * kWriterThreadSize;
-
-    // The processor's share without the store: the same decoding and conversion, nothing written.
-    const auto convertStart = std::chrono::steady_clock::now();
-    std::size_t converted = 0;
-    for (const std::string& payload : payloads) {
-        converted += remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(payload), std::nullopt) ? 1 : 0;
-    }
-    const std::chrono::duration<double> convertElapsed = std::chrono::steady_clock::now() - convertStart;
-
+    const int sliceMessages = static_cast<int>(plan.sliceSize) * kWriterThreadSize;
     TemporaryDirectory folder;
     Store store = benchSyncStore(folder, "writer.sqlite");
-    std::int64_t written = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t first = 0; first < payloads.size(); first += sliceMessages) {
-        const std::size_t last = std::min(payloads.size(), first + sliceMessages);
-        auto slice = [&payloads, first, last](Connection& db) {
+    WriterRun run;
+    for (int first = 0; first < messageCount; first += sliceMessages) {
+        const std::vector<std::string> payloads = benchSyncPayloads(first, std::min(messageCount, first + sliceMessages));
+
+        const auto convertStart = std::chrono::steady_clock::now();
+        for (const std::string& payload : payloads) {
+            (void)remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(payload), std::nullopt);
+        }
+        run.convertSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - convertStart).count();
+
+        auto slice = [&payloads](Connection& db) {
             SyncWriter writer = SyncWriter::make(db, kBenchSyncAccount, "ann@example.com", MailboxTraits::gmail());
             RemoteThread thread;
             const auto flush = [&writer, &thread] {
                 if (!thread.messages.empty()) (void)writer.writeThread(thread);
                 thread = RemoteThread{};
             };
-            for (std::size_t index = first; index < last; ++index) {
-                auto message = remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(payloads[index]), std::nullopt);
+            for (const std::string& payload : payloads) {
+                auto message = remoteMessageFromGmail(decodeGmailRecord<GmailMessage>(payload), std::nullopt);
                 if (!message) continue;
                 if (message->threadID != thread.id) {
                     flush();
@@ -141,18 +146,29 @@ void benchSyncWriter() {
             flush();
             writer.restackIfLearned();
         };
+        const auto start = std::chrono::steady_clock::now();
         blockOn(AsyncRuntime::shared().workers(), store.write(std::move(slice)));
+        run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    written = store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM message").value_or(0); });
+    run.written = store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM message").value_or(0); });
+    return run;
+}
 
-    std::printf("(a) payload -> conversion -> sync writer -> commit\n");
-    std::printf("    messages committed   %lld of %d (%lld threads a transaction)\n", static_cast<long long>(written),
-                kWriterMessages, static_cast<long long>(plan.sliceSize));
-    std::printf("    elapsed              %.2f s\n", elapsed.count());
-    std::printf("    rate                 %.0f messages/s (aim: at least 10000)\n", static_cast<double>(written) / elapsed.count());
-    std::printf("    of which             %.2f s decoding and converting (%zu messages alone: %.0f/s), the rest writing\n",
-                convertElapsed.count(), converted, static_cast<double>(converted) / convertElapsed.count());
+void benchSyncWriter(const std::vector<int>& sizes) {
+    const GmailSyncPlan plan(GmailQuota::standard(), SyncConfiguration::standard(std::nullopt));
+    std::printf("(a) payload -> conversion -> sync writer -> commit (%lld threads a transaction)\n",
+                static_cast<long long>(plan.sliceSize));
+    double firstCost = 0;  // seconds a message at the first size, the reference of the others
+    for (const int size : sizes) {
+        const WriterRun run = benchSyncWriterRun(size);
+        const double rate = static_cast<double>(run.written) / run.seconds;
+        const double cost = run.seconds / static_cast<double>(std::max<std::int64_t>(1, run.written));
+        if (firstCost == 0) firstCost = cost;
+        std::printf("    %7d messages: %lld committed in %.2f s, %.0f messages/s (aim: at least 10000), "
+                    "cost a message %.2fx the first size's; decoding and converting alone %.2f s (%.0f/s)\n",
+                    size, static_cast<long long>(run.written), run.seconds, rate, cost / firstCost,
+                    run.convertSeconds, static_cast<double>(run.written) / run.convertSeconds);
+    }
 }
 
 void benchSyncEngine() {
@@ -232,9 +248,14 @@ void benchSyncEngine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "./bench_sync writer" runs (a) alone, for a profiler.
-    const bool writerOnly = argc > 1 && std::string(argv[1]) == "writer";
-    benchSyncWriter();
-    if (!writerOnly) benchSyncEngine();
+    // "./bench_sync writer [messages ...]" runs (a) alone, for a profiler; "./bench_sync engine" runs (b) alone.
+    const std::string part = argc > 1 ? argv[1] : "";
+    std::vector<int> sizes{10'000, 100'000, 500'000};
+    if (part == "writer" && argc > 2) {
+        sizes.clear();
+        for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    }
+    if (part != "engine") benchSyncWriter(sizes);
+    if (part != "writer") benchSyncEngine();
     return 0;
 }
