@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Refuses lambda temporaries that own captures inside a co_await expression.
+"""Refuses lambda temporaries that own captures inside a co_await expression, and a conditional
+expression that awaits in a branch.
 
 g++ 12 destroys such a temporary twice when the awaited call suspends (a use-after-free
 that only the sanitizers see). Name the lambda in its own statement first:
     auto work = [state](Connection& db) { ... };
     co_await store.write(std::move(work));
 Lambdas that capture nothing, only by reference, or `this` have nothing to destroy and pass.
+A conditional with an await in a branch (`c ? co_await a() : co_await b()`) was miscompiled the
+same way, its result destroyed twice: write an `if` with one await per statement.
 """
 import pathlib
 import re
@@ -91,6 +94,19 @@ def main() -> int:
                     line = text.count("\n", 0, m.end() + lam.start()) + 1
                     problems.append(f"{path.relative_to(top)}:{line}: lambda with owning captures "
                                     f"[{lam.group(1).strip()}] inside a co_await expression; name it first")
+            for m in re.finditer(r"(?<![?:])[?:]\s*co_await\b", text):
+                if text[max(0, m.start() - 1):m.start() + 1] == "::":
+                    continue
+                # A case label ends in ":" too; only a conditional's branches count.
+                line_start = text.rfind("\n", 0, m.start()) + 1
+                if re.match(r"\s*(case\b|default\s*:|public\s*:|private\s*:|protected\s*:)", text[line_start:m.start() + 1]):
+                    continue
+                if text[m.start()] == ":" and "?" not in text[line_start:m.start()] and \
+                        "?" not in text[text.rfind("\n", 0, line_start - 1) + 1:line_start]:
+                    continue
+                line = text.count("\n", 0, m.start()) + 1
+                problems.append(f"{path.relative_to(top)}:{line}: an await in a branch of a conditional "
+                                "expression; write an if with one await per statement")
     for p in problems:
         print(p)
     return 1 if problems else 0
