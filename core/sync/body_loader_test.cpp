@@ -190,7 +190,9 @@ protected:
         // A store write the loader started may still be on its way back to this test's context,
         // which dies with the test: a write queued behind it returns only once it has finished.
         blockOn(AsyncRuntime::shared().workers(), store.writer()->writeWork([](Connection&) {}));
-        main.runUntilIdle();
+        // A read gives its connection back before its caller resumes here, so the noop write can
+        // finish first: run until nothing of the loader is left on this context.
+        main.runUntilNoWork();
     }
 
     // The messages, in Gmail with their bodies and in the store with headers only.
