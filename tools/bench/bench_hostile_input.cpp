@@ -28,6 +28,7 @@
 #include "core/sync/gmail_search_query.hpp"
 #include "platform/url/url.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
+#include "ui/renderer/mail_color_scheme.hpp"
 
 namespace velmo {
 namespace {
@@ -156,6 +157,20 @@ const Case kCases[] = {
          // 200,000 open tags at 1 MB.
          const std::string html = repeated("<div>", bytes) + "x";
          return std::function<std::size_t()>([html] { return tokenizedSize(html); });
+     }},
+    {"css-color-schemes",
+     [](std::size_t bytes) {
+         // A style sheet of "color-scheme" names, each looked past with its 64-byte window.
+         const std::string css = repeated("color-scheme color-scheme:light;", bytes);
+         return std::function<std::size_t()>(
+             [css] { return static_cast<std::size_t>(MailColorSchemeRule::declaresDark(css)); });
+     }},
+    {"html-style-attributes",
+     [](std::size_t bytes) {
+         // One style attribute per element, each tested on its own.
+         const std::string html = repeated("<p style=\"color-scheme:light\">", bytes);
+         return std::function<std::size_t()>(
+             [html] { return static_cast<std::size_t>(MailColorSchemeRule::detect(html)); });
      }},
     {"flowed-deep-quote",
      [](std::size_t bytes) {
