@@ -122,14 +122,15 @@ std::string_view trimSpacesAndTabs(std::string_view text) noexcept { return trim
 std::string unifiedLineBreaks(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
+    // Copied a stretch at a time: most texts hold no carriage return at all.
+    std::size_t start = 0;
+    for (std::size_t found = text.find('\r'); found != std::string_view::npos; found = text.find('\r', start)) {
+        out.append(text.substr(start, found - start));
         out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = found + 1;
+        if (start < text.size() && text[start] == '\n') ++start;
     }
+    out.append(text.substr(start));
     return out;
 }
 

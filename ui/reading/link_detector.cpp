@@ -79,8 +79,9 @@ std::size_t linkAddressEnd(std::string_view text, std::size_t from, char opener)
         const auto point = linkDecode(text, at);
         const std::int32_t c = point.value;
         bool mayEnd = true;
+        // ASCII white space is all at or below 0x20; only other code points need the Unicode table.
         if (c < 0 || c <= 0x20 || (c >= 0x7F && c <= 0x9F) || c == '|' || c == '"' || c == '<' || c == '>' ||
-            c == '`' || isWhitespaceCharacter(text.substr(at, point.size))) {
+            c == '`' || (c >= 0x80 && isWhitespaceCharacter(text.substr(at, point.size)))) {
             break;
         }
         switch (c) {

@@ -1,5 +1,6 @@
 #include "ui/reading/thread_message.hpp"
 
+#include <unordered_map>
 #include <utility>
 
 #include "core/content/conversation_text.hpp"
@@ -27,8 +28,18 @@ bool messageIsBlank(std::string_view line) {
     return trimWhitespaceAndNewlines(line).empty();
 }
 
-void messageCloseRun(std::vector<std::string>& run, bool quote, std::vector<TextBlock>& blocks,
-                     std::set<std::string>& trackedLinks) {
+// What one found address became: its target and, when tracking was cleaned off, the address as
+// counted; none when it is no link. A text repeats its addresses, so each is parsed and cleaned once.
+struct CachedLinkTarget {
+    std::string target;
+    std::optional<std::string> tracked;
+};
+using LinkTargetCache = std::unordered_map<std::string, std::optional<CachedLinkTarget>>;
+
+LinkedText messageLinkedText(std::string text, std::set<std::string>& trackedLinks, LinkTargetCache& cache);
+
+void messageCloseRun(std::vector<std::string_view>& run, bool quote, std::vector<TextBlock>& blocks,
+                     std::set<std::string>& trackedLinks, LinkTargetCache& cache) {
     std::size_t first = 0;
     std::size_t last = run.size();
     while (first < last && messageIsBlank(run[first])) ++first;
@@ -40,7 +51,8 @@ void messageCloseRun(std::vector<std::string>& run, bool quote, std::vector<Text
             joined += run[i];
         }
         blocks.push_back(
-            TextBlock{quote ? TextBlock::Kind::quote : TextBlock::Kind::paragraph, linkedText(joined, trackedLinks)});
+            TextBlock{quote ? TextBlock::Kind::quote : TextBlock::Kind::paragraph,
+                      messageLinkedText(std::move(joined), trackedLinks, cache)});
     }
     run.clear();
 }
@@ -70,25 +82,43 @@ MessageMode mode(const MessageSummary& summary, const std::optional<MessageConte
     return textIsEmpty && hasHTML ? MessageMode::document : MessageMode::conversation;
 }
 
-LinkedText linkedText(std::string_view text, std::set<std::string>& trackedLinks) {
-    LinkedText result{std::string(text), {}};
+namespace {
+
+LinkedText messageLinkedText(std::string owned, std::set<std::string>& trackedLinks, LinkTargetCache& cache) {
+    LinkedText result{std::move(owned), {}};
+    const std::string_view text = result.text;
     if (text.find("://") == std::string_view::npos && text.find('@') == std::string_view::npos &&
         text.find("www.") == std::string_view::npos) {
         return result;
     }
     for (const DetectedLink& found : linkDetector().links(text)) {
-        const auto url = Url::parse(found.url);
-        if (!url) continue;
-        const std::string scheme = lowercasedScheme(*url);
-        if (scheme == "mailto") {
-            result.links.push_back({found.begin, found.end, url->text()});
-        } else if (scheme == "http" || scheme == "https") {
-            const auto cleaned = LinkTracking::clean(*url);
-            if (cleaned.isChanged()) trackedLinks.insert(url->text());
-            result.links.push_back({found.begin, found.end, cleaned.url.text()});
+        auto cached = cache.find(found.url);
+        if (cached == cache.end()) {
+            std::optional<CachedLinkTarget> target;
+            if (const auto url = Url::parse(found.url)) {
+                const std::string scheme = lowercasedScheme(*url);
+                if (scheme == "mailto") {
+                    target = CachedLinkTarget{url->text(), std::nullopt};
+                } else if (scheme == "http" || scheme == "https") {
+                    const auto cleaned = LinkTracking::clean(*url);
+                    target = CachedLinkTarget{cleaned.url.text(),
+                                              cleaned.isChanged() ? std::optional(url->text()) : std::nullopt};
+                }
+            }
+            cached = cache.emplace(found.url, std::move(target)).first;
         }
+        if (!cached->second) continue;
+        if (cached->second->tracked) trackedLinks.insert(*cached->second->tracked);
+        result.links.push_back({found.begin, found.end, cached->second->target});
     }
     return result;
+}
+
+}  // namespace
+
+LinkedText linkedText(std::string_view text, std::set<std::string>& trackedLinks) {
+    LinkTargetCache cache;
+    return messageLinkedText(std::string(text), trackedLinks, cache);
 }
 
 std::vector<TextBlock> blocks(std::string_view text, std::set<std::string>& trackedLinks) {
@@ -102,22 +132,24 @@ std::vector<TextBlock> blocks(std::string_view text, std::set<std::string>& trac
         return out;
     }();
     std::vector<TextBlock> result;
-    std::vector<std::string> run;
+    // Lines are views into `unified`, which outlives them.
+    std::vector<std::string_view> run;
+    LinkTargetCache cache;
     bool runIsQuote = false;
     for (const std::string_view line : messageLines(unified)) {
         const auto content = line.find_first_not_of(' ');
         const bool quote = content != std::string_view::npos && line[content] == '>';
-        if (!run.empty() && quote != runIsQuote) messageCloseRun(run, runIsQuote, result, trackedLinks);
+        if (!run.empty() && quote != runIsQuote) messageCloseRun(run, runIsQuote, result, trackedLinks, cache);
         runIsQuote = quote;
         if (quote) {
             std::string_view rest = line.substr(content + 1);
             if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-            run.emplace_back(rest);
+            run.push_back(rest);
         } else {
-            run.emplace_back(line);
+            run.push_back(line);
         }
     }
-    if (!run.empty()) messageCloseRun(run, runIsQuote, result, trackedLinks);
+    if (!run.empty()) messageCloseRun(run, runIsQuote, result, trackedLinks, cache);
     return result;
 }
 
@@ -139,6 +171,11 @@ std::string preview(std::string_view text, std::optional<std::string_view> subje
     for (const std::string_view line : kept) {
         if (!joined.empty()) joined += ' ';
         joined += line;
+        // Once the text holds more characters than a preview shows, the rest cannot change them.
+        if (joined.size() > 4 * ThreadMessage::kPreviewLength &&
+            graphemePrefixLength(joined, ThreadMessage::kPreviewLength) < joined.size()) {
+            break;
+        }
     }
     if (joined.empty()) return std::string(fallback);
     joined.resize(graphemePrefixLength(joined, ThreadMessage::kPreviewLength));

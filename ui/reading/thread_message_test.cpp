@@ -78,6 +78,15 @@ TEST(ThreadMessageRule, PreviewSkipsQuotesAndTheSubjectAndStopsAt160Characters) 
     for (int i = 0; i < 200; ++i) flags += "\U0001F1E9\U0001F1EA";  // one flag, two code points
     const std::string cut = ThreadMessageRule::preview(flags, std::nullopt, "");
     EXPECT_EQ(cut, flags.substr(0, 160 * 8));
+
+    // Many short lines: the preview is the first 160 characters of all of them joined.
+    std::string lines;
+    std::string joined;
+    for (int i = 0; i < 300; ++i) {
+        lines += "line " + std::to_string(i) + "\r\n";
+        joined += (i ? " line " : "line ") + std::to_string(i);
+    }
+    EXPECT_EQ(ThreadMessageRule::preview(lines, std::nullopt, ""), joined.substr(0, 160));
 }
 
 TEST(ThreadMessageRule, ModeTurnsWhiteSpaceTextWithHTMLIntoADocument) {
