@@ -17,7 +17,7 @@ inline constexpr double kSampleRate = 44100;
 // Pitch factors of the three variants a moment rotates through, so repeats do not sound identical.
 inline constexpr std::array<double, 3> kDetunes = {1.0, 0.97, 1.03};
 
-// Mono samples of a sound, its loudest sample at the spec's peak level.
+// Mono samples of a sound, its loudest sample at the sound's peak level.
 [[nodiscard]] std::vector<float> render(const FeedbackSoundSpec& spec, double detune, double sampleRate);
 // The three variants of a moment's sound; none for a moment without one.
 [[nodiscard]] std::optional<std::array<std::vector<float>, 3>> variants(FeedbackMoment moment);

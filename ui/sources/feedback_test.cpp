@@ -86,7 +86,7 @@ TEST(Feedback, HapticsOnlyForPointerInputAndSoundsWhateverTheInput) {
          true,
          false,
          {"asked haptics", "asked sounds", "sound archive"}},
-        {"no sound in the spec",
+        {"a moment without a sound",
          FeedbackMoment::read,
          FeedbackInput::programmatic,
          FeedbackInput::programmatic,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/text/utf8_text.hpp"
-#include "ui/renderer/detail/text_pieces.hpp"
+#include "platform/text/text_pieces.hpp"
 
 namespace velmo::detail {
 namespace {

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmo::detail {
+namespace velmo {
 
 // The text cut at every separator, empty pieces kept: n separators give n + 1 pieces.
 inline std::vector<std::string_view> textPieces(std::string_view text, char separator) {
@@ -15,4 +15,4 @@ inline std::vector<std::string_view> textPieces(std::string_view text, char sepa
     }
 }
 
-}  // namespace velmo::detail
+}  // namespace velmo
