@@ -5,7 +5,7 @@
 #include <gdkmm/frameclock.h>
 #include <gtkmm/window.h>
 
-#include "app/gtk/input_stamps.hpp"
+#include "platform/process/process_times.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "platform/log/signpost_recorder.hpp"
 #include "ui/debug/jump_timer.hpp"

@@ -3,8 +3,9 @@
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <utility>
+
+#include "platform/process/process_times.hpp"
 
 namespace velmo {
 namespace {
@@ -29,10 +30,6 @@ std::optional<InputStamp::Kind> inputStampKind(GdkEventType type) {
 }
 
 }  // namespace
-
-double monotonicSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 void stampInput(Gtk::Window& window, std::function<void(InputStamp)> note) {
     auto controller = Gtk::EventControllerLegacy::create();

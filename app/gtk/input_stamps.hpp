@@ -14,7 +14,4 @@ namespace velmo {
 // handed on (by default to ThreadOpenTimer::noteInput). It only watches; events go on as before.
 void stampInput(Gtk::Window& window, std::function<void(InputStamp)> note = ThreadOpenTimer::noteInput);
 
-// Seconds on the monotonic clock the timers use.
-[[nodiscard]] double monotonicSeconds();
-
 }  // namespace velmo

@@ -20,6 +20,10 @@ std::chrono::nanoseconds processTimesRead(clockid_t clock) noexcept {
 
 }  // namespace
 
+double monotonicSeconds() noexcept {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::chrono::nanoseconds bootClockNow() noexcept {
     return processTimesRead(CLOCK_BOOTTIME);
 }

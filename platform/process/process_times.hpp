@@ -22,6 +22,10 @@ namespace velmo {
 // may hold spaces and parentheses itself, so the fields are counted from its last ")".
 [[nodiscard]] std::optional<std::uint64_t> statStartTicks(std::string_view statLine) noexcept;
 
+// Seconds on the monotonic clock (steady_clock): the timers' clock, and the one input events are
+// stamped on.
+[[nodiscard]] double monotonicSeconds() noexcept;
+
 // The calling thread's CPU time (CLOCK_THREAD_CPUTIME_ID) in nanoseconds; it never decreases.
 [[nodiscard]] std::uint64_t threadCPUTimeNanoseconds() noexcept;
 

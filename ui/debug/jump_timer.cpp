@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/store/signposts.hpp"
+#include "platform/process/process_times.hpp"
 
 namespace velmo {
 namespace {
@@ -24,7 +25,7 @@ JumpTimer::JumpTimer(Clock clock, Signposter& signposter) : clock_(std::move(clo
 
 JumpTimer& JumpTimer::shared() {
     static JumpTimer timer(
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        monotonicSeconds,
         Signposts::signposter());
     return timer;
 }

@@ -30,7 +30,7 @@ ThreadOpenTimer::ThreadOpenTimer(Environment environment, Signposter& signposter
 ThreadOpenTimer& ThreadOpenTimer::shared() {
     static ThreadOpenTimer timer(
         Environment{
-            [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+            monotonicSeconds,
             [] { return threadCPUTimeNanoseconds(); },
             [] { return threadOpenLatestInput(); },
         },
