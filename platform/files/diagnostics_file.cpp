@@ -1,12 +1,7 @@
 #include "platform/files/diagnostics_file.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include "platform/files/private_file.hpp"
 #include "platform/log/logger.hpp"
@@ -33,30 +28,6 @@ bool diagnosticsPlainName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-// Makes the folder the user's alone. Unlike makePrivateDirectory, the user's own folder that an
-// earlier version or the user left open to others is narrowed rather than refused: it is theirs.
-void diagnosticsPrepareFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), S_IRWXU) == 0) {
-        if (::chmod(folder.c_str(), S_IRWXU) != 0)
-            throw std::filesystem::filesystem_error("cannot restrict the folder", folder,
-                                                    std::error_code(errno, std::system_category()));
-        return;
-    }
-    if (errno != EEXIST)
-        throw std::filesystem::filesystem_error("cannot make the folder", folder,
-                                                std::error_code(errno, std::system_category()));
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0)
-        throw std::filesystem::filesystem_error("cannot read the folder", folder,
-                                                std::error_code(errno, std::system_category()));
-    if (S_ISLNK(status.st_mode) || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
-        throw std::filesystem::filesystem_error("the folder is not the user's own", folder,
-                                                std::make_error_code(std::errc::permission_denied));
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.c_str(), S_IRWXU) != 0)
-        throw std::filesystem::filesystem_error("cannot restrict the folder", folder,
-                                                std::error_code(errno, std::system_category()));
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> diagnosticsFolder(const EnvironmentLookup& environment) {
@@ -78,7 +49,9 @@ bool writeDiagnosticsFile(std::string_view text, std::string_view name, const st
     try {
         // The folders above the private one are ordinary folders of the user's (the cache folder).
         if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path());
-        diagnosticsPrepareFolder(folder);
+        // The user's own folder that an earlier version or the user left open to others is theirs:
+        // narrowed, not refused.
+        makePrivateDirectory(folder, true);
         std::string bytes(text);
         bytes.push_back('\n');
         replacePrivateFile(folder / std::string(name), bytes);

@@ -28,7 +28,7 @@ void privateFileSyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void makePrivateDirectory(const std::filesystem::path& path) {
+void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder) {
     if (::mkdir(path.c_str(), S_IRWXU) == 0) {
         // A umask that takes the owner's own bits away would leave a folder its owner cannot use.
         if (::chmod(path.c_str(), S_IRWXU) != 0) privateFileFail("cannot restrict the folder", path, errno);
@@ -40,7 +40,9 @@ void makePrivateDirectory(const std::filesystem::path& path) {
     if (S_ISLNK(status.st_mode)) privateFileFail("the folder is a symbolic link", path, ELOOP);
     if (!S_ISDIR(status.st_mode)) privateFileFail("not a folder", path, ENOTDIR);
     if (status.st_uid != ::geteuid()) privateFileFail("the folder belongs to another user", path, EPERM);
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) privateFileFail("the folder is open to others", path, EPERM);
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
+    if (!narrowsOwnFolder) privateFileFail("the folder is open to others", path, EPERM);
+    if (::chmod(path.c_str(), S_IRWXU) != 0) privateFileFail("cannot restrict the folder", path, errno);
 }
 
 PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : target_(std::move(target)) {

@@ -35,8 +35,9 @@ private:
 // already is such a folder: a real folder (not a symbolic link) owned by the effective user,
 // with no access for group or others. Any other thing at the path (a folder of another user or
 // open to others, a link, a file) throws std::filesystem::filesystem_error, so nothing is put
-// where someone else could read or swap it. The folder above must exist.
-void makePrivateDirectory(const std::filesystem::path& path);
+// where someone else could read or swap it. The folder above must exist. With `narrowsOwnFolder`,
+// the user's own folder that is open to others is narrowed to 0700 instead of refused.
+void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder = false);
 
 inline void replacePrivateFile(const std::filesystem::path& target, std::string_view bytes) {
     PrivateFileReplacement(target).commit(bytes);
