@@ -55,12 +55,13 @@ UPDATE pending_action SET state = 'queued' WHERE account_id = :accountID AND sta
 )sql";
 
 constexpr std::string_view kQueueMarkDone = R"sql(
-UPDATE pending_action SET state = 'done' WHERE id = :id
+UPDATE pending_action SET state = 'done', done_at = :now WHERE id = :id
 )sql";
 
-// Done rows of every account, once they are older than an hour.
+// Done rows of every account, an hour after they were done (rows done before that time was kept,
+// after their creation).
 constexpr std::string_view kQueuePurgeDone = R"sql(
-DELETE FROM pending_action WHERE state = 'done' AND created_at < :before
+DELETE FROM pending_action WHERE state = 'done' AND coalesce(done_at, created_at) < :before
 )sql";
 
 constexpr std::int64_t kQueueDoneRowLifetimeMs = 3'600'000;
@@ -551,7 +552,7 @@ asio::awaitable<void> ActionQueue::markRequestSent(std::string actionID) {
 asio::awaitable<void> ActionQueue::complete(std::string actionID) {
     const Timestamp now = configuration_.clock.now();
     auto work = [actionID, now](Connection& db) {
-        db.execute(kQueueMarkDone, {{":id", actionID}});
+        db.execute(kQueueMarkDone, {{":id", actionID}, {":now", now.milliseconds}});
         db.execute(kQueuePurgeDone, {{":before", now.milliseconds - kQueueDoneRowLifetimeMs}});
     };
     try {

@@ -546,6 +546,12 @@ TEST_F(ActionQueueTest, GoneCountsAsDoneAndCompletionPurgesOldDoneRows) {
         MailRecords::insert(db, PendingAction{.id = "recent", .accountID = "a2", .kind = ActionKind::archive,
                                               .threadID = "y", .createdAt = Timestamp{kLocalActionNow.milliseconds - 59 * 60'000},
                                               .state = ActionState::done});
+        // Made long ago, done a minute ago: an hour counts from when it was done.
+        MailRecords::insert(db, PendingAction{.id = "lately done", .accountID = "a2", .kind = ActionKind::archive,
+                                              .threadID = "z", .createdAt = Timestamp{kLocalActionNow.milliseconds - 120 * 60'000},
+                                              .state = ActionState::done});
+        db.execute("UPDATE pending_action SET done_at = :at WHERE id = 'lately done'",
+                   {{":at", kLocalActionNow.milliseconds - 60'000}});
     });
     script->failures["t1"] = {ActionFailure::gone()};
     makeQueue()->start();
@@ -554,8 +560,13 @@ TEST_F(ActionQueueTest, GoneCountsAsDoneAndCompletionPurgesOldDoneRows) {
     const auto remaining = readWhileQueued([](Connection& db) {
         return MailRecords::fetchAll<PendingAction>(db, "SELECT * FROM pending_action WHERE account_id = 'a2'");
     });
-    ASSERT_EQ(remaining.size(), 1u);
+    ASSERT_EQ(remaining.size(), 2u);
     EXPECT_EQ(remaining[0].id, "recent");
+    EXPECT_EQ(remaining[1].id, "lately done");
+    const std::optional<std::int64_t> doneAt = readWhileQueued([&id](Connection& db) {
+        return db.fetchInt64("SELECT done_at FROM pending_action WHERE id = :id", {{":id", id}});
+    });
+    EXPECT_EQ(doneAt, kLocalActionNow.milliseconds) << "a carried action keeps when it was done";
 }
 
 TEST_F(ActionQueueTest, UndecodableRowsFailWithOneLogLine) {

@@ -21,6 +21,12 @@ WHERE account_id = :accountID AND state IN ('queued', 'running') AND thread_id =
 ORDER BY created_at
 )sql";
 
+constexpr std::string_view kFetchDoneSince = R"sql(
+SELECT * FROM pending_action
+WHERE account_id = :accountID AND state = 'done' AND done_at >= :since
+ORDER BY created_at
+)sql";
+
 std::string_view pendingActionColumn(PendingActionKey key) { return rawValue(key); }
 
 }  // namespace
@@ -52,6 +58,10 @@ std::vector<PendingAction> PendingAction::fetchOpen(Connection& db, std::string_
                                                     const std::optional<std::string>& threadID) {
     if (!threadID) return db.fetchAll(kFetchOpen, {{":accountID", accountID}}, fromRow);
     return db.fetchAll(kFetchOpenOfThread, {{":accountID", accountID}, {":threadID", *threadID}}, fromRow);
+}
+
+std::vector<PendingAction> PendingAction::fetchDoneSince(Connection& db, std::string_view accountID, Timestamp since) {
+    return db.fetchAll(kFetchDoneSince, {{":accountID", accountID}, {":since", since.milliseconds}}, fromRow);
 }
 
 }  // namespace velmo

@@ -44,6 +44,9 @@ struct PendingAction {
     // The account's queued and running actions, oldest first; with a thread id, only that thread's.
     [[nodiscard]] static std::vector<PendingAction> fetchOpen(Connection& db, std::string_view accountID,
                                                               const std::optional<std::string>& threadID = std::nullopt);
+    // The account's actions carried to Gmail at `since` or later, oldest first.
+    [[nodiscard]] static std::vector<PendingAction> fetchDoneSince(Connection& db, std::string_view accountID,
+                                                                   Timestamp since);
 
     bool operator==(const PendingAction&) const = default;
 };

@@ -550,6 +550,11 @@ WHERE kind IN ('account', 'sender', 'domain') AND value IS NOT lowercased(value)
 DELETE FROM space_rule WHERE kind IN ('account', 'sender', 'domain') AND value IS NOT lowercased(value);
 )sql";
 
+// When an action was carried to Gmail: a sync answer fetched before then must not undo it.
+constexpr std::string_view kActionDoneAt = R"sql(
+ALTER TABLE pending_action ADD COLUMN done_at INTEGER;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -581,6 +586,7 @@ const std::vector<Migration>& storeMigrations() {
         {"026_message_thread_date", std::string(kMessageThreadDate)},
         {"027_sync_failures", std::string(kSyncFailures)},
         {"028_unicode_rule_values", std::string(kUnicodeRuleValues)},
+        {"029_action_done_at", std::string(kActionDoneAt)},
     };
     return migrations;
 }

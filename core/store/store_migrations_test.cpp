@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -29,6 +30,7 @@ const std::vector<std::string> kMigrationNames = {
     "026_message_thread_date",
     "027_sync_failures",
     "028_unicode_rule_values",
+    "029_action_done_at",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -169,6 +171,7 @@ pending_action
   not_before INTEGER
   attempts INTEGER NOT NULL DEFAULT 0
   state TEXT NOT NULL
+  done_at INTEGER
 planned_space
   id TEXT KEY 1
   name TEXT NOT NULL
@@ -424,6 +427,13 @@ std::vector<Migration> firstMigrations(std::size_t count) {
     return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
+// Every migration before the named one, so a test of one migration stays one when more follow.
+std::vector<Migration> migrationsBefore(std::string_view name) {
+    const auto& all = storeMigrations();
+    const auto found = std::find_if(all.begin(), all.end(), [name](const Migration& m) { return m.name == name; });
+    return {all.begin(), found};
+}
+
 class StoreMigrations : public ::testing::Test {
 protected:
     void SetUp() override { Migrator(storeMigrations()).migrate(db); }
@@ -643,7 +653,7 @@ TEST_F(MessageThreadDates, FollowTheirMessagesAndThreads) {
 
 TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
     Connection db(":memory:", Connection::Mode::readWrite);
-    Migrator(firstMigrations(storeMigrations().size() - 1)).migrate(db);
+    Migrator(migrationsBefore("026_message_thread_date")).migrate(db);
     db.execute(R"sql(
         INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle');
         INSERT INTO thread (account_id, id, last_date, message_count, is_unread, in_inbox, stack, has_attachment)
@@ -663,7 +673,7 @@ TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
 
 TEST(StoreMigrationList, RuleValuesStoredLoweredInASCIIAreLoweredInFull) {
     Connection db(":memory:", Connection::Mode::readWrite);
-    Migrator(firstMigrations(storeMigrations().size() - 1)).migrate(db);
+    Migrator(migrationsBefore("028_unicode_rule_values")).migrate(db);
     db.execute(R"sql(
         INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'One', 'i', 0), ('s2', 'Two', 'i', 1);
         INSERT INTO space_rule (space_id, kind, value) VALUES

@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 26u);
+    ASSERT_EQ(storeMigrations().size(), 27u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "028_unicode_rule_values");
+    EXPECT_EQ(storeMigrations().back().name, "029_action_done_at");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -86,18 +86,10 @@ std::optional<ThreadProtection> protectionOf(ActionKind kind, std::set<std::stri
     return std::nullopt;
 }
 
-}  // namespace
-
-void ThreadProtection::merge(const ThreadProtection& other) {
-    inbox = inbox || other.inbox;
-    unread = unread || other.unread;
-    labelIDs.insert(other.labelIDs.begin(), other.labelIDs.end());
-    allLabels = allLabels || other.allLabels;
-}
-
-ThreadProtections ThreadProtection::load(Connection& db, std::string_view accountID, const SystemLabels& labels) {
+// What the actions protect, thread by thread.
+ThreadProtections protectionsOf(Connection& db, std::string_view accountID, const SystemLabels& labels,
+                                const std::vector<PendingAction>& actions) {
     ThreadProtections protections;
-    const std::vector<PendingAction> actions = PendingAction::fetchOpen(db, accountID);
     if (actions.empty()) return protections;
     const std::vector<std::string> snoozedLabels = snoozedLabelIDs(db, accountID);
 
@@ -114,6 +106,24 @@ ThreadProtections ThreadProtection::load(Connection& db, std::string_view accoun
         }
     }
     return protections;
+}
+
+}  // namespace
+
+void ThreadProtection::merge(const ThreadProtection& other) {
+    inbox = inbox || other.inbox;
+    unread = unread || other.unread;
+    labelIDs.insert(other.labelIDs.begin(), other.labelIDs.end());
+    allLabels = allLabels || other.allLabels;
+}
+
+ThreadProtections ThreadProtection::load(Connection& db, std::string_view accountID, const SystemLabels& labels) {
+    return protectionsOf(db, accountID, labels, PendingAction::fetchOpen(db, accountID));
+}
+
+ThreadProtections ThreadProtection::loadCarried(Connection& db, std::string_view accountID, const SystemLabels& labels,
+                                                Timestamp since) {
+    return protectionsOf(db, accountID, labels, PendingAction::fetchDoneSince(db, accountID, since));
 }
 
 std::vector<std::string> snoozedLabelIDs(Connection& db, std::string_view accountID) {

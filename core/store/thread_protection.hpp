@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/store/timestamp.hpp"
+
 namespace velmo {
 
 class Connection;
@@ -32,6 +34,10 @@ struct ThreadProtection {
     // thread.
     [[nodiscard]] static ThreadProtections load(Connection& db, std::string_view accountID,
                                                 const SystemLabels& labels);
+    // The same for the account's actions carried to Gmail at `since` or later: what a sync answer
+    // fetched from `since` on may still show from before the action.
+    [[nodiscard]] static ThreadProtections loadCarried(Connection& db, std::string_view accountID,
+                                                       const SystemLabels& labels, Timestamp since);
 
     bool operator==(const ThreadProtection&) const = default;
 };

@@ -173,6 +173,26 @@ TEST_F(ThreadProtectionLoad, OnlyTheAccountsQueuedAndRunningActionsProtect) {
     EXPECT_EQ(load(), (ThreadProtections{{"t4", ThreadProtection{.inbox = true, .labelIDs = {"Label_S"}}}}));
 }
 
+TEST_F(ThreadProtectionLoad, ActionsCarriedSinceATimeProtectLikeOpenOnes) {
+    add(ActionKind::archive, "t1", threadPayload({"INBOX"}), ActionState::done);
+    add(ActionKind::markRead, "t2", std::nullopt, ActionState::done);
+    add(ActionKind::markUnread, "t3", std::nullopt, ActionState::queued);
+    add(ActionKind::markRead, "t4", std::nullopt, ActionState::failed);
+    add(ActionKind::markRead, "t5", std::nullopt, ActionState::done, "a2");
+    add(ActionKind::markRead, "t6", std::nullopt, ActionState::done);
+    write([](Connection& db) {
+        db.execute("UPDATE pending_action SET done_at = CASE thread_id WHEN 't1' THEN 5000 WHEN 't2' THEN 4999 "
+                   "ELSE 6000 END WHERE state IN ('done', 'failed')");
+        db.execute("UPDATE pending_action SET done_at = NULL WHERE thread_id = 't6'");
+    });
+    const ThreadProtections carried = write([](Connection& db) {
+        return ThreadProtection::loadCarried(db, "a1", SystemLabels::gmail(), Timestamp{5000});
+    });
+    // t2 was carried before, t3 is still open, t4 failed, t5 is another account's and t6 was done
+    // before its time was kept.
+    EXPECT_EQ(carried, (ThreadProtections{{"t1", ThreadProtection{.inbox = true, .labelIDs = {"INBOX"}}}}));
+}
+
 TEST_F(ThreadProtectionLoad, FindsTheAccountsSnoozedLabels) {
     write([](Connection& db) {
         MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "Label_S2", .name = "Later",

@@ -212,6 +212,7 @@ asio::awaitable<SyncReport> SyncEngine::deltaPass(Account account) {
 }
 
 asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
+    const AnswerWindow window(*this);
     SyncReport report{.kind = SyncReport::Kind::delta};
     PhaseTimer timer;
     co_await loadFailureCountsIfNeeded();

@@ -52,6 +52,7 @@ asio::awaitable<SyncReport> SyncEngine::initialPass(Account account) {
 }
 
 asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
+    const AnswerWindow window(*this);
     SyncReport report{.kind = SyncReport::Kind::initial};
     PhaseTimer timer;
 

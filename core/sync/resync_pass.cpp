@@ -46,6 +46,7 @@ asio::awaitable<SyncReport> SyncEngine::resync(Account account) {
 }
 
 asio::awaitable<SyncReport> SyncEngine::resyncOnStrand(Account account) {
+    const AnswerWindow window(*this);
     SyncReport report{.kind = SyncReport::Kind::resync};
     PhaseTimer timer;
 

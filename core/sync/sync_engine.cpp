@@ -293,6 +293,7 @@ asio::awaitable<SyncReport> SyncEngine::performSync() {
 }
 
 asio::awaitable<SyncReport> SyncEngine::passBody() {
+    const AnswerWindow window(*this);
     const Account account = co_await loadAccount();
     if (!account.inboxSyncedAt) co_return co_await work_.initialPass(*this, account);
     co_return co_await work_.deltaPass(*this, account);
@@ -550,10 +551,29 @@ asio::awaitable<std::exception_ptr> SyncEngine::recordFailure(std::exception_ptr
     co_return failure;
 }
 
+SyncEngine::AnswerWindow::AnswerWindow(SyncEngine& engine) : engine_(engine) {
+    if (!engine_.configuration_.now) return;
+    const Timestamp start = engine_.configuration_.now();
+    const std::lock_guard lock(engine_.answerWindowsMutex_);
+    entry_ = engine_.answerWindows_.insert(start);
+}
+
+SyncEngine::AnswerWindow::~AnswerWindow() {
+    if (!entry_) return;
+    const std::lock_guard lock(engine_.answerWindowsMutex_);
+    engine_.answerWindows_.erase(*entry_);
+}
+
+std::optional<Timestamp> SyncEngine::oldestAnswerWindow() const {
+    const std::lock_guard lock(answerWindowsMutex_);
+    if (answerWindows_.empty()) return std::nullopt;
+    return *answerWindows_.begin();
+}
+
 asio::awaitable<SyncStats> SyncEngine::writeBatch(const Account& account, std::function<void(SyncWriter&)> body) {
     auto onStrand = [this, &account, &body]() -> asio::awaitable<SyncStats> {
-        auto transaction = [&account, &body, traits = traits_](Connection& db) {
-            SyncWriter writer = SyncWriter::make(db, account.id, account.email, traits);
+        auto transaction = [&account, &body, traits = traits_, askedSince = oldestAnswerWindow()](Connection& db) {
+            SyncWriter writer = SyncWriter::make(db, account.id, account.email, traits, askedSince);
             body(writer);
             writer.restackIfLearned();
             return writer.result();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -302,6 +303,21 @@ public:
 private:
     struct Pass;
 
+    // Open while a step's answers from Gmail may still be written: a batch written meanwhile
+    // counts an action carried since the oldest open window's start as newer than its answers.
+    class AnswerWindow {
+    public:
+        explicit AnswerWindow(SyncEngine& engine);
+        ~AnswerWindow();
+        AnswerWindow(const AnswerWindow&) = delete;
+        AnswerWindow& operator=(const AnswerWindow&) = delete;
+
+    private:
+        SyncEngine& engine_;
+        std::optional<std::multiset<Timestamp>::iterator> entry_;
+    };
+    [[nodiscard]] std::optional<Timestamp> oldestAnswerWindow() const;
+
     SyncEngine(const asio::any_io_executor& executor, std::string accountID, Store store,
                std::shared_ptr<GmailAPI> api, const GmailQuotaPlan& quota, SyncConfiguration configuration,
                Work work);
@@ -409,6 +425,9 @@ private:
     // Running downloads by AttachmentDownload::key; an entry lives until its transfer ends.
     std::map<std::string, std::shared_ptr<AttachmentDownloadTask>> attachmentDownloads_{};
     std::set<std::string> owedRecompute_{};
+    // The start times of the open answer windows; steps on and off the strand open them.
+    mutable std::mutex answerWindowsMutex_;
+    std::multiset<Timestamp> answerWindows_{};
     std::optional<Task> loopTask_{};
     std::optional<Task> napTask_{};
     std::optional<Duration> pollInterval_{};

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/gmail/gmail_error.hpp"
@@ -117,6 +118,15 @@ RemoteThread engineThread(const std::string& id, const std::string& messageID, s
                           .from = MailAddress{.name = std::nullopt, .email = "bob@example.com"},
                           .subject = "Hello"};
     return RemoteThread{.id = id, .historyID = historyID, .messages = {std::move(message)}, .isComplete = true};
+}
+
+// A pass whose answer from Gmail arrives ten seconds after it was asked for.
+asio::awaitable<SyncReport> engineAnswerAfter(SyncEngine& engine, Sleep sleep, RemoteThread answer) {
+    co_await sleep(10s);
+    const Account account{.id = kEngineAccount, .email = "ann@example.com"};
+    auto writeAnswer = [answer = std::move(answer)](SyncWriter& writer) { writer.writeThread(answer); };
+    const SyncStats written = co_await engine.withWriter(account, std::move(writeAnswer));
+    co_return SyncReport{.messagesWritten = static_cast<int>(written.messagesWritten)};
 }
 
 class SyncEngineTest : public ::testing::Test {
@@ -581,6 +591,45 @@ TEST_F(SyncEngineTest, AWriteThatThrowsLeavesTheStoreAndTheOwedThreadsAsTheyWere
     EXPECT_TRUE(written.value) << "the files stay until the transaction has committed";
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(count("SELECT count(*) FROM message WHERE id = 'm1'"), 0);
+}
+
+TEST_F(SyncEngineTest, AnAnswerAskedForBeforeAnActionWasCarriedNeverUndoesIt) {
+    const Account account{.id = kEngineAccount, .email = "ann@example.com"};
+    auto inInbox = [](SyncWriter& writer) { writer.writeThread(engineThread("t1", "m1", {"INBOX"}, "7")); };
+    main.run(engine->withWriter(account, inInbox));
+    auto stored = [this] {
+        return store.readSync([](Connection& db) {
+            return *db.fetchOne("SELECT in_inbox, history_id FROM thread WHERE id = 't1'", {}, [](const Row& row) {
+                return std::to_string(row.int64(0)) + "/" + row.optionalText(1).value_or("-");
+            });
+        });
+    };
+
+    script = [this](SyncEngine& engine) {
+        return engineAnswerAfter(engine, clock.sleep(), engineThread("t1", "m1", {"INBOX"}, "8"));
+    };
+    const auto stale = startSync();
+    runUntil([&] { return clock.sleeperCount() == 1; });
+    // Archived here and carried to Gmail while the pass waited for its answer.
+    const Timestamp carried = Timestamp::now();
+    write("UPDATE thread SET in_inbox = 0 WHERE id = 't1'");
+    write("DELETE FROM thread_label WHERE thread_id = 't1'");
+    write("INSERT INTO pending_action (id, account_id, kind, thread_id, created_at, state, done_at) VALUES ('p1', '" +
+          kEngineAccount + "', 'archive', 't1', 1, 'done', " + std::to_string(carried.milliseconds) + ")");
+    clock.advance(10s);
+    runUntil([&] { return stale->done; });
+    EXPECT_EQ(stored(), "0/-") << "the older answer kept the archive and left the thread to be fetched again";
+
+    // Moved back to the inbox elsewhere after the carry: a pass asked for later writes that.
+    while (Timestamp::now().milliseconds <= carried.milliseconds) std::this_thread::sleep_for(1ms);
+    script = [this](SyncEngine& engine) {
+        return engineAnswerAfter(engine, clock.sleep(), engineThread("t1", "m1", {"INBOX"}, "9"));
+    };
+    const auto fresh = startSync();
+    runUntil([&] { return clock.sleeperCount() == 1; });
+    clock.advance(10s);
+    runUntil([&] { return fresh->done; });
+    EXPECT_EQ(stored(), "1/9");
 }
 
 TEST_F(SyncEngineTest, RemovesOnlyTheFoldersOfTheGivenMessages) {

@@ -146,19 +146,23 @@ struct SyncWriter::Assembly {
 };
 
 SyncWriter::SyncWriter(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
-                       ThreadProtections protections, InboxLabels inboxLabels)
+                       ThreadProtections protections, InboxLabels inboxLabels, ThreadProtections carried)
     : db_(db),
       accountID_(std::move(accountID)),
       accountEmail_(std::move(accountEmail)),
       traits_(std::move(traits)),
       protections_(std::move(protections)),
-      inboxLabels_(std::move(inboxLabels)) {}
+      inboxLabels_(std::move(inboxLabels)),
+      carried_(std::move(carried)) {}
 
-SyncWriter SyncWriter::make(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits) {
+SyncWriter SyncWriter::make(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
+                            std::optional<Timestamp> askedSince) {
     ThreadProtections protections = ThreadProtection::load(db, accountID, traits.labels);
     InboxLabels inboxLabels{InboxLabelRecord::stacks(db, accountID)};
+    ThreadProtections carried;
+    if (askedSince) carried = ThreadProtection::loadCarried(db, accountID, traits.labels, *askedSince);
     return SyncWriter(db, std::move(accountID), std::move(accountEmail), std::move(traits), std::move(protections),
-                      std::move(inboxLabels));
+                      std::move(inboxLabels), std::move(carried));
 }
 
 std::optional<SyncWriter::ExistingThread> SyncWriter::existingThread(std::string_view threadID) {
@@ -355,12 +359,18 @@ std::set<std::string> SyncWriter::protectedLabels(std::string_view threadID, con
 void SyncWriter::saveThread(const MailThread& thread, std::set<std::string> labelIDs,
                             const std::optional<ExistingThread>& existing) {
     MailThread row = thread;
-    const auto protection = protections_.find(row.id);
-    if (protection != protections_.end() && existing) {
-        if (protection->second.inbox) row.inInbox = existing->inInbox;
-        if (protection->second.unread) row.isUnread = existing->isUnread;
-        labelIDs = protectedLabels(row.id, protection->second, labelIDs);
+    const auto keep = [&](const ThreadProtection& protection) {
+        if (protection.inbox) row.inInbox = existing->inInbox;
+        if (protection.unread) row.isUnread = existing->isUnread;
+        labelIDs = protectedLabels(row.id, protection, labelIDs);
+    };
+    if (const auto protection = protections_.find(row.id); protection != protections_.end() && existing) {
+        keep(protection->second);
         result_.protectedThreadIDs.insert(row.id);
+    }
+    if (const auto carried = carried_.find(row.id); carried != carried_.end() && existing) {
+        keep(carried->second);
+        row.historyID = std::nullopt;
     }
     MailThread::writeSynced(db_, row);
     if (existing) db_.execute(kSyncWriterDeleteThreadLabels, {{":accountID", accountID_}, {":threadID", row.id}});

@@ -69,7 +69,10 @@ struct SyncWriteResult {
 //
 // Two rules shape it. A thread with a local action still pending keeps its locally changed inbox
 // flag, unread flag and label membership, and is reported so the engine decides it again later.
-// A fetched copy older than the stored thread (by its change marker) never overwrites it.
+// A fetched copy older than the stored thread (by its change marker) never overwrites it. An
+// action carried to Gmail after the batch's answers were asked for protects the same way, and its
+// thread's history id is forgotten so that the next pass fetches the thread whole: those answers
+// may still show the thread from before the action.
 class SyncWriter {
 public:
     struct ExistingThread {
@@ -86,12 +89,14 @@ public:
     enum class ThreadOutcome { written, stale, gone };
 
     SyncWriter(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
-               ThreadProtections protections, InboxLabels inboxLabels);
+               ThreadProtections protections, InboxLabels inboxLabels, ThreadProtections carried = {});
 
     // The writer of one batch as the engine makes it: the account's pending-action protections and
     // inbox-label stacks are read now, inside the batch's transaction, and kept for the batch.
+    // `askedSince`, when the batch's answers were first asked for: actions carried from then on
+    // protect too.
     [[nodiscard]] static SyncWriter make(Connection& db, std::string accountID, std::string accountEmail,
-                                         MailboxTraits traits);
+                                         MailboxTraits traits, std::optional<Timestamp> askedSince = std::nullopt);
 
     [[nodiscard]] const SyncWriteResult& result() const noexcept { return result_; }
     // The pending local actions' protections, read when the writer was made.
@@ -189,6 +194,7 @@ private:
     MailboxTraits traits_;
     ThreadProtections protections_;
     InboxLabels inboxLabels_;
+    ThreadProtections carried_;
     SyncWriteResult result_{};
     std::optional<SpaceMembership::Catalog> spaces_{};
 };

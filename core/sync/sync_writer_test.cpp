@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "core/queries/stacking_fixture.hpp"
+#include "core/store/mail_records.hpp"
+#include "core/store/pending_action.hpp"
 #include "core/sync/remote_thread.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -247,6 +249,37 @@ TEST_F(SyncWriterTest, APendingArchiveKeepsTheThreadOutOfTheInbox) {
     EXPECT_THAT(result.protectedThreadIDs, ElementsAre("t1"));
     EXPECT_TRUE(inInboxOf("a1", "t2")) << "a thread without a row is written as Gmail has it";
     EXPECT_THAT(threadLabels("t2"), ElementsAre("INBOX"));
+}
+
+TEST_F(SyncWriterTest, AnAnswerAskedForBeforeAnActionWasCarriedKeepsItAndIsFetchedAgain) {
+    store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"Label_1"})}));
+    store(complete("t2", "5", {syncWriterMessage("m2", "t2", 100, "ann@corp.example", {})}));
+    // Archived here and carried to Gmail at 5000.
+    write([](Connection& db) {
+        MailRecords::insert(db, PendingAction{.id = "p1", .accountID = "a1", .kind = ActionKind::archive,
+                                              .threadID = "t1", .createdAt = Timestamp{4000}, .state = ActionState::done});
+        db.execute("UPDATE pending_action SET done_at = 5000");
+    });
+    auto answer = [this](std::optional<Timestamp> askedSince) {
+        return write([askedSince](Connection& db) {
+            SyncWriter writer = SyncWriter::make(db, "a1", kMe, MailboxTraits::gmail(), askedSince);
+            writer.writeThread(complete("t1", "6", {syncWriterMessage("m1", "t1", 100, "ann@corp.example", {"INBOX", "Label_2"})}));
+            writer.writeThread(complete("t2", "6", {syncWriterMessage("m2", "t2", 100, "ann@corp.example", {"INBOX"})}));
+            return writer.result();
+        });
+    };
+
+    const SyncWriteResult older = answer(Timestamp{5000});
+    EXPECT_FALSE(inInboxOf("a1", "t1")) << "an answer asked for before the carry still shows the thread in the inbox";
+    EXPECT_THAT(threadLabels("t1"), ElementsAre("Label_2"));
+    EXPECT_EQ(thread("a1", "t1").value().historyID, std::nullopt) << "the next pass fetches the thread whole";
+    EXPECT_TRUE(older.protectedThreadIDs.empty()) << "nothing is owed a decision: the action is done";
+    EXPECT_TRUE(inInboxOf("a1", "t2"));
+    EXPECT_EQ(thread("a1", "t2").value().historyID, "6");
+
+    answer(Timestamp{5001});
+    EXPECT_TRUE(inInboxOf("a1", "t1")) << "an answer asked for after the carry is Gmail's";
+    EXPECT_EQ(thread("a1", "t1").value().historyID, "6");
 }
 
 TEST_F(SyncWriterTest, ProtectedLabelsKeepTheirStoredMembership) {

@@ -85,6 +85,7 @@ asio::awaitable<StoredThreads> SyncEngine::storeThreads(std::vector<RemoteThread
                      sliceSize]() -> asio::awaitable<StoredThreads> {
         StoredThreads result;
         if (refs.empty()) co_return result;
+        const AnswerWindow window(*this);
 
         std::vector<std::string> ids;
         ids.reserve(refs.size());
