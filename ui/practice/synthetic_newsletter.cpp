@@ -8,7 +8,7 @@
 namespace velmo {
 namespace {
 
-struct Row {
+struct NewsletterRow {
     std::string_view name;
     std::string_view email;
     std::string_view subject;
@@ -17,7 +17,7 @@ struct Row {
 };
 
 // By declaration order of the newsletters; the two sale pages come from the one shop.
-constexpr std::array<Row, 7> kRows = {{
+constexpr std::array<NewsletterRow, 7> kRows = {{
     {"Fernhill Goods", "news@fernhill.example.com", "Mid-season sale: 30% off everything",
      "30% off everything until Sunday.", true},
     {"Fernhill Goods", "news@fernhill.example.com", "Mid-season sale: 30% off everything",
@@ -33,7 +33,7 @@ constexpr std::array<Row, 7> kRows = {{
      "Booking reference LX8841. Thu 26 Nov, 07:05 from Berlin Brandenburg.", false},
 }};
 
-const Row& row(SyntheticNewsletter newsletter) noexcept { return kRows[static_cast<std::size_t>(newsletter)]; }
+const NewsletterRow& row(SyntheticNewsletter newsletter) noexcept { return kRows[static_cast<std::size_t>(newsletter)]; }
 
 constexpr std::array<std::string_view, 10> kAccentColours = {
     "#1f5f8b", "#2f6f4f", "#8a4b2a", "#5a3e85", "#9a2f3f", "#33658a", "#6b6f2a", "#7a4f6d", "#2e6b6b", "#8a6d1f",

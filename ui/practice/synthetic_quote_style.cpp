@@ -12,12 +12,12 @@
 namespace velmo {
 namespace {
 
-struct Layout {
+struct QuoteLayout {
     std::string_view pattern;
     std::string_view locale;
 };
 
-Layout layout(SyntheticQuoteStyle::Case style) noexcept {
+QuoteLayout layout(SyntheticQuoteStyle::Case style) noexcept {
     switch (style) {
     case SyntheticQuoteStyle::gmail:
         return {"EEE, MMM d, yyyy 'at' h:mm a", "en_US"};
@@ -109,7 +109,7 @@ std::string SyntheticQuoteStyle::reply(std::string_view text, const Quoted& quot
         out += "\n\n";
         out += *signature;
     }
-    const Layout shape = layout(value_);
+    const QuoteLayout shape = layout(value_);
     const std::string date = syntheticDateString(quoted.date, shape.pattern, shape.locale);
     switch (value_) {
     case gmail:

@@ -22,9 +22,9 @@ SyntheticInbox contentInbox(std::uint64_t seed = SyntheticInbox::kStandardSeed) 
     return inbox;
 }
 
-const Participant kMe{std::string(SyntheticInbox::holderName), "noor.halvorsen@example.com"};
-const Participant kAda{"Ada Lind", "ada.lind@example.com"};
-const Participant kBo{"Bo Ek", "bo.ek@example.com"};
+const Participant kHolder{std::string(SyntheticInbox::holderName), "noor.halvorsen@example.com"};
+const Participant kAdaLind{"Ada Lind", "ada.lind@example.com"};
+const Participant kBoEk{"Bo Ek", "bo.ek@example.com"};
 
 ThreadSummary mustSeeSummary(std::int64_t messages, std::vector<Participant> participants) {
     ThreadSummary summary;
@@ -65,32 +65,32 @@ TEST(SyntheticThreadContent, SameSeedAndIndexGiveTheSameContent) {
 
 TEST(SyntheticThreadContent, OneMessageIsTheSnippetWithoutQuotation) {
     const auto inbox = contentInbox();
-    const auto thread = inbox.conversation(mustSeeSummary(1, {kAda}), 5, kMe);
+    const auto thread = inbox.conversation(mustSeeSummary(1, {kAdaLind}), 5, kHolder);
     ASSERT_EQ(thread.messages.size(), 1U);
     const auto& only = thread.messages[0];
     EXPECT_EQ(only.text, "See you at ten.\n\nAda");
     EXPECT_EQ(only.minutesBeforeNewest, 0);
-    EXPECT_EQ(only.from, kAda);
-    EXPECT_EQ(only.to, std::vector<Participant>{kMe});
+    EXPECT_EQ(only.from, kAdaLind);
+    EXPECT_EQ(only.to, std::vector<Participant>{kHolder});
     EXPECT_EQ(thread.subject, "Re: Plans");
 }
 
 TEST(SyntheticThreadContent, TwoMessagesWithTheHolderLastQuoteTheOpeningMessage) {
     const auto inbox = contentInbox();
-    auto summary = mustSeeSummary(2, {kAda, kBo});
+    auto summary = mustSeeSummary(2, {kAdaLind, kBoEk});
     summary.includesMe = true;
     summary.isLastFromMe = true;
     summary.isUnread = true;
     for (const int index : {3, 4, 5}) {
         SCOPED_TRACE(index);
-        const auto thread = inbox.conversation(summary, index, kMe);
+        const auto thread = inbox.conversation(summary, index, kHolder);
         ASSERT_EQ(thread.messages.size(), 2U);
         const auto& older = thread.messages[0];
         const auto& newer = thread.messages[1];
-        EXPECT_EQ(older.from, kAda);
+        EXPECT_EQ(older.from, kAdaLind);
         EXPECT_FALSE(older.isFromMe);
         EXPECT_TRUE(newer.isFromMe);
-        EXPECT_EQ(newer.from, kMe);
+        EXPECT_EQ(newer.from, kHolder);
         EXPECT_FALSE(older.isUnread);
         EXPECT_TRUE(newer.isUnread);
 
@@ -104,16 +104,16 @@ TEST(SyntheticThreadContent, TwoMessagesWithTheHolderLastQuoteTheOpeningMessage)
         EXPECT_GE(older.minutesBeforeNewest, 9);
         EXPECT_LE(older.minutesBeforeNewest, 908);
         // Recipients: everyone but the sender, the first as "to".
-        EXPECT_EQ(older.to, std::vector<Participant>{kMe});
-        EXPECT_EQ(older.cc, std::vector<Participant>{kBo});
-        EXPECT_EQ(newer.to, std::vector<Participant>{kAda});
-        EXPECT_EQ(newer.cc, std::vector<Participant>{kBo});
+        EXPECT_EQ(older.to, std::vector<Participant>{kHolder});
+        EXPECT_EQ(older.cc, std::vector<Participant>{kBoEk});
+        EXPECT_EQ(newer.to, std::vector<Participant>{kAdaLind});
+        EXPECT_EQ(newer.cc, std::vector<Participant>{kBoEk});
 
         const SyntheticQuoteStyle::Case styles[] = {SyntheticQuoteStyle::gmail, SyntheticQuoteStyle::appleMail,
                                                     SyntheticQuoteStyle::outlook};
         const SyntheticQuoteStyle style = styles[(index + 1) % 3];
         const SyntheticQuoteStyle::Quoted answered{
-            kAda, {kMe, kBo}, summary.lastDate - duration_cast<system_clock::duration>(
+            kAdaLind, {kHolder, kBoEk}, summary.lastDate - duration_cast<system_clock::duration>(
                                                      duration<double>(older.minutesBeforeNewest * 60.0)),
             "Re: Plans", olderText};
         EXPECT_EQ(newer.text, style.reply("See you at ten.", answered));
@@ -124,11 +124,11 @@ TEST(SyntheticThreadContent, TwoMessagesWithTheHolderLastQuoteTheOpeningMessage)
 TEST(SyntheticThreadContent, OthersSignWithTheirFirstNameOrTheAddressLocalPart) {
     const auto inbox = contentInbox();
     const Participant nameless{"", "kit.r@example.com"};
-    auto summary = mustSeeSummary(4, {nameless, kBo});
-    const auto thread = inbox.conversation(summary, 11, kMe);
+    auto summary = mustSeeSummary(4, {nameless, kBoEk});
+    const auto thread = inbox.conversation(summary, 11, kHolder);
     ASSERT_EQ(thread.messages.size(), 4U);
     // Without the holder the newest is from the first participant and older ones cycle the list.
-    const Participant senders[] = {kBo, nameless, kBo, nameless};
+    const Participant senders[] = {kBoEk, nameless, kBoEk, nameless};
     const char* signOffs[] = {"Bo", "kit.r", "Bo", "kit.r"};
     for (std::size_t m = 0; m < 4; ++m) {
         SCOPED_TRACE(m);
@@ -141,9 +141,9 @@ TEST(SyntheticThreadContent, OthersSignWithTheirFirstNameOrTheAddressLocalPart) 
 
 TEST(SyntheticThreadContent, EveryReplyQuotesOnlyItsPredecessorsOwnText) {
     const auto inbox = contentInbox();
-    auto summary = mustSeeSummary(5, {kAda});
+    auto summary = mustSeeSummary(5, {kAdaLind});
     summary.includesMe = true;
-    const auto thread = inbox.conversation(summary, 0, kMe);
+    const auto thread = inbox.conversation(summary, 0, kHolder);
     ASSERT_EQ(thread.messages.size(), 5U);
     for (std::size_t m = 1; m < 5; ++m) {
         SCOPED_TRACE(m);
@@ -166,20 +166,20 @@ TEST(SyntheticThreadContent, TenParticipantsGiveOneToAndAtMostEightCopies) {
     const auto inbox = contentInbox();
     std::vector<Participant> people;
     for (int j = 0; j < 10; ++j) people.push_back({"Person " + std::to_string(j), "p" + std::to_string(j) + "@example.com"});
-    const auto thread = inbox.conversation(mustSeeSummary(1, people), 2, kMe);
+    const auto thread = inbox.conversation(mustSeeSummary(1, people), 2, kHolder);
     const auto& message = thread.messages.at(0);
     EXPECT_EQ(message.from, people[0]);
-    EXPECT_EQ(message.to, std::vector<Participant>{kMe});
+    EXPECT_EQ(message.to, std::vector<Participant>{kHolder});
     EXPECT_EQ(message.cc, std::vector<Participant>(people.begin() + 1, people.begin() + 9));
 }
 
 TEST(SyntheticThreadContent, MustSeeAttachmentSitsOnTheNewestMessageOnly) {
     const auto inbox = contentInbox();
-    auto summary = mustSeeSummary(3, {kAda, kBo});
+    auto summary = mustSeeSummary(3, {kAdaLind, kBoEk});
     summary.hasAttachment = true;
     for (const int index : {0, 1, 2, 3, 4, 5, 6, 7}) {
         SCOPED_TRACE(index);
-        const auto thread = inbox.conversation(summary, index, kMe);
+        const auto thread = inbox.conversation(summary, index, kHolder);
         EXPECT_TRUE(thread.messages[0].files.empty());
         EXPECT_TRUE(thread.messages[1].files.empty());
         ASSERT_EQ(thread.messages[2].files.size(), 1U);

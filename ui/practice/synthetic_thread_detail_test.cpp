@@ -25,9 +25,9 @@ SyntheticInbox detailInbox(int count) {
     return inbox;
 }
 
-const Participant kMe{std::string(SyntheticInbox::holderName), "noor.halvorsen@example.com"};
-const Participant kAda{"Ada Lind", "ada.lind@example.com"};
-const Participant kBo{"Bo Ek", "bo.ek@example.com"};
+const Participant kSummaryHolder{std::string(SyntheticInbox::holderName), "noor.halvorsen@example.com"};
+const Participant kSummaryAda{"Ada Lind", "ada.lind@example.com"};
+const Participant kSummaryBo{"Bo Ek", "bo.ek@example.com"};
 
 SyntheticThread::Message message(Participant from, std::string text, bool isFromMe = false) {
     SyntheticThread::Message m;
@@ -51,14 +51,14 @@ TEST(SyntheticThreadSummary, AddsReplyPrefixOnceForTwoOrMoreMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        const std::vector<SyntheticThread::Message> messages(c.messages, message(kAda, "Hi"));
+        const std::vector<SyntheticThread::Message> messages(c.messages, message(kSummaryAda, "Hi"));
         EXPECT_EQ(inbox.summary(c.subject, messages, 4).subject, c.expected);
     }
 }
 
 TEST(SyntheticThreadSummary, SnippetIsThePreviewOrTheOwnTextOnOneLineCutAt160Characters) {
     const auto inbox = detailInbox(10);
-    auto withPreview = message(kAda, "body");
+    auto withPreview = message(kSummaryAda, "body");
     std::string long_;
     for (int j = 0; j < 200; ++j) long_ += j % 2 == 0 ? "é" : "e\u0301";  // composed and decomposed alike
     withPreview.preview = long_;
@@ -66,24 +66,24 @@ TEST(SyntheticThreadSummary, SnippetIsThePreviewOrTheOwnTextOnOneLineCutAt160Cha
     EXPECT_EQ(graphemeCount(cut), 160U);
     EXPECT_TRUE(long_.starts_with(cut));
 
-    const SyntheticQuoteStyle::Quoted earlier{kBo, {kAda}, inbox.now - hours(3), "S", "Older words\nstay out"};
-    const auto reply = message(kAda, SyntheticQuoteStyle(SyntheticQuoteStyle::gmail).reply("  First line\t\n\n second  ", earlier));
+    const SyntheticQuoteStyle::Quoted earlier{kSummaryBo, {kSummaryAda}, inbox.now - hours(3), "S", "Older words\nstay out"};
+    const auto reply = message(kSummaryAda, SyntheticQuoteStyle(SyntheticQuoteStyle::gmail).reply("  First line\t\n\n second  ", earlier));
     EXPECT_EQ(inbox.summary("S", {reply}, 1).snippet, "First line second");
     EXPECT_EQ(inbox.summary("S", {}, 1).snippet, "");
 }
 
 TEST(SyntheticThreadSummary, PartiesFlagsAndAttachmentsComeFromTheMessages) {
     auto inbox = detailInbox(10);
-    auto older = message(kBo, "a");
+    auto older = message(kSummaryBo, "a");
     older.isUnread = true;
-    auto picture = message(kAda, "b");
+    auto picture = message(kSummaryAda, "b");
     picture.files = {{"logo.png", "image/png", 10, "logo@example.com"}};
-    const std::vector<SyntheticThread::Message> messages = {older, message(kAda, "c"), picture,
-                                                            message(kMe, "d", true)};
+    const std::vector<SyntheticThread::Message> messages = {older, message(kSummaryAda, "c"), picture,
+                                                            message(kSummaryHolder, "d", true)};
     const auto summary = inbox.summary("S", messages, 3);
     EXPECT_EQ(summary.id.threadID, "thread-3");
     EXPECT_EQ(summary.id.accountID, SyntheticInbox::accountsTable[static_cast<std::size_t>(inbox.profile(3).account)].id);
-    EXPECT_EQ(summary.participants, (std::vector<Participant>{kAda, kBo}));
+    EXPECT_EQ(summary.participants, (std::vector<Participant>{kSummaryAda, kSummaryBo}));
     EXPECT_TRUE(summary.includesMe);
     EXPECT_TRUE(summary.isLastFromMe);
     EXPECT_TRUE(summary.isUnread);
