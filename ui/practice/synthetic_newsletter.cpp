@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/text/text_pieces.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/resources/ui_resource.hpp"
 
@@ -45,6 +46,8 @@ SyntheticThread::File inlineImage(std::string_view baseName, std::int64_t size) 
             std::string(baseName) + "@" + std::string(SyntheticNewsletters::exampleDomain)};
 }
 
+// Only the four characters the page needs: every attribute it writes is double-quoted, so
+// apostrophes stay as they are (unlike the renderer's escaping).
 std::string escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -61,13 +64,10 @@ std::string escaped(std::string_view text) {
 }
 
 // The last non-empty piece of the address split at "@".
-std::string_view domainOf(std::string_view address) noexcept {
+std::string_view domainOf(std::string_view address) {
     std::string_view last;
-    std::size_t start = 0;
-    while (start <= address.size()) {
-        const std::size_t end = std::min(address.find('@', start), address.size());
-        if (end > start) last = address.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view piece : textPieces(address, '@')) {
+        if (!piece.empty()) last = piece;
     }
     return last.empty() ? SyntheticNewsletters::exampleDomain : last;
 }

@@ -9,6 +9,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "platform/text/text_pieces.hpp"
+
 namespace velmo {
 namespace {
 
@@ -40,15 +42,10 @@ std::string sender(const Participant& from) { return from.name + " <" + from.ema
 // empty line.
 std::string quotedLines(std::string_view text) {
     std::string out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        if (start != 0) out += '\n';
+    for (const std::string_view line : textPieces(text, '\n')) {
+        if (!out.empty()) out += '\n';
         out += line.empty() ? ">" : "> ";
         out += line;
-        if (end == std::string_view::npos) break;
-        start = end + 1;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "core/content/conversation_text.hpp"
 #include "platform/text/decimal_integer.hpp"
 #include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/text_pieces.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/practice/detail/span_of_seconds.hpp"
 #include "ui/practice/synthetic_gradient_png.hpp"
@@ -23,15 +24,11 @@ std::string snippetOf(const SyntheticThread::Message& newest, const std::string&
         snippet = *newest.preview;
     } else {
         const auto own = ConversationTextRule::conversationText(newest.text.value_or(""), subject).text;
-        std::size_t start = 0;
-        while (start <= own.size()) {
-            const std::size_t end = std::min(own.find('\n', start), own.size());
-            const std::string_view line = trimSpacesAndTabs(std::string_view(own).substr(start, end - start));
-            if (!line.empty()) {
-                if (!snippet.empty()) snippet += ' ';
-                snippet += line;
-            }
-            start = end + 1;
+        for (const std::string_view piece : textPieces(own, '\n')) {
+            const std::string_view line = trimSpacesAndTabs(piece);
+            if (line.empty()) continue;
+            if (!snippet.empty()) snippet += ' ';
+            snippet += line;
         }
     }
     snippet.resize(graphemePrefixLength(snippet, kSnippetLength));
