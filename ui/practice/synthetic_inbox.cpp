@@ -8,10 +8,13 @@
 #include <utility>
 #include <variant>
 
+#include "ui/practice/detail/span_of_seconds.hpp"
 #include "ui/practice/synthetic_conversation_texts.hpp"
 
 namespace velmo {
 namespace {
+
+using detail::spanOfSeconds;
 
 // Draw keys; thread content and practice search share the scheme with keys of their own.
 constexpr std::uint64_t kProfileKey = 1;
@@ -90,10 +93,6 @@ bool ruleMatches(const SyntheticSpace::Rule& rule, const SyntheticInbox::Profile
             }
         },
         rule);
-}
-
-std::chrono::system_clock::duration spanOfSeconds(double value) {
-    return std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(value));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "ui/design/space_tint.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/practice/synthetic_space.hpp"
+#include "ui/practice/synthetic_thread.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
 #include "ui/settings/space_rule_summary.hpp"
 #include "ui/values/account_summary.hpp"
@@ -209,6 +211,33 @@ struct SyntheticInbox {
     [[nodiscard]] ThreadSummary applySentMail(ThreadSummary summary, int index) const;
     // The row every list and reader shows for the index.
     [[nodiscard]] ThreadSummary summary(int index) const;
+
+    // Thread content, computed on demand from the seed and never stored. The caller keeps the index
+    // inside the mailbox.
+    [[nodiscard]] SyntheticThread thread(int index) const;
+    // The generated conversation of a must-see thread: messages alternating with the holder when
+    // the summary includes the holder, each quoting its predecessor one level deep.
+    [[nodiscard]] SyntheticThread conversation(const ThreadSummary& summary, int index, const Participant& me) const;
+    // The one automated mail of an FYI (service message) or low-priority (newsletter) thread.
+    [[nodiscard]] SyntheticThread automatedMail(const ThreadSummary& summary, int index, const Profile& profile,
+                                                const Participant& me) const;
+    // The holder with the address of the profile's account.
+    [[nodiscard]] static Participant holder(const Profile& profile);
+
+    // The list row of given content for the index, so that row and reading pane agree.
+    [[nodiscard]] ThreadSummary summary(const std::string& subject, const std::vector<SyntheticThread::Message>& messages,
+                                        int index) const;
+    // The opened thread "thread-N" with message ids "message-N-k" (k = 0 oldest) and attachment ids
+    // "file-j"; a body state given for a message id replaces the message's own. None for an id that
+    // names no thread of the mailbox.
+    [[nodiscard]] std::optional<ThreadDetail> detail(const ThreadID& id,
+                                                     const std::map<std::string, MessageBodyState>& bodyStates = {}) const;
+    // The PNG bytes of an inline image that the thread's content references by content id.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> inlineImage(std::string_view contentID,
+                                                                       std::string_view threadID) const;
+    // The thread index that a practice thread id ("thread-" and a decimal number) names inside the
+    // mailbox.
+    [[nodiscard]] std::optional<int> threadIndex(std::string_view threadID) const noexcept;
 
     // Reads over the whole mailbox. Each walks every index's profile and keeps only indices; rows
     // are built when asked for, from a copy of the mailbox taken with the snapshot.
