@@ -185,21 +185,42 @@ bool Calendar::isSameDay(Date first, Date second) const noexcept {
 }
 
 std::optional<Calendar::Interval> Calendar::dateInterval(Component unit, Date date) const noexcept {
-    if (unit != Component::day && unit != Component::month && unit != Component::year) return std::nullopt;
+    const bool isWeek = unit == Component::weekOfYear;
+    if (unit != Component::day && !isWeek && unit != Component::month && unit != Component::year) return std::nullopt;
     std::unique_ptr<icu::Calendar> calendar(prototype_->calendar->clone());
     if (calendar == nullptr) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(toUDate(date), status);
-    resetBelow(*calendar, unit);
+    if (isWeek) {
+        // Back to the week's first day by whole days, so the wall clock stays on midnight across
+        // a clock change within the week.
+        const int weekday = calendar->get(UCAL_DAY_OF_WEEK, status);
+        calendar->add(UCAL_DATE, -((weekday - calendar->getFirstDayOfWeek(status) + 7) % 7), status);
+    }
+    const Component reset = isWeek ? Component::day : unit;
+    resetBelow(*calendar, reset);
     const UDate start = calendar->getTime(status);
-    calendar->add(field(unit), 1, status);
+    calendar->add(isWeek ? UCAL_DATE : field(unit), isWeek ? 7 : 1, status);
     // Again, in case the start's midnight was skipped and moved the wall time off 00:00.
-    resetBelow(*calendar, unit);
+    resetBelow(*calendar, reset);
     const UDate end = calendar->getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
     const auto startDate = fromUDate(start), endDate = fromUDate(end);
     if (!startDate || !endDate) return std::nullopt;
     return Interval{*startDate, *endDate};
+}
+
+int Calendar::firstWeekday() const noexcept {
+    UErrorCode status = U_ZERO_ERROR;
+    const int first = prototype_->calendar->getFirstDayOfWeek(status);
+    return U_SUCCESS(status) ? first : 1;
+}
+
+std::string Calendar::timeZoneID() const {
+    icu::UnicodeString id;
+    prototype_->calendar->getTimeZone().getID(id);
+    std::string text;
+    return id.toUTF8String(text);
 }
 
 std::optional<int> Calendar::difference(Component unit, Date from, Date to) const noexcept {

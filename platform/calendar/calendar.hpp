@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -57,8 +58,13 @@ public:
     [[nodiscard]] std::optional<std::int64_t> dayOfEra(Date date) const noexcept;
     [[nodiscard]] bool isDateInWeekend(Date date) const noexcept;
     [[nodiscard]] bool isSameDay(Date first, Date second) const noexcept;
-    // The day, month or year that contains `date`; absent for any other unit.
+    // The day, week, month or year that contains `date`; absent for any other unit. A week
+    // (`weekOfYear`) starts at midnight of the locale's first weekday and lasts seven days.
     [[nodiscard]] std::optional<Interval> dateInterval(Component unit, Date date) const noexcept;
+    // The weekday a week starts on in the locale given at construction: 1 (Sunday) to 7.
+    [[nodiscard]] int firstWeekday() const noexcept;
+    // The zone's name as ICU resolved it, so formatters can show times in the same zone.
+    [[nodiscard]] std::string timeZoneID() const;
     // Whole units from `from` to `to` (negative when `to` is earlier).
     [[nodiscard]] std::optional<int> difference(Component unit, Date from, Date to) const noexcept;
 

@@ -98,6 +98,34 @@ TEST(Calendar, GivesIntervalsAndWholeDifferences) {
     EXPECT_EQ(kTokyo.difference(Component::day, tokyo(2027, 1, 16), tokyo(2027, 1, 13)), -3);
 }
 
+TEST(Calendar, StartsTheWeekOnTheLocalesFirstWeekday) {
+    // Wednesday 13 January 2027: the week begins on Sunday the 10th in the United States and on
+    // Monday the 11th in Germany.
+    const Date wednesday = tokyo(2027, 1, 13, 15, 30);
+    const Calendar german = *Calendar::gregorian("Asia/Tokyo", "de_DE");
+    EXPECT_EQ(kTokyo.firstWeekday(), 1);
+    EXPECT_EQ(german.firstWeekday(), 2);
+    EXPECT_EQ(kTokyo.dateInterval(Component::weekOfYear, wednesday),
+              (Calendar::Interval{tokyo(2027, 1, 10), tokyo(2027, 1, 17)}));
+    EXPECT_EQ(german.dateInterval(Component::weekOfYear, wednesday),
+              (Calendar::Interval{tokyo(2027, 1, 11), tokyo(2027, 1, 18)}));
+    // The first instant of the week belongs to it; the last one of the week before does not.
+    EXPECT_EQ(german.dateInterval(Component::weekOfYear, tokyo(2027, 1, 11))->start, tokyo(2027, 1, 11));
+    EXPECT_EQ(german.dateInterval(Component::weekOfYear, tokyo(2027, 1, 10, 23, 59, 59))->start, tokyo(2027, 1, 4));
+    // Across the year's end and, in Berlin, across the spring clock change (one hour short).
+    EXPECT_EQ(german.dateInterval(Component::weekOfYear, tokyo(2027, 1, 1, 12))->start, tokyo(2026, 12, 28));
+    const Calendar berlin = *Calendar::gregorian("Europe/Berlin", "de_DE");
+    const auto springWeek = berlin.dateInterval(Component::weekOfYear, sys_days{2027y / 3 / 28} + hours(12));
+    ASSERT_TRUE(springWeek);
+    EXPECT_EQ(springWeek->start, sys_days{2027y / 3 / 21} + hours(23));  // Monday 22 March, 00:00 CET
+    EXPECT_EQ(springWeek->end - springWeek->start, hours(7 * 24 - 1));
+}
+
+TEST(Calendar, NamesItsZone) {
+    EXPECT_EQ(kTokyo.timeZoneID(), "Asia/Tokyo");
+    EXPECT_EQ(Calendar::gregorian("UTC")->timeZoneID(), "UTC");
+}
+
 TEST(Calendar, TakesTheWeekendFromTheRegion) {
     const Date friday = tokyo(2027, 1, 15, 12, 0), saturday = tokyo(2027, 1, 16, 12, 0), sunday = tokyo(2027, 1, 17, 12);
     const Calendar israel = *Calendar::gregorian("Asia/Tokyo", "he_IL");

@@ -1,0 +1,34 @@
+#include "platform/format/locale.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+TEST(Locale, CanonicalisesTheNamesItIsGiven) {
+    const struct {
+        const char* input;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"en_US", "en_US"},
+        {"de-DE", "de_DE"},
+        {"de_DE.UTF-8", "de_DE"},
+        {"de_DE.UTF-8@euro", "de_DE"},
+        {"sr-Latn-RS", "sr_Latn_RS"},
+        {"", std::nullopt},
+        {"1234", std::nullopt},
+        {"!!", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto locale = Locale::named(c.input);
+        EXPECT_EQ(locale ? std::optional(locale->identifier()) : std::nullopt, c.expected);
+    }
+}
+
+TEST(Locale, CurrentNamesALanguage) {
+    EXPECT_FALSE(Locale::current().identifier().empty());
+}
+
+}  // namespace
+}  // namespace velmo
