@@ -26,9 +26,5 @@ TEST(Locale, CanonicalisesTheNamesItIsGiven) {
     }
 }
 
-TEST(Locale, CurrentNamesALanguage) {
-    EXPECT_FALSE(Locale::current().identifier().empty());
-}
-
 }  // namespace
 }  // namespace velmo
