@@ -21,6 +21,14 @@ constexpr const char* kNarrowSpace = "\u202f";
 
 std::string timeOfDay(const char* time, const char* period) { return std::string(time) + kNarrowSpace + period; }
 
+// One date's text in both locales.
+struct LocaleTextCase {
+    const char* name;
+    Calendar::Date date;
+    std::string inEnglish;
+    std::string inGerman;
+};
+
 TEST(RowTimeFormatter, CountsMinutesWithinTheLastHourOnly) {
     const RowTimeFormatter formatter(rowTimeAt(2024, 3, 20, 10), kRowTimeYork, kRowTimeEnglish);
     const struct {
@@ -48,12 +56,7 @@ TEST(RowTimeFormatter, WritesEachDateGroupsFields) {
     // Wednesday 20 March 2024 at 11:00; the week began on Sunday the 17th.
     const RowTimeFormatter english(rowTimeAt(2024, 3, 20, 11), kRowTimeYork, kRowTimeEnglish);
     const RowTimeFormatter german(rowTimeAt(2024, 3, 20, 11), kRowTimeYork, kRowTimeGerman);
-    const struct {
-        const char* name;
-        Calendar::Date date;
-        std::string inEnglish;
-        std::string inGerman;
-    } cases[] = {
+    const LocaleTextCase cases[] = {
         {"today", rowTimeAt(2024, 3, 20, 9, 41), timeOfDay("9:41", "AM"), "09:41"},
         {"today, afternoon of a later day", rowTimeAt(2024, 3, 21, 14, 5), timeOfDay("2:05", "PM"), "14:05"},
         {"yesterday", rowTimeAt(2024, 3, 19, 23), "Tue", "Di"},
@@ -82,12 +85,7 @@ TEST(RowTimeFormatter, ShowsTheYearOnlyWhenItIsNotNows) {
 TEST(RowTimeFormatter, WritesWakeTimesByCalendarDaysAhead) {
     const RowTimeFormatter english(rowTimeAt(2024, 3, 20, 10), kRowTimeYork, kRowTimeEnglish);
     const RowTimeFormatter german(rowTimeAt(2024, 3, 20, 10), kRowTimeYork, kRowTimeGerman);
-    const struct {
-        const char* name;
-        Calendar::Date date;
-        std::string inEnglish;
-        std::string inGerman;
-    } cases[] = {
+    const LocaleTextCase cases[] = {
         {"later today", rowTimeAt(2024, 3, 20, 18), timeOfDay("6:00", "PM"), "18:00"},
         {"a past time", rowTimeAt(2024, 3, 19, 8), timeOfDay("8:00", "AM"), "08:00"},
         {"tomorrow", rowTimeAt(2024, 3, 21, 9), "Thu " + timeOfDay("9:00", "AM"), "Do., 09:00"},

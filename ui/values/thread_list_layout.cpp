@@ -88,8 +88,8 @@ const ThreadListLayout::Run& ThreadListLayout::run(Row row) const noexcept { ret
 
 ThreadListLayout::Item ThreadListLayout::item(Row row) const noexcept {
     const Run& found = run(row);
-    if (const auto* header = std::get_if<Run::SectionHeader>(&found.kind)) return {Item::SectionHeader{header->section}};
-    if (const auto* date = std::get_if<Run::DateHeader>(&found.kind)) return {Item::DateHeader{date->bucket}};
+    if (const auto* header = std::get_if<Run::SectionHeader>(&found.kind)) return {*header};
+    if (const auto* date = std::get_if<Run::DateHeader>(&found.kind)) return {*date};
     if (const auto* threads = std::get_if<Run::Threads>(&found.kind)) {
         return {Item::Thread{threads->section, threads->first + (row - found.start)}};
     }

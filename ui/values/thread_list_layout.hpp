@@ -81,14 +81,8 @@ public:
 
     // What one row is.
     struct Item {
-        struct SectionHeader {
-            int section = 0;
-            bool operator==(const SectionHeader&) const = default;
-        };
-        struct DateHeader {
-            DateBucket bucket = DateBucket::today;
-            bool operator==(const DateHeader&) const = default;
-        };
+        using SectionHeader = Run::SectionHeader;
+        using DateHeader = Run::DateHeader;
         struct Thread {
             int section = 0;
             ThreadSlice::Index index = 0;
