@@ -299,8 +299,7 @@ ThreadSummary SyntheticInbox::generatedSummary(int index, const Profile& profile
     const Mutation* m = nullptr;
     if (const auto found = mutations.find(index); found != mutations.end()) m = &found->second;
 
-    const auto& stackTemplates = templates(profile.stack);
-    const Template& chosen = stackTemplates[draw(index, kTemplateKey) % stackTemplates.size()];
+    const Template& chosen = templates(profile.stack)[templateIndex(index, profile.stack)];
     ThreadSummary summary;
     summary.snippet = chosen.snippet;
 
@@ -364,6 +363,21 @@ ThreadSummary SyntheticInbox::generatedSummary(int index, const Profile& profile
     summary.hasAttachment = profile.hasAttachment;
     summary.canUnsubscribe = profile.stack == StackKind::low;
     return applySentMail(std::move(summary), index);
+}
+
+std::size_t SyntheticInbox::templateIndex(int index, StackKind stack) const noexcept {
+    return static_cast<std::size_t>(draw(index, kTemplateKey) % templates(stack).size());
+}
+
+// The rules of `generatedSummary` and `applySentMail` that set `includesMe`, without the row.
+bool SyntheticInbox::sentScopeIncludes(int index, StackKind stack) const {
+    if (!mutations.empty()) {
+        const auto found = mutations.find(index);
+        if (found != mutations.end() && found->second.sentCount > 0) return true;
+    }
+    if (stack != StackKind::mustSee) return false;
+    if (draw(index, kSingleMessageKey) % 100 < 55) return false;
+    return draw(index, kHolderPartKey) % 100 < 70;
 }
 
 ThreadSummary SyntheticInbox::applySentMail(ThreadSummary summary, int index) const {

@@ -35,11 +35,15 @@ void forEachWord(std::string_view text, Visit visit) {
     if (inWord) visit(text.substr(wordByteStart), wordStart, offset);
 }
 
+bool highlightIsASCIIByte(char c) noexcept { return static_cast<unsigned char>(c) < 0x80; }
+
 // A prefix counts only when it ends between two characters of the word, so a term never matches
-// half of a character made of several code points.
-bool beginsWithWholeCharacters(const std::string& word, const std::string& prefix) {
-    if (word.compare(0, prefix.size(), prefix) != 0) return false;
+// half of a character made of several code points. Between two ASCII letters or digits there is
+// always a boundary, which spares the break rules for most words.
+bool beginsWithWholeCharacters(std::string_view word, std::string_view prefix) {
+    if (!word.starts_with(prefix)) return false;
     if (word.size() == prefix.size()) return true;
+    if (!prefix.empty() && highlightIsASCIIByte(prefix.back()) && highlightIsASCIIByte(word[prefix.size()])) return true;
     for (const std::size_t boundary : graphemeBoundaries(word)) {
         if (boundary == prefix.size()) return true;
         if (boundary > prefix.size()) return false;
@@ -47,9 +51,10 @@ bool beginsWithWholeCharacters(const std::string& word, const std::string& prefi
     return false;
 }
 
-bool termMatches(const std::string& term, const std::string& foldedWord) {
-    if (graphemeCount(term) < 2) return foldedWord == term;
-    return beginsWithWholeCharacters(foldedWord, term);
+bool highlightIsOneCharacter(std::string_view term) {
+    if (term.size() <= 1) return true;
+    if (std::all_of(term.begin(), term.end(), highlightIsASCIIByte)) return false;
+    return graphemeCount(term) < 2;
 }
 
 void appendTermsOf(std::string_view text, std::vector<std::string>& terms) {
@@ -61,6 +66,17 @@ void appendTermsOf(std::string_view text, std::vector<std::string>& terms) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> searchWordSplit(std::string_view text) {
+    std::vector<std::string_view> words;
+    forEachWord(text, [&](std::string_view word, std::size_t, std::size_t) { words.push_back(word); });
+    return words;
+}
+
+bool searchWordMatches(std::string_view term, std::string_view foldedWord) {
+    if (highlightIsOneCharacter(term)) return foldedWord == term;
+    return beginsWithWholeCharacters(foldedWord, term);
+}
 
 std::vector<std::string> SearchHighlight::terms(const std::vector<SearchQuery::Term>& queryTerms,
                                                 const std::vector<std::string>& senders) {
@@ -77,7 +93,7 @@ std::vector<SearchHighlight::Range> SearchHighlight::ranges(const std::vector<st
     forEachWord(text, [&](std::string_view word, std::size_t start, std::size_t end) {
         const std::string foldedWord = folded(word);
         for (const std::string& term : terms) {
-            if (termMatches(term, foldedWord)) {
+            if (searchWordMatches(term, foldedWord)) {
                 result.push_back(Range{.lowerBound = start, .upperBound = end});
                 return;
             }

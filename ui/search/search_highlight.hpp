@@ -8,6 +8,14 @@
 
 namespace velmo {
 
+// The words of a text, in order and not folded: the pieces between characters that are neither
+// letters nor numbers (of any script), empty ones dropped. Search texts and shown texts alike.
+[[nodiscard]] std::vector<std::string_view> searchWordSplit(std::string_view text);
+
+// Whether a folded search word matches a folded word of a text: a word of one character matches
+// only the word equal to it, a longer one every word that begins with it at a character boundary.
+[[nodiscard]] bool searchWordMatches(std::string_view term, std::string_view foldedWord);
+
 // Which words of a shown text (a subject, a snippet, an excerpt) match the current search, so that
 // rows can mark them. Works on words and word prefixes: the search word "budget" marks "budgets".
 struct SearchHighlight {
