@@ -365,7 +365,7 @@ ThreadSummary SyntheticInbox::generatedSummary(int index, const Profile& profile
     return applySentMail(std::move(summary), index);
 }
 
-std::size_t SyntheticInbox::templateIndex(int index, StackKind stack) const noexcept {
+std::size_t SyntheticInbox::templateIndex(int index, StackKind stack) const {
     return static_cast<std::size_t>(draw(index, kTemplateKey) % templates(stack).size());
 }
 

@@ -326,7 +326,7 @@ struct SyntheticInbox {
     // includes the holder (a must-see conversation), decided without building the row.
     [[nodiscard]] bool sentScopeIncludes(int index, StackKind stack) const;
     // The position of the thread's subject and snippet in its stack's template table.
-    [[nodiscard]] std::size_t templateIndex(int index, StackKind stack) const noexcept;
+    [[nodiscard]] std::size_t templateIndex(int index, StackKind stack) const;
     // The snapshot of a search list: one "Results" section unless there are no rows.
     [[nodiscard]] ThreadListSnapshot searchResults(ThreadSlice rows, const ThreadQuery& query,
                                                    SearchSummary summary) const;

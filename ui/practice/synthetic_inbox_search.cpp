@@ -174,7 +174,8 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
     std::vector<SearchSpace> named;
     for (const int j : sidebarSpaceOrder()) {
         const auto position = static_cast<std::size_t>(j);
-        named.push_back({spaces[position].id, position < spaceNames.size() ? spaceNames[position] : spaces[position].name});
+        const std::string& name = position < spaceNames.size() ? spaceNames[position] : spaces[position].name;
+        named.push_back({spaces[position].id, name});
     }
     const ResolvedSearch resolved(search.text, search.scope, named);
     const auto* ready = std::get_if<ListPhase::Ready>(&phase.value);
@@ -231,7 +232,8 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
             const std::string participants = participantsText(row);
             if (!from.empty() && !containsEvery(folded(participants), from)) continue;
             const std::uint32_t subjectMask = matchMask(needles, row.subject);
-            if ((subjectMask | matchMask(needles, row.snippet) | matchMask(needles, participants)) != fullMask) continue;
+            const std::uint32_t otherMask = matchMask(needles, row.snippet) | matchMask(needles, participants);
+            if ((subjectMask | otherMask) != fullMask) continue;
             if (sentScope && !row.includesMe) continue;
             relevance = fullMask != 0 && subjectMask == fullMask ? 1.0F : 0.6F;
         } else {

@@ -14,7 +14,7 @@
 namespace velmo {
 namespace {
 
-using Provider = SearchSummary::Provider;
+using SearchTestProvider = SearchSummary::Provider;
 using ProviderState = SyntheticInbox::SearchProviderState;
 
 SyntheticInbox::Date searchTestNow() {
@@ -86,7 +86,8 @@ SyntheticInbox::Needle needle(const char* text, bool isPhrase = false) {
 }
 
 TEST(SyntheticInboxSearch, SplitsAndFoldsWords) {
-    EXPECT_EQ(SyntheticInbox::searchWords("Café-NOIR, ﬁnal 2041!"), (std::vector<std::string>{"cafe", "noir", "final", "2041"}));
+    EXPECT_EQ(SyntheticInbox::searchWords("Café-NOIR, ﬁnal 2041!"),
+              (std::vector<std::string>{"cafe", "noir", "final", "2041"}));
     EXPECT_EQ(SyntheticInbox::searchWords(" --- "), std::vector<std::string>{});
 }
 
@@ -130,9 +131,9 @@ TEST(SyntheticInboxSearch, RestsWithoutAnythingToSearchFor) {
     const auto unknown = runSearch(inbox, textSearch("contract in:nowhere"));
     EXPECT_TRUE(unknown.sections.empty());
     EXPECT_EQ(unknown.search->unknownPlaces, std::vector<std::string>{"nowhere"});
-    const auto drafts = runSearch(inbox, textSearch("contract", SearchScope::drafts()), {.state = Provider::available});
+    const auto drafts = runSearch(inbox, textSearch("contract", SearchScope::drafts()), {.state = SearchTestProvider::available});
     EXPECT_TRUE(drafts.sections.empty());
-    EXPECT_EQ(drafts.search->provider, Provider::unavailable);
+    EXPECT_EQ(drafts.search->provider, SearchTestProvider::unavailable);
 }
 
 TEST(SyntheticInboxSearch, DropsTermsWithoutWordsAndTermsPastTheThirtySecond) {
@@ -214,9 +215,9 @@ TEST(SyntheticInboxSearch, CutsAtTwoHundredRowsWithLocalRowsBeforeProviderRows) 
     } cases[] = {
         {"exactly two hundred", 200, {}, 200, 0, false},
         {"250 local matches", 250, {}, 200, 0, true},
-        {"150 local and 100 remote", 250, {.state = Provider::included, .firstRemote = 150, .includesRemote = true}, 150, 50,
-         true},
-        {"remote matches held back", 250, {.state = Provider::searching, .firstRemote = 150}, 150, 0, false},
+        {"150 local and 100 remote", 250,
+         {.state = SearchTestProvider::included, .firstRemote = 150, .includesRemote = true}, 150, 50, true},
+        {"remote matches held back", 250, {.state = SearchTestProvider::searching, .firstRemote = 150}, 150, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +300,8 @@ TEST(SyntheticInboxSearch, FiltersAgreeWithTheRows) {
         {"from:ada", {}, [](int, const auto& row, const auto&) {
              return folded(row.participants[0].name + " " + row.participants[0].email).find("ada") != std::string::npos;
          }},
-        {"to:linden", {}, [&](int, const auto&, const auto& p) { return accountText(p.account).find("linden") != std::string::npos; }},
+        {"to:linden", {},
+         [&](int, const auto&, const auto& p) { return accountText(p.account).find("linden") != std::string::npos; }},
         {"in:work", {}, [](int, const auto&, const auto& p) { return (p.spaces & 1) != 0; }},
         {"in:sent", {}, [](int, const auto& row, const auto&) { return row.includesMe; }},
         {"in:trash", {}, [](int i, const auto&, const auto&) { return i == 4; }},
@@ -340,16 +342,18 @@ TEST(SyntheticInboxSearch, NamesWhereEachThreadLives) {
 
 TEST(SyntheticInboxSearch, SentAndTrashScopesHaveNoProviderButKeepTheSplit) {
     auto inbox = plainSearchInbox(400);
-    for (int i = 0; i < inbox.count; ++i) inbox.mutations[i] = {.isGone = true, .sentCount = 1, .isTrashed = i % 2 == 0};
-    const ProviderState heldBack{.state = Provider::available, .firstRemote = 100};
+    for (int i = 0; i < inbox.count; ++i) {
+        inbox.mutations[i] = {.isGone = true, .sentCount = 1, .isTrashed = i % 2 == 0};
+    }
+    const ProviderState heldBack{.state = SearchTestProvider::available, .firstRemote = 100};
     for (const auto& scope : {SearchScope::sent(), SearchScope::trash()}) {
         const auto snapshot = runSearch(inbox, textSearch("---", scope), heldBack);
-        EXPECT_EQ(snapshot.search->provider, Provider::unavailable);
+        EXPECT_EQ(snapshot.search->provider, SearchTestProvider::unavailable);
         const auto rows = resultRows(snapshot);
         EXPECT_EQ(rows.size(), 50U);
         for (const auto& row : rows) EXPECT_LT(std::stoi(row.id.threadID.substr(7)), 100);
     }
-    EXPECT_EQ(runSearch(inbox, textSearch("---"), heldBack).search->provider, Provider::available);
+    EXPECT_EQ(runSearch(inbox, textSearch("---"), heldBack).search->provider, SearchTestProvider::available);
 }
 
 TEST(SyntheticInboxSearch, ShowsTheTemplateSnippetOnlyWhenTheMatchIsHiddenThere) {

@@ -19,7 +19,7 @@ namespace velmo {
 namespace {
 
 using std::chrono::milliseconds;
-using Provider = SearchSummary::Provider;
+using StreamTestProvider = SearchSummary::Provider;
 
 SyntheticInbox streamTestInbox(int count) {
     SyntheticInbox inbox;
@@ -74,7 +74,9 @@ struct StreamHarness {
         clock.advance(Duration::zero());
     }
 
-    std::optional<SyntheticSearchProvider> preset(const char* name) { return SyntheticSearchProvider::preset(name, clock.sleep()); }
+    std::optional<SyntheticSearchProvider> preset(const char* name) {
+        return SyntheticSearchProvider::preset(name, clock.sleep());
+    }
 
     [[nodiscard]] std::vector<std::string> ids(std::size_t snapshot) const {
         std::vector<std::string> result;
@@ -100,7 +102,7 @@ TEST(SyntheticSearchStream, AsksOnItsOwnAndAddsTheProvidersMatchesAfterItsAnswer
     StreamHarness h;
     h.start(everything(), h.preset("asks"));
     ASSERT_EQ(h.seen.size(), 1U);
-    EXPECT_EQ(h.seen[0].search->provider, Provider::searching);
+    EXPECT_EQ(h.seen[0].search->provider, StreamTestProvider::searching);
     EXPECT_FALSE(h.seen[0].search->isMailboxComplete);  // the provider asks on its own
     EXPECT_EQ(h.ids(0).size(), 180U);  // the newest 60 % of 300
     EXPECT_EQ(h.providerRows(0), 0U);
@@ -110,7 +112,7 @@ TEST(SyntheticSearchStream, AsksOnItsOwnAndAddsTheProvidersMatchesAfterItsAnswer
     h.clock.advance(milliseconds(1));
     ASSERT_EQ(h.seen.size(), 2U);
     EXPECT_EQ(h.answers, 1);
-    EXPECT_EQ(h.seen[1].search->provider, Provider::included);
+    EXPECT_EQ(h.seen[1].search->provider, StreamTestProvider::included);
     EXPECT_EQ(h.ids(1).size(), 200U);
     EXPECT_EQ(h.providerRows(1), 20U);
     EXPECT_EQ(h.ids(1)[180], "thread-180");
@@ -121,7 +123,7 @@ TEST(SyntheticSearchStream, OffersTheProviderUntilTheSearchAsksForIt) {
     StreamHarness offered;
     offered.start(everything(), offered.preset("offer"));
     ASSERT_EQ(offered.seen.size(), 1U);
-    EXPECT_EQ(offered.seen[0].search->provider, Provider::available);
+    EXPECT_EQ(offered.seen[0].search->provider, StreamTestProvider::available);
     EXPECT_TRUE(offered.seen[0].search->isMailboxComplete);
     EXPECT_EQ(offered.clock.sleeperCount(), 0U);  // nobody asks
     offered.clock.advance(std::chrono::hours(2));
@@ -129,10 +131,10 @@ TEST(SyntheticSearchStream, OffersTheProviderUntilTheSearchAsksForIt) {
 
     StreamHarness asked;
     asked.start(everything(true), asked.preset("offer"));
-    EXPECT_EQ(asked.seen.back().search->provider, Provider::searching);
+    EXPECT_EQ(asked.seen.back().search->provider, StreamTestProvider::searching);
     asked.clock.advance(milliseconds(900));
     ASSERT_EQ(asked.seen.size(), 2U);
-    EXPECT_EQ(asked.seen[1].search->provider, Provider::included);
+    EXPECT_EQ(asked.seen[1].search->provider, StreamTestProvider::included);
 }
 
 TEST(SyntheticSearchStream, AFailedAnswerLeavesTheRowsAsTheyWere) {
@@ -140,7 +142,7 @@ TEST(SyntheticSearchStream, AFailedAnswerLeavesTheRowsAsTheyWere) {
     h.start(everything(true), h.preset("fails"));
     h.clock.advance(milliseconds(900));
     ASSERT_EQ(h.seen.size(), 2U);
-    EXPECT_EQ(h.seen[1].search->provider, Provider::failed);
+    EXPECT_EQ(h.seen[1].search->provider, StreamTestProvider::failed);
     EXPECT_EQ(h.ids(1), h.ids(0));
     EXPECT_FALSE(h.stream->providerState().includesRemote);
     h.clock.advance(std::chrono::hours(1));
@@ -159,7 +161,7 @@ TEST(SyntheticSearchStream, StoppingCancelsTheWorkAndDropsALateAnswer) {
     h.clock.advance(std::chrono::seconds(5));
     EXPECT_EQ(h.seen.size(), 1U);
     EXPECT_EQ(h.answers, 0);
-    EXPECT_EQ(h.stream->providerState().state, Provider::searching);
+    EXPECT_EQ(h.stream->providerState().state, StreamTestProvider::searching);
 }
 
 TEST(SyntheticSearchStream, SplitsTheMailboxAtTheLocalShare) {
@@ -171,7 +173,7 @@ TEST(SyntheticSearchStream, SplitsTheMailboxAtTheLocalShare) {
         h.start(everything(), SyntheticSearchProvider(true, milliseconds(10), true, share, h.clock.sleep()));
         h.clock.advance(milliseconds(10));
         ASSERT_EQ(h.seen.size(), 2U);
-        EXPECT_EQ(h.seen[1].search->provider, Provider::included);
+        EXPECT_EQ(h.seen[1].search->provider, StreamTestProvider::included);
         // Arrivals are always local; with nothing stored the threads wait for the provider.
         EXPECT_EQ(h.ids(0).size(), share == 0 ? 1U : 151U);
         EXPECT_EQ(h.ids(1).size(), 151U);
@@ -185,7 +187,7 @@ TEST(SyntheticSearchStream, DeliversRefreshesInTheirOrder) {
     StreamHarness h;
     h.start(everything(), std::nullopt);
     ASSERT_EQ(h.seen.size(), 1U);
-    EXPECT_EQ(h.seen[0].search->provider, Provider::unavailable);
+    EXPECT_EQ(h.seen[0].search->provider, StreamTestProvider::unavailable);
     for (int n = 1; n <= 4; ++n) {
         h.inbox.arrivals.push_back(streamTestArrival(n));
         h.stream->refresh(h.inbox);

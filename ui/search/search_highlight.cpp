@@ -43,7 +43,9 @@ bool highlightIsASCIIByte(char c) noexcept { return static_cast<unsigned char>(c
 bool beginsWithWholeCharacters(std::string_view word, std::string_view prefix) {
     if (!word.starts_with(prefix)) return false;
     if (word.size() == prefix.size()) return true;
-    if (!prefix.empty() && highlightIsASCIIByte(prefix.back()) && highlightIsASCIIByte(word[prefix.size()])) return true;
+    if (!prefix.empty() && highlightIsASCIIByte(prefix.back()) && highlightIsASCIIByte(word[prefix.size()])) {
+        return true;
+    }
     for (const std::size_t boundary : graphemeBoundaries(word)) {
         if (boundary == prefix.size()) return true;
         if (boundary > prefix.size()) return false;
