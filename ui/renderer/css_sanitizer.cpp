@@ -18,6 +18,8 @@ using PreludeEnd = CSSScanner::PreludeEnd;
 // nesting costs neither stack nor repeated copies of the nested output.
 constexpr int kMaxAtRuleDepth = 16;
 
+std::string repairedUTF8(std::string bytes) { return isValidUTF8(bytes) ? std::move(bytes) : lossyUTF8(bytes); }
+
 bool isAcceptedAtRule(std::string_view name) { return name == "media" || name == "supports" || name == "container"; }
 
 class SheetReader {
@@ -42,7 +44,8 @@ public:
         }
     }
 
-    void readDeclarationList(std::string& out) {
+    // Appends the declarations to `out`, whose declarations begin at `start`.
+    void readDeclarationList(std::string& out, std::size_t start = 0) {
         while (true) {
             scanner_.skipBetweenRules();
             if (scanner_.atEnd() || scanner_.peek() == '}') return;
@@ -57,7 +60,7 @@ public:
             if (!value || !normalized) continue;
             const auto kept = detail::filterCSSDeclaration(*normalized, *value, resources_);
             if (!kept) continue;
-            if (!out.empty()) out += ';';
+            if (out.size() > start) out += ';';
             out += *normalized;
             out += ':';
             out += *kept;
@@ -89,36 +92,56 @@ private:
             scanner_.skipBlock();
             return;
         }
-        std::string inner;
-        readRuleList(inner, depth + 1);
-        if (inner.empty()) return;
+        // The nested rules are written in place, and the head taken back when none survived.
+        const std::size_t head = out.size();
         out += '@';
         out += name;
         out += ' ';
         out += *checked;
         out += '{';
-        out += inner;
-        out += '}';
+        const std::size_t body = out.size();
+        readRuleList(out, depth + 1);
+        if (out.size() == body) {
+            out.resize(head);
+        } else {
+            out += '}';
+        }
     }
 
     void readQualifiedRule(std::string& out, bool nested) {
         const CSSScanner::Prelude prelude = scanner_.readPrelude(nested);
         if (prelude.end != PreludeEnd::block) return;
-        std::string declarations;
-        readDeclarationList(declarations);
-        if (scanner_.peek() == '}') ++scanner_.at;
-        if (prelude.bad || declarations.empty()) return;
-        const auto selector = detail::scopeCSSSelectors(prelude.text);
-        if (!selector) return;
+        const auto selector = prelude.bad ? std::nullopt : detail::scopeCSSSelectors(prelude.text);
+        if (!selector) {
+            // Read all the same: the rule's sources still count as the message's references.
+            std::string ignored;
+            readDeclarationList(ignored);
+            if (scanner_.peek() == '}') ++scanner_.at;
+            return;
+        }
+        const std::size_t head = out.size();
         out += *selector;
         out += '{';
-        out += declarations;
-        out += '}';
+        const std::size_t body = out.size();
+        readDeclarationList(out, body);
+        if (scanner_.peek() == '}') ++scanner_.at;
+        if (out.size() == body) {
+            out.resize(head);
+        } else {
+            out += '}';
+        }
     }
 
     // The name up to ":" (consumed); false when the declaration is abandoned before one.
     bool readDeclarationName(std::string& name) {
+        static constexpr detail::CSSByteSet kStops(":;{}/\\");
         while (!scanner_.atEnd()) {
+            const std::size_t plain = scanner_.runEnd(kStops.bytes);
+            if (plain > scanner_.at) {
+                name.append(scanner_.text.substr(scanner_.at, plain - scanner_.at));
+                scanner_.at = plain;
+                continue;
+            }
             const char c = scanner_.text[scanner_.at];
             if (c == ':') {
                 ++scanner_.at;
@@ -144,10 +167,13 @@ private:
     // The raw value up to ";" outside brackets, "}" or the end; nothing when a bad string or a
     // block in it drops the declaration.
     std::optional<std::string_view> readDeclarationValue() {
+        static constexpr detail::CSSByteSet kStops("\"'/\\{};()[]");
         const std::size_t start = scanner_.at;
         std::size_t depth = 0;
         bool dropped = false;
         while (!scanner_.atEnd()) {
+            scanner_.at = scanner_.runEnd(kStops.bytes);
+            if (scanner_.atEnd()) break;
             const char c = scanner_.text[scanner_.at];
             if ((c == ';' && depth == 0) || c == '}') break;
             if (c == '"' || c == '\'') {
@@ -179,15 +205,16 @@ private:
 
 std::string CSSSanitizer::sanitize(std::string_view styleSheet) const {
     std::string out;
+    out.reserve(styleSheet.size());  // most of a sheet survives, at about its own length
     SheetReader(styleSheet, *resources_).readRuleList(out, 0);
     std::erase(out, '<');
-    return lossyUTF8(out);
+    return repairedUTF8(std::move(out));
 }
 
 std::string CSSSanitizer::sanitizeDeclarations(std::string_view declarations) const {
     std::string out;
     SheetReader(declarations, *resources_).readDeclarationList(out);
-    return lossyUTF8(out);
+    return repairedUTF8(std::move(out));
 }
 
 }  // namespace velmo

@@ -58,6 +58,7 @@ const std::vector<Row>& rows() {
         {"selector with a less-than sign in a string", "a[x=\"<\"]{color:red}", ""},
         {"selector with an escaped brace", "a\\{b{color:red}", ""},
         {"selector with a backslash in a string", "a[x=\"\\\"\"]{color:red}", ""},
+        {"an escaped space ends a selector", "a\\ {color:red}", "a\\ {color:red}"},
         {"selector with an escaped letter", "a\\62 c{color:red}", "a\\62 c{color:red}"},
         // Dropped at-rules.
         {"import then a rule", "@import url(a.css); p{color:red}", "p{color:red}"},
@@ -102,7 +103,9 @@ const std::vector<Row>& rows() {
          "p{font:12px/1.5 serif;width:calc(100% - 2px)}"},
         {"important stays", "p{color:red !important}", "p{color:red !important}"},
         {"comment in a value is a space", "p{margin:1px/**/2px}", "p{margin:1px 2px}"},
-        {"less-than removed from a value", "p{x:a<b}", "p{x:ab}"},
+        {"less-than in a value is a space", "p{x:a<b}", "p{x:a b}"},
+        {"less-than cannot join a comment", "p{x:a/<*b}q{a:b}", "p{x:a/ *b}q{a:b}"},
+        {"less-than cannot join a url", "p{x:ur<l(x.png)}", "p{x:ur l(x.png)}"},
         {"unclosed function", "p{x:a(b}q{a:b}", "q{a:b}"},
         {"bracket closed by a parenthesis", "p{x:[a)}", ""},
         {"stray closing parenthesis", "p{x:a)}", ""},

@@ -50,26 +50,35 @@ constexpr bool isSelectorIdentifierStart(unsigned char c) {
     return isASCIILetter(c) || c == '_' || c == '-' || c >= 0x80 || c == '\\';
 }
 
+constexpr CSSByteSet kNotIdentifierBytes = [] {
+    CSSByteSet set("");
+    for (int c = 0; c < 256; ++c) set.bytes[c] = !isCSSIdentifierByte(static_cast<unsigned char>(c));
+    return set;
+}();
+
+bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
 // Reads an identifier of a selector as a CSS reader tokenizes it (escapes included), copying its
-// bytes to `out`; returns its value ASCII-lowercased. Backslashes were checked before.
+// bytes to `out`; returns its value. Backslashes were checked before.
 std::string readSelectorIdentifier(CSSScanner& scanner, std::string& out) {
     std::string value;
     while (!scanner.atEnd()) {
-        const unsigned char c = scanner.peek();
-        if (c == '\\') {
-            const std::size_t start = scanner.at++;
-            scanner.readEscape(&value);
-            if (scanner.peek() == '\n' && scanner.text[scanner.at - 1] == '\r') ++scanner.at;
-            out.append(scanner.text.substr(start, scanner.at - start));
-        } else if (isCSSIdentifierByte(c)) {
-            out += static_cast<char>(c);
-            value += static_cast<char>(c);
-            ++scanner.at;
-        } else {
-            break;
+        const std::size_t plain = scanner.runEnd(kNotIdentifierBytes.bytes);
+        if (plain > scanner.at) {
+            out.append(scanner.text.substr(scanner.at, plain - scanner.at));
+            value.append(scanner.text.substr(scanner.at, plain - scanner.at));
+            scanner.at = plain;
         }
+        if (scanner.peek() != '\\') break;
+        const std::size_t start = scanner.at++;
+        scanner.readEscape(&value);
+        if (scanner.peek() == '\n' && scanner.text[scanner.at - 1] == '\r') ++scanner.at;
+        out.append(scanner.text.substr(start, scanner.at - start));
     }
-    return asciiLowercased(value);
+    return value;
 }
 
 bool isTypeSelectorPosition(std::string_view out) {
@@ -91,6 +100,9 @@ std::optional<std::string> scopeCSSSelectors(std::string_view prelude) {
     std::string out;
     // Brackets must pair, or another reader's block would run on past the rule's own "{".
     std::vector<char> closers;
+    // The end of what the selector says: trailing whitespace goes, but not an escaped space, or
+    // its backslash would escape the rule's "{".
+    std::size_t contentEnd = 0;
     while (!scanner.atEnd()) {
         const char c = prelude[scanner.at];
         const auto byte = static_cast<unsigned char>(c);
@@ -101,6 +113,7 @@ std::optional<std::string> scopeCSSSelectors(std::string_view prelude) {
             if (quoted.find_first_of("\\<") != std::string_view::npos) return std::nullopt;
             out += quoted;
             scanner.at = close + 1;
+            contentEnd = out.size();
             continue;
         }
         if (c == ';' || c == '<' || c == '@' || c == '{' || c == '}') return std::nullopt;
@@ -116,15 +129,15 @@ std::optional<std::string> scopeCSSSelectors(std::string_view prelude) {
             while (scanner.peek() == ':') ++colons, ++scanner.at;
             std::string name;
             identifier = readSelectorIdentifier(scanner, name);
-            out += colons == 1 && identifier == "root" ? ":scope" : std::string(colons, ':') + name;
+            out += colons == 1 && equalsIgnoringASCIICase(identifier, "root") ? ":scope" : std::string(colons, ':') + name;
             read = true;
         } else if (isSelectorIdentifierStart(byte)) {
             const bool typePosition = isTypeSelectorPosition(out);
             std::string name;
             identifier = readSelectorIdentifier(scanner, name);
-            if (typePosition && identifier == "body") {
+            if (typePosition && equalsIgnoringASCIICase(identifier, "body")) {
                 out += ".velmo-body";
-            } else if (typePosition && identifier == "html") {
+            } else if (typePosition && equalsIgnoringASCIICase(identifier, "html")) {
                 out += ":scope";
             } else {
                 out += name;
@@ -133,7 +146,8 @@ std::optional<std::string> scopeCSSSelectors(std::string_view prelude) {
         }
         if (read) {
             // "url(" opens a URL token whose end another reader finds by other rules than ours.
-            if (identifier == "url" && scanner.peek() == '(') return std::nullopt;
+            if (equalsIgnoringASCIICase(identifier, "url") && scanner.peek() == '(') return std::nullopt;
+            contentEnd = out.size();
             continue;
         }
         if (c == '(' || c == '[') {
@@ -144,11 +158,13 @@ std::optional<std::string> scopeCSSSelectors(std::string_view prelude) {
         }
         out += c;
         ++scanner.at;
+        if (!isCSSWhitespace(byte)) contentEnd = out.size();
     }
     if (!closers.empty()) return std::nullopt;
-    const std::string_view trimmed = trimmedCSSWhitespace(out);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
+    out.resize(contentEnd);
+    const std::size_t start = std::min(out.find_first_not_of("\t\n\f\r "), out.size());
+    if (start == out.size()) return std::nullopt;
+    return out.substr(start);
 }
 
 std::optional<std::string> checkedAtRulePrelude(std::string_view prelude) {
@@ -231,6 +247,16 @@ bool isInImageFunction(const std::vector<OpenBracket>& open) {
     return false;
 }
 
+// Bytes a value copies as they stand, in runs: neither a string, comment, bracket, refused byte
+// nor the start of an identifier.
+constexpr CSSByteSet kValueStops = [] {
+    CSSByteSet set("\"'/:;\\{}<()[]-_");
+    for (int c = 0; c < 256; ++c) {
+        if (isASCIILetter(static_cast<unsigned char>(c)) || c >= 0x80) set.bytes[c] = true;
+    }
+    return set;
+}();
+
 }  // namespace
 
 std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources) {
@@ -238,6 +264,12 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
     std::string out;
     std::vector<OpenBracket> open;
     while (!scanner.atEnd()) {
+        const std::size_t plain = scanner.runEnd(kValueStops.bytes);
+        if (plain > scanner.at) {
+            out.append(raw.substr(scanner.at, plain - scanner.at));
+            scanner.at = plain;
+            continue;
+        }
         const char c = raw[scanner.at];
         if (c == '"' || c == '\'') {
             std::string value;
@@ -274,7 +306,12 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             continue;
         }
         ++scanner.at;
-        if (c == '<') continue;
+        if (c == '<') {
+            // Written as a space rather than nothing, so that the bytes either side cannot join
+            // into "/*" or "url(".
+            out += ' ';
+            continue;
+        }
         if (c == '(' || c == '[') {
             open.push_back({c == '(' ? ')' : ']', ""});
         } else if (c == ')' || c == ']') {

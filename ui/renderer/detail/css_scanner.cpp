@@ -14,7 +14,7 @@ std::string_view trimmedCSSWhitespace(std::string_view text) noexcept {
 }
 
 bool CSSScanner::skipComment() {
-    if (!startsWith("/*")) return false;
+    if (!atCommentStart()) return false;
     const std::size_t close = text.find("*/", at + 2);
     at = close == std::string_view::npos ? text.size() : close + 2;
     return true;
@@ -113,9 +113,16 @@ void CSSScanner::skipBlock() {
 }
 
 CSSScanner::Prelude CSSScanner::readPrelude(bool nested) {
+    static constexpr CSSByteSet kStops("\"'/\\{};()[]");
     Prelude prelude;
     std::size_t depth = 0;
     while (!atEnd()) {
+        const std::size_t plain = runEnd(kStops.bytes);
+        if (plain > at) {
+            prelude.text.append(text.substr(at, plain - at));
+            at = plain;
+            continue;
+        }
         const char c = text[at];
         if (c == '"' || c == '\'') {
             const std::size_t start = at;

@@ -23,6 +23,15 @@ namespace velmo::detail {
 
 [[nodiscard]] std::string_view trimmedCSSWhitespace(std::string_view text) noexcept;
 
+// A table of the bytes a scanning loop must look at; every other byte is copied or passed over
+// in runs.
+struct CSSByteSet {
+    bool bytes[256] = {};
+    constexpr explicit CSSByteSet(std::string_view members) {
+        for (const char c : members) bytes[static_cast<unsigned char>(c)] = true;
+    }
+};
+
 struct CSSScanner {
     std::string_view text;
     std::size_t at = 0;
@@ -33,7 +42,14 @@ struct CSSScanner {
         return at + ahead < text.size() ? static_cast<unsigned char>(text[at + ahead]) : 0;
     }
     [[nodiscard]] bool startsWith(std::string_view prefix) const noexcept {
-        return text.substr(at, prefix.size()) == prefix;
+        return text.size() - at >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
+    }
+    [[nodiscard]] bool atCommentStart() const noexcept { return peek() == '/' && peek(1) == '*'; }
+    // The position after the run of bytes from `at` that `stops` does not name.
+    [[nodiscard]] std::size_t runEnd(const bool (&stops)[256]) const noexcept {
+        std::size_t end = at;
+        while (end < text.size() && !stops[static_cast<unsigned char>(text[end])]) ++end;
+        return end;
     }
 
     // Passes over whitespace, comments and the "<!--" and "-->" tokens between rules.
