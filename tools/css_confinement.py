@@ -21,7 +21,7 @@ SCOPE = '@scope ([data-velmo-message="m0"]){'
 PAGE_RULE = "\nvelmo-page{color:red}"
 NESTED_AT_RULES = {"media", "supports", "container"}
 DATA_IMAGE = re.compile(r"data:image/(png|jpeg|jpg|gif|webp|bmp);base64,[A-Za-z0-9+/=]+\Z")
-HTTPS = re.compile(r"https://[^\s\"'\\<>]+\Z")
+HTTPS = re.compile(r"(?i:https)://[^\s\"'\\<>]+\Z")
 
 
 def allowed_url(url, remote):

@@ -104,8 +104,10 @@ private:
 
     // Every url() holds a quoted URL the resolver gave, or the refusal.
     void checkURL(std::string_view argument) {
+        // A web URL keeps the case its scheme was written in.
+        const std::string scheme = velmo::asciiLowercased(argument.substr(0, 9));
         const bool resolved = argument.starts_with("\"about:invalid\")") || argument.starts_with("\"velmo-cid://m0/") ||
-                              argument.starts_with("\"data:image/") || (remote_ && argument.starts_with("\"https://"));
+                              argument.starts_with("\"data:image/") || (remote_ && scheme == "\"https://");
         urlsResolved_ = urlsResolved_ && resolved;
     }
 

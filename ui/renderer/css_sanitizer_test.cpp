@@ -19,13 +19,13 @@
 namespace velmo {
 namespace {
 
-enum class Kind { sheet, styleAttribute };
+enum class CSSInputKind { sheet, styleAttribute };
 
-struct Row {
+struct CSSCase {
     const char* name;
     std::string input;
     std::string expected;
-    Kind kind = Kind::sheet;
+    CSSInputKind kind = CSSInputKind::sheet;
     RemoteContentPolicy policy = RemoteContentPolicy::blocked;
 };
 
@@ -37,14 +37,14 @@ std::string nestedMedia(int levels) {
     return css;
 }
 
-std::string sanitized(const Row& row) {
+std::string sanitized(const CSSCase& row) {
     const CSSSanitizer css(std::make_shared<ResourceResolver>(row.policy, "m0"));
-    return row.kind == Kind::sheet ? css.sanitize(row.input) : css.sanitizeDeclarations(row.input);
+    return row.kind == CSSInputKind::sheet ? css.sanitize(row.input) : css.sanitizeDeclarations(row.input);
 }
 
 // Each row through a fresh sanitiser of message "m0".
-const std::vector<Row>& rows() {
-    static const std::vector<Row> table{
+const std::vector<CSSCase>& rows() {
+    static const std::vector<CSSCase> table{
         // Scoping.
         {"body is the body element", "body{color:red}", ".velmo-body{color:red}"},
         {"html and root are the scope", "html, :root{margin:0}", ":scope, :scope{margin:0}"},
@@ -142,21 +142,23 @@ const std::vector<Row>& rows() {
          "a{background:url(\"data:image/png;base64,iVBO\")}"},
         {"remote url, blocked", "a{background:url(https://example.com/a.png)}", "a{background:url(\"about:invalid\")}"},
         {"remote url, allowed", "a{background:url(//example.com/a.png)}",
-         "a{background:url(\"https://example.com/a.png\")}", Kind::sheet, RemoteContentPolicy::allowed},
+         "a{background:url(\"https://example.com/a.png\")}", CSSInputKind::sheet, RemoteContentPolicy::allowed},
+        {"remote url keeps its scheme's case", "a{background:url(htTps://example.com/a.png)}",
+         "a{background:url(\"htTps://example.com/a.png\")}", CSSInputKind::sheet, RemoteContentPolicy::allowed},
         {"unterminated url", "a{background:url(cid:x", "a{background:url(\"velmo-cid://m0/x\")}"},
         // Style attributes.
         {"image-set in a style attribute", "color: red; background-image: image-set(\"a.png\" 1x)",
-         "color:red;background-image:image-set(\"about:invalid\" 1x)", Kind::styleAttribute},
+         "color:red;background-image:image-set(\"about:invalid\" 1x)", CSSInputKind::styleAttribute},
         {"image-set of an inline image", "background-image:-webkit-image-set('cid:a' 1x, \"x\" type(\"image/png\"))",
          "background-image:-webkit-image-set(\"velmo-cid://m0/a\" 1x, \"about:invalid\" type(\"image/png\"))",
-         Kind::styleAttribute},
-        {"a style attribute stops at its first brace", "color:red}p{color:blue", "color:red", Kind::styleAttribute},
+         CSSInputKind::styleAttribute},
+        {"a style attribute stops at its first brace", "color:red}p{color:blue", "color:red", CSSInputKind::styleAttribute},
     };
     return table;
 }
 
 TEST(CSSSanitizer, WritesEachCaseAsExpected) {
-    for (const Row& row : rows()) EXPECT_EQ(sanitized(row), row.expected) << row.name;
+    for (const CSSCase& row : rows()) EXPECT_EQ(sanitized(row), row.expected) << row.name;
 }
 
 TEST(CSSSanitizer, ResolvesEverySourceThroughTheMessagesResolver) {
@@ -177,7 +179,7 @@ struct NamedInput {
 // The table's inputs, the hostile corpus and what fuzzing found, each file whole.
 std::vector<NamedInput> confinementInputs() {
     std::vector<NamedInput> inputs;
-    for (const Row& row : rows()) inputs.push_back({row.name, row.input});
+    for (const CSSCase& row : rows()) inputs.push_back({row.name, row.input});
     for (const char* folder : {"testdata/renderer/css-hostile", "testdata/fuzz/css-sanitizer"}) {
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(sourceTreePath(folder))) files.push_back(entry.path());

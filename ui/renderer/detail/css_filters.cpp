@@ -188,10 +188,10 @@ std::optional<std::string> checkedAtRulePrelude(std::string_view prelude) {
 
 namespace {
 
-// A value's open "(" and "[" with the lowercased name of each function ("" for a bare bracket).
+// A value's open "(" or "[", and whether it is a function whose strings are image sources.
 struct OpenBracket {
     char closer;
-    std::string function;
+    bool imageFunction;
 };
 
 std::string quotedResolution(const ResourceResolver::Resolution& resolution) {
@@ -242,7 +242,7 @@ bool startsValueIdentifier(const CSSScanner& scanner) {
 
 bool isInImageFunction(const std::vector<OpenBracket>& open) {
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (it->closer == ')') return imageFunctions().contains(it->function);
+        if (it->closer == ')') return it->imageFunction;
     }
     return false;
 }
@@ -302,7 +302,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             if (forbiddenFunctions().contains(function)) return std::nullopt;
             out += identifier;
             out += '(';
-            open.push_back({')', std::move(function)});
+            open.push_back({')', imageFunctions().contains(function)});
             continue;
         }
         ++scanner.at;
@@ -313,7 +313,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             continue;
         }
         if (c == '(' || c == '[') {
-            open.push_back({c == '(' ? ')' : ']', ""});
+            open.push_back({c == '(' ? ')' : ']', false});
         } else if (c == ')' || c == ']') {
             // Brackets must pair: the declaration is written inside a block whose "}" an open
             // bracket would swallow.
