@@ -68,30 +68,32 @@ private:
     // does not pair or a stop stands inside one.
     bool paired(std::string_view stops) {
         std::vector<char> closers;
-        std::size_t identifier = std::string_view::npos;  // where the identifier before the byte began
+        // The identifier before the byte, its escapes decoded and ASCII-lowercased.
+        std::string identifier;
+        bool inIdentifier = false;
         while (at_ < text_.size()) {
             const char c = text_[at_];
             if (closers.empty() && stops.find(c) != std::string_view::npos) return true;
             const auto byte = static_cast<unsigned char>(c);
-            const bool identifierByte = std::isalnum(byte) || c == '_' || c == '-' || byte >= 0x80;
-            if (!identifierByte && c == '(' && identifier != std::string_view::npos &&
-                velmo::asciiLowercased(text_.substr(identifier, at_ - identifier)) == "url") {
-                checkURL(text_.substr(at_ + 1));
+            if (std::isalnum(byte) || c == '_' || c == '-' || byte >= 0x80) {
+                identifier += static_cast<char>(std::tolower(byte));
+                inIdentifier = true;
+                ++at_;
+                continue;
             }
-            if (!identifierByte) {
-                identifier = std::string_view::npos;
-            } else if (identifier == std::string_view::npos) {
-                identifier = at_;
+            if (c == '\\') {
+                identifier += escapedCharacter();
+                inIdentifier = true;
+                continue;
             }
+            if (c == '(' && inIdentifier && identifier == "url") checkURL(text_.substr(at_ + 1));
+            identifier.clear();
+            inIdentifier = false;
             if (c == '"' || c == '\'') {
                 if (!string(c)) return false;
                 continue;
             }
             if (c == '{' || c == '}' || c == ';' || c == '<') return false;
-            if (c == '\\') {
-                at_ += 2;
-                continue;
-            }
             if (c == '(' || c == '[') closers.push_back(c == '(' ? ')' : ']');
             if (c == ')' || c == ']') {
                 if (closers.empty() || closers.back() != c) return false;
@@ -100,6 +102,26 @@ private:
             ++at_;
         }
         return closers.empty();
+    }
+
+    // At a backslash: passes over the escape as a CSS reader does (up to six hex digits and one
+    // whitespace byte after them) and returns its character when ASCII.
+    char escapedCharacter() {
+        ++at_;
+        if (at_ == text_.size()) return 0;
+        if (!std::isxdigit(static_cast<unsigned char>(text_[at_]))) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(text_[at_++])));
+        }
+        unsigned long value = 0;
+        for (int digits = 0; digits < 6 && at_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[at_]));
+             ++digits) {
+            value = value * 16 + std::stoul(std::string(1, text_[at_++]), nullptr, 16);
+        }
+        if (at_ < text_.size() && std::string_view(" \t\n\r\f").find(text_[at_]) != std::string_view::npos) {
+            const bool crlf = text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n';
+            at_ += crlf ? 2 : 1;
+        }
+        return value < 0x80 ? static_cast<char>(std::tolower(static_cast<int>(value))) : '\x80';
     }
 
     // Every url() holds a quoted URL the resolver gave, or the refusal.

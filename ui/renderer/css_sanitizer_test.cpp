@@ -130,6 +130,8 @@ const std::vector<CSSCase>& rows() {
         {"HTML comment tokens between rules", "<!-- p{color:red} -->", "p{color:red}"},
         {"mismatched brackets in a selector", "a(]{color:red}", ""},
         {"a URL token in a selector", "url(a\"x)\"){color:red}", ""},
+        {"an escape's space joins the identifier after it", "\\72 url(a\"x)\"){color:red}",
+         "\\72 url(a\"x)\"){color:red}"},
         {"an escaped URL token in a selector", ":u\\72 l(x){color:red}", ""},
         // url() forms.
         {"quoted url with spaces", "a{background:url( 'cid:x.png' )}", "a{background:url(\"velmo-cid://m0/x.png\")}"},
