@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,10 @@
 #include "core/sync/change_set.hpp"
 #include "core/sync/gmail_search_query.hpp"
 #include "platform/url/url.hpp"
+#include "ui/renderer/css_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 #include "ui/renderer/mail_color_scheme.hpp"
+#include "ui/renderer/resource_resolver.hpp"
 
 namespace velmo {
 namespace {
@@ -61,6 +64,16 @@ std::size_t tokenizedSize(std::string_view html) {
                         token);
     }
     return size;
+}
+
+// The sheet's and a style attribute's sanitised sizes, through a fresh resolver as a message has.
+std::size_t sanitizedCSSSize(std::string_view css) {
+    const CSSSanitizer sanitizer(std::make_shared<ResourceResolver>(RemoteContentPolicy::blocked, "m0"));
+    return sanitizer.sanitize(css).size() + sanitizer.sanitizeDeclarations(css).size();
+}
+
+std::function<std::size_t()> sanitizingCSS(std::string css) {
+    return [css = std::move(css)] { return sanitizedCSSSize(css); };
 }
 
 // A case makes its input once per size and returns the work to time; the work returns a number
@@ -172,6 +185,20 @@ const Case kCases[] = {
          return std::function<std::size_t()>(
              [html] { return static_cast<std::size_t>(MailColorSchemeRule::detect(html)); });
      }},
+    {"css-nested-media",
+     // About 70,000 open "@media screen{" at 1 MB: deeper than the accepted nesting, skipped whole.
+     [](std::size_t bytes) { return sanitizingCSS(repeated("@media screen{", bytes) + "p{color:red}"); }},
+    {"css-value-parentheses",
+     // A million "(" in one value at 1 MB.
+     [](std::size_t bytes) { return sanitizingCSS("p{width:" + std::string(bytes, '(') + "1px}"); }},
+    {"css-selector-brackets",
+     [](std::size_t bytes) { return sanitizingCSS("a" + std::string(bytes, '[') + "{color:red}"); }},
+    {"css-open-comments",
+     [](std::size_t bytes) { return sanitizingCSS("p{color:red}" + repeated("/* a ", bytes)); }},
+    {"css-open-string",
+     [](std::size_t bytes) { return sanitizingCSS("p{content:'" + repeated("a\\'", bytes)); }},
+    {"css-open-url",
+     [](std::size_t bytes) { return sanitizingCSS("p{background:url(" + repeated("cid:a ", bytes)); }},
     {"flowed-deep-quote",
      [](std::size_t bytes) {
          const std::string text = std::string(bytes / 2, '>') + " " + repeated("ab ", bytes / 2);

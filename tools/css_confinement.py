@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Checks with tinycss2, an independent CSS reader, that sanitised mail style sheets stay inside
+the scope rule the page places them in. Reads a JSON list of {"css": text, "remote": bool} from
+standard input; each sheet is wrapped as a message's scope rule followed by one rule of the page,
+which must still stand on its own after it. Prints a JSON list of {"index", "problem"}, empty when
+every sheet keeps to these rules:
+- the two rules parse with no error: the scope rule, then the page's rule, nothing else;
+- inside the scope there are only style rules and @media, @supports and @container blocks, and
+  every style rule's declarations parse with no error;
+- every url token and url() argument is "about:invalid", an inline image of message m0, a base64
+  data image of the allowed types or, when "remote" is true, an https URL;
+- no "<" anywhere.
+"""
+import json
+import re
+import sys
+
+import tinycss2
+
+SCOPE = '@scope ([data-velmo-message="m0"]){'
+PAGE_RULE = "\nvelmo-page{color:red}"
+NESTED_AT_RULES = {"media", "supports", "container"}
+DATA_IMAGE = re.compile(r"data:image/(png|jpeg|jpg|gif|webp|bmp);base64,[A-Za-z0-9+/=]+\Z")
+HTTPS = re.compile(r"(?i:https)://[^\s\"'\\<>]+\Z")
+
+
+def allowed_url(url, remote):
+    return (url == "about:invalid" or url.startswith("velmo-cid://m0/") or DATA_IMAGE.match(url) is not None
+            or (remote and HTTPS.match(url) is not None))
+
+
+def check_tokens(tokens, remote, problems):
+    for token in tokens:
+        kind = token.type
+        if kind == "error":
+            problems.append("parse error: " + token.message)
+        elif kind == "url":
+            if not allowed_url(token.value, remote):
+                problems.append("url token " + repr(token.value))
+        elif kind == "function":
+            arguments = [t for t in token.arguments if t.type not in ("whitespace", "comment")]
+            if token.lower_name == "url":
+                if len(arguments) != 1 or arguments[0].type != "string" or not allowed_url(arguments[0].value, remote):
+                    problems.append("url() " + tinycss2.serialize(token.arguments))
+            check_tokens(token.arguments, remote, problems)
+        elif kind in ("() block", "[] block", "{} block"):
+            check_tokens(token.content, remote, problems)
+
+
+def check_rule_list(rules, remote, problems):
+    for rule in rules:
+        if rule.type == "error":
+            problems.append("parse error: " + rule.message)
+        elif rule.type == "at-rule":
+            if rule.lower_at_keyword not in NESTED_AT_RULES or rule.content is None:
+                problems.append("at-rule @" + rule.at_keyword)
+                continue
+            check_tokens(rule.prelude, remote, problems)
+            check_rule_list(tinycss2.parse_rule_list(rule.content, skip_comments=True, skip_whitespace=True),
+                            remote, problems)
+        elif rule.type == "qualified-rule":
+            check_tokens(rule.prelude, remote, problems)
+            for declaration in tinycss2.parse_declaration_list(rule.content, skip_comments=True,
+                                                               skip_whitespace=True):
+                if declaration.type == "declaration":
+                    check_tokens(declaration.value, remote, problems)
+                elif declaration.type == "error":
+                    problems.append("parse error in declarations: " + declaration.message)
+                else:
+                    problems.append(declaration.type + " among declarations")
+        else:
+            problems.append(rule.type + " in the scope")
+
+
+def check(css, remote):
+    problems = []
+    if "<" in css:
+        problems.append("less-than sign")
+    rules = tinycss2.parse_stylesheet(SCOPE + css + "}" + PAGE_RULE, skip_comments=True, skip_whitespace=True)
+    shape = [(rule.type, getattr(rule, "lower_at_keyword", None)) for rule in rules]
+    if shape != [("at-rule", "scope"), ("qualified-rule", None)] or rules[0].content is None:
+        problems.append("not one scope rule and the page's rule: " + repr(shape))
+    elif tinycss2.serialize(rules[1].prelude).strip() != "velmo-page":
+        problems.append("the page's rule was swallowed")
+    else:
+        check_rule_list(tinycss2.parse_rule_list(rules[0].content, skip_comments=True, skip_whitespace=True),
+                        remote, problems)
+    return problems
+
+
+def main():
+    found = []
+    for index, sheet in enumerate(json.load(sys.stdin)):
+        for problem in check(sheet["css"], sheet.get("remote", False)):
+            found.append({"index": index, "problem": problem})
+    print(json.dumps(found, ensure_ascii=False))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,224 @@
+#include "ui/renderer/css_sanitizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/process/python_tool.hpp"
+#include "tools/source-tree/source_tree.hpp"
+#include "ui/renderer/resource_resolver.hpp"
+
+namespace velmo {
+namespace {
+
+enum class CSSInputKind { sheet, styleAttribute };
+
+struct CSSCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+    CSSInputKind kind = CSSInputKind::sheet;
+    RemoteContentPolicy policy = RemoteContentPolicy::blocked;
+};
+
+std::string nestedMedia(int levels) {
+    std::string css;
+    for (int i = 0; i < levels; ++i) css += "@media screen{";
+    css += "p{color:red}";
+    for (int i = 0; i < levels; ++i) css += "}";
+    return css;
+}
+
+std::string sanitized(const CSSCase& row) {
+    const CSSSanitizer css(std::make_shared<ResourceResolver>(row.policy, "m0"));
+    return row.kind == CSSInputKind::sheet ? css.sanitize(row.input) : css.sanitizeDeclarations(row.input);
+}
+
+// Each row through a fresh sanitiser of message "m0".
+const std::vector<CSSCase>& rows() {
+    static const std::vector<CSSCase> table{
+        // Scoping.
+        {"body is the body element", "body{color:red}", ".velmo-body{color:red}"},
+        {"html and root are the scope", "html, :root{margin:0}", ":scope, :scope{margin:0}"},
+        {"a class named body stays", ".body{x:y}", ".body{x:y}"},
+        {"body after a combinator, any case", "div > BODY p{margin:0}", "div > .velmo-body p{margin:0}"},
+        {"body in attribute selectors stays", "[body]{a:b}a[href^=body]{a:b}", "[body]{a:b}a[href^=body]{a:b}"},
+        {"root after two colons stays", "::root{a:b}", "::root{a:b}"},
+        {"body inside :is()", ":is(body, html) a{a:b}", ":is(.velmo-body, :scope) a{a:b}"},
+        {"braces and semicolons in a selector's string", "a[title=\"}{;\"]{color:red}", "a[title=\"}{;\"]{color:red}"},
+        {"selector with an at sign", "a@b{color:red}p{color:blue}", "p{color:blue}"},
+        {"selector with a less-than sign in a string", "a[x=\"<\"]{color:red}", ""},
+        {"selector with an escaped brace", "a\\{b{color:red}", ""},
+        {"selector with a backslash in a string", "a[x=\"\\\"\"]{color:red}", ""},
+        {"an escaped space ends a selector", "a\\ {color:red}", "a\\ {color:red}"},
+        {"selector with an escaped letter", "a\\62 c{color:red}", "a\\62 c{color:red}"},
+        // Dropped at-rules.
+        {"import then a rule", "@import url(a.css); p{color:red}", "p{color:red}"},
+        {"import in capitals, escaped, as a string", "@IMPORT 'a.css';@\\69mport \"b.css\";@im\\port x;p{color:red}",
+         "p{color:red}"},
+        {"font face, keyframes and page", "@font-face{font-family:x;src:url(a.woff)}@keyframes x{from{top:0}}"
+                                          "@page{margin:0}p{color:red}",
+         "p{color:red}"},
+        {"empty media block", "@media print{}", ""},
+        {"media in capitals", "@MEDIA screen and (max-width:600px){p{margin:0}}",
+         "@media screen and (max-width:600px){p{margin:0}}"},
+        {"supports and container", "@supports (display:grid){p{display:grid}}@container card (min-width:4em){p{x:y}}",
+         "@supports (display:grid){p{display:grid}}@container card (min-width:4em){p{x:y}}"},
+        {"escaped media name", "@med\\ia screen{p{color:red}}", "@media screen{p{color:red}}"},
+        {"media with a url", "@media url(x){p{color:red}}", ""},
+        {"supports with a string", "@supports (x:\"y\"){p{color:red}}", ""},
+        {"media naming import", "@media (IMPORT:1){p{color:red}}", ""},
+        {"statement at-rule inside media", "@media screen{@import \"x\";p{color:red}}", "@media screen{p{color:red}}"},
+        {"sixteen nested media blocks stay", nestedMedia(16), nestedMedia(16)},
+        {"a seventeenth nested media block goes", nestedMedia(17) + "q{a:b}", "q{a:b}"},
+        // Animation, renderer variables and case.
+        {"animation and transitions", "p{animation:spin 1s;color:red;transition-delay:1s;-webkit-animation-name:x}",
+         "p{color:red}"},
+        {"renderer variables go, others keep their case", "p{--velmo-accent:red;--Brand:Blue}", "p{--Brand:Blue}"},
+        {"reading a renderer variable", "p{color:var(--velmo-accent);margin:var(--Brand)}", "p{margin:var(--Brand)}"},
+        {"property names lowercased, values not", "p{COLOR:RED}", "p{color:RED}"},
+        {"escaped and commented names", "p{c\\olor:red;beh\\avior:url(x.htc);-moz-/**/binding:url(x)}",
+         "p{color:red}"},
+        {"names that are not identifiers", "p{-5x:1;-:1;a.b:1;1a:1;_a:1}", "p{_a:1}"},
+        // Position.
+        {"position fixed", "div{position:fixed;top:0}", "div{top:0}"},
+        {"position FIXED", "div{position:FIXED;top:0}", "div{top:0}"},
+        {"position sticky", "div{position:sticky;top:0}", "div{top:0}"},
+        {"position -webkit-sticky", "div{position: -webkit-sticky;top:0}", "div{top:0}"},
+        {"position relative", "div{position:relative}", "div{position:relative}"},
+        // Values and forbidden functions.
+        {"expression", "p{width:expression(alert(1));color:red}", "p{color:red}"},
+        {"expression in capitals, element, paint", "p{a:EXPRESSION(1);b:element(#x);c:paint(x);d:-webkit-canvas(x)}", ""},
+        {"double slash", "p{x:a//b}", ""},
+        {"colon in a value", "p{a:b:c}", ""},
+        {"slash and calc stay", "p{font:12px/1.5 serif;width:calc(100% - 2px)}",
+         "p{font:12px/1.5 serif;width:calc(100% - 2px)}"},
+        {"important stays", "p{color:red !important}", "p{color:red !important}"},
+        {"comment in a value is a space", "p{margin:1px/**/2px}", "p{margin:1px 2px}"},
+        {"less-than in a value is a space", "p{x:a<b}", "p{x:a b}"},
+        {"less-than cannot join a comment", "p{x:a/<*b}q{a:b}", "p{x:a/ *b}q{a:b}"},
+        {"less-than cannot join a url", "p{x:ur<l(x.png)}", "p{x:ur l(x.png)}"},
+        {"unclosed function", "p{x:a(b}q{a:b}", "q{a:b}"},
+        {"bracket closed by a parenthesis", "p{x:[a)}", ""},
+        {"stray closing parenthesis", "p{x:a)}", ""},
+        // Strings.
+        {"single quotes and less-than", "p{content:'a<b'}", "p{content:\"a\\3c b\"}"},
+        {"end of a style element in a string", "p{font-family:\"x</style>\"}",
+         "p{font-family:\"x\\3c /style\\3e \"}"},
+        {"escapes in a string are written again", "p{content:\"\\22\\\\ \\26 \\0 \\\n\"}",
+         "p{content:\"\\22 \\5c  \\26 \xEF\xBF\xBD\"}"},
+        {"string broken by a line feed", "p{content:\"a\nb;color:red}", "p{color:red}"},
+        {"end of a style element in a comment", "p{color:red}/*</style><script>*/q{a:b}", "p{color:red}q{a:b}"},
+        // Broken and unterminated blocks.
+        {"name without a colon", "p{color red; margin:0}", "p{margin:0}"},
+        {"empty declarations", "p{color:red;;color:blue}", "p{color:red;color:blue}"},
+        {"unterminated block", "p{color:red", "p{color:red}"},
+        {"empty block", "p{}", ""},
+        {"stray closing brace spoils its rule", "p{color:red}q}r{a:b}s{c:d}", "p{color:red}s{c:d}"},
+        {"block inside a value", "p{a:b{c:d};e:f}", "p{e:f}"},
+        {"unterminated media block", "@media screen{p{color:red}", "@media screen{p{color:red}}"},
+        {"unterminated comment", "p{color:red}/* q{a:b}", "p{color:red}"},
+        {"unterminated string in a prelude", "a[x=\"y{a:b}\np{c:d}", ""},
+        {"HTML comment tokens between rules", "<!-- p{color:red} -->", "p{color:red}"},
+        {"mismatched brackets in a selector", "a(]{color:red}", ""},
+        {"a URL token in a selector", "url(a\"x)\"){color:red}", ""},
+        {"an escape's space joins the identifier after it", "\\72 url(a\"x)\"){color:red}",
+         "\\72 url(a\"x)\"){color:red}"},
+        {"an escaped URL token in a selector", ":u\\72 l(x){color:red}", ""},
+        // url() forms.
+        {"quoted url with spaces", "a{background:url( 'cid:x.png' )}", "a{background:url(\"velmo-cid://m0/x.png\")}"},
+        {"unquoted url with a space", "a{background:url(cid:a b)}", "a{background:url(\"velmo-cid://m0/a%20b\")}"},
+        {"url with quotes inside", "a{background:url(a'b')}", "a{background:url(\"about:invalid\")}"},
+        {"url with bytes after its string", "a{background:url(\"x\" y)}", "a{background:url(\"about:invalid\")}"},
+        {"url to a relative path", "a{background:url(x.png)}", "a{background:url(\"about:invalid\")}"},
+        {"url to javascript", "a{background:url(\"javascript:alert(1)\")}", "a{background:url(\"about:invalid\")}"},
+        {"url in capitals to a data image", "a{background:URL(data:image/png;base64,iVBO)}",
+         "a{background:url(\"data:image/png;base64,iVBO\")}"},
+        {"remote url, blocked", "a{background:url(https://example.com/a.png)}", "a{background:url(\"about:invalid\")}"},
+        {"remote url, allowed", "a{background:url(//example.com/a.png)}",
+         "a{background:url(\"https://example.com/a.png\")}", CSSInputKind::sheet, RemoteContentPolicy::allowed},
+        {"remote url keeps its scheme's case", "a{background:url(htTps://example.com/a.png)}",
+         "a{background:url(\"htTps://example.com/a.png\")}", CSSInputKind::sheet, RemoteContentPolicy::allowed},
+        {"unterminated url", "a{background:url(cid:x", "a{background:url(\"velmo-cid://m0/x\")}"},
+        // Style attributes.
+        {"image-set in a style attribute", "color: red; background-image: image-set(\"a.png\" 1x)",
+         "color:red;background-image:image-set(\"about:invalid\" 1x)", CSSInputKind::styleAttribute},
+        {"image-set of an inline image", "background-image:-webkit-image-set('cid:a' 1x, \"x\" type(\"image/png\"))",
+         "background-image:-webkit-image-set(\"velmo-cid://m0/a\" 1x, \"about:invalid\" type(\"image/png\"))",
+         CSSInputKind::styleAttribute},
+        {"a style attribute stops at its first brace", "color:red}p{color:blue", "color:red", CSSInputKind::styleAttribute},
+    };
+    return table;
+}
+
+TEST(CSSSanitizer, WritesEachCaseAsExpected) {
+    for (const CSSCase& row : rows()) EXPECT_EQ(sanitized(row), row.expected) << row.name;
+}
+
+TEST(CSSSanitizer, ResolvesEverySourceThroughTheMessagesResolver) {
+    const auto resources = std::make_shared<ResourceResolver>(RemoteContentPolicy::blocked, "m0");
+    const CSSSanitizer css(resources);
+    EXPECT_EQ(css.sanitize("a{background:url(cid:logo);b:image(\"cid:mark\")}c{d:url(https://t.example/p.gif)}"),
+              "a{background:url(\"velmo-cid://m0/logo\");b:image(\"velmo-cid://m0/mark\")}"
+              "c{d:url(\"about:invalid\")}");
+    EXPECT_EQ(resources->contentIDs(), (std::vector<std::string>{"logo", "mark"}));
+    EXPECT_EQ(resources->blockedRemoteURLs(), (std::set<std::string>{"https://t.example/p.gif"}));
+}
+
+struct NamedInput {
+    std::string name;
+    std::string css;
+};
+
+// The table's inputs, the hostile corpus and what fuzzing found, each file whole.
+std::vector<NamedInput> confinementInputs() {
+    std::vector<NamedInput> inputs;
+    for (const CSSCase& row : rows()) inputs.push_back({row.name, row.input});
+    for (const char* folder : {"testdata/renderer/css-hostile", "testdata/fuzz/css-sanitizer"}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(sourceTreePath(folder))) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::ifstream stream(file, std::ios::binary);
+            std::ostringstream bytes;
+            bytes << stream.rdbuf();
+            inputs.push_back({file.filename().string(), bytes.str()});
+        }
+    }
+    return inputs;
+}
+
+TEST(CSSSanitizer, KeepsEveryOutputInsideTheMessagesScopeAsAnotherCSSReaderSeesIt) {
+    const std::vector<NamedInput> inputs = confinementInputs();
+    nlohmann::json sheets = nlohmann::json::array();
+    std::vector<std::string> names;
+    for (const NamedInput& input : inputs) {
+        for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {
+            const bool remote = policy == RemoteContentPolicy::allowed;
+            const CSSSanitizer css(std::make_shared<ResourceResolver>(policy, "m0"));
+            sheets.push_back({{"css", css.sanitize(input.css)}, {"remote", remote}});
+            names.push_back(input.name + " as a sheet");
+            sheets.push_back({{"css", "p{" + css.sanitizeDeclarations(input.css) + "}"}, {"remote", remote}});
+            names.push_back(input.name + " as a style attribute");
+        }
+    }
+    const auto read = runPythonTool(sourceTreePath("tools/css_confinement.py"), {}, sheets.dump(-1, ' ', true));
+    ASSERT_TRUE(read && read->exitStatus == 0);
+    const auto problems = nlohmann::json::parse(read->output);
+    for (const auto& problem : problems) {
+        const auto index = problem["index"].get<std::size_t>();
+        ADD_FAILURE() << names.at(index) << ": " << problem["problem"].get<std::string>() << "\n"
+                      << sheets.at(index)["css"].get<std::string>();
+    }
+}
+
+}  // namespace
+}  // namespace velmo

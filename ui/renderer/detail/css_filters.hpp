@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the CSS sanitiser keeps of a selector, an at-rule prelude and a declaration.
+namespace velmo {
+class ResourceResolver;
+}
+
+namespace velmo::detail {
+
+// The selector list scoped to the message: a type selector `body` becomes ".velmo-body", `html`
+// and ":root" become ":scope". Nothing when the selector could end its rule, open a string or
+// block another CSS reader would read differently, or is empty.
+[[nodiscard]] std::optional<std::string> scopeCSSSelectors(std::string_view prelude);
+
+// The prelude of an accepted at-rule, trimmed, when it holds only the bytes of media, support and
+// container conditions and refers to no URL or import.
+[[nodiscard]] std::optional<std::string> checkedAtRulePrelude(std::string_view prelude);
+
+// The value as it may be written, with strings rewritten, every URL and image source resolved, and
+// comments as spaces; nothing when the value must go.
+[[nodiscard]] std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources);
+
+// The declaration's value when a normalised name with this raw value may stay.
+[[nodiscard]] std::optional<std::string> filterCSSDeclaration(std::string_view name, std::string_view raw,
+                                                              ResourceResolver& resources);
+
+// The declaration name trimmed, checked and lowercased (custom properties keep their case).
+[[nodiscard]] std::optional<std::string> normalizedCSSPropertyName(std::string_view name);
+
+}  // namespace velmo::detail
