@@ -17,8 +17,7 @@ RendererColor Palette::resolve(ColorToken token, Appearance appearance, const As
     if (set == nullptr) return RendererColor{0, 0, 0, 1};
     const std::optional<TokenCSS::RGBA>& contrast = appearance.isDark ? set->darkContrast : set->lightContrast;
     const TokenCSS::RGBA plain = appearance.isDark ? set->dark : set->light;
-    const TokenCSS::RGBA chosen = appearance.increasedContrast && contrast ? *contrast : plain;
-    return RendererColor{chosen.red, chosen.green, chosen.blue, chosen.alpha};
+    return appearance.increasedContrast && contrast ? *contrast : plain;
 }
 
 RendererTheme::Palette Palette::rendererPalette(bool isDark) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/design/color_token.hpp"
+#include "ui/renderer/renderer_theme.hpp"
 
 namespace velmo {
 
@@ -15,14 +16,8 @@ namespace velmo {
 // numbers: they are read from the colour-set files of the asset folder (ui/resources/Colors), each
 // "<asset name>.colorset/Contents.json".
 struct TokenCSS {
-    struct RGBA {
-        double red = 0;
-        double green = 0;
-        double blue = 0;
-        double alpha = 1;
-
-        bool operator==(const RGBA&) const = default;
-    };
+    // The renderer's colour: sRGB components with alpha, 0 to 1 in a valid file.
+    using RGBA = RendererColor;
 
     // One colour's variants. A missing dark variant is the light one; the increased-contrast
     // variants are absent when the set has none.
