@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "platform/enums/raw_value.hpp"
+#include "ui/design/color_token.hpp"
 
 namespace velmo {
 
@@ -19,6 +21,15 @@ struct RawNames<SpaceTint> {
         {SpaceTint::slate, "slate"}, {SpaceTint::plum, "plum"},   {SpaceTint::graphite, "graphite"},
     };
 };
+
+// The tint's display name ("None", "Rose", ...).
+[[nodiscard]] std::string_view title(SpaceTint tint) noexcept;
+// The space colour the tint draws with; `none` has none.
+[[nodiscard]] std::optional<ColorToken> token(SpaceTint tint) noexcept;
+// The text a space's tint is stored as: the raw text, and nothing for `none`.
+[[nodiscard]] std::optional<std::string_view> storedName(SpaceTint tint) noexcept;
+// A stored tint read back: nothing stored, or a text naming no tint, is `none`.
+[[nodiscard]] SpaceTint spaceTint(std::optional<std::string_view> storedName) noexcept;
 
 }  // namespace velmo
 

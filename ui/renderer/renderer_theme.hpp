@@ -83,6 +83,9 @@ struct RendererTheme {
     Layout layout;
     Paper paper;
 
+    // The theme the application renders mail with, from the design's colour tokens.
+    [[nodiscard]] static RendererTheme standard();
+
     // "light-dark(<light>,<dark>)" of one palette colour.
     [[nodiscard]] std::string lightDark(RendererColor Palette::*colour) const;
     // The page's own style sheet: the custom properties, then the "velmo-base" defaults and the

@@ -341,7 +341,9 @@ asio::awaitable<void> StoreInboxSource::setIcon(Icon icon, std::string spaceID) 
 
 asio::awaitable<void> StoreInboxSource::setTint(SpaceTint tint, std::string spaceID) {
     try {
-        co_await setSpaceIconColor(store_, std::move(spaceID), std::string(rawValue(tint)));
+        const auto name = storedName(tint);
+        co_await setSpaceIconColor(store_, std::move(spaceID),
+                                   name ? std::optional<std::string>(*name) : std::nullopt);
     } catch (...) {
         // The sidebar keeps the stored tint.
     }

@@ -244,6 +244,11 @@ TEST_F(StoreInboxSourceTest, ChosenIconShowsAtOnceAndGoesWhenTheDatabaseShowsIt)
     }
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->spaces.back().id, "s1");
+    EXPECT_EQ(read([](Connection& db) { return db.fetchText("SELECT icon_color FROM space WHERE id = 's2'"); }), "plum");
+    // No tint is stored as no name at all.
+    awaitSource(source->setTint(SpaceTint::none, "s2"));
+    EXPECT_EQ(read([](Connection& db) { return db.fetchText("SELECT icon_color FROM space WHERE id = 's2'"); }),
+              std::nullopt);
 }
 
 TEST_F(StoreInboxSourceTest, ListRefreshesJustAfterTheNextRevealWithoutAChange) {

@@ -42,7 +42,7 @@ StoreMailbox StoreMailbox::load(Connection& db) {
         space.id = row.text(0);
         space.name = row.text(1);
         space.icon = fromRaw<Icon>(row.text(2));
-        if (const auto tint = row.optionalText(3)) space.tint = fromRaw<SpaceTint>(*tint).value_or(SpaceTint::none);
+        space.tint = spaceTint(row.optionalText(3));
         positions.emplace(space.id, mailbox.spaces.size());
         mailbox.spaces.push_back(std::move(space));
     });

@@ -1,0 +1,49 @@
+#include "app/design/text_fonts.hpp"
+
+#include <gtkmm/label.h>
+#include <hb-ot.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+
+namespace velmo {
+
+Pango::FontDescription fontDescription(const TextStyle& style) {
+    return Pango::FontDescription(style.font().pangoDescription());
+}
+
+void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDigits) {
+    const FontSpec font = style.font(monospacedDigits);
+    PangoAttrList* attributes = pango_attr_list_new();
+    PangoFontDescription* description = pango_font_description_from_string(font.pangoDescription().c_str());
+    pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
+    pango_font_description_free(description);
+    if (!font.fontFeatures().empty()) {
+        pango_attr_list_insert(attributes, pango_attr_font_features_new(std::string(font.fontFeatures()).c_str()));
+    }
+    gtk_label_set_attributes(label.gobj(), attributes);
+    pango_attr_list_unref(attributes);
+}
+
+double capHeight(const TextStyle& style) {
+    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+    const std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(pango_font_map_create_context(fontMap),
+                                                                          g_object_unref);
+    const Pango::FontDescription description = fontDescription(style);
+    const std::unique_ptr<PangoFont, decltype(&g_object_unref)> font(
+        pango_font_map_load_font(fontMap, context.get(), description.gobj()), g_object_unref);
+    if (!font) return 0;
+    hb_font_t* shaping = pango_font_get_hb_font(font.get());
+    hb_position_t height = 0;
+    hb_ot_metrics_get_position_with_fallback(shaping, HB_OT_METRICS_TAG_CAP_HEIGHT, &height);
+    int xScale = 0;
+    int yScale = 0;
+    hb_font_get_scale(shaping, &xScale, &yScale);
+    if (yScale == 0) return 0;
+    // Harfbuzz measures in units of its scale, which is one em: the fraction of an em times the
+    // style's size in points.
+    return static_cast<double>(height) / yScale * style.size();
+}
+
+}  // namespace velmo

@@ -1,0 +1,24 @@
+#pragma once
+#include <pangomm/attrlist.h>
+#include <pangomm/fontdescription.h>
+
+#include "ui/design/text_style.hpp"
+
+namespace Gtk {
+class Label;
+}
+
+namespace velmo {
+
+// The style's font as Pango describes it: family, weight and an absolute size in pixels.
+[[nodiscard]] Pango::FontDescription fontDescription(const TextStyle& style);
+
+// Sets a label in the style; tabular digits switch on the font's `tnum` feature. Only the font:
+// views that show body text add its line spacing themselves.
+void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDigits = false);
+
+// The height of the style's capitals in points, from the metrics of the font the desktop picks
+// for it (the font's own cap height, else what its outlines give).
+[[nodiscard]] double capHeight(const TextStyle& style);
+
+}  // namespace velmo

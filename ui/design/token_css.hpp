@@ -1,0 +1,83 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/design/color_token.hpp"
+#include "ui/renderer/renderer_theme.hpp"
+
+namespace velmo {
+
+// The tokens as the web's style sheets read them. The colours are not known to the code as
+// numbers: they are read from the colour-set files of the asset folder (ui/resources/Colors), each
+// "<asset name>.colorset/Contents.json".
+struct TokenCSS {
+    // The renderer's colour: sRGB components with alpha, 0 to 1 in a valid file.
+    using RGBA = RendererColor;
+
+    // One colour's variants. A missing dark variant is the light one; the increased-contrast
+    // variants are absent when the set has none.
+    struct ColorSet {
+        // The file's records; other keys of the file are ignored.
+        struct File {
+            struct Entry {
+                struct Color {
+                    std::string colorSpace;                        // "color-space"
+                    std::map<std::string, std::string> components;  // "components"
+
+                    bool operator==(const Color&) const = default;
+                };
+                struct Appearance {
+                    std::string appearance;  // "luminosity" or "contrast"
+                    std::string value;       // "dark" or "high"
+
+                    bool operator==(const Appearance&) const = default;
+                };
+
+                std::optional<std::vector<Appearance>> appearances;
+                Color color;
+
+                bool operator==(const Entry&) const = default;
+            };
+
+            std::vector<Entry> colors;
+
+            bool operator==(const File&) const = default;
+        };
+
+        RGBA light;
+        RGBA dark;
+        std::optional<RGBA> lightContrast;
+        std::optional<RGBA> darkContrast;
+
+        bool operator==(const ColorSet&) const = default;
+    };
+
+    class ExportError : public std::runtime_error {
+    public:
+        enum class Case { unreadableColorSet };
+
+        // what() is "Color set <name> is not an sRGB color set this export can read".
+        ExportError(Case which, std::string assetName);
+
+        [[nodiscard]] Case which() const noexcept { return which_; }
+        [[nodiscard]] const std::string& assetName() const noexcept { return assetName_; }
+
+    private:
+        Case which_;
+        std::string assetName_;
+    };
+
+    // Reads one set from its file's text: every entry sRGB with all four components written as
+    // numbers, and a light entry. A later entry for the same appearance replaces an earlier one.
+    // Throws `unreadableColorSet` naming `assetName` otherwise.
+    [[nodiscard]] static ColorSet readColorSet(std::string_view assetName, std::string_view contents);
+    // The same from the file "<asset name>.colorset/Contents.json" inside `catalogue`.
+    [[nodiscard]] static ColorSet readColorSet(const std::filesystem::path& catalogue, ColorToken token);
+};
+
+}  // namespace velmo
