@@ -155,7 +155,9 @@ TEST(AttachmentSaving, CopyOverALinkReplacesTheLinkNotItsTarget) {
         AttachmentSaving::copy(source, link);
         expectSavedFile(link, "bytes");
         EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
-        if (c.targetExists) EXPECT_EQ(savingContents(target), "theirs");
+        if (c.targetExists) {
+            EXPECT_EQ(savingContents(target), "theirs");
+        }
     }
 }
 
