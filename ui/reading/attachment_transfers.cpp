@@ -2,6 +2,7 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <utility>
