@@ -26,21 +26,6 @@ std::string contentLoaderBareID(std::string_view contentID) {
     return std::string(contentID.substr(first, last - first + 1));
 }
 
-AttachmentFailure::Case contentLoaderFailureOf(AttachmentDownloadError::Case which) {
-    switch (which) {
-        case AttachmentDownloadError::Case::offline:
-            return AttachmentFailure::Case::offline;
-        case AttachmentDownloadError::Case::notFound:
-            return AttachmentFailure::Case::notFound;
-        case AttachmentDownloadError::Case::unavailable:
-            return AttachmentFailure::Case::unavailable;
-        case AttachmentDownloadError::Case::needsReauth:
-        case AttachmentDownloadError::Case::failed:
-            break;
-    }
-    return AttachmentFailure::Case::failed;
-}
-
 }  // namespace
 
 AccountContentLoader::AccountContentLoader(std::shared_ptr<AccountRuntimes> runtimes, Store store)
@@ -111,14 +96,14 @@ asio::awaitable<std::filesystem::path> AccountContentLoader::downloadAttachment(
     (void)threadID;
     const std::optional<AccountRuntime> runtime = runtimes_->find(accountID);
     if (!runtime) throw AttachmentFailure(AttachmentFailure::Case::unavailable);
-    std::optional<AttachmentFailure::Case> failure;
+    std::optional<AttachmentFailure> failure;
     try {
         co_return co_await runtime->engine->downloadAttachment(std::move(messageID), std::move(attachmentID),
                                                                 std::move(progress));
     } catch (const AttachmentDownloadError& error) {
-        failure = contentLoaderFailureOf(error.which());
+        failure.emplace(error);
     }
-    throw AttachmentFailure(*failure);
+    throw *failure;
 }
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 #include "core/accounts/attachment_failure.hpp"
 
+#include "core/sync/attachment_download_error.hpp"
+
 namespace velmo {
 namespace {
 
@@ -17,8 +19,26 @@ const char* sentence(AttachmentFailure::Case which) {
     return "";
 }
 
+AttachmentFailure::Case attachmentFailureOf(AttachmentDownloadError::Case which) {
+    switch (which) {
+    case AttachmentDownloadError::Case::offline:
+        return AttachmentFailure::Case::offline;
+    case AttachmentDownloadError::Case::notFound:
+        return AttachmentFailure::Case::notFound;
+    case AttachmentDownloadError::Case::unavailable:
+        return AttachmentFailure::Case::unavailable;
+    case AttachmentDownloadError::Case::needsReauth:
+    case AttachmentDownloadError::Case::failed:
+        break;
+    }
+    return AttachmentFailure::Case::failed;
+}
+
 }  // namespace
 
 AttachmentFailure::AttachmentFailure(Case which) : std::runtime_error(sentence(which)), which_(which) {}
+
+AttachmentFailure::AttachmentFailure(const AttachmentDownloadError& error)
+    : AttachmentFailure(attachmentFailureOf(error.which())) {}
 
 }  // namespace velmo

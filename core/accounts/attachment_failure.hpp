@@ -5,6 +5,8 @@
 
 namespace velmo {
 
+class AttachmentDownloadError;
+
 // Why an attachment's file could not be had. what() is the case's text for the user.
 class AttachmentFailure : public std::runtime_error {
 public:
@@ -16,6 +18,9 @@ public:
     };
 
     explicit AttachmentFailure(Case which);
+    // The core's download error as the user sees it: a sign-in that must be renewed is a plain
+    // failure here, since the account's own notice asks for the sign-in.
+    explicit AttachmentFailure(const AttachmentDownloadError& error);
 
     [[nodiscard]] Case which() const noexcept { return which_; }
 

@@ -7,6 +7,7 @@
 
 #include "core/accounts/attachment_failure.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "ui/values/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -54,34 +55,8 @@ TEST(InboxStream, DroppingTheStreamTellsTheProducer) {
     EXPECT_FALSE(made.second.yield(1));
 }
 
-// A source with no files to give: only the attachment default matters here.
-class FilelessInboxSource : public InboxSource {
-public:
-    InboxStream<SidebarSnapshot> sidebar(std::optional<std::string>) override { return ended<SidebarSnapshot>(); }
-    InboxStream<ThreadListSnapshot> threads(ThreadQuery) override { return ended<ThreadListSnapshot>(); }
-    asio::awaitable<std::vector<Participant>> senders(std::string, int) override { co_return std::vector<Participant>{}; }
-    asio::awaitable<void> retry() override { co_return; }
-    asio::awaitable<void> setIcon(Icon, std::string) override { co_return; }
-    asio::awaitable<void> setTint(SpaceTint, std::string) override { co_return; }
-    asio::awaitable<void> setSpaceOrder(std::vector<std::string>) override { co_return; }
-    asio::awaitable<void> removeSpace(std::string) override { co_return; }
-    InboxStream<ThreadDetail> thread(ThreadID) override { return ended<ThreadDetail>(); }
-    asio::awaitable<void> retryBody(std::string, ThreadID) override { co_return; }
-    asio::awaitable<std::optional<std::vector<std::uint8_t>>> inlineImage(std::string, std::string, ThreadID) override {
-        co_return std::nullopt;
-    }
-
-private:
-    template <class T>
-    static InboxStream<T> ended() {
-        auto made = InboxStream<T>::make();
-        made.second.finish();
-        return std::move(made.first);
-    }
-};
-
 TEST(InboxSource, AttachmentFilesAreUnavailableByDefault) {
-    FilelessInboxSource source;
+    EmptyInboxSource source;
     double reported = -1;
     auto progress = [&reported](double fraction) { reported = fraction; };
     try {
