@@ -5,16 +5,15 @@
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/queries/remote_mail_searching.hpp"
+#include "core/queries/scripted_mail_searcher.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -26,32 +25,6 @@ namespace {
 constexpr std::int64_t kRunNow = 1'793'534'400'000;
 const WallTime kRunNowDate{std::chrono::milliseconds(kRunNow)};
 constexpr auto kRunSettle = std::chrono::milliseconds(600);
-
-// Gmail's search for one account: answers the scripted ids after `delay` on the test's clock, or
-// fails when it has none.
-class ScriptedSearcher : public RemoteMailSearching {
-public:
-    ScriptedSearcher(std::string accountID, std::optional<std::vector<std::string>> ids, Sleep sleep, Duration delay)
-        : accountID_(std::move(accountID)), ids_(std::move(ids)), sleep_(std::move(sleep)), delay_(delay) {}
-
-    [[nodiscard]] const std::string& accountID() const noexcept override { return accountID_; }
-    asio::awaitable<std::vector<std::string>> search(SearchQuery /*query*/, std::int64_t limit) override {
-        calls.fetch_add(1);
-        lastLimit.store(limit);
-        if (delay_ > Duration::zero()) co_await sleep_(delay_);
-        if (!ids_) throw std::runtime_error("Gmail's search failed");
-        co_return *ids_;
-    }
-
-    std::atomic<int> calls{0};
-    std::atomic<std::int64_t> lastLimit{0};
-
-private:
-    std::string accountID_;
-    std::optional<std::vector<std::string>> ids_;
-    Sleep sleep_;
-    Duration delay_;
-};
 
 class StoreSearchRunTest : public StoreFixture {
 protected:
@@ -84,10 +57,10 @@ protected:
         write([](Connection& db) { db.execute("UPDATE account SET backfill_done_at = :now", {{":now", kRunNow}}); });
     }
 
-    std::shared_ptr<ScriptedSearcher> searcher(const std::string& account,
+    std::shared_ptr<ScriptedMailSearcher> searcher(const std::string& account,
                                                std::optional<std::vector<std::string>> ids,
                                                Duration delay = Duration::zero()) {
-        auto made = std::make_shared<ScriptedSearcher>(account, std::move(ids), clock.sleep(), delay);
+        auto made = std::make_shared<ScriptedMailSearcher>(account, std::move(ids), clock.sleep(), delay);
         searchers[account] = made;
         return made;
     }
