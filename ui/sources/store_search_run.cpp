@@ -77,9 +77,7 @@ asio::awaitable<std::optional<ResolvedSearch>> StoreSearchRun::outgoingSearch() 
 }
 
 asio::awaitable<void> StoreSearchRun::observe() {
-    std::function<StoreSearchFetch(Connection&)> read = [self = shared_from_this()](Connection& db) {
-        return self->fetch(db);
-    };
+    std::function<StoreSearchFetch(Connection&)> read = weakFetch();
     auto observation = inputs_.store.observe<StoreSearchFetch>(observedTables, std::move(read));
     for (;;) {
         std::optional<StoreSearchFetch> fetched = co_await observation.next();
@@ -144,7 +142,7 @@ asio::awaitable<void> StoreSearchRun::searchProvider(Searchers searchers, Search
 
     std::optional<StoreSearchFetch> fetched;
     try {
-        auto read = [self = shared_from_this()](Connection& db) { return self->fetch(db); };
+        std::function<StoreSearchFetch(Connection&)> read = weakFetch();
         Store store = inputs_.store;
         fetched = co_await store.read(std::move(read));
     } catch (...) {
@@ -153,6 +151,16 @@ asio::awaitable<void> StoreSearchRun::searchProvider(Searchers searchers, Search
     }
     if (co_await searchRunCancelled()) co_return;
     publish(std::move(*fetched));
+}
+
+std::function<StoreSearchFetch(Connection&)> StoreSearchRun::weakFetch() {
+    // A fetch still running on a database reader when the stream has ended must not keep the run,
+    // and with it the tasks on its executor, alive past its owners.
+    return [weak = weak_from_this()](Connection& db) {
+        const auto self = weak.lock();
+        if (!self) std::rethrow_exception(cancellationError());
+        return self->fetch(db);
+    };
 }
 
 StoreSearchFetch StoreSearchRun::fetch(Connection& db) {

@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,8 @@ private:
     // The resolved search when it goes to the outgoing mail (drafts or scheduled), else none.
     asio::awaitable<std::optional<ResolvedSearch>> outgoingSearch();
     asio::awaitable<void> observe();
+    // `fetch` through a weak reference: a run already gone gives the cancellation error.
+    [[nodiscard]] std::function<StoreSearchFetch(Connection&)> weakFetch();
     // Until a provider task starts: whether Gmail can and should be asked for this fetch.
     asio::awaitable<void> decideProvider(const StoreSearchFetch& fetch);
     asio::awaitable<void> searchProvider(Searchers searchers, SearchQuery query);

@@ -33,7 +33,10 @@ protected:
         addThread("a", "r1", "Report", kRunNow);
         addThread("a", "g1", "Lunch", kRunNow - 60'000);
     }
+    // The streams are gone by now: their tasks end their cancelled waits on the context, and
+    // fetches still on a database reader finish, before the context is destroyed.
     void TearDown() override {
+        settle();
         io.restart();
         io.run();
     }
