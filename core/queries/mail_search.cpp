@@ -1,11 +1,7 @@
 #include "core/queries/mail_search.hpp"
 
 #include <asio/cancellation_state.hpp>
-#include <asio/co_spawn.hpp>
-#include <asio/experimental/deferred.hpp>
-#include <asio/experimental/parallel_group.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -37,43 +33,7 @@ ORDER BY m.date DESC LIMIT 1
 )sql";
 
 
-// One searcher's answer; no ids when its search failed.
-struct MailSearchAnswer {
-    std::string accountID{};
-    std::optional<std::vector<std::string>> ids{};
-};
-
 using MailSearchSearchers = std::vector<std::shared_ptr<RemoteMailSearching>>;
-
-// Never throws: a failed search, its cancellation included, leaves the answer without ids.
-asio::awaitable<void> askSearcher(std::shared_ptr<RemoteMailSearching> searcher, SearchQuery query,
-                                  std::int64_t limit, MailSearchAnswer& answer) {
-    answer.accountID = searcher->accountID();
-    try {
-        answer.ids = co_await searcher->search(std::move(query), limit);
-    } catch (...) {
-        answer.ids.reset();
-    }
-}
-
-// Asks the searchers [begin, end) at once, halving the range into parallel groups, and returns
-// when every one has answered; the caller's cancellation reaches them all.
-asio::awaitable<void> askSearchers(const MailSearchSearchers& searchers, std::size_t begin, std::size_t end,
-                                   const SearchQuery& query, std::int64_t limit,
-                                   std::vector<MailSearchAnswer>& answers) {
-    if (end - begin == 1) {
-        co_await askSearcher(searchers[begin], query, limit, answers[begin]);
-        co_return;
-    }
-    const std::size_t middle = begin + (end - begin) / 2;
-    const auto executor = co_await asio::this_coro::executor;
-    (void)co_await asio::experimental::make_parallel_group(
-        asio::co_spawn(executor, askSearchers(searchers, begin, middle, query, limit, answers),
-                       asio::experimental::deferred),
-        asio::co_spawn(executor, askSearchers(searchers, middle, end, query, limit, answers),
-                       asio::experimental::deferred))
-        .async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
-}
 
 bool carriesLabel(Connection& db, const ThreadRef& ref, std::string_view labelID) {
     return db.fetchInt64(kMailSearchInLabel,
@@ -171,13 +131,12 @@ asio::awaitable<SearchResults> MailSearch::search(SearchQuery query, SearchOptio
     }
     if (chosen.empty()) co_return results;
 
-    std::vector<MailSearchAnswer> answers(chosen.size());
-    co_await askSearchers(chosen, 0, chosen.size(), query, options.limit, answers);
+    std::vector<RemoteSearchAnswer> answers = co_await askRemoteSearchers(chosen, query, options.limit);
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) std::rethrow_exception(cancellationError());
 
     std::map<std::string, std::vector<std::string>> answered;
     bool failed = false;
-    for (MailSearchAnswer& answer : answers) {
+    for (RemoteSearchAnswer& answer : answers) {
         if (answer.ids) {
             answered[answer.accountID] = std::move(*answer.ids);
         } else {

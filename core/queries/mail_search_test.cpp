@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/queries/scripted_mail_searcher.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -26,30 +27,6 @@ using ::testing::IsEmpty;
 
 constexpr std::int64_t kMailSearchNow = 1'800'000'000'000;
 constexpr std::int64_t kMailSearchMinute = 60'000;
-
-// Gmail's search for one account as a test states it: fixed ids, or a failure.
-class ScriptedMailSearcher final : public RemoteMailSearching {
-public:
-    ScriptedMailSearcher(std::string accountID, std::optional<std::vector<std::string>> ids)
-        : accountID_(std::move(accountID)), ids_(std::move(ids)) {}
-
-    const std::string& accountID() const noexcept override { return accountID_; }
-
-    asio::awaitable<std::vector<std::string>> search(SearchQuery query, std::int64_t limit) override {
-        calls.fetch_add(1);
-        lastLimit.store(limit);
-        (void)query;
-        if (!ids_) throw std::runtime_error("search failed");
-        co_return *ids_;
-    }
-
-    std::atomic<int> calls{0};
-    std::atomic<std::int64_t> lastLimit{0};
-
-private:
-    std::string accountID_;
-    std::optional<std::vector<std::string>> ids_;
-};
 
 std::shared_ptr<ScriptedMailSearcher> scriptedSearcher(std::string accountID,
                                                        std::optional<std::vector<std::string>> ids) {

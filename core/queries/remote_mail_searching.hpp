@@ -3,6 +3,8 @@
 #include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,19 @@ protected:
     RemoteMailSearching(const RemoteMailSearching&) = default;
     RemoteMailSearching& operator=(const RemoteMailSearching&) = default;
 };
+
+// One searcher's answer; no ids when its search failed.
+struct RemoteSearchAnswer {
+    std::string accountID{};
+    std::optional<std::vector<std::string>> ids{};
+
+    bool operator==(const RemoteSearchAnswer&) const = default;
+};
+
+// Asks every searcher at once and returns when each has answered, one answer per searcher in the
+// searchers' order. Never throws: a failed search, its cancellation included, gives no ids; the
+// caller's cancellation reaches every search, and the caller checks for it afterwards.
+[[nodiscard]] asio::awaitable<std::vector<RemoteSearchAnswer>> askRemoteSearchers(
+    std::vector<std::shared_ptr<RemoteMailSearching>> searchers, SearchQuery query, std::int64_t limit);
 
 }  // namespace velmo

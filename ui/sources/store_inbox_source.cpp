@@ -86,7 +86,7 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
       loader_(std::move(options.loader)),
       icons_(std::move(options.icons)),
       tracksActions_(options.tracksActions),
-      searchRun_(std::move(options.searchRun)),
+      searchRun_(options.searchRun ? std::move(options.searchRun) : StoreSearchRunStart(&StoreSearchRun::start)),
       searchTransport_(std::move(options.searchTransport)),
       profileLabels_(std::move(options.profileLabels)),
       executor_(options.executor ? std::move(options.executor) : AsyncRuntime::shared().workers()),
@@ -214,12 +214,16 @@ InboxStream<ThreadListSnapshot> StoreInboxSource::threads(ThreadQuery query) {
     auto made = InboxStream<ThreadListSnapshot>::make();
     const auto continuation = made.second;
     if (query.search) {
-        if (searchRun_) {
-            const ThreadSearch search = *query.search;
-            searchRun_(std::move(query), search, store_, continuation);
-        } else {
-            continuation.fail(std::make_exception_ptr(SearchRunUnavailable()));
-        }
+        const ThreadSearch search = *query.search;
+        StoreSearchRun::Inputs inputs{.store = store_,
+                                      .labels = labels_,
+                                      .transport = searchTransport_,
+                                      .withMarks = tracksActions_,
+                                      .source = weak_from_this(),
+                                      .executor = executor_,
+                                      .clock = clock_,
+                                      .sleep = sleep_};
+        searchRun_(std::move(query), search, std::move(inputs), continuation);
         return std::move(made.first);
     }
 

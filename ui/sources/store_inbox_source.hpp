@@ -31,6 +31,7 @@
 #include "ui/settings/space_rules_providing.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/space_icon_settings.hpp"
+#include "ui/sources/store_search_run.hpp"
 #include "ui/sources/store_space_resolver.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/mail_composing.hpp"
@@ -55,16 +56,12 @@ class SignatureProviding;
 class StorePageTracker;
 struct StoreListFetch;
 
-// Starts the run of a query with a search: it feeds the stream's continuation until the consumer
-// stops listening.
-using StoreSearchRun = std::function<void(ThreadQuery query, ThreadSearch search, Store store,
-                                          InboxStream<ThreadListSnapshot>::Continuation continuation)>;
+struct ResolvedSearch;
 
-// Why a search stream ended at once: the source was made without a search run.
-class SearchRunUnavailable : public std::runtime_error {
-public:
-    SearchRunUnavailable() : std::runtime_error("this source runs no searches") {}
-};
+// Starts the run of a query with a search: it feeds the stream's continuation until the consumer
+// stops listening. The source's default is StoreSearchRun::start.
+using StoreSearchRunStart = std::function<void(ThreadQuery query, ThreadSearch search, StoreSearchRun::Inputs inputs,
+                                               InboxStream<ThreadListSnapshot>::Continuation continuation)>;
 
 class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
                          public SpaceEditing,
@@ -85,7 +82,7 @@ public:
         DraftFiles draftFiles = DraftFiles::temporary();
         // Makes the Gmail label of a space in an account for the space resolver; empty makes none.
         StoreSpaceResolver::CreateLabel createSpaceLabel{};
-        StoreSearchRun searchRun{};
+        StoreSearchRunStart searchRun{};  // StoreSearchRun::start when empty
         // How searches ask Gmail for more; none keeps them local. Kept for the search runs.
         std::optional<MailSearchTransport> searchTransport{};
         // The mailbox's system labels, which the space templates read the profile with; none
@@ -114,6 +111,10 @@ public:
     // A stream of list snapshots of the query. A query with a search goes to the search run. A
     // read that fails ends the stream with its cause.
     [[nodiscard]] InboxStream<ThreadListSnapshot> threads(ThreadQuery query);
+    // The results of a search of drafts or scheduled mail, yielded into the continuation while
+    // the outgoing mail changes; returns when that stream ends. Not built yet: returns at once.
+    asio::awaitable<void> streamOutgoingSearch(ThreadQuery query, ResolvedSearch resolved, ListPhase phase,
+                                               InboxStream<ThreadListSnapshot>::Continuation continuation);
     // Asks the loader to sync every account, then re-derives every open list from its latest
     // fetch as of now. Reports nothing.
     asio::awaitable<void> retry();
@@ -250,7 +251,7 @@ private:
     std::shared_ptr<MailContentLoading> loader_;
     SpaceIconSettings icons_;
     bool tracksActions_;
-    StoreSearchRun searchRun_;
+    StoreSearchRunStart searchRun_;
     std::optional<MailSearchTransport> searchTransport_;
     std::optional<SystemLabels> profileLabels_;
     asio::any_io_executor executor_;

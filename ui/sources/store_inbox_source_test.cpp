@@ -290,8 +290,9 @@ TEST_F(StoreInboxSourceTest, RetryReachesEveryOpenListButNoSearch) {
     searching.search = ThreadSearch{};
     auto search = source->threads(searching);
     EXPECT_EQ(source->listStreamCount(), 2U);
-    EXPECT_EQ(nextSourceValue(search), std::nullopt);
-    EXPECT_NE(search.endCause(), nullptr);
+    const auto resting = nextSourceValue(search);
+    ASSERT_TRUE(resting && resting->search);
+    EXPECT_TRUE(resting->search->isResting);
 
     awaitSource(source->retry());
     EXPECT_EQ(nextSourceValue(inbox)->sections.at(0).threads.count(), 3);
@@ -299,6 +300,24 @@ TEST_F(StoreInboxSourceTest, RetryReachesEveryOpenListButNoSearch) {
 
     { auto dropped = std::move(later); }
     EXPECT_EQ(source->listStreamCount(), 1U);
+}
+
+TEST_F(StoreInboxSourceTest, AQueryWithASearchGetsOneResultsSectionAndItsSummary) {
+    auto source = makeSource();
+    ThreadQuery searching = sourceQuery(Destination::inbox());
+    searching.search = ThreadSearch{"is:unread", SearchScope::allMail(), false};
+    auto stream = source->threads(searching);
+    const auto snapshot = nextSourceValue(stream);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->query, searching);
+    ASSERT_EQ(snapshot->sections.size(), 1U);
+    EXPECT_EQ(snapshot->sections[0].title, "Results");
+    EXPECT_EQ(snapshot->sections[0].threads.count(), 3);
+    ASSERT_TRUE(snapshot->search);
+    EXPECT_FALSE(snapshot->search->isResting);
+    // The source has no search transport: Gmail cannot be asked.
+    EXPECT_EQ(snapshot->search->provider, SearchSummary::Provider::unavailable);
+    EXPECT_EQ(source->listStreamCount(), 0U);  // a search is no plain list
 }
 
 TEST_F(StoreInboxSourceTest, FailedReadEndsTheStreamWithItsCause) {

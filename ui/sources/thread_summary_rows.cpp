@@ -84,7 +84,9 @@ StoreStatement byThreads(const std::vector<ThreadID>& threads) {
         statement.arguments.emplace_back(std::move(account), threads[i].accountID);
         statement.arguments.emplace_back(std::move(thread), threads[i].threadID);
     }
-    statement.sql = select() + "WHERE (t.account_id, t.id) IN (VALUES " + list + ")";
+    // Against a bare VALUES list SQLite scans every thread; selected from it, each pair is looked
+    // up through the primary key.
+    statement.sql = select() + "WHERE (t.account_id, t.id) IN (SELECT column1, column2 FROM (VALUES " + list + "))";
     return statement;
 }
 

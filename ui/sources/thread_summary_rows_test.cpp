@@ -9,6 +9,7 @@
 
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/store_fixture.hpp"
 #include "ui/sources/store_mailbox.hpp"
 
@@ -179,9 +180,16 @@ TEST_F(ThreadSummaryRowsTest, SelectsByThreadPairsAndByOneThread) {
         });
     };
     const StoreStatement pairs = ThreadSummaryRows::byThreads({{"a", "t2"}, {"b", "t1"}, {"a", "t1"}});
-    EXPECT_EQ(pairs.sql, ThreadSummaryRows::select() + "WHERE (t.account_id, t.id) IN (VALUES (:account0, :thread0), "
-                                                       "(:account1, :thread1), (:account2, :thread2))");
+    EXPECT_EQ(pairs.sql, ThreadSummaryRows::select() +
+                             "WHERE (t.account_id, t.id) IN (SELECT column1, column2 FROM (VALUES (:account0, "
+                             ":thread0), (:account1, :thread1), (:account2, :thread2)))");
     EXPECT_EQ(idsOf(pairs), (std::vector<std::string>{"t1", "t2"}));
+    // Each pair is found through the primary key, never by a scan of every thread.
+    const auto plan = read([&](Connection& db) { return detail::queryPlan(db, pairs.sql); });
+    EXPECT_TRUE(std::ranges::any_of(plan, [](const detail::PlanStep& step) {
+        return step.isTopLevel && step.detail.starts_with("SEARCH t USING") &&
+               step.detail.find("(account_id=? AND id=?)") != std::string::npos;
+    }));
     EXPECT_EQ(idsOf(ThreadSummaryRows::byThread({"a", "t2"})), (std::vector<std::string>{"t2"}));
     EXPECT_EQ(idsOf(ThreadSummaryRows::byThread({"b", "t2"})), (std::vector<std::string>{}));
 }
