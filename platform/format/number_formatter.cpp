@@ -2,17 +2,32 @@
 
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
+#include <unicode/rbnf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/format/locale.hpp"
 
 namespace velmo {
 
-// ICU's localized number formatters are immutable and safe to use from several threads.
+// ICU's localized number formatters are immutable and safe to use from several threads. Its
+// spell-out rules come only as a classic Format, which ICU does not promise to share between
+// threads, so calls on it take the lock.
 struct NumberFormatter::Implementation {
-    icu::number::LocalizedNumberFormatter format;
+    std::optional<icu::number::LocalizedNumberFormatter> format;
+    std::unique_ptr<icu::RuleBasedNumberFormat> spellOut;
+    mutable std::mutex spellOutLock;
+
+    [[nodiscard]] static std::shared_ptr<const Implementation> of(icu::number::LocalizedNumberFormatter format) {
+        auto implementation = std::make_shared<Implementation>();
+        implementation->format.emplace(std::move(format));
+        return implementation;
+    }
+    [[nodiscard]] std::string spelled(double value) const;
 };
 
 namespace {
@@ -53,6 +68,18 @@ std::string utf8(const number::FormattedNumber& formatted) {
 
 }  // namespace
 
+std::string NumberFormatter::Implementation::spelled(double value) const {
+    if (!spellOut) return {};
+    icu::UnicodeString text;
+    {
+        std::lock_guard lock(spellOutLock);
+        spellOut->format(std::nearbyint(value), text);
+    }
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
 NumberFormatter::NumberFormatter(std::shared_ptr<const Implementation> implementation) noexcept
     : implementation_(std::move(implementation)) {}
 
@@ -61,7 +88,7 @@ NumberFormatter NumberFormatter::integer(const Locale& locale) {
                       .precision(number::Precision::integer())
                       .roundingMode(UNUM_ROUND_HALFEVEN)
                       .grouping(UNUM_GROUPING_AUTO);
-    return NumberFormatter(std::make_shared<const Implementation>(Implementation{std::move(format)}));
+    return NumberFormatter(Implementation::of(std::move(format)));
 }
 
 NumberFormatter NumberFormatter::unit(Unit unit, UnitWidth width, const Locale& locale, int maximumFractionDigits) {
@@ -70,18 +97,29 @@ NumberFormatter NumberFormatter::unit(Unit unit, UnitWidth width, const Locale& 
                       .unitWidth(unitWidth(width))
                       .precision(number::Precision::maxFraction(std::clamp(maximumFractionDigits, 0, 15)))
                       .grouping(UNUM_GROUPING_AUTO);
-    return NumberFormatter(std::make_shared<const Implementation>(Implementation{std::move(format)}));
+    return NumberFormatter(Implementation::of(std::move(format)));
+}
+
+NumberFormatter NumberFormatter::spelledOut(const Locale& locale) {
+    auto implementation = std::make_shared<Implementation>();
+    UErrorCode status = U_ZERO_ERROR;
+    auto rules = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT,
+                                                              icu::Locale(locale.identifier().c_str()), status);
+    if (U_SUCCESS(status)) implementation->spellOut = std::move(rules);
+    return NumberFormatter(std::move(implementation));
 }
 
 std::string NumberFormatter::string(std::int64_t value) const {
+    if (!implementation_->format) return implementation_->spelled(static_cast<double>(value));
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = implementation_->format.formatInt(value, status);
+    const auto formatted = implementation_->format->formatInt(value, status);
     return U_SUCCESS(status) ? utf8(formatted) : std::string();
 }
 
 std::string NumberFormatter::string(double value) const {
+    if (!implementation_->format) return implementation_->spelled(value);
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = implementation_->format.formatDouble(value, status);
+    const auto formatted = implementation_->format->formatDouble(value, status);
     return U_SUCCESS(status) ? utf8(formatted) : std::string();
 }
 

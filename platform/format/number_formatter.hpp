@@ -24,6 +24,9 @@ public:
     // (trailing zeros dropped) and the locale's grouping.
     [[nodiscard]] static NumberFormatter unit(Unit unit, UnitWidth width, const Locale& locale,
                                               int maximumFractionDigits = 0);
+    // Numbers written out in the locale's words ("zero", "null"), as the locale's spell-out rules
+    // have them; a fraction is rounded half to even first.
+    [[nodiscard]] static NumberFormatter spelledOut(const Locale& locale);
 
     [[nodiscard]] std::string string(std::int64_t value) const;
     [[nodiscard]] std::string string(double value) const;

@@ -43,5 +43,11 @@ TEST(NumberFormatter, WritesAmountsWithTheUnitsWord) {
     }
 }
 
+TEST(NumberFormatter, SpellsNumbersOutInTheLocalesWords) {
+    EXPECT_EQ(NumberFormatter::spelledOut(kNumberEnglish).string(std::int64_t{0}), "zero");
+    EXPECT_EQ(NumberFormatter::spelledOut(kNumberEnglish).string(21.0), "twenty-one");
+    EXPECT_EQ(NumberFormatter::spelledOut(kNumberGerman).string(std::int64_t{0}), "null");
+}
+
 }  // namespace
 }  // namespace velmo
