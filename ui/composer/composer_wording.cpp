@@ -1,7 +1,8 @@
 #include "ui/composer/composer_wording.hpp"
 
 #include <cmath>
-#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <type_traits>
 #include <variant>
 
@@ -63,9 +64,24 @@ std::optional<std::int64_t> daysBetween(const Calendar& calendar, ComposerWordin
     return *second - *first;
 }
 
+// Finding a skeleton's best pattern costs far more than writing a date, and the composer writes
+// its times again at every change of a time tray; callers use a handful of locales and zones.
 std::string formatted(std::string_view skeleton, ComposerWording::Date date, const Calendar& calendar,
                       const Locale& locale) {
-    return DateFormatter(skeleton, locale, calendar).string(date);
+    static std::mutex lock;
+    static std::map<std::string, DateFormatter, std::less<>> formatters;
+    std::string key = std::string(skeleton) + ' ' + locale.identifier() + ' ' + calendar.timeZoneID();
+    std::optional<DateFormatter> formatter;
+    {
+        std::lock_guard guard(lock);
+        if (const auto found = formatters.find(key); found != formatters.end()) formatter = found->second;
+    }
+    if (!formatter) {
+        formatter.emplace(skeleton, locale, calendar);
+        std::lock_guard guard(lock);
+        formatters.emplace(std::move(key), *formatter);
+    }
+    return formatter->string(date);
 }
 
 }  // namespace
