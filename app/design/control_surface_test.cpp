@@ -16,7 +16,7 @@
 namespace velmo {
 namespace {
 
-using Phase = ControlState::Phase;
+using SurfacePhase = ControlState::Phase;
 
 // Sends the widget's motion controller the pointer crossing the toolkit would.
 void crossPointer(Gtk::Widget& widget, bool entering) {
@@ -77,22 +77,22 @@ TEST_F(ControlSurfaceTest, HandsItsStateToReadersAndKeepsHoverWhileDisabled) {
     EXPECT_EQ(seen.back().state, ControlState{});
 
     crossPointer(surface, true);
-    EXPECT_EQ(seen.back().state.phase(), Phase::hovered);
+    EXPECT_EQ(seen.back().state.phase(), SurfacePhase::hovered);
     EXPECT_EQ(seen.back().animation, std::nullopt);  // the hovered look shows at once
 
     surface.setPressed(true);
     surface.set_sensitive(false);
-    EXPECT_EQ(reader.state().phase(), Phase::disabled);
+    EXPECT_EQ(reader.state().phase(), SurfacePhase::disabled);
     EXPECT_EQ(reader.state().fill(), ControlState::Fill::none);
     EXPECT_DOUBLE_EQ(surface.targetScale(), 1);
 
     surface.set_sensitive(true);
     EXPECT_EQ(seen.back().state, (ControlState{true, true, true}));
     surface.setPressed(false);
-    EXPECT_EQ(seen.back().state.phase(), Phase::hovered);
+    EXPECT_EQ(seen.back().state.phase(), SurfacePhase::hovered);
 
     crossPointer(surface, false);
-    EXPECT_EQ(seen.back().state.phase(), Phase::rest);
+    EXPECT_EQ(seen.back().state.phase(), SurfacePhase::rest);
     EXPECT_EQ(seen.back().animation, Animation::easeOut(0.12));
 }
 

@@ -12,15 +12,17 @@
 namespace velmo {
 namespace {
 
+// libadwaita reads its high-contrast override once, when it starts, and the widget tests of this
+// program start it as soon as they draw a token: the override is set before any test runs.
+const bool kHighContrastOverridden = [] { return setenv("ADW_DEBUG_HIGH_CONTRAST", "1", 1) == 0; }();
+
 Gdk::RGBA rgbaOf(const TokenCSS::RGBA& colour) {
     return Gdk::RGBA(static_cast<float>(colour.red), static_cast<float>(colour.green), static_cast<float>(colour.blue),
                      static_cast<float>(colour.alpha));
 }
 
 TEST(TokenColors, FollowLibadwaitasDarkHighContrastAppearance) {
-    // libadwaita reads its high-contrast override once, when it starts: no other test of this
-    // program may start it first.
-    setenv("ADW_DEBUG_HIGH_CONTRAST", "1", 1);
+    ASSERT_TRUE(kHighContrastOverridden);
     initGtkForTests();
     adw_init();
     adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_DARK);

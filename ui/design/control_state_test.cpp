@@ -7,25 +7,25 @@
 namespace velmo {
 namespace {
 
-using Fill = ControlState::Fill;
-using Phase = ControlState::Phase;
+using StateFill = ControlState::Fill;
+using StatePhase = ControlState::Phase;
 
 TEST(ControlState, DerivesEveryLookFromTheEightStates) {
     const struct {
         bool hovered, pressed, enabled;
-        Phase phase;
-        Fill fill, restingFill;
+        StatePhase phase;
+        StateFill fill, restingFill;
         bool highlighted;
         double overlay;
     } cases[] = {
-        {false, false, true, Phase::rest, Fill::none, Fill::quiet, false, 0},
-        {true, false, true, Phase::hovered, Fill::quiet, Fill::strong, true, 0.06},
-        {false, true, true, Phase::pressed, Fill::strong, Fill::strong, true, 0.12},
-        {true, true, true, Phase::pressed, Fill::strong, Fill::strong, true, 0.12},
-        {false, false, false, Phase::disabled, Fill::none, Fill::none, false, 0},
-        {true, false, false, Phase::disabled, Fill::none, Fill::none, false, 0},
-        {false, true, false, Phase::disabled, Fill::none, Fill::none, false, 0},
-        {true, true, false, Phase::disabled, Fill::none, Fill::none, false, 0},
+        {false, false, true, StatePhase::rest, StateFill::none, StateFill::quiet, false, 0},
+        {true, false, true, StatePhase::hovered, StateFill::quiet, StateFill::strong, true, 0.06},
+        {false, true, true, StatePhase::pressed, StateFill::strong, StateFill::strong, true, 0.12},
+        {true, true, true, StatePhase::pressed, StateFill::strong, StateFill::strong, true, 0.12},
+        {false, false, false, StatePhase::disabled, StateFill::none, StateFill::none, false, 0},
+        {true, false, false, StatePhase::disabled, StateFill::none, StateFill::none, false, 0},
+        {false, true, false, StatePhase::disabled, StateFill::none, StateFill::none, false, 0},
+        {true, true, false, StatePhase::disabled, StateFill::none, StateFill::none, false, 0},
     };
     for (const auto& c : cases) {
         const ControlState state{c.hovered, c.pressed, c.enabled};
@@ -33,7 +33,7 @@ TEST(ControlState, DerivesEveryLookFromTheEightStates) {
         EXPECT_EQ(state.phase(), c.phase);
         EXPECT_EQ(state.fill(), c.fill);
         EXPECT_EQ(state.fill(false), c.fill);
-        EXPECT_EQ(state.fill(true), Fill::strong);  // on wins, even disabled
+        EXPECT_EQ(state.fill(true), StateFill::strong);  // on wins, even disabled
         EXPECT_EQ(state.restingFill(), c.restingFill);
         EXPECT_EQ(state.isHighlighted(), c.highlighted);
         EXPECT_DOUBLE_EQ(state.overlayOpacity(), c.overlay);
@@ -42,15 +42,15 @@ TEST(ControlState, DerivesEveryLookFromTheEightStates) {
 }
 
 TEST(ControlState, FillsComeFromRawValuesInOrderAndDrawTheirColours) {
-    EXPECT_EQ(ControlState::fillFromRaw(0), Fill::none);
-    EXPECT_EQ(ControlState::fillFromRaw(2), Fill::strong);
+    EXPECT_EQ(ControlState::fillFromRaw(0), StateFill::none);
+    EXPECT_EQ(ControlState::fillFromRaw(2), StateFill::strong);
     EXPECT_EQ(ControlState::fillFromRaw(3), std::nullopt);
     EXPECT_EQ(ControlState::fillFromRaw(-1), std::nullopt);
-    EXPECT_LT(Fill::none, Fill::quiet);
-    EXPECT_LT(Fill::quiet, Fill::strong);
-    EXPECT_EQ(ControlState::fillColor(Fill::none), std::nullopt);
-    EXPECT_EQ(ControlState::fillColor(Fill::quiet), ColorToken::fillQuiet);
-    EXPECT_EQ(ControlState::fillColor(Fill::strong), ColorToken::surfaceSelected);
+    EXPECT_LT(StateFill::none, StateFill::quiet);
+    EXPECT_LT(StateFill::quiet, StateFill::strong);
+    EXPECT_EQ(ControlState::fillColor(StateFill::none), std::nullopt);
+    EXPECT_EQ(ControlState::fillColor(StateFill::quiet), ColorToken::fillQuiet);
+    EXPECT_EQ(ControlState::fillColor(StateFill::strong), ColorToken::surfaceSelected);
 }
 
 TEST(ControlState, ShowsHoverAtOnceAndFadesItOut) {
@@ -85,7 +85,7 @@ TEST(PressScale, KeepsScaleOneUnderTheReducedMotionSwitchWhileColoursChange) {
     Motion::setSettings(MotionSettings{.reducesMotion = true});
     const PressScale press{ControlState{true, true, true}, PressSize::small, 0, false};
     EXPECT_DOUBLE_EQ(press.scale(), 1);
-    EXPECT_EQ(press.state.fill(), Fill::strong);
+    EXPECT_EQ(press.state.fill(), StateFill::strong);
     Motion::setSettings(before);
 }
 
