@@ -5,9 +5,7 @@
 #include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
-#include <array>
-
-#include "app/design/token_colors.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/design/focus_ring.hpp"
 
@@ -131,17 +129,7 @@ void ControlSurface::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
         gtk_snapshot_translate(raw, &back);
     }
     if (child_ != nullptr) snapshot_child(*child_, snapshot);
-    if (const auto outline = FocusRing::forSurface(focusRadius_, hasKeyboardFocus()).outline()) {
-        const auto outset = static_cast<float>(outline->outset);
-        const graphene_rect_t bounds{{-outset, -outset}, {width + 2 * outset, height + 2 * outset}};
-        GskRoundedRect ring;
-        gsk_rounded_rect_init_from_rect(&ring, &bounds, static_cast<float>(outline->cornerRadius));
-        const auto line = static_cast<float>(outline->lineWidth);
-        const std::array<float, 4> widths{line, line, line, line};
-        const GdkRGBA accent = *tokenColor(ColorToken::accent).gobj();
-        const std::array<GdkRGBA, 4> colours{accent, accent, accent, accent};
-        gtk_snapshot_append_border(raw, &ring, widths.data(), colours.data());
-    }
+    focusRing(snapshot, width, height, FocusRing::forSurface(focusRadius_, hasKeyboardFocus()));
     gtk_snapshot_restore(raw);
 }
 
