@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 
@@ -100,7 +102,9 @@ TEST(KeyHintDeathTest, IsHiddenFromAssistiveTechnologies) {
                     g_free(wrong);
                 }
             }
-            std::exit(hidden ? 0 : 1);
+            // _exit: the child must not run the parent's exit-time destructors, among them the
+            // test runner's listeners, which the runner takes back only when the run returns.
+            _exit(hidden ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     setenv("GTK_A11Y", restore.c_str(), 1);
