@@ -89,7 +89,8 @@ TEST_F(SimulatedMailProviderTest, OfflineFailsAtOnceOrAfterTheWaitAndACancelledW
     bool cancelled = false;
     auto cancelledCall = [this, &cancelled]() -> asio::awaitable<void> {
         try {
-            co_await provider.perform(MailAction{MailAction::MarkRead{}}, "thread-3", {});
+            ActionContext context;
+            co_await provider.perform(MailAction{MailAction::MarkRead{}}, "thread-3", std::move(context));
         } catch (...) {
             cancelled = isCancellation(std::current_exception());
         }
@@ -151,7 +152,8 @@ TEST_F(SimulatedMailProviderTest, LabelChangesAndLookupsAnswerAtOnceEvenOffline)
     std::optional<std::vector<std::string>> threads;
     auto lookups = [this, &found, &threads]() -> asio::awaitable<void> {
         found = co_await provider.findSent("<m@x>");
-        threads = co_await provider.threadIDs({"INBOX"});
+        std::vector<std::string> labels{"INBOX"};
+        threads = co_await provider.threadIDs(std::move(labels));
     };
     EXPECT_EQ(**start(lookups()), nullptr);
     ASSERT_TRUE(found);

@@ -143,7 +143,8 @@ asio::awaitable<ThreadActionOutcome> SyntheticEngine::perform(ThreadAction actio
         std::optional<Built> built;
         try {
             built = co_await build();
-            co_await seedThreadsOnStrand(threads, {}, *built);
+            std::set<std::string> noAccounts;
+            co_await seedThreadsOnStrand(threads, std::move(noAccounts), *built);
         } catch (...) {
             co_return ThreadActionOutcome::unavailable(std::string(StoreThreadActions::couldNotSaveSentence));
         }
@@ -158,7 +159,9 @@ asio::awaitable<std::shared_ptr<StoreMailComposer>> SyntheticEngine::composer(st
             Built built = co_await build();
             if (intent) {
                 if (const auto* fresh = std::get_if<ComposeIntent::New>(&intent->value)) {
-                    co_await seedThreadsOnStrand({}, {fresh->accountID}, built);
+                    std::vector<ThreadID> noThreads;
+                    std::set<std::string> account{fresh->accountID};
+                    co_await seedThreadsOnStrand(std::move(noThreads), std::move(account), built);
                 } else {
                     // Every other intent names a thread; the message it names is not needed.
                     const ThreadID thread = std::visit(
@@ -167,7 +170,9 @@ asio::awaitable<std::shared_ptr<StoreMailComposer>> SyntheticEngine::composer(st
                             else return ThreadID{};
                         },
                         intent->value);
-                    co_await seedThreadsOnStrand({thread}, {}, built);
+                    std::vector<ThreadID> threads{thread};
+                    std::set<std::string> noAccounts;
+                    co_await seedThreadsOnStrand(std::move(threads), std::move(noAccounts), built);
                     co_await seedMessagesOnStrand(thread, built.store);
                 }
             }
