@@ -55,6 +55,25 @@ TEST_F(AccountTest, RefusesASecondAccountWithTheSameAddress) {
     EXPECT_EQ(read([](Connection& db) { return Account::fetchOne(db, "ANN@example.com"); }), std::nullopt);
 }
 
+TEST_F(AccountTest, InsertOrIgnoreKeepsTheRowWithTheSameKeyOrAddress) {
+    write([](Connection& db) { MailRecords::insert(db, kAccountAnn); });
+    Account sameID = kAccountAnn;
+    sameID.email = "other@example.com";
+    Account sameAddress = kAccountAnn;
+    sameAddress.id = "a2";
+    Account fresh = kAccountAnn;
+    fresh.id = "a3";
+    fresh.email = "cy@example.com";
+    EXPECT_EQ(write([&](Connection& db) {
+                  return std::vector<bool>{MailRecords::insertOrIgnore(db, sameID),
+                                           MailRecords::insertOrIgnore(db, sameAddress),
+                                           MailRecords::insertOrIgnore(db, fresh)};
+              }),
+              (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(read([](Connection& db) { return MailRecords::fetchAll<Account>(db, "SELECT * FROM account ORDER BY id"); }),
+              (std::vector<Account>{kAccountAnn, fresh}));
+}
+
 // The tables that hold per-account rows, found in the schema itself so that a table added later
 // is covered too.
 std::vector<std::string> perAccountTables(Connection& db) {

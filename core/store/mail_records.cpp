@@ -43,15 +43,15 @@ SqlArguments keyArguments(const std::vector<std::string_view>& key, const std::v
     return arguments;
 }
 
-void insertRow(Connection& db, std::string_view table, const RecordRow& row) {
+void insertRow(Connection& db, std::string_view table, const RecordRow& row, bool ignoringConflicts) {
     std::string columns, values;
     for (std::size_t i = 0; i < row.size(); ++i) {
         columns += (i ? ", " : "") + std::string(row[i].column);
         values += (i ? ", " : "") + parameter(row[i].column);
     }
     std::vector<std::string> names;
-    db.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + values + ")",
-               rowArguments(row, names));
+    const std::string verb = ignoringConflicts ? "INSERT OR IGNORE INTO " : "INSERT INTO ";
+    db.execute(verb + std::string(table) + " (" + columns + ") VALUES (" + values + ")", rowArguments(row, names));
 }
 
 bool updateRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key, const RecordRow& row) {

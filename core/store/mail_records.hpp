@@ -30,7 +30,7 @@ std::vector<std::string_view> columnNames(const auto& keys) {
     for (const auto key : keys) names.push_back(rawValue(key));
     return names;
 }
-void insertRow(Connection& db, std::string_view table, const RecordRow& row);
+void insertRow(Connection& db, std::string_view table, const RecordRow& row, bool ignoringConflicts = false);
 bool updateRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key, const RecordRow& row);
 void upsertRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key, const RecordRow& row);
 bool deleteRow(Connection& db, std::string_view table, const std::vector<std::string_view>& key,
@@ -46,6 +46,14 @@ namespace MailRecords {
 template <MailRecord R>
 void insert(Connection& db, const R& record) {
     detail::insertRow(db, R::tableName, record.toRow());
+}
+
+// An insert that keeps an existing row with the same key (or UNIQUE column) and fails on nothing
+// else; true when the row was written.
+template <MailRecord R>
+bool insertOrIgnore(Connection& db, const R& record) {
+    detail::insertRow(db, R::tableName, record.toRow(), true);
+    return db.changes() > 0;
 }
 
 // Writes every field to the row with the record's key; false when no row has that key. Columns

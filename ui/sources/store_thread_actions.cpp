@@ -90,9 +90,26 @@ std::string threadActionsUnavailableSentence(const std::exception_ptr& error) {
     return std::string(StoreThreadActions::couldNotSaveSentence);
 }
 
-// The failed action in interface terms; a label names the space it carries, or itself when it
-// carries none.
-asio::awaitable<ThreadActionFailure> threadActionsFailure(const FailedAction& failed, SpaceLabelResolving& spaces) {
+
+asio::awaitable<void> threadActionsRelayFailures(std::shared_ptr<MailActions> actions,
+                                                 std::shared_ptr<SpaceLabelResolving> spaces,
+                                                 AsyncStream<std::vector<ThreadActionFailure>>::Continuation out) {
+    AsyncStream<std::vector<FailedAction>> failed = actions->observeFailedActions();
+    try {
+        while (std::optional<std::vector<FailedAction>> list = co_await failed.next()) {
+            std::vector<ThreadActionFailure> failures;
+            failures.reserve(list->size());
+            for (const auto& one : *list) failures.push_back(co_await threadActionFailure(one, *spaces));
+            if (!out.yield(std::move(failures))) co_return;
+        }
+    } catch (...) {
+        // The core's stream failed: the interface's ends quietly.
+    }
+}
+
+}  // namespace
+
+asio::awaitable<ThreadActionFailure> threadActionFailure(const FailedAction& failed, SpaceLabelResolving& spaces) {
     ThreadActionFailure failure{.id = failed.id,
                                 .thread = ThreadID{failed.target.accountID, failed.target.threadID},
                                 .action = ThreadAction::archive(),
@@ -133,24 +150,6 @@ asio::awaitable<ThreadActionFailure> threadActionsFailure(const FailedAction& fa
         failed.action.value);
     co_return failure;
 }
-
-asio::awaitable<void> threadActionsRelayFailures(std::shared_ptr<MailActions> actions,
-                                                 std::shared_ptr<SpaceLabelResolving> spaces,
-                                                 AsyncStream<std::vector<ThreadActionFailure>>::Continuation out) {
-    AsyncStream<std::vector<FailedAction>> failed = actions->observeFailedActions();
-    try {
-        while (std::optional<std::vector<FailedAction>> list = co_await failed.next()) {
-            std::vector<ThreadActionFailure> failures;
-            failures.reserve(list->size());
-            for (const auto& one : *list) failures.push_back(co_await threadActionsFailure(one, *spaces));
-            if (!out.yield(std::move(failures))) co_return;
-        }
-    } catch (...) {
-        // The core's stream failed: the interface's ends quietly.
-    }
-}
-
-}  // namespace
 
 StoreThreadActions::StoreThreadActions(std::shared_ptr<MailActions> actions,
                                        std::shared_ptr<SpaceLabelResolving> spaces, asio::any_io_executor executor)

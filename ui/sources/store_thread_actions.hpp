@@ -19,6 +19,11 @@ namespace velmo {
 
 class MailActions;
 class SpaceLabelResolving;
+struct FailedAction;
+
+// A failed core action in interface terms: a label names the space it carries, or itself when it
+// carries none; an unsnooze or a restore from the trash is a move to the inbox.
+asio::awaitable<ThreadActionFailure> threadActionFailure(const FailedAction& failed, SpaceLabelResolving& spaces);
 
 class StoreThreadActions final : public ThreadActions {
 public:

@@ -1,0 +1,216 @@
+// What the action machinery left in the scratch store, read back as mutations of the generated
+// mailbox, and the stream that says when to read it again.
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "core/accounts/mail_action_engine.hpp"
+#include "core/actions/failed_action.hpp"
+#include "core/actions/mail_actions.hpp"
+#include "core/practice/in_memory_gmail.hpp"
+#include "core/store/mail_records.hpp"
+#include "core/store/mail_thread.hpp"
+#include "core/store/message.hpp"
+#include "core/store/message_body.hpp"
+#include "platform/async/task.hpp"
+#include "platform/text/decimal_integer.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "ui/practice/synthetic_engine.hpp"
+#include "ui/practice/synthetic_gradient_png.hpp"
+#include "ui/sources/local_action_marks.hpp"
+#include "ui/sources/store_thread_actions.hpp"
+
+namespace velmo {
+
+namespace {
+
+constexpr std::string_view kActionsToken =
+    "SELECT COUNT(*), SUM(attempts), SUM(state = 'queued'), SUM(state = 'running'),\n"
+    "       SUM(state = 'failed'), MAX(rowid) FROM pending_action";
+constexpr std::string_view kThreadsToken = "SELECT COUNT(*), SUM(in_inbox), SUM(is_unread) FROM thread";
+constexpr std::string_view kLabelsToken = "SELECT COUNT(*) FROM thread_label";
+constexpr std::string_view kWakesToken = "SELECT COUNT(*), SUM(wake_at) FROM snooze";
+constexpr std::string_view kMessagesToken = "SELECT COUNT(*) FROM message";
+constexpr std::string_view kThreadLabels = "SELECT account_id, thread_id, label_id FROM thread_label";
+constexpr std::string_view kWakeTimes = "SELECT account_id, thread_id, wake_at FROM snooze";
+constexpr std::string_view kSentMessages = "SELECT * FROM message WHERE id LIKE 'sent-%' ORDER BY date ASC, rowid ASC";
+constexpr std::string_view kThreads = "SELECT * FROM thread ORDER BY rowid";
+
+// The first row of the statement, NULL read as 0; none for a statement without rows.
+std::vector<std::int64_t> int64Row(Connection& db, std::string_view sql) {
+    std::vector<std::int64_t> values;
+    bool first = true;
+    db.forEachRow(sql, {}, [&values, &first](const Row& row) {
+        if (!first) return;
+        first = false;
+        for (int i = 0; i < row.columnCount(); ++i) values.push_back(row.isNull(i) ? 0 : row.int64(i));
+    });
+    return values;
+}
+
+SyntheticEngine::Date syntheticDate(std::int64_t milliseconds) {
+    return SyntheticEngine::Date(std::chrono::milliseconds(milliseconds));
+}
+
+// The n of "thread-" n, any number: the overlay does not hold threads to the mailbox's count.
+std::optional<int> syntheticThreadNumber(std::string_view threadID) {
+    constexpr std::string_view prefix = "thread-";
+    if (!threadID.starts_with(prefix)) return std::nullopt;
+    const auto number = decimalInteger(threadID.substr(prefix.size()));
+    if (!number || *number < 0 || *number > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::vector<Participant> syntheticParticipants(const std::vector<MailAddress>& addresses) {
+    std::vector<Participant> participants;
+    for (const auto& address : addresses) participants.push_back(Participant{address.name.value_or(""), address.email});
+    return participants;
+}
+
+// The part of the overlay that one read of the store gives.
+struct SyntheticStoreOverlay {
+    std::map<int, SyntheticInbox::Mutation> mutations;
+    std::optional<SyntheticEngine::Date> nextPendingCheck;
+    std::map<int, std::vector<SyntheticEngine::SentMessage>> sent;
+};
+
+SyntheticStoreOverlay readSyntheticOverlay(Connection& db, const SyntheticInbox& mailbox, SyntheticEngine::Date now) {
+    std::map<ThreadID, std::set<std::string>> labels;
+    db.forEachRow(kThreadLabels, {}, [&labels](const Row& row) {
+        labels[ThreadID{row.text(0), row.text(1)}].insert(row.text(2));
+    });
+    std::map<ThreadID, SyntheticEngine::Date> wakes;
+    db.forEachRow(kWakeTimes, {}, [&wakes](const Row& row) {
+        wakes[ThreadID{row.text(0), row.text(1)}] = syntheticDate(row.int64(2));
+    });
+    const LocalActionMarks marks = loadLocalActionMarks(db);
+
+    SyntheticStoreOverlay overlay;
+    for (const Message& message : MailRecords::fetchAll<Message>(db, kSentMessages)) {
+        const auto index = syntheticThreadNumber(message.threadID);
+        if (!index) continue;
+        const auto body = MessageBody::fetchOne(db, message.accountID, message.id);
+        overlay.sent[*index].push_back(SyntheticEngine::SentMessage{
+            .id = message.id,
+            .date = syntheticDate(message.date.milliseconds),
+            .to = syntheticParticipants(message.to),
+            .cc = syntheticParticipants(message.cc),
+            .text = body && body->text ? *body->text : std::string()});
+    }
+    const std::size_t spaceCount = std::min(mailbox.spaces.size(), SyntheticInbox::kMaxSpaces);
+    for (const MailThread& thread : MailRecords::fetchAll<MailThread>(db, kThreads)) {
+        const auto index = syntheticThreadNumber(thread.id);
+        if (!index) continue;
+        const ThreadID id{thread.accountID, thread.id};
+        static const std::set<std::string> none;
+        const auto found = labels.find(id);
+        const std::set<std::string>& threadLabels = found == labels.end() ? none : found->second;
+        const bool snoozed = threadLabels.contains(std::string(SyntheticEngine::snoozedLabelID));
+        SyntheticInbox::Mutation mutation;
+        mutation.isUnread = thread.isUnread;
+        if (snoozed) {
+            const auto wake = wakes.find(id);
+            mutation.snoozedUntil = wake == wakes.end() ? SyntheticEngine::Date::max() : wake->second;
+        }
+        mutation.isGone = !snoozed && !thread.inInbox;
+        for (std::size_t i = 0; i < spaceCount; ++i) {
+            if (threadLabels.contains(mailbox.spaces[i].id)) mutation.spaces |= SyntheticInbox::spaceBit(static_cast<int>(i));
+        }
+        mutation.localState = marks.localState(id, now);
+        if (const auto sent = overlay.sent.find(*index); sent != overlay.sent.end()) {
+            mutation.sentCount = static_cast<std::int64_t>(sent->second.size());
+            mutation.sentSnippet = thread.snippet;
+        }
+        mutation.isTrashed = threadLabels.contains("TRASH");
+        overlay.mutations[*index] = std::move(mutation);
+    }
+    overlay.nextPendingCheck = marks.nextReveal(now);
+    return overlay;
+}
+
+}  // namespace
+
+SyntheticEngine::ChangeToken SyntheticEngine::ChangeToken::read(Connection& db) {
+    ChangeToken token;
+    token.actions = int64Row(db, kActionsToken);
+    token.threads = int64Row(db, kThreadsToken);
+    token.labels = db.fetchInt64(kLabelsToken).value_or(0);
+    token.wakes = int64Row(db, kWakesToken);
+    token.messages = db.fetchInt64(kMessagesToken).value_or(0);
+    return token;
+}
+
+asio::awaitable<AsyncStream<SyntheticEngine::Tick>> SyntheticEngine::changes() {
+    auto body = [this]() -> asio::awaitable<std::optional<AsyncStream<Tick>>> {
+        std::optional<Built> built;
+        try {
+            built = co_await build();
+        } catch (...) {
+        }
+        auto [stream, continuation] = AsyncStream<Tick>::makeKeepingNewest();
+        if (!built) {
+            continuation.finish();
+            co_return std::move(stream);
+        }
+        // Off the engine's strand: the observation only reads the store.
+        auto observe = [store = built->store, continuation = continuation]() -> asio::awaitable<void> {
+            std::function<ChangeToken(Connection&)> fetch = [](Connection& db) { return ChangeToken::read(db); };
+            auto tokens = store.observeReads<ChangeToken>(std::move(fetch));
+            try {
+                while (co_await tokens.next()) {
+                    if (!continuation.yield(Tick{})) break;
+                }
+            } catch (...) {
+            }
+            continuation.finish();
+        };
+        auto task = Task::spawn(executor_, std::move(observe));
+        continuation.onTermination([task] { task.cancel(); });
+        co_return std::move(stream);
+    };
+    std::optional<AsyncStream<Tick>> stream = co_await isolated(std::move(body));
+    co_return std::move(*stream);
+}
+
+asio::awaitable<SyntheticEngine::Overlay> SyntheticEngine::overlay() {
+    auto body = [this]() -> asio::awaitable<Overlay> {
+        const Date now = syntheticDate(clock_.now().milliseconds);
+        Overlay overlay;
+        if (!built_) co_return overlay;
+        Built built = *built_;
+        try {
+            auto read = [this, now](Connection& db) { return readSyntheticOverlay(db, mailbox_, now); };
+            SyntheticStoreOverlay stored = co_await built.store.read(std::move(read));
+            overlay.mutations = std::move(stored.mutations);
+            overlay.nextPendingCheck = stored.nextPendingCheck;
+            overlay.sent = std::move(stored.sent);
+        } catch (...) {
+        }
+        try {
+            const std::vector<FailedAction> failed = co_await built.engine->actions()->failedActions();
+            for (const auto& one : failed) overlay.failures.push_back(co_await threadActionFailure(one, *this));
+        } catch (...) {
+            overlay.failures.clear();
+        }
+        co_return overlay;
+    };
+    return isolated(std::move(body));
+}
+
+std::vector<std::uint8_t> inventedFileData(const AttachmentSummary& attachment) {
+    const std::string mime = lowercased(attachment.mimeType.value_or(""));
+    const std::filesystem::path name(attachment.filename);
+    const std::string extension = lowercased(name.has_extension() ? name.extension().string().substr(1) : "");
+    if (mime == "application/pdf" || extension == "pdf") {
+        const std::string pdf = InMemoryGmail::onePagePDF(name.stem().string());
+        return {pdf.begin(), pdf.end()};
+    }
+    if (mime.starts_with("image/")) {
+        if (auto png = syntheticGradientPNG(800, 600, static_cast<int>(attachment.filename.size()))) return *png;
+    }
+    const std::string text = attachment.filename + "\n\nAn invented file of the synthetic mailbox.\n";
+    return {text.begin(), text.end()};
+}
+
+}  // namespace velmo
