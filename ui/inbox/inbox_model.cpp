@@ -107,6 +107,7 @@ asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::
 asio::awaitable<void> findSenders(std::shared_ptr<InboxSource> source, std::string text,
                                   std::weak_ptr<InboxModel> weak) {
     auto found = co_await source->senders(text, kSenderSuggestionLimit);
+    if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
     auto model = weak.lock();
     if (!model || !model->tray.get() || !std::holds_alternative<InboxTray::From>(model->tray.get()->value) ||
         model->senderSearch.get() != text) {
@@ -242,9 +243,9 @@ void InboxModel::startListObservation() {
             if (model) model->applyListSnapshot(std::move(snapshot));
             return model != nullptr;
         },
-        [weak] {
+        [weak, requested] {
             auto model = weak.lock();
-            if (model) model->listStreamFailed();
+            if (model) model->listStreamFailed(requested);
             return model != nullptr;
         },
         [weak, source = source, requested] {
@@ -256,10 +257,11 @@ void InboxModel::startListObservation() {
     listTask.set(spawnReading(main_, source->threads(requested), std::move(reading)));
 }
 
-// Until the stream comes back the list says it failed; the retry of a failed list restarts it.
-void InboxModel::listStreamFailed() {
+// Until the stream comes back the list says it failed, as long as it still shows that query; the
+// retry of a failed list restarts the stream at once.
+void InboxModel::listStreamFailed(const ThreadQuery& requested) {
     listAwaitsRestart_ = true;
-    phase.set(ListPhase::failed());
+    if (requested == query.get()) phase.set(ListPhase::failed());
 }
 
 bool InboxModel::restartEndedList() {

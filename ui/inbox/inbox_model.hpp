@@ -257,7 +257,7 @@ public:
 private:
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void startFailureObservation();
-    void listStreamFailed();
+    void listStreamFailed(const ThreadQuery& requested);
     void performHostAction(ThreadPaneAction action);
 
     asio::any_io_executor main_;
