@@ -17,6 +17,13 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+struct Rect {
+    Point origin{};
+    Size size{};
+
+    bool operator==(const Rect&) const = default;
+};
+
 // A point within a rectangle as fractions of its width and height: (0, 0) is the top leading
 // corner, (0.5, 0.5) the centre.
 struct UnitPoint {

@@ -644,7 +644,7 @@ asio::awaitable<void> StoreInboxSource::dismissFailure(std::string sendID) {
 
 AsyncStream<std::vector<ComposeSender>> StoreInboxSource::senders() { return composer_->senders(); }
 
-asio::awaitable<std::vector<Participant>> StoreInboxSource::senders(std::string matching, std::int64_t limit) {
+asio::awaitable<std::vector<Participant>> StoreInboxSource::senders(std::string matching, int limit) {
     co_return co_await directory_->matches(std::move(matching), limit);
 }
 

@@ -33,6 +33,7 @@
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_search_run.hpp"
 #include "ui/sources/store_space_resolver.hpp"
+#include "ui/values/inbox_source.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/mail_composing.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
@@ -64,6 +65,7 @@ using StoreSearchRunStart = std::function<void(ThreadQuery query, ThreadSearch s
                                                InboxStream<ThreadListSnapshot>::Continuation continuation)>;
 
 class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
+                         public InboxSource,
                          public SpaceEditing,
                          public SpaceRulesProviding,
                          public ThreadActions,
@@ -107,27 +109,27 @@ public:
 
     // A stream of sidebar snapshots for the space shown (none: all mail). Each carries the
     // current offline flag and icon overrides. A read that fails ends the stream with its cause.
-    [[nodiscard]] InboxStream<SidebarSnapshot> sidebar(std::optional<std::string> spaceID);
+    [[nodiscard]] InboxStream<SidebarSnapshot> sidebar(std::optional<std::string> spaceID) override;
     // A stream of list snapshots of the query. A query with a search goes to the search run. A
     // read that fails ends the stream with its cause.
-    [[nodiscard]] InboxStream<ThreadListSnapshot> threads(ThreadQuery query);
+    [[nodiscard]] InboxStream<ThreadListSnapshot> threads(ThreadQuery query) override;
     // The results of a search of drafts or scheduled mail, yielded into the continuation while
     // the outgoing mail changes; returns when that stream ends. Not built yet: returns at once.
     asio::awaitable<void> streamOutgoingSearch(ThreadQuery query, ResolvedSearch resolved, ListPhase phase,
                                                InboxStream<ThreadListSnapshot>::Continuation continuation);
     // Asks the loader to sync every account, then re-derives every open list from its latest
     // fetch as of now. Reports nothing.
-    asio::awaitable<void> retry();
+    asio::awaitable<void> retry() override;
     // Re-emits every sidebar that has read a snapshot when the flag changes.
     asio::awaitable<void> setOffline(bool offline) override;
     [[nodiscard]] bool isOffline() const;
 
     // Space edits; database failures are dropped. The icon shows in every sidebar at once and is
     // kept in the icon settings until a sidebar read shows it.
-    asio::awaitable<void> setIcon(Icon icon, std::string spaceID);
-    asio::awaitable<void> setTint(SpaceTint tint, std::string spaceID);
-    asio::awaitable<void> setSpaceOrder(std::vector<std::string> spaceIDs);
-    asio::awaitable<void> removeSpace(std::string spaceID);
+    asio::awaitable<void> setIcon(Icon icon, std::string spaceID) override;
+    asio::awaitable<void> setTint(SpaceTint tint, std::string spaceID) override;
+    asio::awaitable<void> setSpaceOrder(std::vector<std::string> spaceIDs) override;
+    asio::awaitable<void> removeSpace(std::string spaceID) override;
 
     // The space editor's edits (store_inbox_source_spaces.cpp). Nothing throws: a failed read or
     // write gives the empty or negative answer.
@@ -144,19 +146,19 @@ public:
     // read receipts and delivered when it differs; silent while the thread has no stored message.
     // The loader is asked at once to fetch the thread's bodies first. The stream holds the store,
     // the labels and the loader, not the source. A read that fails ends it with its cause.
-    [[nodiscard]] InboxStream<ThreadDetail> thread(ThreadID thread);
+    [[nodiscard]] InboxStream<ThreadDetail> thread(ThreadID thread) override;
     // Asks the loader for the thread's missing bodies; they arrive through the thread's stream.
     // Without a loader, or when it fails, nothing happens.
-    asio::awaitable<void> retryBody(std::string messageID, ThreadID thread);
+    asio::awaitable<void> retryBody(std::string messageID, ThreadID thread) override;
     // The stored file of the inline image (the content id with or without its angle brackets),
     // else what the loader gives; none without a loader.
     asio::awaitable<std::optional<std::vector<std::uint8_t>>> inlineImage(std::string contentID, std::string messageID,
-                                                                          ThreadID thread);
+                                                                          ThreadID thread) override;
     // The attachment's stored file when it is still on disk, with progress 1 reported once; else
     // the loader's download, whose AttachmentFailure is passed on. Without a loader throws
     // AttachmentFailure `unavailable`.
     asio::awaitable<std::filesystem::path> attachmentFile(AttachmentSummary attachment, ThreadID thread,
-                                                          std::function<void(double)> progress);
+                                                          ProgressFunction progress) override;
 
     // Open streams known to the source: sidebars, and lists other than searches.
     [[nodiscard]] std::size_t sidebarStreamCount() const;
@@ -214,7 +216,7 @@ public:
     AsyncStream<std::vector<ComposeSender>> senders() override;
 
     // The known senders matching the text, best first, at most `limit`, for the search field.
-    asio::awaitable<std::vector<Participant>> senders(std::string matching, std::int64_t limit);
+    asio::awaitable<std::vector<Participant>> senders(std::string matching, int limit) override;
 
     // A new notifier of outgoing mail over the engine's mail actions, in the system's time zone.
     asio::awaitable<std::shared_ptr<OutgoingNotifier>> outgoingNotifier(

@@ -1,0 +1,398 @@
+#include "ui/inbox/inbox_model.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/async/cancellation.hpp"
+#include "platform/random/random_uuid.hpp"
+#include "ui/sources/feedback.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/values/inbox_source.hpp"
+#include "ui/values/space_editing.hpp"
+#include "ui/values/thread_actions.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr int kSenderSuggestionLimit = 6;
+constexpr std::size_t kRecentSearchLimit = 8;
+constexpr const char* kRecentSearchKey = "VelmoRecentSearches";
+
+// A sleep on the monotonic clock that a cancelled task ends early and without an error.
+asio::awaitable<void> sleepQuietly(Duration duration) {
+    if (duration <= Duration::zero()) co_return;
+    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+    std::exception_ptr failure;
+    try {
+        co_await timer.async_wait(asio::use_awaitable);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
+}
+
+asio::awaitable<void> sleepUntil(Clock clock, InboxModel::Date date) {
+    const Duration left = date - clock();
+    co_await sleepQuietly(left);
+}
+
+InboxModel::Wait quietWait() {
+    return [](Duration duration) { return sleepQuietly(duration); };
+}
+
+// How one observation task reads its stream. Each callback holds the model weakly and answers
+// false once it is gone, which ends the task.
+template <class T>
+struct StreamReading {
+    std::function<bool(T)> apply;
+    // The stream ended with a cause: true when it should be asked for again.
+    std::function<bool()> failed;
+    std::function<InboxStream<T>()> reopen;
+    InboxModel::Wait wait;
+};
+
+// Applies each snapshot in stream order. A stream that ends without a cause ends the task; one
+// that ends with a cause is asked for again after a wait that doubles from one second to a
+// minute, and starts again from one second once a new stream has delivered.
+template <class T>
+asio::awaitable<void> readSnapshots(InboxStream<T> stream, StreamReading<T> reading) {
+    Duration delay = InboxModel::kFirstStreamRestart;
+    for (;;) {
+        for (;;) {
+            auto value = co_await stream.next();
+            if (!value) break;
+            delay = InboxModel::kFirstStreamRestart;
+            if (!reading.apply(std::move(*value))) co_return;
+        }
+        if (!stream.endCause() || !reading.failed()) co_return;
+        co_await reading.wait(delay);
+        delay = std::min<Duration>(delay * 2, InboxModel::kLastStreamRestart);
+        stream = reading.reopen();
+    }
+}
+
+template <class T>
+Task spawnReading(const asio::any_io_executor& executor, InboxStream<T> stream, StreamReading<T> reading) {
+    auto held = std::make_shared<InboxStream<T>>(std::move(stream));
+    return Task::spawn(executor, [held, reading = std::move(reading)]() mutable {
+        return readSnapshots(std::move(*held), std::move(reading));
+    });
+}
+
+asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::weak_ptr<InboxModel> weak) {
+    auto stream = actions->failures();
+    actions.reset();
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            auto list = co_await stream.next();
+            if (!list) break;
+            auto model = weak.lock();
+            if (!model) break;
+            model->failures.set(std::move(*list));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A back end whose failures end with an error shows the last list it gave.
+    if (failure && isCancellation(failure)) std::rethrow_exception(failure);
+}
+
+asio::awaitable<void> findSenders(std::shared_ptr<InboxSource> source, std::string text,
+                                  std::weak_ptr<InboxModel> weak) {
+    auto found = co_await source->senders(text, kSenderSuggestionLimit);
+    if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    auto model = weak.lock();
+    if (!model || !model->tray.get() || !std::holds_alternative<InboxTray::From>(model->tray.get()->value) ||
+        model->senderSearch.get() != text) {
+        co_return;
+    }
+    model->senderSuggestions.set(std::move(found));
+    if (model->trayHighlight.get() != 0) model->trayHighlight.set(0);
+}
+
+std::unordered_set<ThreadSection::ID> stackSections(const std::set<StackKind>& stacks) {
+    std::unordered_set<ThreadSection::ID> sections;
+    for (const auto stack : stacks) sections.insert(ThreadSection::ID::stack(stack));
+    return sections;
+}
+
+std::optional<int> firstRowToOpen(const InboxModel::Options& options) {
+    if (options.opensThreadAt) return options.opensThreadAt;
+    if (options.opensFirstThread) return 0;
+    return std::nullopt;
+}
+
+// The label of an account the user named with an empty name: from the address alone.
+std::string addressLabel(AccountSummary account) {
+    account.shortName.reset();
+    return account.label();
+}
+
+}  // namespace
+
+std::string newSpaceID() { return "space-" + randomUUID(); }
+
+std::shared_ptr<InboxModel> InboxModel::make(Options options) {
+    if (!options.source) throw std::invalid_argument("an inbox model needs a source");
+    if (!options.makePane) throw std::invalid_argument("an inbox model needs a reading pane");
+    auto model = std::make_shared<InboxModel>(Private{}, std::move(options));
+    model->updatePaneHostActions();
+    return model;
+}
+
+InboxModel::InboxModel(Private, Options options)
+    : collapsed(stackSections(options.collapsedStacks)),
+      layout(ThreadListLayout::empty()),
+      threadPane(options.makePane(ThreadPane::Setup{options.source, options.paneActions, options.calendar,
+                                                    options.locale,
+                                                    options.clock ? options.clock : systemClock()})),
+      makeSpaceID(newSpaceID),
+      actions(options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source)),
+      isListAtTop(true),
+      keyboardRegion(KeyboardRegion::list),
+      feedback(Feedback::silent()),
+      source(options.source),
+      calendar(options.calendar),
+      locale(options.locale),
+      clock(options.clock ? options.clock : systemClock()),
+      actionClock(options.actionClock ? options.actionClock : systemClock()),
+      waitForAction(options.waitForAction ? options.waitForAction
+                                          : WaitForAction([actionClock = actionClock](Date date) {
+                                                return sleepUntil(actionClock, date);
+                                            })),
+      opensThreadAt(firstRowToOpen(options)),
+      time(RowTimeFormatter(clock(), calendar, locale)),
+      upToDateWait(quietWait()),
+      syncLineWait(quietWait()),
+      main_(options.mainExecutor),
+      streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
+      recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
+    if (!threadPane) throw std::invalid_argument("an inbox model needs a reading pane");
+    spaceEditing = options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(source);
+
+    openThread.setFollowUp([this](const std::optional<ThreadSummary>& old) { openThreadDidStore(old); });
+    senderSearch.setFollowUp([this](const std::string& old) {
+        if (old != senderSearch.get()) refreshSenderSuggestions();
+    });
+    const auto highlightToTop = [this](const Observable<std::string>& text) {
+        return [this, &text](const std::string& old) {
+            if (old != text.get() && trayHighlight.get() != 0) trayHighlight.set(0);
+        };
+    };
+    snoozeText.setFollowUp(highlightToTop(snoozeText));
+    iconSearch.setFollowUp(highlightToTop(iconSearch));
+    accountSearch.setFollowUp(highlightToTop(accountSearch));
+    newSpaceName.setFollowUp([this](const std::string& old) {
+        if (old != newSpaceName.get() && newSpaceHint.get()) newSpaceHint.set(std::nullopt);
+    });
+    accountNames.setFollowUp([this](const Names& old) {
+        if (old != accountNames.get()) refreshNames();
+    });
+}
+
+InboxModel::~InboxModel() {
+    for (const auto* task : {&listTask.get(), &sidebarTask.get(), &suggestionTask.get()}) {
+        if (*task) (*task)->cancel();
+    }
+    for (const auto* task : {&failureTask, &searchSenderTask, &undoExpiry, &noticeExpiry, &upToDateTask,
+                             &progressLineTask}) {
+        if (*task) (*task)->cancel();
+    }
+}
+
+void InboxModel::start() {
+    if (hasStarted.get()) return;
+    hasStarted.set(true);
+    startSidebarObservation();
+    startListObservation();
+    startFailureObservation();
+}
+
+void InboxModel::startSidebarObservation() {
+    if (const auto& running = sidebarTask.get()) running->cancel();
+    const auto spaceID = query->spaceID;
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    StreamReading<SidebarSnapshot> reading{
+        [weak](SidebarSnapshot snapshot) {
+            auto model = weak.lock();
+            if (model) model->applySidebarSnapshot(std::move(snapshot));
+            return model != nullptr;
+        },
+        [weak] { return !weak.expired(); },
+        [source = source, spaceID] { return source->sidebar(spaceID); },
+        streamRestartWait_,
+    };
+    sidebarTask.set(spawnReading(main_, source->sidebar(spaceID), std::move(reading)));
+}
+
+void InboxModel::startListObservation() {
+    if (const auto& running = listTask.get()) running->cancel();
+    listAwaitsRestart_ = false;
+    const auto requested = query.get();
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    StreamReading<ThreadListSnapshot> reading{
+        [weak](ThreadListSnapshot snapshot) {
+            auto model = weak.lock();
+            if (model) model->applyListSnapshot(std::move(snapshot));
+            return model != nullptr;
+        },
+        [weak, requested] {
+            auto model = weak.lock();
+            if (model) model->listStreamFailed(requested);
+            return model != nullptr;
+        },
+        [weak, source = source, requested] {
+            if (auto model = weak.lock()) model->listAwaitsRestart_ = false;
+            return source->threads(requested);
+        },
+        streamRestartWait_,
+    };
+    listTask.set(spawnReading(main_, source->threads(requested), std::move(reading)));
+}
+
+// Until the stream comes back the list says it failed, as long as it still shows that query; the
+// retry of a failed list restarts the stream at once.
+void InboxModel::listStreamFailed(const ThreadQuery& requested) {
+    listAwaitsRestart_ = true;
+    if (requested == query.get()) phase.set(ListPhase::failed());
+}
+
+bool InboxModel::restartEndedList() {
+    if (!listAwaitsRestart_) return false;
+    startListObservation();
+    return true;
+}
+
+void InboxModel::startFailureObservation() {
+    if (!actions || failureTask) return;
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    failureTask = Task::spawn(main_, [held = actions, weak] { return readFailures(held, weak); });
+}
+
+void InboxModel::updatePaneHostActions() {
+    std::set<ThreadPaneAction> hosted;
+    if (actions) {
+        hosted = {ThreadPaneAction::archive, ThreadPaneAction::trash, ThreadPaneAction::toggleRead,
+                  ThreadPaneAction::snooze, ThreadPaneAction::addToSpace};
+    }
+    if (todos.get()) hosted.insert(ThreadPaneAction::todo);
+    threadPane->setHostActions(std::move(hosted));
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    threadPane->setPerformHostAction([weak](ThreadPaneAction action) {
+        if (auto model = weak.lock()) model->performHostAction(action);
+    });
+}
+
+void InboxModel::performHostAction(ThreadPaneAction action) {
+    std::optional<InboxCommand> command;
+    switch (action) {
+        case ThreadPaneAction::archive: command = InboxCommand::archive; break;
+        case ThreadPaneAction::trash: command = InboxCommand::trash; break;
+        case ThreadPaneAction::toggleRead: command = InboxCommand::toggleRead; break;
+        case ThreadPaneAction::snooze: command = InboxCommand::snooze; break;
+        case ThreadPaneAction::addToSpace: command = InboxCommand::addToSpace; break;
+        case ThreadPaneAction::todo:
+            if (performTodoCommand) performTodoCommand();
+            return;
+        default: return;
+    }
+    if (performCommand) performCommand(*command);
+}
+
+void InboxModel::queryDidChange() {
+    selectedRow.set(std::nullopt);
+    extendedRows.set({});
+    selectionAnchor.reset();
+    pendingChange.reset();
+    openThread.set(std::nullopt);
+    isListAtTop.set(true);
+    if (hasStarted.get()) startListObservation();
+}
+
+void InboxModel::focusList() {
+    keyboardRegion.set(KeyboardRegion::list);
+    if (selectedRow.get()) return;
+    for (const auto& run : layout->runs()) {
+        if (std::holds_alternative<ThreadListLayout::Run::Threads>(run.kind)) {
+            selectedRow.set(run.start);
+            return;
+        }
+    }
+}
+
+void InboxModel::openThreadDidStore(const std::optional<ThreadSummary>&) {
+    if (!afterFrame) {
+        threadPane->open(openThread.get());
+    } else if (!isPaneScheduled) {
+        isPaneScheduled = true;
+        const std::weak_ptr<InboxModel> weak = weak_from_this();
+        afterFrame([weak] {
+            auto model = weak.lock();
+            if (!model) return;
+            model->isPaneScheduled = false;
+            model->threadPane->open(model->openThread.get());
+        });
+    }
+    if (!openThread.get() && isReadingExpanded.get()) isReadingExpanded.set(false);
+}
+
+void InboxModel::refreshNames() {
+    Names spaces;
+    for (const auto& space : sidebar->spaces) spaces.emplace(space.id, space.name);
+    Names labels;
+    for (const auto& account : sidebar->accounts) {
+        const auto named = accountNames->find(account.id);
+        if (named == accountNames->end()) {
+            labels.emplace(account.id, account.label());
+        } else {
+            labels.emplace(account.id, named->second.empty() ? addressLabel(account) : named->second);
+        }
+    }
+    if (spaces == spaceNames && labels == accountLabels) return;
+    spaceNames = std::move(spaces);
+    accountLabels = std::move(labels);
+    if (phase.get()) layoutVersion.set(layoutVersion.get() + 1);
+}
+
+void InboxModel::refreshSenderSuggestions() {
+    if (const auto& running = suggestionTask.get()) running->cancel();
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    suggestionTask.set(Task::spawn(main_, [held = source, text = senderSearch.get(), weak] {
+        return findSenders(held, text, weak);
+    }));
+}
+
+void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
+    hasSeenSidebar = hasSidebar.get();
+    sidebar.set(std::move(snapshot));
+    hasSidebar.set(true);
+    refreshNames();
+}
+
+// A snapshot made for another query than the current one changes nothing.
+void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
+    if (snapshot.query != query.get()) return;
+    listAwaitsRestart_ = false;
+    sections.set(std::move(snapshot.sections));
+    phase.set(snapshot.phase);
+    isRetrying.set(false);
+}
+
+void InboxModel::setRecentSearchStore(RecentSearches store) {
+    recentSearchStore_ = std::move(store);
+    recentSearches.set(recentSearchStore_.texts());
+}
+
+void InboxModel::editRecentSearchStore(const std::function<void(RecentSearches&)>& change) {
+    change(recentSearchStore_);
+    recentSearches.set(recentSearchStore_.texts());
+}
+
+}  // namespace velmo

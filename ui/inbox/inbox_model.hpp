@@ -1,0 +1,272 @@
+#pragma once
+// The observable model of the main window: what the sidebar, the thread list, the reading pane and
+// the trays show. It lives on the main thread; two tasks there read the sidebar's and the list's
+// snapshot streams into it once it has started.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/format/locale.hpp"
+#include "ui/design/geometry.hpp"
+#include "ui/design/icon.hpp"
+#include "ui/design/space_tint.hpp"
+#include "ui/inbox/inbox_tray.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/reading/thread_pane.hpp"
+#include "ui/search/recent_searches.hpp"
+#include "ui/search/search_session.hpp"
+#include "ui/triage/list_change.hpp"
+#include "ui/triage/space_editor_state.hpp"
+#include "ui/triage/undo_notice.hpp"
+#include "ui/values/inbox_command.hpp"
+#include "ui/values/row_time_formatter.hpp"
+#include "ui/values/sidebar_snapshot.hpp"
+#include "ui/values/space_summary.hpp"
+#include "ui/values/thread_action.hpp"
+#include "ui/values/thread_list_layout.hpp"
+#include "ui/values/thread_list_snapshot.hpp"
+#include "ui/values/thread_query.hpp"
+#include "ui/values/thread_summary.hpp"
+
+namespace velmo {
+
+class Feedback;
+class InboxSource;
+class SpaceEditing;
+class ThreadActions;
+class TodoListModel;
+class WhatsNewModel;
+
+class InboxModel : public std::enable_shared_from_this<InboxModel> {
+public:
+    using Date = std::chrono::system_clock::time_point;
+    using Row = ThreadListLayout::Row;
+    using RowSet = ThreadListLayout::RowSet;
+    using Tray = InboxTray;
+    using Names = std::map<std::string, std::string>;
+    using Wait = std::function<asio::awaitable<void>(Duration)>;
+    using WaitForAction = std::function<asio::awaitable<void>(Date)>;
+    using MakePane = std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)>;
+
+    enum class KeyboardRegion { sidebar, list };
+
+    // The section whose fold turned last, and the layout version of that turn.
+    struct FoldTurn {
+        ThreadSection::ID section;
+        int version = 0;
+        bool operator==(const FoldTurn&) const = default;
+    };
+
+    // A selected thread row in terms that survive a rebuild.
+    struct SelectedThread {
+        int section = 0;
+        ThreadSlice::Index index = 0;
+        ThreadID id;
+        bool operator==(const SelectedThread&) const = default;
+    };
+
+    // A stream that ends with a cause is asked for again after these waits, doubling.
+    static constexpr std::chrono::seconds kFirstStreamRestart{1};
+    static constexpr std::chrono::seconds kLastStreamRestart{60};
+
+    struct Options {
+        std::shared_ptr<InboxSource> source;
+        // None: the source, when it performs thread actions too.
+        std::shared_ptr<ThreadActions> actions{};
+        std::shared_ptr<ThreadPaneActionPerforming> paneActions{};
+        bool opensFirstThread = false;
+        std::optional<int> opensThreadAt{};
+        std::set<StackKind> collapsedStacks{};
+        Calendar calendar;
+        Locale locale;
+        Clock clock{};        // the system clock when empty
+        Clock actionClock{};  // the system clock when empty
+        // None: a sleep until the date by `actionClock`, ending quietly when cancelled.
+        WaitForAction waitForAction{};
+        // None: the source, when it edits spaces too.
+        std::shared_ptr<SpaceEditing> spaceEditing{};
+        asio::any_io_executor mainExecutor;  // the main thread's; every task of the model runs there
+        MakePane makePane;  // the reading pane's model, given the inbox's source and clock
+        Wait streamRestartWait{};  // the wait before a failed stream is asked for again; a timer when empty
+    };
+
+    // Builds the model; it starts no task and reads no snapshot until `start()`.
+    [[nodiscard]] static std::shared_ptr<InboxModel> make(Options options);
+    // A model that goes stops reading its streams: its tasks are cancelled.
+    ~InboxModel();
+    InboxModel(const InboxModel&) = delete;
+    InboxModel& operator=(const InboxModel&) = delete;
+
+    // Starts reading the sidebar and the list once; later calls do nothing.
+    void start();
+    // (Re)starts reading sidebar snapshots for the space of `query`.
+    void startSidebarObservation();
+    // (Re)starts reading list snapshots for `query` as it is now.
+    void startListObservation();
+    // While the list stream waits out its restart after a failure, restarts it at once; true then.
+    bool restartEndedList();
+    // Tells the reading pane which of its actions the inbox performs.
+    void updatePaneHostActions();
+    // After a new `query`: no selection, no pending change, no open thread, the list at its top,
+    // and, once started, the list read for the new query.
+    void queryDidChange();
+    // The keyboard moves into the list; with nothing selected, the first thread row is.
+    void focusList();
+    // Space names and account labels from the sidebar and `accountNames`; a real change steps
+    // `layoutVersion` once a list is shown.
+    void refreshNames();
+    // Looks up senders for the from tray's text.
+    void refreshSenderSuggestions();
+
+    // The snapshot steps of the two observation tasks.
+    void applySidebarSnapshot(SidebarSnapshot snapshot);
+    void applyListSnapshot(ThreadListSnapshot snapshot);
+
+    [[nodiscard]] const RecentSearches& recentSearchStore() const noexcept { return recentSearchStore_; }
+    // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
+    void setRecentSearchStore(RecentSearches store);
+    void editRecentSearchStore(const std::function<void(RecentSearches&)>& change);
+
+    // Observed fields (a write tells their subscribers by the field's rule) and plain ones, in
+    // the order of the model's description.
+    Observable<SidebarSnapshot> sidebar;
+    Observable<ThreadQuery> query;
+    Observable<std::unordered_set<ThreadSection::ID>> collapsed;
+    std::optional<FoldTurn> foldTurn{};
+    Observable<ThreadListLayout, Announce::always> layout;
+    Observable<int> layoutVersion;
+    Observable<std::optional<ListPhase>> phase;
+    Observable<int> emptyInboxMoment;
+    Observable<bool> hasEmptiedInbox;
+    Observable<std::optional<Row>> selectedRow;
+    // Every store, equal or not, schedules the reading pane; closing the thread ends expanded
+    // reading.
+    Observable<std::optional<ThreadSummary>> openThread;
+    Observable<bool> isReadingExpanded;
+    const std::shared_ptr<ThreadPane> threadPane;
+    // Set by the window: runs main-thread work after the next frame.
+    std::function<void(std::function<void()>)> afterFrame{};
+    bool isPaneScheduled = false;
+    Observable<std::optional<Tray>> tray;
+    Observable<int> trayHighlight;
+    Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
+    Observable<std::shared_ptr<TodoListModel>, Announce::always> todos;
+    Observable<std::vector<Participant>> senderSuggestions;
+    Observable<bool> isRetrying;
+    Observable<std::string> senderSearch;  // a new text looks up senders again
+    Observable<std::string> iconSearch;     // a new text puts the tray highlight on its first row
+    Observable<std::string> accountSearch;  // as the icon search
+    Observable<std::optional<SpaceEditorState>> spaceEditor;
+    Observable<bool> isNamingSpace;
+    Observable<std::string> newSpaceName;  // a new text clears the hint
+    Observable<std::optional<std::string>> newSpaceHint;
+    Observable<bool> alwaysForSender;
+    Observable<bool> alwaysForDomain;
+    std::shared_ptr<SpaceEditing> spaceEditing;
+    std::function<void(std::optional<SpaceEdit> before, std::optional<SpaceEdit> after)> onSaveSpace{};
+    std::function<std::string()> makeSpaceID;
+    Observable<RowSet> extendedRows;
+    std::optional<Row> selectionAnchor{};
+    Observable<std::optional<UndoNotice>> undoNotice;
+    Observable<std::optional<RedoableAction>> redoable;
+    Observable<std::optional<std::string>> actionNotice;
+    Observable<std::vector<ThreadActionFailure>> failures;
+    Observable<std::optional<ListChange>> listChange;
+    Observable<std::optional<Rect>> trayOrigin;
+    Observable<std::string> snoozeText;  // as the icon search
+    std::shared_ptr<ThreadActions> actions;
+    std::optional<PendingListChange> pendingChange{};
+    std::optional<RowSet> lastDeparture{};
+    std::optional<std::string> noticeAwaitingDeparture{};
+    std::optional<Task> undoExpiry{};
+    std::optional<Task> noticeExpiry{};
+    std::optional<Task> failureTask{};
+    int rebuildCount = 0;
+    Observable<std::optional<SearchSession>> search;
+    Observable<std::vector<std::string>> recentSearches;
+    Observable<std::vector<Participant>> searchSenders;
+    std::optional<Task> searchSenderTask{};
+    double listScrollOffset = 0;
+    std::optional<SearchSession::Origin> searchReturn{};
+    std::optional<double> pendingScrollRestore{};
+    std::function<void(std::string outgoingID)> onOpenOutgoing{};
+    Observable<bool> isListAtTop;
+    Observable<bool> showsFocusRing;
+    Observable<KeyboardRegion> keyboardRegion;
+    std::function<void(std::string text)> announce{};  // read out by assistive technology
+    std::shared_ptr<Feedback> feedback;
+    std::function<void(Icon, std::string spaceID)> onChooseIcon{};
+    std::function<void(SpaceTint, std::string spaceID)> onChooseTint{};
+    std::function<void(std::string spaceID, bool up)> onMoveSpace{};
+    Rect trayFrame{};
+    std::function<void(Place before, Place after)> onPlaceChange{};
+    const std::shared_ptr<InboxSource> source;
+    const Calendar calendar;
+    const Locale locale;
+    const Clock clock;
+    const Clock actionClock;
+    const WaitForAction waitForAction;
+    Observable<std::optional<int>> opensThreadAt;
+    Observable<RowTimeFormatter, Announce::always> time;
+    Observable<std::optional<Task>> listTask;
+    Observable<std::optional<Task>> sidebarTask;
+    Observable<std::optional<Task>> suggestionTask;
+    Observable<bool> hasStarted;
+    Observable<std::optional<ThreadQuery>> announcedQuery;
+    Observable<std::optional<ThreadID>> pendingReveal;
+    Observable<std::vector<ThreadSection>, Announce::always> sections;
+    Names spaceNames{};
+    Names accountLabels{};
+    Observable<Names> accountNames;  // a different map rebuilds the labels
+    Observable<bool> hasSidebar;
+    bool hasSeenSidebar = false;
+    Observable<bool> isShowingUpToDate;
+    std::optional<Task> upToDateTask{};
+    Wait upToDateWait;
+    Observable<int> liveSyncCount;
+    Observable<bool> isProgressLineDue;
+    std::optional<Task> progressLineTask{};
+    Wait syncLineWait;
+    std::function<void(ThreadID)> onSendAgain{};
+    std::function<void()> onAddAccount{};
+    std::function<void()> onChooseInboxLabels{};
+
+    // Where the pane's host actions go until the model performs its own commands: the five
+    // triage actions as the inbox commands of their names, `todo` as the to-do command.
+    std::function<void(const InboxCommand&)> performCommand{};
+    std::function<void()> performTodoCommand{};
+
+private:
+    struct Private {};
+
+public:
+    InboxModel(Private, Options options);
+
+private:
+    void openThreadDidStore(const std::optional<ThreadSummary>& old);
+    void startFailureObservation();
+    void listStreamFailed(const ThreadQuery& requested);
+    void performHostAction(ThreadPaneAction action);
+
+    asio::any_io_executor main_;
+    Wait streamRestartWait_;
+    RecentSearches recentSearchStore_;
+    bool listAwaitsRestart_ = false;
+};
+
+// The default id of a new space: "space-" and a new random UUID in lower case.
+[[nodiscard]] std::string newSpaceID();
+
+}  // namespace velmo

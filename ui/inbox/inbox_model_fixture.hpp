@@ -1,0 +1,97 @@
+#pragma once
+// Test fixture: a reading pane that records what the inbox model tells it, and an inbox source
+// whose streams the test feeds and ends by hand.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/reading/thread_pane.hpp"
+#include "ui/values/inbox_source.hpp"
+#include "ui/values/thread_actions.hpp"
+
+namespace velmo {
+
+class RecordingThreadPane final : public ThreadPane {
+public:
+    explicit RecordingThreadPane(Setup setup) : setup(std::move(setup)) {}
+
+    void open(std::optional<ThreadSummary> thread) override { opened.push_back(std::move(thread)); }
+    void setHostActions(std::set<ThreadPaneAction> actions) override { hostActions = std::move(actions); }
+    void setPerformHostAction(HostActionHandler handler) override { performHostAction = std::move(handler); }
+
+    Setup setup;
+    std::vector<std::optional<ThreadSummary>> opened;
+    std::set<ThreadPaneAction> hostActions;
+    HostActionHandler performHostAction;
+};
+
+// Keeps the producer's end of every stream it hands out, in the order asked for.
+class ScriptedInboxSource : public InboxSource {
+public:
+    struct SidebarRequest {
+        std::optional<std::string> spaceID;
+        InboxStream<SidebarSnapshot>::Continuation continuation;
+    };
+    struct ListRequest {
+        ThreadQuery query;
+        InboxStream<ThreadListSnapshot>::Continuation continuation;
+    };
+
+    InboxStream<SidebarSnapshot> sidebar(std::optional<std::string> spaceID) override {
+        auto made = InboxStream<SidebarSnapshot>::make();
+        sidebars.push_back({std::move(spaceID), std::move(made.second)});
+        return std::move(made.first);
+    }
+    InboxStream<ThreadListSnapshot> threads(ThreadQuery query) override {
+        auto made = InboxStream<ThreadListSnapshot>::make();
+        lists.push_back({std::move(query), std::move(made.second)});
+        return std::move(made.first);
+    }
+    asio::awaitable<std::vector<Participant>> senders(std::string matching, int limit) override {
+        senderLookups.emplace_back(matching, limit);
+        co_return std::vector<Participant>{{"", matching + "@example.com"}};
+    }
+    asio::awaitable<void> retry() override { co_return; }
+    asio::awaitable<void> setIcon(Icon, std::string) override { co_return; }
+    asio::awaitable<void> setTint(SpaceTint, std::string) override { co_return; }
+    asio::awaitable<void> setSpaceOrder(std::vector<std::string>) override { co_return; }
+    asio::awaitable<void> removeSpace(std::string) override { co_return; }
+    InboxStream<ThreadDetail> thread(ThreadID) override {
+        auto made = InboxStream<ThreadDetail>::make();
+        made.second.finish();
+        return std::move(made.first);
+    }
+    asio::awaitable<void> retryBody(std::string, ThreadID) override { co_return; }
+    asio::awaitable<std::optional<std::vector<std::uint8_t>>> inlineImage(std::string, std::string, ThreadID) override {
+        co_return std::nullopt;
+    }
+
+    std::vector<SidebarRequest> sidebars;
+    std::vector<ListRequest> lists;
+    std::vector<std::pair<std::string, int>> senderLookups;
+};
+
+// A source that performs thread actions too; its failures stream is fed by the test.
+class ActingInboxSource final : public ScriptedInboxSource, public ThreadActions {
+public:
+    using ScriptedInboxSource::retry;
+
+    asio::awaitable<ThreadActionOutcome> perform(ThreadAction, std::vector<ThreadID>) override {
+        co_return ThreadActionOutcome{ThreadActionOutcome::Unchanged{}};
+    }
+    asio::awaitable<bool> undo(ThreadActionReceipt) override { co_return false; }
+    AsyncStream<std::vector<ThreadActionFailure>> failures() override {
+        auto made = AsyncStream<std::vector<ThreadActionFailure>>::make();
+        failureFeeds.push_back(std::move(made.second));
+        return std::move(made.first);
+    }
+    asio::awaitable<void> retry(std::vector<std::string>) override { co_return; }
+    asio::awaitable<void> dismiss(std::vector<std::string>) override { co_return; }
+
+    std::vector<AsyncStream<std::vector<ThreadActionFailure>>::Continuation> failureFeeds;
+};
+
+}  // namespace velmo

@@ -1,0 +1,78 @@
+#include "ui/inbox/inbox_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "core/store/store_fixture.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+// 2026-11-01 12:00 UTC.
+constexpr std::int64_t kInboxStoreNow = 1'793'534'400'000;
+
+class InboxModelStoreTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        addAccount("a", "ann@example.com");
+        write([](Connection& db) {
+            db.execute("INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'Work', 'mail', 0)");
+            db.execute("INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, "
+                       "is_unread, in_inbox, stack, has_attachment) "
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 3) "
+                       "SELECT 'a', 't' || i, 'Subject ' || i, '', '[]', :now - i * 60000, 1, 1, 1, 'mustSee', 0 "
+                       "FROM n",
+                       {{":now", kInboxStoreNow}});
+        });
+    }
+    // Store reads hand their answers back to the executor, which must see them through.
+    void TearDown() override {
+        model.reset();
+        source.reset();
+        main.runUntilNoWork();
+    }
+
+    ManualMainExecutor main;
+    std::shared_ptr<StoreInboxSource> source;
+    std::shared_ptr<InboxModel> model;
+};
+
+TEST_F(InboxModelStoreTest, TheFirstSnapshotsOfTheStoreReachTheModel) {
+    const WallTime now{std::chrono::milliseconds(kInboxStoreNow)};
+    StoreInboxSource::Options sourceOptions;
+    sourceOptions.executor = main.executor();
+    sourceOptions.clock = [now] { return now; };
+    source = StoreInboxSource::make(store, std::move(sourceOptions));
+    model = InboxModel::make({
+        .source = source,
+        .calendar = *Calendar::gregorian("UTC"),
+        .locale = *Locale::named("en_US"),
+        .clock = [now] { return now; },
+        .mainExecutor = main.executor(),
+        .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
+    });
+    // With no actions and no space editing given, the store source serves both.
+    EXPECT_EQ(model->actions.get(), static_cast<ThreadActions*>(source.get()));
+    EXPECT_EQ(model->spaceEditing.get(), static_cast<SpaceEditing*>(source.get()));
+
+    model->start();
+    ASSERT_TRUE(main.runUntil([this] { return model->hasSidebar.get() && model->phase.get().has_value(); },
+                              std::chrono::seconds(20)));
+    EXPECT_EQ(model->sidebar->spaces.at(0).name, "Work");
+    EXPECT_EQ(model->sidebar->stackCounts.at(StackKind::mustSee), 3);
+    EXPECT_EQ(model->spaceNames, (InboxModel::Names{{"s1", "Work"}}));
+    EXPECT_EQ(model->accountLabels, (InboxModel::Names{{"a", "example"}}));
+    ASSERT_EQ(model->sections->size(), 1u);
+    EXPECT_EQ(model->sections->at(0).threads.count(), 3);
+    EXPECT_EQ(model->sections->at(0).threads[0].subject, "Subject 0");
+    // The account's older mail has not been stored yet.
+    EXPECT_EQ(model->phase.get(), ListPhase::ready(true));
+}
+
+}  // namespace
+}  // namespace velmo

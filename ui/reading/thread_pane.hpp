@@ -1,0 +1,43 @@
+#pragma once
+// The reading pane as the inbox model drives it: it is told which thread to show, which of its
+// toolbar actions the inbox performs, and where to hand those actions.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/async/clock.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/format/locale.hpp"
+#include "ui/values/thread_pane_action.hpp"
+#include "ui/values/thread_summary.hpp"
+
+namespace velmo {
+
+class InboxSource;
+class ThreadPaneActionPerforming;  // the pane's own performer of replies, forwards and receipts
+
+class ThreadPane {
+public:
+    using HostActionHandler = std::function<void(ThreadPaneAction)>;
+
+    // What a pane is made with: it reads threads from the inbox's source and starts empty.
+    struct Setup {
+        std::shared_ptr<InboxSource> source;
+        std::shared_ptr<ThreadPaneActionPerforming> actions;
+        Calendar calendar;
+        Locale locale;
+        Clock clock;
+    };
+
+    virtual ~ThreadPane() = default;
+
+    // Shows the thread (none: nothing). The thread already shown (same id) keeps the pane's state
+    // and takes the new summary.
+    virtual void open(std::optional<ThreadSummary> thread) = 0;
+    // The actions the pane offers but hands to the host.
+    virtual void setHostActions(std::set<ThreadPaneAction> actions) = 0;
+    virtual void setPerformHostAction(HostActionHandler handler) = 0;
+};
+
+}  // namespace velmo

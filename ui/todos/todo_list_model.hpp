@@ -1,0 +1,33 @@
+#pragma once
+// The to-do list as the inbox sees it: which to-do place it shows, the names and accounts it
+// needs from the sidebar, and the keyboard moves the inbox hands over while it shows.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/values/account_summary.hpp"
+
+namespace velmo {
+
+enum class TodoPlace { today, todos };
+
+class TodoListModel {
+public:
+    virtual ~TodoListModel() = default;
+
+    // The to-do place shown instead of the thread list; none while the thread list shows.
+    [[nodiscard]] virtual std::optional<TodoPlace> place() const = 0;
+    // Space id to name, replaced after each sidebar snapshot.
+    virtual void setSpaceNames(std::map<std::string, std::string> names) = 0;
+    // Looks the linked threads up again when the accounts' addresses changed.
+    virtual void updateAccounts(const std::vector<AccountSummary>& accounts) = 0;
+    virtual void lookUpThreads() = 0;
+    // One row in the direction, held at the ends; with `showsThread` the newly selected to-do's
+    // thread goes to the reading pane.
+    virtual void moveSelection(bool forward, bool showsThread) = 0;
+    // The to-do pane gives up the keyboard and stops editing.
+    virtual void leavePane() = 0;
+};
+
+}  // namespace velmo
