@@ -21,7 +21,6 @@ constexpr std::size_t kNone = std::string::npos;
 constexpr std::size_t kMaxOpenElements = 256;
 constexpr std::size_t kRecentTextCharacters = 160;
 
-bool isTable(std::string_view name) { return name == "table"; }
 bool isParagraph(std::string_view name) { return name == "p"; }
 bool isAnchor(std::string_view name) { return name == "a"; }
 bool isListItem(std::string_view name) { return name == "li"; }
@@ -36,6 +35,14 @@ std::string_view lastCharacters(std::string_view text, std::size_t count) {
         if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
     }
     return text.substr(at);
+}
+
+// Mail text is mostly ASCII: fold that without the Unicode case tables.
+std::string lowercasedText(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return lowercased(text);
+    }
+    return asciiLowercased(text);
 }
 
 std::string replacingNonBreakingSpaceReferences(std::string_view text) {
@@ -171,7 +178,7 @@ void HTMLSanitizer::Run::handleText(const std::string& text) {
         if (!trimmed.empty()) {
             visibleTextBytes_ += trimmed.size();
             // Only the tail can survive in the window, so only the tail is lower-cased.
-            std::string recent = recentText_ + " " + lowercased(lastCharacters(trimmed, kRecentTextCharacters));
+            std::string recent = recentText_ + " " + lowercasedText(lastCharacters(trimmed, kRecentTextCharacters));
             recentText_ = std::string(lastCharacters(recent, kRecentTextCharacters));
         }
     }
@@ -238,16 +245,16 @@ void HTMLSanitizer::Run::handleStartTag(const HTMLStartTag& tag, std::size_t pos
     for (const HTMLAttribute& attribute : tag.attributes) applyAttributeRule(name, attribute, attributes, style);
     checkBackgroundTracking(style);
     writeStartTag(name, attributes, style);
-    if (!isVoid) stack_.push_back(OpenElement{std::string(name), closesQuote});
+    if (!isVoid) pushOpen(name, closesQuote);
 }
 
 bool HTMLSanitizer::Run::closeImplicitlyBefore(std::string_view name) {
     const auto closeAboveTableWhile = [this](std::size_t table, auto keepClosing) {
-        while (stack_.size() > table + 1 && keepClosing(stack_.back().name)) closeCurrent();
+        while (stack_.size() > table + 1 && keepClosing(stack_.size() - 1)) closeCurrent();
     };
     const auto topmostAboveTable = [this](std::size_t table, auto matches) {
         for (std::size_t i = stack_.size(); i > table + 1; --i) {
-            if (matches(stack_[i - 1].name)) return i - 1;
+            if (matches(i - 1)) return i - 1;
         }
         return kNone;
     };
@@ -257,20 +264,19 @@ bool HTMLSanitizer::Run::closeImplicitlyBefore(std::string_view name) {
         const std::size_t table = innermostTable();
         if (table == kNone) return false;
         if (name == "tr") {
-            const std::size_t row = topmostAboveTable(table, [](std::string_view open) { return open == "tr"; });
+            const std::size_t row = topmostAboveTable(table, [this](std::size_t i) { return stack_[i].name == "tr"; });
             if (row != kNone) closeDownTo(row);
-            closeAboveTableWhile(table, [](std::string_view open) { return !hasTrait(open, detail::kTableSection); });
+            closeAboveTableWhile(table, [this](std::size_t i) { return !openIs(i, detail::kTableSection); });
         } else if (name == "td" || name == "th") {
-            const std::size_t cell =
-                topmostAboveTable(table, [](std::string_view open) { return hasTrait(open, detail::kTableCell); });
+            const std::size_t cell = topmostAboveTable(table, [this](std::size_t i) { return openIs(i, detail::kTableCell); });
             if (cell != kNone) closeDownTo(cell);
-            closeAboveTableWhile(table, [](std::string_view open) {
-                return open != "tr" && !hasTrait(open, detail::kTableSection);
+            closeAboveTableWhile(table, [this](std::size_t i) {
+                return stack_[i].name != "tr" && !openIs(i, detail::kTableSection);
             });
         } else if (name == "col") {
-            closeAboveTableWhile(table, [](std::string_view open) { return open != "colgroup"; });
+            closeAboveTableWhile(table, [this](std::size_t i) { return stack_[i].name != "colgroup"; });
         } else {
-            closeAboveTableWhile(table, [](std::string_view) { return true; });
+            closeAboveTableWhile(table, [](std::size_t) { return true; });
         }
     } else if (name == "li") {
         closeOpenListItem(false);
@@ -286,7 +292,7 @@ bool HTMLSanitizer::Run::closeImplicitlyBefore(std::string_view name) {
         if (table != kNone) {
             bool inCell = false;
             for (std::size_t i = table + 1; i < stack_.size() && !inCell; ++i) {
-                inCell = hasTrait(stack_[i].name, detail::kTableCell) || stack_[i].name == "caption";
+                inCell = openIs(i, detail::kTableCell) || stack_[i].name == "caption";
             }
             if (!inCell) closeDownTo(table);
         }
@@ -295,7 +301,7 @@ bool HTMLSanitizer::Run::closeImplicitlyBefore(std::string_view name) {
         const std::size_t paragraph = searchScope(isParagraph, nullptr);
         if (paragraph != kNone) closeDownTo(paragraph);
     }
-    if (isHeading(name) && !stack_.empty() && isHeading(stack_.back().name)) closeCurrent();
+    if (isHeading(name) && !stack_.empty() && openIs(stack_.size() - 1, detail::kHeading)) closeCurrent();
     return true;
 }
 
@@ -306,8 +312,8 @@ void HTMLSanitizer::Run::closeOpenListItem(bool definitionItems) {
             closeDownTo(i - 1);
             return;
         }
-        if (hasTrait(open, detail::kScopeBoundary) || isList(open)) return;
-        if (hasTrait(open, detail::kBlock) && open != "div" && open != "p") return;
+        if (openIs(i - 1, detail::kScopeBoundary) || isList(open)) return;
+        if (openIs(i - 1, detail::kBlock) && open != "div" && open != "p") return;
     }
 }
 
@@ -346,7 +352,7 @@ void HTMLSanitizer::Run::handleEndTag(const HTMLEndTag& tag) {
                 closing = i - 1;
                 break;
             }
-            if (hasTrait(open, detail::kScopeBoundary)) break;
+            if (openIs(i - 1, detail::kScopeBoundary)) break;
         }
     } else {
         for (std::size_t i = stack_.size(); i > 0; --i) {
@@ -355,7 +361,7 @@ void HTMLSanitizer::Run::handleEndTag(const HTMLEndTag& tag) {
                 closing = i - 1;
                 break;
             }
-            if (hasTrait(open, detail::kBlock)) break;
+            if (openIs(i - 1, detail::kBlock)) break;
         }
     }
     if (closing != kNone) closeDownTo(closing);
@@ -392,7 +398,7 @@ void HTMLSanitizer::Run::writeStartTag(std::string_view name, const AttributeLis
 
 std::size_t HTMLSanitizer::Run::innermostTable() const noexcept {
     for (std::size_t i = stack_.size(); i > 0; --i) {
-        if (isTable(stack_[i - 1].name)) return i - 1;
+        if (stack_[i - 1].name == "table") return i - 1;
     }
     return kNone;
 }
@@ -402,14 +408,20 @@ std::size_t HTMLSanitizer::Run::searchScope(bool (*isTarget)(std::string_view),
     for (std::size_t i = stack_.size(); i > 0; --i) {
         const std::string& open = stack_[i - 1].name;
         if (isTarget(open)) return i - 1;
-        if (hasTrait(open, detail::kScopeBoundary) || (isBoundary != nullptr && isBoundary(open))) return kNone;
+        if (openIs(i - 1, detail::kScopeBoundary) || (isBoundary != nullptr && isBoundary(open))) return kNone;
     }
     return kNone;
+}
+
+void HTMLSanitizer::Run::pushOpen(std::string_view name, bool closesQuote) {
+    stack_.push_back(OpenElement{std::string(name), closesQuote});
+    stackTraits_.push_back(detail::elementInfo(name).traits);
 }
 
 void HTMLSanitizer::Run::closeCurrent() {
     const OpenElement closed = std::move(stack_.back());
     stack_.pop_back();
+    stackTraits_.pop_back();
     output_ += "</";
     output_ += closed.name;
     output_ += '>';

@@ -4,6 +4,7 @@
 // mail's style elements through the CSS sanitiser. Everything from a sender reaches this pass, so
 // whatever it cannot vouch for is dropped with its content or unwrapped.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,6 +86,10 @@ private:
     // Stack positions counted from the bottom; npos when absent.
     [[nodiscard]] std::size_t innermostTable() const noexcept;
     [[nodiscard]] std::size_t searchScope(bool (*isTarget)(std::string_view), bool (*isBoundary)(std::string_view)) const;
+    [[nodiscard]] bool openIs(std::size_t position, std::uint16_t trait) const noexcept {
+        return (stackTraits_[position] & trait) != 0;
+    }
+    void pushOpen(std::string_view name, bool closesQuote);
     void closeCurrent();
     void closeDownTo(std::size_t position);
 
@@ -94,6 +99,7 @@ private:
     CSSSanitizer css_;
     std::string output_;
     std::vector<OpenElement> stack_;
+    std::vector<std::uint16_t> stackTraits_;  // beside stack_: each open element's traits, looked up once
     std::vector<LinkTarget> links_;
     std::set<std::string> trackedLinks_;
     std::vector<std::string> styleSheets_;

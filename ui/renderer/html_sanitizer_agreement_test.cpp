@@ -131,28 +131,107 @@ private:
 
 constexpr std::size_t kGeneratedInputs = 10'000;
 
-// What html5lib may add to the elements we wrote, and why: each a rule of HTML parsing that
-// re-parents well-nested markup.
+// Where html5lib's tree may differ from the one we wrote, and why: each a rule of HTML parsing
+// that re-parents well-nested markup, with a small input that shows it. `adds`: elements the
+// parser may insert. A closer inside an open element of `closed`: the parser closes that element
+// there (or runs its adoption steps), so what lies inside it may move out.
 struct ReparentingRule {
     const char* name;
+    const char* example;
     std::set<std::string> adds;
+    std::set<std::string> closed{};
+    std::set<std::string> closers{};
 };
+
+const std::string kFosterRule = "content in a table outside a cell moves before the table";
 
 const ReparentingRule kReparentingRules[] = {
-    {"a row outside a section gets an implied tbody", {"tbody"}},
-    {"a cell outside a row gets an implied tr", {"tr"}},
-    {"a col outside a colgroup gets an implied colgroup", {"colgroup"}},
-    {"li, dd or dt closes an open p, whose own end tag then opens an empty p", {"p"}},
-    {"a formatting element closed by that re-parenting is reopened",
+    {"a row outside a section gets an implied tbody", "<table><tr><td>x</table>", {"tbody"}},
+    {"a cell outside a row gets an implied tr", "<table><thead><td>x</table>", {"tr"}},
+    {"a col outside a colgroup gets an implied colgroup", "<table><col></table>", {"colgroup"}},
+    {"li, dd or dt closes an open p, whose own end tag then opens an empty p", "<p>a<li>b</li>c</p><p>d</p>", {"p"},
+     {"p"}, {"li", "dd", "dt"}},
+    {"a formatting element closed by a re-parenting is reopened", "<p><b>a<li>b</li>c</b></p>",
      {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}},
+    {"nobr inside nobr closes the outer one", "<nobr>a<h1>b<nobr>c", {}, {"nobr"}, {"nobr"}},
+    {"rt or rp closes an open rt or rp", "<ruby>a<rt>b<rp>(</rp><rt>c</ruby>", {}, {"rt", "rp"}, {"rt", "rp"}},
 };
 
-std::vector<std::string> writtenElements(std::string_view body) {
-    std::vector<std::string> names;
+struct Element {
+    std::string tag;
+    std::ptrdiff_t parent = -1;
+};
+
+std::vector<Element> writtenElements(std::string_view body) {
+    std::vector<Element> elements;
+    std::vector<std::ptrdiff_t> open;
     for (const HTMLToken& token : tokenize(body)) {
-        if (const auto* start = std::get_if<HTMLStartTag>(&token)) names.push_back(start->name);
+        if (const auto* start = std::get_if<HTMLStartTag>(&token)) {
+            elements.push_back({start->name, open.empty() ? -1 : open.back()});
+            const std::string& name = start->name;
+            if (name != "br" && name != "hr" && name != "img" && name != "col" && name != "wbr") {
+                open.push_back(static_cast<std::ptrdiff_t>(elements.size()) - 1);
+            }
+        } else if (std::holds_alternative<HTMLEndTag>(token) && !open.empty()) {
+            open.pop_back();
+        }
     }
-    return names;
+    return elements;
+}
+
+// The rule that lets element `index` of ours sit elsewhere in html5lib's tree: an ancestor (or the
+// element itself) that holds one of the rule's closers.
+const ReparentingRule* reparentingRule(const std::vector<Element>& written, std::ptrdiff_t index) {
+    for (std::ptrdiff_t ancestor = index; ancestor >= 0; ancestor = written[ancestor].parent) {
+        for (const auto& rule : kReparentingRules) {
+            if (!rule.closed.contains(written[ancestor].tag)) continue;
+            for (std::size_t inside = static_cast<std::size_t>(ancestor) + 1; inside < written.size(); ++inside) {
+                std::ptrdiff_t up = written[inside].parent;
+                while (up > ancestor) up = written[up].parent;
+                if (up != ancestor) break;  // past the ancestor's subtree
+                if (rule.closers.contains(written[inside].tag)) return &rule;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Ours embedded in html5lib's elements in order, each matched to the first (or, backwards, the
+// last) element of its tag; the two differ where the parser added an element of the same tag.
+std::vector<std::ptrdiff_t> embedding(const std::vector<Element>& written, const std::vector<Element>& read,
+                                      bool backwards) {
+    std::vector<std::ptrdiff_t> match(written.size(), -1);
+    const auto n = static_cast<std::ptrdiff_t>(written.size());
+    const auto m = static_cast<std::ptrdiff_t>(read.size());
+    std::ptrdiff_t j = backwards ? m - 1 : 0;
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const std::ptrdiff_t i = backwards ? n - 1 - k : k;
+        while (j >= 0 && j < m && read[j].tag != written[i].tag) j += backwards ? -1 : 1;
+        if (j < 0 || j >= m) return {};
+        match[i] = j;
+        j += backwards ? -1 : 1;
+    }
+    return match;
+}
+
+// Empty when every element of ours sits under the element its parent matched, once the parser's
+// added elements are passed over, or a re-parenting rule explains why not.
+std::string parentDisagreement(const std::vector<Element>& written, const std::vector<Element>& read,
+                               const std::vector<std::ptrdiff_t>& match, std::map<std::string, int>& rulesUsed) {
+    std::vector<bool> matched(read.size(), false);
+    for (const std::ptrdiff_t j : match) matched[j] = true;
+    std::map<std::string, int> used;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        std::ptrdiff_t parent = read[match[i]].parent;
+        while (parent >= 0 && !matched[parent]) parent = read[parent].parent;
+        const std::ptrdiff_t expected = written[i].parent < 0 ? -1 : match[written[i].parent];
+        if (parent == expected) continue;
+        const ReparentingRule* rule = reparentingRule(written, static_cast<std::ptrdiff_t>(i));
+        if (rule == nullptr) return "a " + written[i].tag + " under another parent";
+        ++used[rule->name];
+    }
+    for (const auto& [name, count] : used) rulesUsed[name] += count;
+    return {};
 }
 
 // Empty when html5lib's tree agrees, else what differs.
@@ -162,7 +241,7 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
     }
     if (tree.at("foreign").get<bool>()) return "an svg or math node";
     const auto& elements = tree.at("elements");
-    std::vector<std::string> read;
+    std::vector<Element> read;
     bool fostered = false;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const std::string tag = elements[i].at(0);
@@ -177,13 +256,13 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
             if (name == "src" && !isSanitizedSource(text, RemoteContentPolicy::blocked)) return "src " + text;
         }
         fostered = fostered || elements[i].at(2).get<bool>();
-        read.push_back(tag);
+        read.push_back({tag, elements[i].at(3).get<std::ptrdiff_t>()});
     }
-    const std::vector<std::string> written = writtenElements(body);
+    const std::vector<Element> written = writtenElements(body);
     std::map<std::string, int> extra;
-    for (const auto& tag : read) ++extra[tag];
-    for (const auto& tag : written) {
-        if (--extra[tag] < 0) return "html5lib lost a " + tag;
+    for (const auto& element : read) ++extra[element.tag];
+    for (const auto& element : written) {
+        if (--extra[element.tag] < 0) return "html5lib lost a " + element.tag;
     }
     for (const auto& [tag, count] : extra) {
         if (count == 0) continue;
@@ -194,16 +273,17 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
         if (rule == nullptr) return "html5lib added a " + tag;
         rulesUsed[rule->name] += count;
     }
-    if (fostered) {
-        ++rulesUsed["content in a table outside a cell moves before the table"];
+    if (fostered || tree.at("textFostered").get<bool>()) {
+        ++rulesUsed[kFosterRule];
         return {};
     }
     // Without content moved out of a table, what we wrote comes in the same order.
-    std::size_t at = 0;
-    for (const auto& tag : read) {
-        if (at < written.size() && tag == written[at]) ++at;
-    }
-    return at == written.size() ? std::string() : "the elements come in another order";
+    const std::vector<std::ptrdiff_t> forwards = embedding(written, read, false);
+    if (forwards.empty()) return "the elements come in another order";
+    const std::string first = parentDisagreement(written, read, forwards, rulesUsed);
+    if (first.empty()) return {};
+    const std::vector<std::ptrdiff_t> backwards = embedding(written, read, true);
+    return parentDisagreement(written, read, backwards, rulesUsed).empty() ? std::string() : first;
 }
 
 TEST(HTMLSanitizerAgreement, EveryHostileVectorKeepsTheBodyRules) {
@@ -221,6 +301,9 @@ TEST(HTMLSanitizerAgreement, EveryHostileVectorKeepsTheBodyRules) {
 
 TEST(HTMLSanitizerAgreement, HTML5ParserReadsTheSameElementsInsideTheWrapper) {
     std::vector<std::string> inputs = hostileCorpus();
+    for (const auto& rule : kReparentingRules) inputs.emplace_back(rule.example);
+    inputs.emplace_back("<table><b>x</b><tr><td>y</table>");
+    inputs.emplace_back("<table><colgroup>text<col></table>");
     MarkupGenerator generator(149);
     for (std::size_t i = 0; i < kGeneratedInputs; ++i) inputs.push_back(generator.document());
     const HTMLSanitizer sanitizer{{.messageKey = "m0", .collapsesQuotedText = true}};
@@ -248,7 +331,7 @@ TEST(HTMLSanitizerAgreement, HTML5ParserReadsTheSameElementsInsideTheWrapper) {
     EXPECT_EQ(index, bodies.size());
     // Each re-parenting rule stands for real cases of the inputs, not only for a possibility.
     for (const auto& rule : kReparentingRules) EXPECT_GT(rulesUsed[rule.name], 0) << rule.name;
-    EXPECT_GT(rulesUsed["content in a table outside a cell moves before the table"], 0);
+    EXPECT_GT(rulesUsed[kFosterRule], 0);
 }
 
 }  // namespace
