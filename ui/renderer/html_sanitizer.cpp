@@ -1,5 +1,6 @@
 #include "ui/renderer/html_sanitizer.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
@@ -27,13 +28,17 @@ bool isListItem(std::string_view name) { return name == "li"; }
 bool isHeading(std::string_view name) { return hasTrait(name, detail::kHeading); }
 bool isList(std::string_view name) { return name == "ul" || name == "ol"; }
 
-// The last `count` scalars of valid UTF-8 text.
+bool startsScalar(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// The last `count` scalars of valid UTF-8 text. Runs once per text: the window of `count` bytes
+// is counted in one straight loop, and widened only for multi-byte scalars.
 std::string_view lastCharacters(std::string_view text, std::size_t count) {
-    std::size_t at = text.size();
-    while (at > 0 && count > 0) {
-        --at;
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
-    }
+    if (text.size() <= count) return text;
+    std::size_t at = text.size() - count;
+    std::size_t starts = 0;
+    for (std::size_t i = at; i < text.size(); ++i) starts += startsScalar(text[i]) ? 1 : 0;
+    while (at > 0 && starts < count) starts += startsScalar(text[--at]) ? 1 : 0;
+    while (at < text.size() && !startsScalar(text[at])) ++at;
     return text.substr(at);
 }
 
@@ -165,24 +170,27 @@ void HTMLSanitizer::Run::writeWrapperOpening(const std::vector<HTMLAttribute>& /
 }
 
 void HTMLSanitizer::Run::handleText(const std::string& text) {
-    bool visible = false;
-    bool needsEscaping = false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte > 0x20) visible = true;
-        if (c == '\0' || c == '<' || c == '>') needsEscaping = true;
-    }
+    const bool visible =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; });
     if (visible) {
-        const std::string spaced = replacingNonBreakingSpaceReferences(text);
-        const std::string_view trimmed = trimWhitespaceAndNewlines(spaced);
+        // Most text holds no "&nbsp;": then it is trimmed in place rather than copied.
+        std::string spaced;
+        std::string_view replaced = text;
+        if (text.find("&nbsp;") != std::string::npos) {
+            spaced = replacingNonBreakingSpaceReferences(text);
+            replaced = spaced;
+        }
+        const std::string_view trimmed = trimWhitespaceAndNewlines(replaced);
         if (!trimmed.empty()) {
             visibleTextBytes_ += trimmed.size();
-            // Only the tail can survive in the window, so only the tail is lower-cased.
-            std::string recent = recentText_ + " " + lowercasedText(lastCharacters(trimmed, kRecentTextCharacters));
-            recentText_ = std::string(lastCharacters(recent, kRecentTextCharacters));
+            // Only the tail can stay in the window, so only the tail is lower-cased.
+            recentText_ += ' ';
+            recentText_ += lowercasedText(lastCharacters(trimmed, kRecentTextCharacters));
+            const std::string_view kept = lastCharacters(recentText_, kRecentTextCharacters);
+            recentText_.erase(0, recentText_.size() - kept.size());
         }
     }
-    if (needsEscaping) {
+    if (text.find_first_of(std::string_view("\0<>", 3)) != std::string::npos) {
         detail::appendEscapedText(output_, text);
     } else {
         output_ += text;
