@@ -353,23 +353,15 @@ void HTMLSanitizer::Run::handleEndTag(const HTMLEndTag& tag) {
         }
     } else if (name == "table") {
         closing = innermostTable();
-    } else if (element.is(detail::kBlock)) {
-        for (std::size_t i = stack_.size(); i > 0; --i) {
-            const std::string& open = stack_[i - 1].name;
-            if (open == name) {
-                closing = i - 1;
-                break;
-            }
-            if (openIs(i - 1, detail::kScopeBoundary)) break;
-        }
     } else {
-        for (std::size_t i = stack_.size(); i > 0; --i) {
-            const std::string& open = stack_[i - 1].name;
-            if (open == name) {
+        // A block's end looks through its scope; an inline element's end stops at any block.
+        const auto boundary = element.is(detail::kBlock) ? detail::kScopeBoundary : detail::kBlock;
+        for (std::size_t i = stack_.size(); i > 0 && closing == kNone; --i) {
+            if (stack_[i - 1].name == name) {
                 closing = i - 1;
+            } else if (openIs(i - 1, boundary)) {
                 break;
             }
-            if (openIs(i - 1, detail::kBlock)) break;
         }
     }
     if (closing != kNone) closeDownTo(closing);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/process/python_tool.hpp"
+#include "tools/test-main/test_size.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_sanitizer_checks.hpp"
@@ -53,9 +54,9 @@ std::vector<std::string> hostileCorpus() {
 // Random markup made to hit the pass's decisions: allowed, replaced, dropped, raw-text and unknown
 // elements in mixed case, table and list parts in and out of place, misnested and stray end tags,
 // handlers and URLs in every quoting, comments, text with "<", ">", "&" and NUL, and cut-off ends.
-class MarkupGenerator {
+class HostileMarkupGenerator {
 public:
-    explicit MarkupGenerator(unsigned seed) : random_(seed) {}
+    explicit HostileMarkupGenerator(unsigned seed) : random_(seed) {}
 
     std::string document() {
         std::string html;
@@ -129,7 +130,8 @@ private:
     std::mt19937 random_;
 };
 
-constexpr std::size_t kGeneratedInputs = 10'000;
+// Heavy: html5lib reads ten thousand bodies in the optimised pass; the sanitizer passes read fewer.
+std::size_t generatedInputs() { return bySize<std::size_t>(10'000, 1'500); }
 
 // Where html5lib's tree may differ from the one we wrote, and why: each a rule of HTML parsing
 // that re-parents well-nested markup, with a small input that shows it. `adds`: elements the
@@ -304,8 +306,8 @@ TEST(HTMLSanitizerAgreement, HTML5ParserReadsTheSameElementsInsideTheWrapper) {
     for (const auto& rule : kReparentingRules) inputs.emplace_back(rule.example);
     inputs.emplace_back("<table><b>x</b><tr><td>y</table>");
     inputs.emplace_back("<table><colgroup>text<col></table>");
-    MarkupGenerator generator(149);
-    for (std::size_t i = 0; i < kGeneratedInputs; ++i) inputs.push_back(generator.document());
+    HostileMarkupGenerator generator(149);
+    for (std::size_t i = 0, n = generatedInputs(); i < n; ++i) inputs.push_back(generator.document());
     const HTMLSanitizer sanitizer{{.messageKey = "m0", .collapsesQuotedText = true}};
     std::vector<std::string> bodies;
     std::string lines;

@@ -25,13 +25,13 @@ std::string nested(const std::string& name, int levels, const std::string& inner
     return html;
 }
 
-struct BodyCase {
+struct SanitizedBodyCase {
     const char* name;
     std::string html;
     std::string expected;  // inside the wrapper
 };
 
-const BodyCase kBodyCases[] = {
+const SanitizedBodyCase kSanitizedBodyCases[] = {
     {"empty", "", ""},
     {"paragraph closes paragraph", "<p>a<p>b", "<p>a</p><p>b</p>"},
     {"misnested inline", "<b><i>x</b>y</i>", "<b><i>x</i></b>y"},
@@ -88,7 +88,7 @@ const BodyCase kBodyCases[] = {
 };
 
 TEST(HTMLSanitizer, WritesTheExpectedBody) {
-    for (const BodyCase& row : kBodyCases) {
+    for (const SanitizedBodyCase& row : kSanitizedBodyCases) {
         const SanitizedMessage result = kSanitizer.sanitize(row.html);
         EXPECT_EQ(result.bodyHTML, body(row.expected)) << row.name;
         EXPECT_EQ(result.styleSheet, "") << row.name;
