@@ -29,6 +29,7 @@
 #include "core/sync/gmail_search_query.hpp"
 #include "platform/url/url.hpp"
 #include "ui/renderer/css_sanitizer.hpp"
+#include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 #include "ui/renderer/mail_color_scheme.hpp"
 #include "ui/renderer/resource_resolver.hpp"
@@ -70,6 +71,14 @@ std::size_t tokenizedSize(std::string_view html) {
 std::size_t sanitizedCSSSize(std::string_view css) {
     const CSSSanitizer sanitizer(std::make_shared<ResourceResolver>(RemoteContentPolicy::blocked, "m0"));
     return sanitizer.sanitize(css).size() + sanitizer.sanitizeDeclarations(css).size();
+}
+
+// Mail HTML through the tokenizer and the sanitiser, as the page builder runs them.
+std::function<std::size_t()> sanitizingHTML(std::string html) {
+    return [html = std::move(html)] {
+        const HTMLSanitizer sanitizer{{.messageKey = "m0", .collapsesQuotedText = true}};
+        return sanitizer.sanitize(html).bodyHTML.size();
+    };
 }
 
 std::function<std::size_t()> sanitizingCSS(std::string css) {
@@ -171,6 +180,16 @@ const Case kCases[] = {
          const std::string html = repeated("<div>", bytes) + "x";
          return std::function<std::size_t()>([html] { return tokenizedSize(html); });
      }},
+    // The sanitiser's open-element stack under adversarial nesting: about 100,000 open tags at 1 MB.
+    {"sanitize-nested-divs", [](std::size_t bytes) { return sanitizingHTML(repeated("<div>", bytes) + "x"); }},
+    {"sanitize-nested-links", [](std::size_t bytes) { return sanitizingHTML(repeated("<a>", bytes) + "x"); }},
+    {"sanitize-nested-cells",
+     [](std::size_t bytes) { return sanitizingHTML(repeated("<table><td>", bytes) + "x"); }},
+    {"sanitize-nested-items", [](std::size_t bytes) { return sanitizingHTML(repeated("<li>", bytes) + "x"); }},
+    {"sanitize-misnested-b-i", [](std::size_t bytes) { return sanitizingHTML(repeated("<b><i>x</b></i>", bytes)); }},
+    {"sanitize-open-svg", [](std::size_t bytes) { return sanitizingHTML(repeated("<svg>", bytes) + "x"); }},
+    {"sanitize-stray-ends",
+     [](std::size_t bytes) { return sanitizingHTML(repeated("</td></tr></table></li></b></div>", bytes)); }},
     {"css-color-schemes",
      [](std::size_t bytes) {
          // A style sheet of "color-scheme" names, each looked past with its 64-byte window.

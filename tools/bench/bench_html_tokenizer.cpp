@@ -1,6 +1,7 @@
 // Tokenizing speed on a generated newsletter of about 2 MB: nested layout tables with inline
 // styles, 2,000 tracked links, 500 images, conditional comments and references in the text.
-// Prints the best of 20 runs. Run by hand from a release build folder: bench_html_tokenizer
+// Prints the best of 20 runs of tokenizing alone and of tokenizing and sanitising. Run by hand from
+// a release build folder: bench_html_tokenizer
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 
 namespace velmo {
@@ -84,8 +86,21 @@ int run() {
         }
     }
     std::printf("newsletter: %zu bytes, %zu tokens, %zu links, %zu images\n", html.size(), tokenCount, links, images);
-    std::printf("best of %d: %.3f ms, %.1f MB/s (MB = 10^6 bytes)\n", kRuns, best * 1e3,
+    std::printf("tokenize, best of %d: %.3f ms, %.1f MB/s (MB = 10^6 bytes)\n", kRuns, best * 1e3,
                 static_cast<double>(html.size()) / best / 1e6);
+
+    // The page builder's work per message: tokens, then the sanitiser's one pass over them.
+    const HTMLSanitizer sanitizer{{.messageKey = "m0", .collapsesQuotedText = true}};
+    std::size_t bodyBytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = Clock::now();
+        const SanitizedMessage result = sanitizer.sanitize(html);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best = run == 0 ? seconds : std::min(best, seconds);
+        bodyBytes = result.bodyHTML.size() + result.styleSheet.size();
+    }
+    std::printf("tokenize and sanitise, best of %d: %.3f ms, %.1f MB/s, %zu bytes out\n", kRuns, best * 1e3,
+                static_cast<double>(html.size()) / best / 1e6, bodyBytes);
     return 0;
 }
 

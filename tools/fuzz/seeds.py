@@ -17,6 +17,8 @@ SOURCES = {
                              "core/content/mime_encoding_test.cpp", "testdata/mime/*.eml"],
     "fuzz_html_tokenizer": ["ui/renderer/html_tokenizer_test.cpp", "ui/renderer/character_references_test.cpp",
                             "ui/renderer/html_tokenizer_agreement_test.cpp", "testdata/mime/*.eml"],
+    "fuzz_html_sanitizer": ["ui/renderer/html_sanitizer_test.cpp", "ui/renderer/html_sanitizer_agreement_test.cpp",
+                            "testdata/renderer/xss-vectors.txt", "testdata/mime/*.eml"],
     "fuzz_css_sanitizer": ["ui/renderer/css_sanitizer_test.cpp", "testdata/renderer/css-hostile/*",
                            "testdata/fuzz/css-sanitizer/*"],
     "fuzz_html_plain_text": ["core/content/html_plain_text_test.cpp", "core/content/message_mode_test.cpp",

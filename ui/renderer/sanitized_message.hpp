@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,3 +25,8 @@ struct SanitizedMessage {
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::SanitizedMessage> {
+    std::size_t operator()(const velmo::SanitizedMessage& message) const noexcept;
+};

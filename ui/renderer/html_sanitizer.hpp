@@ -1,0 +1,127 @@
+#pragma once
+// Mail HTML rebuilt as a safe fragment for the web view: one forward pass over the tokenizer's
+// flat tokens, allowed elements only, nesting repaired with a small stack of open elements, the
+// mail's style elements through the CSS sanitiser. Everything from a sender reaches this pass, so
+// whatever it cannot vouch for is dropped with its content or unwrapped.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/renderer/css_sanitizer.hpp"
+#include "ui/renderer/html_token.hpp"
+#include "ui/renderer/remote_content_policy.hpp"
+#include "ui/renderer/sanitized_message.hpp"
+
+namespace velmo {
+
+class ResourceResolver;
+
+class HTMLSanitizer {
+public:
+    struct Options {
+        RemoteContentPolicy remoteContent = RemoteContentPolicy::blocked;
+        std::string messageKey;  // names the message within its page in inline-image and link URLs
+        bool collapsesQuotedText = false;
+
+        bool operator==(const Options&) const = default;
+    };
+
+    struct OpenElement {
+        std::string name;          // as written, after replacement
+        bool closesQuote = false;  // closing it also closes the quote fold opened just before it
+
+        bool operator==(const OpenElement&) const = default;
+    };
+
+    class Run;
+
+    // The private scheme of rewritten links.
+    static constexpr std::string_view linkScheme = "velmo-link";
+
+    explicit HTMLSanitizer(Options options) : options(std::move(options)) {}
+
+    // Never fails: hostile or broken markup only changes what survives.
+    [[nodiscard]] SanitizedMessage sanitize(std::string_view html) const;
+
+    Options options;
+};
+
+// One pass over one message's tokens; made, run once and dropped. Safe on any thread: it shares
+// nothing with other runs.
+class HTMLSanitizer::Run {
+public:
+    Run(Options options, std::vector<HTMLToken> tokens);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    [[nodiscard]] SanitizedMessage run();
+
+private:
+    struct AttributeList;
+    struct StyleParts;
+
+    void writeWrapperOpening(const std::vector<HTMLAttribute>& htmlAttributes,
+                             const std::vector<HTMLAttribute>& bodyAttributes);
+    void handleText(const std::string& text);
+    void handleRawText(const std::string& text);
+    void handleStartTag(const HTMLStartTag& tag, std::size_t position);
+    void handleEndTag(const HTMLEndTag& tag);
+    bool closeImplicitlyBefore(std::string_view name);
+    void closeOpenListItem(bool definitionItems);
+    void writeImage(const std::vector<HTMLAttribute>& attributes);
+    bool openQuoteFold(std::string_view name, std::size_t position);
+    void applyAttributeRule(std::string_view element, const HTMLAttribute& attribute, AttributeList& list,
+                            StyleParts& style);
+    void checkBackgroundTracking(StyleParts& style);
+    void writeStartTag(std::string_view name, const AttributeList& list, const StyleParts& style);
+
+    // Stack positions counted from the bottom; npos when absent.
+    [[nodiscard]] std::size_t innermostTable() const noexcept;
+    [[nodiscard]] std::size_t searchScope(bool (*isTarget)(std::string_view), bool (*isBoundary)(std::string_view)) const;
+    [[nodiscard]] bool openIs(std::size_t position, std::uint16_t trait) const noexcept {
+        return (stackTraits_[position] & trait) != 0;
+    }
+    void pushOpen(std::string_view name, bool closesQuote);
+    void closeCurrent();
+    void closeDownTo(std::size_t position);
+
+    Options options_;
+    std::vector<HTMLToken> tokens_;
+    std::shared_ptr<ResourceResolver> resources_;
+    CSSSanitizer css_;
+    std::string output_;
+    std::vector<OpenElement> stack_;
+    std::vector<std::uint16_t> stackTraits_;  // beside stack_: each open element's traits, looked up once
+    std::vector<LinkTarget> links_;
+    std::set<std::string> trackedLinks_;
+    std::vector<std::string> styleSheets_;
+    std::map<std::string, std::string> colorRules_;
+    std::vector<std::string> colorRuleOrder_;
+    int removedTrackers_ = 0;
+    std::set<std::string> blockedTrackerURLs_;
+    bool declaresDarkScheme_ = false;
+    bool hasCollapsedQuote_ = false;
+    std::optional<std::string> skippedElement_;
+    int skippedDepth_ = 0;
+    std::optional<std::string> pendingRawElement_;
+    std::optional<std::string> pendingStyleMedia_;
+    std::size_t visibleTextBytes_ = 0;
+    std::string recentText_;  // the last 160 characters of visible text, lower-cased
+    int quoteDepth_ = 0;
+    bool used_ = false;
+};
+
+}  // namespace velmo
+
+template <>
+struct std::hash<velmo::HTMLSanitizer::Options> {
+    std::size_t operator()(const velmo::HTMLSanitizer::Options& options) const noexcept;
+};

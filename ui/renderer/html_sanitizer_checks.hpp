@@ -1,0 +1,100 @@
+#pragma once
+// For tests and the fuzz target only: what every sanitised body must keep, whatever the mail was.
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "platform/text/utf8_text.hpp"
+#include "ui/renderer/html_tokenizer.hpp"
+#include "ui/renderer/remote_content_policy.hpp"
+
+namespace velmo {
+
+// The elements a body may hold: the allow-list, the quote fold and nothing else.
+inline bool isSanitizedElement(std::string_view name) {
+    static const std::unordered_set<std::string_view> elements = {
+        "a",     "abbr",  "acronym", "b",     "bdi",    "bdo",   "big",   "blockquote", "br",   "caption", "center",
+        "cite",  "code",  "col",     "colgroup", "dd",  "del",   "dfn",   "div",   "dl",         "dt",   "em",
+        "font",  "h1",    "h2",      "h3",    "h4",     "h5",    "h6",    "hr",    "i",          "img",  "ins",
+        "kbd",   "li",    "mark",    "nobr",  "ol",     "p",     "pre",   "q",     "rp",         "rt",   "ruby",
+        "s",     "samp",  "small",   "span",  "strike", "strong", "sub",  "sup",   "table",      "tbody", "td",
+        "tfoot", "th",    "thead",   "time",  "tr",     "tt",    "u",     "ul",    "var",        "wbr",  "details",
+        "summary"};
+    return elements.contains(name);
+}
+
+// The attributes a body may hold: those the attribute rules write, image sources and our markers.
+inline bool isSanitizedAttribute(std::string_view name) {
+    static const std::unordered_set<std::string_view> attributes = {
+        "class", "id",          "name",      "style",   "href",    "face",     "size",   "width",
+        "height", "align",      "valign",    "border",  "cellpadding", "cellspacing", "colspan", "rowspan",
+        "span",  "start",       "value",     "type",    "dir",     "lang",     "title",  "abbr",
+        "summary", "aria-label", "datetime", "role",    "aria-hidden", "scope", "nowrap", "hidden",
+        "noshade", "reversed",  "src",       "alt"};
+    return attributes.contains(name) || name.starts_with("data-velmo-");
+}
+
+inline bool isSanitizedSource(std::string_view src, RemoteContentPolicy policy) {
+    static constexpr std::array<std::string_view, 7> prefixes = {
+        "velmo-cid://", "data:image/png;base64,", "data:image/jpeg;base64,", "data:image/jpg;base64,",
+        "data:image/gif;base64,", "data:image/webp;base64,", "data:image/bmp;base64,"};
+    for (const std::string_view prefix : prefixes) {
+        if (src.starts_with(prefix)) return true;
+    }
+    return policy == RemoteContentPolicy::allowed && src.starts_with("https://");
+}
+
+// Empty when the body keeps every rule, else the first rule it breaks: valid UTF-8; one wrapper
+// div of class "velmo-body" around everything; every "<" starts a tag that re-tokenises as
+// written (no raw text, no comment, no tag hidden in text or in a value); tags well nested;
+// only allowed elements and attributes; no "on..." handler; links only into the page; image
+// sources only inline parts, listed data images or, when remote content is allowed, https.
+inline std::string brokenSanitizedBodyRule(std::string_view body, RemoteContentPolicy policy) {
+    if (!isValidUTF8(body)) return "the body is not valid UTF-8";
+    if (!body.starts_with("<div class=\"velmo-body\"") || !body.ends_with("</div>")) {
+        return "the body is not wrapped in the body div";
+    }
+    const std::vector<HTMLToken> tokens = tokenize(body);
+    std::size_t tags = 0;
+    std::vector<std::string> open;
+    bool closed = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const HTMLToken& token = tokens[i];
+        if (std::holds_alternative<HTMLRawText>(token)) return "raw text in the body";
+        if (closed) return "something after the wrapper's end";
+        if (std::holds_alternative<HTMLText>(token)) {
+            if (i == 0) return "text before the wrapper";
+            continue;
+        }
+        ++tags;
+        if (const auto* end = std::get_if<HTMLEndTag>(&token)) {
+            if (open.empty() || open.back() != end->name) return "end tag </" + end->name + "> out of order";
+            open.pop_back();
+            closed = open.empty();
+            continue;
+        }
+        const auto& start = std::get<HTMLStartTag>(token);
+        if (!isSanitizedElement(start.name)) return "element <" + start.name + ">";
+        if (start.selfClosing) return "self-closing <" + start.name + ">";
+        for (const HTMLAttribute& attribute : start.attributes) {
+            const std::string& name = attribute.name;
+            if (!isSanitizedAttribute(name) || name.starts_with("on")) return "attribute " + name;
+            if (name == "href" && !attribute.value.starts_with("velmo-link://") && !attribute.value.starts_with("#")) {
+                return "href " + attribute.value;
+            }
+            if (name == "src" && !isSanitizedSource(attribute.value, policy)) return "src " + attribute.value;
+        }
+        const std::string_view name = start.name;
+        if (name != "br" && name != "hr" && name != "img" && name != "col" && name != "wbr") open.push_back(start.name);
+    }
+    if (!closed) return "the wrapper is not closed";
+    std::size_t angles = 0;
+    for (const char c : body) angles += c == '<' ? 1 : 0;
+    if (angles != tags) return "a '<' that does not start a tag";
+    return {};
+}
+
+}  // namespace velmo
