@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "core/actions/action_clock.hpp"
@@ -59,6 +60,8 @@ protected:
             done = true;
         });
         runUntil([&done] { return done; });
+        // A work that never ended has no value to give: the test fails here instead of reading one.
+        if (!done) throw std::runtime_error("the awaited work never ended");
         if (error) std::rethrow_exception(error);
         return std::move(*value);
     }
@@ -69,9 +72,10 @@ protected:
         };
         (void)await(body());
     }
-    // Runs the context until the condition holds, five seconds of real time at most.
+    // Runs the context until the condition holds, a minute of real time at most: a loaded machine
+    // running the sanitizers can take seconds over what takes milliseconds alone.
     void runUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the condition never held";
             io.run_for(std::chrono::milliseconds(2));
