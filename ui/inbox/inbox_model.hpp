@@ -134,6 +134,34 @@ public:
     void applySidebarSnapshot(SidebarSnapshot snapshot);
     void applyListSnapshot(ThreadListSnapshot snapshot);
 
+    // --- The list's rebuild (list_rebuild.cpp) ---
+
+    // A finished plain list shows its `end` footer from this many threads on.
+    static constexpr ThreadSlice::Index kEndFooterThreads = 12;
+
+    // Lays `sections` out again after they, `collapsed` or `search` changed: a new row-time
+    // formatter for this moment, `layoutVersion` one higher, a pending departure or arrival
+    // settled, and otherwise the selection carried over by thread where the sections stayed.
+    void rebuildLayout();
+    // The footer of an open search for a list of that many threads; none while no search is open.
+    [[nodiscard]] std::optional<ThreadListLayout::Footer> searchFooter(ThreadSlice::Index threadCount) const;
+
+    // --- Rows leaving and coming back (ui/triage/row_departures.cpp) ---
+
+    // Consumes `pendingChange` against the layout before the rebuild; true when it matched and
+    // this placed `listChange`, the selection and the open thread itself.
+    bool settlePendingChange(const ThreadListLayout& previous);
+    // The thread rows of `extendedRows` in a layout, as threads that survive a rebuild.
+    [[nodiscard]] std::vector<SelectedThread> extendedSelection(const ThreadListLayout& in) const;
+    // The open thread takes the selected row's fresh summary when that row shows it.
+    void refreshOpenThreadFromSelection();
+    // The thread's index in a section of `layout`, looked for at `near` and then up to 8 places
+    // either side of it, lowest first.
+    [[nodiscard]] std::optional<ThreadSlice::Index> indexOfThread(const ThreadID& id, int section,
+                                                                  ThreadSlice::Index near) const;
+    // `extendedRows` = the rows where the threads are found again; empty when fewer than two are.
+    void restoreExtendedRows(const std::vector<SelectedThread>& threads);
+
     [[nodiscard]] const RecentSearches& recentSearchStore() const noexcept { return recentSearchStore_; }
     // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
     void setRecentSearchStore(RecentSearches store);

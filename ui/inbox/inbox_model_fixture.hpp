@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: a reading pane that records what the inbox model tells it, and an inbox source
 // whose streams the test feeds and ends by hand.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +28,15 @@ public:
     std::set<ThreadPaneAction> hostActions;
     HostActionHandler performHostAction;
 };
+
+// Makes the model's reading pane a recording one and points `pane` at it.
+inline std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)> recordingPane(RecordingThreadPane*& pane) {
+    return [&pane](ThreadPane::Setup setup) {
+        auto made = std::make_shared<RecordingThreadPane>(std::move(setup));
+        pane = made.get();
+        return made;
+    };
+}
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.
 class ScriptedInboxSource : public InboxSource {

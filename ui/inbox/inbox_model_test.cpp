@@ -78,12 +78,7 @@ protected:
             .clock = [] { return kInboxNow; },
             .actionClock = [] { return kInboxNow; },
             .mainExecutor = main.executor(),
-            .makePane =
-                [this](ThreadPane::Setup setup) {
-                    auto made = std::make_shared<RecordingThreadPane>(std::move(setup));
-                    pane = made.get();
-                    return made;
-                },
+            .makePane = recordingPane(pane),
             .streamRestartWait =
                 [this](Duration wait) -> asio::awaitable<void> {
                 restartWaits.push_back(wait);
