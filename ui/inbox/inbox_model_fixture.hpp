@@ -19,11 +19,15 @@ public:
     explicit RecordingThreadPane(Setup setup) : setup(std::move(setup)) {}
 
     void open(std::optional<ThreadSummary> thread) override { opened.push_back(std::move(thread)); }
+    void perform(ThreadPaneAction action, std::optional<std::string> messageID) override {
+        performed.emplace_back(action, std::move(messageID));
+    }
     void setHostActions(std::set<ThreadPaneAction> actions) override { hostActions = std::move(actions); }
     void setPerformHostAction(HostActionHandler handler) override { performHostAction = std::move(handler); }
 
     Setup setup;
     std::vector<std::optional<ThreadSummary>> opened;
+    std::vector<std::pair<ThreadPaneAction, std::optional<std::string>>> performed;
     std::set<ThreadPaneAction> hostActions;
     HostActionHandler performHostAction;
 };

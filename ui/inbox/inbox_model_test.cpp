@@ -24,6 +24,8 @@ const InboxModel::Date kInboxNow = *kInboxYork.dateFrom({2026, 11, 2, 12, 0, 0})
 class StaticTodoList final : public TodoListModel {
 public:
     std::optional<TodoPlace> place() const override { return std::nullopt; }
+    void setPlace(std::optional<TodoPlace>) override {}
+    void resetPane() override {}
     void setSpaceNames(std::map<std::string, std::string>) override {}
     void updateAccounts(const std::vector<AccountSummary>&) override {}
     void lookUpThreads() override {}
