@@ -1,6 +1,8 @@
 #pragma once
-// Test fixture: a reading pane that records what the inbox model tells it, and an inbox source
-// whose streams the test feeds and ends by hand.
+// Test fixture: a reading pane and a to-do list that record what the inbox model tells them, and
+// an inbox source whose streams the test feeds and ends by hand.
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "ui/reading/thread_pane.hpp"
+#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/thread_actions.hpp"
 
@@ -30,6 +33,31 @@ public:
     std::vector<std::pair<ThreadPaneAction, std::optional<std::string>>> performed;
     std::set<ThreadPaneAction> hostActions;
     HostActionHandler performHostAction;
+};
+
+// Makes the model's reading pane a recording one and leaves it where the test can reach it.
+inline std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)> recordingPane(RecordingThreadPane*& made) {
+    return [&made](ThreadPane::Setup setup) {
+        auto pane = std::make_shared<RecordingThreadPane>(std::move(setup));
+        made = pane.get();
+        return pane;
+    };
+}
+
+// A to-do list that shows the place it is given and counts the resets of its pane.
+class RecordingTodoList final : public TodoListModel {
+public:
+    std::optional<TodoPlace> place() const override { return shown; }
+    void setPlace(std::optional<TodoPlace> place) override { shown = place; }
+    void resetPane() override { ++paneResets; }
+    void setSpaceNames(std::map<std::string, std::string>) override {}
+    void updateAccounts(const std::vector<AccountSummary>&) override {}
+    void lookUpThreads() override {}
+    void moveSelection(bool, bool) override {}
+    void leavePane() override {}
+
+    std::optional<TodoPlace> shown;
+    int paneResets = 0;
 };
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.

@@ -12,7 +12,6 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 namespace {
@@ -21,21 +20,6 @@ using namespace std::chrono_literals;
 
 const Calendar kNavYork = *Calendar::gregorian("America/New_York", "en_US");
 const InboxModel::Date kNavNow = *kNavYork.dateFrom({2026, 11, 2, 12, 0, 0});
-
-class NavigationTodoList final : public TodoListModel {
-public:
-    std::optional<TodoPlace> place() const override { return shown; }
-    void setPlace(std::optional<TodoPlace> place) override { shown = place; }
-    void resetPane() override { ++paneResets; }
-    void setSpaceNames(std::map<std::string, std::string>) override {}
-    void updateAccounts(const std::vector<AccountSummary>&) override {}
-    void lookUpThreads() override {}
-    void moveSelection(bool, bool) override {}
-    void leavePane() override {}
-
-    std::optional<TodoPlace> shown;
-    int paneResets = 0;
-};
 
 ThreadSummary navThread(std::string id, std::string snippet = "") {
     ThreadSummary made;
@@ -67,12 +51,7 @@ protected:
             .clock = [] { return kNavNow; },
             .actionClock = [] { return kNavNow; },
             .mainExecutor = main.executor(),
-            .makePane =
-                [this](ThreadPane::Setup setup) {
-                    auto made = std::make_shared<RecordingThreadPane>(std::move(setup));
-                    pane = made.get();
-                    return made;
-                },
+            .makePane = recordingPane(pane),
         });
         model->onPlaceChange = [this](Place before, Place after) { placeChanges.emplace_back(before, after); };
     }
@@ -258,7 +237,7 @@ TEST_F(InboxNavigationTest, DestinationsAndNeedsReplyKeepThePlaceAndTheOtherFilt
     EXPECT_EQ(source->lists.size(), lists + 1);
 
     // A shown to-do place is left, with its pane and the open thread, and the list read again.
-    auto todos = std::make_shared<NavigationTodoList>();
+    auto todos = std::make_shared<RecordingTodoList>();
     todos->shown = TodoPlace::today;
     model->todos.set(todos);
     model->openThread.set(navThread("t1"));
