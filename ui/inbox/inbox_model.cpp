@@ -327,22 +327,6 @@ void InboxModel::focusList() {
     }
 }
 
-void InboxModel::openThreadDidStore(const std::optional<ThreadSummary>&) {
-    if (!afterFrame) {
-        threadPane->open(openThread.get());
-    } else if (!isPaneScheduled) {
-        isPaneScheduled = true;
-        const std::weak_ptr<InboxModel> weak = weak_from_this();
-        afterFrame([weak] {
-            auto model = weak.lock();
-            if (!model) return;
-            model->isPaneScheduled = false;
-            model->threadPane->open(model->openThread.get());
-        });
-    }
-    if (!openThread.get() && isReadingExpanded.get()) isReadingExpanded.set(false);
-}
-
 void InboxModel::refreshNames() {
     Names spaces;
     for (const auto& space : sidebar->spaces) spaces.emplace(space.id, space.name);

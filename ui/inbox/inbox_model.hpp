@@ -6,12 +6,14 @@
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "ui/values/thread_action.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
+#include "ui/values/thread_pane_action.hpp"
 #include "ui/values/thread_query.hpp"
 #include "ui/values/thread_summary.hpp"
 
@@ -129,6 +132,52 @@ public:
     void refreshNames();
     // Looks up senders for the from tray's text.
     void refreshSenderSuggestions();
+
+    // Places and destinations. A move ends a running search and a shown to-do place first; the
+    // filters and the collapsed sections stay.
+    // To a space, an account or all mail; one the sidebar does not list changes no place.
+    void showPlace(const Place& target);
+    // To the space, or to all mail without an id.
+    void showSpace(const std::optional<std::string>& id);
+    // To a stack, the inbox or later, within the current place.
+    void showDestination(const Destination& destination);
+    // To the inbox with the needs-reply filter, keeping the other filters.
+    void showNeedsReply();
+    [[nodiscard]] bool isShowingNeedsReply() const;
+    // The account when the query has one, else its space, else all mail.
+    [[nodiscard]] Place currentPlace() const;
+    // The query's space's name; "All" without a space or a name for it.
+    [[nodiscard]] std::string currentSpaceName() const;
+    // The sidebar's account of the query; none when the sidebar does not list it.
+    [[nodiscard]] std::optional<AccountSummary> currentAccount() const;
+    [[nodiscard]] std::optional<std::string> spaceName(const std::string& spaceID) const;
+    // Ends a running search: the list goes back to the query, folds, selection, open thread and
+    // scroll offset it had when the search opened. False when no search ran. The caller restarts
+    // the list.
+    bool closeSearch();
+    // Leaves a shown to-do place and closes the open thread; false when none was shown.
+    bool closeTodos();
+
+    // "3 threads", the number written in the model's locale.
+    [[nodiscard]] std::string countPhrase(std::int64_t count, std::string_view noun) const;
+
+    // Reading. Opens the thread at the row; a search hit on unsent outgoing mail goes to
+    // `onOpenOutgoing` instead.
+    void openRow(Row row);
+    // Selects a thread row, or a section header of a collapsible list, and opens it when asked;
+    // any other row is ignored.
+    void selectRow(Row row, bool open);
+    // A double click: selects and opens the row, and fills the window when its thread opened.
+    void openExpanded(Row row);
+    void toggleExpandedReading();
+    // The reading toolbar's actions: previous and next move the selection, expand toggles the
+    // expansion, the rest go to the pane.
+    void performPaneAction(ThreadPaneAction action);
+    // A thread is open, or the selected row shows one that can be opened here.
+    [[nodiscard]] bool hasReadableThread() const;
+    [[nodiscard]] bool isSearching() const { return search.get().has_value(); }
+    // The thread at the selected row; none without a selection or on any other row.
+    [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const;
 
     // The snapshot steps of the two observation tasks.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
@@ -275,6 +324,9 @@ public:
     // triage actions as the inbox commands of their names, `todo` as the to-do command.
     std::function<void(const InboxCommand&)> performCommand{};
     std::function<void()> performTodoCommand{};
+    // Asked with each newly opened thread (another identity than the one open before): marks it
+    // read when it is unread and thread actions are available.
+    std::function<void(const ThreadSummary&)> markOpenedThreadRead{};
 
 private:
     struct Private {};

@@ -1,7 +1,8 @@
 #pragma once
-// Test fixture: a reading pane that records what the inbox model tells it, and an inbox source
-// whose streams the test feeds and ends by hand.
+// Test fixture: a reading pane and a to-do list that record what the inbox model tells them, and
+// an inbox source whose streams the test feeds and ends by hand.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ui/reading/thread_pane.hpp"
+#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/thread_actions.hpp"
 
@@ -20,23 +22,43 @@ public:
     explicit RecordingThreadPane(Setup setup) : setup(std::move(setup)) {}
 
     void open(std::optional<ThreadSummary> thread) override { opened.push_back(std::move(thread)); }
+    void perform(ThreadPaneAction action, std::optional<std::string> messageID) override {
+        performed.emplace_back(action, std::move(messageID));
+    }
     void setHostActions(std::set<ThreadPaneAction> actions) override { hostActions = std::move(actions); }
     void setPerformHostAction(HostActionHandler handler) override { performHostAction = std::move(handler); }
 
     Setup setup;
     std::vector<std::optional<ThreadSummary>> opened;
+    std::vector<std::pair<ThreadPaneAction, std::optional<std::string>>> performed;
     std::set<ThreadPaneAction> hostActions;
     HostActionHandler performHostAction;
 };
 
-// Makes the model's reading pane a recording one and points `pane` at it.
-inline std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)> recordingPane(RecordingThreadPane*& pane) {
-    return [&pane](ThreadPane::Setup setup) {
-        auto made = std::make_shared<RecordingThreadPane>(std::move(setup));
-        pane = made.get();
-        return made;
+// Makes the model's reading pane a recording one and leaves it where the test can reach it.
+inline std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)> recordingPane(RecordingThreadPane*& made) {
+    return [&made](ThreadPane::Setup setup) {
+        auto pane = std::make_shared<RecordingThreadPane>(std::move(setup));
+        made = pane.get();
+        return pane;
     };
 }
+
+// A to-do list that shows the place it is given and counts the resets of its pane.
+class RecordingTodoList final : public TodoListModel {
+public:
+    std::optional<TodoPlace> place() const override { return shown; }
+    void setPlace(std::optional<TodoPlace> place) override { shown = place; }
+    void resetPane() override { ++paneResets; }
+    void setSpaceNames(std::map<std::string, std::string>) override {}
+    void updateAccounts(const std::vector<AccountSummary>&) override {}
+    void lookUpThreads() override {}
+    void moveSelection(bool, bool) override {}
+    void leavePane() override {}
+
+    std::optional<TodoPlace> shown;
+    int paneResets = 0;
+};
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.
 class ScriptedInboxSource : public InboxSource {

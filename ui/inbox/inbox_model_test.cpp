@@ -11,7 +11,6 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 namespace {
@@ -20,16 +19,6 @@ using namespace std::chrono_literals;
 
 const Calendar kInboxYork = *Calendar::gregorian("America/New_York", "en_US");
 const InboxModel::Date kInboxNow = *kInboxYork.dateFrom({2026, 11, 2, 12, 0, 0});
-
-class StaticTodoList final : public TodoListModel {
-public:
-    std::optional<TodoPlace> place() const override { return std::nullopt; }
-    void setSpaceNames(std::map<std::string, std::string>) override {}
-    void updateAccounts(const std::vector<AccountSummary>&) override {}
-    void lookUpThreads() override {}
-    void moveSelection(bool, bool) override {}
-    void leavePane() override {}
-};
 
 ThreadSummary inboxThread(std::string id, InboxModel::Date lastDate = kInboxNow - 1h) {
     ThreadSummary thread;
@@ -160,7 +149,7 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     EXPECT_EQ(model->actions, nullptr);
     EXPECT_EQ(model->spaceEditing, nullptr);
     EXPECT_TRUE(pane->hostActions.empty());
-    model->todos.set(std::make_shared<StaticTodoList>());
+    model->todos.set(std::make_shared<RecordingTodoList>());
     model->updatePaneHostActions();
     EXPECT_EQ(pane->hostActions, (std::set<ThreadPaneAction>{ThreadPaneAction::todo}));
 
@@ -259,7 +248,7 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(liveSyncCount);
     EXPECT_QUIET_ON_EQUAL_WRITE(isProgressLineDue);
 
-    m.todos.set(std::make_shared<StaticTodoList>());
+    m.todos.set(std::make_shared<RecordingTodoList>());
     EXPECT_ANNOUNCES_EQUAL_WRITE(layout);
     EXPECT_ANNOUNCES_EQUAL_WRITE(sections);
     EXPECT_ANNOUNCES_EQUAL_WRITE(time);

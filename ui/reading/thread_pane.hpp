@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "platform/async/clock.hpp"
 #include "platform/calendar/calendar.hpp"
@@ -35,6 +36,9 @@ public:
     // Shows the thread (none: nothing). The thread already shown (same id) keeps the pane's state
     // and takes the new summary.
     virtual void open(std::optional<ThreadSummary> thread) = 0;
+    // Performs a toolbar action on the shown thread, on one of its messages when an id is given;
+    // the host's actions go to the host's handler.
+    virtual void perform(ThreadPaneAction action, std::optional<std::string> messageID) = 0;
     // The actions the pane offers but hands to the host.
     virtual void setHostActions(std::set<ThreadPaneAction> actions) = 0;
     virtual void setPerformHostAction(HostActionHandler handler) = 0;

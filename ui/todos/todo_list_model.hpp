@@ -18,6 +18,10 @@ public:
 
     // The to-do place shown instead of the thread list; none while the thread list shows.
     [[nodiscard]] virtual std::optional<TodoPlace> place() const = 0;
+    // Shows a to-do place instead of the thread list, or none to give the list back.
+    virtual void setPlace(std::optional<TodoPlace> place) = 0;
+    // The to-do pane as it starts: without the keyboard, editing nothing.
+    virtual void resetPane() = 0;
     // Space id to name, replaced after each sidebar snapshot.
     virtual void setSpaceNames(std::map<std::string, std::string> names) = 0;
     // Looks the linked threads up again when the accounts' addresses changed.

@@ -1,0 +1,157 @@
+// Where the list is: moving between places and destinations, ending a search or a to-do place on
+// the way, and the small readers of the current place.
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "ui/inbox/count_phrase.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
+
+namespace velmo {
+namespace {
+
+// The query's fields a place sets: the account wins over a space when both are present.
+struct PlaceFields {
+    std::optional<std::string> spaceID;
+    std::optional<std::string> accountID;
+};
+
+PlaceFields fieldsOf(const Place& place) {
+    if (const auto* space = std::get_if<Place::Space>(&place.value)) return {space->id, std::nullopt};
+    if (const auto* account = std::get_if<Place::Account>(&place.value)) return {std::nullopt, account->id};
+    return {};
+}
+
+bool sidebarLists(const SidebarSnapshot& sidebar, const Place& place) {
+    if (const auto* space = std::get_if<Place::Space>(&place.value)) {
+        return std::any_of(sidebar.spaces.begin(), sidebar.spaces.end(),
+                           [&](const SpaceSummary& listed) { return listed.id == space->id; });
+    }
+    if (const auto* account = std::get_if<Place::Account>(&place.value)) {
+        return std::any_of(sidebar.accounts.begin(), sidebar.accounts.end(),
+                           [&](const AccountSummary& listed) { return listed.id == account->id; });
+    }
+    return true;
+}
+
+}  // namespace
+
+void InboxModel::showPlace(const Place& target) {
+    pendingReveal.set(std::nullopt);
+    const Place old = currentPlace();
+    const bool endedSearch = closeSearch();
+    const bool leftTodos = closeTodos();
+    const bool closedSomething = endedSearch || leftTodos;
+    // A place the sidebar does not list is not entered; the list of whatever a closed search or
+    // to-do place gave back is still read anew, or it would stay on the search's rows.
+    if (target == old || !sidebarLists(sidebar.get(), target)) {
+        if (closedSomething) queryDidChange();
+        return;
+    }
+    auto [spaceID, accountID] = fieldsOf(target);
+    const bool spaceChanges = spaceID != query->spaceID;
+    ThreadQuery moved = query.get();
+    moved.spaceID = std::move(spaceID);
+    query.set(moved);
+    moved.accountID = std::move(accountID);
+    query.set(std::move(moved));
+    queryDidChange();
+    if (hasStarted.get() && spaceChanges) startSidebarObservation();
+    if (onPlaceChange) onPlaceChange(old, target);
+}
+
+void InboxModel::showSpace(const std::optional<std::string>& id) {
+    showPlace(id ? Place::space(*id) : Place::all());
+}
+
+void InboxModel::showDestination(const Destination& destination) {
+    pendingReveal.set(std::nullopt);
+    const bool endedSearch = closeSearch();
+    const bool leftTodos = closeTodos();
+    if (destination != query->destination) {
+        ThreadQuery moved = query.get();
+        moved.destination = destination;
+        query.set(std::move(moved));
+        queryDidChange();
+    } else if (endedSearch || leftTodos) {
+        queryDidChange();
+    }
+}
+
+void InboxModel::showNeedsReply() {
+    pendingReveal.set(std::nullopt);
+    const bool endedSearch = closeSearch();
+    const bool leftTodos = closeTodos();
+    if (isShowingNeedsReply() && !endedSearch && !leftTodos) return;
+    ThreadQuery moved = query.get();
+    moved.destination = Destination::inbox();
+    query.set(moved);
+    moved.filters.needsReply = true;
+    query.set(std::move(moved));
+    queryDidChange();
+}
+
+bool InboxModel::isShowingNeedsReply() const {
+    return !search.get() && query->destination == Destination::inbox() && query->filters.needsReply;
+}
+
+Place InboxModel::currentPlace() const {
+    if (query->accountID) return Place::account(*query->accountID);
+    if (query->spaceID) return Place::space(*query->spaceID);
+    return Place::all();
+}
+
+std::string InboxModel::currentSpaceName() const {
+    if (!query->spaceID) return "All";
+    return spaceName(*query->spaceID).value_or("All");
+}
+
+std::optional<AccountSummary> InboxModel::currentAccount() const {
+    if (!query->accountID) return std::nullopt;
+    const auto& accounts = sidebar->accounts;
+    const auto found = std::find_if(accounts.begin(), accounts.end(),
+                                    [&](const AccountSummary& account) { return account.id == *query->accountID; });
+    if (found == accounts.end()) return std::nullopt;
+    return *found;
+}
+
+std::optional<std::string> InboxModel::spaceName(const std::string& spaceID) const {
+    const auto found = spaceNames.find(spaceID);
+    if (found == spaceNames.end()) return std::nullopt;
+    return found->second;
+}
+
+bool InboxModel::closeSearch() {
+    if (!search.get()) return false;
+    if (searchSenderTask) searchSenderTask->cancel();
+    searchSenderTask.reset();
+    SearchSession::Origin origin = search.get()->origin;
+    search.set(std::nullopt);
+    searchSenders.set({});
+    searchReturn.reset();
+    collapsed.set(std::move(origin.collapsed));
+    query.set(std::move(origin.query));
+    rebuildLayout();
+    extendedRows.set({});
+    selectedRow.set(origin.selectedRow);
+    selectionAnchor = origin.selectedRow;
+    openThread.set(std::move(origin.openThread));
+    pendingScrollRestore = origin.scrollOffset;
+    return true;
+}
+
+bool InboxModel::closeTodos() {
+    const auto& list = todos.get();
+    if (!list || !list->place()) return false;
+    list->setPlace(std::nullopt);
+    list->resetPane();
+    openThread.set(std::nullopt);
+    return true;
+}
+
+std::string InboxModel::countPhrase(std::int64_t count, std::string_view noun) const {
+    return velmo::countPhrase(count, noun, locale);
+}
+
+}  // namespace velmo
