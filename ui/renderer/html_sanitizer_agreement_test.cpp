@@ -159,6 +159,14 @@ const ReparentingRule kReparentingRules[] = {
     {"a formatting element closed by a re-parenting is reopened", "<p><b>a<li>b</li>c</b></p>",
      {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}},
     {"nobr inside nobr closes the outer one", "<nobr>a<h1>b<nobr>c", {}, {"nobr"}, {"nobr"}},
+    // Attributes tell formatting elements apart: of four alike only the last three stay listed as
+    // active, so the end tag meant for the first closes an outer one with other attributes, which
+    // is then reopened as above.
+    {"a fourth alike formatting element makes an end tag close an outer one",
+     "<b title=x><p><b><b><b><b></b></b></b></b></p></b>",
+     {},
+     {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"},
+     {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}},
     {"rt or rp closes an open rt or rp", "<ruby>a<rt>b<rp>(</rp><rt>c</ruby>", {}, {"rt", "rp"}, {"rt", "rp"}},
 };
 
