@@ -190,6 +190,16 @@ const Case kCases[] = {
     {"sanitize-open-svg", [](std::size_t bytes) { return sanitizingHTML(repeated("<svg>", bytes) + "x"); }},
     {"sanitize-stray-ends",
      [](std::size_t bytes) { return sanitizingHTML(repeated("</td></tr></table></li></b></div>", bytes)); }},
+    // Attribute values: 100,000 classes on one tag at 1 MB, of which only the first 64 are read,
+    // and one style attribute of the whole size, on an element and on the body.
+    {"sanitize-many-classes",
+     [](std::size_t bytes) { return sanitizingHTML("<p class=\"" + repeated("velmo-a b ", bytes) + "\">x"); }},
+    {"sanitize-style-attribute",
+     [](std::size_t bytes) { return sanitizingHTML("<p style=\"" + repeated("color:red;", bytes) + "\">x"); }},
+    {"sanitize-body-style",
+     [](std::size_t bytes) {
+         return sanitizingHTML("<body bgcolor=#fff style=\"" + repeated("background:#fff;color:red;", bytes) + "\">x");
+     }},
     {"css-color-schemes",
      [](std::size_t bytes) {
          // A style sheet of "color-scheme" names, each looked past with its 64-byte window.

@@ -7,6 +7,7 @@
 
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/renderer/detail/attribute_list.hpp"
 #include "ui/renderer/detail/html_elements.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 #include "ui/renderer/mail_color_scheme.hpp"
@@ -64,39 +65,6 @@ std::string replacingNonBreakingSpaceReferences(std::string_view text) {
 }
 
 }  // namespace
-
-// The attributes of an element being written: set in order, a name set again keeps its place.
-struct HTMLSanitizer::Run::AttributeList {
-    std::vector<std::pair<std::string, std::string>> entries;
-
-    void set(std::string name, std::string value) {
-        for (auto& entry : entries) {
-            if (entry.first == name) {
-                entry.second = std::move(value);
-                return;
-            }
-        }
-        entries.emplace_back(std::move(name), std::move(value));
-    }
-};
-
-struct HTMLSanitizer::Run::StyleParts {
-    std::vector<std::string> fromAttributes;  // such as a background image
-    std::string styleAttribute;               // the sanitised style attribute
-    std::vector<std::string> extra;           // such as a blocked image's reserved height
-
-    [[nodiscard]] std::string joined() const {
-        std::string out;
-        const auto add = [&out](const std::string& part) {
-            if (!out.empty()) out.push_back(';');
-            out += part;
-        };
-        for (const auto& part : fromAttributes) add(part);
-        if (!styleAttribute.empty()) add(styleAttribute);
-        for (const auto& part : extra) add(part);
-        return out;
-    }
-};
 
 SanitizedMessage HTMLSanitizer::sanitize(std::string_view html) const {
     Run run(options, tokenize(html));
@@ -161,12 +129,6 @@ SanitizedMessage HTMLSanitizer::Run::run() {
     result.declaresDarkScheme = declaresDarkScheme_;
     result.hasCollapsedQuote = hasCollapsedQuote_;
     return result;
-}
-
-// The mail's own html and body attributes are not carried over: every attribute is dropped.
-void HTMLSanitizer::Run::writeWrapperOpening(const std::vector<HTMLAttribute>& /*htmlAttributes*/,
-                                             const std::vector<HTMLAttribute>& /*bodyAttributes*/) {
-    output_ += "<div class=\"velmo-body\">";
 }
 
 void HTMLSanitizer::Run::handleText(const std::string& text) {
@@ -250,7 +212,9 @@ void HTMLSanitizer::Run::handleStartTag(const HTMLStartTag& tag, std::size_t pos
 
     AttributeList attributes;
     StyleParts style;
-    for (const HTMLAttribute& attribute : tag.attributes) applyAttributeRule(name, attribute, attributes, style);
+    for (const HTMLAttribute& attribute : tag.attributes) {
+        applyAttribute(attribute.name, attribute.value, name, attributes, style);
+    }
     checkBackgroundTracking(style);
     writeStartTag(name, attributes, style);
     if (!isVoid) pushOpen(name, closesQuote);
@@ -372,10 +336,6 @@ void HTMLSanitizer::Run::writeImage(const std::vector<HTMLAttribute>& /*attribut
 
 // Quoted text is not folded yet: no element opens a fold.
 bool HTMLSanitizer::Run::openQuoteFold(std::string_view /*name*/, std::size_t /*position*/) { return false; }
-
-// Every attribute is dropped until attributes have rules of their own.
-void HTMLSanitizer::Run::applyAttributeRule(std::string_view /*element*/, const HTMLAttribute& /*attribute*/,
-                                            AttributeList& /*list*/, StyleParts& /*style*/) {}
 
 // Without background images from attributes there is nothing to check.
 void HTMLSanitizer::Run::checkBackgroundTracking(StyleParts& /*style*/) {}

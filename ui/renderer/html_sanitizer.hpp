@@ -78,8 +78,13 @@ private:
     void closeOpenListItem(bool definitionItems);
     void writeImage(const std::vector<HTMLAttribute>& attributes);
     bool openQuoteFold(std::string_view name, std::size_t position);
-    void applyAttributeRule(std::string_view element, const HTMLAttribute& attribute, AttributeList& list,
-                            StyleParts& style);
+    // One attribute of an element through the allow-list; what survives goes into list and style.
+    void applyAttribute(std::string_view name, std::string_view value, std::string_view element, AttributeList& list,
+                        StyleParts& style);
+    // A legacy colour as a dark-mode marker on the element and one rule per distinct colour.
+    void recordColor(std::string_view value, bool foreground, AttributeList& list);
+    // A background attribute's source as a background image, when the resolver allows it.
+    void applyBackground(std::string_view source, StyleParts& style);
     void checkBackgroundTracking(StyleParts& style);
     void writeStartTag(std::string_view name, const AttributeList& list, const StyleParts& style);
 

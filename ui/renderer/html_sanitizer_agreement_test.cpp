@@ -99,7 +99,10 @@ private:
         " onclick=alert(1)", " ONERROR='x()'", "/onload=\"y\"", " href=javascript:alert(1)",
         " href=\"https://example.com/?utm_source=x\"", " src=x", " src=\"cid:part1\"", " style=\"color:red\"",
         " style='background:url(javascript:x)'", " class=velmo-body", " id=x", " name=body", " title=\"a<b>&amp;\"",
-        " bgcolor=#ffffff", " width=1 height=1", " media=\"print}\"", "\tdata-x=1", " x=\"</div><script>\""};
+        " bgcolor=#ffffff", " width=1 height=1", " media=\"print}\"", "\tdata-x=1", " x=\"</div><script>\"",
+        " bgcolor=FFCC00", " color=red text=#333", " background=cid:logo", " face=\"Arial;x:y\"",
+        " class=\"a VELMO-quote b\"", " id=' velmo-x '", " dir=RTL lang=de-CH", " data-velmo-bg=fff",
+        " style='background:#fff;color:red;position:fixed'", " title=\"</p>\\\"\""};
     static constexpr const char* kTexts[] = {
         "text", " ", "a < b", "x > y", "&amp;", "&lt;script&gt;", "&nbsp;", "caf\xc3\xa9", "\n\t", "p{color:red}",
         "</", "<>", "& ", "\xe2\x80\xa8"};
@@ -156,6 +159,14 @@ const ReparentingRule kReparentingRules[] = {
     {"a formatting element closed by a re-parenting is reopened", "<p><b>a<li>b</li>c</b></p>",
      {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}},
     {"nobr inside nobr closes the outer one", "<nobr>a<h1>b<nobr>c", {}, {"nobr"}, {"nobr"}},
+    // Attributes tell formatting elements apart: of four alike only the last three stay listed as
+    // active, so the end tag meant for the first closes an outer one with other attributes, which
+    // is then reopened as above.
+    {"a fourth alike formatting element makes an end tag close an outer one",
+     "<b title=x><p><b><b><b><b></b></b></b></b></p></b>",
+     {},
+     {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"},
+     {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}},
     {"rt or rp closes an open rt or rp", "<ruby>a<rt>b<rp>(</rp><rt>c</ruby>", {}, {"rt", "rp"}, {"rt", "rp"}},
 };
 
@@ -247,10 +258,14 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
     bool fostered = false;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const std::string tag = elements[i].at(0);
-        if (i == 0 && (tag != "div" || elements[i].at(1) != nlohmann::json{{"class", "velmo-body"}})) {
+        HTMLStartTag start{.name = tag};
+        for (const auto& [name, value] : elements[i].at(1).items()) start.attributes.push_back({name, value});
+        const std::string wrapperClass = elements[i].at(1).value("class", "");
+        if (i == 0 && (tag != "div" || (wrapperClass != "velmo-body" && !wrapperClass.starts_with("velmo-body ")))) {
             return "the first element is not the wrapper";
         }
         if (!isSanitizedElement(tag)) return "element " + tag;
+        if (std::string own = brokenOwnNameRule(start, i == 0); !own.empty()) return own;
         for (const auto& [name, value] : elements[i].at(1).items()) {
             const std::string text = value;
             if (!isSanitizedAttribute(name) || name.starts_with("on")) return "attribute " + name;
@@ -291,13 +306,30 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
 TEST(HTMLSanitizerAgreement, EveryHostileVectorKeepsTheBodyRules) {
     const std::vector<std::string> corpus = hostileCorpus();
     ASSERT_GE(corpus.size(), 300U);
+    // Every style attribute and sheet goes to a CSS reader we did not write, as the page holds them.
+    nlohmann::json sheets = nlohmann::json::array();
+    std::vector<std::string> sources;
     for (const std::string& vector : corpus) {
         for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {
+            const bool remote = policy == RemoteContentPolicy::allowed;
             const HTMLSanitizer sanitizer{{.remoteContent = policy, .messageKey = "m0", .collapsesQuotedText = true}};
             const SanitizedMessage result = sanitizer.sanitize(vector);
             EXPECT_EQ(brokenSanitizedBodyRule(result.bodyHTML, policy), "") << vector << "\n" << result.bodyHTML;
             EXPECT_EQ(result.styleSheet.find("</"), std::string::npos) << vector;
+            sheets.push_back({{"css", result.styleSheet}, {"remote", remote}});
+            sources.push_back(vector);
+            for (const std::string& style : sanitizedStyleAttributes(result.bodyHTML)) {
+                sheets.push_back({{"css", "p{" + style + "}"}, {"remote", remote}});
+                sources.push_back(vector);
+            }
         }
+    }
+    const auto read = runPythonTool(sourceTreePath("tools/css_confinement.py"), {}, sheets.dump(-1, ' ', true));
+    ASSERT_TRUE(read && read->exitStatus == 0);
+    for (const auto& problem : nlohmann::json::parse(read->output)) {
+        const auto index = problem["index"].get<std::size_t>();
+        ADD_FAILURE() << sources.at(index) << ": " << problem["problem"].get<std::string>() << "\n"
+                      << sheets.at(index)["css"].get<std::string>();
     }
 }
 

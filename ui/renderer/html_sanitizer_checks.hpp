@@ -1,5 +1,6 @@
 #pragma once
 // For tests and the fuzz target only: what every sanitised body must keep, whatever the mail was.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -37,6 +38,51 @@ inline bool isSanitizedAttribute(std::string_view name) {
     return attributes.contains(name) || name.starts_with("data-velmo-");
 }
 
+// Whether a class or id value names something of the renderer's own ("velmo" in any case).
+inline bool namesRenderersOwn(std::string_view name) {
+    return name.size() >= 5 && asciiLowercased(name.substr(0, 5)) == "velmo";
+}
+
+// Empty when the element's class, id and colour markers keep to the attribute rules: no class or
+// id the renderer owns except the wrapper's "velmo-body" first and a quote fold's "velmo-quote",
+// and markers of six lower-case hexadecimal digits.
+inline std::string brokenOwnNameRule(const HTMLStartTag& start, bool wrapper) {
+    for (const HTMLAttribute& attribute : start.attributes) {
+        const std::string& name = attribute.name;
+        const std::string_view value = attribute.value;
+        if (name == "class") {
+            std::size_t index = 0;
+            for (std::size_t at = 0; at < value.size(); ++index) {
+                const std::size_t end = std::min(value.find(' ', at), value.size());
+                const std::string_view piece = value.substr(at, end - at);
+                at = end + 1;
+                const bool own = (wrapper && index == 0 && piece == "velmo-body") ||
+                                 (!wrapper && start.name == "details" && piece == "velmo-quote");
+                if (namesRenderersOwn(piece) && !own) return "class " + std::string(piece);
+            }
+        } else if (name == "id" && namesRenderersOwn(value)) {
+            return "id " + attribute.value;
+        } else if (name == "data-velmo-fg" || name == "data-velmo-bg") {
+            const bool hex = value.size() == 6 && value.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+            if (!hex) return name + " " + attribute.value;
+        }
+    }
+    return {};
+}
+
+// The style attribute values of a body, as a CSS reader of the page meets them.
+inline std::vector<std::string> sanitizedStyleAttributes(std::string_view body) {
+    std::vector<std::string> styles;
+    for (const HTMLToken& token : tokenize(body)) {
+        const auto* start = std::get_if<HTMLStartTag>(&token);
+        if (start == nullptr) continue;
+        for (const HTMLAttribute& attribute : start->attributes) {
+            if (attribute.name == "style") styles.push_back(attribute.value);
+        }
+    }
+    return styles;
+}
+
 inline bool isSanitizedSource(std::string_view src, RemoteContentPolicy policy) {
     static constexpr std::array<std::string_view, 7> prefixes = {
         "velmo-cid://", "data:image/png;base64,", "data:image/jpeg;base64,", "data:image/jpg;base64,",
@@ -50,11 +96,12 @@ inline bool isSanitizedSource(std::string_view src, RemoteContentPolicy policy) 
 // Empty when the body keeps every rule, else the first rule it breaks: valid UTF-8; one wrapper
 // div of class "velmo-body" around everything; every "<" starts a tag that re-tokenises as
 // written (no raw text, no comment, no tag hidden in text or in a value); tags well nested;
-// only allowed elements and attributes; no "on..." handler; links only into the page; image
+// only allowed elements and attributes; no "on..." handler; no class or id of the renderer's own
+// where the page's names could be clobbered; links only into the page; image
 // sources only inline parts, listed data images or, when remote content is allowed, https.
 inline std::string brokenSanitizedBodyRule(std::string_view body, RemoteContentPolicy policy) {
     if (!isValidUTF8(body)) return "the body is not valid UTF-8";
-    if (!body.starts_with("<div class=\"velmo-body\"") || !body.ends_with("</div>")) {
+    if (!body.starts_with("<div ") || !body.ends_with("</div>")) {
         return "the body is not wrapped in the body div";
     }
     const std::vector<HTMLToken> tokens = tokenize(body);
@@ -79,6 +126,15 @@ inline std::string brokenSanitizedBodyRule(std::string_view body, RemoteContentP
         const auto& start = std::get<HTMLStartTag>(token);
         if (!isSanitizedElement(start.name)) return "element <" + start.name + ">";
         if (start.selfClosing) return "self-closing <" + start.name + ">";
+        if (i == 0) {
+            const auto wrapperClass = std::find_if(start.attributes.begin(), start.attributes.end(),
+                                                   [](const HTMLAttribute& a) { return a.name == "class"; });
+            if (start.name != "div" || wrapperClass == start.attributes.end() ||
+                (wrapperClass->value != "velmo-body" && !wrapperClass->value.starts_with("velmo-body "))) {
+                return "the body is not wrapped in the body div";
+            }
+        }
+        if (std::string own = brokenOwnNameRule(start, i == 0); !own.empty()) return own;
         for (const HTMLAttribute& attribute : start.attributes) {
             const std::string& name = attribute.name;
             if (!isSanitizedAttribute(name) || name.starts_with("on")) return "attribute " + name;

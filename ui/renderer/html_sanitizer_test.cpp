@@ -73,11 +73,11 @@ const SanitizedBodyCase kSanitizedBodyCases[] = {
     {"raw text in a dropped element", "<svg><style>p{color:red}</style><img src=x></svg>", ""},
     {"textarea keeps its tags as raw text", "<textarea><b>x</b></textarea>y", "y"},
     {"replacement", "<section id=x><menu><li>a</menu><listing>b</listing><button>c</button></section>",
-     "<div><ul><li>a</li></ul><pre>b</pre><span>c</span></div>"},
+     "<div id=\"x\"><ul><li>a</li></ul><pre>b</pre><span>c</span></div>"},
     {"unwrapped", "<form>a</form><noscript><b>x</b></noscript><font-face>y", "a<b>x</b>y"},
     {"line break", "<br>a</br>", "<br>a<br>"},
     {"void elements", "<hr><wbr><img src=x>a<col>", "<hr><wbr>a"},
-    {"attributes", "<p onclick='x()' class=a style='color:red'>a</p>", "<p>a</p>"},
+    {"attributes", "<p onclick='x()' class=a style='color:red'>a</p>", "<p class=\"a\" style=\"color:red\">a</p>"},
     {"unclosed at the end", "<div><p><b>a", "<div><p><b>a</b></p></div>"},
     {"256 open elements", nested("div", 256, "x"), nested("div", 256, "x")},
     {"the 257th loses its tags", nested("div", 257, "x"), nested("div", 256, "x")},
@@ -125,7 +125,7 @@ TEST(HTMLSanitizer, TheHeadIsUnwrappedAndItsTextDropped) {
     const SanitizedMessage result = kSanitizer.sanitize(
         "<html><head><title>T</title><style>p{color:red}</style></head>"
         "<body bgcolor='#ffffff' class='mail'><p onclick='x()'>Hi <b>there</p></body></html>");
-    EXPECT_EQ(result.bodyHTML, body("<p>Hi <b>there</b></p>"));
+    EXPECT_EQ(result.bodyHTML, "<div class=\"velmo-body mail\"><p>Hi <b>there</b></p></div>");
     EXPECT_EQ(result.styleSheet, "p{color:red}");
 }
 
