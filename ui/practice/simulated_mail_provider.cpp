@@ -42,6 +42,11 @@ void SimulatedMailProvider::setOffline(bool offline) {
     state_.isOffline = offline;
 }
 
+bool SimulatedMailProvider::isOffline() const {
+    std::lock_guard lock(mutex_);
+    return state_.isOffline;
+}
+
 void SimulatedMailProvider::refuseNext() {
     std::lock_guard lock(mutex_);
     ++state_.refusals;

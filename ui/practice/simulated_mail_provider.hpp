@@ -39,6 +39,7 @@ public:
     [[nodiscard]] std::vector<std::string> sent() const;
     [[nodiscard]] Duration latency() const noexcept { return latency_; }
     void setOffline(bool offline);
+    [[nodiscard]] bool isOffline() const;
     // Each call makes one more coming operation fail with `permanent`.
     void refuseNext();
 

@@ -93,6 +93,11 @@ asio::awaitable<SyntheticEngine::Built> SyntheticEngine::actionEngine() {
     co_return std::move(*built);
 }
 
+asio::awaitable<std::optional<SyntheticEngine::Built>> SyntheticEngine::existingEngine() {
+    auto body = [this]() -> asio::awaitable<std::optional<Built>> { co_return built_; };
+    return isolated(std::move(body));
+}
+
 asio::awaitable<SyntheticEngine::Built> SyntheticEngine::build() {
     if (built_) co_return *built_;
     // A caller that arrives while another builds waits for that build and takes its result.

@@ -112,6 +112,8 @@ public:
     // nothing and is tried again by the next call. A handed-in store that is not a private
     // in-memory database is refused with std::invalid_argument before anything is deleted.
     [[nodiscard]] asio::awaitable<Built> actionEngine();
+    // The machinery when it has been built; never builds.
+    [[nodiscard]] asio::awaitable<std::optional<Built>> existingEngine();
     // Writes, in one transaction, the account and label rows of the accounts not written yet (the
     // threads' accounts and `accounts`, those of the accounts table only) and the rows of the
     // practice threads not in the store yet; then makes the new accounts' queues. Ids that name no

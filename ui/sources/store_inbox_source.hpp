@@ -36,6 +36,8 @@
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/mail_composing.hpp"
+#include "ui/values/outgoing_notice_providing.hpp"
+#include "ui/values/signature_consuming.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/space_editing.hpp"
 #include "ui/values/thread_actions.hpp"
@@ -70,6 +72,8 @@ class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
                          public SpaceRulesProviding,
                          public ThreadActions,
                          public MailComposing,
+                         public OutgoingNoticeProviding,
+                         public SignatureConsuming,
                          public MailAccountsObserver {
 public:
     struct Options {
@@ -220,10 +224,10 @@ public:
 
     // A new notifier of outgoing mail over the engine's mail actions, in the system's time zone.
     asio::awaitable<std::shared_ptr<OutgoingNotifier>> outgoingNotifier(
-        std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage);
+        std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage) override;
 
     // From now on every signature the composer reads comes from this provider.
-    asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider);
+    asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider) override;
 
     StoreInboxSource(Store store, Options options);
 
