@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clipboard/clipboard.hpp"
+
+namespace velmo {
+
+// A clipboard private to this process: scripted runs copy here so the user's clipboard keeps what
+// it held, and tests read back what was copied. Any thread may use it.
+class InMemoryClipboard final : public Clipboard {
+public:
+    // The process's one private clipboard of this name, made on first use; the same name always
+    // gives the same clipboard, so whoever copies and whoever reads meet without being wired.
+    [[nodiscard]] static std::shared_ptr<InMemoryClipboard> named(std::string_view name);
+
+    void setText(std::string_view text) override;
+    // What was copied last; none before the first copy.
+    [[nodiscard]] std::optional<std::string> text() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> text_;
+};
+
+}  // namespace velmo

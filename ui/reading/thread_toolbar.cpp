@@ -1,0 +1,115 @@
+#include "ui/reading/thread_toolbar.hpp"
+
+#include <algorithm>
+
+#include "platform/hash/hash_fields.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+namespace {
+
+using Action = ThreadPaneAction;
+
+// The keys that ThreadCommand and the list's navigation answer to, written as the shortcut list
+// writes them.
+std::string toolbarKey(std::string character) { return KeyStroke{InboxKey::character(std::move(character))}.hint(); }
+
+// The hint of whatever stroke is bound to the action, or `fallback` when none is.
+std::string boundKey(std::optional<KeyStroke> stroke, std::string fallback) {
+    return stroke ? stroke->hint() : std::move(fallback);
+}
+
+ThreadToolbarItem makeItem(Action action, std::string label, std::string key, Symbol symbol, bool isActive,
+                           bool isEnabled) {
+    return {action, std::move(label), std::move(key), symbol, isActive, isEnabled};
+}
+
+}  // namespace
+
+std::string ThreadToolbarItem::spokenKey() const {
+    std::string_view rest = key;
+    std::string spoken;
+    // The modifiers lead the hint, each joined to what follows by "+", which is read as a pause.
+    for (const std::string_view modifier : {"Ctrl", "Shift"}) {
+        if (rest.starts_with(modifier) && rest.size() > modifier.size() && rest[modifier.size()] == '+') {
+            spoken += modifier;
+            spoken += ' ';
+            rest.remove_prefix(modifier.size() + 1);
+        }
+    }
+    spoken += rest == "Space" ? std::string_view("Space bar") : rest;
+    return spoken;
+}
+
+std::optional<std::string_view> ThreadToolbarItem::note() const noexcept {
+    if (isEnabled) return std::nullopt;
+    return unavailableNote;
+}
+
+std::string ThreadToolbarItem::accessibilityLabel() const {
+    if (isEnabled) return label;
+    return label + ", " + lowercased(unavailableNote);
+}
+
+ThreadToolbar::ThreadToolbar(const ThreadSummary& thread, const std::set<ThreadPaneAction>& available,
+                             bool canGoPrevious, bool canGoNext, bool isExpanded, bool hasTodo,
+                             StrokeLookup strokeFor) {
+    const auto can = [&](Action action) { return available.contains(action); };
+    const bool snoozed = thread.snoozedUntil.has_value();
+
+    triage.push_back(makeItem(Action::archive, "Archive", toolbarKey("a"), Symbol{Icon::archive}, false,
+                              can(Action::archive)));
+    triage.push_back(makeItem(Action::trash, "Trash", KeyStroke{InboxKey::special(InboxKey::Special::delete_)}.hint(),
+                              Symbol{Icon::trash}, false, can(Action::trash)));
+    triage.push_back(makeItem(Action::toggleRead, thread.isUnread ? "Mark read" : "Mark unread", toolbarKey("u"),
+                              Symbol{thread.isUnread ? Icon::mailRead : Icon::mail}, false,
+                              can(Action::toggleRead)));
+    triage.push_back(makeItem(Action::snooze, snoozed ? "Snoozed" : "Snooze", toolbarKey("s"),
+                              Symbol{Icon::snooze}, snoozed, can(Action::snooze)));
+    if (can(Action::todo)) {
+        triage.push_back(makeItem(Action::todo, "To-do", boundKey(strokeFor(ShortcutAction::addTodo), "T"),
+                                  Symbol{Icon::todo}, hasTodo, true));
+    }
+    triage.push_back(makeItem(Action::addToSpace, "Add to space", toolbarKey(" "), Symbol{Icon::label},
+                              !thread.spaceIDs.empty(), can(Action::addToSpace)));
+
+    respond.push_back(
+        makeItem(Action::reply, "Reply", toolbarKey("r"), Symbol{Icon::reply}, false, can(Action::reply)));
+    respond.push_back(makeItem(Action::replyAll, "Reply all", KeyStroke{InboxKey::character("r"), false, true}.hint(),
+                               Symbol{Glyph::replyAll}, false, can(Action::replyAll)));
+    respond.push_back(makeItem(Action::forward, "Forward", toolbarKey("f"), Symbol{Icon::forward}, false,
+                               can(Action::forward)));
+
+    navigation.push_back(
+        makeItem(Action::previous, "Previous", toolbarKey("k"), Symbol{Glyph::up}, false, canGoPrevious));
+    navigation.push_back(makeItem(Action::next, "Next", toolbarKey("j"), Symbol{Glyph::down}, false, canGoNext));
+    navigation.push_back(makeItem(Action::expand, isExpanded ? "Collapse" : "Expand",
+                                  boundKey(strokeFor(ShortcutAction::expandThread), ""),
+                                  Symbol{isExpanded ? Icon::collapse : Icon::expand}, false, true));
+}
+
+std::vector<ThreadToolbarItem> ThreadToolbar::items() const {
+    std::vector<ThreadToolbarItem> all;
+    all.reserve(triage.size() + respond.size() + navigation.size());
+    for (const auto* group : {&triage, &respond, &navigation}) all.insert(all.end(), group->begin(), group->end());
+    return all;
+}
+
+std::optional<ThreadToolbarItem> ThreadToolbar::item(ThreadPaneAction action) const {
+    for (const auto* group : {&triage, &respond, &navigation}) {
+        const auto found = std::find_if(group->begin(), group->end(),
+                                        [&](const ThreadToolbarItem& item) { return item.action == action; });
+        if (found != group->end()) return *found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmo
+
+std::size_t std::hash<velmo::ThreadToolbarItem>::operator()(const velmo::ThreadToolbarItem& item) const noexcept {
+    return velmo::hashFields(item.action, item.label, item.key, item.symbol, item.isActive, item.isEnabled);
+}
+
+std::size_t std::hash<velmo::ThreadToolbar>::operator()(const velmo::ThreadToolbar& toolbar) const noexcept {
+    return velmo::hashFields(toolbar.triage, toolbar.respond, toolbar.navigation);
+}
