@@ -71,7 +71,9 @@ TEST(Icon, EveryImageTheSetDrawsIsInTheLibrary) {
         const auto outlined = imageAsset(assetName(icon, false));
         ASSERT_TRUE(outlined.has_value());
         EXPECT_EQ(outlined->substr(0, 4), "<svg");
-        if (!isOutlineOnly(icon)) EXPECT_TRUE(imageAsset(assetName(icon, true)).has_value());
+        if (!isOutlineOnly(icon)) {
+            EXPECT_TRUE(imageAsset(assetName(icon, true)).has_value());
+        }
     }
     for (const char* brand : {"Mark", "Wordmark", "LockupMark", "LockupLetter1", "LockupLetter5"}) {
         EXPECT_TRUE(imageAsset(brand).has_value()) << brand;
