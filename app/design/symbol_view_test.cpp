@@ -6,11 +6,9 @@
 #include <gtkmm/window.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include <unistd.h>
-
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/brand_views.hpp"
 #include "app/design/morph_icon_view.hpp"
 #include "app/design/morphing_text_view.hpp"
@@ -184,32 +182,20 @@ TEST(BrandViews, TakeTheirWidthFromTheHeightAndStackTheLockupsLayers) {
     window.destroy();
 }
 
-// As for the key hint: only a fresh process with GTK's test backend keeps what a widget says of
-// itself.
 TEST(BrandViewsDeathTest, EachIsOneAccessibleImageNamedVelmo) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const char* before = std::getenv("GTK_A11Y");
-    const std::string restore = before != nullptr ? before : "";
-    setenv("GTK_A11Y", "test", 1);
-    EXPECT_EXIT(
-        {
-            initGtkForTests();
-            bool named = true;
-            {
-                MarkView mark(Mark{.height = 40});
-                WordmarkView wordmark(Wordmark{.height = 12});
-                LockupView lockup(Lockup{.height = 29});
-                for (Gtk::Widget* view : std::initializer_list<Gtk::Widget*>{&mark, &wordmark, &lockup}) {
-                    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(view->gobj()),
-                                                                     GTK_ACCESSIBLE_PROPERTY_LABEL, "Velmo");
-                    named = named && wrong == nullptr && view->get_first_child() == nullptr;
-                    g_free(wrong);
-                }
-            }
-            _exit(named ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-    setenv("GTK_A11Y", restore.c_str(), 1);
+    expectInAccessibleProcess([] {
+        bool named = true;
+        MarkView mark(Mark{.height = 40});
+        WordmarkView wordmark(Wordmark{.height = 12});
+        LockupView lockup(Lockup{.height = 29});
+        for (Gtk::Widget* view : std::initializer_list<Gtk::Widget*>{&mark, &wordmark, &lockup}) {
+            char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(view->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                             "Velmo");
+            named = named && wrong == nullptr && view->get_first_child() == nullptr;
+            g_free(wrong);
+        }
+        return named;
+    });
 }
 
 }  // namespace
