@@ -106,6 +106,18 @@ struct IconSize {
     static constexpr double sidebar = 18;
     static constexpr double inlineSize = 16;  // "inline" is a keyword
     static constexpr double chevron = 10;
+
+    struct Named {
+        std::string_view styleSheetName;
+        double points;
+    };
+    // The style sheets' icon sizes, in their order.
+    static constexpr std::array<Named, 4> exported{{
+        {"icon-regular", regular},
+        {"icon-sidebar", sidebar},
+        {"icon-inline", inlineSize},
+        {"icon-chevron", chevron},
+    }};
 };
 
 }  // namespace velmo
