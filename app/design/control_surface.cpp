@@ -5,6 +5,7 @@
 #include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
+#include "app/design/desktop_motion.hpp"
 #include "app/design/focus_ring_drawing.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/design/focus_ring.hpp"
@@ -71,10 +72,7 @@ void ControlSurface::watchWindow() {
     }
 }
 
-bool ControlSurface::reducesMotion() const {
-    const auto settings = Gtk::Settings::get_default();
-    return settings && !settings->property_gtk_enable_animations().get_value();
-}
+bool ControlSurface::reducesMotion() const { return desktopReducesMotion(); }
 
 bool ControlSurface::hasKeyboardFocus() const {
     const auto* window = dynamic_cast<const Gtk::Window*>(get_root());

@@ -4,10 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
-#include <cstdlib>
-
-#include <unistd.h>
-
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 
@@ -81,33 +78,18 @@ TEST(KeyHint, DrawsARoundedGroundOnlyInTheCappedStyles) {
     window.destroy();
 }
 
-// The test programs start GTK without accessibility, where nothing a widget says of itself is
-// kept; a fresh process with GTK's test backend keeps it, as the desktop's bridge would.
 TEST(KeyHintDeathTest, IsHiddenFromAssistiveTechnologies) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const char* before = std::getenv("GTK_A11Y");
-    const std::string restore = before != nullptr ? before : "";
-    setenv("GTK_A11Y", "test", 1);
-    EXPECT_EXIT(
-        {
-            initGtkForTests();
-            bool hidden = true;
-            {
-                for (const KeyHint::Style style : {KeyHint::Style::chip, KeyHint::Style::plain}) {
-                    KeyHint hint("K", style);
-                    char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(hint.gobj()),
-                                                                  GTK_ACCESSIBLE_STATE_HIDDEN, TRUE);
-                    hidden = hidden && wrong == nullptr && gtk_test_accessible_has_state(GTK_ACCESSIBLE(hint.gobj()),
-                                                                                         GTK_ACCESSIBLE_STATE_HIDDEN);
-                    g_free(wrong);
-                }
-            }
-            // _exit: the child must not run the parent's exit-time destructors, among them the
-            // test runner's listeners, which the runner takes back only when the run returns.
-            _exit(hidden ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-    setenv("GTK_A11Y", restore.c_str(), 1);
+    expectInAccessibleProcess([] {
+        bool hidden = true;
+        for (const KeyHint::Style style : {KeyHint::Style::chip, KeyHint::Style::plain}) {
+            KeyHint hint("K", style);
+            char* wrong = gtk_test_accessible_check_state(GTK_ACCESSIBLE(hint.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE);
+            hidden = hidden && wrong == nullptr &&
+                     gtk_test_accessible_has_state(GTK_ACCESSIBLE(hint.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN);
+            g_free(wrong);
+        }
+        return hidden;
+    });
 }
 
 }  // namespace

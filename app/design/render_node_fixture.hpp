@@ -24,6 +24,7 @@ inline void collectRenderNodes(GskRenderNode* node, GskRenderNodeType type, std:
         case GSK_TRANSFORM_NODE: collectRenderNodes(gsk_transform_node_get_child(node), type, found); break;
         case GSK_OPACITY_NODE: collectRenderNodes(gsk_opacity_node_get_child(node), type, found); break;
         case GSK_DEBUG_NODE: collectRenderNodes(gsk_debug_node_get_child(node), type, found); break;
+        case GSK_BLUR_NODE: collectRenderNodes(gsk_blur_node_get_child(node), type, found); break;
         default: break;
     }
 }

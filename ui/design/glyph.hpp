@@ -40,6 +40,7 @@ struct GlyphShape {
 
 // The small downward chevron of disclosure controls, stretched with its rectangle.
 struct Chevron {
+    static constexpr std::string_view styleSheetName = "stroke-chevron";
     // 1.5 points, round caps and joins, no dash; made once.
     [[nodiscard]] static const StrokeStyle& strokeStyle();
     [[nodiscard]] ShapePath path(Rect rect) const;
