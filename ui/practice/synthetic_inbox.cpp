@@ -28,17 +28,6 @@ constexpr std::uint64_t kSnoozeKey = 9;
 constexpr std::uint64_t kHolderPartKey = 10;
 constexpr std::uint64_t kOwnReplyKey = 11;
 
-constexpr std::string_view kSampleDomain = "example.com";
-
-// The address is the name lower-cased with every blank a dot, at the sample domain.
-Participant samplePerson(std::string_view name) {
-    std::string local;
-    for (const char c : name) {
-        local += c == ' ' ? '.' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return {std::string(name), local + "@" + std::string(kSampleDomain)};
-}
-
 std::vector<Participant> senderRows(std::initializer_list<std::pair<std::string_view, std::string_view>> rows) {
     std::vector<Participant> result;
     for (const auto& [name, address] : rows) result.push_back({std::string(name), std::string(address)});
@@ -113,6 +102,14 @@ SyntheticInbox::Membership::Membership(const std::vector<SyntheticSpace>& spaces
     }
 }
 
+Participant SyntheticInbox::samplePerson(std::string_view name) {
+    std::string local;
+    for (const char c : name) {
+        local += c == ' ' ? '.' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return {std::string(name), local + "@" + std::string(sampleDomain)};
+}
+
 const std::vector<Participant>& SyntheticInbox::people() {
     static const std::vector<Participant> pool = [] {
         std::vector<Participant> result;
@@ -121,7 +118,7 @@ const std::vector<Participant>& SyntheticInbox::people() {
               "Greta Lindholm", "Hugo Marchetti", "Ines Carvalho", "Jonas Weber", "Keiko Tanabe", "Lars Eriksen",
               "Maya Goldberg", "Nikolai Petrov", "Olivia Hart", "Pablo Serrano", "Quinn Adler", "Rosa Albers",
               "Samuel Boateng", "Tilde Nyberg", "Umar Siddiqui", "Vera Kowalski", "Wim de Vries", "Yara Haddad"}) {
-            result.push_back(samplePerson(name));
+            result.push_back(SyntheticInbox::samplePerson(name));
         }
         return result;
     }();

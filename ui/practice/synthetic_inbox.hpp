@@ -152,6 +152,11 @@ struct SyntheticInbox {
         {"account-10", "noor@lanterncinema.example.com", ""},
     }};
 
+    // The domain of the sample people's addresses.
+    static constexpr std::string_view sampleDomain = "example.com";
+    // A sample person's participant: the address is the name lower-cased with every blank a dot,
+    // at the sample domain.
+    [[nodiscard]] static Participant samplePerson(std::string_view name);
     // The sender pools of must-see (P1 to P24), FYI (S1 to S10) and low-priority (N1 to N10) threads.
     [[nodiscard]] static const std::vector<Participant>& people();
     [[nodiscard]] static const std::vector<Participant>& services();

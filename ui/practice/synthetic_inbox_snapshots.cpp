@@ -12,6 +12,7 @@
 #include "core/content/needs_reply.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_showcase.hpp"
 
 namespace velmo {
 namespace {
@@ -50,7 +51,13 @@ bool practiceNameMatches(std::string_view name, std::string_view lowered) {
 }  // namespace
 
 ThreadSummary SyntheticInbox::summary(int index) const {
-    return generatedSummary(index, profile(index));
+    const Profile current = profile(index);
+    if (const auto found = overrides.find(index); found != overrides.end() && found->second.kind) {
+        // The row of a showcase thread is read off its content, so list and reading pane agree.
+        const auto content = SyntheticShowcase::thread(*found->second.kind, holder(current), date(index));
+        return summary(content->subject, content->messages, index);
+    }
+    return generatedSummary(index, current);
 }
 
 bool SyntheticInbox::needsReply(const ThreadSummary& summary) const {

@@ -7,6 +7,7 @@
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_newsletter.hpp"
 #include "ui/practice/synthetic_quote_style.hpp"
+#include "ui/practice/synthetic_showcase.hpp"
 
 namespace velmo {
 namespace {
@@ -48,10 +49,14 @@ Participant SyntheticInbox::holder(const Profile& profile) {
 SyntheticThread SyntheticInbox::thread(int index) const {
     const Profile generated = profile(index);
     const Participant me = holder(generated);
+    const auto found = overrides.find(index);
+    if (found != overrides.end() && found->second.kind) {
+        return *SyntheticShowcase::thread(*found->second.kind, me, date(index));
+    }
     const ThreadSummary row = generatedSummary(index, generated);
     SyntheticThread content = generated.stack == StackKind::mustSee ? conversation(row, index, me)
                                                                      : automatedMail(row, index, generated, me);
-    if (const auto found = overrides.find(index); found != overrides.end() && found->second.bodyState) {
+    if (found != overrides.end() && found->second.bodyState) {
         for (auto& message : content.messages) message.bodyState = *found->second.bodyState;
     }
     return content;
