@@ -296,6 +296,7 @@ TEST_F(SyntheticInboxSourceTest, AMessageShownAsFailedLoadsWhenAskedFor) {
     auto thread = consume(source->thread(id));
     ASSERT_EQ(thread->size(), 1u);
     const MessageSummary shown = thread->last().messages.back();
+    EXPECT_EQ(shown.bodyState, MessageBodyState::failed);
 
     start(source->retryBody(shown.id, id));
     settle();
