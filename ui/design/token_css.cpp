@@ -288,10 +288,12 @@ std::string TokenCSS::number(double value) {
     return written;
 }
 
+int TokenCSS::colorByte(double component) noexcept {
+    return component <= 0 ? 0 : static_cast<int>(std::round(std::min(1.0, component) * 255));
+}
+
 std::string TokenCSS::color(const RGBA& colour) {
-    const auto byte = [](double component) {
-        return component <= 0 ? 0 : static_cast<int>(std::round(std::min(1.0, component) * 255));
-    };
+    const auto byte = colorByte;
     char text[64];
     if (colour.alpha >= 1) {
         std::snprintf(text, sizeof text, "#%02x%02x%02x", byte(colour.red), byte(colour.green), byte(colour.blue));

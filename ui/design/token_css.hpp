@@ -96,6 +96,8 @@ struct TokenCSS {
     [[nodiscard]] static std::string number(double value);
     // Six lower-case hex digits when opaque, else "rgb(R G B / alpha)"; components clamp to 0 … 255.
     [[nodiscard]] static std::string color(const RGBA& colour);
+    // One component as a byte: 0 at or below 0, else the nearest of min(1, component) × 255.
+    [[nodiscard]] static int colorByte(double component) noexcept;
     // Whole milliseconds: "368ms".
     [[nodiscard]] static std::string milliseconds(double seconds);
     [[nodiscard]] static std::string cubicBezier(const TimingCurve& curve);
