@@ -1,5 +1,8 @@
 #include "ui/design/motion.hpp"
 
+#include <cmath>
+#include <numbers>
+
 namespace velmo {
 namespace {
 
@@ -23,8 +26,6 @@ MotionSettings& motionSettings() noexcept {
 
 constexpr double kMotionFadeSeconds = 0.15;
 constexpr double kMotionMorphResponse = 0.25;
-constexpr double kMotionTrayStartScale = 0.96;
-constexpr double kMotionTrayEndScale = 0.98;
 constexpr double kMotionScaleTransitionStart = 0.98;
 
 // The fixed animations are constants, so each exists once without a guard.
@@ -43,7 +44,58 @@ constexpr Animation kMotionLongEaseOut = Animation::easeOut(0.2);
 // A plain fade: transparent at the far end, no scale, no move.
 constexpr TransitionEdge kMotionFadeEdge{};
 
+// The remaining share of the distance `t` seconds in, for a spring of angular frequency `omega`
+// and damping fraction `zeta` that starts with `v0` distances per second toward its target.
+double layerSpringRemainder(double omega, double zeta, double v0, double t) noexcept {
+    if (zeta < 1) {
+        const double dampedOmega = omega * std::sqrt(1 - zeta * zeta);
+        return std::exp(-zeta * omega * t) *
+               (std::cos(dampedOmega * t) + ((zeta * omega - v0) / dampedOmega) * std::sin(dampedOmega * t));
+    }
+    if (zeta == 1) return std::exp(-omega * t) * (1 + (omega - v0) * t);
+    const double root = omega * std::sqrt(zeta * zeta - 1);
+    const double slow = -zeta * omega + root;
+    const double fast = -zeta * omega - root;
+    const double a = (-v0 - fast) / (slow - fast);
+    return a * std::exp(slow * t) + (1 - a) * std::exp(fast * t);
+}
+
+constexpr double kLayerSpringStep = 0.001;       // seconds between the samples of the settling scan
+constexpr double kLayerSpringTolerance = 0.001;  // of the distance
+constexpr double kLayerSpringScanResponses = 20;  // every spring of ours has long settled by then
+
 }  // namespace
+
+double LayerSpring::value(double elapsed) const noexcept {
+    if (!(elapsed < duration)) return toValue;
+    if (!(elapsed > 0)) return fromValue;
+    const double omega = std::sqrt(stiffness / mass);
+    const double zeta = damping / (2 * std::sqrt(stiffness * mass));
+    return toValue - (toValue - fromValue) * layerSpringRemainder(omega, zeta, initialVelocity, elapsed);
+}
+
+double Motion::angularFrequency() const noexcept { return 2 * std::numbers::pi / response(); }
+
+LayerSpring Motion::layerSpring(std::string_view keyPath, double from, double to, double velocity) const {
+    const double omega = angularFrequency();
+    LayerSpring spring;
+    spring.keyPath = std::string(keyPath);
+    spring.mass = 1;
+    spring.stiffness = omega * omega;
+    spring.damping = 2 * dampingFraction() * omega;
+    spring.fromValue = from;
+    spring.toValue = to;
+    spring.initialVelocity = std::abs(to - from) < 0.5 ? 0 : velocity / (to - from);
+    // The last sample still outside the tolerance ends the spring's motion.
+    double settled = 0;
+    for (double t = 0; t < kLayerSpringScanResponses * response(); t += kLayerSpringStep) {
+        if (std::abs(layerSpringRemainder(omega, dampingFraction(), spring.initialVelocity, t)) >= kLayerSpringTolerance) {
+            settled = t + kLayerSpringStep;
+        }
+    }
+    spring.duration = settled;
+    return spring;
+}
 
 double Motion::response() const noexcept { return kMotionSprings[static_cast<int>(spring_)].response; }
 
@@ -69,11 +121,11 @@ const MotionSettings& Motion::settings() noexcept { return motionSettings(); }
 bool Motion::isReduced(bool reduced) noexcept { return reduced || reducesMotion(); }
 
 Motion::Travel Motion::Travel::trayStart(bool reduced) noexcept {
-    return {isReduced(reduced) ? 1 : kMotionTrayStartScale, 0};
+    return {isReduced(reduced) ? 1 : Motion::trayStartScale, 0};
 }
 
 Motion::Travel Motion::Travel::trayEnd(bool reduced) noexcept {
-    return {isReduced(reduced) ? 1 : kMotionTrayEndScale, 0};
+    return {isReduced(reduced) ? 1 : Motion::trayEndScale, 0};
 }
 
 Motion::Travel Motion::Travel::barRise(bool reduced) noexcept { return {1, isReduced(reduced) ? 0 : Motion::barRise}; }

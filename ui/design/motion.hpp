@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ui/design/animation.hpp"
@@ -43,6 +44,26 @@ struct Transition {
     bool operator==(const Transition&) const = default;
 };
 
+// A spring on one number of a layer (a swiping row's offset, its opacity) that starts with the
+// finger's speed: mass, stiffness and damping as a physical spring has them.
+struct LayerSpring {
+    std::string keyPath;  // which property of the layer it moves
+    double mass = 1;
+    double stiffness = 0;
+    double damping = 0;
+    double fromValue = 0;
+    double toValue = 0;
+    // In distances per second: the finger's speed divided by the distance to travel.
+    double initialVelocity = 0;
+    // Seconds until the spring stays within 0.1 % of the distance of its target.
+    double duration = 0;
+
+    // The value `elapsed` seconds after the start; the target from `duration` on.
+    [[nodiscard]] double value(double elapsed) const noexcept;
+
+    bool operator==(const LayerSpring&) const = default;
+};
+
 // The named motions of the interface: four springs, the fixed animations beside them, the
 // travels and transitions built from them. Views pass the system's reduce-motion setting as
 // `reduced`; the process-wide switch forces it everywhere. Everything is used on the main thread.
@@ -55,6 +76,13 @@ public:
 
     [[nodiscard]] double response() const noexcept;
     [[nodiscard]] double dampingFraction() const noexcept;
+    // 2π ÷ the response: the undamped spring's angular frequency, radians per second.
+    [[nodiscard]] double angularFrequency() const noexcept;
+    // This spring on a layer's property from one value to another, starting at `velocity` (the
+    // property's units per second). A move shorter than half a unit starts at rest, since the
+    // velocity divided by so short a distance would fling it.
+    [[nodiscard]] LayerSpring layerSpring(std::string_view keyPath, double from, double to,
+                                          double velocity) const;
     // The spring's name in the token style sheet.
     [[nodiscard]] std::string_view styleSheetName() const noexcept;
 
@@ -132,6 +160,9 @@ public:
     static constexpr TimingCurve rowActionCurve{0.2f, 0.9f, 0.3f, 1.0f};
     static constexpr double hoverOutDuration = 0.12;
     static constexpr TimingCurve hoverOutCurve{0.0f, 0.0f, 0.58f, 1.0f};
+    // The scales a tray grows from as it appears and shrinks to as it goes.
+    static constexpr double trayStartScale = 0.96;
+    static constexpr double trayEndScale = 0.98;
     // The scale an appearing stamp starts from.
     static constexpr double stampStartScale = 1.18;
     // Points a bar rises as it appears.

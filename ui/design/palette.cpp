@@ -15,8 +15,12 @@ RendererColor Palette::resolve(ColorToken token, Appearance appearance) {
 RendererColor Palette::resolve(ColorToken token, Appearance appearance, const AssetCatalogue& assets) {
     const TokenCSS::ColorSet* set = assets.colorSet(token);
     if (set == nullptr) return RendererColor{0, 0, 0, 1};
-    const std::optional<TokenCSS::RGBA>& contrast = appearance.isDark ? set->darkContrast : set->lightContrast;
-    const TokenCSS::RGBA plain = appearance.isDark ? set->dark : set->light;
+    return resolve(*set, appearance);
+}
+
+RendererColor Palette::resolve(const TokenCSS::ColorSet& set, Appearance appearance) {
+    const std::optional<TokenCSS::RGBA>& contrast = appearance.isDark ? set.darkContrast : set.lightContrast;
+    const TokenCSS::RGBA plain = appearance.isDark ? set.dark : set.light;
     return appearance.increasedContrast && contrast ? *contrast : plain;
 }
 

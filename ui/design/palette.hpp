@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/design/color_token.hpp"
+#include "ui/design/token_css.hpp"
 #include "ui/renderer/renderer_theme.hpp"
 
 namespace velmo {
@@ -22,6 +23,8 @@ struct Palette {
     // be read is opaque black (0, 0, 0, 1).
     [[nodiscard]] static RendererColor resolve(ColorToken token, Appearance appearance);
     [[nodiscard]] static RendererColor resolve(ColorToken token, Appearance appearance, const AssetCatalogue& assets);
+    // The variant of one set for the appearance.
+    [[nodiscard]] static RendererColor resolve(const TokenCSS::ColorSet& set, Appearance appearance);
 
     // One palette of the mail renderer's theme, in the plain light or dark appearance.
     [[nodiscard]] static RendererTheme::Palette rendererPalette(bool isDark);

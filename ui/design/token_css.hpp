@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "ui/design/color_token.hpp"
+#include "ui/design/timing_curve.hpp"
 #include "ui/renderer/renderer_theme.hpp"
 
 namespace velmo {
 
-// The tokens as the web's style sheets read them. The colours are not known to the code as
-// numbers: they are read from the colour-set files of the asset folder (ui/resources/Colors), each
-// "<asset name>.colorset/Contents.json".
+// The tokens as the web's style sheets read them: every token a CSS custom property, in one sheet
+// for the product's site (colours for light, dark and increased contrast, type, spacing, radii,
+// lines, the sizes of the rebuilt parts, shadows, opacities and motion). The colours are not known
+// to the code as numbers: they are read from the colour-set files of the asset folder
+// (ui/resources/Colors), each "<asset name>.colorset/Contents.json". The application does not call
+// the export; tools/tokens/export_css does.
 struct TokenCSS {
     // The renderer's colour: sRGB components with alpha, 0 to 1 in a valid file.
     using RGBA = RendererColor;
@@ -78,6 +82,33 @@ struct TokenCSS {
     [[nodiscard]] static ColorSet readColorSet(std::string_view assetName, std::string_view contents);
     // The same from the file "<asset name>.colorset/Contents.json" inside `catalogue`.
     [[nodiscard]] static ColorSet readColorSet(const std::filesystem::path& catalogue, ColorToken token);
+    // Every token's set, in token order; the first unreadable one throws.
+    [[nodiscard]] static std::vector<ColorSet> readColorSets(const std::filesystem::path& catalogue);
+
+    // The whole sheet from the catalogue folder. All sets are read before anything is written, so
+    // an unreadable set gives its error and no text. Writes no file.
+    [[nodiscard]] static std::string styleSheet(const std::filesystem::path& catalogue);
+    // The sheet from the sets already read, one per token in token order.
+    [[nodiscard]] static std::string styleSheet(const std::vector<ColorSet>& sets);
+
+    // Number formats. A plain number is rounded half away from zero to three decimals and written
+    // without trailing zeros ("24", "1.5", "0.925").
+    [[nodiscard]] static std::string number(double value);
+    // Six lower-case hex digits when opaque, else "rgb(R G B / alpha)"; components clamp to 0 … 255.
+    [[nodiscard]] static std::string color(const RGBA& colour);
+    // One component as a byte: 0 at or below 0, else the nearest of min(1, component) × 255.
+    [[nodiscard]] static int colorByte(double component) noexcept;
+    // Whole milliseconds: "368ms".
+    [[nodiscard]] static std::string milliseconds(double seconds);
+    [[nodiscard]] static std::string cubicBezier(const TimingCurve& curve);
+
+    // A spring (response in seconds, damping fraction) as a web page can play it: the seconds until
+    // it stays within 0.1 % of its target (1 ms when the response is not positive), the cubic
+    // Bézier nearest to its path over that time (two decimals), and its exact path as a linear()
+    // curve of 25 stops.
+    [[nodiscard]] static double springLength(double response, double dampingFraction);
+    [[nodiscard]] static TimingCurve nearestBezier(double response, double dampingFraction);
+    [[nodiscard]] static std::string exactCurve(double response, double dampingFraction);
 };
 
 }  // namespace velmo

@@ -41,24 +41,27 @@ std::vector<float> render(const FeedbackSoundSpec& spec, double detune, double s
     FeedbackNoise noise;
     for (const SoundPulse& pulse : spec.pulses) {
         const auto start = static_cast<std::size_t>(pulse.delay * sampleRate);
-        const auto n = static_cast<std::size_t>(pulse.decay * 4 * sampleRate);
+        const auto n = static_cast<std::size_t>(pulse.decay * FeedbackTokens::tailDecays * sampleRate);
         if (n == 0) continue;
         const double f = pulse.pitch * detune;
         const double alpha = std::min(1.0, 4 * f / sampleRate);
-        const double fall = static_cast<double>(n) - 0.7 * static_cast<double>(n);
+        const double releaseStart = (1 - FeedbackTokens::releaseFraction) * static_cast<double>(n);
+        const double fall = static_cast<double>(n) - releaseStart;
         double smoothed = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t i = start + j;
             const double t = static_cast<double>(j) / sampleRate;
-            const double attack = std::min(1.0, static_cast<double>(j) / (0.0008 * sampleRate));
-            const double v = std::max(0.0, static_cast<double>(j) - 0.7 * static_cast<double>(n)) / fall;
+            const double attack = std::min(1.0, static_cast<double>(j) / (FeedbackTokens::attack * sampleRate));
+            const double v = std::max(0.0, static_cast<double>(j) - releaseStart) / fall;
             const double release = v > 1 ? 0 : 0.5 + 0.5 * std::cos(std::numbers::pi * v);
-            const double tone =
-                std::exp(-t / pulse.decay) * std::sin(2 * std::numbers::pi * f * t) +
-                std::exp(-t * 2.76 / pulse.decay) * 0.08 * std::sin(2 * std::numbers::pi * f * 2.76 * t);
+            double tone = 0;
+            for (const auto& partial : FeedbackTokens::partials) {
+                tone += std::exp(-t * partial.ratio / pulse.decay) * partial.amplitude *
+                        std::sin(2 * std::numbers::pi * f * partial.ratio * t);
+            }
             if (i >= count) break;
             smoothed += (noise.draw() - smoothed) * alpha;
-            const double noisePart = 2 * std::exp(-t / (0.5 * pulse.decay)) * smoothed * pulse.noise;
+            const double noisePart = 2 * std::exp(-t / (FeedbackTokens::noiseDecayRatio * pulse.decay)) * smoothed * pulse.noise;
             samples[i] += (tone * (1 - pulse.noise) + noisePart) * attack * release * pulse.level;
         }
     }

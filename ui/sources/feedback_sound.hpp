@@ -13,9 +13,9 @@ namespace velmo {
 // The feedback sounds, synthesised at start from their tokens and written as small wave files.
 namespace FeedbackSound {
 
-inline constexpr double kSampleRate = 44100;
-// Pitch factors of the three variants a moment rotates through, so repeats do not sound identical.
-inline constexpr std::array<double, 3> kDetunes = {1.0, 0.97, 1.03};
+inline constexpr double kSampleRate = FeedbackTokens::sampleRate;
+// Pitch factors of the three variants a moment rotates through.
+inline constexpr std::array<double, 3> kDetunes = FeedbackTokens::variants;
 
 // Mono samples of a sound, its loudest sample at the sound's peak level.
 [[nodiscard]] std::vector<float> render(const FeedbackSoundSpec& spec, double detune, double sampleRate);

@@ -53,19 +53,19 @@ RowSwipeArbiter::Decision RowSwipeArbiter::decide(const ScrollSample& sample, bo
 RowSwipe::RowSwipe(double width, double offset, double time)
     : width(std::max(1.0, width)),
       travel(travelForOffset(offset, this->width)),
-      isArmed(std::abs(offset) >= kThreshold * this->width),
+      isArmed(std::abs(offset) >= Swipe::commitFraction * this->width),
       samples{{time, travel}} {}
 
 double RowSwipe::offset(double travel, double width) noexcept {
-    const double band = kBandStart * width;
+    const double band = Swipe::resistanceStart * width;
     if (std::abs(travel) <= band) return travel;
-    return std::copysign(std::min(width, band + kBandRate * (std::abs(travel) - band)), travel);
+    return std::copysign(std::min(width, band + Swipe::resistance * (std::abs(travel) - band)), travel);
 }
 
 double RowSwipe::travelForOffset(double offset, double width) noexcept {
-    const double band = kBandStart * width;
+    const double band = Swipe::resistanceStart * width;
     if (std::abs(offset) <= band) return offset;
-    return std::copysign(band + (std::abs(offset) - band) / kBandRate, offset);
+    return std::copysign(band + (std::abs(offset) - band) / Swipe::resistance, offset);
 }
 
 std::optional<RowSwipe::Direction> RowSwipe::direction(double value) noexcept {
@@ -76,7 +76,7 @@ std::optional<RowSwipe::Direction> RowSwipe::direction(double value) noexcept {
 
 std::optional<RowSwipe::Crossing> RowSwipe::move(double delta, double time) {
     travel += delta;
-    std::erase_if(samples, [&](const Sample& sample) { return sample.time < time - kSampleWindow; });
+    std::erase_if(samples, [&](const Sample& sample) { return sample.time < time - Swipe::velocityWindow; });
     samples.push_back({time, travel});
     const bool armed = std::abs(offset()) >= threshold();
     if (armed == isArmed) return std::nullopt;
@@ -85,10 +85,10 @@ std::optional<RowSwipe::Crossing> RowSwipe::move(double delta, double time) {
 }
 
 double RowSwipe::velocity(double now) const noexcept {
-    if (samples.empty() || samples.back().time < now - kSampleWindow) return 0;
+    if (samples.empty() || samples.back().time < now - Swipe::velocityWindow) return 0;
     const Sample& last = samples.back();
     const auto first = std::find_if(samples.begin(), samples.end(),
-                                    [&](const Sample& sample) { return sample.time >= last.time - kSampleWindow; });
+                                    [&](const Sample& sample) { return sample.time >= last.time - Swipe::velocityWindow; });
     const double span = last.time - first->time;
     return span > kMinimumSpan ? (last.travel - first->travel) / span : 0;
 }
@@ -96,19 +96,19 @@ double RowSwipe::velocity(double now) const noexcept {
 RowSwipe::Release RowSwipe::release(double now) const noexcept {
     const double o = offset();
     const double v = velocity(now);
-    const bool inBand = std::abs(travel) > kBandStart * width;
+    const bool inBand = std::abs(travel) > Swipe::resistanceStart * width;
     bool commits = false;
     if (o == 0) {
         commits = false;
-    } else if (std::abs(v) >= kFlickSpeed) {
+    } else if (std::abs(v) >= Swipe::flingVelocity) {
         const bool against = (o > 0 && v <= 0) || (o < 0 && v > 0);
-        commits = !against && (isArmed || std::abs(o) >= kFlickCommitOffset);
+        commits = !against && (isArmed || std::abs(o) >= Swipe::flingDistance);
     } else {
         commits = isArmed;
     }
     Release result;
     result.offset = o;
-    result.velocity = inBand ? v * kBandRate : v;
+    result.velocity = inBand ? v * Swipe::resistance : v;
     if (commits) {
         const Direction side = o > 0 ? Direction::right : Direction::left;
         result.outcome = Commit{side};

@@ -3,6 +3,8 @@
 #include <variant>
 #include <vector>
 
+#include "ui/design/swipe.hpp"
+
 namespace velmo {
 
 // Gesture phases of one scroll event, as the thread table maps the toolkit's onto them.
@@ -59,13 +61,8 @@ struct RowSwipe {
         bool operator==(const Release&) const = default;
     };
 
-    static constexpr double kBandStart = 0.7;         // of the width
-    static constexpr double kBandRate = 0.2;          // the offset's share of travel beyond the band start
-    static constexpr double kThreshold = 0.4;         // of the width
-    static constexpr double kSampleWindow = 0.1;      // seconds
-    static constexpr double kMinimumSpan = 0.001;     // seconds
-    static constexpr double kFlickSpeed = 600;        // points per second
-    static constexpr double kFlickCommitOffset = 24;  // points
+    // The thresholds are the design's (`Swipe`); this is only the shortest span a speed is measured over.
+    static constexpr double kMinimumSpan = 0.001;  // seconds
 
     double width = 1;
     double travel = 0;
@@ -80,7 +77,7 @@ struct RowSwipe {
     [[nodiscard]] static double springVelocity(double velocity, double from, double to) noexcept;
 
     [[nodiscard]] double offset() const noexcept { return offset(travel, width); }
-    [[nodiscard]] double threshold() const noexcept { return kThreshold * width; }
+    [[nodiscard]] double threshold() const noexcept { return Swipe::commitFraction * width; }
     [[nodiscard]] std::optional<Direction> direction() const noexcept { return direction(travel); }
 
     std::optional<Crossing> move(double delta, double time);
