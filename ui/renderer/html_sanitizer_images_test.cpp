@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/renderer/html_sanitizer.hpp"
+#include "ui/renderer/html_sanitizer_checks.hpp"
 
 namespace velmo {
 namespace {
@@ -14,13 +15,6 @@ const std::string kBlank = "data:image/gif;base64,R0lGODlhAQABAAAAACH5BAEKAAEALA
 
 SanitizedMessage sanitizedImages(const std::string& html, RemoteContentPolicy policy = RemoteContentPolicy::blocked) {
     return HTMLSanitizer({.remoteContent = policy, .messageKey = "m0"}).sanitize(html);
-}
-
-std::string insideBody(const SanitizedMessage& message) {
-    const std::string& body = message.bodyHTML;
-    const std::string opening = "<div class=\"velmo-body\">";
-    if (!body.starts_with(opening) || !body.ends_with("</div>")) return "no wrapper: " + body;
-    return body.substr(opening.size(), body.size() - opening.size() - 6);
 }
 
 struct ImageCase {
@@ -83,7 +77,7 @@ TEST(HTMLSanitizerImages, WritesEachImageAsItselfAPlaceholderOrNothing) {
     };
     for (const auto& c : cases) {
         const SanitizedMessage message = sanitizedImages(c.html);
-        EXPECT_EQ(insideBody(message), c.expected) << c.name;
+        EXPECT_EQ(insideBodyWrapper(message.bodyHTML), c.expected) << c.name;
         EXPECT_EQ(message.blockedRemoteImageCount, c.blocked) << c.name;
         EXPECT_EQ(message.removedTrackerCount, c.trackers) << c.name;
     }
@@ -113,7 +107,7 @@ TEST(HTMLSanitizerImages, AllowedImagesLoadButTrackersDoNot) {
     };
     for (const auto& c : cases) {
         const SanitizedMessage message = sanitizedImages(c.html, RemoteContentPolicy::allowed);
-        EXPECT_EQ(insideBody(message), c.expected) << c.name;
+        EXPECT_EQ(insideBodyWrapper(message.bodyHTML), c.expected) << c.name;
         EXPECT_EQ(message.blockedRemoteImageCount, c.blocked) << c.name;
         EXPECT_EQ(message.removedTrackerCount, c.trackers) << c.name;
     }
@@ -139,7 +133,7 @@ TEST(HTMLSanitizerLinks, NumbersEachTargetOnceAndDropsWhatCannotOpen) {
         "<a href='https://example.com/a'>1</a><a href=' https://example.com/a\n'>2</a><a href='mailto:a@example.com'>3"
         "</a><a href='#top'>4</a><a href='# x'>5</a><a href='ftp://h/f'>6</a><a href='javascript:alert(1)'>7</a>"
         "<a href='#velmo-body'>8</a><p href='https://example.com/a'>9</p>");
-    EXPECT_EQ(insideBody(message),
+    EXPECT_EQ(insideBodyWrapper(message.bodyHTML),
               "<a href=\"velmo-link://m0/0\">1</a><a href=\"velmo-link://m0/0\">2</a><a href=\"velmo-link://m0/1\">3</a>"
               "<a href=\"#top\">4</a><a>5</a><a>6</a><a>7</a><a>8</a><p>9</p>");
     ASSERT_EQ(message.links.size(), 2U);
@@ -152,7 +146,7 @@ TEST(HTMLSanitizerLinks, CountsEachCleanedLinkOnceAndOpensItsCleanForm) {
     const SanitizedMessage message = sanitizedImages(
         "<a href='https://example.com/?utm_source=x'>1</a><a href='https://example.com/?utm_medium=y'>2</a>"
         "<a href='https://example.org/?fbclid=z'>3</a><a href='https://example.org/'>4</a>");
-    EXPECT_EQ(insideBody(message),
+    EXPECT_EQ(insideBodyWrapper(message.bodyHTML),
               "<a href=\"velmo-link://m0/0\">1</a><a href=\"velmo-link://m0/0\">2</a><a href=\"velmo-link://m0/1\">3</a>"
               "<a href=\"velmo-link://m0/1\">4</a>");
     ASSERT_EQ(message.links.size(), 2U);

@@ -35,7 +35,7 @@ bool holdsForwardedMarker(std::string_view text) {
 }
 
 template <std::size_t N>
-bool isOneOf(std::string_view value, const std::array<std::string_view, N>& list) {
+bool isListed(std::string_view value, const std::array<std::string_view, N>& list) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -65,7 +65,7 @@ HTMLSanitizer::Run::QuoteStart HTMLSanitizer::Run::classifyQuote(std::string_vie
             while (at < rest.size() && isASCIIWhitespace(rest[at])) ++at;
             std::size_t end = at;
             while (end < rest.size() && !isASCIIWhitespace(rest[end])) ++end;
-            if (end > at && isOneOf(rest.substr(at, end - at), kQuoteClasses)) return QuoteStart::container;
+            if (end > at && isListed(rest.substr(at, end - at), kQuoteClasses)) return QuoteStart::container;
             at = end;
         }
     }
@@ -74,7 +74,7 @@ HTMLSanitizer::Run::QuoteStart HTMLSanitizer::Run::classifyQuote(std::string_vie
         return type != nullptr && lowercased(*type) == "cite" ? QuoteStart::container : QuoteStart::none;
     }
     const std::string* id = firstAttribute(attributes, "id");
-    return id != nullptr && isOneOf(lowercased(*id), kReplyHeaderIDs) ? QuoteStart::replyHeader : QuoteStart::none;
+    return id != nullptr && isListed(lowercased(*id), kReplyHeaderIDs) ? QuoteStart::replyHeader : QuoteStart::none;
 }
 
 const HTMLSanitizer::Run::LookAheadText& HTMLSanitizer::Run::lookAheadText(std::size_t textIndex) {

@@ -5,21 +5,15 @@
 #include <string>
 
 #include "ui/renderer/html_sanitizer.hpp"
+#include "ui/renderer/html_sanitizer_checks.hpp"
 
 namespace velmo {
 namespace {
 
-const std::string kFold = "<details class=\"velmo-quote\"><summary></summary>";
+const std::string kQuoteFold = "<details class=\"velmo-quote\"><summary></summary>";
 
 SanitizedMessage folded(const std::string& html, bool collapses = true) {
     return HTMLSanitizer({.messageKey = "m0", .collapsesQuotedText = collapses}).sanitize(html);
-}
-
-std::string insideWrapper(const SanitizedMessage& message) {
-    const std::string& body = message.bodyHTML;
-    const std::string opening = "<div class=\"velmo-body\">";
-    if (!body.starts_with(opening) || !body.ends_with("</div>")) return "no wrapper: " + body;
-    return body.substr(opening.size(), body.size() - opening.size() - 6);
 }
 
 struct QuoteCase {
@@ -33,35 +27,35 @@ TEST(HTMLSanitizerQuotes, FoldsQuotesAfterTextAndEndsEachFoldWhereItsQuoteEnds) 
         {"a reply's quote holds the whole quote div, its inner blockquote not folded again",
          "<div dir='ltr'>Thanks!</div><div class='gmail_quote'>On Monday, A wrote:<blockquote class='gmail_quote'>Hi"
          "</blockquote></div>",
-         "<div dir=\"ltr\">Thanks!</div>" + kFold +
+         "<div dir=\"ltr\">Thanks!</div>" + kQuoteFold +
              "<div class=\"gmail_quote\">On Monday, A wrote:<blockquote class=\"gmail_quote\">Hi</blockquote></div>"
              "</details>"},
         {"a class among others, in any case", "<p>x</p><div class='note Yahoo_Quoted'>q</div>",
-         "<p>x</p>" + kFold + "<div class=\"note Yahoo_Quoted\">q</div></details>"},
+         "<p>x</p>" + kQuoteFold + "<div class=\"note Yahoo_Quoted\">q</div></details>"},
         {"type cite in any case folds", "<p>x</p><blockquote type='CITE'>q</blockquote>",
-         "<p>x</p>" + kFold + "<blockquote>q</blockquote></details>"},
+         "<p>x</p>" + kQuoteFold + "<blockquote>q</blockquote></details>"},
         {"a plain blockquote is not a quote", "<p>x</p><blockquote>q</blockquote>", "<p>x</p><blockquote>q</blockquote>"},
         {"type cite on a div is not a quote", "<p>x</p><div type='cite'>q</div>", "<p>x</p><div>q</div>"},
         {"a reply header folds the rest of its parent",
          "<div><p>Ok</p><div id='divRplyFwdMsg'>From: A</div><div>earlier text</div></div><p>after</p>",
-         "<div><p>Ok</p>" + kFold + "<div id=\"divRplyFwdMsg\">From: A</div><div>earlier text</div></details></div>"
+         "<div><p>Ok</p>" + kQuoteFold + "<div id=\"divRplyFwdMsg\">From: A</div><div>earlier text</div></details></div>"
                                     "<p>after</p>"},
         {"a reply header at the top level folds to the end", "<p>Ok</p><div id='appendonsend'></div><p>earlier</p>",
-         "<p>Ok</p>" + kFold + "<div id=\"appendonsend\"></div><p>earlier</p></details>"},
+         "<p>Ok</p>" + kQuoteFold + "<div id=\"appendonsend\"></div><p>earlier</p></details>"},
         {"two quotes fold one by one, the nested one inside its fold",
          "<p>x</p><blockquote type=cite>a<blockquote type=cite>b</blockquote></blockquote><p>y</p>"
          "<blockquote type=cite>c</blockquote>",
-         "<p>x</p>" + kFold + "<blockquote>a<blockquote>b</blockquote></blockquote></details><p>y</p>" + kFold +
+         "<p>x</p>" + kQuoteFold + "<blockquote>a<blockquote>b</blockquote></blockquote></details><p>y</p>" + kQuoteFold +
              "<blockquote>c</blockquote></details>"},
         {"a quote left open is closed with its fold", "<p>x</p><blockquote type=cite>q",
-         "<p>x</p>" + kFold + "<blockquote>q</blockquote></details>"},
+         "<p>x</p>" + kQuoteFold + "<blockquote>q</blockquote></details>"},
         {"the mail's own details are not folds", "<p>x</p><details><summary>s</summary>d</details>",
          "<p>x</p><div><div>s</div>d</div>"},
     };
     for (const auto& c : cases) {
         const SanitizedMessage message = folded(c.html);
-        EXPECT_EQ(insideWrapper(message), c.expected) << c.name;
-        EXPECT_EQ(message.hasCollapsedQuote, c.expected.find(kFold) != std::string::npos) << c.name;
+        EXPECT_EQ(insideBodyWrapper(message.bodyHTML), c.expected) << c.name;
+        EXPECT_EQ(message.hasCollapsedQuote, c.expected.find(kQuoteFold) != std::string::npos) << c.name;
     }
 }
 
@@ -95,7 +89,7 @@ TEST(HTMLSanitizerQuotes, WritesNoFoldWhenAskedNotTo) {
         "<div>Thanks!</div><div class='gmail_quote'>On Monday, A wrote:<blockquote type=cite>Hi</blockquote></div>"
         "<p>Ok</p><div id='divRplyFwdMsg'>From: A</div>";
     const SanitizedMessage message = folded(html, false);
-    EXPECT_EQ(insideWrapper(message),
+    EXPECT_EQ(insideBodyWrapper(message.bodyHTML),
               "<div>Thanks!</div><div class=\"gmail_quote\">On Monday, A wrote:<blockquote>Hi</blockquote></div>"
               "<p>Ok</p><div id=\"divRplyFwdMsg\">From: A</div>");
     EXPECT_FALSE(message.hasCollapsedQuote);
