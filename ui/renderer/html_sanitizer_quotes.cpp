@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text/utf8_text.hpp"
+#include "ui/renderer/detail/attribute_filters.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
 
 namespace velmo {
@@ -46,8 +47,6 @@ const std::string* firstAttribute(const std::vector<HTMLAttribute>& attributes, 
     return nullptr;
 }
 
-bool isASCIIWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string_view lastBytes(std::string_view text, std::size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
@@ -60,13 +59,8 @@ HTMLSanitizer::Run::QuoteStart HTMLSanitizer::Run::classifyQuote(std::string_vie
     if (!blockquote && name != "div") return QuoteStart::none;
     if (const std::string* classes = firstAttribute(attributes, "class")) {
         const std::string lowered = lowercased(*classes);
-        const std::string_view rest = lowered;
-        for (std::size_t at = 0; at < rest.size();) {
-            while (at < rest.size() && isASCIIWhitespace(rest[at])) ++at;
-            std::size_t end = at;
-            while (end < rest.size() && !isASCIIWhitespace(rest[end])) ++end;
-            if (end > at && isListed(rest.substr(at, end - at), kQuoteClasses)) return QuoteStart::container;
-            at = end;
+        for (const std::string_view name : detail::splitAtWhitespace(lowered)) {
+            if (isListed(name, kQuoteClasses)) return QuoteStart::container;
         }
     }
     if (blockquote) {

@@ -30,7 +30,7 @@ TEST(HTMLSanitizerQuotes, FoldsQuotesAfterTextAndEndsEachFoldWhereItsQuoteEnds) 
          "<div dir=\"ltr\">Thanks!</div>" + kQuoteFold +
              "<div class=\"gmail_quote\">On Monday, A wrote:<blockquote class=\"gmail_quote\">Hi</blockquote></div>"
              "</details>"},
-        {"a class among others, in any case", "<p>x</p><div class='note Yahoo_Quoted'>q</div>",
+        {"a class among others, in any case, after any space", "<p>x</p><div class='note\xe2\x80\x83Yahoo_Quoted'>q</div>",
          "<p>x</p>" + kQuoteFold + "<div class=\"note Yahoo_Quoted\">q</div></details>"},
         {"type cite in any case folds", "<p>x</p><blockquote type='CITE'>q</blockquote>",
          "<p>x</p>" + kQuoteFold + "<blockquote>q</blockquote></details>"},
