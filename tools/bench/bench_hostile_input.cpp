@@ -74,11 +74,18 @@ std::size_t sanitizedCSSSize(std::string_view css) {
 }
 
 // Mail HTML through the tokenizer and the sanitiser, as the page builder runs them.
-std::function<std::size_t()> sanitizingHTML(std::string html) {
-    return [html = std::move(html)] {
-        const HTMLSanitizer sanitizer{{.messageKey = "m0", .collapsesQuotedText = true}};
+std::function<std::size_t()> sanitizingHTML(std::string html, RemoteContentPolicy policy = RemoteContentPolicy::blocked) {
+    return [html = std::move(html), policy] {
+        const HTMLSanitizer sanitizer{{.remoteContent = policy, .messageKey = "m0", .collapsesQuotedText = true}};
         return sanitizer.sanitize(html).bodyHTML.size();
     };
+}
+
+// Pieces numbered from 0 until the text has the given size.
+std::string numbered(std::size_t bytes, const std::function<std::string(const std::string&)>& piece) {
+    std::string out;
+    for (std::size_t i = 0; out.size() < bytes; ++i) out += piece(std::to_string(i));
+    return out;
 }
 
 std::function<std::size_t()> sanitizingCSS(std::string css) {
@@ -199,6 +206,32 @@ const Case kCases[] = {
     {"sanitize-body-style",
      [](std::size_t bytes) {
          return sanitizingHTML("<body bgcolor=#fff style=\"" + repeated("background:#fff;color:red;", bytes) + "\">x");
+     }},
+    // Quote starts, each folded and each looking ahead for a forwarded marker: about 28,000 at
+    // 1 MB with no text after them, or with all the text in one token after the last.
+    {"sanitize-adjacent-quotes",
+     [](std::size_t bytes) { return sanitizingHTML("Hi" + repeated("<blockquote type=cite></blockquote>", bytes)); }},
+    {"sanitize-quotes-then-text",
+     [](std::size_t bytes) {
+         return sanitizingHTML("Hi" + repeated("<blockquote type=cite></blockquote>", bytes / 2) +
+                               std::string(bytes / 2, 'a'));
+     }},
+    // Distinct remote images and links, each resolved, counted and numbered: about 25,000 of each at 1 MB.
+    {"sanitize-images-links",
+     [](std::size_t bytes) {
+         return sanitizingHTML(numbered(bytes, [](const std::string& n) {
+             return "<img src=//i.example/" + n + " width=60 height=20><a href=https://l.example/?utm_source=" + n + ">x</a>";
+         }));
+     }},
+    // Lengths no whole number can hold, on images and on cells with an allowed remote background.
+    {"sanitize-style-lengths",
+     [](std::size_t bytes) {
+         return sanitizingHTML(
+             "<table>" + repeated("<img src=//i.example/a style='width:nan;height:inf'><td style='width:1e300;"
+                                  "height:-1e300;background:url(//i.example/b)'><td style='width:1e-300;"
+                                  "height:1e-300;background:url(//i.example/c)'>",
+                                  bytes),
+             RemoteContentPolicy::allowed);
      }},
     {"css-color-schemes",
      [](std::size_t bytes) {

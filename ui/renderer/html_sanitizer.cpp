@@ -97,6 +97,13 @@ SanitizedMessage HTMLSanitizer::Run::run() {
     writeWrapperOpening(htmlAttributes ? *htmlAttributes : kNoAttributes,
                         bodyAttributes ? *bodyAttributes : kNoAttributes);
 
+    if (options_.collapsesQuotedText) {
+        for (std::size_t position = 0; position < tokens_.size(); ++position) {
+            if (std::holds_alternative<HTMLText>(tokens_[position])) textPositions_.push_back(position);
+        }
+        lookAheadTexts_.resize(textPositions_.size());
+    }
+
     for (std::size_t position = 0; position < tokens_.size(); ++position) {
         const HTMLToken& token = tokens_[position];
         if (const auto* text = std::get_if<HTMLText>(&token)) {
@@ -208,14 +215,14 @@ void HTMLSanitizer::Run::handleStartTag(const HTMLStartTag& tag, std::size_t pos
     const bool isVoid = element.is(detail::kVoid);
     if (!isVoid && stack_.size() >= kMaxOpenElements) return;
     const bool closesQuote =
-        options_.collapsesQuotedText && !isVoid && quoteDepth_ == 0 && openQuoteFold(name, position);
+        options_.collapsesQuotedText && !isVoid && quoteDepth_ == 0 && openQuoteFold(name, tag.attributes, position);
 
     AttributeList attributes;
     StyleParts style;
     for (const HTMLAttribute& attribute : tag.attributes) {
         applyAttribute(attribute.name, attribute.value, name, attributes, style);
     }
-    checkBackgroundTracking(style);
+    removeBackgroundTracker(style, attributes);
     writeStartTag(name, attributes, style);
     if (!isVoid) pushOpen(name, closesQuote);
 }
@@ -330,15 +337,6 @@ void HTMLSanitizer::Run::handleEndTag(const HTMLEndTag& tag) {
     }
     if (closing != kNone) closeDownTo(closing);
 }
-
-// Every image is dropped until images have rules of their own.
-void HTMLSanitizer::Run::writeImage(const std::vector<HTMLAttribute>& /*attributes*/) {}
-
-// Quoted text is not folded yet: no element opens a fold.
-bool HTMLSanitizer::Run::openQuoteFold(std::string_view /*name*/, std::size_t /*position*/) { return false; }
-
-// Without background images from attributes there is nothing to check.
-void HTMLSanitizer::Run::checkBackgroundTracking(StyleParts& /*style*/) {}
 
 void HTMLSanitizer::Run::writeStartTag(std::string_view name, const AttributeList& list, const StyleParts& style) {
     AttributeList attributes = list;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,15 @@ public:
 private:
     struct AttributeList;
     struct StyleParts;
+    // What a start tag may open of quoted text.
+    enum class QuoteStart { none, container, replyHeader };
+    // A text token as the quote look-ahead reads it, lower-cased once per pass.
+    struct LookAheadText {
+        std::size_t bytes = 0;
+        bool holdsMarker = false;
+        std::string head;  // the first and last bytes, where a marker may cross into a neighbour
+        std::string tail;
+    };
 
     void writeWrapperOpening(const std::vector<HTMLAttribute>& htmlAttributes,
                              const std::vector<HTMLAttribute>& bodyAttributes);
@@ -77,7 +87,16 @@ private:
     bool closeImplicitlyBefore(std::string_view name);
     void closeOpenListItem(bool definitionItems);
     void writeImage(const std::vector<HTMLAttribute>& attributes);
-    bool openQuoteFold(std::string_view name, std::size_t position);
+    void writePlaceholder(const AttributeList& image, const StyleParts& style, double width, double height);
+    // An element's background image of a pixel or two, allowed to load: a tracker like an image.
+    void removeBackgroundTracker(StyleParts& style, const AttributeList& attributes);
+    // An a element's href as a numbered link of the page, a fragment, or nothing.
+    [[nodiscard]] std::optional<std::string> rewriteLink(std::string_view href);
+    [[nodiscard]] static QuoteStart classifyQuote(std::string_view name, const std::vector<HTMLAttribute>& attributes);
+    [[nodiscard]] bool shouldFoldQuote(std::size_t position);
+    [[nodiscard]] const LookAheadText& lookAheadText(std::size_t textIndex);
+    // Opens the fold when the element starts a quote to fold; answers the element's closesQuote.
+    bool openQuoteFold(std::string_view name, const std::vector<HTMLAttribute>& attributes, std::size_t position);
     // One attribute of an element through the allow-list; what survives goes into list and style.
     void applyAttribute(std::string_view name, std::string_view value, std::string_view element, AttributeList& list,
                         StyleParts& style);
@@ -85,7 +104,6 @@ private:
     void recordColor(std::string_view value, bool foreground, AttributeList& list);
     // A background attribute's source as a background image, when the resolver allows it.
     void applyBackground(std::string_view source, StyleParts& style);
-    void checkBackgroundTracking(StyleParts& style);
     void writeStartTag(std::string_view name, const AttributeList& list, const StyleParts& style);
 
     // Stack positions counted from the bottom; npos when absent.
@@ -106,6 +124,7 @@ private:
     std::vector<OpenElement> stack_;
     std::vector<std::uint16_t> stackTraits_;  // beside stack_: each open element's traits, looked up once
     std::vector<LinkTarget> links_;
+    std::unordered_map<std::string, std::size_t> linkIndexes_;  // index in links_ of each target URL
     std::set<std::string> trackedLinks_;
     std::vector<std::string> styleSheets_;
     std::map<std::string, std::string> colorRules_;
@@ -121,6 +140,9 @@ private:
     std::size_t visibleTextBytes_ = 0;
     std::string recentText_;  // the last 160 characters of visible text, lower-cased
     int quoteDepth_ = 0;
+    // The positions of the text tokens, so that a quote's look-ahead goes straight to its text.
+    std::vector<std::size_t> textPositions_;
+    std::vector<std::optional<LookAheadText>> lookAheadTexts_;  // beside textPositions_, filled when read
     bool used_ = false;
 };
 

@@ -102,10 +102,12 @@ private:
         " bgcolor=#ffffff", " width=1 height=1", " media=\"print}\"", "\tdata-x=1", " x=\"</div><script>\"",
         " bgcolor=FFCC00", " color=red text=#333", " background=cid:logo", " face=\"Arial;x:y\"",
         " class=\"a VELMO-quote b\"", " id=' velmo-x '", " dir=RTL lang=de-CH", " data-velmo-bg=fff",
-        " style='background:#fff;color:red;position:fixed'", " title=\"</p>\\\"\""};
+        " style='background:#fff;color:red;position:fixed'", " title=\"</p>\\\"\"", " src=https://img.example/a.png",
+        " src=//img.example/b.png width=600 height=300 alt=\"<Sale>\"", " style='opacity:0'", " class=gmail_quote",
+        " type=cite", " id=divRplyFwdMsg", " href='#top'", " href=mailto:a@example.com"};
     static constexpr const char* kTexts[] = {
         "text", " ", "a < b", "x > y", "&amp;", "&lt;script&gt;", "&nbsp;", "caf\xc3\xa9", "\n\t", "p{color:red}",
-        "</", "<>", "& ", "\xe2\x80\xa8"};
+        "</", "<>", "& ", "\xe2\x80\xa8", "Forwarded message"};
     static constexpr const char* kSpecials[] = {
         "<!-- c -->", "<!-->", "<!--x--!>", "<![CDATA[x]]>", "<!DOCTYPE html>", "<?php x ?>", "<a href='x",
         "<svg/>", "<math/>", "<br/>", "</br>", "<p/>", "<img src=x onerror=alert(1)>"};
@@ -303,13 +305,46 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
     return parentDisagreement(written, read, backwards, rulesUsed).empty() ? std::string() : first;
 }
 
+// The distinct https URLs a page loads: image sources and url() arguments, in the body and its
+// style sheet.
+std::set<std::string> loadedRemoteURLs(const SanitizedMessage& message) {
+    std::set<std::string> urls;
+    const auto addFromCSS = [&urls](std::string_view css) {
+        constexpr std::string_view kOpening = "url(\"https://";
+        for (std::size_t at = css.find(kOpening); at != std::string_view::npos; at = css.find(kOpening, at + 1)) {
+            const std::size_t start = at + 5;
+            const std::size_t end = css.find("\")", start);
+            if (end != std::string_view::npos) urls.insert(std::string(css.substr(start, end - start)));
+        }
+    };
+    for (const HTMLToken& token : tokenize(message.bodyHTML)) {
+        const auto* start = std::get_if<HTMLStartTag>(&token);
+        if (start == nullptr) continue;
+        for (const HTMLAttribute& attribute : start->attributes) {
+            if (attribute.name == "src" && attribute.value.starts_with("https://")) urls.insert(attribute.value);
+            if (attribute.name == "style") addFromCSS(attribute.value);
+        }
+    }
+    addFromCSS(message.styleSheet);
+    return urls;
+}
+
 TEST(HTMLSanitizerAgreement, EveryHostileVectorKeepsTheBodyRules) {
     const std::vector<std::string> corpus = hostileCorpus();
     ASSERT_GE(corpus.size(), 300U);
     // Every style attribute and sheet goes to a CSS reader we did not write, as the page holds them.
     nlohmann::json sheets = nlohmann::json::array();
     std::vector<std::string> sources;
+    int blockedImages = 0;
     for (const std::string& vector : corpus) {
+        // What the blocked policy counts is what the allowed one would load: trackers are removed
+        // under both, and every other remote image is loaded or counted.
+        const HTMLSanitizer allowing{
+            {.remoteContent = RemoteContentPolicy::allowed, .messageKey = "m0", .collapsesQuotedText = true}};
+        const HTMLSanitizer blocking{{.messageKey = "m0", .collapsesQuotedText = true}};
+        const int blocked = blocking.sanitize(vector).blockedRemoteImageCount;
+        EXPECT_EQ(static_cast<std::size_t>(blocked), loadedRemoteURLs(allowing.sanitize(vector)).size()) << vector;
+        blockedImages += blocked;
         for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {
             const bool remote = policy == RemoteContentPolicy::allowed;
             const HTMLSanitizer sanitizer{{.remoteContent = policy, .messageKey = "m0", .collapsesQuotedText = true}};
@@ -324,6 +359,7 @@ TEST(HTMLSanitizerAgreement, EveryHostileVectorKeepsTheBodyRules) {
             }
         }
     }
+    EXPECT_GT(blockedImages, 0);
     const auto read = runPythonTool(sourceTreePath("tools/css_confinement.py"), {}, sheets.dump(-1, ' ', true));
     ASSERT_TRUE(read && read->exitStatus == 0);
     for (const auto& problem : nlohmann::json::parse(read->output)) {
@@ -343,9 +379,15 @@ TEST(HTMLSanitizerAgreement, HTML5ParserReadsTheSameElementsInsideTheWrapper) {
     const HTMLSanitizer sanitizer{{.messageKey = "m0", .collapsesQuotedText = true}};
     std::vector<std::string> bodies;
     std::string lines;
+    const HTMLSanitizer allowing{
+        {.remoteContent = RemoteContentPolicy::allowed, .messageKey = "m0", .collapsesQuotedText = true}};
     for (const auto& input : inputs) {
-        bodies.push_back(sanitizer.sanitize(input).bodyHTML);
+        const SanitizedMessage message = sanitizer.sanitize(input);
+        bodies.push_back(message.bodyHTML);
         EXPECT_EQ(brokenSanitizedBodyRule(bodies.back(), RemoteContentPolicy::blocked), "") << input;
+        EXPECT_EQ(static_cast<std::size_t>(message.blockedRemoteImageCount),
+                  loadedRemoteURLs(allowing.sanitize(input)).size())
+            << input;
         lines += nlohmann::json(bodies.back()).dump() + "\n";
     }
     const auto result = runPythonTool(sourceTreePath("tools/html_sanitized_tree.py"), {}, lines);

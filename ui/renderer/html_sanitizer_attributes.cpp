@@ -87,6 +87,9 @@ void HTMLSanitizer::Run::applyAttribute(std::string_view name, std::string_view 
         if (!classes.empty()) list.set("class", joinedClasses(classes));
     } else if (name == "id" || (name == "name" && anchor)) {
         if (const auto identifier = detail::filterIdentifier(value)) list.set(std::string(name), std::string(*identifier));
+    } else if (name == "href") {
+        if (!anchor) return;
+        if (auto link = rewriteLink(value)) list.set("href", std::move(*link));
     } else if (name == "style") {
         style.styleAttribute = css_.sanitizeDeclarations(value);
     } else if (name == "bgcolor") {

@@ -45,7 +45,7 @@ TEST(HTMLSanitizerAttributes, WritesEachAttributeByItsRule) {
         {"id of 129 bytes", "<p id='" + id128 + "i'>", "<p></p>"},
         {"name on a", "<a name='top'>", "<a name=\"top\"></a>"},
         {"name elsewhere", "<div name='top'>", "<div></div>"},
-        {"href waits for the link rules", "<a href='https://example.com/'>x</a>", "<a>x</a>"},
+        {"href through the link rules", "<a href='https://example.com/'>x</a>", "<a href=\"velmo-link://m0/0\">x</a>"},
         {"lengths", "<table width='600px' height=' 50% '><hr width='1.5'>",
          "<table width=\"600\" height=\"50%\"><hr width=\"1.5\"></table>"},
         {"lengths refused", "<table width='auto' height='12345678'><hr width='1.2.3'><hr width='%'><hr width='5\n'>",

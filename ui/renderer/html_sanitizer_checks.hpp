@@ -93,6 +93,14 @@ inline bool isSanitizedSource(std::string_view src, RemoteContentPolicy policy) 
     return policy == RemoteContentPolicy::allowed && src.starts_with("https://");
 }
 
+// What a body holds inside a plain "velmo-body" wrapper, or what went wrong with the wrapper.
+inline std::string insideBodyWrapper(std::string_view body) {
+    constexpr std::string_view kOpening = "<div class=\"velmo-body\">";
+    constexpr std::string_view kClosing = "</div>";
+    if (!body.starts_with(kOpening) || !body.ends_with(kClosing)) return "no plain wrapper: " + std::string(body);
+    return std::string(body.substr(kOpening.size(), body.size() - kOpening.size() - kClosing.size()));
+}
+
 // Empty when the body keeps every rule, else the first rule it breaks: valid UTF-8; one wrapper
 // div of class "velmo-body" around everything; every "<" starts a tag that re-tokenises as
 // written (no raw text, no comment, no tag hidden in text or in a value); tags well nested;

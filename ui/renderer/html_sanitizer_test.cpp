@@ -142,7 +142,7 @@ TEST(HTMLSanitizer, ARunOverGivenTokensGivesWhatSanitizeGives) {
     const SanitizedMessage result = run.run();
     EXPECT_EQ(result, kSanitizer.sanitize(html));
     EXPECT_EQ(std::hash<SanitizedMessage>{}(result), std::hash<SanitizedMessage>{}(kSanitizer.sanitize(html)));
-    EXPECT_EQ(result.blockedRemoteImageCount, 0);  // dropped images are neither loaded nor counted
+    EXPECT_EQ(result.blockedRemoteImageCount, 1);
     EXPECT_TRUE(result.links.empty());
     EXPECT_TRUE(result.inlineContentIDs.empty());
 }

@@ -32,17 +32,20 @@ bool isRenderersOwnName(std::string_view name) {
 }  // namespace
 
 std::vector<std::string_view> filterClasses(std::string_view value) {
-    std::vector<std::string_view> kept;
-    std::size_t read = 0;
+    std::vector<std::string_view> kept = splitAtWhitespace(value, kMaxClassesRead);
+    std::erase_if(kept, [](std::string_view name) { return name.size() > kMaxClassBytes || isRenderersOwnName(name); });
+    return kept;
+}
+
+// Reading stops after `maxWords`, so a huge list costs no more than its first words.
+std::vector<std::string_view> splitAtWhitespace(std::string_view value, std::size_t maxWords) {
+    std::vector<std::string_view> words;
     std::size_t start = std::string_view::npos;
-    // Reading stops after the 64th class, so a tag with a huge class list costs no more.
-    for (std::size_t at = 0; at <= value.size() && read < kMaxClassesRead;) {
+    for (std::size_t at = 0; at <= value.size() && words.size() < maxWords;) {
         const std::size_t length = at < value.size() ? scalarLengthAt(value, at) : 0;
         const bool separator = at == value.size() || whitespaceAt(value, at, length);
         if (separator && start != std::string_view::npos) {
-            const std::string_view name = value.substr(start, at - start);
-            ++read;
-            if (name.size() <= kMaxClassBytes && !isRenderersOwnName(name)) kept.push_back(name);
+            words.push_back(value.substr(start, at - start));
             start = std::string_view::npos;
         } else if (!separator && start == std::string_view::npos) {
             start = at;
@@ -50,7 +53,7 @@ std::vector<std::string_view> filterClasses(std::string_view value) {
         if (at == value.size()) break;
         at += length;
     }
-    return kept;
+    return words;
 }
 
 std::optional<std::string_view> filterIdentifier(std::string_view value) {

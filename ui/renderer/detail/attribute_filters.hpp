@@ -13,6 +13,9 @@ namespace velmo::detail {
 // The classes of a class attribute that may stay, in their order: of the first 64, those of at
 // most 128 bytes that do not begin with the renderer's own "velmo".
 [[nodiscard]] std::vector<std::string_view> filterClasses(std::string_view value);
+// The words of a value split at every whitespace character, as class lists are read.
+[[nodiscard]] std::vector<std::string_view> splitAtWhitespace(std::string_view value,
+                                                            std::size_t maxWords = std::string_view::npos);
 // An id, name or fragment: trimmed, 1 to 128 bytes, one word, not the renderer's own.
 [[nodiscard]] std::optional<std::string_view> filterIdentifier(std::string_view value);
 // A language tag's characters: 1 to 35 ASCII letters, digits and hyphens.

@@ -23,12 +23,14 @@ struct HTMLSanitizer::Run::AttributeList {
         entries.emplace_back(std::move(name), std::move(value));
     }
 
-    [[nodiscard]] bool contains(std::string_view name) const {
+    [[nodiscard]] const std::string* find(std::string_view name) const {
         for (const auto& entry : entries) {
-            if (entry.first == name) return true;
+            if (entry.first == name) return &entry.second;
         }
-        return false;
+        return nullptr;
     }
+
+    [[nodiscard]] bool contains(std::string_view name) const { return find(name) != nullptr; }
 };
 
 struct HTMLSanitizer::Run::StyleParts {
