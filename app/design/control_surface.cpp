@@ -47,6 +47,16 @@ void ControlSurface::setPressed(bool pressed) {
     update(std::nullopt);
 }
 
+void ControlSurface::configure(std::optional<PressSize> press, double width, std::optional<double> focusRadius) {
+    if (press == press_ && width == width_ && focusRadius == focusRadius_) return;
+    press_ = press;
+    width_ = width;
+    focusRadius_ = focusRadius;
+    // A control that loses its press size mid-press goes back to full size.
+    if (!press_) scale_->animate(1, std::nullopt);
+    update(std::nullopt);
+}
+
 void ControlSurface::setHovered(bool hovered) {
     if (isHovered_ == hovered) return;
     isHovered_ = hovered;

@@ -38,6 +38,8 @@ public:
 
     // The owner's pressed flag (a button's).
     void setPressed(bool pressed);
+    // A new press size, width and ring, for owners whose look changes with their own flags.
+    void configure(std::optional<PressSize> press, double width, std::optional<double> focusRadius);
 
     [[nodiscard]] ControlState state() const;
     [[nodiscard]] StateChanged& signalStateChanged() noexcept { return stateChanged_; }

@@ -35,6 +35,14 @@ inline std::vector<GskRenderNode*> renderNodes(GskRenderNode* root, GskRenderNod
     return found;
 }
 
+// Whether the tree holds a border drawn all round in `colour` (the kit's focus ring is one).
+inline bool hasBorderOfColor(GskRenderNode* root, const GdkRGBA& colour) {
+    for (GskRenderNode* border : renderNodes(root, GSK_BORDER_NODE)) {
+        if (gdk_rgba_equal(&gsk_border_node_get_colors(border)[0], &colour)) return true;
+    }
+    return false;
+}
+
 // Lets the widget's frame clock run two frames, so pending layout and drawing are done.
 inline void waitForFrames(Gtk::Widget& widget) {
     int frames = 0;
