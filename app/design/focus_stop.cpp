@@ -56,24 +56,11 @@ FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
 }
 
-FocusStop::~FocusStop() {
-    windowFocusVisible_.disconnect();
-    if (child_ != nullptr) child_->unparent();
-}
+FocusStop::~FocusStop() { windowFocusVisible_.disconnect(); }
 
-void FocusStop::setChild(Gtk::Widget* child) {
-    if (child_ == child) return;
-    if (child_ != nullptr) {
-        child_->set_can_focus(true);
-        child_->unparent();
-    }
-    child_ = child;
-    if (child_ != nullptr) {
-        // Neither the content nor anything below it takes focus: the stop is the only stop.
-        child_->set_can_focus(false);
-        child_->set_parent(*this);
-    }
-}
+void FocusStop::childAdded(Gtk::Widget& child) { child.set_can_focus(false); }
+
+void FocusStop::childRemoved(Gtk::Widget& child) { child.set_can_focus(true); }
 
 void FocusStop::setAction(std::function<void()> action) { action_ = std::move(action); }
 
@@ -91,25 +78,8 @@ bool FocusStop::showsKeyboardFocus() const {
 
 bool FocusStop::showsFocusRing() const { return has_focus() && showsKeyboardFocus(); }
 
-Gtk::SizeRequestMode FocusStop::get_request_mode_vfunc() const {
-    return child_ != nullptr ? child_->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
-}
-
-void FocusStop::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
-                              int& minimumBaseline, int& naturalBaseline) const {
-    minimum = natural = 0;
-    minimumBaseline = naturalBaseline = -1;
-    if (child_ != nullptr && child_->get_visible()) {
-        child_->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
-    }
-}
-
-void FocusStop::size_allocate_vfunc(int width, int height, int baseline) {
-    if (child_ != nullptr && child_->get_visible()) child_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
-}
-
 void FocusStop::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    if (child_ != nullptr) snapshot_child(*child_, snapshot);
+    if (child() != nullptr) snapshot_child(*child(), snapshot);
     focusRing(snapshot, get_width(), get_height(), FocusRing{radius_, showsFocusRing(), isInside_});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <gtkmm/widget.h>
-
 #include <functional>
+
+#include "app/gtk/single_child_widget.hpp"
 
 namespace velmo {
 
@@ -10,7 +10,7 @@ namespace velmo {
 // and every repeat and go no further, other keys pass on to the enclosing widgets. Its ring shows
 // only while it has focus and the window shows keyboard focus (the window's focus-visible state);
 // the toolkit's own focus outline is never drawn. Main thread only.
-class FocusStop : public Gtk::Widget {
+class FocusStop : public SingleChildWidget {
 public:
     // `radius` is the ring's corner radius; `isInside` draws it inside the content's bounds.
     FocusStop(double radius, bool isInside, std::function<void()> action);
@@ -18,9 +18,6 @@ public:
     FocusStop(const FocusStop&) = delete;
     FocusStop& operator=(const FocusStop&) = delete;
 
-    // The content stays the caller's and must outlive the stop (or be taken out first).
-    void setChild(Gtk::Widget* child);
-    [[nodiscard]] Gtk::Widget* child() const noexcept { return child_; }
     void setAction(std::function<void()> action);
 
     // Whether the window shows keyboard focus.
@@ -29,10 +26,9 @@ public:
     [[nodiscard]] bool showsFocusRing() const;
 
 protected:
-    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
-                       int& naturalBaseline) const override;
-    void size_allocate_vfunc(int width, int height, int baseline) override;
+    // Neither the content nor anything below it takes focus: the stop is the only stop.
+    void childAdded(Gtk::Widget& child) override;
+    void childRemoved(Gtk::Widget& child) override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
@@ -41,7 +37,6 @@ private:
     double radius_;
     bool isInside_;
     std::function<void()> action_;
-    Gtk::Widget* child_ = nullptr;
     sigc::connection windowFocusVisible_;
 };
 

@@ -91,16 +91,7 @@ ButtonFace::ButtonFace() : Glib::ObjectBase("VelmoButtonFace"), impl_(std::make_
     get_style_context()->add_provider(impl_->css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-ButtonFace::~ButtonFace() {
-    if (child_ != nullptr) child_->unparent();
-}
-
-void ButtonFace::setChild(Gtk::Widget* child) {
-    if (child_ == child) return;
-    if (child_ != nullptr) child_->unparent();
-    child_ = child;
-    if (child_ != nullptr) child_->set_parent(*this);
-}
+ButtonFace::~ButtonFace() = default;
 
 bool ButtonFace::isFading() const noexcept { return impl_->fade->isAnimating(); }
 
@@ -146,8 +137,8 @@ void ButtonFace::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, 
             minimum = natural = static_cast<int>(look_.width);
             return;
         }
-        minimum = measureChild(child_, orientation, false) + padding;
-        natural = measureChild(child_, orientation, true) + padding;
+        minimum = measureChild(child(), orientation, false) + padding;
+        natural = measureChild(child(), orientation, true) + padding;
         return;
     }
     if (look_.height > 0) {
@@ -155,20 +146,20 @@ void ButtonFace::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, 
         return;
     }
     const auto least = static_cast<int>(look_.minHeight);
-    minimum = std::max(least, measureChild(child_, orientation, false));
-    natural = std::max(least, measureChild(child_, orientation, true));
+    minimum = std::max(least, measureChild(child(), orientation, false));
+    natural = std::max(least, measureChild(child(), orientation, true));
 }
 
 void ButtonFace::size_allocate_vfunc(int width, int height, int baseline) {
-    if (child_ == nullptr || !child_->get_visible()) return;
+    if (child() == nullptr || !child()->get_visible()) return;
     const auto leading = static_cast<int>(look_.paddingLeading);
     const int room = std::max(0, width - leading - static_cast<int>(look_.paddingTrailing));
-    const int childWidth = std::min(room, measureChild(child_, Gtk::Orientation::HORIZONTAL, true));
-    const int childHeight = std::min(height, measureChild(child_, Gtk::Orientation::VERTICAL, true));
+    const int childWidth = std::min(room, measureChild(child(), Gtk::Orientation::HORIZONTAL, true));
+    const int childHeight = std::min(height, measureChild(child(), Gtk::Orientation::VERTICAL, true));
     // Rows keep their label at the leading edge; every other look centres it.
     int x = leading + (look_.fillsWidth ? 0 : (room - childWidth) / 2);
     if (get_direction() == Gtk::TextDirection::RTL) x = width - x - childWidth;
-    child_->size_allocate(Gtk::Allocation(x, (height - childHeight) / 2, childWidth, childHeight), baseline);
+    child()->size_allocate(Gtk::Allocation(x, (height - childHeight) / 2, childWidth, childHeight), baseline);
 }
 
 void ButtonFace::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
@@ -199,7 +190,7 @@ void ButtonFace::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         const std::array<GdkRGBA, 4> colours{separator, separator, separator, separator};
         gtk_snapshot_append_border(raw, &shape, widths.data(), colours.data());
     }
-    if (child_ != nullptr) snapshot_child(*child_, snapshot);
+    if (child() != nullptr) snapshot_child(*child(), snapshot);
     focusRing(snapshot, width, height, look_.innerRing());
 }
 
@@ -264,7 +255,8 @@ void StyledButton::refresh(const std::optional<Animation>& animation) {
     const ButtonLook look = buttonLook(style_, ControlState{shown.isHovered, buttonPressed_, shown.isEnabled});
     configure(look.press, look.pressWidth, look.focusRadius);
     setPressed(look.surface.isPressed);
-    set_hexpand(look.fillsWidth);
+    // Rows take the width they are given; other looks leave the caller's choice alone.
+    if (look.fillsWidth != face_->look().fillsWidth) set_hexpand(look.fillsWidth);
     if (const auto* icon = std::get_if<IconButtonStyle>(&style_); icon != nullptr && symbol_) {
         symbol_->setSymbol(icon->symbol, look.symbolFilled);
     }

@@ -54,14 +54,13 @@ private:
 
 // What a styled button draws inside its surface: ground and hairline in the look's shape, the
 // on-accent overlay, the inside ring, and its child in the look's colour, font and opacity.
-class ButtonFace : public Gtk::Widget {
+class ButtonFace : public SingleChildWidget {
 public:
     ButtonFace();
     ~ButtonFace() override;
     ButtonFace(const ButtonFace&) = delete;
     ButtonFace& operator=(const ButtonFace&) = delete;
 
-    void setChild(Gtk::Widget* child);
     // Ground and overlay move with `animation`; the rest changes at once.
     void show(const ButtonLook& look, const std::optional<Animation>& animation);
     [[nodiscard]] const ButtonLook& look() const noexcept { return look_; }
@@ -77,7 +76,6 @@ protected:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    Gtk::Widget* child_ = nullptr;
     ButtonLook look_;
 };
 

@@ -9,38 +9,14 @@
 namespace velmo {
 
 TextWell::TextWell(Gtk::Widget& field, double radius) : Glib::ObjectBase("VelmoTextWell"), radius_(radius) {
-    setField(&field);
+    setChild(&field);
     signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
 }
 
-TextWell::~TextWell() { setField(nullptr); }
-
-void TextWell::setField(Gtk::Widget* field) {
-    if (field_ == field) return;
-    if (field_ != nullptr) field_->unparent();
-    field_ = field;
-    if (field_ != nullptr) field_->set_parent(*this);
-}
+TextWell::~TextWell() = default;
 
 bool TextWell::isFocused() const {
     return (get_state_flags() & (Gtk::StateFlags::FOCUSED | Gtk::StateFlags::FOCUS_WITHIN)) != Gtk::StateFlags::NORMAL;
-}
-
-Gtk::SizeRequestMode TextWell::get_request_mode_vfunc() const {
-    return field_ != nullptr ? field_->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
-}
-
-void TextWell::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
-                             int& minimumBaseline, int& naturalBaseline) const {
-    minimum = natural = 0;
-    minimumBaseline = naturalBaseline = -1;
-    if (field_ != nullptr && field_->get_visible()) {
-        field_->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
-    }
-}
-
-void TextWell::size_allocate_vfunc(int width, int height, int baseline) {
-    if (field_ != nullptr && field_->get_visible()) field_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 
 void TextWell::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
@@ -52,7 +28,7 @@ void TextWell::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gtk_snapshot_push_rounded_clip(raw, &shape);
     gtk_snapshot_append_color(raw, &ground, &bounds);
     gtk_snapshot_pop(raw);
-    if (field_ != nullptr) snapshot_child(*field_, snapshot);
+    if (child() != nullptr) snapshot_child(*child(), snapshot);
     focusRing(snapshot, get_width(), get_height(), FocusRing{radius_, isFocused(), false});
 }
 

@@ -43,7 +43,7 @@ TEST(TextWell, ShowsItsRingWheneverItsFieldHasFocusByClickToo) {
     EXPECT_TRUE(drawsRing(well));
 
     column.remove(well);
-    well.setField(nullptr);
+    well.setChild(nullptr);
     window.unset_child();
     window.destroy();
 }
