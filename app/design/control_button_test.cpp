@@ -5,6 +5,7 @@
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/key_hint.hpp"
+#include "app/design/render_node_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 
@@ -38,9 +39,7 @@ TEST(ControlButton, ClickSpaceAndReturnActAndTheStopDrawsTheRing) {
     Gtk::Window window;
     ControlButton button(ControlButtonRole::primary, [&] { ++actions; }, "Merge", "M");
     window.set_child(button);
-    window.present();
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && button.get_width() > 0; }));
-    ASSERT_TRUE(focusForKeys(window));
+    ASSERT_TRUE(presentForInput(window, button));
 
     ASSERT_TRUE(clickCentre(button));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return actions == 1; }));
@@ -48,10 +47,13 @@ TEST(ControlButton, ClickSpaceAndReturnActAndTheStopDrawsTheRing) {
     ASSERT_TRUE(xdotool("key space Return"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return actions == 3; }));
 
-    // Keyboard focus shown: the stop rings the button, the role label never does.
+    // Keyboard focus shown (once the keys' own events are through): the stop rings the button, the
+    // role label never does.
+    waitForFrames(button);
     window.set_focus_visible(true);
     EXPECT_TRUE(button.showsFocusRing());
     EXPECT_FALSE(button.button().showsFocusRing());
+    EXPECT_TRUE(drawsFocusRing(button));
     EXPECT_EQ(button.button().look().foreground, ColorToken::onAccent);
 
     window.unset_child();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/design/render_node_fixture.hpp"
-#include "app/design/token_colors.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 
 namespace velmo {
@@ -20,13 +19,6 @@ struct GtkStarted {
     GtkStarted() { initGtkForTests(); }
 };
 
-// Whether a shown widget draws the kit's ring: a border in the accent colour.
-bool drawsRing(Gtk::Widget& widget) {
-    GskRenderNode* node = widgetRenderNode(widget);
-    const bool found = hasBorderOfColor(node, *tokenColor(ColorToken::accent).gobj());
-    if (node != nullptr) gsk_render_node_unref(node);
-    return found;
-}
 
 class FocusStopTest : public testing::Test {
 protected:
@@ -45,9 +37,7 @@ protected:
             },
             false);
         holder.add_controller(keys);
-        window.present();
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && stop.get_width() > 0; }));
-        ASSERT_TRUE(focusForKeys(window));
+        ASSERT_TRUE(presentForInput(window, stop));
     }
 
     void TearDown() override {
@@ -110,13 +100,14 @@ TEST_F(FocusStopTest, AStopFocusedByAClickShowsItsRingOnlyOnceKeyboardFocusIsSho
     ASSERT_TRUE(iterateMainLoopUntil([&] { return clicks == 1; }));
     EXPECT_TRUE(stop.has_focus());
     EXPECT_EQ(actions, 0);  // the click is the content's
+    waitForFrames(stop);  // the click's own events are through
     window.set_focus_visible(false);
     EXPECT_FALSE(stop.showsFocusRing());
-    EXPECT_FALSE(drawsRing(stop));
+    EXPECT_FALSE(drawsFocusRing(stop));
 
     window.set_focus_visible(true);
     EXPECT_TRUE(stop.showsFocusRing());
-    EXPECT_TRUE(drawsRing(stop));
+    EXPECT_TRUE(drawsFocusRing(stop));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/design/token_colors.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 
 namespace velmo {
@@ -69,6 +70,14 @@ inline GskRenderNode* widgetRenderNode(Gtk::Widget& shown) {
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     g_object_unref(paintable);
     return node;
+}
+
+// Whether a shown widget draws the kit's focus ring: a border in the accent colour.
+inline bool drawsFocusRing(Gtk::Widget& shown) {
+    GskRenderNode* node = widgetRenderNode(shown);
+    const bool found = hasBorderOfColor(node, *tokenColor(ColorToken::accent).gobj());
+    if (node != nullptr) gsk_render_node_unref(node);
+    return found;
 }
 
 }  // namespace velmo

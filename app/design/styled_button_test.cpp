@@ -22,9 +22,7 @@ protected:
         row.append(button);
         row.append(away);
         window.set_child(row);
-        window.present();
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && button.get_width() > 0; }));
-        ASSERT_TRUE(focusForKeys(window));
+        ASSERT_TRUE(presentForInput(window, button));
     }
 
     void TearDown() override {
@@ -106,9 +104,7 @@ TEST_F(StyledButtonTest, TabFocusRingsThePrimaryButtonButNeverABareOneWithoutRad
     button.setStyle(RowButtonStyle{false, true, 6, false});
     window.set_focus_visible(false);
     // The row's own ring is inside it and shows whatever the focus.
-    GskRenderNode* node = widgetRenderNode(button);
-    EXPECT_TRUE(hasBorderOfColor(node, *tokenColor(ColorToken::accent).gobj()));
-    gsk_render_node_unref(node);
+    EXPECT_TRUE(drawsFocusRing(button));
 }
 
 }  // namespace

@@ -27,9 +27,7 @@ protected:
         holder.append(toggle);
         column.append(after);
         window.set_child(column);
-        window.present();
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && toggle.get_width() > 0; }));
-        ASSERT_TRUE(focusForKeys(window));
+        ASSERT_TRUE(presentForInput(window, toggle));
     }
 
     void TearDown() override {

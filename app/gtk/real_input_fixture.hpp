@@ -26,6 +26,13 @@ inline bool focusForKeys(Gtk::Window& window) {
     return iterateMainLoopUntil([&] { return window.is_active(); });
 }
 
+// Presents the window and waits until `shown` is laid out and the window takes typed keys.
+inline bool presentForInput(Gtk::Window& window, Gtk::Widget& shown) {
+    window.present();
+    if (!iterateMainLoopUntil([&] { return window.get_mapped() && shown.get_width() > 0; })) return false;
+    return focusForKeys(window);
+}
+
 // Moves the pointer to the centre of a shown widget. Not waited for: xdotool would wait in vain
 // when the pointer is there already, and the server keeps the events in order anyway.
 inline bool pointAtCentre(Gtk::Widget& widget) {
