@@ -29,21 +29,21 @@ ControlSurface::ControlSurface(std::optional<PressSize> press, double width, std
     signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
 }
 
-ControlSurface::~ControlSurface() {
-    windowFocusVisible_.disconnect();
-    if (child_ != nullptr) child_->unparent();
-}
-
-void ControlSurface::setChild(Gtk::Widget* child) {
-    if (child_ == child) return;
-    if (child_ != nullptr) child_->unparent();
-    child_ = child;
-    if (child_ != nullptr) child_->set_parent(*this);
-}
+ControlSurface::~ControlSurface() { windowFocusVisible_.disconnect(); }
 
 void ControlSurface::setPressed(bool pressed) {
     if (isPressed_ == pressed) return;
     isPressed_ = pressed;
+    update(std::nullopt);
+}
+
+void ControlSurface::configure(std::optional<PressSize> press, double width, std::optional<double> focusRadius) {
+    if (press == press_ && width == width_ && focusRadius == focusRadius_) return;
+    press_ = press;
+    width_ = width;
+    focusRadius_ = focusRadius;
+    // A control that loses its press size mid-press goes back to full size.
+    if (!press_) scale_->animate(1, std::nullopt);
     update(std::nullopt);
 }
 
@@ -95,23 +95,6 @@ ControlSurface* ControlSurface::enclosing(Gtk::Widget& widget) noexcept {
     return nullptr;
 }
 
-Gtk::SizeRequestMode ControlSurface::get_request_mode_vfunc() const {
-    return child_ != nullptr ? child_->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
-}
-
-void ControlSurface::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
-                                   int& minimumBaseline, int& naturalBaseline) const {
-    minimum = natural = 0;
-    minimumBaseline = naturalBaseline = -1;
-    if (child_ != nullptr && child_->get_visible()) {
-        child_->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
-    }
-}
-
-void ControlSurface::size_allocate_vfunc(int width, int height, int baseline) {
-    if (child_ != nullptr && child_->get_visible()) child_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
-}
-
 void ControlSurface::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const auto width = static_cast<float>(get_width());
     const auto height = static_cast<float>(get_height());
@@ -126,7 +109,7 @@ void ControlSurface::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
         gtk_snapshot_scale(raw, scale, scale);
         gtk_snapshot_translate(raw, &back);
     }
-    if (child_ != nullptr) snapshot_child(*child_, snapshot);
+    if (child() != nullptr) snapshot_child(*child(), snapshot);
     focusRing(snapshot, width, height, FocusRing::forSurface(focusRadius_, hasKeyboardFocus()));
     gtk_snapshot_restore(raw);
 }

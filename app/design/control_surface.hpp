@@ -1,11 +1,11 @@
 #pragma once
-#include <gtkmm/widget.h>
 #include <sigc++/signal.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/gtk/single_child_widget.hpp"
 #include "ui/design/control_state.hpp"
 
 namespace Gtk {
@@ -21,7 +21,7 @@ class FrameAnimator;
 // `ControlStateReader`), draws the focus ring around the child while the window shows keyboard
 // focus and shrinks the child on the press springs. Hover is kept while disabled, so a control
 // re-enabled under the pointer looks hovered at once. Main thread only.
-class ControlSurface : public Gtk::Widget {
+class ControlSurface : public SingleChildWidget {
 public:
     // The state and how the looks move to it: none when they change at once.
     using StateChanged = sigc::signal<void(const ControlState&, const std::optional<Animation>&)>;
@@ -33,11 +33,10 @@ public:
     ControlSurface(const ControlSurface&) = delete;
     ControlSurface& operator=(const ControlSurface&) = delete;
 
-    void setChild(Gtk::Widget* child);
-    [[nodiscard]] Gtk::Widget* child() const noexcept { return child_; }
-
     // The owner's pressed flag (a button's).
     void setPressed(bool pressed);
+    // A new press size, width and ring, for owners whose look changes with their own flags.
+    void configure(std::optional<PressSize> press, double width, std::optional<double> focusRadius);
 
     [[nodiscard]] ControlState state() const;
     [[nodiscard]] StateChanged& signalStateChanged() noexcept { return stateChanged_; }
@@ -51,10 +50,6 @@ public:
     [[nodiscard]] static ControlSurface* enclosing(Gtk::Widget& widget) noexcept;
 
 protected:
-    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
-                       int& naturalBaseline) const override;
-    void size_allocate_vfunc(int width, int height, int baseline) override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
@@ -67,7 +62,6 @@ private:
     std::optional<PressSize> press_;
     double width_;
     std::optional<double> focusRadius_;
-    Gtk::Widget* child_ = nullptr;
     bool isHovered_ = false;
     bool isPressed_ = false;
     ControlState published_;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/design/token_colors.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 
 namespace velmo {
@@ -35,6 +36,14 @@ inline std::vector<GskRenderNode*> renderNodes(GskRenderNode* root, GskRenderNod
     return found;
 }
 
+// Whether the tree holds a border drawn all round in `colour` (the kit's focus ring is one).
+inline bool hasBorderOfColor(GskRenderNode* root, const GdkRGBA& colour) {
+    for (GskRenderNode* border : renderNodes(root, GSK_BORDER_NODE)) {
+        if (gdk_rgba_equal(&gsk_border_node_get_colors(border)[0], &colour)) return true;
+    }
+    return false;
+}
+
 // Lets the widget's frame clock run two frames, so pending layout and drawing are done.
 inline void waitForFrames(Gtk::Widget& widget) {
     int frames = 0;
@@ -61,6 +70,14 @@ inline GskRenderNode* widgetRenderNode(Gtk::Widget& shown) {
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     g_object_unref(paintable);
     return node;
+}
+
+// Whether a shown widget draws the kit's focus ring: a border in the accent colour.
+inline bool drawsFocusRing(Gtk::Widget& shown) {
+    GskRenderNode* node = widgetRenderNode(shown);
+    const bool found = hasBorderOfColor(node, *tokenColor(ColorToken::accent).gobj());
+    if (node != nullptr) gsk_render_node_unref(node);
+    return found;
 }
 
 }  // namespace velmo

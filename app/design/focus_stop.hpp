@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+
+#include "app/gtk/single_child_widget.hpp"
+
+namespace velmo {
+
+// Turns its content into one keyboard stop: nothing inside ever takes focus, the stop does while
+// it is sensitive (a click on it focuses it too), Space and Return call `action` on every press
+// and every repeat and go no further, other keys pass on to the enclosing widgets. Its ring shows
+// only while it has focus and the window shows keyboard focus (the window's focus-visible state);
+// the toolkit's own focus outline is never drawn. Main thread only.
+class FocusStop : public SingleChildWidget {
+public:
+    // `radius` is the ring's corner radius; `isInside` draws it inside the content's bounds.
+    FocusStop(double radius, bool isInside, std::function<void()> action);
+    ~FocusStop() override;
+    FocusStop(const FocusStop&) = delete;
+    FocusStop& operator=(const FocusStop&) = delete;
+
+    void setAction(std::function<void()> action);
+
+    // Whether the window shows keyboard focus.
+    [[nodiscard]] bool showsKeyboardFocus() const;
+    // Whether the ring is drawn now.
+    [[nodiscard]] bool showsFocusRing() const;
+
+protected:
+    // Neither the content nor anything below it takes focus: the stop is the only stop.
+    void childAdded(Gtk::Widget& child) override;
+    void childRemoved(Gtk::Widget& child) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    void watchWindow();
+
+    double radius_;
+    bool isInside_;
+    std::function<void()> action_;
+    sigc::connection windowFocusVisible_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,61 @@
+#pragma once
+#include <gdk/x11/gdkx.h>
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/gtk/main_loop_fixture.hpp"
+
+namespace velmo {
+
+// Real input for window tests: xdotool sends key presses and clicks through the X server (its
+// XTEST extension), so they reach the window as a person's would, repeats of held keys included.
+// Runs one xdotool command line; whether it ran.
+inline bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Gives the shown window the X server's keyboard focus, so typed keys go to it.
+inline bool focusForKeys(Gtk::Window& window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
+    const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+    if (!xdotool("windowfocus --sync " + std::to_string(xid))) return false;
+    return iterateMainLoopUntil([&] { return window.is_active(); });
+}
+
+// Presents the window and waits until `shown` is laid out and the window takes typed keys.
+inline bool presentForInput(Gtk::Window& window, Gtk::Widget& shown) {
+    window.present();
+    if (!iterateMainLoopUntil([&] { return window.get_mapped() && shown.get_width() > 0; })) return false;
+    return focusForKeys(window);
+}
+
+// Moves the pointer to the centre of a shown widget. Not waited for: xdotool would wait in vain
+// when the pointer is there already, and the server keeps the events in order anyway.
+inline bool pointAtCentre(Gtk::Widget& widget) {
+    auto* root = dynamic_cast<Gtk::Window*>(widget.get_root());
+    if (root == nullptr) return false;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(root->gobj()));
+    double x = widget.get_width() / 2.0;
+    double y = widget.get_height() / 2.0;
+    double inWindowX = 0;
+    double inWindowY = 0;
+    if (!widget.translate_coordinates(*root, x, y, inWindowX, inWindowY)) return false;
+    // The window's drawing may start inside its X window (a frame or shadow of its own).
+    double frameX = 0;
+    double frameY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(root->gobj()), &frameX, &frameY);
+    inWindowX += frameX;
+    inWindowY += frameY;
+    const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+    return xdotool("mousemove --window " + std::to_string(xid) + " " +
+                   std::to_string(static_cast<int>(inWindowX)) + " " + std::to_string(static_cast<int>(inWindowY)));
+}
+
+// Clicks the primary button at the centre of a shown widget.
+inline bool clickCentre(Gtk::Widget& widget) { return pointAtCentre(widget) && xdotool("click 1"); }
+
+}  // namespace velmo
