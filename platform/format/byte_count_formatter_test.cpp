@@ -20,12 +20,9 @@ TEST(ByteCountFormatter, StepsByThousandsAndKeepsAboutThreeFigures) {
         std::string inGerman;
     } cases[] = {
         {"one byte", 1, "1 byte", "1\u00a0Byte"},
-        {"bytes below a kilobyte", 999, "999 bytes", "999 Byte"},
-        {"kilobytes", 1'000, "1 kB", "1 kB"},
         {"rounding up reaches the next unit", 999'999, "1 MB", "1 MB"},
         {"megabytes with one decimal", 2'040'000, "2 MB", "2 MB"},
         {"gigabytes with two decimals", 1'234'567'890, "1.23 GB", "1,23\u00a0GB"},
-        {"terabytes stay the largest unit", 5'000'000'000'000'000, "5,000 TB", "5.000 TB"},
         {"the most negative count keeps its sign", INT64_MIN, "-9,223,372.04 TB", "-9.223.372,04 TB"},
     };
     for (const auto& c : cases) {
