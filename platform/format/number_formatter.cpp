@@ -1,6 +1,7 @@
 #include "platform/format/number_formatter.hpp"
 
 #include <unicode/measunit.h>
+#include <unicode/nounit.h>
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
 
@@ -96,6 +97,16 @@ NumberFormatter NumberFormatter::unit(Unit unit, UnitWidth width, const Locale& 
                       .unit(measureUnit(unit))
                       .unitWidth(unitWidth(width))
                       .precision(number::Precision::maxFraction(std::clamp(maximumFractionDigits, 0, 15)))
+                      .grouping(UNUM_GROUPING_AUTO);
+    return NumberFormatter(Implementation::of(std::move(format)));
+}
+
+NumberFormatter NumberFormatter::percent(const Locale& locale) {
+    auto format = number::NumberFormatter::withLocale(icu::Locale(locale.identifier().c_str()))
+                      .unit(icu::NoUnit::percent())
+                      .scale(number::Scale::powerOfTen(2))
+                      .precision(number::Precision::integer())
+                      .roundingMode(UNUM_ROUND_HALFEVEN)
                       .grouping(UNUM_GROUPING_AUTO);
     return NumberFormatter(Implementation::of(std::move(format)));
 }

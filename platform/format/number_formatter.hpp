@@ -24,6 +24,9 @@ public:
     // (trailing zeros dropped) and the locale's grouping.
     [[nodiscard]] static NumberFormatter unit(Unit unit, UnitWidth width, const Locale& locale,
                                               int maximumFractionDigits = 0);
+    // A fraction as a whole percentage in the locale's form (0.42 gives "42%" in en_US, "42 %" in
+    // de_DE); half to even.
+    [[nodiscard]] static NumberFormatter percent(const Locale& locale);
     // Numbers written out in the locale's words ("zero", "null"), as the locale's spell-out rules
     // have them; a fraction is rounded half to even first.
     [[nodiscard]] static NumberFormatter spelledOut(const Locale& locale);

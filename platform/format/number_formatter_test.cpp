@@ -43,6 +43,15 @@ TEST(NumberFormatter, WritesAmountsWithTheUnitsWord) {
     }
 }
 
+TEST(NumberFormatter, WritesFractionsAsWholePercentages) {
+    const auto english = NumberFormatter::percent(kNumberEnglish);
+    EXPECT_EQ(english.string(0.0), "0%");
+    EXPECT_EQ(english.string(0.42), "42%");
+    EXPECT_EQ(english.string(0.999), "100%");
+    EXPECT_EQ(english.string(1.0), "100%");
+    EXPECT_EQ(NumberFormatter::percent(kNumberGerman).string(0.42), "42\u00a0%");
+}
+
 TEST(NumberFormatter, SpellsNumbersOutInTheLocalesWords) {
     EXPECT_EQ(NumberFormatter::spelledOut(kNumberEnglish).string(std::int64_t{0}), "zero");
     EXPECT_EQ(NumberFormatter::spelledOut(kNumberEnglish).string(21.0), "twenty-one");

@@ -1,6 +1,5 @@
 #include "ui/composer/composer_wording.hpp"
 
-#include <cmath>
 #include <map>
 #include <mutex>
 #include <type_traits>
@@ -8,9 +7,9 @@
 
 #include "core/sending/send_friction.hpp"
 #include "platform/calendar/calendar.hpp"
+#include "platform/format/byte_count_formatter.hpp"
 #include "platform/format/date_formatter.hpp"
 #include "platform/format/locale.hpp"
-#include "platform/format/number_formatter.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "ui/values/compose_values.hpp"
@@ -20,39 +19,6 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t kDraftTitleCharacters = 80;
-
-// File sizes step by 1000 (decimal units); larger units carry more digits after the sign, so a
-// size keeps about two or three significant figures.
-struct ByteUnit {
-    NumberFormatter::Unit unit;
-    int fractionDigits;
-};
-constexpr ByteUnit kByteUnits[] = {
-    {NumberFormatter::Unit::byte, 0},     {NumberFormatter::Unit::kilobyte, 0},
-    {NumberFormatter::Unit::megabyte, 1}, {NumberFormatter::Unit::gigabyte, 2},
-    {NumberFormatter::Unit::terabyte, 2},
-};
-
-double roundedTo(double value, int fractionDigits) {
-    const double scale = std::pow(10.0, fractionDigits);
-    return std::round(value * scale) / scale;
-}
-
-// Bytes read best by their full word ("512 bytes"); the larger units by their symbols ("1.2 MB").
-NumberFormatter byteFormatter(NumberFormatter::Unit unit, int fractionDigits, const Locale& locale) {
-    const auto width = unit == NumberFormatter::Unit::byte ? NumberFormatter::UnitWidth::wide
-                                                           : NumberFormatter::UnitWidth::abbreviated;
-    return NumberFormatter::unit(unit, width, locale, fractionDigits);
-}
-
-// The locale's own words for none: its zero as a word in place of the digit of "0 bytes".
-std::string zeroBytes(const Locale& locale) {
-    std::string text = byteFormatter(NumberFormatter::Unit::byte, 0, locale).string(std::int64_t{0});
-    const std::string digit = NumberFormatter::integer(locale).string(std::int64_t{0});
-    const auto at = text.find(digit);
-    if (digit.empty() || at == std::string::npos) return text;
-    return text.replace(at, digit.size(), NumberFormatter::spelledOut(locale).string(std::int64_t{0}));
-}
 
 // Whole days between the two dates' days, counted on the calendar, so a day shortened or
 // lengthened by a clock change still counts as one.
@@ -162,20 +128,7 @@ std::string ComposerWording::draftTitle(const ComposeDraft& draft) {
 }
 
 std::string ComposerWording::bytes(std::int64_t count, const Locale& locale) {
-    if (count == 0) return zeroBytes(locale);
-    // In doubles, so the most negative count has a magnitude too.
-    const double magnitude = std::fabs(static_cast<double>(count));
-    std::size_t step = 0;
-    double scaled = magnitude;
-    // The unit is chosen after rounding, so 999,999 bytes read "1 MB", never "1,000 kB".
-    while (step + 1 < std::size(kByteUnits) && roundedTo(scaled, kByteUnits[step].fractionDigits) >= 1000.0) {
-        ++step;
-        scaled = magnitude / std::pow(1000.0, static_cast<double>(step));
-    }
-    const auto& unit = kByteUnits[step];
-    const auto formatter = byteFormatter(unit.unit, unit.fractionDigits, locale);
-    if (step == 0) return formatter.string(count);
-    return formatter.string(count < 0 ? -scaled : scaled);
+    return ByteCountFormatter(locale, ByteCountFormatter::Zero::bytes).string(count);
 }
 
 std::string ComposerWording::timeText(Date date, Date now, const Calendar& calendar, const Locale& locale) {
