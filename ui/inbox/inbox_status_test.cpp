@@ -128,7 +128,9 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
         model->phase.set(c.phase);
         model->sidebar.set(c.sidebar);
         EXPECT_EQ(model->statusNotice(), c.notice) << c.name;
-        if (c.notice) EXPECT_EQ(model->statusLine(), c.notice) << c.name;
+        if (c.notice) {
+            EXPECT_EQ(model->statusLine(), c.notice) << c.name;
+        }
     }
 }
 
