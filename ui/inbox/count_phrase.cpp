@@ -7,7 +7,7 @@
 
 namespace velmo {
 
-std::string countPhrase(std::int64_t count, std::string_view noun, const Locale& locale) {
+std::string wholeNumber(std::int64_t count, const Locale& locale) {
     // Making a number formatter is the costly part; a thread keeps the last one it made.
     thread_local std::optional<Locale> cachedLocale;
     thread_local std::optional<NumberFormatter> cachedFormatter;
@@ -15,7 +15,11 @@ std::string countPhrase(std::int64_t count, std::string_view noun, const Locale&
         cachedFormatter = NumberFormatter::integer(locale);
         cachedLocale = locale;
     }
-    std::string phrase = cachedFormatter->string(count);
+    return cachedFormatter->string(count);
+}
+
+std::string countPhrase(std::int64_t count, std::string_view noun, const Locale& locale) {
+    std::string phrase = wholeNumber(count, locale);
     phrase += ' ';
     phrase += noun;
     if (count != 1) phrase += 's';

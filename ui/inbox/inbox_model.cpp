@@ -169,8 +169,8 @@ InboxModel::InboxModel(Private, Options options)
                                             })),
       opensThreadAt(firstRowToOpen(options)),
       time(RowTimeFormatter(clock(), calendar, locale)),
-      upToDateWait(quietWait()),
-      syncLineWait(quietWait()),
+      upToDateWait(options.upToDateWait ? options.upToDateWait : quietWait()),
+      syncLineWait(options.syncLineWait ? options.syncLineWait : quietWait()),
       main_(options.mainExecutor),
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
       recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
@@ -355,9 +355,12 @@ void InboxModel::refreshSenderSuggestions() {
 
 void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     hasSeenSidebar = hasSidebar.get();
+    const SyncProgressSummary previous = sidebar->syncProgress;
     sidebar.set(std::move(snapshot));
     hasSidebar.set(true);
     refreshNames();
+    noteSyncProgress(previous);
+    updateLiveSyncCount();
 }
 
 // A snapshot made for another query than the current one changes nothing.

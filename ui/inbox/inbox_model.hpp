@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "platform/async/clock.hpp"
@@ -25,9 +26,11 @@
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/inbox/inbox_tray.hpp"
+#include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/reading/thread_pane.hpp"
 #include "ui/search/recent_searches.hpp"
+#include "ui/search/resolved_search.hpp"
 #include "ui/search/search_session.hpp"
 #include "ui/triage/list_change.hpp"
 #include "ui/triage/space_editor_state.hpp"
@@ -64,6 +67,39 @@ public:
     using MakePane = std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)>;
 
     enum class KeyboardRegion { sidebar, list };
+
+    // What the list column shows: rows, or one full-size state.
+    struct Content {
+        struct Empty {
+            std::string title;
+            std::optional<std::string> detail{};
+            bool operator==(const Empty&) const = default;
+        };
+        enum class State { waiting, firstSync, failed, threads, searchPrompt };
+
+        std::variant<Empty, State> value;
+
+        [[nodiscard]] static Content empty(std::string title, std::optional<std::string> detail = std::nullopt) {
+            return {Empty{std::move(title), std::move(detail)}};
+        }
+        [[nodiscard]] static Content waiting() { return {State::waiting}; }
+        [[nodiscard]] static Content firstSync() { return {State::firstSync}; }
+        [[nodiscard]] static Content failed() { return {State::failed}; }
+        [[nodiscard]] static Content threads() { return {State::threads}; }
+        [[nodiscard]] static Content searchPrompt() { return {State::searchPrompt}; }
+
+        bool operator==(const Content&) const = default;
+    };
+
+    // The words of an empty list.
+    struct EmptyTexts {
+        std::string title;
+        std::optional<std::string> detail{};
+        bool operator==(const EmptyTexts&) const = default;
+    };
+
+    // What the empty inbox offers when the mailbox holds mail elsewhere.
+    enum class EmptyStateAction { showAllMail, chooseInboxLabels };
 
     // The section whose fold turned last, and the layout version of that turn.
     struct FoldTurn {
@@ -103,6 +139,10 @@ public:
         asio::any_io_executor mainExecutor;  // the main thread's; every task of the model runs there
         MakePane makePane;  // the reading pane's model, given the inbox's source and clock
         Wait streamRestartWait{};  // the wait before a failed stream is asked for again; a timer when empty
+        // The waits of the "Up to date" moment and of the progress line's delay; when empty, a
+        // monotonic sleep that a cancelled task ends early and quietly.
+        Wait upToDateWait{};
+        Wait syncLineWait{};
     };
 
     // Builds the model; it starts no task and reads no snapshot until `start()`.
@@ -178,6 +218,56 @@ public:
     [[nodiscard]] bool isSearching() const { return search.get().has_value(); }
     // The thread at the selected row; none without a selection or on any other row.
     [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const;
+
+    // --- Status and sync lines (inbox_status.cpp) ---
+
+    // The fixed waits of the two timers: before the progress line shows, and of "Up to date".
+    static constexpr std::chrono::milliseconds kSyncLineDelay{300};
+    static constexpr std::chrono::seconds kUpToDateMoment{2};
+
+    // The most urgent status: an account to sign in again, offline, an account's sync issue, the
+    // first sync, else the running sync's progress.
+    [[nodiscard]] std::optional<std::string> statusNotice() const;
+    // The sidebar footer's line: the notice, else how many accounts sync.
+    [[nodiscard]] std::optional<std::string> statusLine() const;
+    [[nodiscard]] std::optional<SyncStatus> syncStatus() const;
+    [[nodiscard]] std::optional<SyncLine> syncLine() const;
+    // What the first section header shows: the sync status while no search is open.
+    [[nodiscard]] std::optional<std::string> stackStatus() const;
+    // "Getting your mail · 1,250 of 4,000", "Loading older mail · 33%".
+    [[nodiscard]] static std::string progressLine(const SyncProgressSummary& progress, const Locale& locale);
+    // After a new sidebar snapshot was stored, with the progress of the one it replaced: starts
+    // the progress line's delay, or the "Up to date" moment when a sync just ended.
+    void noteSyncProgress(const SyncProgressSummary& previous);
+    // `liveSyncCount` = the accounts of the sidebar whose sync runs.
+    void updateLiveSyncCount();
+
+    // --- Content and empty states (inbox_content.cpp) ---
+
+    [[nodiscard]] Content content() const;
+    [[nodiscard]] EmptyTexts emptyContent() const;
+    // The plain inbox is empty though the mailbox holds mail, and not because the user emptied it.
+    [[nodiscard]] bool offersAllMail() const;
+    [[nodiscard]] EmptyTexts inboxEmptyContent() const;
+    [[nodiscard]] std::optional<EmptyStateAction> emptyStateAction() const;
+    void performEmptyStateAction(EmptyStateAction action);
+    [[nodiscard]] bool offersAddAccount() const;
+    [[nodiscard]] bool showsEmptyInboxStamp() const;
+    // The empty inbox's title for today; it changes with the calendar day and repeats every four.
+    [[nodiscard]] std::string titleOfTheDay() const;
+    // The sections of the layout hold at least one thread.
+    [[nodiscard]] bool layoutHoldsThreads() const;
+
+    // --- The search, as far as the list's states need it ---
+
+    // The query's search parsed against the sidebar's spaces; none without a search.
+    [[nodiscard]] std::optional<ResolvedSearch> resolvedSearch() const;
+    // The search asks for nothing yet: no words, sender, recipient or condition, and no place.
+    [[nodiscard]] bool isSearchBlank() const;
+    // The title and detail of a search that found nothing.
+    [[nodiscard]] EmptyTexts searchEmptyMessage() const;
+    // Opens the inbox search, or returns to the open one, with that text in the field.
+    void openSearch(std::optional<std::string> text = std::nullopt, std::optional<SearchScope> scope = std::nullopt);
 
     // The snapshot steps of the two observation tasks.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
@@ -335,6 +425,7 @@ public:
     InboxModel(Private, Options options);
 
 private:
+    void scheduleProgressLine();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void startFailureObservation();
     void listStreamFailed(const ThreadQuery& requested);
@@ -345,6 +436,9 @@ private:
     RecentSearches recentSearchStore_;
     bool listAwaitsRestart_ = false;
 };
+
+// "Show All mail", "Choose inbox labels".
+[[nodiscard]] std::string_view title(InboxModel::EmptyStateAction action) noexcept;
 
 // The default id of a new space: "space-" and a new random UUID in lower case.
 [[nodiscard]] std::string newSpaceID();

@@ -27,12 +27,14 @@ public:
     }
     void setHostActions(std::set<ThreadPaneAction> actions) override { hostActions = std::move(actions); }
     void setPerformHostAction(HostActionHandler handler) override { performHostAction = std::move(handler); }
+    bool showsBodyLoading() const override { return bodyLoading; }
 
     Setup setup;
     std::vector<std::optional<ThreadSummary>> opened;
     std::vector<std::pair<ThreadPaneAction, std::optional<std::string>>> performed;
     std::set<ThreadPaneAction> hostActions;
     HostActionHandler performHostAction;
+    bool bodyLoading = false;
 };
 
 // Makes the model's reading pane a recording one and leaves it where the test can reach it.

@@ -42,6 +42,9 @@ public:
     // The actions the pane offers but hands to the host.
     virtual void setHostActions(std::set<ThreadPaneAction> actions) = 0;
     virtual void setPerformHostAction(HostActionHandler handler) = 0;
+    // A message body of the shown thread is loading; the inbox's status line and the line over
+    // the list show it as a sync.
+    [[nodiscard]] virtual bool showsBodyLoading() const = 0;
 };
 
 }  // namespace velmo

@@ -1,0 +1,188 @@
+// The status and sync lines of the inbox model: which fact about the mailbox wins the one status
+// line, the progress texts, and the two timers that keep the line over the list from flickering.
+#include <asio/this_coro.hpp>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "platform/async/cancellation.hpp"
+#include "ui/inbox/count_phrase.hpp"
+#include "ui/inbox/inbox_model.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr std::string_view kPartSeparator = " \u00B7 ";
+
+bool isLiveSync(AccountSyncState state) {
+    return state == AccountSyncState::initial || state == AccountSyncState::delta;
+}
+
+std::string syncingAccounts(int count, const Locale& locale) {
+    if (count < 2) return "Syncing";
+    return "Syncing " + wholeNumber(count, locale) + " accounts";
+}
+
+// Waits, then runs `then` on the model unless the task was cancelled meanwhile or the model is
+// gone. A wait that ends with the cancellation error counts as cancelled.
+asio::awaitable<void> waitThen(InboxModel::Wait wait, Duration duration, std::weak_ptr<InboxModel> weak,
+                               void (*then)(InboxModel&)) {
+    bool cancelled = false;
+    try {
+        co_await wait(duration);
+    } catch (...) {
+        if (!isCancellation(std::current_exception())) throw;
+        cancelled = true;
+    }
+    if (cancelled || cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    if (auto model = weak.lock()) then(*model);
+}
+
+void setIfChanged(Observable<bool>& property, bool value) {
+    if (property.get() != value) property.set(value);
+}
+
+}  // namespace
+
+std::optional<std::string> statusHeadline(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const auto cut = text->find(kPartSeparator);
+    return cut == std::string::npos ? *text : text->substr(0, cut);
+}
+
+std::optional<std::string> InboxModel::statusNotice() const {
+    const SidebarSnapshot& snapshot = sidebar.get();
+    if (const auto reauth = snapshot.accountNeedingReauth()) return reauth->email + " needs you to sign in again.";
+    if (snapshot.isOffline) return "Offline. Showing saved mail.";
+    for (const auto& account : snapshot.accounts) {
+        if (!account.syncIssue) continue;
+        const auto named = accountNames->find(account.id);
+        const std::string& name =
+            named != accountNames->end() && !named->second.empty() ? named->second : account.email;
+        return name + ": " + std::string(line(*account.syncIssue));
+    }
+    if (!snapshot.syncProgress.isActive()) {
+        if (phase.get() == ListPhase::firstSync()) return "Getting your mail.";
+        return std::nullopt;
+    }
+    return syncStatus()->line;
+}
+
+std::optional<std::string> InboxModel::statusLine() const {
+    if (auto notice = statusNotice()) return notice;
+    if (sidebar->accounts.empty()) return std::nullopt;
+    const int syncing = liveSyncCount.get();
+    // A body on its way counts as a sync, so the line never says "Up to date" meanwhile.
+    if (threadPane->showsBodyLoading()) return syncingAccounts(syncing, locale);
+    if (syncing <= 0) return "Up to date";
+    return syncingAccounts(syncing, locale);
+}
+
+std::optional<SyncStatus> InboxModel::syncStatus() const {
+    const SyncProgressSummary& progress = sidebar->syncProgress;
+    if (!progress.isActive()) {
+        if (!isShowingUpToDate.get()) return std::nullopt;
+        return SyncStatus{"Up to date", 1.0, true};
+    }
+    return SyncStatus{progressLine(progress, locale), progress.fraction(), false};
+}
+
+std::optional<SyncLine> InboxModel::syncLine() const {
+    if (const auto status = syncStatus()) {
+        if (!isProgressLineDue.get()) return std::nullopt;
+        return SyncLine{status->fraction};
+    }
+    if (liveSyncCount.get() > 0 || threadPane->showsBodyLoading()) return SyncLine{};
+    return std::nullopt;
+}
+
+std::optional<std::string> InboxModel::stackStatus() const {
+    if (search.get()) return std::nullopt;
+    auto status = syncStatus();
+    if (!status) return std::nullopt;
+    return std::move(status->line);
+}
+
+std::string InboxModel::progressLine(const SyncProgressSummary& progress, const Locale& locale) {
+    using Phase = SyncProgressSummary::Phase;
+    std::vector<std::string> parts;
+    switch (progress.phase) {
+        case Phase::labels:
+        case Phase::inbox:
+        case Phase::bodies:
+            parts.emplace_back("Getting your mail");
+            if (progress.total && *progress.total > 0) {
+                const auto total = *progress.total;
+                parts.push_back(wholeNumber(std::min(progress.done, total), locale) + " of " +
+                                wholeNumber(total, locale));
+            }
+            break;
+        case Phase::backfill:
+            parts.emplace_back("Loading older mail");
+            if (const auto fraction = progress.fraction()) {
+                // Cut, not rounded: 99.9 % of a running sync is 99 %, never 100 %.
+                parts.push_back(std::to_string(static_cast<long long>(std::trunc(*fraction * 100))) + "%");
+            }
+            break;
+        case Phase::idle: parts.emplace_back("Up to date"); break;
+    }
+    if (progress.isRetrying) parts.emplace_back("Paused, trying again");
+    std::string joined;
+    for (const auto& part : parts) {
+        if (!joined.empty()) joined += kPartSeparator;
+        joined += part;
+    }
+    return joined;
+}
+
+void InboxModel::updateLiveSyncCount() {
+    int count = 0;
+    for (const auto& account : sidebar->accounts) {
+        if (isLiveSync(account.syncState)) ++count;
+    }
+    if (liveSyncCount.get() != count) liveSyncCount.set(count);
+}
+
+void InboxModel::noteSyncProgress(const SyncProgressSummary& previous) {
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    if (sidebar->syncProgress.isActive()) {
+        if (upToDateTask) upToDateTask->cancel();
+        upToDateTask.reset();
+        setIfChanged(isShowingUpToDate, false);
+        scheduleProgressLine();
+        return;
+    }
+    if (progressLineTask) progressLineTask->cancel();
+    progressLineTask.reset();
+    if (previous.isActive() && hasSeenSidebar) {
+        // A sync just ended: "Up to date" for a moment, the line (when it showed) now full.
+        setIfChanged(isShowingUpToDate, true);
+        if (upToDateTask) upToDateTask->cancel();
+        const Wait wait = upToDateWait;
+        upToDateTask = Task::spawn(main_, [wait, weak] {
+            return waitThen(wait, kUpToDateMoment, weak, [](InboxModel& model) {
+                setIfChanged(model.isShowingUpToDate, false);
+                setIfChanged(model.isProgressLineDue, false);
+            });
+        });
+        return;
+    }
+    if (!isShowingUpToDate.get()) setIfChanged(isProgressLineDue, false);
+}
+
+// A sync shorter than the delay never draws a determinate line.
+void InboxModel::scheduleProgressLine() {
+    if (isProgressLineDue.get() || progressLineTask) return;
+    const Wait wait = syncLineWait;
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    progressLineTask = Task::spawn(main_, [wait, weak] {
+        return waitThen(wait, kSyncLineDelay, weak, [](InboxModel& model) {
+            model.progressLineTask.reset();
+            setIfChanged(model.isProgressLineDue, true);
+        });
+    });
+}
+
+}  // namespace velmo

@@ -1,0 +1,265 @@
+// The inbox's status line, the sync status and the two timers of the line over the list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using StatusSyncPhase = SyncProgressSummary::Phase;
+
+const Calendar kStatusYork = *Calendar::gregorian("America/New_York", "en_US");
+
+AccountSummary statusAccount(std::string id, AccountSyncState state = AccountSyncState::idle,
+                             std::optional<AccountSyncIssue> issue = std::nullopt,
+                             std::optional<std::string> shortName = std::nullopt) {
+    AccountSummary account;
+    account.id = id;
+    account.email = id + "@example.com";
+    account.shortName = std::move(shortName);
+    account.syncState = state;
+    account.syncIssue = issue;
+    return account;
+}
+
+SyncProgressSummary progress(StatusSyncPhase phase, std::int64_t done = 0, std::optional<std::int64_t> total = std::nullopt,
+                             bool retrying = false) {
+    return {phase, done, total, retrying};
+}
+
+SidebarSnapshot statusSidebar(std::vector<AccountSummary> accounts, SyncProgressSummary sync = {},
+                              bool offline = false) {
+    SidebarSnapshot snapshot;
+    snapshot.accounts = std::move(accounts);
+    snapshot.syncProgress = sync;
+    snapshot.isOffline = offline;
+    return snapshot;
+}
+
+class InboxStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = InboxModel::make(InboxModel::Options{
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .calendar = kStatusYork,
+            .locale = *Locale::named("en_US"),
+            .clock = clock.clock(),
+            .actionClock = clock.clock(),
+            .mainExecutor = main.executor(),
+            .makePane = recordingPane(pane),
+            .upToDateWait = clock.sleep(),
+            .syncLineWait = clock.sleep(),
+        });
+    }
+    void TearDown() override {
+        model.reset();
+        main.runUntilNoWork();
+    }
+
+    // A sidebar snapshot as the observation task hands it over, with its timers started.
+    void apply(SidebarSnapshot snapshot) {
+        model->applySidebarSnapshot(std::move(snapshot));
+        main.runUntilIdle();
+    }
+    void advance(Duration by) {
+        clock.advance(by);
+        main.runUntilIdle();
+    }
+
+    ManualMainExecutor main;
+    VirtualClock clock{main.context()};
+    std::shared_ptr<InboxModel> model;
+    RecordingThreadPane* pane = nullptr;
+};
+
+TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
+    const auto running = progress(StatusSyncPhase::inbox, 1250, 4000);
+    struct Case {
+        const char* name;
+        SidebarSnapshot sidebar;
+        InboxModel::Names names;
+        std::optional<ListPhase> phase;
+        std::optional<std::string> notice;
+    };
+    const std::vector<Case> cases{
+        {"the first of two sign-ins, by its address",
+         statusSidebar({statusAccount("a", AccountSyncState::idle, AccountSyncIssue::refused),
+                        statusAccount("b", AccountSyncState::needsReauth, std::nullopt, "Work"),
+                        statusAccount("c", AccountSyncState::needsReauth)},
+                       running, true),
+         {},
+         std::nullopt,
+         "b@example.com needs you to sign in again."},
+        {"offline over issues",
+         statusSidebar({statusAccount("a", AccountSyncState::idle, AccountSyncIssue::rateLimited)}, running, true),
+         {},
+         std::nullopt,
+         "Offline. Showing saved mail."},
+        {"the second account's issue, by the name the user gave it",
+         statusSidebar({statusAccount("a"), statusAccount("b", AccountSyncState::error, AccountSyncIssue::dailyLimit,
+                                                          "Short")}),
+         {{"b", "Work"}},
+         std::nullopt,
+         "Work: Google\u2019s daily limit is reached. Trying again later"},
+        {"an empty given name shows the address, never the short name",
+         statusSidebar({statusAccount("b", AccountSyncState::error, AccountSyncIssue::blockedByAdmin, "Short")}),
+         {{"b", ""}},
+         std::nullopt,
+         "b@example.com: Your Google Workspace admin hasn\u2019t allowed Velmo"},
+        {"idle during the list's first sync", statusSidebar({statusAccount("a")}), {}, ListPhase::firstSync(),
+         "Getting your mail."},
+        {"idle with a ready list", statusSidebar({statusAccount("a")}), {}, ListPhase::ready(false), std::nullopt},
+        {"a running sync", statusSidebar({statusAccount("a", AccountSyncState::initial)}, running), {},
+         ListPhase::firstSync(), "Getting your mail \u00B7 1,250 of 4,000"},
+    };
+    for (const auto& c : cases) {
+        model->accountNames.set(c.names);
+        model->phase.set(c.phase);
+        model->sidebar.set(c.sidebar);
+        EXPECT_EQ(model->statusNotice(), c.notice) << c.name;
+        if (c.notice) {
+            EXPECT_EQ(model->statusLine(), c.notice) << c.name;
+        }
+    }
+}
+
+TEST_F(InboxStatusTest, ProgressTextsCapTheirNumbers) {
+    const auto english = *Locale::named("en_US");
+    struct Case {
+        SyncProgressSummary progress;
+        const char* locale;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {progress(StatusSyncPhase::inbox, 1250, 4000), "en_US", "Getting your mail \u00B7 1,250 of 4,000"},
+        {progress(StatusSyncPhase::labels, 1250, 4000), "de_DE", "Getting your mail \u00B7 1.250 of 4.000"},
+        {progress(StatusSyncPhase::inbox, 5, 3), "en_US", "Getting your mail \u00B7 3 of 3"},
+        {progress(StatusSyncPhase::inbox, 5, 0), "en_US", "Getting your mail"},
+        {progress(StatusSyncPhase::bodies, 5, std::nullopt, true), "en_US", "Getting your mail \u00B7 Paused, trying again"},
+        {progress(StatusSyncPhase::backfill, 1, 3), "en_US", "Loading older mail \u00B7 33%"},
+        {progress(StatusSyncPhase::backfill, 999, 1000), "en_US", "Loading older mail \u00B7 99%"},
+        {progress(StatusSyncPhase::backfill, 1000, 1000, true), "en_US", "Loading older mail \u00B7 99% \u00B7 Paused, trying again"},
+        {progress(StatusSyncPhase::backfill, 7), "en_US", "Loading older mail"},
+        {progress(StatusSyncPhase::idle, 0, std::nullopt, true), "en_US", "Up to date \u00B7 Paused, trying again"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InboxModel::progressLine(c.progress, *Locale::named(c.locale)), c.text) << c.text;
+    }
+
+    model->sidebar.set(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 5, 3)));
+    EXPECT_EQ(model->syncStatus(), (SyncStatus{"Getting your mail \u00B7 3 of 3", 0.99, false}));
+    model->sidebar.set(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::bodies, 5, 0)));
+    EXPECT_EQ(model->syncStatus(), (SyncStatus{"Getting your mail", std::nullopt, false}));
+}
+
+TEST_F(InboxStatusTest, TheStatusLineCountsSyncingAccountsAndLoadingBodies) {
+    // No accounts and online: no line at all; offline still says so.
+    apply(statusSidebar({}));
+    EXPECT_EQ(model->statusLine(), std::nullopt);
+    apply(statusSidebar({}, {}, true));
+    EXPECT_EQ(model->statusLine(), "Offline. Showing saved mail.");
+
+    apply(statusSidebar({statusAccount("a"), statusAccount("b")}));
+    EXPECT_EQ(model->statusLine(), "Up to date");
+    EXPECT_EQ(model->syncLine(), std::nullopt);
+
+    pane->bodyLoading = true;
+    EXPECT_EQ(model->statusLine(), "Syncing");
+    EXPECT_EQ(model->syncLine(), SyncLine{});
+
+    apply(statusSidebar({statusAccount("a", AccountSyncState::delta), statusAccount("b")}));
+    EXPECT_EQ(model->liveSyncCount.get(), 1);
+    EXPECT_EQ(model->statusLine(), "Syncing");
+
+    pane->bodyLoading = false;
+    apply(statusSidebar({statusAccount("a", AccountSyncState::delta), statusAccount("b", AccountSyncState::initial)}));
+    EXPECT_EQ(model->statusLine(), "Syncing 2 accounts");
+    EXPECT_EQ(model->syncLine(), SyncLine{});
+}
+
+TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) {
+    const auto syncing = [](std::int64_t done) {
+        return statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, done, 10));
+    };
+    // The first snapshot the model receives brings no moment, even after a sync.
+    model->sidebar.set(syncing(1));
+    apply(statusSidebar({statusAccount("a")}));
+    EXPECT_FALSE(model->isShowingUpToDate.get());
+    EXPECT_EQ(model->stackStatus(), std::nullopt);
+
+    apply(syncing(2));
+    advance(299ms);
+    EXPECT_EQ(model->syncLine(), std::nullopt);
+    EXPECT_EQ(model->stackStatus(), "Getting your mail \u00B7 2 of 10");
+
+    apply(statusSidebar({statusAccount("a")}));
+    EXPECT_FALSE(model->progressLineTask);
+    EXPECT_EQ(model->syncStatus(), (SyncStatus{"Up to date", 1.0, true}));
+    EXPECT_EQ(model->statusNotice(), std::nullopt);  // the moment is the sync status's alone
+    EXPECT_EQ(model->stackStatus(), "Up to date");
+    advance(1ms);
+    EXPECT_FALSE(model->isProgressLineDue.get());
+    EXPECT_EQ(model->syncLine(), std::nullopt);
+
+    advance(1999ms - 1ms);
+    EXPECT_TRUE(model->isShowingUpToDate.get());
+    advance(1ms);
+    EXPECT_FALSE(model->isShowingUpToDate.get());
+    EXPECT_EQ(model->syncStatus(), std::nullopt);
+    EXPECT_EQ(model->stackStatus(), std::nullopt);
+}
+
+TEST_F(InboxStatusTest, ALongSyncShowsItsLineFullDuringTheMomentAndANewSyncEndsTheMoment) {
+    const auto syncing = [](std::int64_t done) {
+        return statusSidebar({statusAccount("a", AccountSyncState::delta)}, progress(StatusSyncPhase::inbox, done, 4));
+    };
+    apply(statusSidebar({statusAccount("a")}));
+    apply(syncing(1));
+    advance(300ms);
+    EXPECT_EQ(model->syncLine(), SyncLine{0.25});
+
+    apply(statusSidebar({statusAccount("a")}));
+    EXPECT_EQ(model->syncLine(), SyncLine{1.0});
+
+    advance(1s);
+    apply(syncing(3));
+    EXPECT_FALSE(model->isShowingUpToDate.get());
+    EXPECT_EQ(model->syncLine(), SyncLine{0.75});
+    // The cancelled moment changes nothing when its time comes.
+    advance(5s);
+    EXPECT_TRUE(model->isProgressLineDue.get());
+    EXPECT_EQ(model->syncLine(), SyncLine{0.75});
+
+    // Once the moment after this sync has run out, the line goes.
+    apply(statusSidebar({statusAccount("a")}));
+    advance(2s);
+    EXPECT_EQ(model->syncLine(), std::nullopt);
+    EXPECT_FALSE(model->isProgressLineDue.get());
+}
+
+TEST_F(InboxStatusTest, AnOpenSearchHidesTheHeaderStatus) {
+    apply(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 1, 2)));
+    EXPECT_EQ(model->stackStatus(), "Getting your mail \u00B7 1 of 2");
+    model->search.set(SearchSession{});
+    EXPECT_EQ(model->stackStatus(), std::nullopt);
+}
+
+TEST(StatusHeadline, IsTheTextBeforeItsFirstPart) {
+    EXPECT_EQ(statusHeadline(std::nullopt), std::nullopt);
+    EXPECT_EQ(statusHeadline("Offline. Showing saved mail."), "Offline. Showing saved mail.");
+    EXPECT_EQ(statusHeadline("Loading older mail \u00B7 33% \u00B7 Paused, trying again"), "Loading older mail");
+}
+
+}  // namespace
+}  // namespace velmo
