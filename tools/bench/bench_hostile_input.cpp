@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -340,4 +341,12 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace velmo
 
-int main(int argc, char** argv) { return velmo::run(argc, argv); }
+int main(int argc, char** argv) {
+    // The best of three runs is meant to compare warm runs at every size. By default glibc serves
+    // the large inputs' buffers as fresh mappings each run and hands them back after, so the 1 MB
+    // and 4 MB figures would time the first touch of every page (some 25 us a page on a virtual
+    // machine) while the small ones reuse the heap: keep every allocation on the heap and keep it.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    return velmo::run(argc, argv);
+}
