@@ -1,0 +1,106 @@
+#include "app/design/inline_hint.hpp"
+
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/eventcontrollermotion.h>
+
+namespace velmo {
+
+InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintLabel label, InlineHintEdge edge, bool isForced,
+                                   bool isEnabled, std::function<void()> onHover)
+    : content_(content),
+      text_(std::move(label)),
+      edge_(edge),
+      isForced_(isForced),
+      isEnabled_(isEnabled),
+      onHover_(std::move(onHover)),
+      motion_(Gtk::EventControllerMotion::create()),
+      focus_(Gtk::EventControllerFocus::create()) {
+    content_.set_parent(*this);
+    motion_->signal_enter().connect([this](double, double) {
+        isHovered_ = true;
+        if (onHover_) onHover_();
+        update();
+    });
+    motion_->signal_leave().connect([this] {
+        isHovered_ = false;
+        update();
+    });
+    focus_->property_contains_focus().signal_changed().connect([this] {
+        isFocused_ = focus_->contains_focus();
+        update();
+    });
+    add_controller(motion_);
+    add_controller(focus_);
+    update();
+}
+
+InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintEdge edge) : content_(content), edge_(edge) {
+    content_.set_parent(*this);
+}
+
+InlineHintSource::~InlineHintSource() {
+    if (label_) label_->unparent();
+    content_.unparent();
+}
+
+void InlineHintSource::setForced(bool isForced) {
+    isForced_ = isForced;
+    update();
+}
+
+void InlineHintSource::setEnabled(bool isEnabled) {
+    isEnabled_ = isEnabled;
+    update();
+}
+
+void InlineHintSource::setShown(bool isShown, const std::function<InlineHintLabel()>& label) { show(isShown, label); }
+
+void InlineHintSource::update() {
+    show(InlineHintPlacement::isShown(isForced_, isEnabled_, isHovered_, isFocused_), [this] { return text_; });
+}
+
+void InlineHintSource::show(bool isShown, const std::function<InlineHintLabel()>& label) {
+    if (!isShown) {
+        if (label_) {
+            label_->unparent();
+            label_.reset();
+            queue_allocate();
+        }
+        return;
+    }
+    const HintLabel shown = label().hintLabel();
+    if (label_) {
+        label_->setLabel(shown);
+    } else {
+        label_ = std::make_unique<HintLabelView>(shown);
+        // After the content, so it is drawn over it.
+        label_->set_parent(*this);
+    }
+    queue_allocate();
+}
+
+Gtk::SizeRequestMode InlineHintSource::get_request_mode_vfunc() const { return content_.get_request_mode(); }
+
+void InlineHintSource::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                                     int& minimumBaseline, int& naturalBaseline) const {
+    // The label takes no room: it hangs outside the control.
+    content_.measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
+}
+
+void InlineHintSource::size_allocate_vfunc(int width, int height, int baseline) {
+    content_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    if (!label_) return;
+    int minimum = 0;
+    int labelWidth = 0;
+    int minimumBaseline = -1;
+    int naturalBaseline = -1;
+    label_->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, labelWidth, minimumBaseline, naturalBaseline);
+    const Point origin =
+        InlineHintPlacement::origin(edge_, Size{static_cast<double>(width), static_cast<double>(height)},
+                                    Size{static_cast<double>(labelWidth), HintLabel::height});
+    label_->size_allocate(Gtk::Allocation(static_cast<int>(origin.x), static_cast<int>(origin.y), labelWidth,
+                                          static_cast<int>(HintLabel::height)),
+                          -1);
+}
+
+}  // namespace velmo

@@ -1,0 +1,63 @@
+#pragma once
+#include <glibmm/refptr.h>
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/design/hint_label_view.hpp"
+#include "ui/design/inline_hint.hpp"
+
+namespace Gtk {
+class EventControllerFocus;
+class EventControllerMotion;
+}
+
+namespace velmo {
+
+// Wraps a control and shows a shortcut hint just above or below it while the pointer is over it
+// or it holds keyboard focus, or always when forced. The label hangs outside the control, is
+// never kept inside the window, never takes the pointer and never animates.
+class InlineHintSource : public Gtk::Widget {
+public:
+    // Tracks pointer and focus; `onHover` runs on every pointer entry, shown or not.
+    InlineHintSource(Gtk::Widget& content, InlineHintLabel label, InlineHintEdge edge, bool isForced, bool isEnabled,
+                     std::function<void()> onHover = {});
+    // Driven by the caller through `setShown`, without pointer or focus tracking.
+    InlineHintSource(Gtk::Widget& content, InlineHintEdge edge);
+    ~InlineHintSource() override;
+    InlineHintSource(const InlineHintSource&) = delete;
+    InlineHintSource& operator=(const InlineHintSource&) = delete;
+
+    void setForced(bool isForced);
+    void setEnabled(bool isEnabled);
+    // The caller-driven form: `label` is called only while shown.
+    void setShown(bool isShown, const std::function<InlineHintLabel()>& label);
+
+    [[nodiscard]] bool isShown() const noexcept { return label_ != nullptr; }
+    [[nodiscard]] HintLabelView* labelView() const noexcept { return label_.get(); }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+
+private:
+    void update();
+    void show(bool isShown, const std::function<InlineHintLabel()>& label);
+
+    Gtk::Widget& content_;
+    InlineHintLabel text_;
+    InlineHintEdge edge_;
+    bool isForced_ = false;
+    bool isEnabled_ = true;
+    bool isHovered_ = false;
+    bool isFocused_ = false;
+    std::function<void()> onHover_;
+    Glib::RefPtr<Gtk::EventControllerMotion> motion_;
+    Glib::RefPtr<Gtk::EventControllerFocus> focus_;
+    std::unique_ptr<HintLabelView> label_;
+};
+
+}  // namespace velmo
