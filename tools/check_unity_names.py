@@ -17,7 +17,7 @@ import sys
 
 from check_coawait_temporaries import strip
 
-ROOTS = ("platform", "core", "ui")
+ROOTS = ("platform", "core", "ui", "app")
 IDENT = r"[A-Za-z_]\w*"
 
 

@@ -40,11 +40,6 @@ struct Seen {
     std::optional<Animation> animation;
 };
 
-// Starts GTK before the fixture's widgets are made.
-struct GtkStarted {
-    GtkStarted() { initGtkForTests(); }
-};
-
 class ControlSurfaceTest : public testing::Test {
 protected:
     void TearDown() override {

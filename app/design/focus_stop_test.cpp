@@ -15,11 +15,6 @@
 namespace velmo {
 namespace {
 
-struct GtkStarted {
-    GtkStarted() { initGtkForTests(); }
-};
-
-
 class FocusStopTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -12,11 +12,7 @@
 namespace velmo {
 namespace {
 
-struct GtkStarted {
-    GtkStarted() { initGtkForTests(); }
-};
-
-Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& target) {
+Gdk::Rectangle hintBoundsIn(Gtk::Widget& widget, Gtk::Widget& target) {
     graphene_rect_t bounds;
     EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds));
     return {static_cast<int>(bounds.origin.x), static_cast<int>(bounds.origin.y), static_cast<int>(bounds.size.width),
@@ -65,8 +61,8 @@ TEST_F(HoverHintTest, ADisabledSourceShowsNothingUntilEnabledUnderThePointer) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return host.labelView().get_width() > 0; }));
     EXPECT_TRUE(host.labelView().get_visible());
     // Beside the source's trailing edge, centred on it.
-    const Gdk::Rectangle label = boundsIn(host.labelView(), host);
-    const Gdk::Rectangle anchor = boundsIn(first, host);
+    const Gdk::Rectangle label = hintBoundsIn(host.labelView(), host);
+    const Gdk::Rectangle anchor = hintBoundsIn(first, host);
     EXPECT_EQ(label.get_x(), anchor.get_x() + anchor.get_width() + 16);
     EXPECT_EQ(label.get_y() + label.get_height() / 2, anchor.get_y() + anchor.get_height() / 2);
     EXPECT_FALSE(host.labelView().get_can_target());
@@ -102,7 +98,7 @@ TEST_F(HoverHintTest, AClickOnTheLabelLandsOnTheWidgetBeneath) {
     first.signal_clicked().connect([&] { ++clicks; });
     ASSERT_TRUE(pointAtCentre(first));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return host.labelView().get_visible() && host.labelView().get_width() > 0; }));
-    EXPECT_EQ(boundsIn(host.labelView(), host).get_x(), 8);
+    EXPECT_EQ(hintBoundsIn(host.labelView(), host).get_x(), 8);
     ASSERT_TRUE(clickCentre(host.labelView()));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return clicks == 1; }));
 }
@@ -149,7 +145,7 @@ TEST_F(InlineHintTest, ForcedShowsEvenWhenDisabledAndSitsFourPointsAboveWithTrai
     place(source);
     ASSERT_TRUE(source.isShown());
     ASSERT_TRUE(iterateMainLoopUntil([&] { return source.labelView()->get_width() > 0; }));
-    const Gdk::Rectangle label = boundsIn(*source.labelView(), source);
+    const Gdk::Rectangle label = hintBoundsIn(*source.labelView(), source);
     EXPECT_EQ(label.get_x() + label.get_width(), source.get_width());
     EXPECT_EQ(label.get_y() + label.get_height(), -4);
     EXPECT_FALSE(source.labelView()->get_can_target());
@@ -180,7 +176,7 @@ TEST_F(InlineHintTest, KeyboardFocusShowsTheHintWithoutThePointer) {
     target.grab_focus();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return source.isShown(); }));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return source.labelView()->get_width() > 0; }));
-    EXPECT_EQ(boundsIn(*source.labelView(), source).get_y(), source.get_height() + 4);
+    EXPECT_EQ(hintBoundsIn(*source.labelView(), source).get_y(), source.get_height() + 4);
     other.grab_focus();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !source.isShown(); }));
 }

@@ -11,7 +11,7 @@
 namespace velmo {
 namespace {
 
-graphene_rect_t boundsIn(Gtk::Widget& widget, Gtk::Widget& target) {
+graphene_rect_t cardBoundsIn(Gtk::Widget& widget, Gtk::Widget& target) {
     graphene_rect_t bounds;
     EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds));
     return bounds;
@@ -38,7 +38,7 @@ TEST(NoticeCard, ButtonsSitAtTheTrailingEdgeThePrimaryLast) {
         ASSERT_NE(card.secondaryButton(), nullptr);
         EXPECT_EQ(card.primaryButton(), nullptr);
         EXPECT_TRUE(std::holds_alternative<QuietButtonStyle>(card.secondaryButton()->style()));
-        const graphene_rect_t quiet = boundsIn(*card.secondaryButton(), card);
+        const graphene_rect_t quiet = cardBoundsIn(*card.secondaryButton(), card);
         EXPECT_FLOAT_EQ(quiet.origin.x + quiet.size.width, static_cast<float>(card.get_width() - 12));
         window.unset_child();
         window.destroy();
@@ -50,8 +50,8 @@ TEST(NoticeCard, ButtonsSitAtTheTrailingEdgeThePrimaryLast) {
                     NoticeCard::Action{"Later", [&] { performed += 10; }});
     shown(window, card);
     EXPECT_EQ(card.get_width(), window.get_width());  // spans the width it is offered
-    const graphene_rect_t quiet = boundsIn(*card.secondaryButton(), card);
-    const graphene_rect_t primary = boundsIn(*card.primaryButton(), card);
+    const graphene_rect_t quiet = cardBoundsIn(*card.secondaryButton(), card);
+    const graphene_rect_t primary = cardBoundsIn(*card.primaryButton(), card);
     EXPECT_FLOAT_EQ(quiet.origin.x + quiet.size.width + 8, primary.origin.x);
     EXPECT_FLOAT_EQ(primary.origin.x + primary.size.width, static_cast<float>(card.get_width() - 12));
     g_signal_emit_by_name(card.primaryButton()->button().gobj(), "clicked");

@@ -57,7 +57,7 @@ GdkRGBA groundColor(const std::optional<ColorToken>& token) {
     return *tokenColor(*token).gobj();
 }
 
-GdkRGBA mix(const GdkRGBA& from, const GdkRGBA& to, double t) {
+GdkRGBA buttonMix(const GdkRGBA& from, const GdkRGBA& to, double t) {
     const auto f = static_cast<float>(t);
     // Towards or away from clear, only the alpha moves.
     const GdkRGBA a = from.alpha == 0 ? GdkRGBA{to.red, to.green, to.blue, 0} : from;
@@ -171,7 +171,7 @@ void ButtonFace::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(look_.cornerRadius));
 
     const double t = std::clamp(impl_->fade->value(), 0.0, 1.0);
-    const GdkRGBA ground = mix(groundColor(impl_->fromGround), groundColor(look_.ground), t);
+    const GdkRGBA ground = buttonMix(groundColor(impl_->fromGround), groundColor(look_.ground), t);
     const double overlay = impl_->fromOverlay + (look_.overlayOpacity - impl_->fromOverlay) * t;
     gtk_snapshot_push_rounded_clip(raw, &shape);
     if (ground.alpha > 0) gtk_snapshot_append_color(raw, &ground, &bounds);

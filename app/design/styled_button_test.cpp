@@ -12,10 +12,6 @@
 namespace velmo {
 namespace {
 
-struct GtkStarted {
-    GtkStarted() { initGtkForTests(); }
-};
-
 class StyledButtonTest : public testing::Test {
 protected:
     void SetUp() override {

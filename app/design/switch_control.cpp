@@ -29,7 +29,7 @@ void classInit(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SWITCH);
 }
 
-GdkRGBA mix(const GdkRGBA& from, const GdkRGBA& to, float t) {
+GdkRGBA switchMix(const GdkRGBA& from, const GdkRGBA& to, float t) {
     return GdkRGBA{from.red + (to.red - from.red) * t, from.green + (to.green - from.green) * t,
                    from.blue + (to.blue - from.blue) * t, from.alpha + (to.alpha - from.alpha) * t};
 }
@@ -68,7 +68,7 @@ protected:
 
         const GdkRGBA off = *tokenColor(ColorToken::surfaceField).gobj();
         const GdkRGBA on = *tokenColor(ColorToken::accent).gobj();
-        const GdkRGBA fill = mix(off, on, t);
+        const GdkRGBA fill = switchMix(off, on, t);
         gtk_snapshot_push_rounded_clip(raw, &capsule);
         gtk_snapshot_append_color(raw, &fill, &track);
         gtk_snapshot_pop(raw);
@@ -83,7 +83,7 @@ protected:
             gtk_snapshot_append_border(raw, &capsule, widths.data(), colours.data());
         }
 
-        const GdkRGBA knobColour = mix(*tokenColor(ColorToken::textTertiary).gobj(),
+        const GdkRGBA knobColour = switchMix(*tokenColor(ColorToken::textTertiary).gobj(),
                                        *tokenColor(ColorToken::onAccent).gobj(), t);
         float knobX = x + kKnobPadding + kTravel * t;
         if (get_direction() == Gtk::TextDirection::RTL) knobX = x + kTrackWidth - kKnobPadding - kKnob - kTravel * t;

@@ -15,10 +15,6 @@
 namespace velmo {
 namespace {
 
-struct GtkStarted {
-    GtkStarted() { initGtkForTests(); }
-};
-
 class SwitchControlTest : public testing::Test {
 protected:
     void SetUp() override {

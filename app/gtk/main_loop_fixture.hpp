@@ -18,6 +18,11 @@ inline void initGtkForTests() {
     (void)started;
 }
 
+// A fixture's first member: GTK is started before the fixture's widgets are made.
+struct GtkStarted {
+    GtkStarted() { initGtkForTests(); }
+};
+
 // Runs the main loop until the condition holds, waking at least every 20 ms to look, for at most
 // 20 seconds; returns whether it holds.
 inline bool iterateMainLoopUntil(const std::function<bool()>& reached) {
