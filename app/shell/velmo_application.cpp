@@ -17,6 +17,7 @@
 #include "app/shell/gtk_sound_service.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
+#include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 
 namespace velmo {
@@ -157,6 +158,8 @@ int runVelmo(int argc, char** argv) {
     std::vector<std::string> complaints = parsed.complaints;
     LaunchOptions options = LaunchOptions::read(parsed, &complaints);
     for (const std::string& line : complaints) std::cerr << "velmo: " << line << '\n';
+    // Measured until the first thread rows show.
+    beginColdStartInterval();
     auto application = VelmoApplication::create(std::move(options));
     char* programOnly[] = {argv[0], nullptr};
     return application->run(1, programOnly);
