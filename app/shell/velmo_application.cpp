@@ -1,0 +1,168 @@
+#include "app/shell/velmo_application.hpp"
+
+#include <gdk/x11/gdkx.h>
+#include <gtkmm/aboutdialog.h>
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/box.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/windowhandle.h>
+#include <giomm/menu.h>
+#include <giomm/simpleaction.h>
+#include <glibmm/main.h>
+
+#include <asio/io_context.hpp>
+#include <iostream>
+
+#include "app/design/token_style_sheet.hpp"
+#include "app/shell/gtk_sound_service.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/files/diagnostics_file.hpp"
+#include "ui/debug/cold_start_timing.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kApplicationId = "app.velmo.Velmo";
+// Where an off-screen window goes: no screen reaches that far.
+constexpr int kOffscreenOrigin = -20000;
+
+// Work the sound player posts to the main thread, run from the GLib main loop.
+asio::io_context& mainContext() {
+    static asio::io_context context;
+    static const bool pumped = [] {
+        Glib::signal_timeout().connect([] {
+            mainContext().restart();
+            mainContext().poll();
+            return true;
+        }, 15);
+        return true;
+    }();
+    (void)pumped;
+    return context;
+}
+
+// GTK 4 places no windows, so an off-screen window is moved through the X server itself.
+void moveOffscreen(Gtk::Window& window) {
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    XMoveWindow(display, gdk_x11_surface_get_xid(surface), kOffscreenOrigin, kOffscreenOrigin);
+}
+
+}  // namespace
+
+Glib::RefPtr<VelmoApplication> VelmoApplication::create(LaunchOptions options) {
+    return Glib::make_refptr_for_instance<VelmoApplication>(new VelmoApplication(std::move(options)));
+}
+
+VelmoApplication::VelmoApplication(LaunchOptions options)
+    : Gtk::Application(kApplicationId, options.keepsOffUserData ? Gio::Application::Flags::NON_UNIQUE
+                                                                : Gio::Application::Flags::DEFAULT_FLAGS),
+      options_(std::move(options)) {}
+
+void VelmoApplication::on_startup() {
+    Gtk::Application::on_startup();
+    installFeedback();
+    addActions();
+}
+
+void VelmoApplication::on_activate() {
+    if (!window_) window_ = buildWindow();
+    window_->present();
+}
+
+void VelmoApplication::installFeedback() {
+    FeedbackLaunch::Desktop desktop;
+    desktop.makeLivePlayer = []() -> std::shared_ptr<FeedbackSoundPlaying> {
+        const auto folder = diagnosticsFolder();
+        if (!folder) return nullptr;
+        return std::make_shared<SystemSoundPlayer>(*folder / "VelmoFeedback", std::make_shared<GtkSoundService>(),
+                                                   mainContext().get_executor(),
+                                                   AsyncRuntime::shared().blocking());
+    };
+    Feedback::setShared(FeedbackLaunch::makeFeedback(options_, switches_, std::move(desktop)));
+}
+
+void VelmoApplication::addActions() {
+    add_action("about", [this] {
+        auto* about = new Gtk::AboutDialog();
+        about->set_program_name("Velmo");
+        about->set_logo_icon_name("mail-unread");
+        if (window_) about->set_transient_for(*window_);
+        about->set_hide_on_close(true);
+        about->signal_hide().connect([about] { delete about; });
+        about->present();
+    });
+    // Checking for updates and the settings screen come with their own parts of the application.
+    add_action("check-for-updates")->set_enabled(false);
+    add_action("settings")->set_enabled(false);
+    add_action("quit", [this] { quit(); });
+    set_accel_for_action("app.settings", "<Control>comma");
+    set_accel_for_action("app.quit", "<Control>q");
+}
+
+Gtk::Window* VelmoApplication::buildWindow() {
+    auto* window = new Gtk::ApplicationWindow();
+    window->set_title("Velmo");
+    window->set_name("main");
+    add_window(*window);
+    TokenStyleSheet::install(window->get_display());
+
+    auto menu = Gio::Menu::create();
+    auto about = Gio::Menu::create();
+    about->append("About Velmo", "app.about");
+    about->append("Check for updates…", "app.check-for-updates");
+    menu->append_section(about);
+    auto settings = Gio::Menu::create();
+    settings->append("Settings…", "app.settings");
+    menu->append_section(settings);
+    auto quit = Gio::Menu::create();
+    quit->append("Quit", "app.quit");
+    menu->append_section(quit);
+
+    // The content reaches the top edge: the window's own handle stands in for a title bar.
+    auto* handle = Gtk::make_managed<Gtk::WindowHandle>();
+    auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    bar->add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
+    auto* button = Gtk::make_managed<Gtk::MenuButton>();
+    button->set_icon_name("open-menu-symbolic");
+    button->set_menu_model(menu);
+    button->set_tooltip_text("Main menu");
+    button->set_halign(Gtk::Align::END);
+    button->set_hexpand(true);
+    bar->append(*button);
+    handle->set_child(*bar);
+    window->set_titlebar(*handle);
+
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    content->add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
+    window->set_child(*content);
+    window->set_size_request(kMinimumWidth, kMinimumHeight);
+
+    const WindowSize size = options_.windowSize.value_or(WindowSize{kDefaultWidth, kDefaultHeight});
+    window->set_default_size(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (options_.isOffscreen) {
+        window->signal_map().connect([window] { moveOffscreen(*window); });
+    }
+    return window;
+}
+
+int runVelmo(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const LaunchArguments parsed = parseLaunchArguments(arguments);
+    if (parsed.asksHelp) {
+        std::cout << launchHelp();
+        return 0;
+    }
+    std::vector<std::string> complaints = parsed.complaints;
+    LaunchOptions options = LaunchOptions::read(parsed, &complaints);
+    for (const std::string& line : complaints) std::cerr << "velmo: " << line << '\n';
+    // Measured until the first thread rows show.
+    beginColdStartInterval();
+    auto application = VelmoApplication::create(std::move(options));
+    char* programOnly[] = {argv[0], nullptr};
+    return application->run(1, programOnly);
+}
+
+}  // namespace velmo

@@ -1,0 +1,49 @@
+#pragma once
+#include <gtkmm/application.h>
+
+#include <memory>
+
+#include "ui/session/feedback_launch.hpp"
+#include "ui/session/launch_options.hpp"
+
+namespace Gtk {
+class Window;
+}
+
+namespace velmo {
+
+// The application object: one main window, the primary menu and the process's feedback, all
+// shaped by the launch options read once at start. A second plain launch raises the running
+// window; a run that keeps off the user's data never hands itself to it.
+class VelmoApplication final : public Gtk::Application {
+public:
+    static constexpr int kDefaultWidth = 1280;
+    static constexpr int kDefaultHeight = 800;
+    static constexpr int kMinimumWidth = 488;
+    static constexpr int kMinimumHeight = 480;
+
+    [[nodiscard]] static Glib::RefPtr<VelmoApplication> create(LaunchOptions options);
+
+    [[nodiscard]] const LaunchOptions& options() const noexcept { return options_; }
+    [[nodiscard]] Gtk::Window* mainWindow() const noexcept { return window_; }
+
+protected:
+    explicit VelmoApplication(LaunchOptions options);
+    void on_startup() override;
+    void on_activate() override;
+
+private:
+    void installFeedback();
+    void addActions();
+    Gtk::Window* buildWindow();
+
+    LaunchOptions options_;
+    std::shared_ptr<FeedbackLaunch::Switches> switches_ = std::make_shared<FeedbackLaunch::Switches>();
+    Gtk::Window* window_ = nullptr;
+};
+
+// The process entry: reads the command line, answers --help, then runs the application (GTK is
+// given only the program name, so that it parses none of our options).
+int runVelmo(int argc, char** argv);
+
+}  // namespace velmo

@@ -1,0 +1,144 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/design/layout.hpp"
+#include "ui/practice/inbox_scenario.hpp"
+
+namespace velmo {
+
+// The command line as the launch options read it: GNU long options, each named after its key
+// without "Velmo", its words lower-cased and hyphen-joined ("VelmoWindowSize" is --window-size).
+// A value follows after "=" or as the next argument; a Boolean key is a flag; "--" ends the options.
+struct LaunchArguments {
+    // Given keys ("VelmoWindowSize") and their texts; a flag's text is "true". A key given twice
+    // keeps its last text.
+    std::map<std::string, std::string, std::less<>> values{};
+    // The keys in the order they were given, each as often as it was given.
+    std::vector<std::string> keys{};
+    // One line per option that was not taken (unknown, a flag given a value, a value missing).
+    std::vector<std::string> complaints{};
+    bool asksHelp = false;
+
+    [[nodiscard]] bool has(std::string_view key) const { return values.find(key) != values.end(); }
+    [[nodiscard]] std::optional<std::string> text(std::string_view key) const;
+};
+
+// Reads the arguments after the program name. Never fails.
+[[nodiscard]] LaunchArguments parseLaunchArguments(std::span<const std::string> arguments);
+// The option's name on the command line: "--window-size" for "VelmoWindowSize".
+[[nodiscard]] std::string optionName(std::string_view key);
+// What --help prints: every option, one a line.
+[[nodiscard]] std::string launchHelp();
+
+// The onboarding's part of the launch options: its keys' texts, read by the onboarding itself.
+struct OnboardingOptions {
+    std::map<std::string, std::string, std::less<>> values{};
+    // Some key that asks for a diagnostic run (a scenario, a script, a store...) was given.
+    bool hasDiagnosticArguments = false;
+
+    [[nodiscard]] static OnboardingOptions read(const LaunchArguments& arguments);
+};
+
+// The sections of the settings screen, as a launch option names them.
+enum class SettingsSection {
+    accounts, spaces, privacy, notifications, signature, writingHelp, shortcuts, appearance, view,
+};
+// Canned settings states to show.
+enum class SettingsFixture { fresh, filled, failing, systemOff };
+// The canned answers of the writing-help stub.
+enum class WritingHelpStubMode { alternatives, declined, limit, unavailable, offline, overloaded, slow };
+
+template <>
+struct RawNames<SettingsSection> {
+    static constexpr std::pair<SettingsSection, std::string_view> table[] = {
+        {SettingsSection::accounts, "accounts"}, {SettingsSection::spaces, "spaces"},
+        {SettingsSection::privacy, "privacy"}, {SettingsSection::notifications, "notifications"},
+        {SettingsSection::signature, "signature"}, {SettingsSection::writingHelp, "writingHelp"},
+        {SettingsSection::shortcuts, "shortcuts"}, {SettingsSection::appearance, "appearance"},
+        {SettingsSection::view, "view"},
+    };
+};
+template <>
+struct RawNames<SettingsFixture> {
+    static constexpr std::pair<SettingsFixture, std::string_view> table[] = {
+        {SettingsFixture::fresh, "fresh"}, {SettingsFixture::filled, "filled"},
+        {SettingsFixture::failing, "failing"}, {SettingsFixture::systemOff, "systemOff"},
+    };
+};
+template <>
+struct RawNames<WritingHelpStubMode> {
+    static constexpr std::pair<WritingHelpStubMode, std::string_view> table[] = {
+        {WritingHelpStubMode::alternatives, "alternatives"}, {WritingHelpStubMode::declined, "declined"},
+        {WritingHelpStubMode::limit, "limit"}, {WritingHelpStubMode::unavailable, "unavailable"},
+        {WritingHelpStubMode::offline, "offline"}, {WritingHelpStubMode::overloaded, "overloaded"},
+        {WritingHelpStubMode::slow, "slow"},
+    };
+};
+
+struct WindowSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// What shapes one run: the scenario or fixture shown, the window, slow-downs, fakes and stubs, and
+// the sound mode. Read once at start from the command line only: a stored default would run again
+// at every start.
+struct LaunchOptions {
+    enum class Appearance { light, dark };
+    // Feedback sounds played, silenced, or written to standard error.
+    enum class SoundMode { live, silent, log };
+
+    InboxScenario scenario = InboxScenario::standard;
+    std::optional<Appearance> appearance{};
+    std::optional<WindowSize> windowSize{};
+    std::optional<Layout::RowDensity> density{};
+    std::optional<SettingsSection> settingsSection{};
+    std::optional<SettingsFixture> settingsFixture{};
+    std::optional<std::string> script{};
+    bool isOffscreen = false;
+    bool reducesMotion = false;
+    std::optional<double> morphSlowdown{};
+    std::optional<double> momentSlowdown{};
+    bool isFront = false;
+    bool runsScrollBenchmark = false;
+    std::optional<long> openThread{};
+    std::optional<std::string> arrivals{};
+    bool recordsNotifications = false;
+    bool disablesOnDeviceHelp = false;
+    OnboardingOptions onboarding{};
+    std::optional<std::string> storePath{};
+    std::optional<long> storeFixture{};
+    std::optional<std::string> fakeAccount{};
+    long fakeThreads = 260;
+    bool keepsOffUserData = false;
+    std::optional<WritingHelpStubMode> writingHelpStub{};
+    std::optional<std::string> dictationAudio{};
+    std::optional<std::string> dictationState{};
+    std::optional<bool> hidesFromScreenSharing{};
+    SoundMode sound = SoundMode::live;
+    // A scripted run: some option other than --sound was given.
+    bool isScripted = false;
+
+    // Never fails: a value not taken leaves its field's default and adds a line to `complaints`.
+    [[nodiscard]] static LaunchOptions read(const LaunchArguments& arguments,
+                                            std::vector<std::string>* complaints = nullptr);
+};
+
+template <>
+struct RawNames<LaunchOptions::Appearance> {
+    static constexpr std::pair<LaunchOptions::Appearance, std::string_view> table[] = {
+        {LaunchOptions::Appearance::light, "light"}, {LaunchOptions::Appearance::dark, "dark"},
+    };
+};
+
+// "1440x900" as a width and a height: split at lower-case "x", empty pieces dropped, pieces that
+// are not numbers skipped; exactly two finite numbers above 0, or none.
+[[nodiscard]] std::optional<WindowSize> parseWindowSize(std::string_view text);
+
+}  // namespace velmo

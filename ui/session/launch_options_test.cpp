@@ -1,0 +1,111 @@
+#include "ui/session/launch_options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+LaunchOptions launch(std::vector<std::string> arguments, std::vector<std::string>* complaints = nullptr) {
+    const LaunchArguments parsed = parseLaunchArguments(arguments);
+    if (complaints) *complaints = parsed.complaints;
+    return LaunchOptions::read(parsed, complaints);
+}
+
+TEST(LaunchOptions, NoArgumentsGiveTheOrdinaryRun) {
+    const LaunchOptions options = launch({});
+    EXPECT_EQ(options.scenario, InboxScenario::standard);
+    EXPECT_EQ(options.fakeThreads, 260);
+    EXPECT_FALSE(options.keepsOffUserData);
+    EXPECT_FALSE(options.writingHelpStub);
+    EXPECT_FALSE(options.hidesFromScreenSharing);
+    EXPECT_EQ(options.sound, LaunchOptions::SoundMode::live);
+    EXPECT_FALSE(options.windowSize || options.openThread || options.storePath || options.morphSlowdown);
+}
+
+TEST(LaunchOptions, WindowSizeNeedsExactlyTwoFiniteNumbersAboveZero) {
+    const std::pair<const char*, std::optional<WindowSize>> cases[] = {
+        {"1440x900", WindowSize{1440, 900}}, {"1440xx900", WindowSize{1440, 900}}, {"900x600.5", WindowSize{900, 600.5}},
+        {"1440X900", std::nullopt}, {"1440", std::nullopt}, {"1440x900x2", std::nullopt}, {"wide", std::nullopt},
+        {"0x0", std::nullopt}, {"-5x-5", std::nullopt}, {"infx900", std::nullopt}, {"nanx900", std::nullopt},
+    };
+    for (const auto& [text, size] : cases) {
+        EXPECT_EQ(launch({"--window-size", text}).windowSize, size) << text;
+    }
+}
+
+TEST(LaunchOptions, ValuesComeAfterAnEqualsSignOrAsTheNextArgumentUntilTheEnd) {
+    EXPECT_EQ(launch({"--scenario=small"}).scenario, InboxScenario::small);
+    EXPECT_EQ(launch({"--scenario", "small"}).scenario, InboxScenario::small);
+    EXPECT_EQ(launch({"--rows=twoLine"}).density, Layout::RowDensity::twoLine);
+    const LaunchOptions ended = launch({"--offscreen", "--", "--scenario=small"});
+    EXPECT_TRUE(ended.isOffscreen);
+    EXPECT_EQ(ended.scenario, InboxScenario::standard);
+}
+
+TEST(LaunchOptions, UnknownOptionsAndBadValuesAreIgnoredWithOneLineEach) {
+    std::vector<std::string> complaints;
+    const LaunchOptions options =
+        launch({"--scenery=small", "--scenario=huge", "--offscreen=yes", "--morph-slowdown=inf", "--rows"}, &complaints);
+    EXPECT_EQ(options.scenario, InboxScenario::standard);
+    EXPECT_FALSE(options.isOffscreen);
+    EXPECT_FALSE(options.morphSlowdown);
+    EXPECT_EQ(complaints.size(), 5U);
+    EXPECT_TRUE(parseLaunchArguments(std::vector<std::string>{"--help"}).asksHelp);
+    EXPECT_NE(launchHelp().find("--writing-help-own-key"), std::string::npos);
+    EXPECT_NE(launchHelp().find("--update-feed"), std::string::npos);
+}
+
+TEST(LaunchOptions, ThreadOpenThreadAndNumbers) {
+    const LaunchOptions thread = launch({"--thread=longThread"});
+    EXPECT_EQ(thread.scenario, InboxScenario::threads);
+    EXPECT_EQ(thread.openThread, 1);
+    EXPECT_EQ(launch({"--thread=longThread", "--open-thread=5"}).openThread, 5);
+    EXPECT_EQ(launch({"--thread=longThread", "--open-thread=five"}).openThread, 0);
+
+    const LaunchOptions fixture = launch({"--store-fixture=0"});
+    EXPECT_EQ(fixture.storeFixture, 1);
+    EXPECT_EQ(fixture.storePath, "fixture.sqlite");
+    EXPECT_EQ(launch({"--store=/tmp/mine.sqlite", "--store-fixture=3"}).storePath, "/tmp/mine.sqlite");
+    EXPECT_EQ(launch({"--fake-threads=-3"}).fakeThreads, 1);
+
+    EXPECT_FALSE(launch({"--morph-slowdown=0"}).morphSlowdown);
+    EXPECT_FALSE(launch({"--moment-slowdown=-2"}).momentSlowdown);
+    EXPECT_EQ(launch({"--morph-slowdown=4"}).morphSlowdown, 4.0);
+}
+
+TEST(LaunchOptions, ScriptedAndUserDataRules) {
+    const LaunchOptions appearance = launch({"--appearance=dark"});
+    EXPECT_EQ(appearance.appearance, LaunchOptions::Appearance::dark);
+    EXPECT_FALSE(appearance.keepsOffUserData);
+    EXPECT_EQ(appearance.sound, LaunchOptions::SoundMode::silent);
+
+    const LaunchOptions sound = launch({"--sound=on"});
+    EXPECT_EQ(sound.sound, LaunchOptions::SoundMode::live);
+    EXPECT_FALSE(sound.isScripted);
+
+    const LaunchOptions small = launch({"--scenario=small"});
+    EXPECT_TRUE(small.keepsOffUserData);
+    EXPECT_EQ(small.writingHelpStub, WritingHelpStubMode::alternatives);
+    EXPECT_EQ(small.hidesFromScreenSharing, false);
+    EXPECT_EQ(small.sound, LaunchOptions::SoundMode::silent);
+    EXPECT_TRUE(small.onboarding.hasDiagnosticArguments);
+
+    EXPECT_TRUE(launch({"--settings-fixture=filled"}).keepsOffUserData);
+    EXPECT_TRUE(launch({"--offscreen"}).keepsOffUserData);
+    EXPECT_FALSE(launch({"--window-size=900x600", "--rows=compact", "--reduce-motion"}).keepsOffUserData);
+    EXPECT_EQ(launch({"--scenario=small", "--writing-help-stub=slow"}).writingHelpStub, WritingHelpStubMode::slow);
+    EXPECT_EQ(launch({"--screen-share=hidden"}).hidesFromScreenSharing, true);
+    EXPECT_EQ(launch({"--screen-share=shown"}).hidesFromScreenSharing, false);
+}
+
+TEST(LaunchOptions, TextsCompareExactlyExceptTheSoundMode) {
+    EXPECT_EQ(launch({"--sound=LOG"}).sound, LaunchOptions::SoundMode::log);
+    EXPECT_EQ(launch({"--sound=off"}).sound, LaunchOptions::SoundMode::silent);
+    EXPECT_FALSE(launch({"--notifications=Record"}).recordsNotifications);
+    EXPECT_TRUE(launch({"--notifications=record"}).recordsNotifications);
+    EXPECT_FALSE(launch({"--on-device=Off"}).disablesOnDeviceHelp);
+    EXPECT_TRUE(launch({"--on-device=off"}).disablesOnDeviceHelp);
+}
+
+}  // namespace
+}  // namespace velmo
