@@ -13,7 +13,7 @@ namespace velmo {
 namespace {
 
 // A sleep on the monotonic clock that a cancelled task ends early and without an error.
-asio::awaitable<void> sleepQuietly(Duration duration) {
+asio::awaitable<void> paneSleep(Duration duration) {
     if (duration <= Duration::zero()) co_return;
     asio::steady_timer timer(co_await asio::this_coro::executor, duration);
     std::exception_ptr failure;
@@ -37,7 +37,7 @@ asio::awaitable<void> followDetail(std::weak_ptr<ThreadPaneModel> weak, InboxStr
     }
 }
 
-asio::awaitable<void> waitThen(ThreadPaneModel::Wait wait, Duration duration, std::function<void()> then) {
+asio::awaitable<void> paneWaitThen(ThreadPaneModel::Wait wait, Duration duration, std::function<void()> then) {
     std::exception_ptr failure;
     try {
         co_await wait(duration);
@@ -82,14 +82,14 @@ std::shared_ptr<ThreadPaneModel> ThreadPaneModel::make(std::shared_ptr<InboxSour
 ThreadPaneModel::ThreadPaneModel(std::shared_ptr<InboxSource> source_,
                                  std::shared_ptr<ThreadPaneActionPerforming> actions_, Calendar calendar_,
                                  Locale locale_, Clock clock_, asio::any_io_executor mainExecutor)
-    : bodyLoadingWait([](Duration duration) { return sleepQuietly(duration); }),
+    : bodyLoadingWait([](Duration duration) { return paneSleep(duration); }),
       source(std::move(source_)),
       actions(std::move(actions_)),
       transfers(AttachmentTransfers::make(source, mainExecutor)),
       calendar(std::move(calendar_)),
       locale(std::move(locale_)),
       clock(std::move(clock_)),
-      hintWait([](Duration duration) { return sleepQuietly(duration); }),
+      hintWait([](Duration duration) { return paneSleep(duration); }),
       buildMessage(&ThreadMessageRule::message),
       main_(std::move(mainExecutor)) {}
 
@@ -218,7 +218,7 @@ void ThreadPaneModel::updateBodyLoading() {
         model->showsBodyLoading.set(true);
     };
     bodyLoadingTask = Task::spawn(main_, [wait = bodyLoadingWait, then] {
-        return waitThen(wait, std::chrono::duration_cast<Duration>(kBodyLoadingDelay), then);
+        return paneWaitThen(wait, std::chrono::duration_cast<Duration>(kBodyLoadingDelay), then);
     });
 }
 
@@ -341,7 +341,7 @@ void ThreadPaneModel::hint(ThreadPaneAction action) {
         if (auto model = weak.lock(); model && model->hintedAction.get()) model->hintedAction.set(std::nullopt);
     };
     hintTask.set(Task::spawn(main_, [wait = hintWait, then] {
-        return waitThen(wait, std::chrono::duration_cast<Duration>(kHintDuration), then);
+        return paneWaitThen(wait, std::chrono::duration_cast<Duration>(kHintDuration), then);
     }));
 }
 

@@ -57,7 +57,7 @@ ThreadSummary summary(const std::string& id, std::string subject = "Plans") {
     return made;
 }
 
-MessageSummary message(const std::string& id, MessageBodyState state = MessageBodyState::loaded, int minute = 0) {
+MessageSummary paneMessage(const std::string& id, MessageBodyState state = MessageBodyState::loaded, int minute = 0) {
     MessageSummary made;
     made.id = id;
     made.from = Participant{"Ada", "ada@example.com"};
@@ -117,7 +117,7 @@ protected:
     int builds = 0;
 };
 
-const ThreadDetail kThreeMessages = detail("a", {message("m1"), message("m2"), message("m3")},
+const ThreadDetail kThreeMessages = detail("a", {paneMessage("m1"), paneMessage("m2"), paneMessage("m3")},
                                            {{"m1", text("One")}, {"m2", text("Two")}, {"m3", text("Three")}});
 
 TEST_F(ThreadPaneModelTest, OpeningTheSameThreadChangesOnlyItsSummary) {
@@ -141,7 +141,7 @@ TEST_F(ThreadPaneModelTest, OpeningTheSameThreadChangesOnlyItsSummary) {
     EXPECT_TRUE(pane->scrollRequest.get());
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(source->feeds.at("a").size(), 1U) << "the same stream is followed";
-    feed("a", detail("a", {message("m1")}, {{"m1", text("One")}}));
+    feed("a", detail("a", {paneMessage("m1")}, {{"m1", text("One")}}));
     EXPECT_EQ(pane->messages->size(), 1U);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ThreadPaneModelTest, ScrollSerialsAndImagePermissionsOutliveTheThread) {
     EXPECT_EQ(pane->scrollSerial.get(), 2);
 
     open("b");
-    feed("b", detail("b", {message("n1")}, {{"n1", text("Hi")}}));
+    feed("b", detail("b", {paneMessage("n1")}, {{"n1", text("Hi")}}));
     pane->revealMessage(0);
 
     EXPECT_EQ(pane->scrollRequest.get(), (ThreadPaneModel::ScrollRequest{"n1", 3}));
@@ -220,7 +220,7 @@ TEST_F(ThreadPaneModelTest, ADetailRebuildsOnlyTheMessagesWhoseInputsChanged) {
     EXPECT_NE(pane->messages.get()[1], first[1]);
 
     auto inserted = changed;
-    inserted.messages.insert(inserted.messages.begin(), message("m0"));
+    inserted.messages.insert(inserted.messages.begin(), paneMessage("m0"));
     inserted.bodies["m0"] = text("Zero");
     feed("a", inserted);
     EXPECT_EQ(builds, 8) << "every old message moved down one place";
@@ -231,7 +231,7 @@ TEST_F(ThreadPaneModelTest, ADetailRebuildsOnlyTheMessagesWhoseInputsChanged) {
 TEST_F(ThreadPaneModelTest, ALateDetailOfThePreviousThreadChangesNothing) {
     open("a");
     open("b");
-    feed("b", detail("b", {message("n1")}, {{"n1", text("Hi")}}));
+    feed("b", detail("b", {paneMessage("n1")}, {{"n1", text("Hi")}}));
     const auto shown = pane->messages.get();
     Told messagesTold(pane->messages);
 
@@ -246,27 +246,27 @@ TEST_F(ThreadPaneModelTest, ALateDetailOfThePreviousThreadChangesNothing) {
 
 TEST_F(ThreadPaneModelTest, TheBodyIndicatorShowsOnlyAfterThreeTenthsOfASecond) {
     open("a");
-    feed("a", detail("a", {message("m1", MessageBodyState::loading)}));
+    feed("a", detail("a", {paneMessage("m1", MessageBodyState::loading)}));
     time.advance(std::chrono::milliseconds(299));
-    feed("a", detail("a", {message("m1")}, {{"m1", text("Quick")}}));
+    feed("a", detail("a", {paneMessage("m1")}, {{"m1", text("Quick")}}));
     time.advance(std::chrono::seconds(1));
     EXPECT_FALSE(pane->showsBodyLoading.get()) << "a body within 0.3 s never shows it";
 
-    feed("a", detail("a", {message("m1"), message("m2", MessageBodyState::loading)}, {{"m1", text("Quick")}}));
+    feed("a", detail("a", {paneMessage("m1"), paneMessage("m2", MessageBodyState::loading)}, {{"m1", text("Quick")}}));
     time.advance(std::chrono::milliseconds(299));
     EXPECT_FALSE(pane->showsBodyLoading.get());
     time.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(pane->showsBodyLoading.get());
-    feed("a", detail("a", {message("m1"), message("m2", MessageBodyState::loading)}, {{"m1", text("Quick")}}));
+    feed("a", detail("a", {paneMessage("m1"), paneMessage("m2", MessageBodyState::loading)}, {{"m1", text("Quick")}}));
     EXPECT_TRUE(pane->showsBodyLoading.get());
-    feed("a", detail("a", {message("m1"), message("m2", MessageBodyState::failed)}, {{"m1", text("Quick")}}));
+    feed("a", detail("a", {paneMessage("m1"), paneMessage("m2", MessageBodyState::failed)}, {{"m1", text("Quick")}}));
     EXPECT_FALSE(pane->showsBodyLoading.get());
 }
 
 TEST_F(ThreadPaneModelTest, RetryingABodyAsksTheSourceOnceAndEndsWithTheNextSettledDetail) {
     pane->retryBody("m2");  // nothing open
     open("a");
-    const auto failed = detail("a", {message("m1"), message("m2", MessageBodyState::failed)}, {{"m1", text("One")}});
+    const auto failed = detail("a", {paneMessage("m1"), paneMessage("m2", MessageBodyState::failed)}, {{"m1", text("One")}});
     feed("a", failed);
     pane->retryBody("m2");
     pane->retryBody("m2");
@@ -274,7 +274,7 @@ TEST_F(ThreadPaneModelTest, RetryingABodyAsksTheSourceOnceAndEndsWithTheNextSett
     EXPECT_EQ(source->bodyRequests, std::vector<std::string>{"m2"});
     EXPECT_EQ(pane->retrying.get(), std::set<std::string>{"m2"});
 
-    feed("a", detail("a", {message("m1"), message("m2", MessageBodyState::loading)}, {{"m1", text("One")}}));
+    feed("a", detail("a", {paneMessage("m1"), paneMessage("m2", MessageBodyState::loading)}, {{"m1", text("One")}}));
     EXPECT_EQ(pane->retrying.get(), std::set<std::string>{"m2"});
     time.advance(std::chrono::milliseconds(300));
     EXPECT_TRUE(pane->showsBodyLoading.get());
@@ -293,9 +293,9 @@ TEST_F(ThreadPaneModelTest, ShownIsReportedOnceEveryOpenDocumentRendered) {
     // The reader opened the earlier, unread document before the first detail came.
     open("b");
     pane->folding.set(ThreadFolding{false, {"d1"}, {}});
-    auto first = message("d1");
+    auto first = paneMessage("d1");
     first.isUnread = true;
-    feed("b", detail("b", {first, message("d2")}, {{"d1", page("<p>One</p>")}, {"d2", page("<p>Two</p>")}}));
+    feed("b", detail("b", {first, paneMessage("d2")}, {{"d1", page("<p>One</p>")}, {"d2", page("<p>Two</p>")}}));
     ASSERT_EQ(pane->awaitedDocuments, (std::set<std::string>{"d1", "d2"}));
     pane->documentDidRender("d1");
     pane->documentDidRender("elsewhere");
@@ -308,7 +308,7 @@ TEST_F(ThreadPaneModelTest, ShownIsReportedOnceEveryOpenDocumentRendered) {
 TEST_F(ThreadPaneModelTest, FullTextTogglesBetweenOwnAndFullBlocks) {
     open("a");
     const std::string body = "Sounds good.\n\nOn Mon, Bo wrote:\n> Shall we meet?";
-    feed("a", detail("a", {message("m1"), message("m2", MessageBodyState::loading)}, {{"m1", text(body)}}));
+    feed("a", detail("a", {paneMessage("m1"), paneMessage("m2", MessageBodyState::loading)}, {{"m1", text(body)}}));
     const ThreadMessage& shown = pane->messages.get()[0];
     const auto own = pane->blocks(shown);
     ASSERT_TRUE(std::get<ThreadMessage::Conversation>(shown.content).full);
@@ -320,7 +320,7 @@ TEST_F(ThreadPaneModelTest, FullTextTogglesBetweenOwnAndFullBlocks) {
     EXPECT_TRUE(pane->blocks(pane->messages.get()[1]).empty());
 }
 
-AttachmentSummary file(const std::string& messageID, const std::string& name) {
+AttachmentSummary paneFile(const std::string& messageID, const std::string& name) {
     AttachmentSummary made;
     made.messageID = messageID;
     made.filename = name;
@@ -334,7 +334,7 @@ TEST_F(ThreadPaneModelTest, ActionsGoToTheSaveHandlerTheHostOrThePerformer) {
     pane->perform(ThreadPaneAction::reply, std::nullopt);  // nothing open
     open("a");
     auto withFiles = kThreeMessages;
-    withFiles.attachments = {file("m3", "b.pdf"), file("m1", "a.pdf")};
+    withFiles.attachments = {paneFile("m3", "b.pdf"), paneFile("m1", "a.pdf")};
     feed("a", withFiles);
     pane->hostActions.set({ThreadPaneAction::archive, ThreadPaneAction::trash});
     pane->performHostAction = [&](ThreadPaneAction action) { hosted.push_back(action); };
@@ -387,7 +387,7 @@ TEST_F(ThreadPaneModelTest, AnUntakenActionIsHintedForTwoSecondsFromTheLatestHin
 }
 
 TEST_F(ThreadPaneModelTest, DownloadWithoutAThreadLeavesTheTransfersAlone) {
-    const auto found = main.run(pane->download(file("m1", "a.pdf")));
+    const auto found = main.run(pane->download(paneFile("m1", "a.pdf")));
     EXPECT_FALSE(found);
     EXPECT_TRUE(pane->transfers->transfers().empty());
 }
