@@ -178,45 +178,56 @@ std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(
     return grouped;
 }
 
-std::vector<ThreadMessage> messages(const ThreadDetail& detail, std::string_view subject, std::string_view snippet) {
+ThreadMessage message(const MessageSummary& summary, std::size_t index, std::size_t count,
+                      const std::optional<MessageContent>& content, std::vector<AttachmentSummary> files,
+                      std::string_view subject, std::string_view snippet) {
+    ThreadMessage message;
+    message.id = summary.id;
+    message.position = static_cast<int>(index) + 1;
+    message.summary = summary;
+    message.files = std::move(files);
+    const std::string_view fallback = index + 1 == count ? snippet : std::string_view();
+    message.mode = mode(summary, content);
+
+    if (summary.bodyState != MessageBodyState::loaded || !content) {
+        message.content = ThreadMessage::Missing{
+            summary.bodyState == MessageBodyState::loaded ? MessageBodyState::none : summary.bodyState};
+        message.preview = std::string(fallback);
+    } else if (message.mode == MessageMode::document) {
+        message.preview = preview(content->text.value_or(""), subject, fallback);
+        message.content = ThreadMessage::Document{*content};
+    } else {
+        const std::string plain = content->text.value_or("");
+        const ConversationText conversation = ConversationTextRule::conversationText(plain, subject);
+        std::set<std::string> tracked;
+        ThreadMessage::Conversation own{blocks(conversation.text, tracked), std::nullopt};
+        if (conversation.removedQuotedHistory || conversation.removedSignature) own.full = plain;
+        message.preview = preview(conversation.text, std::nullopt, fallback);
+        message.trackedLinkCount = static_cast<int>(tracked.size());
+        message.content = std::move(own);
+    }
+    return message;
+}
+
+std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(const ThreadDetail& detail) {
     std::vector<AttachmentSummary> files;
     for (const auto& attachment : detail.attachments) {
         if (!attachment.contentID) files.push_back(attachment);
     }
-    auto grouped = filesByMessage(files);
+    return filesByMessage(files);
+}
 
+std::vector<ThreadMessage> messages(const ThreadDetail& detail, std::string_view subject, std::string_view snippet) {
+    auto grouped = filesByMessage(detail);
     std::vector<ThreadMessage> result;
     result.reserve(detail.messages.size());
     for (std::size_t i = 0; i < detail.messages.size(); ++i) {
         const MessageSummary& summary = detail.messages[i];
-        ThreadMessage message;
-        message.id = summary.id;
-        message.position = static_cast<int>(i) + 1;
-        message.summary = summary;
         std::optional<MessageContent> content;
         if (const auto found = detail.bodies.find(summary.id); found != detail.bodies.end()) content = found->second;
-        if (auto group = grouped.find(summary.id); group != grouped.end()) message.files = std::move(group->second);
-        const std::string_view fallback = i + 1 == detail.messages.size() ? snippet : std::string_view();
-        message.mode = mode(summary, content);
-
-        if (summary.bodyState != MessageBodyState::loaded || !content) {
-            message.content = ThreadMessage::Missing{
-                summary.bodyState == MessageBodyState::loaded ? MessageBodyState::none : summary.bodyState};
-            message.preview = std::string(fallback);
-        } else if (message.mode == MessageMode::document) {
-            message.preview = preview(content->text.value_or(""), subject, fallback);
-            message.content = ThreadMessage::Document{*content};
-        } else {
-            const std::string plain = content->text.value_or("");
-            const ConversationText conversation = ConversationTextRule::conversationText(plain, subject);
-            std::set<std::string> tracked;
-            ThreadMessage::Conversation own{blocks(conversation.text, tracked), std::nullopt};
-            if (conversation.removedQuotedHistory || conversation.removedSignature) own.full = plain;
-            message.preview = preview(conversation.text, std::nullopt, fallback);
-            message.trackedLinkCount = static_cast<int>(tracked.size());
-            message.content = std::move(own);
-        }
-        result.push_back(std::move(message));
+        std::vector<AttachmentSummary> files;
+        if (auto group = grouped.find(summary.id); group != grouped.end()) files = std::move(group->second);
+        result.push_back(message(summary, i, detail.messages.size(), content, std::move(files), subject, snippet));
     }
     return result;
 }

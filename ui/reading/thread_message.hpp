@@ -90,6 +90,10 @@ namespace ThreadMessageRule {
 
 [[nodiscard]] std::vector<ThreadMessage> messages(const ThreadDetail& detail, std::string_view subject,
                                                   std::string_view snippet);
+// The message at `index` of a thread of `count` messages, from its stored inputs.
+[[nodiscard]] ThreadMessage message(const MessageSummary& summary, std::size_t index, std::size_t count,
+                                    const std::optional<MessageContent>& content, std::vector<AttachmentSummary> files,
+                                    std::string_view subject, std::string_view snippet);
 [[nodiscard]] MessageMode mode(const MessageSummary& summary, const std::optional<MessageContent>& content);
 // Paragraph and quote blocks of plain text; the tracked links it finds join `trackedLinks`.
 [[nodiscard]] std::vector<TextBlock> blocks(std::string_view text, std::set<std::string>& trackedLinks);
@@ -101,6 +105,8 @@ namespace ThreadMessageRule {
 // Each message's attachments, in stored order.
 [[nodiscard]] std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(
     const std::vector<AttachmentSummary>& attachments);
+// The detail's attachments without a content id, by message.
+[[nodiscard]] std::map<std::string, std::vector<AttachmentSummary>> filesByMessage(const ThreadDetail& detail);
 
 }  // namespace ThreadMessageRule
 

@@ -1,0 +1,165 @@
+#pragma once
+// The reading pane's model: it follows the open thread's stored detail, builds the messages the
+// pane draws, keeps the reader's choices about that thread, and routes the pane's actions to the
+// save handler, the host or the performer. Main thread only.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/format/locale.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/reading/attachment_transfers.hpp"
+#include "ui/reading/thread_folding.hpp"
+#include "ui/reading/thread_message.hpp"
+#include "ui/reading/thread_wording.hpp"
+#include "ui/reading/tracking_report.hpp"
+#include "ui/renderer/remote_image_permissions.hpp"
+#include "ui/values/inbox_source.hpp"
+#include "ui/values/thread_pane_action.hpp"
+#include "ui/values/thread_summary.hpp"
+
+namespace velmo {
+
+// Who performs replies, forwards and receipts for the pane (the composer).
+class ThreadPaneActionPerforming {
+public:
+    virtual ~ThreadPaneActionPerforming() = default;
+    [[nodiscard]] virtual std::set<ThreadPaneAction> supportedActions() const = 0;
+    virtual asio::awaitable<void> perform(ThreadPaneAction action, ThreadID thread,
+                                          std::optional<std::string> messageID) = 0;
+};
+
+class ThreadPaneModel : public std::enable_shared_from_this<ThreadPaneModel> {
+public:
+    using Wait = std::function<asio::awaitable<void>(Duration)>;
+    using SaveFiles = std::function<void(std::vector<AttachmentSummary>, std::optional<std::string>)>;
+    using BuildMessage = std::function<ThreadMessage(const MessageSummary&, std::size_t index, std::size_t count,
+                                                     const std::optional<MessageContent>&,
+                                                     std::vector<AttachmentSummary>, std::string_view subject,
+                                                     std::string_view snippet)>;
+
+    struct ScrollRequest {
+        std::string id;
+        int serial = 0;
+        bool operator==(const ScrollRequest&) const = default;
+    };
+
+    // The inputs and the result of the last build of one message.
+    struct Prepared {
+        MessageSummary summary;
+        std::optional<MessageContent> content;
+        ThreadMessage message;
+    };
+
+    static constexpr std::chrono::milliseconds kBodyLoadingDelay{300};
+    static constexpr std::chrono::seconds kHintDuration{2};
+
+    [[nodiscard]] static std::shared_ptr<ThreadPaneModel> make(std::shared_ptr<InboxSource> source,
+                                                               std::shared_ptr<ThreadPaneActionPerforming> actions,
+                                                               Calendar calendar, Locale locale, Clock clock,
+                                                               asio::any_io_executor mainExecutor);
+
+    ThreadPaneModel(const ThreadPaneModel&) = delete;
+    ThreadPaneModel& operator=(const ThreadPaneModel&) = delete;
+    ~ThreadPaneModel();
+
+    Observable<std::optional<ThreadSummary>> thread;
+    Observable<std::vector<ThreadMessage>> messages;
+    Observable<std::vector<ThreadItem>> items;
+    Observable<bool> hasDetail{false};
+    Observable<ThreadFolding> folding;
+    Observable<std::optional<ScrollRequest>> scrollRequest;
+    Observable<std::set<std::string>> showsFullText;
+    Observable<std::set<std::string>> showsRecipients;
+    Observable<std::map<std::string, TrackingReport>> documentTracking;
+    Observable<RemoteImagePermissions> imagePermissions;
+    Observable<bool> loadsAllRemoteImages{false};
+    Observable<RemoteImagePermissions> allowedImageSenders;
+    Observable<std::optional<ThreadPaneAction>> hintedAction;
+    Observable<std::set<std::string>> retrying;
+    Observable<bool> showsBodyLoading{false};
+    std::optional<Task> bodyLoadingTask;
+    // How the body-loading delay waits; a cancelled wait returns without an error.
+    Wait bodyLoadingWait;
+    Observable<std::set<std::string>> visibleMessageIDs;
+    Observable<std::optional<double>> mapFocus;
+    Observable<std::optional<int>> hoveredMapLine;
+    Observable<bool> isOffline{false};
+    Observable<std::set<std::string>> myAddresses;
+    const std::shared_ptr<InboxSource> source;
+    const std::shared_ptr<ThreadPaneActionPerforming> actions;
+    Observable<std::set<ThreadPaneAction>> hostActions;
+    std::function<void(ThreadPaneAction)> performHostAction;
+    const std::shared_ptr<AttachmentTransfers> transfers;
+    SaveFiles saveFiles;
+    const Calendar calendar;
+    const Locale locale;
+    const Clock clock;
+    Observable<std::optional<Task>> task;
+    Observable<std::optional<Task>> hintTask;
+    Observable<int> scrollSerial{0};
+    std::map<std::string, Prepared> prepared;
+    std::set<std::string> awaitedDocuments;
+    bool didReportShown = false;
+    std::function<void(const ThreadSummary&)> onOpen;
+    std::function<void(const ThreadSummary&, int messageCount, int documentCount)> onShown;
+    bool holdsHints = false;
+    // How the hint timer waits, like `bodyLoadingWait`.
+    Wait hintWait;
+    // Builds one message from its inputs; a reused message is not built again.
+    BuildMessage buildMessage;
+
+    // Opening and reading.
+    void open(std::optional<ThreadSummary> summary);
+    void apply(const ThreadDetail& detail);
+    void showEarlier();
+    void openMessage(const std::string& id);
+    void revealMessage(int index);
+    void requestScroll(const std::string& id);
+    void toggleFullText(const std::string& id);
+    void toggleRecipients(const std::string& id);
+    [[nodiscard]] std::vector<TextBlock> blocks(const ThreadMessage& message) const;
+    void retryBody(const std::string& id);
+    void documentDidRender(const std::string& id);
+
+    [[nodiscard]] ThreadWording wording() const;
+    [[nodiscard]] std::string displaySubject() const;
+    [[nodiscard]] std::string replyLabel() const;
+    [[nodiscard]] std::vector<std::string> quickReplies() const;
+
+    // Actions.
+    [[nodiscard]] std::set<ThreadPaneAction> availableActions() const;
+    [[nodiscard]] bool canPerform(ThreadPaneAction action) const;
+    void perform(ThreadPaneAction action, std::optional<std::string> messageID);
+    void hint(ThreadPaneAction action);
+    void clearHint();
+    [[nodiscard]] std::vector<AttachmentSummary> files(const std::optional<std::string>& messageID) const;
+    [[nodiscard]] asio::awaitable<std::optional<std::filesystem::path>> download(AttachmentSummary attachment);
+    void retryDownload(const AttachmentSummary& attachment);
+
+private:
+    ThreadPaneModel(std::shared_ptr<InboxSource> source, std::shared_ptr<ThreadPaneActionPerforming> actions,
+                    Calendar calendar, Locale locale, Clock clock, asio::any_io_executor mainExecutor);
+
+    void updateBodyLoading();
+    void reportShownIfReady();
+    void refreshItems();
+
+    asio::any_io_executor main_;
+    // Set when the matching task is cancelled, so work it already started has no effect.
+    std::shared_ptr<bool> detailCancelled_ = std::make_shared<bool>(false);
+    std::shared_ptr<bool> bodyLoadingCancelled_;
+    std::shared_ptr<bool> hintCancelled_;
+};
+
+}  // namespace velmo
