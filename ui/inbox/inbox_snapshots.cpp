@@ -11,7 +11,7 @@ namespace velmo {
 
 namespace {
 
-bool isPlainInbox(const ThreadQuery& query) {
+bool isPlainInboxQuery(const ThreadQuery& query) {
     return query.destination == Destination::inbox() && !query.spaceID;
 }
 
@@ -78,7 +78,7 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
 
     // The empty-inbox moment: the user's own action just emptied the plain inbox.
     const bool holdsThreads = layout->threadCount() > 0;
-    const bool plainInbox = !search.get() && isPlainInbox(query.get());
+    const bool plainInbox = !search.get() && isPlainInboxQuery(query.get());
     if (wasTriaged && !holdsThreads && plainInbox && !query->filters.isActive()) {
         if (feedback) feedback->play(FeedbackMoment::inboxEmpty);
         hasEmptiedInbox.set(true);

@@ -22,7 +22,7 @@ std::string senderLine(const std::vector<Participant>& participants) {
 
 namespace {
 
-std::string snippetOf(const ThreadSummary& thread) {
+std::string rowSnippetOf(const ThreadSummary& thread) {
     if (thread.match && thread.match->excerpt && !thread.match->excerpt->empty()) return *thread.match->excerpt;
     if (thread.isLastFromMe) return "You: " + thread.snippet;
     return thread.snippet;
@@ -36,7 +36,7 @@ std::optional<std::string> locationOf(const ThreadSummary& thread) {
     return std::nullopt;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
+std::string joinedRowParts(const std::vector<std::string>& parts) {
     std::string text;
     for (const auto& part : parts) {
         if (!text.empty()) text += ", ";
@@ -56,7 +56,7 @@ ThreadRowPresentation::ThreadRowPresentation(const ThreadSummary& thread,
     : sender(senderLine(thread.participants)),
       includesMe(thread.includesMe),
       subject(thread.subject.empty() ? "No subject" : thread.subject),
-      snippet(snippetOf(thread)),
+      snippet(rowSnippetOf(thread)),
       isUnread(thread.isUnread),
       hasAttachment(thread.hasAttachment),
       isSnoozed(thread.snoozedUntil.has_value()),
@@ -125,12 +125,12 @@ std::string ThreadRowPresentation::accessibilityLabel() const {
     if (isUnread) parts.emplace_back("Unread");
     if (hasAttachment) parts.emplace_back("Has attachment");
     if (loginCode) parts.emplace_back("Login code");
-    if (!allSpaceNames.empty()) parts.push_back("In " + joined(allSpaceNames));
+    if (!allSpaceNames.empty()) parts.push_back("In " + joinedRowParts(allSpaceNames));
     if (location) parts.push_back(*location);
     if (account) parts.push_back("Account " + *account);
     const bool snoozedStatus = isSnoozed && trailing.kind == Trailing::Kind::status;
     parts.push_back(snoozedStatus ? "Snoozed, " + trailing.text : trailing.text);
-    return joined(parts);
+    return joinedRowParts(parts);
 }
 
 std::optional<std::string> ThreadRowPresentation::loginCodeChip(Date now) const {
