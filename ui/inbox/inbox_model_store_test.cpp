@@ -77,18 +77,10 @@ TEST_F(InboxModelStoreTest, TheFirstSnapshotsOfTheStoreReachTheModel) {
 }
 
 // The generated mailbox of the fixture runs, through the store source into the model's sections
-// and rows.
-class InboxModelFixtureStoreTest : public StoreFixture {
+// and rows; it starts without the three threads of the other tests.
+class InboxModelFixtureStoreTest : public InboxModelStoreTest {
 protected:
-    void TearDown() override {
-        model.reset();
-        source.reset();
-        main.runUntilNoWork();
-    }
-
-    ManualMainExecutor main;
-    std::shared_ptr<StoreInboxSource> source;
-    std::shared_ptr<InboxModel> model;
+    void SetUp() override {}
 };
 
 TEST_F(InboxModelFixtureStoreTest, TheGeneratedInboxFillsTheSectionsAndTheLayout) {
