@@ -353,25 +353,6 @@ void InboxModel::refreshSenderSuggestions() {
     }));
 }
 
-void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
-    hasSeenSidebar = hasSidebar.get();
-    const SyncProgressSummary previous = sidebar->syncProgress;
-    sidebar.set(std::move(snapshot));
-    hasSidebar.set(true);
-    refreshNames();
-    noteSyncProgress(previous);
-    updateLiveSyncCount();
-}
-
-// A snapshot made for another query than the current one changes nothing.
-void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
-    if (snapshot.query != query.get()) return;
-    listAwaitsRestart_ = false;
-    sections.set(std::move(snapshot.sections));
-    phase.set(snapshot.phase);
-    isRetrying.set(false);
-}
-
 void InboxModel::setRecentSearchStore(RecentSearches store) {
     recentSearchStore_ = std::move(store);
     recentSearches.set(recentSearchStore_.texts());

@@ -44,6 +44,7 @@
 #include "ui/values/thread_list_snapshot.hpp"
 #include "ui/values/thread_pane_action.hpp"
 #include "ui/values/thread_query.hpp"
+#include "ui/values/thread_row_presentation.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
@@ -269,9 +270,49 @@ public:
     // Opens the inbox search, or returns to the open one, with that text in the field.
     void openSearch(std::optional<std::string> text = std::nullopt, std::optional<SearchScope> scope = std::nullopt);
 
-    // The snapshot steps of the two observation tasks.
+    // --- Applying snapshots, headers and rows (inbox_snapshots.cpp) ---
+
+    // What a section header shows.
+    struct Header {
+        ThreadSection::ID id;
+        std::string title;
+        ThreadSlice::Index count = 0;
+        std::optional<std::string> filterSummary{};  // none while a search is open
+        bool isCollapsible = false;
+        bool isCollapsed = false;
+        bool turnsFold = false;  // its fold changed in the step that built the current layout
+        std::optional<std::string> status{};  // the first section's only
+        std::optional<ThreadQuery> place{};
+        bool operator==(const Header&) const = default;
+    };
+
+    // The snapshot steps of the two observation tasks. A list snapshot made for another query than
+    // the current one changes nothing.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
     void applyListSnapshot(ThreadListSnapshot snapshot);
+    // Selects and opens the thread, unfolding its section; false when the list does not show it.
+    bool reveal(const ThreadID& thread);
+    // After a list snapshot of a changed query: the count of threads left, or the empty state's
+    // title, spoken; the first list and a change of destination alone say nothing.
+    void announceListResult();
+    // The current account's short name, else its address; "All accounts" without one.
+    [[nodiscard]] std::string currentAccountTitle() const;
+    // The search's place while one is open, else all mail.
+    [[nodiscard]] SearchScope searchScope() const;
+    // "All mail", "Sent", ... or the space's name; "All mail" for a space without a name.
+    [[nodiscard]] std::string scopeTitle(const SearchScope& scope) const;
+    // Nothing to bring back yet: closing a search restores its origin itself.
+    void restoreSearchOrigin() {}
+    // `section` names a section of `layout`.
+    [[nodiscard]] Header header(int section) const;
+    // "Unread, From Ann, Needs reply"; none without an active filter.
+    [[nodiscard]] std::optional<std::string> filterSummary() const;
+    // None for a row that shows no thread or lies outside the layout.
+    [[nodiscard]] std::optional<ThreadRowPresentation> rowPresentation(Row row) const;
+    [[nodiscard]] ThreadRowPresentation makeRowPresentation(const ThreadSummary& thread,
+                                                            const Names& accountLabels) const;
+    // An account's label when the sidebar lists two or more accounts.
+    [[nodiscard]] std::optional<std::string> accountLabel(const std::string& accountID) const;
 
     // --- The list's rebuild (list_rebuild.cpp) ---
 

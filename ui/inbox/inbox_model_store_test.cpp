@@ -8,6 +8,8 @@
 #include "core/store/store_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "tools/test-main/test_size.hpp"
+#include "ui/sources/store_inbox_fixture.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
@@ -72,6 +74,48 @@ TEST_F(InboxModelStoreTest, TheFirstSnapshotsOfTheStoreReachTheModel) {
     EXPECT_EQ(model->sections->at(0).threads[0].subject, "Subject 0");
     // The account's older mail has not been stored yet.
     EXPECT_EQ(model->phase.get(), ListPhase::ready(true));
+}
+
+// The generated mailbox of the fixture runs, through the store source into the model's sections
+// and rows; it starts without the three threads of the other tests.
+class InboxModelFixtureStoreTest : public InboxModelStoreTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(InboxModelFixtureStoreTest, TheGeneratedInboxFillsTheSectionsAndTheLayout) {
+    const WallTime now{std::chrono::milliseconds(kInboxStoreNow)};
+    const std::int64_t threads = bySize<std::int64_t>(100'000, 2'000);
+    ASSERT_TRUE(blockOn(AsyncRuntime::shared().workers(), StoreInboxFixture::generate(store, threads, 1, now, 0)));
+    StoreInboxSource::Options sourceOptions;
+    sourceOptions.executor = main.executor();
+    sourceOptions.clock = [now] { return now; };
+    source = StoreInboxSource::make(store, std::move(sourceOptions));
+    model = InboxModel::make({
+        .source = source,
+        .calendar = *Calendar::gregorian("UTC"),
+        .locale = *Locale::named("en_US"),
+        .clock = [now] { return now; },
+        .mainExecutor = main.executor(),
+        .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
+    });
+    model->opensThreadAt.set(0);
+    model->start();
+    ASSERT_TRUE(main.runUntil([this] { return model->hasSidebar.get() && model->layout->threadCount() > 0; },
+                              std::chrono::seconds(120)));
+
+    ThreadSlice::Index inSections = 0;
+    for (const auto& section : model->sections.get()) inSections += section.threads.count();
+    EXPECT_GT(inSections, 0);
+    EXPECT_EQ(model->layout->threadCount(), inSections);
+    EXPECT_EQ(model->header(0).count, model->sections->front().threads.count());
+    // The first thread row was opened and reads as a row.
+    ASSERT_TRUE(model->selectedRow.get());
+    ASSERT_TRUE(model->openThread.get());
+    const auto row = model->rowPresentation(*model->selectedRow.get());
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->sender.empty());
+    EXPECT_EQ(model->openThread.get()->id, model->layout->thread(*model->selectedRow.get())->id);
 }
 
 }  // namespace

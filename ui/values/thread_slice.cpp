@@ -1,5 +1,6 @@
 #include "ui/values/thread_slice.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <utility>
@@ -16,6 +17,30 @@ ThreadSlice::ThreadSlice(std::vector<ThreadSummary> rows) {
     auto shared = std::make_shared<const std::vector<ThreadSummary>>(std::move(rows));
     count_ = static_cast<Index>(shared->size());
     row_ = [shared](Index i) { return (*shared)[static_cast<std::size_t>(i)]; };
+    locate_ = [shared](const ThreadID& id) -> std::optional<Index> {
+        const auto found = std::find_if(shared->begin(), shared->end(),
+                                        [&](const ThreadSummary& row) { return row.id == id; });
+        if (found == shared->end()) return std::nullopt;
+        return static_cast<Index>(found - shared->begin());
+    };
+}
+
+ThreadSlice ThreadSlice::locatedBy(LocateFunction locate) const {
+    ThreadSlice slice = *this;
+    slice.locate_ = std::move(locate);
+    return slice;
+}
+
+std::optional<ThreadSlice::Index> ThreadSlice::indexOf(const ThreadID& id) const {
+    if (locate_) {
+        const auto index = locate_(id);
+        if (index && *index >= 0 && *index < count_) return index;
+        return std::nullopt;
+    }
+    for (Index i = 0; i < std::min(count_, kUnlocatedSearchLimit); ++i) {
+        if (row_(i).id == id) return i;
+    }
+    return std::nullopt;
 }
 
 ThreadSummary ThreadSlice::operator[](Index i) const {

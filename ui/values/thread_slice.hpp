@@ -23,6 +23,12 @@ public:
     using Index = std::int64_t;
     using RowFunction = std::function<ThreadSummary(Index)>;
     using DateFunction = std::function<ThreadSummary::Date(Index)>;
+    // Where a thread stands in the slice, from what the source keeps beside its rows (an in-memory
+    // list, an index of row ids), without building rows; none when it is not there.
+    using LocateFunction = std::function<std::optional<Index>(const ThreadID&)>;
+
+    // How far `indexOf` reads rows when the slice was given no way to locate a thread.
+    static constexpr Index kUnlocatedSearchLimit = 200;
 
     class Iterator;
 
@@ -32,6 +38,12 @@ public:
     ThreadSlice(Index count, std::optional<DateFunction> lastDate, RowFunction row);
     // A finished list: row i is element i, and there is no date function.
     explicit ThreadSlice(std::vector<ThreadSummary> rows);
+
+    // The same rows, found by `locate`.
+    [[nodiscard]] ThreadSlice locatedBy(LocateFunction locate) const;
+    // The thread's position: through the locate function when there is one (a finished list has
+    // its own), else among the first `kUnlocatedSearchLimit` rows.
+    [[nodiscard]] std::optional<Index> indexOf(const ThreadID& id) const;
 
     [[nodiscard]] Index count() const noexcept { return count_; }
     [[nodiscard]] bool isEmpty() const noexcept { return count_ == 0; }
@@ -67,6 +79,7 @@ private:
     Index count_ = 0;
     DateFunction date_;  // empty when the source gave none
     RowFunction row_;
+    LocateFunction locate_;  // empty when the source gave none
 };
 
 // A position in a slice; reading it builds the row.

@@ -1,0 +1,207 @@
+// The two snapshot steps in their fixed order, showing a given thread, the spoken result of a
+// changed list, and what section headers and thread rows say.
+#include <algorithm>
+
+#include "ui/inbox/count_phrase.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/sources/feedback.hpp"
+#include "ui/todos/todo_list_model.hpp"
+
+namespace velmo {
+
+namespace {
+
+bool isPlainInboxQuery(const ThreadQuery& query) {
+    return query.destination == Destination::inbox() && !query.spaceID;
+}
+
+bool isSettledPhase(const std::optional<ListPhase>& phase) {
+    return phase && std::holds_alternative<ListPhase::Ready>(phase->value);
+}
+
+}  // namespace
+
+void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
+    const auto before = statusHeadline(statusNotice());
+    const SyncProgressSummary previous = sidebar->syncProgress;
+    hasSeenSidebar = hasSidebar.get();
+    sidebar.set(std::move(snapshot));
+    if (!hasSidebar.get()) hasSidebar.set(true);
+    refreshNames();
+    if (const auto& list = todos.get()) {
+        list->updateAccounts(sidebar->accounts);
+        list->setSpaceNames(spaceNames);
+        list->lookUpThreads();
+    }
+    noteSyncProgress(previous);
+    updateLiveSyncCount();
+    const auto after = statusHeadline(statusNotice());
+    if (after && after != before && announce) announce(*after);
+}
+
+void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
+    if (snapshot.query != query.get()) return;
+    listAwaitsRestart_ = false;
+    const auto before = statusHeadline(statusNotice());
+    const bool wasTriaged = layout->threadCount() >= 1 && (pendingChange || undoNotice.get());
+    sections.set(std::move(snapshot.sections));
+    phase.set(snapshot.phase);
+    isRetrying.set(false);
+    if (search.get()) {
+        search.edit([&](std::optional<SearchSession>& session) { session->summary = std::move(snapshot.search); });
+        search.edit([](std::optional<SearchSession>& session) { session->isPending = false; });
+    }
+    rebuildLayout();
+    restoreSearchOrigin();
+
+    // Opening the thread the start asked for, counting thread rows from 0.
+    if (const auto wanted = opensThreadAt.get()) {
+        const auto& runs = layout->runs();
+        const auto firstThreads = std::find_if(runs.begin(), runs.end(), [](const ThreadListLayout::Run& run) {
+            return std::holds_alternative<ThreadListLayout::Run::Threads>(run.kind);
+        });
+        if (firstThreads != runs.end()) {
+            Row row = firstThreads->start;
+            opensThreadAt.set(std::nullopt);
+            for (int n = *wanted; n > 0;) {
+                const auto next = layout->selectableRow(row, true);
+                if (!next || *next == row) break;
+                row = *next;
+                if (layout->thread(row)) --n;
+            }
+            selectedRow.set(row);
+            openThread.set(layout->thread(row));
+        }
+    }
+
+    if (const auto waiting = pendingReveal.get(); waiting && reveal(*waiting)) pendingReveal.set(std::nullopt);
+
+    // The empty-inbox moment: the user's own action just emptied the plain inbox.
+    const bool holdsThreads = layout->threadCount() > 0;
+    const bool plainInbox = !search.get() && isPlainInboxQuery(query.get());
+    if (wasTriaged && !holdsThreads && plainInbox && !query->filters.isActive()) {
+        if (feedback) feedback->play(FeedbackMoment::inboxEmpty);
+        hasEmptiedInbox.set(true);
+        emptyInboxMoment.set(emptyInboxMoment.get() + 1);
+    } else if (hasEmptiedInbox.get() && holdsThreads && plainInbox) {
+        hasEmptiedInbox.set(false);
+    }
+
+    announceListResult();
+    const auto after = statusHeadline(statusNotice());
+    if (after && after != before && announce) announce(*after);
+}
+
+bool InboxModel::reveal(const ThreadID& thread) {
+    const auto& all = sections.get();
+    std::optional<std::pair<int, ThreadSlice::Index>> found;
+    for (std::size_t s = 0; s < all.size() && !found; ++s) {
+        if (const auto index = all[s].threads.indexOf(thread)) found = {{static_cast<int>(s), *index}};
+    }
+    if (!found) return false;
+    const auto& id = all[static_cast<std::size_t>(found->first)].id;
+    if (layout->isCollapsible() && collapsed->contains(id)) {
+        collapsed.edit([&](auto& folded) { folded.erase(id); });
+        rebuildLayout();
+    }
+    const auto row = layout->rowOfThread(found->second, found->first);
+    if (!row) return false;
+    keyboardRegion.set(KeyboardRegion::list);
+    selectedRow.set(*row);
+    openThread.set(layout->thread(*row));
+    return true;
+}
+
+void InboxModel::announceListResult() {
+    const auto& said = announcedQuery.get();
+    const auto& now = query.get();
+    const bool onlyDestination = said && said->filters == now.filters && said->spaceID == now.spaceID &&
+                                 said->accountID == now.accountID && said->search == now.search;
+    if (said && *said != now && isSettledPhase(phase.get()) && !onlyDestination && announce) {
+        const Content shown = content();
+        const auto* empty = std::get_if<Content::Empty>(&shown.value);
+        if (empty && empty->detail) {
+            announce(empty->title);
+        } else {
+            const auto phrase = countPhrase(layout->threadCount(), search.get() ? "result" : "thread");
+            announce(said->accountID == now.accountID ? phrase : currentAccountTitle() + ", " + phrase);
+        }
+    }
+    announcedQuery.set(now);
+}
+
+std::string InboxModel::currentAccountTitle() const {
+    const auto account = currentAccount();
+    if (!account) return "All accounts";
+    return account->shortName && !account->shortName->empty() ? *account->shortName : account->email;
+}
+
+SearchScope InboxModel::searchScope() const {
+    return search.get() ? search.get()->scope : SearchScope::allMail();
+}
+
+std::string InboxModel::scopeTitle(const SearchScope& scope) const {
+    if (const auto title = scope.title()) return std::string(*title);
+    if (const auto* space = std::get_if<SearchScope::Space>(&scope.value)) {
+        if (auto name = spaceName(space->id)) return *name;
+    }
+    return std::string(*SearchScope::allMail().title());
+}
+
+InboxModel::Header InboxModel::header(int section) const {
+    const auto& s = layout->sections().at(static_cast<std::size_t>(section));
+    const bool searching = search.get().has_value();
+    const bool isResults = std::holds_alternative<ThreadSection::ID::Results>(s.id.value);
+    return Header{
+        s.id,
+        isResults ? scopeTitle(searchScope()) : s.title,
+        s.threads.count(),
+        searching ? std::nullopt : filterSummary(),
+        layout->isCollapsible(),
+        layout->collapsed().contains(s.id),
+        foldTurn && foldTurn->section == s.id && foldTurn->version == layoutVersion.get(),
+        section == 0 ? stackStatus() : std::nullopt,
+        query.get(),
+    };
+}
+
+std::optional<std::string> InboxModel::filterSummary() const {
+    const auto& filters = query->filters;
+    std::vector<std::string> parts;
+    if (filters.unreadOnly) parts.emplace_back("Unread");
+    if (filters.hasAttachment) parts.emplace_back("Has attachment");
+    if (filters.from) parts.push_back("From " + filters.from->displayName());
+    if (filters.needsReply) parts.emplace_back("Needs reply");
+    if (parts.empty()) return std::nullopt;
+    std::string summary = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) summary += ", " + parts[i];
+    return summary;
+}
+
+std::optional<ThreadRowPresentation> InboxModel::rowPresentation(Row row) const {
+    if (row < 0 || row >= layout->count()) return std::nullopt;
+    const auto thread = layout->thread(row);
+    if (!thread) return std::nullopt;
+    const bool mixesAccounts = (search.get() || !query->spaceID) && !query->accountID && sidebar->accounts.size() >= 2;
+    return makeRowPresentation(*thread, mixesAccounts ? accountLabels : Names{});
+}
+
+ThreadRowPresentation InboxModel::makeRowPresentation(const ThreadSummary& thread, const Names& labels) const {
+    std::optional<std::string> currentSpace = query->spaceID;
+    std::vector<std::string> terms;
+    if (const auto& session = search.get()) {
+        const auto* space = std::get_if<SearchScope::Space>(&session->scope.value);
+        currentSpace = space ? std::optional<std::string>(space->id) : std::nullopt;
+        if (session->summary) terms = session->summary->terms;
+    }
+    return ThreadRowPresentation(thread, spaceNames, time.get(), currentSpace, labels, terms);
+}
+
+std::optional<std::string> InboxModel::accountLabel(const std::string& accountID) const {
+    if (sidebar->accounts.size() < 2) return std::nullopt;
+    const auto label = accountLabels.find(accountID);
+    if (label == accountLabels.end()) return std::nullopt;
+    return label->second;
+}
+
+}  // namespace velmo

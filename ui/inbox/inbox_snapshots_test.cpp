@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "ui/inbox/list_rebuild_fixture.hpp"
+#include "ui/sources/feedback.hpp"
+
+namespace velmo {
+namespace {
+
+class SnapshotSounds final : public FeedbackSoundPlaying {
+public:
+    void prepare() override {}
+    void play(FeedbackMoment moment) override { played.push_back(moment); }
+    std::vector<FeedbackMoment> played;
+};
+
+class InboxSnapshots : public ListRebuildFixture {
+protected:
+    void SetUp() override {
+        ListRebuildFixture::SetUp();
+        model->feedback = std::make_shared<Feedback>(
+            sounds, std::make_shared<NoHaptics>(), [] { return FeedbackInput::keyboard; }, [] { return true; },
+            [] { return false; });
+        model->announce = [this](std::string text) { said.push_back(std::move(text)); };
+    }
+
+    void apply(std::vector<ThreadSection> sections, ListPhase phase = ListPhase::ready(false)) {
+        model->applyListSnapshot(ThreadListSnapshot{model->query.get(), std::move(sections), phase});
+    }
+    void applyAccounts() {
+        SidebarSnapshot sidebar;
+        sidebar.accounts = {AccountSummary{.id = "a", .email = "ann@work.org", .shortName = "Work"},
+                            AccountSummary{.id = "b", .email = "bob@home.org"}};
+        model->applySidebarSnapshot(sidebar);
+        said.clear();
+    }
+
+    std::shared_ptr<SnapshotSounds> sounds = std::make_shared<SnapshotSounds>();
+    std::vector<std::string> said;
+};
+
+TEST_F(InboxSnapshots, DropsASnapshotOfAQueryThatHasSinceChanged) {
+    apply({stack(StackKind::mustSee, {"a", "b"})});
+    model->selectedRow.set(rowOf("b"));
+    const int version = model->layoutVersion.get();
+    said.clear();
+
+    model->applyListSnapshot(ThreadListSnapshot{ThreadQuery{.spaceID = "old"}, {}, ListPhase::failed()});
+
+    EXPECT_EQ(model->layout->threadCount(), 2);
+    EXPECT_EQ(model->layoutVersion.get(), version);
+    EXPECT_EQ(model->phase.get(), ListPhase::ready(false));
+    EXPECT_EQ(idAt(model->selectedRow.get()), "b");
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(InboxSnapshots, OpensTheAskedThreadCountingThreadRowsOnly) {
+    const struct {
+        const char* name;
+        int at;
+        std::string opened;
+    } cases[] = {
+        {"0 passes the section and date headers", 0, "a"},
+        {"2 passes the second section's header", 2, "c"},
+        {"5 on three threads stops at the last row", 5, "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        model->opensThreadAt.set(c.at);
+        apply({});  // an empty first list keeps the request
+        EXPECT_EQ(model->opensThreadAt.get(), c.at);
+        apply({stack(StackKind::mustSee, {"a", "b"}), stack(StackKind::fyi, {"c"})});
+        EXPECT_EQ(model->opensThreadAt.get(), std::nullopt);
+        EXPECT_EQ(idAt(model->selectedRow.get()), c.opened);
+        ASSERT_TRUE(model->openThread.get());
+        EXPECT_EQ(model->openThread.get()->id.threadID, c.opened);
+        TearDown();
+    }
+}
+
+TEST_F(InboxSnapshots, PlaysTheEmptyInboxMomentOnlyWhenTheUsersOwnActionEmptiedIt) {
+    apply({stack(StackKind::mustSee, {"a"})});
+    apply({});  // emptied by a sync: no pending change, no undo notice
+    EXPECT_TRUE(sounds->played.empty());
+
+    apply({stack(StackKind::mustSee, {"a"})});
+    model->undoNotice.set(UndoNotice{.title = "Archived"});
+    apply({});
+    apply({});  // still empty: the list before it held nothing
+    EXPECT_EQ(sounds->played, std::vector<FeedbackMoment>{FeedbackMoment::inboxEmpty});
+    EXPECT_TRUE(model->hasEmptiedInbox.get());
+    EXPECT_EQ(model->emptyInboxMoment.get(), 1);
+
+    model->query.set(ThreadQuery{.filters = {.unreadOnly = true}});
+    apply({stack(StackKind::mustSee, {"b"})});
+    EXPECT_FALSE(model->hasEmptiedInbox.get());  // threads again, whatever the filters
+}
+
+TEST_F(InboxSnapshots, SpeaksTheResultOfAChangedQueryOnly) {
+    applyAccounts();
+    apply({stack(StackKind::mustSee, {"a", "b", "c"})});
+    model->query.set(ThreadQuery{.destination = Destination::stack(StackKind::fyi)});
+    apply({stack(StackKind::fyi, {"a"})});
+    EXPECT_TRUE(said.empty()) << said.front();  // the first list, then a destination alone
+
+    model->query.set(ThreadQuery{.destination = Destination::stack(StackKind::fyi), .filters = {.unreadOnly = true}});
+    apply({stack(StackKind::fyi, {"a", "b"})});
+    model->query.set(ThreadQuery{.accountID = "a"});
+    apply({});  // an account's empty list has a detail: its title is spoken
+    model->query.set(ThreadQuery{});
+    apply({stack(StackKind::mustSee, {"a"})});
+    EXPECT_EQ(said, (std::vector<std::string>{"2 threads", "Nothing waiting in Work.", "All accounts, 1 thread"}));
+    EXPECT_EQ(model->currentAccountTitle(), "All accounts");
+}
+
+TEST_F(InboxSnapshots, RevealsAThreadAnywhereInAFinishedSectionAndUnfoldsIt) {
+    apply({stack(StackKind::mustSee, names("m", 3)), stack(StackKind::fyi, names("f", 260))});
+    model->collapsed.set({ThreadSection::ID::stack(StackKind::fyi)});
+    model->rebuildLayout();
+    model->pendingReveal.set(ThreadID{"a", "f250"});
+    apply({stack(StackKind::mustSee, names("m", 3)), stack(StackKind::fyi, names("f", 260))});
+
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+    EXPECT_TRUE(model->collapsed->empty());
+    EXPECT_EQ(idAt(model->selectedRow.get()), "f250");
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+    EXPECT_EQ(model->openThread.get()->id.threadID, "f250");
+
+    model->pendingReveal.set(ThreadID{"a", "later"});
+    apply({stack(StackKind::mustSee, names("m", 3))});
+    EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "later"}));  // waits for a list that holds it
+}
+
+TEST_F(InboxSnapshots, HeadersCarryFiltersStatusAndFoldTurn) {
+    model->query.set(ThreadQuery{.filters = {.unreadOnly = true, .from = Participant{"", "ann@x.org"},
+                                             .needsReply = true}});
+    apply({stack(StackKind::mustSee, {"a"}), stack(StackKind::fyi, {"b", "c"})});
+    model->foldTurn = InboxModel::FoldTurn{ThreadSection::ID::stack(StackKind::fyi), model->layoutVersion.get()};
+
+    const auto first = model->header(0);
+    const auto second = model->header(1);
+    EXPECT_EQ(first.filterSummary, "Unread, From ann@x.org, Needs reply");
+    EXPECT_EQ(second.count, 2);
+    EXPECT_TRUE(second.isCollapsible);
+    EXPECT_FALSE(first.turnsFold);
+    EXPECT_TRUE(second.turnsFold);
+    EXPECT_EQ(second.status, std::nullopt);
+    EXPECT_EQ(second.place, model->query.get());
+
+    model->rebuildLayout();
+    EXPECT_FALSE(model->header(1).turnsFold);
+}
+
+TEST_F(InboxSnapshots, RowsCarryAccountLabelsOnlyWhereAccountsMix) {
+    applyAccounts();
+    apply({stack(StackKind::mustSee, {"a"})});
+    const Row row = rowOf("a");
+    ASSERT_TRUE(model->rowPresentation(row));
+    EXPECT_TRUE(model->rowPresentation(row)->account.has_value());
+    EXPECT_EQ(model->accountLabel("a"), model->rowPresentation(row)->account);
+    EXPECT_EQ(model->rowPresentation(row - 1), std::nullopt);  // the date header
+    EXPECT_EQ(model->rowPresentation(model->layout->count()), std::nullopt);
+
+    model->query.set(ThreadQuery{.accountID = "a"});
+    apply({stack(StackKind::mustSee, {"a"})});
+    EXPECT_EQ(model->rowPresentation(rowOf("a"))->account, std::nullopt);
+    EXPECT_EQ(model->currentAccountTitle(), "Work");
+}
+
+}  // namespace
+}  // namespace velmo
