@@ -4,6 +4,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stylecontext.h>
 
+#include "app/design/token_style_sheet.hpp"
 #include "ui/design/subtle_scroller.hpp"
 
 namespace velmo {
@@ -25,6 +26,8 @@ void addSubtleScrollerSheet(const Glib::RefPtr<Gdk::Display>& display) {
 }  // namespace
 
 void useSubtleScroller(Gtk::ScrolledWindow& scrolled) {
+    // The knob's colour is the token sheet's; installing it again does nothing.
+    TokenStyleSheet::install(scrolled.get_display());
     addSubtleScrollerSheet(scrolled.get_display());
     scrolled.set_overlay_scrolling(true);
     scrolled.set_policy(scrolled.property_hscrollbar_policy().get_value(), Gtk::PolicyType::AUTOMATIC);
