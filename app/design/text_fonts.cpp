@@ -26,6 +26,14 @@ void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDi
     pango_attr_list_unref(attributes);
 }
 
+void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size, bool monospacedDigits) {
+    applyTextStyle(label, style, monospacedDigits);
+    PangoAttrList* attributes = pango_attr_list_copy(gtk_label_get_attributes(label.gobj()));
+    pango_attr_list_insert(attributes, pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE)));
+    gtk_label_set_attributes(label.gobj(), attributes);
+    pango_attr_list_unref(attributes);
+}
+
 double capHeight(const TextStyle& style) {
     PangoFontMap* fontMap = pango_cairo_font_map_get_default();
     const std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(pango_font_map_create_context(fontMap),

@@ -16,6 +16,8 @@ namespace velmo {
 // Sets a label in the style; tabular digits switch on the font's `tnum` feature. Only the font:
 // views that show body text add its line spacing themselves.
 void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDigits = false);
+// The style's face and weight at another size, in points (a one-off text with no style of its own).
+void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size, bool monospacedDigits = false);
 
 // The height of the style's capitals in points, from the metrics of the font the desktop picks
 // for it (the font's own cap height, else what its outlines give).

@@ -1,0 +1,37 @@
+#include "app/design/subtle_scroller.hpp"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stylecontext.h>
+
+#include "app/design/token_style_sheet.hpp"
+#include "ui/design/subtle_scroller.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kSubtleScrollerClass = "velmo-subtle-scroller";
+
+void addSubtleScrollerSheet(const Glib::RefPtr<Gdk::Display>& display) {
+    static const bool added = [&] {
+        auto provider = Gtk::CssProvider::create();
+        provider->load_from_data(ScrollerKnob::styleSheet(kSubtleScrollerClass));
+        // Above the token sheet, whose colours it names.
+        Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+        return true;
+    }();
+    (void)added;
+}
+
+}  // namespace
+
+void useSubtleScroller(Gtk::ScrolledWindow& scrolled) {
+    // The knob's colour is the token sheet's; installing it again does nothing.
+    TokenStyleSheet::install(scrolled.get_display());
+    addSubtleScrollerSheet(scrolled.get_display());
+    scrolled.set_overlay_scrolling(true);
+    scrolled.set_policy(scrolled.property_hscrollbar_policy().get_value(), Gtk::PolicyType::AUTOMATIC);
+    scrolled.add_css_class(kSubtleScrollerClass);
+}
+
+}  // namespace velmo
