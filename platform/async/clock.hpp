@@ -19,5 +19,7 @@ using Sleep = std::function<asio::awaitable<void>(Duration)>;
 [[nodiscard]] Clock systemClock();
 // Sleeps on a timer of the calling coroutine's executor.
 [[nodiscard]] Sleep systemSleep();
+// Sleeps on the monotonic clock; a cancelled coroutine ends its sleep early and without an error.
+[[nodiscard]] asio::awaitable<void> sleepQuietly(Duration duration);
 
 }  // namespace velmo

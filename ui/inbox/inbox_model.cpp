@@ -24,19 +24,6 @@ constexpr int kSenderSuggestionLimit = 6;
 constexpr std::size_t kRecentSearchLimit = 8;
 constexpr const char* kRecentSearchKey = "VelmoRecentSearches";
 
-// A sleep on the monotonic clock that a cancelled task ends early and without an error.
-asio::awaitable<void> sleepQuietly(Duration duration) {
-    if (duration <= Duration::zero()) co_return;
-    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
-    std::exception_ptr failure;
-    try {
-        co_await timer.async_wait(asio::use_awaitable);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
-}
-
 asio::awaitable<void> sleepUntil(Clock clock, InboxModel::Date date) {
     const Duration left = date - clock();
     co_await sleepQuietly(left);

@@ -12,19 +12,6 @@
 namespace velmo {
 namespace {
 
-// A sleep on the monotonic clock that a cancelled task ends early and without an error.
-asio::awaitable<void> paneSleep(Duration duration) {
-    if (duration <= Duration::zero()) co_return;
-    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
-    std::exception_ptr failure;
-    try {
-        co_await timer.async_wait(asio::use_awaitable);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
-}
-
 bool isLoading(const ThreadMessage& message) { return message.summary.bodyState == MessageBodyState::loading; }
 
 asio::awaitable<void> followDetail(std::weak_ptr<ThreadPaneModel> weak, InboxStream<ThreadDetail> stream,
@@ -82,14 +69,14 @@ std::shared_ptr<ThreadPaneModel> ThreadPaneModel::make(std::shared_ptr<InboxSour
 ThreadPaneModel::ThreadPaneModel(std::shared_ptr<InboxSource> source_,
                                  std::shared_ptr<ThreadPaneActionPerforming> actions_, Calendar calendar_,
                                  Locale locale_, Clock clock_, asio::any_io_executor mainExecutor)
-    : bodyLoadingWait([](Duration duration) { return paneSleep(duration); }),
+    : bodyLoadingWait([](Duration duration) { return sleepQuietly(duration); }),
       source(std::move(source_)),
       actions(std::move(actions_)),
       transfers(AttachmentTransfers::make(source, mainExecutor)),
       calendar(std::move(calendar_)),
       locale(std::move(locale_)),
       clock(std::move(clock_)),
-      hintWait([](Duration duration) { return paneSleep(duration); }),
+      hintWait([](Duration duration) { return sleepQuietly(duration); }),
       buildMessage(&ThreadMessageRule::message),
       main_(std::move(mainExecutor)) {}
 
