@@ -12,10 +12,21 @@
 
 namespace velmo {
 
-asio::awaitable<std::optional<std::filesystem::path>> AttachmentTransfers::RunningFetch::value() const {
+namespace {
+
+// Holds its own copies: the running fetch it came from leaves the table as the fetch ends, which
+// may be before this waiter resumes.
+asio::awaitable<std::optional<std::filesystem::path>> fetchedFile(
+    Task task, std::shared_ptr<std::optional<std::filesystem::path>> result) {
     // The fetch keeps every failure in its transfer; its task itself is never cancelled.
-    co_await task_.join();
-    co_return *result_;
+    co_await task.join();
+    co_return *result;
+}
+
+}  // namespace
+
+asio::awaitable<std::optional<std::filesystem::path>> AttachmentTransfers::RunningFetch::value() const {
+    return fetchedFile(task_, result_);
 }
 
 std::shared_ptr<AttachmentTransfers> AttachmentTransfers::make(std::shared_ptr<InboxSource> source,
@@ -57,7 +68,8 @@ asio::awaitable<std::optional<std::filesystem::path>> AttachmentTransfers::downl
     Start start = startDownload(std::move(attachment), std::move(thread));
     if (auto* file = std::get_if<std::optional<std::filesystem::path>>(&start)) co_return std::move(*file);
     const RunningFetch fetch = std::get<RunningFetch>(std::move(start));
-    co_return co_await fetch.value();
+    std::optional<std::filesystem::path> file = co_await fetch.value();
+    co_return file;
 }
 
 AttachmentTransfers::Start AttachmentTransfers::startDownload(AttachmentSummary attachment, ThreadID thread) {
