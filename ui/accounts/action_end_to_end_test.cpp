@@ -157,20 +157,6 @@ protected:
         }
         return {};
     }
-    // The requests Gmail has received once those the relay had passed on before it was unplugged
-    // (the sync's own fetches, say) have all arrived: the count holds still for a while.
-    int settledRequestCount() {
-        int count = static_cast<int>(server.requests().size());
-        for (auto still = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - still < 300ms;) {
-            std::this_thread::sleep_for(20ms);
-            const int now = static_cast<int>(server.requests().size());
-            if (now != count) {
-                count = now;
-                still = std::chrono::steady_clock::now();
-            }
-        }
-        return count;
-    }
     // Until the queue has carried everything whose time has come.
     void carried() { ASSERT_TRUE(stack->waitUntilIdle(kEndToEndBound)) << "the queue did not finish"; }
 
@@ -344,7 +330,11 @@ TEST_F(ActionEndToEndTest, ActionsTakenOfflineWaitShownAsWaitingAndGoOutInOrderP
     const auto workers = AsyncRuntime::shared().workers();
     relay.unplug();
     stack->setOnline(false);
-    const int requests = settledRequestCount();
+    // What the actions would send; the sync's own fetches in flight at the unplug do not count.
+    const auto actionRequests = [&] {
+        return endToEndThreadRequests(server, thread) + endToEndThreadRequests(server, other) + endToEndSends(server);
+    };
+    const int requests = actionRequests();
     (void)endToEndPerform(*stack, {MailAction::MarkRead{}}, thread);
     (void)endToEndPerform(*stack, {MailAction::AddLabel{std::string(kTravel)}}, thread);
     (void)endToEndPerform(*stack, {MailAction::Archive{}}, thread);
@@ -358,7 +348,7 @@ TEST_F(ActionEndToEndTest, ActionsTakenOfflineWaitShownAsWaitingAndGoOutInOrderP
     const std::vector<QueuedMail> outbox = blockOn(workers, stack->actions().queuedMail());
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(outbox[0].id, sent.id);
-    EXPECT_EQ(static_cast<int>(server.requests().size()), requests) << "nothing left while offline";
+    EXPECT_EQ(actionRequests(), requests) << "nothing left while offline";
 
     relay.plug();
     stack->setOnline(true);

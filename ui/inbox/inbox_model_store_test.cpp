@@ -32,6 +32,21 @@ protected:
                        {{":now", kInboxStoreNow}});
         });
     }
+    // A store source over the fixture's database and an inbox model over it, both at `now`.
+    void makeModel(WallTime now) {
+        StoreInboxSource::Options sourceOptions;
+        sourceOptions.executor = main.executor();
+        sourceOptions.clock = [now] { return now; };
+        source = StoreInboxSource::make(store, std::move(sourceOptions));
+        model = InboxModel::make({
+            .source = source,
+            .calendar = *Calendar::gregorian("UTC"),
+            .locale = *Locale::named("en_US"),
+            .clock = [now] { return now; },
+            .mainExecutor = main.executor(),
+            .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
+        });
+    }
     // Store reads hand their answers back to the executor, which must see them through.
     void TearDown() override {
         model.reset();
@@ -46,18 +61,7 @@ protected:
 
 TEST_F(InboxModelStoreTest, TheFirstSnapshotsOfTheStoreReachTheModel) {
     const WallTime now{std::chrono::milliseconds(kInboxStoreNow)};
-    StoreInboxSource::Options sourceOptions;
-    sourceOptions.executor = main.executor();
-    sourceOptions.clock = [now] { return now; };
-    source = StoreInboxSource::make(store, std::move(sourceOptions));
-    model = InboxModel::make({
-        .source = source,
-        .calendar = *Calendar::gregorian("UTC"),
-        .locale = *Locale::named("en_US"),
-        .clock = [now] { return now; },
-        .mainExecutor = main.executor(),
-        .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
-    });
+    makeModel(now);
     // With no actions and no space editing given, the store source serves both.
     EXPECT_EQ(model->actions.get(), static_cast<ThreadActions*>(source.get()));
     EXPECT_EQ(model->spaceEditing.get(), static_cast<SpaceEditing*>(source.get()));
@@ -87,18 +91,7 @@ TEST_F(InboxModelFixtureStoreTest, TheGeneratedInboxFillsTheSectionsAndTheLayout
     const WallTime now{std::chrono::milliseconds(kInboxStoreNow)};
     const std::int64_t threads = bySize<std::int64_t>(100'000, 2'000);
     ASSERT_TRUE(blockOn(AsyncRuntime::shared().workers(), StoreInboxFixture::generate(store, threads, 1, now, 0)));
-    StoreInboxSource::Options sourceOptions;
-    sourceOptions.executor = main.executor();
-    sourceOptions.clock = [now] { return now; };
-    source = StoreInboxSource::make(store, std::move(sourceOptions));
-    model = InboxModel::make({
-        .source = source,
-        .calendar = *Calendar::gregorian("UTC"),
-        .locale = *Locale::named("en_US"),
-        .clock = [now] { return now; },
-        .mainExecutor = main.executor(),
-        .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
-    });
+    makeModel(now);
     model->opensThreadAt.set(0);
     model->start();
     ASSERT_TRUE(main.runUntil([this] { return model->hasSidebar.get() && model->layout->threadCount() > 0; },
