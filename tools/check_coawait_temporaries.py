@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Refuses lambda temporaries that own captures inside a co_await expression, and a conditional
-expression that awaits in a branch.
+"""Refuses lambda temporaries that own captures inside a co_await expression, braced temporaries
+passed to the awaited call, and a conditional expression that awaits in a branch.
 
 g++ 12 destroys such a temporary twice when the awaited call suspends (a use-after-free
 that only the sanitizers see). Name the lambda in its own statement first:
     auto work = [state](Connection& db) { ... };
     co_await store.write(std::move(work));
 Lambdas that capture nothing, only by reference, or `this` have nothing to destroy and pass.
+A braced temporary handed to the awaited call (`f(ThreadID{}, ...)`, `f({.data = d})`, `f({}, {})`)
+was seen to corrupt the heap the same way under g++ 12: name the value in its own statement first.
 A conditional with an await in a branch (`c ? co_await a() : co_await b()`) was miscompiled the
 same way, its result destroyed twice: write an `if` with one await per statement.
 """
@@ -79,6 +81,16 @@ def owning_lambdas(span: str):
         yield m
 
 
+def braced_arguments(span: str):
+    """Braced temporaries written as arguments: `(` or `,`, an optional type name, then `{`."""
+    for m in re.finditer(r"([(,]\s*)((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*(?:<[^;(){}]*>)?)?\s*\{", span):
+        before = span[: m.start()]
+        # Inside a lambda's body (its own function) or a braced list already counted.
+        if before.count("{") != before.count("}"):
+            continue
+        yield m
+
+
 def main() -> int:
     top = pathlib.Path(__file__).resolve().parent.parent
     problems = []
@@ -94,6 +106,11 @@ def main() -> int:
                     line = text.count("\n", 0, m.end() + lam.start()) + 1
                     problems.append(f"{path.relative_to(top)}:{line}: lambda with owning captures "
                                     f"[{lam.group(1).strip()}] inside a co_await expression; name it first")
+                for arg in braced_arguments(text[m.end():end]):
+                    line = text.count("\n", 0, m.end() + arg.start()) + 1
+                    problems.append(f"{path.relative_to(top)}:{line}: braced temporary "
+                                    f"{(arg.group(2) or '').strip()}{{...}} passed inside a co_await expression; "
+                                    "name it first")
             for m in re.finditer(r"(?<![?:])[?:]\s*co_await\b", text):
                 if text[max(0, m.start() - 1):m.start() + 1] == "::":
                     continue

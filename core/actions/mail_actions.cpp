@@ -279,7 +279,8 @@ asio::awaitable<std::vector<ActionTarget>> MailActions::wakeDueSnoozes() {
     std::vector<ActionTarget> targets;
     targets.reserve(due.size());
     for (const SnoozeRecord& snooze : due) targets.push_back(ActionTarget{snooze.accountID, snooze.threadID});
-    const ActionReceipt receipt = co_await perform(MailAction{MailAction::Unsnooze{}}, std::move(targets));
+    const MailAction unsnooze{MailAction::Unsnooze{}};
+    const ActionReceipt receipt = co_await perform(unsnooze, std::move(targets));
     if (!receipt.skipped.empty()) {
         co_await store_.write([&](Connection& db) {
             for (const ActionTarget& skipped : receipt.skipped) {

@@ -153,7 +153,10 @@ TEST(InMemoryGmailRequests, FailsBadInputsAfterTheGateLoggedThem) {
         {"unknown thread", [](GmailAPI& api) -> asio::awaitable<void> { co_await api.thread("t9", GmailThreadFormat::full); },
          "thread:t9", GmailError::notFound()},
         {"modify an unknown thread",
-         [](GmailAPI& api) -> asio::awaitable<void> { co_await api.modifyThread("t9", {}, {}); }, "modify:t9:+[]-[]",
+         [](GmailAPI& api) -> asio::awaitable<void> {
+             const std::vector<std::string> none;
+             co_await api.modifyThread("t9", none, none);
+         }, "modify:t9:+[]-[]",
          GmailError::notFound()},
         {"trash an unknown thread", [](GmailAPI& api) -> asio::awaitable<void> { co_await api.trashThread("t9"); },
          "trash:t9", GmailError::notFound()},

@@ -90,7 +90,8 @@ TEST_F(SimulatedMailProviderTest, OfflineFailsAtOnceOrAfterTheWaitAndACancelledW
     auto cancelledCall = [this, &cancelled]() -> asio::awaitable<void> {
         try {
             ActionContext context;
-            co_await provider.perform(MailAction{MailAction::MarkRead{}}, "thread-3", std::move(context));
+            const MailAction markRead{MailAction::MarkRead{}};
+            co_await provider.perform(markRead, "thread-3", std::move(context));
         } catch (...) {
             cancelled = isCancellation(std::current_exception());
         }
@@ -114,7 +115,8 @@ TEST_F(SimulatedMailProviderTest, SendKeepsTheFirstBytesOfTheMailAndAnswersAFres
     data += std::string(5000 - data.size(), 'b');
     std::optional<SentMail> answer;
     auto body = [this, &answer, data]() -> asio::awaitable<void> {
-        answer = co_await provider.send(RawMail{.data = data, .threadID = std::nullopt, .messageID = "<m@x>"});
+        RawMail mail{.data = data, .threadID = std::nullopt, .messageID = "<m@x>"};
+        answer = co_await provider.send(std::move(mail));
     };
     auto outcome = start(body());
     EXPECT_EQ(finish(outcome), nullptr);

@@ -32,8 +32,17 @@ protected:
 
     void TearDown() override {
         engine.reset();
+        runOutOfWork();
+    }
+    // Runs the context until no work is left on it. Work started on the store's threads (a read
+    // or an observation ending) still posts its answer here, and a context destroyed before that
+    // answer arrives would have it land in whatever takes its memory next: being idle for a while
+    // is not enough.
+    void runOutOfWork() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         io.restart();
-        io.run_for(std::chrono::milliseconds(50));
+        while (!io.stopped() && std::chrono::steady_clock::now() < deadline) io.run_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(io.stopped()) << "work on the test's context outlived the test";
     }
 
     ActionClock actionClock() {

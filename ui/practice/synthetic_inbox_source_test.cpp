@@ -99,18 +99,7 @@ protected:
         for (const auto& task : tasks) task.cancel();
         settle();
         source.reset();
-        // The engine's store observation ends over several hops between the context and the
-        // store's threads; it must be over before the context goes.
-        drain();
         SyntheticEngineFixture::TearDown();
-    }
-    // Runs the context until it has been idle for 50 ms, two seconds at most.
-    void drain() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (int idle = 0; idle < 25 && std::chrono::steady_clock::now() < deadline;) {
-            io.restart();
-            idle = io.run_for(std::chrono::milliseconds(2)) == 0 ? idle + 1 : 0;
-        }
     }
 
     std::shared_ptr<SyntheticInboxSource> makeSource(InboxScenario scenario = InboxScenario::small,
@@ -319,8 +308,11 @@ protected:
         auto result = std::make_shared<Download>();
         tasks.push_back(Task::spawn(io.get_executor(), [this, result, attachment]() -> asio::awaitable<void> {
             try {
-                auto progress = [result](double fraction) { result->progress.push_back(fraction); };
-                result->file = co_await source->attachmentFile(attachment, ThreadID{}, std::move(progress));
+                std::function<void(double)> progress = [result](double fraction) {
+                    result->progress.push_back(fraction);
+                };
+                const ThreadID thread;
+                result->file = co_await source->attachmentFile(attachment, thread, std::move(progress));
             } catch (...) {
                 result->error = std::current_exception();
             }
