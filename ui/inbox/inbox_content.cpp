@@ -190,24 +190,45 @@ void InboxModel::openSearch(std::optional<std::string> text, std::optional<Searc
         rebuildLayout();
     }
 
+    storeSearch(std::move(session));
+    if (opened && announce) announce("Search");
+}
+
+void InboxModel::storeSearch(SearchSession session) {
     ThreadSearch wanted{std::string(trimWhitespaceAndNewlines(session.text)), session.scope};
     const bool changes = query->search != wanted;
     if (changes) session.summary.reset();
     search.set(session);
-    if (changes) {
-        ThreadQuery searching = query.get();
-        searching.search = std::move(wanted);
-        query.set(std::move(searching));
-        if (isSearchBlank()) {
-            sections.set({});
-            rebuildLayout();
-        } else {
-            session.isPending = true;
-            search.set(session);
-            queryDidChange();
-        }
+    if (!changes) return;
+    ThreadQuery searching = query.get();
+    searching.search = std::move(wanted);
+    query.set(std::move(searching));
+    if (isSearchBlank()) {
+        sections.set({});
+        rebuildLayout();
+    } else {
+        session.isPending = true;
+        search.set(std::move(session));
+        queryDidChange();
     }
-    if (opened && announce) announce("Search");
+}
+
+// The search issues add the sender lookup of the new text.
+void InboxModel::setSearchText(std::string text, bool force) {
+    if (!search.get()) return;
+    SearchSession session = *search.get();
+    if (session.text == text && !force) return;
+    session.text = std::move(text);
+    session.recentHighlight.reset();
+    storeSearch(std::move(session));
+}
+
+void InboxModel::focusSearchField() {
+    if (!search.get()) return;
+    search.edit([](std::optional<SearchSession>& session) {
+        session->keyboardInField = true;
+        ++session->focusRequests;
+    });
 }
 
 }  // namespace velmo

@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "platform/hash/hash_fields.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
@@ -342,6 +344,101 @@ public:
     // `extendedRows` = the rows where the threads are found again; empty when fewer than two are.
     void restoreExtendedRows(const std::vector<SelectedThread>& threads);
 
+    // --- Account choices and trays (inbox_accounts.cpp, inbox_trays.cpp) ---
+
+    // A place the list can be asked to show: all accounts together, or one account.
+    struct AccountChoice {
+        std::string id;  // "accounts.all", or the account's id
+        Place place;
+        std::string title;
+        std::optional<std::string> detail{};  // none where it would repeat the title
+        std::int64_t unreadCount = 0;
+        bool operator==(const AccountChoice&) const = default;
+    };
+
+    // One row of the from and accounts trays.
+    struct TrayOption {
+        std::string id;  // a sender's address, an account choice's id, or "accounts.add"
+        std::string title;
+        std::optional<std::string> detail{};
+        std::int64_t count = 0;  // unread threads of an account; 0 for senders
+        bool isCurrent = false;  // the row stands for what the list shows now
+        bool operator==(const TrayOption&) const = default;
+    };
+
+    // What triage and the to-do list do in their own trays. Each part is optional: a tray whose
+    // part is missing has no rows and lets its keys pass without effect.
+    struct TrayParts {
+        std::function<int()> snoozeRowCount{};
+        std::function<int()> spaceRowCount{};
+        // The add-to-space tray's row that starts a new space; none without one.
+        std::function<std::optional<int>()> newSpaceRow{};
+        // Acts on a row of the snooze, add-to-space or failure tray.
+        std::function<void(int row)> chooseTriageOption{};
+        // Makes the space named in the add-to-space tray.
+        std::function<void()> confirmNewSpaceName{};
+        // The space editor's template step: its own highlight, and Return on its other steps.
+        std::function<void(int step)> moveTemplateHighlight{};
+        std::function<void()> confirmEditorStep{};
+        std::function<int()> todoRowCount{};
+        std::function<void(int row)> highlightTodoRow{};
+        std::function<void(int step)> moveTodoHighlight{};
+        std::function<void()> confirmTodoTray{};
+        std::function<void(std::string spaceID)> removeSpace{};
+    };
+
+    // The all-accounts choice first, then one per sidebar account in its order.
+    [[nodiscard]] std::vector<AccountChoice> accountChoices() const;
+    // The account choices that match `accountSearch`, best first; all of them for an empty text.
+    [[nodiscard]] std::vector<AccountChoice> accountTrayChoices() const;
+    // The accounts tray ends with its add-account row: the application can add one and no text
+    // narrows the accounts.
+    [[nodiscard]] bool offersAddAccountRow() const;
+
+    // Opens the tray, replacing any open one; what was typed and highlighted starts afresh.
+    void openTray(const Tray& opened);
+    // Closes the open tray and stops its sender lookup; the typed texts stay until the next opening.
+    void closeTray();
+    // Closes the tray when it is the open one, otherwise opens it.
+    void toggleTray(const Tray& toggled);
+    // The rows of the open from or accounts tray; none for any other tray.
+    [[nodiscard]] std::vector<TrayOption> trayOptions() const;
+    void chooseTrayOption(int index);
+    // Puts the highlight on a row of the open tray when that row exists.
+    void highlightTrayOption(int index);
+    // One keyboard step within `count` rows: stops at both ends, and plays the step sound on a move.
+    void moveTrayHighlight(int step, int count);
+    // The icons a space may take whose names hold the icon search.
+    [[nodiscard]] std::vector<Icon> iconOptions() const;
+    void chooseIcon(int index);
+    // The colour shown as chosen in the icon grid's tray.
+    [[nodiscard]] SpaceTint currentTint() const;
+    // Chooses a colour in the icon grid's tray, which stays open.
+    void chooseTint(SpaceTint tint);
+    // The sidebar shows the new icon or colour at once and the source saves it; the old one is
+    // returned, none when the sidebar lists no such space.
+    std::optional<Icon> setIcon(Icon icon, const std::string& spaceID);
+    std::optional<SpaceTint> setTint(SpaceTint tint, const std::string& spaceID);
+    // A list command while a tray is open goes to the tray: the moves, Return, Escape, and left and
+    // right in the icon grid. False when no tray is open or the command is none of these.
+    bool performTrayCommand(const InboxCommand& command);
+
+    TrayParts trayParts{};
+
+    // The space editor and the naming of a new space, as far as the trays need them.
+    void resetSpaceNaming();
+    // The icon grid shows: the space-icon tray, or the space editor at its icon step.
+    [[nodiscard]] bool isChoosingIcon() const;
+    // Escape's first chance: a space tray steps back; true when it did.
+    bool escapeSpaceTray();
+    void chooseEditorIcon(int index);
+    void moveSpaceTrayHighlight(int step);
+    void confirmSpaceEditor();
+
+    // The search field's text; an unchanged text is left alone unless forced.
+    void setSearchText(std::string text, bool force);
+    void focusSearchField();
+
     [[nodiscard]] const RecentSearches& recentSearchStore() const noexcept { return recentSearchStore_; }
     // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
     void setRecentSearchStore(RecentSearches store);
@@ -471,6 +568,10 @@ private:
     void startFailureObservation();
     void listStreamFailed(const ThreadQuery& requested);
     void performHostAction(ThreadPaneAction action);
+    // Stores the search session and puts its text into the query, reading the list anew when it
+    // changed.
+    void storeSearch(SearchSession session);
+    [[nodiscard]] int trayRowCount() const;
 
     asio::any_io_executor main_;
     Wait streamRestartWait_;
@@ -485,3 +586,10 @@ private:
 [[nodiscard]] std::string newSpaceID();
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::InboxModel::TrayOption> {
+    std::size_t operator()(const velmo::InboxModel::TrayOption& option) const noexcept {
+        return velmo::hashFields(option.id, option.title, option.detail, option.count, option.isCurrent);
+    }
+};

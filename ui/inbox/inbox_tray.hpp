@@ -1,11 +1,17 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
+
+#include "platform/hash/hash_fields.hpp"
 
 namespace velmo {
 
-// The one tray the inbox may have open. Equal trays have the same case and equal payloads.
+// The one tray the inbox may have open. Equal trays have the same case and equal payloads; the
+// hash takes the case's position, then the payload.
 struct InboxTray {
     struct From {
         bool operator==(const From&) const = default;
@@ -48,3 +54,21 @@ struct InboxTray {
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::InboxTray> {
+    std::size_t operator()(const velmo::InboxTray& tray) const noexcept {
+        return std::visit(
+            [&tray](const auto& open) {
+                using Case = std::decay_t<decltype(open)>;
+                if constexpr (std::is_same_v<Case, velmo::InboxTray::SpaceIcon> ||
+                              std::is_same_v<Case, velmo::InboxTray::RemoveSpace> ||
+                              std::is_same_v<Case, velmo::InboxTray::SpaceEditor>) {
+                    return velmo::hashFields(tray.value.index(), open.spaceID);
+                } else {
+                    return velmo::hashFields(tray.value.index());
+                }
+            },
+            tray.value);
+    }
+};

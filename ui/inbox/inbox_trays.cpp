@@ -1,0 +1,414 @@
+// The trays over the main window: which one is open, what opening and closing reset, the
+// highlighted row and its keys, the rows of the from, accounts and space-icon trays and what
+// choosing them does. The rows and acts of the triage and to-do trays plug in through `trayParts`.
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/async/task.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "ui/design/feedback_tokens.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/search/search_input.hpp"
+#include "ui/sources/feedback.hpp"
+#include "ui/values/inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+// The tray host lays the icon grid out six to a row.
+constexpr int kIconsPerRow = 6;
+// The failure tray's two rows: "Try again" and "Dismiss".
+constexpr int kFailureRows = 2;
+constexpr const char* kAddAccountRow = "accounts.add";
+
+template <class Case>
+const Case* trayCase(const std::optional<InboxTray>& tray) {
+    return tray ? std::get_if<Case>(&tray->value) : nullptr;
+}
+
+template <class Case>
+bool isOpen(const std::optional<InboxTray>& tray) {
+    return trayCase<Case>(tray) != nullptr;
+}
+
+// The choice stands for what the list shows: its account, or all accounts while none is chosen.
+bool isCurrentChoice(const InboxModel::AccountChoice& choice, const ThreadQuery& query) {
+    if (const auto* account = std::get_if<Place::Account>(&choice.place.value)) return query.accountID == account->id;
+    return std::holds_alternative<Place::All>(choice.place.value) && !query.accountID;
+}
+
+int countOf(const std::function<int()>& rows) { return rows ? rows() : 0; }
+
+// "Mocha" for mocha.
+std::string tintName(SpaceTint tint) {
+    std::string name(rawValue(tint));
+    if (!name.empty()) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+// The first space of the sidebar with that id.
+template <class Sidebar>
+auto* spaceOf(Sidebar& sidebar, const std::string& spaceID) {
+    const auto found = std::find_if(sidebar.spaces.begin(), sidebar.spaces.end(),
+                                    [&](const SpaceSummary& space) { return space.id == spaceID; });
+    return found == sidebar.spaces.end() ? nullptr : &*found;
+}
+
+// Writes a field of a sidebar space at once and hands the new value to `save`, which nobody waits
+// for: the next sidebar snapshot shows what the source kept. Returns the value the space had.
+template <class Value, class Save>
+std::optional<Value> changeSpace(Observable<SidebarSnapshot>& sidebar, const std::string& spaceID,
+                                 Value SpaceSummary::*field, Value value, const asio::any_io_executor& main,
+                                 Save save) {
+    const SpaceSummary* space = spaceOf(sidebar.get(), spaceID);
+    if (!space) return std::nullopt;
+    const Value old = space->*field;
+    if (old == value) return old;
+    sidebar.edit([&](SidebarSnapshot& shown) { spaceOf(shown, spaceID)->*field = value; });
+    Task::spawn(main, std::move(save));
+    return old;
+}
+
+}  // namespace
+
+void InboxModel::openTray(const Tray& opened) {
+    trayOrigin.set(std::nullopt);
+    tray.set(opened);
+    senderSearch.set("");
+    iconSearch.set("");
+    accountSearch.set("");
+    snoozeText.set("");
+    trayHighlight.set(0);
+    resetSpaceNaming();
+
+    if (const auto* icon = std::get_if<InboxTray::SpaceIcon>(&opened.value)) {
+        const SpaceSummary* space = spaceOf(sidebar.get(), icon->spaceID);
+        if (!space) return;
+        const auto icons = iconOptions();
+        const auto found = std::find(icons.begin(), icons.end(), space->icon);
+        trayHighlight.set(found == icons.end() ? 0 : static_cast<int>(found - icons.begin()));
+    } else if (std::holds_alternative<InboxTray::From>(opened.value)) {
+        // Even when clearing the text started one: this search replaces it.
+        refreshSenderSuggestions();
+    } else if (std::holds_alternative<InboxTray::Accounts>(opened.value)) {
+        const auto choices = accountTrayChoices();
+        const auto current = std::find_if(choices.begin(), choices.end(),
+                                          [&](const AccountChoice& choice) { return isCurrentChoice(choice, query.get()); });
+        trayHighlight.set(current == choices.end() ? 0 : static_cast<int>(current - choices.begin()));
+    }
+}
+
+void InboxModel::closeTray() {
+    tray.set(std::nullopt);
+    trayOrigin.set(std::nullopt);
+    resetSpaceNaming();
+    // The task stays stored until the next lookup replaces it.
+    if (const auto& running = suggestionTask.get()) running->cancel();
+}
+
+void InboxModel::toggleTray(const Tray& toggled) {
+    if (tray.get() == toggled) {
+        closeTray();
+    } else {
+        openTray(toggled);
+    }
+}
+
+std::vector<InboxModel::TrayOption> InboxModel::trayOptions() const {
+    std::vector<TrayOption> rows;
+    if (isOpen<InboxTray::From>(tray.get())) {
+        for (const Participant& sender : senderSuggestions.get()) {
+            rows.push_back({sender.email, sender.name.empty() ? sender.email : sender.name, sender.email, 0, false});
+        }
+    } else if (isOpen<InboxTray::Accounts>(tray.get())) {
+        for (AccountChoice& choice : accountTrayChoices()) {
+            const bool current = isCurrentChoice(choice, query.get());
+            rows.push_back({std::move(choice.id), std::move(choice.title), std::move(choice.detail), choice.unreadCount,
+                            current});
+        }
+        if (offersAddAccountRow()) rows.push_back({kAddAccountRow, "Add account…", std::nullopt, 0, false});
+    }
+    return rows;
+}
+
+void InboxModel::chooseTrayOption(int index) {
+    if (isOpen<InboxTray::Accounts>(tray.get())) {
+        auto choices = accountTrayChoices();
+        const int count = static_cast<int>(choices.size());
+        if (offersAddAccountRow() && index == count) {
+            closeTray();
+            if (onAddAccount) onAddAccount();
+            return;
+        }
+        if (index < 0 || index >= count) return;
+        const Place place = std::move(choices[static_cast<std::size_t>(index)].place);
+        closeTray();
+        // All accounts from a space of all accounts would leave the space: the list stays on it.
+        if (std::holds_alternative<Place::Account>(place.value) || query->accountID) showPlace(place);
+        return;
+    }
+    if (isOpen<InboxTray::From>(tray.get())) {
+        const auto& senders = senderSuggestions.get();
+        if (index < 0 || index >= static_cast<int>(senders.size())) return;
+        Participant sender = senders[static_cast<std::size_t>(index)];
+        closeTray();
+        if (const auto& session = search.get()) {
+            SearchInput input{session->text};
+            input.setFrom(sender.email);
+            setSearchText(std::move(input.text), false);
+            focusSearchField();
+        } else {
+            ThreadQuery narrowed = query.get();
+            narrowed.filters.from = std::move(sender);
+            query.set(std::move(narrowed));
+            queryDidChange();
+        }
+    }
+}
+
+int InboxModel::trayRowCount() const {
+    const auto& open = tray.get();
+    if (!open) return 0;
+    return std::visit(
+        [this](const auto& which) -> int {
+            using Case = std::decay_t<decltype(which)>;
+            if constexpr (std::is_same_v<Case, InboxTray::From> || std::is_same_v<Case, InboxTray::Accounts>) {
+                return static_cast<int>(trayOptions().size());
+            } else if constexpr (std::is_same_v<Case, InboxTray::SpaceIcon>) {
+                return static_cast<int>(iconOptions().size());
+            } else if constexpr (std::is_same_v<Case, InboxTray::SpaceEditor>) {
+                return isChoosingIcon() ? static_cast<int>(iconOptions().size()) : 0;
+            } else if constexpr (std::is_same_v<Case, InboxTray::Snooze>) {
+                return countOf(trayParts.snoozeRowCount);
+            } else if constexpr (std::is_same_v<Case, InboxTray::Space>) {
+                return countOf(trayParts.spaceRowCount);
+            } else if constexpr (std::is_same_v<Case, InboxTray::Failure>) {
+                return kFailureRows;
+            } else if constexpr (std::is_same_v<Case, InboxTray::Todo>) {
+                return countOf(trayParts.todoRowCount);
+            } else {
+                return 0;
+            }
+        },
+        open->value);
+}
+
+void InboxModel::highlightTrayOption(int index) {
+    if (index < 0 || index >= trayRowCount()) return;
+    // The to-do tray keeps its highlight in the to-do list's own tray state.
+    if (isOpen<InboxTray::Todo>(tray.get())) {
+        if (trayParts.highlightTodoRow) trayParts.highlightTodoRow(index);
+        return;
+    }
+    trayHighlight.set(index);
+}
+
+void InboxModel::moveTrayHighlight(int step, int count) {
+    const int target = trayHighlight.get() + step;
+    if (count <= 0 || target < 0 || target >= count) return;
+    if (step != 0) trayHighlight.set(target);
+    feedback->play(FeedbackMoment::step);
+}
+
+std::vector<Icon> InboxModel::iconOptions() const {
+    const std::string typed = lowercased(trimSpacesAndTabs(iconSearch.get()));
+    const auto choices = spaceChoices();
+    std::vector<Icon> icons;
+    for (const Icon icon : choices) {
+        if (typed.empty() || title(icon).find(typed) != std::string::npos) icons.push_back(icon);
+    }
+    return icons;
+}
+
+void InboxModel::chooseIcon(int index) {
+    if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
+        chooseEditorIcon(index);
+        return;
+    }
+    const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get());
+    if (!grid) return;
+    const auto icons = iconOptions();
+    if (index < 0 || index >= static_cast<int>(icons.size())) return;
+    const Icon icon = icons[static_cast<std::size_t>(index)];
+    const std::string spaceID = grid->spaceID;
+    closeTray();
+    if (onChooseIcon) {
+        onChooseIcon(icon, spaceID);
+    } else {
+        setIcon(icon, spaceID);
+    }
+}
+
+SpaceTint InboxModel::currentTint() const {
+    if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
+        return spaceEditor.get() ? spaceEditor.get()->tint : SpaceTint::none;
+    }
+    if (const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get())) {
+        const SpaceSummary* space = spaceOf(sidebar.get(), grid->spaceID);
+        return space ? space->tint : SpaceTint::none;
+    }
+    return SpaceTint::none;
+}
+
+void InboxModel::chooseTint(SpaceTint tint) {
+    if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
+        if (spaceEditor.get()) spaceEditor.edit([tint](std::optional<SpaceEditorState>& editor) { editor->tint = tint; });
+        return;
+    }
+    const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get());
+    if (!grid) return;
+    const std::string spaceID = grid->spaceID;
+    if (onChooseTint) {
+        onChooseTint(tint, spaceID);
+    } else {
+        setTint(tint, spaceID);
+    }
+    if (announce) announce(tint == SpaceTint::none ? "Icon without a colour" : "Icon in " + tintName(tint));
+}
+
+std::optional<Icon> InboxModel::setIcon(Icon icon, const std::string& spaceID) {
+    return changeSpace(sidebar, spaceID, &SpaceSummary::icon, icon, main_,
+                       [held = source, icon, spaceID] { return held->setIcon(icon, spaceID); });
+}
+
+std::optional<SpaceTint> InboxModel::setTint(SpaceTint tint, const std::string& spaceID) {
+    return changeSpace(sidebar, spaceID, &SpaceSummary::tint, tint, main_,
+                       [held = source, tint, spaceID] { return held->setTint(tint, spaceID); });
+}
+
+bool InboxModel::performTrayCommand(const InboxCommand& command) {
+    const auto& open = tray.get();
+    if (!open) return false;
+    const auto which = command.which();
+    if (which == InboxCommand::Case::collapse || which == InboxCommand::Case::expand) {
+        if (isChoosingIcon()) {
+            moveTrayHighlight(which == InboxCommand::Case::expand ? 1 : -1, static_cast<int>(iconOptions().size()));
+        }
+        return true;
+    }
+    if (which == InboxCommand::Case::close) {
+        if (!escapeSpaceTray()) closeTray();
+        return true;
+    }
+    const bool isMove = which == InboxCommand::Case::selectNext || which == InboxCommand::Case::selectPrevious;
+    if (!isMove && which != InboxCommand::Case::open) return false;
+    const int step = which == InboxCommand::Case::selectPrevious ? -1 : 1;
+    const bool isTriageTray =
+        isOpen<InboxTray::Snooze>(open) || isOpen<InboxTray::Space>(open) || isOpen<InboxTray::Failure>(open);
+
+    if (isOpen<InboxTray::SpaceIcon>(open)) {
+        if (isMove) {
+            moveTrayHighlight(step * kIconsPerRow, static_cast<int>(iconOptions().size()));
+        } else {
+            chooseIcon(trayHighlight.get());
+        }
+    } else if (isOpen<InboxTray::SpaceEditor>(open)) {
+        if (isMove) {
+            moveSpaceTrayHighlight(step);
+        } else {
+            confirmSpaceEditor();
+        }
+    } else if (const auto* removal = std::get_if<InboxTray::RemoveSpace>(&open->value)) {
+        if (!isMove) {
+            const std::string spaceID = removal->spaceID;
+            closeTray();
+            if (trayParts.removeSpace) trayParts.removeSpace(spaceID);
+        }
+    } else if (isOpen<InboxTray::From>(open) || isOpen<InboxTray::Accounts>(open)) {
+        if (isMove) {
+            moveTrayHighlight(step, static_cast<int>(trayOptions().size()));
+        } else {
+            chooseTrayOption(trayHighlight.get());
+        }
+    } else if (isTriageTray) {
+        if (isMove) {
+            if (!isNamingSpace.get()) moveTrayHighlight(step, trayRowCount());
+        } else if (isNamingSpace.get()) {
+            if (trayParts.confirmNewSpaceName) trayParts.confirmNewSpaceName();
+        } else if (trayParts.chooseTriageOption) {
+            trayParts.chooseTriageOption(trayHighlight.get());
+        }
+    } else if (isOpen<InboxTray::Todo>(open)) {
+        if (isMove) {
+            if (trayParts.moveTodoHighlight) trayParts.moveTodoHighlight(step);
+        } else if (trayParts.confirmTodoTray) {
+            trayParts.confirmTodoTray();
+        }
+    } else if (!isMove) {  // what's new
+        closeTray();
+    }
+    return true;
+}
+
+// --- The space editor and new-space naming, as far as the trays need them ---
+
+void InboxModel::resetSpaceNaming() {
+    spaceEditor.set(std::nullopt);
+    isNamingSpace.set(false);
+    newSpaceName.set("");
+    newSpaceHint.set(std::nullopt);
+    alwaysForSender.set(false);
+    alwaysForDomain.set(false);
+}
+
+bool InboxModel::isChoosingIcon() const {
+    if (isOpen<InboxTray::SpaceIcon>(tray.get())) return true;
+    return isOpen<InboxTray::SpaceEditor>(tray.get()) && spaceEditor.get() &&
+           std::holds_alternative<SpaceEditorState::IconStep>(spaceEditor.get()->step);
+}
+
+bool InboxModel::escapeSpaceTray() {
+    if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
+        const auto& editor = spaceEditor.get();
+        if (!editor || std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
+        spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
+        iconSearch.set("");
+        return true;
+    }
+    if (isOpen<InboxTray::Space>(tray.get()) && isNamingSpace.get()) {
+        isNamingSpace.set(false);
+        newSpaceName.set("");
+        const auto row = trayParts.newSpaceRow ? trayParts.newSpaceRow() : std::nullopt;
+        trayHighlight.set(row.value_or(0));
+        return true;
+    }
+    return false;
+}
+
+void InboxModel::chooseEditorIcon(int index) {
+    if (!isOpen<InboxTray::SpaceEditor>(tray.get()) || !isChoosingIcon()) return;
+    const auto icons = iconOptions();
+    if (index < 0 || index >= static_cast<int>(icons.size())) return;
+    const Icon icon = icons[static_cast<std::size_t>(index)];
+    spaceEditor.edit([icon](std::optional<SpaceEditorState>& state) {
+        state->icon = icon;
+        state->step = SpaceEditorState::FormStep{};
+    });
+    iconSearch.set("");
+}
+
+void InboxModel::moveSpaceTrayHighlight(int step) {
+    const auto& editor = spaceEditor.get();
+    if (!isOpen<InboxTray::SpaceEditor>(tray.get()) || !editor) return;
+    if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) {
+        moveTrayHighlight(step * kIconsPerRow, static_cast<int>(iconOptions().size()));
+    } else if (std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) {
+        if (trayParts.moveTemplateHighlight) trayParts.moveTemplateHighlight(step);
+    }
+}
+
+void InboxModel::confirmSpaceEditor() {
+    if (isChoosingIcon() && isOpen<InboxTray::SpaceEditor>(tray.get())) {
+        chooseEditorIcon(trayHighlight.get());
+    } else if (trayParts.confirmEditorStep) {
+        trayParts.confirmEditorStep();
+    }
+}
+
+}  // namespace velmo

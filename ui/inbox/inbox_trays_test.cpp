@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/palette/fuzzy_score.hpp"
+#include "ui/sources/feedback.hpp"
+
+namespace velmo {
+namespace {
+
+// A source whose sender lookups wait until the test answers them, and that records saved icons
+// and colours.
+class HeldSendersSource final : public ScriptedInboxSource {
+public:
+    struct Lookup {
+        std::string text;
+        InboxStream<std::vector<Participant>>::Continuation answer;
+    };
+
+    asio::awaitable<std::vector<Participant>> senders(std::string matching, int limit) override {
+        senderLookups.emplace_back(matching, limit);
+        auto made = InboxStream<std::vector<Participant>>::make();
+        lookups.push_back({matching, std::move(made.second)});
+        auto answer = co_await made.first.next();
+        co_return answer.value_or(std::vector<Participant>{});
+    }
+    asio::awaitable<void> setIcon(Icon icon, std::string spaceID) override {
+        savedIcons.emplace_back(icon, std::move(spaceID));
+        co_return;
+    }
+    asio::awaitable<void> setTint(SpaceTint tint, std::string spaceID) override {
+        savedTints.emplace_back(tint, std::move(spaceID));
+        co_return;
+    }
+
+    std::vector<Lookup> lookups;
+    std::vector<std::pair<Icon, std::string>> savedIcons;
+    std::vector<std::pair<SpaceTint, std::string>> savedTints;
+};
+
+class StepSounds final : public FeedbackSoundPlaying {
+public:
+    void prepare() override {}
+    void play(FeedbackMoment moment) override { played.push_back(moment); }
+    std::vector<FeedbackMoment> played;
+};
+
+AccountSummary account(std::string id, std::string email, std::optional<std::string> shortName = std::nullopt,
+                       std::int64_t unread = 0) {
+    AccountSummary made;
+    made.id = std::move(id);
+    made.email = std::move(email);
+    made.shortName = std::move(shortName);
+    made.unreadCount = unread;
+    return made;
+}
+
+SpaceSummary space(std::string id, Icon icon = Icon::label, SpaceTint tint = SpaceTint::none) {
+    return {std::move(id), "Space", icon, tint, 0};
+}
+
+const Participant kAmy{"Amy Pond", "amy@example.com"};
+const Participant kRory{"", "rory@example.com"};
+
+class InboxTraysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordingThreadPane* pane = nullptr;
+        model = InboxModel::make({
+            .source = source,
+            .calendar = *Calendar::gregorian("UTC"),
+            .locale = *Locale::named("en_US"),
+            .mainExecutor = main.executor(),
+            .makePane = recordingPane(pane),
+        });
+        model->feedback = std::make_shared<Feedback>(
+            sounds, std::make_shared<NoHaptics>(), [] { return FeedbackInput::keyboard; }, [] { return true; },
+            [] { return false; });
+        model->announce = [this](std::string text) { spoken.push_back(std::move(text)); };
+    }
+    void TearDown() override {
+        model.reset();
+        main.runUntilNoWork();
+    }
+
+    void showAccounts(std::vector<AccountSummary> accounts, std::int64_t allUnread = 0) {
+        SidebarSnapshot snapshot = model->sidebar.get();
+        snapshot.accounts = std::move(accounts);
+        snapshot.allUnreadCount = allUnread;
+        model->sidebar.set(std::move(snapshot));
+    }
+    void showSpaces(std::vector<SpaceSummary> spaces) {
+        SidebarSnapshot snapshot = model->sidebar.get();
+        snapshot.spaces = std::move(spaces);
+        model->sidebar.set(std::move(snapshot));
+    }
+    // Opens the from tray with these suggestions shown.
+    void suggest(std::vector<Participant> senders) {
+        model->openTray(InboxTray{InboxTray::From{}});
+        main.runUntilIdle();
+        source->lookups.back().answer.yield(std::move(senders));
+        main.runUntilIdle();
+    }
+    std::vector<std::string> rowIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& row : model->trayOptions()) ids.push_back(row.id);
+        return ids;
+    }
+
+    ManualMainExecutor main;
+    std::shared_ptr<HeldSendersSource> source = std::make_shared<HeldSendersSource>();
+    std::shared_ptr<StepSounds> sounds = std::make_shared<StepSounds>();
+    std::shared_ptr<InboxModel> model;
+    std::vector<std::string> spoken;
+};
+
+TEST(InboxTray, TraysAreTheSameByCaseAndPayload) {
+    const std::unordered_set<InboxTray> trays{
+        InboxTray{InboxTray::From{}},           InboxTray{InboxTray::From{}},
+        InboxTray{InboxTray::SpaceEditor{}},    InboxTray{InboxTray::SpaceEditor{}},
+        InboxTray{InboxTray::SpaceEditor{"s1"}}, InboxTray{InboxTray::SpaceIcon{"s1"}},
+        InboxTray{InboxTray::RemoveSpace{"s1"}}, InboxTray{InboxTray::RemoveSpace{"s2"}},
+    };
+    EXPECT_EQ(trays.size(), 6u);
+    EXPECT_NE(InboxTray{InboxTray::SpaceEditor{}}, InboxTray{InboxTray::SpaceEditor{""}});
+}
+
+TEST_F(InboxTraysTest, AccountChoicesStartWithAllAccountsAndTitleEachAccountByItsShortName) {
+    EXPECT_EQ(model->accountChoices(),
+              (std::vector<InboxModel::AccountChoice>{{"accounts.all", Place::all(), "All accounts", std::nullopt, 0}}));
+
+    showAccounts({account("a", "ann@work.com", "Work", 3), account("b", "ann@home.org", std::nullopt, 5)}, 8);
+    EXPECT_EQ(model->accountChoices(),
+              (std::vector<InboxModel::AccountChoice>{
+                  {"accounts.all", Place::all(), "All accounts", std::nullopt, 8},
+                  {"a", Place::account("a"), "Work", "ann@work.com", 3},
+                  {"b", Place::account("b"), "ann@home.org", std::nullopt, 5},
+              }));
+}
+
+TEST_F(InboxTraysTest, OnlyTheAnswerForTheLatestTextOfAnOpenFromTrayIsStored) {
+    model->openTray(InboxTray{InboxTray::From{}});
+    main.runUntilIdle();
+    for (const char* text : {"a", "am", "amy"}) {
+        model->senderSearch.set(text);
+        main.runUntilIdle();
+    }
+    ASSERT_EQ(source->lookups.size(), 4u);  // the opening's, then one per text
+    EXPECT_EQ(source->senderLookups.back(), (std::pair<std::string, int>{"amy", 6}));
+
+    // The latest answer first, then the older ones: they change nothing.
+    source->lookups[3].answer.yield({kAmy});
+    source->lookups[1].answer.yield({kRory});
+    source->lookups[2].answer.yield({kRory});
+    main.runUntilIdle();
+    EXPECT_EQ(model->senderSuggestions.get(), (std::vector<Participant>{kAmy}));
+    EXPECT_EQ(model->trayOptions(),
+              (std::vector<InboxModel::TrayOption>{{"amy@example.com", "Amy Pond", "amy@example.com", 0, false}}));
+
+    // An answer equal to what shows announces nothing but puts the highlight back on top.
+    model->trayHighlight.set(1);
+    int told = 0;
+    auto listening = model->senderSuggestions.subscribe([&] { ++told; });
+    model->senderSearch.set("amy ");
+    main.runUntilIdle();
+    source->lookups.back().answer.yield({kAmy});
+    main.runUntilIdle();
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+}
+
+TEST_F(InboxTraysTest, AnAnswerAfterTheFromTrayClosedOrGaveWayLeavesTheSuggestions) {
+    suggest({kAmy});
+    for (const auto& away : {std::optional<InboxTray>{}, std::optional<InboxTray>{InboxTray{InboxTray::Accounts{}}}}) {
+        model->openTray(InboxTray{InboxTray::From{}});
+        model->senderSearch.set("r");
+        main.runUntilIdle();
+        if (away) {
+            model->openTray(*away);
+        } else {
+            model->closeTray();
+        }
+        main.runUntilIdle();
+        source->lookups.back().answer.yield({kRory});
+        main.runUntilIdle();
+        EXPECT_EQ(model->senderSuggestions.get(), (std::vector<Participant>{kAmy}));
+        // Closing keeps what was typed; the next opening clears it.
+        EXPECT_EQ(model->senderSearch.get(), away ? "" : "r");
+    }
+}
+
+TEST_F(InboxTraysTest, OpeningTheOpenFromTrayAgainStartsAfreshWithoutAnnouncingTheTray) {
+    suggest({kAmy, kRory});
+    model->senderSearch.set("ro");
+    model->trayHighlight.set(1);
+    model->trayOrigin.set(Rect{{1, 2}, {3, 4}});
+    const auto lookups = source->lookups.size();
+    int told = 0;
+    auto listening = model->tray.subscribe([&] { ++told; });
+
+    model->openTray(InboxTray{InboxTray::From{}});
+    main.runUntilIdle();
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(model->senderSearch.get(), "");
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+    EXPECT_EQ(model->trayOrigin.get(), std::nullopt);
+    EXPECT_GT(source->lookups.size(), lookups);
+    EXPECT_EQ(source->senderLookups.back().first, "");
+
+    model->toggleTray(InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_TRUE(model->suggestionTask.get()->isCancelled());
+    model->toggleTray(InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+}
+
+TEST_F(InboxTraysTest, TheAccountsTrayHighlightsWhatTheListShowsAndNarrowsByTypedText) {
+    showAccounts({account("a", "ann@work.com", "Work"), account("b", "ann@home.org", "Home")});
+    model->onAddAccount = [] {};
+    model->query.set(ThreadQuery{.accountID = "b"});
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trayHighlight.get(), 2);
+    EXPECT_EQ(model->trayOptions(), (std::vector<InboxModel::TrayOption>{
+                                        {"accounts.all", "All accounts", std::nullopt, 0, false},
+                                        {"a", "Work", "ann@work.com", 0, false},
+                                        {"b", "Home", "ann@home.org", 0, true},
+                                        {"accounts.add", "Add account…", std::nullopt, 0, false},
+                                    }));
+
+    model->query.set(ThreadQuery{.spaceID = "s1"});
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+
+    model->accountSearch.set("xyz");
+    EXPECT_TRUE(model->trayOptions().empty());
+    model->accountSearch.set("home");
+    EXPECT_EQ(rowIDs(), (std::vector<std::string>{"b"}));
+    model->trayHighlight.set(1);
+    model->accountSearch.set(" \n");
+    EXPECT_EQ(rowIDs(), (std::vector<std::string>{"accounts.all", "a", "b", "accounts.add"}));
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+}
+
+TEST_F(InboxTraysTest, WeakAccountMatchesFallBehindTheBestAndEqualOnesKeepTheirOrder) {
+    // "amy" scores 1.0 on Amy, 0.99 on both Amy Work and Amy Home, next to nothing inside Tammy.
+    showAccounts({account("t", "t@x.org", "Tammy"), account("h", "h@x.org", "Amy Home"),
+                  account("a", "a@x.org", "Amy"), account("w", "w@x.org", "Amy Work")});
+    const double weak = FuzzyScore::score("amy", "Tammy", {"t@x.org", "Tammy"});
+    ASSERT_GT(weak, 0.0);
+    ASSERT_LT(weak, 0.1615);
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->accountSearch.set("amy");
+    std::vector<std::string> ids;
+    for (const auto& choice : model->accountTrayChoices()) ids.push_back(choice.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "h", "w"}));
+
+    // Alone, the weak match is the best and stays.
+    model->accountSearch.set("tmy");
+    ASSERT_EQ(model->accountTrayChoices().size(), 1u);
+    EXPECT_EQ(model->accountTrayChoices()[0].id, "t");
+}
+
+TEST_F(InboxTraysTest, ChoosingAnAccountRowShowsItsPlaceOrAddsAnAccount) {
+    showAccounts({account("a", "ann@work.com"), account("b", "ann@home.org")});
+
+    // All accounts while a space of all accounts shows: the list stays on the space.
+    model->query.set(ThreadQuery{.spaceID = "s1"});
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->chooseTrayOption(0);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->query->spaceID, "s1");
+
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->chooseTrayOption(2);
+    EXPECT_EQ(model->query->accountID, "b");
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->chooseTrayOption(0);
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+
+    // Without the hook the row is not offered and its index does nothing.
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->chooseTrayOption(3);
+    EXPECT_TRUE(model->tray.get());
+    int added = 0;
+    model->onAddAccount = [&] { ++added; };
+    model->chooseTrayOption(3);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(InboxTraysTest, AChosenSenderBecomesTheSearchsOnlyFromTermOrTheQuerysFilter) {
+    struct Case {
+        std::string typed;
+        Participant sender;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"invoices from:amy", kAmy, "invoices from:amy@example.com "},
+        {"from:x invoices from:y ", kAmy, "invoices from:amy@example.com "},
+        {"", kAmy, "from:amy@example.com "},
+        {"invoices", {"Odd", "odd one@example.com"}, "invoices from:\"odd one@example.com\" "},
+    };
+    for (const auto& c : cases) {
+        model->openSearch(c.typed);
+        suggest({c.sender});
+        const int focus = model->search.get()->focusRequests;
+        model->search.edit([](std::optional<SearchSession>& session) { session->keyboardInField = false; });
+        model->chooseTrayOption(0);
+        EXPECT_EQ(model->tray.get(), std::nullopt);
+        EXPECT_EQ(model->search.get()->text, c.expected) << c.typed;
+        EXPECT_TRUE(model->search.get()->keyboardInField);
+        EXPECT_EQ(model->search.get()->focusRequests, focus + 1);
+        model->closeSearch();
+    }
+
+    suggest({kAmy, kRory});
+    model->chooseTrayOption(2);
+    EXPECT_TRUE(model->tray.get());
+    model->chooseTrayOption(1);
+    EXPECT_EQ(model->query->filters.from, kRory);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+}
+
+TEST_F(InboxTraysTest, TheIconGridFiltersByNameAndOpensOnTheSpacesIcon) {
+    model->iconSearch.set("  MAIL ");
+    EXPECT_EQ(model->iconOptions(),
+              (std::vector<Icon>{Icon::mailbox, Icon::mail, Icon::mailRead, Icon::mailNew, Icon::mailIncoming,
+                                 Icon::mailRemove, Icon::mailBlock, Icon::mailNotification, Icon::mailAdd,
+                                 Icon::mailSettings, Icon::mailAlt}));
+    model->iconSearch.set("mail read");
+    EXPECT_EQ(model->iconOptions(), (std::vector<Icon>{Icon::mailRead}));
+
+    showSpaces({space("s1", Icon::mailRead), space("s2", Icon::todo)});
+    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->iconSearch.get(), "");
+    EXPECT_EQ(model->iconOptions().size(), 25u);
+    EXPECT_EQ(model->trayHighlight.get(), 4);
+    for (const char* spaceID : {"s2", "gone"}) {  // an icon not offered, a space not listed
+        model->openTray(InboxTray{InboxTray::SpaceIcon{spaceID}});
+        EXPECT_EQ(model->trayHighlight.get(), 0) << spaceID;
+    }
+}
+
+TEST_F(InboxTraysTest, KeysMoveOverTheIconGridSixToARowAndStopAtItsEdges) {
+    showSpaces({space("s1")});
+    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    struct Move {
+        int from;
+        InboxCommand command;
+        int to;
+    };
+    const std::vector<Move> moves{
+        {18, InboxCommand::selectNext, 24},     {19, InboxCommand::selectNext, 19},
+        {24, InboxCommand::selectNext, 24},     {0, InboxCommand::selectPrevious, 0},
+        {5, InboxCommand::selectPrevious, 5},   {6, InboxCommand::selectPrevious, 0},
+        {24, InboxCommand::expand, 24},         {23, InboxCommand::expand, 24},
+        {0, InboxCommand::collapse, 0},         {7, InboxCommand::collapse, 6},
+    };
+    for (const auto& move : moves) {
+        model->trayHighlight.set(move.from);
+        sounds->played.clear();
+        EXPECT_TRUE(model->performTrayCommand(move.command));
+        EXPECT_EQ(model->trayHighlight.get(), move.to) << move.from;
+        EXPECT_EQ(sounds->played.size(), move.from == move.to ? 0u : 1u) << move.from;
+    }
+    EXPECT_EQ(sounds->played, (std::vector<FeedbackMoment>{FeedbackMoment::step}));
+
+    // A step of 0 inside the rows plays without moving; any step outside is silent.
+    model->moveTrayHighlight(0, 25);
+    EXPECT_EQ(sounds->played.size(), 2u);
+    model->moveTrayHighlight(1, 0);
+    EXPECT_EQ(sounds->played.size(), 2u);
+}
+
+TEST_F(InboxTraysTest, ChoosingAnIconClosesTheTrayAndShowsItAtOnce) {
+    showSpaces({space("s1", Icon::label, SpaceTint::rose)});
+    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    model->trayHighlight.set(4);
+    int told = 0;
+    auto listening = model->sidebar.subscribe([&] { ++told; });
+    EXPECT_TRUE(model->performTrayCommand(InboxCommand::open));
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->sidebar->spaces[0].icon, Icon::mailRead);
+    EXPECT_EQ(told, 1);
+    main.runUntilIdle();
+    EXPECT_EQ(source->savedIcons, (std::vector<std::pair<Icon, std::string>>{{Icon::mailRead, "s1"}}));
+
+    EXPECT_EQ(model->setIcon(Icon::trash, "s1"), Icon::mailRead);
+    EXPECT_EQ(model->setIcon(Icon::trash, "s1"), Icon::trash);  // unchanged: nothing saved
+    EXPECT_EQ(model->setIcon(Icon::trash, "gone"), std::nullopt);
+    EXPECT_EQ(model->setTint(SpaceTint::sage, "s1"), SpaceTint::rose);
+    main.runUntilIdle();
+    EXPECT_EQ(source->savedIcons.size(), 2u);
+    EXPECT_EQ(source->savedTints, (std::vector<std::pair<SpaceTint, std::string>>{{SpaceTint::sage, "s1"}}));
+    EXPECT_EQ(model->sidebar->spaces[0], space("s1", Icon::trash, SpaceTint::sage));
+
+    // The application's hook takes the choice instead.
+    std::vector<std::pair<Icon, std::string>> chosen;
+    model->onChooseIcon = [&](Icon icon, std::string spaceID) { chosen.emplace_back(icon, std::move(spaceID)); };
+    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    model->iconSearch.set("send");
+    model->chooseIcon(1);
+    EXPECT_EQ(chosen, (std::vector<std::pair<Icon, std::string>>{{Icon::sendAlt, "s1"}}));
+    EXPECT_EQ(model->sidebar->spaces[0].icon, Icon::trash);
+}
+
+TEST_F(InboxTraysTest, AColourKeepsTheTrayOpenAndIsReadOutOnlyInTheIconTray) {
+    showSpaces({space("s1", Icon::label, SpaceTint::plum)});
+    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->currentTint(), SpaceTint::plum);
+    model->chooseTint(SpaceTint::none);
+    model->chooseTint(SpaceTint::mocha);
+    EXPECT_EQ(spoken, (std::vector<std::string>{"Icon without a colour", "Icon in Mocha"}));
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->currentTint(), SpaceTint::mocha);
+
+    spoken.clear();
+    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->spaceEditor.set(SpaceEditorState{});
+    int told = 0;
+    auto listening = model->spaceEditor.subscribe([&] { ++told; });
+    model->chooseTint(SpaceTint::none);  // already none, still announced
+    model->chooseTint(SpaceTint::olive);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(model->currentTint(), SpaceTint::olive);
+    EXPECT_TRUE(spoken.empty());
+    EXPECT_EQ(model->sidebar->spaces[0].tint, SpaceTint::mocha);
+
+    model->closeTray();
+    EXPECT_EQ(model->currentTint(), SpaceTint::none);
+    EXPECT_EQ(model->spaceEditor.get(), std::nullopt);
+}
+
+TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
+    EXPECT_FALSE(model->performTrayCommand(InboxCommand::selectNext));
+
+    // The space editor at its icon step: the grid moves by six, Escape goes back to the form.
+    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
+    model->iconSearch.set("mail");
+    EXPECT_TRUE(model->performTrayCommand(InboxCommand::selectNext));
+    EXPECT_EQ(model->trayHighlight.get(), 6);
+    EXPECT_TRUE(model->performTrayCommand(InboxCommand::close));
+    EXPECT_EQ(model->spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
+    EXPECT_EQ(model->iconSearch.get(), "");
+    EXPECT_TRUE(model->tray.get());
+    model->performTrayCommand(InboxCommand::close);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+
+    // Return in the editor's grid takes the icon and goes back to the form.
+    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
+    model->trayHighlight.set(2);
+    model->performTrayCommand(InboxCommand::open);
+    EXPECT_EQ(model->spaceEditor.get()->icon, Icon::mailbox);
+    EXPECT_EQ(model->spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
+
+    // Removing a space: Return closes, then removes; a move does nothing.
+    std::vector<std::string> removed;
+    model->trayParts.removeSpace = [&](std::string spaceID) { removed.push_back(std::move(spaceID)); };
+    model->openTray(InboxTray{InboxTray::RemoveSpace{"s1"}});
+    model->performTrayCommand(InboxCommand::selectNext);
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+    model->performTrayCommand(InboxCommand::open);
+    EXPECT_EQ(removed, (std::vector<std::string>{"s1"}));
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+
+    // The failure tray has two rows; the snooze tray's rows and acts come from triage.
+    std::vector<int> chosen;
+    model->trayParts.snoozeRowCount = [] { return 3; };
+    model->trayParts.chooseTriageOption = [&](int row) { chosen.push_back(row); };
+    model->openTray(InboxTray{InboxTray::Failure{}});
+    for (int i = 0; i < 3; ++i) model->performTrayCommand(InboxCommand::selectNext);
+    EXPECT_EQ(model->trayHighlight.get(), 1);
+    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->highlightTrayOption(2);
+    model->highlightTrayOption(3);
+    model->performTrayCommand(InboxCommand::open);
+    EXPECT_EQ(chosen, (std::vector<int>{2}));
+
+    // Naming a new space holds the moves; Escape stops naming and returns to the new-space row.
+    model->trayParts.spaceRowCount = [] { return 4; };
+    model->trayParts.newSpaceRow = [] { return std::optional<int>(3); };
+    model->openTray(InboxTray{InboxTray::Space{}});
+    model->isNamingSpace.set(true);
+    model->newSpaceName.set("Trips");
+    model->performTrayCommand(InboxCommand::selectNext);
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+    model->performTrayCommand(InboxCommand::close);
+    EXPECT_FALSE(model->isNamingSpace.get());
+    EXPECT_EQ(model->newSpaceName.get(), "");
+    EXPECT_EQ(model->trayHighlight.get(), 3);
+    EXPECT_TRUE(model->tray.get());
+
+    // What's new: Return closes; left and right do nothing outside the icon grid.
+    model->openTray(InboxTray{InboxTray::WhatsNew{}});
+    EXPECT_TRUE(model->performTrayCommand(InboxCommand::expand));
+    EXPECT_FALSE(model->performTrayCommand(InboxCommand::archive));
+    EXPECT_TRUE(model->tray.get());
+    model->performTrayCommand(InboxCommand::open);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+}
+
+TEST_F(InboxTraysTest, TheToDoTrayKeepsItsHighlightInTheToDoList) {
+    std::vector<int> highlighted;
+    model->trayParts.todoRowCount = [] { return 2; };
+    model->trayParts.highlightTodoRow = [&](int row) { highlighted.push_back(row); };
+    model->openTray(InboxTray{InboxTray::Todo{}});
+    model->highlightTrayOption(1);
+    model->highlightTrayOption(2);
+    EXPECT_EQ(highlighted, (std::vector<int>{1}));
+    EXPECT_EQ(model->trayHighlight.get(), 0);
+}
+
+}  // namespace
+}  // namespace velmo
