@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/process_times.hpp"
+#include "tools/bench/thread_cpu_best.hpp"
 #include "ui/renderer/document_renderer.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
@@ -18,24 +18,14 @@
 namespace velmo {
 namespace {
 
-double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& result) {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        const std::uint64_t start = threadCPUTimeNanoseconds();
-        result = work();
-        best = std::min(best, static_cast<double>(threadCPUTimeNanoseconds() - start) / 1e6);
-    }
-    return best;
-}
-
-// About 40 KB of newsletter markup: its own style sheet, layout tables, coloured cells, remote
+// Just over 40 KB of newsletter markup: its own style sheet, layout tables, coloured cells, remote
 // images, tracked links and a quoted reply.
 std::string newsletter(std::size_t index) {
     const std::string n = std::to_string(index);
     std::string html = "<html><head><style>.hero{color:#223344;background:#fafafa}td.cell{padding:8px;"
                        "font-family:Georgia,serif}@media (max-width:600px){.hero{font-size:18px}}</style></head>"
                        "<body bgcolor=\"#ffffff\"><table width=\"600\" align=\"center\">";
-    for (std::size_t row = 0; html.size() < 39'000; ++row) {
+    for (std::size_t row = 0; html.size() < 40'000; ++row) {
         const std::string r = std::to_string(row);
         html += "<tr><td class=\"cell\" bgcolor=\"#f0f0f0\"><font color=\"#333333\">Issue " + n + ", item " + r +
                 ": fresh picks &amp; offers for this week, chosen for you.</font> <a href=\"https://news.example/" +
