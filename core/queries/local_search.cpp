@@ -271,24 +271,32 @@ SqlText ftsCandidatesSQL(const std::string& match, const Plan& plan) {
 }
 
 // The newest threads that pass the filters, without a score: from the first space's member rows
-// when that space is small, else walking the recency index newest first.
+// when that space is small, else walking the recency index newest first. Either walk goes in date
+// order and stops at the limit. A member's messages are found from the member row itself, so that
+// SQLite tests them before it reads the thread, and a member whose messages do not match costs no
+// read of its thread.
 SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan& plan, std::int64_t limit) {
     SqlText text;
     text.sql = "SELECT t.account_id, t.id, t.last_date, NULL";
     std::vector<std::string> spaces = plan.spaceIDs;
+    std::string_view owner = "t";
+    std::string_view threadID = "t.id";
     if (plan.readsFirstSpaceWhole && !spaces.empty()) {
         text.sql +=
-            "\nFROM thread_space member\nCROSS JOIN thread t ON t.account_id = member.account_id AND t.id = "
-            "member.thread_id\nWHERE member.space_id = " +
+            "\nFROM thread_space member INDEXED BY thread_space_recent\nCROSS JOIN thread t ON t.account_id = "
+            "member.account_id AND t.id = member.thread_id\nWHERE member.space_id = " +
             text.bind(spaces.front());
         spaces.erase(spaces.begin());
+        owner = "member";
+        threadID = "member.thread_id";
     } else {
         text.sql += "\nFROM thread t INDEXED BY thread_recent WHERE 1";
     }
     appendClauses(text.sql, threadClauses(text, spaces, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     if (match || !plan.to.empty()) {
-        text.sql += "\n  AND EXISTS (SELECT 1 FROM message m WHERE m.account_id = t.account_id AND m.thread_id = t.id";
+        text.sql += "\n  AND EXISTS (SELECT 1 FROM message m WHERE m.account_id = " + std::string(owner) +
+                    ".account_id AND m.thread_id = " + std::string(threadID);
         if (match) {
             text.sql += "\n    AND m.rowid IN (SELECT rowid FROM search_index WHERE search_index MATCH " +
                         text.bind(*match) + ")";
@@ -296,7 +304,7 @@ SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan&
         for (const auto& value : plan.to) text.sql += "\n    AND " + recipientClause(text, value);
         text.sql += ")";
     }
-    text.sql += "\nORDER BY t.last_date DESC LIMIT " + text.bind(limit);
+    text.sql += "\nORDER BY " + std::string(owner) + ".last_date DESC LIMIT " + text.bind(limit);
     return text;
 }
 
@@ -339,13 +347,34 @@ SqlText filteredThreadSQL(const Plan& plan) {
     return text;
 }
 
+// The newest `limit` matched threads that pass the plan's thread filters, in one statement: each
+// matched thread is read once, inside SQLite, where testing them one statement at a time paid a
+// statement's round trip for nearly every matched thread when the filters pass few of them.
+SqlText filteredMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
+    SqlText text;
+    text.sql =
+        "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT d.thread_rowid FROM search_index\n"
+        "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+        "      WHERE search_index MATCH " +
+        text.bind(match) + ") AS matched\nCROSS JOIN thread t ON t.rowid = matched.thread_rowid\nWHERE 1";
+    appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
+    text.sql += idFilter(text, "t.account_id", plan.accountIDs);
+    text.sql += "\nORDER BY t.last_date DESC, t.account_id, t.id LIMIT " + text.bind(limit);
+    return text;
+}
+
 // The threads the recency walk of threadCandidatesSQL finds for an expression without recipient
 // values, the same `limit` newest in the same order, found from the other end: every match's
 // thread and date come from the small table message_thread_date, and only the threads that may
 // make the page are read, newest first, to test the filters. The walk pays an index seek for each
-// thread it passes, matched or not; this pays a little for each match.
+// thread it passes, matched or not; this pays a little for each match. Thread filters, which pass
+// a small share of the threads, are tested on every matched thread in one statement.
 void collectNewestMatchedThreads(Connection& db, const std::string& match, const Plan& plan, std::int64_t limit,
                                  Candidates& candidates) {
+    if (hasThreadFilters(plan)) {
+        collect(db, filteredMatchedThreadsSQL(match, plan, limit), candidates);
+        return;
+    }
     std::unordered_map<std::int64_t, std::int64_t> dates;  // thread rowid to last date
     db.forEachRow(kMatchedThreadDates, {{":match", match}}, [&dates](const Row& row) {
         dates.try_emplace(row.int64(0), row.int64(1));  // every message of a thread carries its date

@@ -541,6 +541,39 @@ TEST_F(LocalSearchRun, ReadsASmallFirstSpaceFromItsMembers) {
     EXPECT_EQ(threadIDs(search("in:big", one)), std::vector<std::string>{"t-in"});
 }
 
+// A small space's members are walked newest first whatever their inbox state and stack, and the
+// walk stops at the thread candidate limit (22 for a limit of one): the 25 older members out of the
+// inbox come first in the space's inbox index, and the newest member, whose messages do not match a
+// word, is passed for one.
+TEST_F(LocalSearchRun, ASmallSpaceGivesItsNewestMembersPastMoreThanTheCandidateLimit) {
+    addSpace("s-work", "Work", 0);
+    db.execute("BEGIN");
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "t-member-" + std::to_string(i);
+        addMail(id, 10 + i, {"Budget", "Ann", ""});
+        if (i % 6 != 0) db.execute("UPDATE thread SET in_inbox = 0, stack = 'low' WHERE id = :id", {{":id", id}});
+        addMember(id, "s-work");
+    }
+    addMail("t-lunch", 1, {"Lunch", "Ben", ""});
+    addMember("t-lunch", "s-work");
+    db.execute("COMMIT");
+    SearchOptions one = defaultOptions();
+    one.limit = 1;
+    const struct {
+        std::string_view text;
+        std::vector<std::string> threads;
+    } cases[] = {
+        {"in:work", {"t-lunch"}},
+        {"in:work budget", {"t-member-0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SearchResults results = search(c.text, one, 0);
+        EXPECT_EQ(threadIDs(results), c.threads);
+        EXPECT_THAT(statementsOf(c.text, one, 0), Contains(HasSubstr("FROM thread_space member")));
+    }
+}
+
 TEST_F(LocalSearchRun, MatchesRecipientsByAddressOrName) {
     addMail("t-billing", 0, {"A", "", "", R"([{"email":"billing@corp.example","name":"Billing"}])"});
     addMail("t-cc", 1, {"B", "", "", "[]", R"([{"email":"ann@example.com","name":"Billing Desk"}])"});

@@ -555,6 +555,12 @@ constexpr std::string_view kActionDoneAt = R"sql(
 ALTER TABLE pending_action ADD COLUMN done_at INTEGER;
 )sql";
 
+// A space's threads newest first, whatever their inbox state and stack: a search within a space
+// walks its members in date order and stops at its page, where it read and sorted every member.
+constexpr std::string_view kSpaceRecent = R"sql(
+CREATE INDEX thread_space_recent ON thread_space (space_id, last_date DESC, account_id, thread_id);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -587,6 +593,7 @@ const std::vector<Migration>& storeMigrations() {
         {"027_sync_failures", std::string(kSyncFailures)},
         {"028_unicode_rule_values", std::string(kUnicodeRuleValues)},
         {"029_action_done_at", std::string(kActionDoneAt)},
+        {"030_space_recent", std::string(kSpaceRecent)},
     };
     return migrations;
 }

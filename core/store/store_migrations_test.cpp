@@ -31,6 +31,7 @@ const std::vector<std::string> kMigrationNames = {
     "027_sync_failures",
     "028_unicode_rule_values",
     "029_action_done_at",
+    "030_space_recent",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -292,6 +293,7 @@ thread_space
   FOREIGN KEY (space_id) REFERENCES space (id) ON DELETE CASCADE
   INDEX thread_space_account_date (account_id, space_id, in_inbox, last_date DESC, stack, is_unread, thread_id)
   INDEX thread_space_inbox (space_id, in_inbox, stack, last_date DESC, is_unread, account_id, thread_id)
+  INDEX thread_space_recent (space_id, last_date DESC, account_id, thread_id)
 thread_stack_override
   account_id TEXT NOT NULL KEY 1
   thread_id TEXT NOT NULL KEY 2

@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 27u);
+    ASSERT_EQ(storeMigrations().size(), 28u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "029_action_done_at");
+    EXPECT_EQ(storeMigrations().back().name, "030_space_recent");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -58,6 +58,7 @@ const GmailError* failureOf(const GmailOutcome<GmailMessage>& outcome) { return 
 
 bool isNotFound(const GmailError& error) noexcept { return error.which() == GmailError::Case::notFound; }
 bool isRateLimited(const GmailError& error) noexcept { return error.which() == GmailError::Case::rateLimited; }
+bool isUnreadable(const GmailError& error) noexcept { return error.which() == GmailError::Case::invalidResponse; }
 
 void mergeCandidate(std::optional<SyncProblem>& problem, const GmailError& error) {
     if (const std::optional<SyncProblem> candidate = syncProblemFromGmail(error)) {
@@ -78,6 +79,29 @@ auto firstPerThread(const GmailMessagePage& page, std::int64_t limit, Pick pick)
         if (static_cast<std::int64_t>(picked.size()) >= limit) break;
     }
     return picked;
+}
+
+// A message of a full-format answer. One Gmail sent without its payload did not bring its body:
+// it counts as not delivered, so that the loader retries it rather than storing it empty.
+std::optional<RemoteMessage> bodyFromGmail(const GmailMessage& wire, const std::optional<std::string>& threadID) {
+    if (!wire.payload) return std::nullopt;
+    return remoteMessageFromGmail(wire, threadID);
+}
+
+// Full-format message results paired with their ids by position, added to `fetched`.
+void readFullMessages(const std::vector<std::string>& ids, const std::vector<GmailOutcome<GmailMessage>>& results,
+                      GmailSource::FetchedBodies& fetched) {
+    const std::size_t paired = std::min(ids.size(), results.size());
+    for (std::size_t index = 0; index < paired; ++index) {
+        if (const GmailError* failure = failureOf(results[index])) {
+            if (isRateLimited(*failure)) fetched.rateLimited.insert(ids[index]);
+            mergeCandidate(fetched.problem, *failure);
+            continue;
+        }
+        if (std::optional<RemoteMessage> message = bodyFromGmail(std::get<GmailMessage>(results[index]), std::nullopt)) {
+            fetched.messages.push_back(std::move(*message));
+        }
+    }
 }
 
 asio::awaitable<void> fullMessages(GmailAPI& api, std::vector<std::string> ids, GmailPriority priority,
@@ -299,22 +323,14 @@ asio::awaitable<GmailSource::FetchedBodies> GmailSource::fetchBodies(std::vector
                                 fullThreads(*api_, std::move(threadIDs), gmail, threadResults));
 
     FetchedBodies fetched;
-    const std::size_t singlesPaired = std::min(singleIDs.size(), singleResults.size());
-    for (std::size_t index = 0; index < singlesPaired; ++index) {
-        if (const GmailError* failure = failureOf(singleResults[index])) {
-            if (isRateLimited(*failure)) fetched.rateLimited.insert(singleIDs[index]);
-            mergeCandidate(fetched.problem, *failure);
-            continue;
-        }
-        std::optional<RemoteMessage> message =
-            remoteMessageFromGmail(std::get<GmailMessage>(singleResults[index]), std::nullopt);
-        if (message) fetched.messages.push_back(std::move(*message));
-    }
+    readFullMessages(singleIDs, singleResults, fetched);
+    std::vector<std::string> unreadable;
     const std::size_t threadsPaired = std::min(threadPairs.size(), threadResults.size());
     for (std::size_t index = 0; index < threadsPaired; ++index) {
         const WantedBodies& pair = *threadPairs[index];
         if (const GmailError* failure = failureOf(threadResults[index])) {
             if (isRateLimited(*failure)) fetched.rateLimited.insert(pair.messageIDs.begin(), pair.messageIDs.end());
+            if (isUnreadable(*failure)) unreadable.insert(unreadable.end(), pair.messageIDs.begin(), pair.messageIDs.end());
             mergeCandidate(fetched.problem, *failure);
             continue;
         }
@@ -322,9 +338,17 @@ asio::awaitable<GmailSource::FetchedBodies> GmailSource::fetchBodies(std::vector
         if (!thread.messages) continue;
         for (const GmailMessage& wire : *thread.messages) {
             if (std::find(pair.messageIDs.begin(), pair.messageIDs.end(), wire.id) == pair.messageIDs.end()) continue;
-            std::optional<RemoteMessage> message = remoteMessageFromGmail(wire, thread.id);
-            if (message) fetched.messages.push_back(std::move(*message));
+            if (std::optional<RemoteMessage> message = bodyFromGmail(wire, thread.id)) {
+                fetched.messages.push_back(std::move(*message));
+            }
         }
+    }
+    if (!unreadable.empty()) {
+        // One message Gmail sent in a form that cannot be read spoils its thread's whole answer;
+        // asked for one by one, the others still come and only that one is retried later.
+        std::vector<GmailOutcome<GmailMessage>> results;
+        co_await fullMessages(*api_, unreadable, gmail, results);
+        readFullMessages(unreadable, results, fetched);
     }
     co_return fetched;
 }

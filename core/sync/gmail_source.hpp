@@ -121,8 +121,10 @@ public:
     [[nodiscard]] asio::awaitable<std::vector<RemoteThreadRef>> searchThreads(const SearchQuery& query,
                                                                               std::int64_t limit,
                                                                               SyncPriority priority) const;
-    // Full content: a single wanted message is fetched as a message, several as their thread,
-    // both batches at once. Single-message results come first.
+    // Full content: a single wanted message is fetched as a message, several as their thread
+    // (one thread costs Gmail's quota what two messages do), both batches at once.
+    // Single-message results come first. A thread whose answer cannot be read is then asked for
+    // message by message; a message sent without its payload counts as not delivered.
     [[nodiscard]] asio::awaitable<FetchedBodies> fetchBodies(std::vector<WantedBodies> wanted,
                                                              SyncPriority priority) const;
     [[nodiscard]] asio::awaitable<std::string> fetchAttachment(std::string messageID, std::string attachmentID,

@@ -169,6 +169,14 @@ GmailMessage sourceWireMessage(std::string id, std::optional<std::string> thread
                         .raw = {}};
 }
 
+// A message as the full format answers it: with a payload, here one of no content.
+GmailMessage sourceFullMessage(std::string id, std::optional<std::string> threadID) {
+    GmailMessage message = sourceWireMessage(std::move(id), std::move(threadID));
+    message.payload = GmailMessagePart{.partId = {}, .mimeType = "text/plain", .filename = {}, .headers = {},
+                                       .body = GmailPartBody{.attachmentId = {}, .size = 0, .data = {}}, .parts = {}};
+    return message;
+}
+
 GmailThread sourceWireThread(std::string id, std::vector<GmailMessage> messages) {
     return GmailThread{.id = std::move(id), .historyId = "77", .snippet = {}, .messages = std::move(messages)};
 }
@@ -515,11 +523,12 @@ TEST(GmailSource, SearchesOnePageOfMessagesForDistinctThreads) {
 
 TEST(GmailSource, FetchesBodiesOfSingleMessagesFirstThenOfWholeThreads) {
     SourceHarness harness;
-    harness.gmail->messageOutcomes = {sourceWireMessage("m1", "t1", {"SPAM"}), GmailError::rateLimited(1s),
-                                      GmailError::notFound()};
+    GmailMessage spam = sourceFullMessage("m1", "t1");
+    spam.labelIds = {"SPAM"};
+    harness.gmail->messageOutcomes = {spam, GmailError::rateLimited(1s), GmailError::notFound()};
     harness.gmail->threadOutcomes = {
-        sourceWireThread("t4", {sourceWireMessage("m40", std::nullopt), sourceWireMessage("m41", "t4"),
-                                sourceWireMessage("m42", "t4")}),
+        sourceWireThread("t4", {sourceFullMessage("m40", std::nullopt), sourceFullMessage("m41", "t4"),
+                                sourceFullMessage("m42", "t4")}),
         sourceRefusal("insufficientPermissions"),
         GmailError::rateLimited(std::nullopt),
     };
@@ -547,6 +556,30 @@ TEST(GmailSource, FetchesBodiesOfSingleMessagesFirstThenOfWholeThreads) {
         }
         EXPECT_EQ(call.priority, GmailPriority::userInitiated);
     }
+}
+
+// What a thread's answer lacks is not delivered, so the loader retries it: a message without its
+// payload, and a thread whose answer could not be read at all, whose messages are asked for one
+// by one so that the readable ones still come.
+TEST(GmailSource, BodiesAThreadAnswerLacksAreNotDeliveredAndAnUnreadableThreadIsAskedByMessage) {
+    SourceHarness harness;
+    harness.gmail->threadOutcomes = {GmailError::invalidResponse("GmailThread at messages[1].payload"),
+                                     sourceWireThread("t2", {sourceFullMessage("m20", "t2"), sourceWireMessage("m21", "t2")})};
+    harness.gmail->messageOutcomes = {sourceFullMessage("m10", "t1"), GmailError::invalidResponse("GmailMessage")};
+    const GmailSource::FetchedBodies bodies =
+        harness.run(harness.source.fetchBodies({{"t1", {"m11", "m10"}}, {"t2", {"m21", "m20"}}}, SyncPriority::sync));
+
+    GmailSourceStrings ids;
+    for (const RemoteMessage& message : bodies.messages) ids.push_back(message.id);
+    EXPECT_EQ(ids, (GmailSourceStrings{"m20", "m10"}));
+    EXPECT_TRUE(bodies.rateLimited.empty());
+    EXPECT_EQ(bodies.problem, std::nullopt);
+    const std::vector<SourceScriptedGmail::Call> calls = harness.gmail->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].what, "threads:full");
+    EXPECT_EQ(calls[0].ids, (GmailSourceStrings{"t1", "t2"}));
+    EXPECT_EQ(calls[1].what, "messages:full");
+    EXPECT_EQ(calls[1].ids, (GmailSourceStrings{"m11", "m10"}));
 }
 
 TEST(GmailSource, AFailedBodyBatchCancelsTheOtherAndThrowsItsError) {

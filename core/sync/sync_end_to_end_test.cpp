@@ -3,7 +3,8 @@
 // history Gmail forgot and the resync, both sides read and compared after each step. Over HTTP
 // from the loopback fake Gmail under Google's per-user quota: a large mailbox synced and its
 // bodies loaded without a refusal, each thread and body fetched once; and a body whose text comes
-// by attachment id, stored only once that text could be fetched.
+// by attachment id, stored only once that text could be fetched. A body round over the loopback
+// fake: each thread asked for once in full, and what its answer lacked fetched again by message.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gmail/gmail_quota.hpp"
@@ -251,6 +253,92 @@ TEST_F(SyncOverHttpTest, ALargeMailboxSyncsAndLoadsItsBodiesWithinTheQuotaFetchi
                                       : httpSyncUnits("GET", "/threads/" + entry.first);
     }
     EXPECT_EQ(quota->chargedUnits(), expected);
+}
+
+class SyncBodyRoundTest : public detail::FakeGmailEngineFixture {
+protected:
+    SyncBodyRoundTest() {
+        const std::vector<std::pair<std::string, int>> threads{{"t1", 3}, {"t2", 1}, {"t3", 2}, {"t4", 2}};
+        std::int64_t at = kNow - 600'000;
+        for (const auto& [threadID, size] : threads) {
+            for (int number = 0; number < size; ++number) {
+                const std::string id = "m" + threadID.substr(1) + std::to_string(number);
+                server.mailbox().addMessage(FakeGmailMessage{
+                    .id = id,
+                    .threadId = threadID,
+                    .labelIds = {"INBOX"},
+                    .headers = {{"From", "Bea Kim <bea@example.org>"}, {"Subject", "Plans " + threadID}},
+                    .text = "Text of " + id,
+                    .internalDate = at += 60'000});
+            }
+        }
+        quota = std::make_shared<FakeGmailQuota>();
+        server.enforceQuota(quota);
+        makeEngine();
+        (void)run(engine->initialPass(account()));
+    }
+
+    // One load of the threads' bodies, as a sweep (failed ones too when retrying); the units it cost.
+    std::int64_t load(std::vector<std::string> threadIDs, bool includeFailed) {
+        const std::int64_t before = quota->chargedUnits();
+        auto step = [this, threadIDs = std::move(threadIDs), includeFailed, synced = account()] {
+            return loader->loadBodies(*engine, threadIDs, synced, includeFailed, SyncPriority::sync);
+        };
+        (void)run(engine->guardStep(std::move(step)));
+        return quota->chargedUnits() - before;
+    }
+    int askedThread(const std::string& id) { return asked("GET", "/gmail/v1/users/me/threads/" + id); }
+    int askedMessage(const std::string& id) { return asked("GET", "/gmail/v1/users/me/messages/" + id); }
+    std::vector<std::string> states(const std::string& threadID) {
+        return texts("SELECT id || ':' || body_state FROM message WHERE thread_id = '" + threadID + "' ORDER BY id");
+    }
+
+    std::shared_ptr<FakeGmailQuota> quota;
+    std::shared_ptr<BodyLoader> loader = std::make_shared<BodyLoader>(configuration.now);
+};
+
+// A thread whose bodies are all wanted is fetched whole, once, at a thread's price; a lone
+// wanted message by itself, at a message's.
+TEST_F(SyncBodyRoundTest, ARoundFetchesEachThreadOnceInFullAndALoneMessageByItself) {
+    ASSERT_EQ(askedThread("t1"), 1) << "its headers, by the first pass";
+    EXPECT_EQ(load({"t1", "t2"}, false),
+              FakeGmailQuota::units("GET", "/gmail/v1/users/me/threads/t1") +
+                  FakeGmailQuota::units("GET", "/gmail/v1/users/me/messages/m20"));
+    EXPECT_EQ(askedThread("t1"), 2);
+    for (const char* id : {"m10", "m11", "m12"}) EXPECT_EQ(askedMessage(id), 0) << id;
+    EXPECT_EQ(askedThread("t2"), 1);
+    EXPECT_EQ(askedMessage("m20"), 1);
+    EXPECT_EQ(states("t1"), (std::vector<std::string>{"m10:loaded", "m11:loaded", "m12:loaded"}));
+    EXPECT_EQ(texts("SELECT text FROM message_body WHERE message_id = 'm12'"), std::vector<std::string>{"Text of m12"});
+    EXPECT_EQ(quota->refusals(), 0);
+}
+
+// A message Gmail's thread answer carried without its payload fails and is retried by itself;
+// a thread whose answer cannot be read is asked for message by message within the same round.
+TEST_F(SyncBodyRoundTest, WhatAThreadAnswerLacksIsFetchedAgainByMessage) {
+    const std::string withoutPayload =
+        R"({"id": "t3", "historyId": "9", "messages": [)"
+        R"({"id": "m30", "threadId": "t3", "labelIds": ["INBOX"], "payload": {"mimeType": "text/plain",)"
+        R"( "headers": [{"name": "Subject", "value": "Plans t3"}], "body": {"size": 5, "data": "SGVsbG8"}}},)"
+        R"({"id": "m31", "threadId": "t3", "labelIds": ["INBOX"]}]})";
+    server.enqueue(FakeAnswer{.method = "GET", .path = "/gmail/v1/users/me/threads/t3", .body = withoutPayload});
+    server.enqueue(FakeAnswer{.method = "GET",
+                              .path = "/gmail/v1/users/me/threads/t4",
+                              .body = R"({"id": "t4", "messages": [{"id": "m40", "payload": "unreadable"}]})"});
+    (void)load({"t3", "t4"}, false);
+    EXPECT_EQ(states("t3"), (std::vector<std::string>{"m30:loaded", "m31:failed"}));
+    EXPECT_EQ(texts("SELECT text FROM message_body WHERE message_id = 'm30'"), std::vector<std::string>{"Hello"});
+    EXPECT_EQ(askedMessage("m30") + askedMessage("m31"), 0);
+    EXPECT_EQ(states("t4"), (std::vector<std::string>{"m40:loaded", "m41:loaded"}));
+    EXPECT_EQ(askedMessage("m40"), 1);
+    EXPECT_EQ(askedMessage("m41"), 1);
+    EXPECT_EQ(loader->failedBodies().entries().count("t3"), 1u);
+
+    EXPECT_EQ(load({"t3"}, true), FakeGmailQuota::units("GET", "/gmail/v1/users/me/messages/m31"));
+    EXPECT_EQ(askedMessage("m31"), 1);
+    EXPECT_EQ(askedThread("t3"), 2) << "the first pass and the round; not again";
+    EXPECT_EQ(states("t3"), (std::vector<std::string>{"m30:loaded", "m31:loaded"}));
+    EXPECT_TRUE(loader->failedBodies().entries().empty());
 }
 
 using SyncBodyByReferenceTest = detail::FakeGmailEngineFixture;

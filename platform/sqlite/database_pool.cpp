@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/async/async_runtime.hpp"
@@ -34,6 +35,11 @@ namespace {
 // SQLite's advice for long-lived connections: `PRAGMA optimize` now and then, so that the
 // planner's statistics follow the data; it analyses only the tables that need it.
 constexpr std::uint64_t kWritesBetweenOptimize = 1000;
+
+// A reader's page cache, in KiB (negative: a size rather than a page count). SQLite's default of
+// 2 MiB holds a small part of a large mailbox's thread, message and full-text pages, so each
+// search read most of its pages from the file again. Memory is taken only as pages are read.
+constexpr std::string_view kReaderCacheSize = "PRAGMA cache_size = -32768";
 
 // Statistics are upkeep: a database that cannot take them now (busy, full) keeps the ones it
 // has, and the write that came before stays committed.
@@ -89,6 +95,7 @@ void DatabasePool::readHoldingPermit(const Work& work) {
         if (!reader) {
             reader = std::make_unique<Connection>(path_, Connection::Mode::readOnly);
             reader->execute("PRAGMA synchronous = NORMAL");
+            reader->execute(kReaderCacheSize);
         }
         runReadTransaction(*reader, work);
     } catch (...) {

@@ -14,22 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/process_times.hpp"
+#include "tools/bench/thread_cpu_best.hpp"
 #include "ui/renderer/plain_text_body.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
 namespace velmo {
 namespace {
-
-double bestMilliseconds(const std::function<std::size_t()>& work, std::size_t& result) {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        const std::uint64_t start = threadCPUTimeNanoseconds();
-        result = work();
-        best = std::min(best, static_cast<double>(threadCPUTimeNanoseconds() - start) / 1e6);
-    }
-    return best;
-}
 
 // About 50 bytes a line, each line with an address of its own.
 std::string addressText(std::size_t bytes) {

@@ -238,8 +238,9 @@ void benchSyncEngine() {
                 static_cast<long long>(quota->chargedUnits()), charged / std::max<double>(1, static_cast<double>(counts.first)),
                 static_cast<long long>(quota->busiestMinute()), static_cast<long long>(quota->refusals()));
     std::printf("    achieved             %.2f messages/s\n", achieved);
-    std::printf("    units by phase       initial pass %lld, walk of older mail %lld, bodies %lld\n",
-                static_cast<long long>(initialUnits), static_cast<long long>(walkUnits), static_cast<long long>(bodyUnits));
+    std::printf("    units by phase       initial pass %lld, walk of older mail %lld, bodies %lld (%.1f a body)\n",
+                static_cast<long long>(initialUnits), static_cast<long long>(walkUnits), static_cast<long long>(bodyUnits),
+                static_cast<double>(bodyUnits) / std::max<double>(1, static_cast<double>(counts.second)));
     std::printf("    bound of the plan    %.2f messages/s (%.1f s: %.0f units/s at sync priority, %.0f at background)\n",
                 bound, boundSeconds, syncRate, backgroundRate);
     std::printf("    share of the bound   %.1f%% (aim: at least 95%%)\n", bound > 0 ? 100 * achieved / bound : 0);

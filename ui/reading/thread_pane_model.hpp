@@ -24,6 +24,7 @@
 #include "ui/reading/thread_wording.hpp"
 #include "ui/reading/tracking_report.hpp"
 #include "ui/renderer/remote_image_permissions.hpp"
+#include "ui/renderer/render_document.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/thread_pane_action.hpp"
 #include "ui/values/thread_summary.hpp"
@@ -63,6 +64,8 @@ public:
 
     static constexpr std::chrono::milliseconds kBodyLoadingDelay{300};
     static constexpr std::chrono::seconds kHintDuration{2};
+    // Joins the account, thread and message ids of a message key; ids never hold it.
+    static constexpr char kKeySeparator = '\x1f';
 
     [[nodiscard]] static std::shared_ptr<ThreadPaneModel> make(std::shared_ptr<InboxSource> source,
                                                                std::shared_ptr<ThreadPaneActionPerforming> actions,
@@ -147,6 +150,18 @@ public:
     [[nodiscard]] asio::awaitable<std::optional<std::filesystem::path>> download(AttachmentSummary attachment);
     void retryDownload(const AttachmentSummary& attachment);
 
+    // Documents and their remote images.
+    // How the renderer knows a message: "<account>\x1f<thread>\x1f<message>".
+    [[nodiscard]] static std::string messageKey(const ThreadID& thread, std::string_view messageID);
+    [[nodiscard]] bool allowsRemoteImages(const ThreadMessage& message) const;
+    [[nodiscard]] std::optional<RenderDocument> renderDocument(const ThreadMessage& message) const;
+    void allowRemoteImages(const std::string& messageID);
+    [[nodiscard]] TrackingReport trackingReport(const ThreadMessage& message) const;
+    void reportTracking(int pixels, int links, const std::string& messageID);
+    // The documents the thread would show open, from its first detail, for rendering ahead of
+    // opening it; the pane's own state does not change.
+    [[nodiscard]] asio::awaitable<std::vector<RenderDocument>> prerenderDocuments(ThreadSummary summary);
+
 private:
     ThreadPaneModel(std::shared_ptr<InboxSource> source, std::shared_ptr<ThreadPaneActionPerforming> actions,
                     Calendar calendar, Locale locale, Clock clock, asio::any_io_executor mainExecutor);
@@ -154,6 +169,8 @@ private:
     void updateBodyLoading();
     void reportShownIfReady();
     void refreshItems();
+    [[nodiscard]] std::optional<RenderDocument> renderDocument(const ThreadMessage& message,
+                                                               const ThreadID& thread) const;
 
     asio::any_io_executor main_;
     // Set when the matching task is cancelled, so work it already started has no effect.

@@ -26,29 +26,9 @@
 namespace velmo {
 namespace {
 
-// The corpus's lines with their escapes undone.
 std::vector<std::string> hostileCorpus() {
     std::ifstream file(sourceTreePath("testdata/renderer/xss-vectors.txt"), std::ios::binary);
-    std::vector<std::string> vectors;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.starts_with("#")) continue;
-        std::string vector;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] != '\\' || i + 1 == line.size()) {
-                vector.push_back(line[i]);
-                continue;
-            }
-            switch (line[++i]) {
-                case 'n': vector.push_back('\n'); break;
-                case 't': vector.push_back('\t'); break;
-                case 'r': vector.push_back('\r'); break;
-                case '0': vector.push_back('\0'); break;
-                default: vector.push_back(line[i]);
-            }
-        }
-        vectors.push_back(std::move(vector));
-    }
-    return vectors;
+    return readHostileCorpus(file);
 }
 
 // Random markup made to hit the pass's decisions: allowed, replaced, dropped, raw-text and unknown

@@ -2,6 +2,7 @@
 // For tests and the fuzz target only: what every sanitised body must keep, whatever the mail was.
 #include <algorithm>
 #include <array>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,6 +14,30 @@
 #include "ui/renderer/remote_content_policy.hpp"
 
 namespace velmo {
+
+// The vectors of testdata/renderer/xss-vectors.txt: one a line, their escapes undone.
+inline std::vector<std::string> readHostileCorpus(std::istream& file) {
+    std::vector<std::string> vectors;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.starts_with("#")) continue;
+        std::string vector;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] != '\\' || i + 1 == line.size()) {
+                vector.push_back(line[i]);
+                continue;
+            }
+            switch (line[++i]) {
+                case 'n': vector.push_back('\n'); break;
+                case 't': vector.push_back('\t'); break;
+                case 'r': vector.push_back('\r'); break;
+                case '0': vector.push_back('\0'); break;
+                default: vector.push_back(line[i]);
+            }
+        }
+        vectors.push_back(std::move(vector));
+    }
+    return vectors;
+}
 
 // The elements a body may hold: the allow-list, the quote fold and nothing else.
 inline bool isSanitizedElement(std::string_view name) {

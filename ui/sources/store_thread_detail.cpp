@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "core/actions/unsubscribe.hpp"
 #include "core/content/list_mail.hpp"
 #include "core/sending/read_receipts.hpp"
 #include "core/store/attachment.hpp"
@@ -50,6 +51,9 @@ MessageSummary threadDetailMessage(const Message& message, const std::optional<s
     // The stored states are the detail's own cases with the same raw texts.
     summary.bodyState = message.bodyState;
     summary.asksForReadReceipt = askingReceipt.contains(message.id);
+    summary.isSignedBySender =
+        message.from && Unsubscribe::isSignedBySender(message.header(Unsubscribe::authenticationResultsHeader),
+                                                      message.from->email);
     return summary;
 }
 

@@ -46,12 +46,17 @@ TEST_F(StoreThreadDetailTest, SummariesBodiesAndReceiptRequestsComeFromTheStored
     fromBob.to = {MailAddress{.name = std::nullopt, .email = "ann@example.com"}};
     fromBob.cc = {MailAddress{.name = "Cy", .email = "cy@example.com"}};
     fromBob.labelIDs = {"INBOX", "UNREAD"};
-    fromBob.headers = {{"Disposition-Notification-To", "bob@example.com"}, {"List-Unsubscribe", "<mailto:u@x>"}};
+    fromBob.headers = {{"Disposition-Notification-To", "bob@example.com"},
+                       {"List-Unsubscribe", "<mailto:u@x>"},
+                       {"Authentication-Results", "mx.google.com; dkim=pass header.i=@example.com"}};
     fromBob.bodyState = BodyState::loaded;
     auto fromAnn = detailMessage("m2", "t1", 2000);
     fromAnn.from = MailAddress{.name = std::nullopt, .email = "Ann@Example.COM"};
     fromAnn.to = {MailAddress{.name = std::nullopt, .email = "bob@example.com"}};
-    fromAnn.headers = {{"pReCeDeNcE", ""}, {"Disposition-Notification-To", "ann@example.com"}};
+    // Signed, but by another domain than the one the From address names.
+    fromAnn.headers = {{"pReCeDeNcE", ""},
+                       {"Disposition-Notification-To", "ann@example.com"},
+                       {"Authentication-Results", "mx.google.com; dkim=pass header.i=@mailer.example"}};
     fromAnn.labelIDs = {"SENT"};
     fromAnn.bodyState = BodyState::failed;
     auto noSender = detailMessage("m3", "t1", 3000);
@@ -72,7 +77,8 @@ TEST_F(StoreThreadDetailTest, SummariesBodiesAndReceiptRequestsComeFromTheStored
                        .isUnread = true,
                        .hasListUnsubscribe = true,
                        .bodyState = BodyState::loaded,
-                       .asksForReadReceipt = true},
+                       .asksForReadReceipt = true,
+                       .isSignedBySender = true},
         // The own address differs only in letter case; the user's own request asks nothing.
         MessageSummary{.id = "m2",
                        .from = Participant{"", "Ann@Example.COM"},

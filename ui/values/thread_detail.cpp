@@ -5,7 +5,7 @@
 std::size_t std::hash<velmo::MessageSummary>::operator()(const velmo::MessageSummary& m) const noexcept {
     return velmo::hashFields(m.id, m.from, m.to, m.cc, m.bcc, m.date.time_since_epoch().count(), m.isFromMe,
                              m.isUnread, m.hasListUnsubscribe, m.precedence, velmo::rawValue(m.bodyState),
-                             m.asksForReadReceipt);
+                             m.asksForReadReceipt, m.isSignedBySender);
 }
 
 std::size_t std::hash<velmo::MessageContent>::operator()(const velmo::MessageContent& c) const noexcept {

@@ -30,6 +30,9 @@ struct MessageSummary {
     std::optional<std::string> precedence{};  // the Precedence header, when present (even empty)
     MessageBodyState bodyState = MessageBodyState::none;
     bool asksForReadReceipt = false;  // the sender asked for a disposition notification
+    // Gmail's Authentication-Results report a DKIM pass for the From address's domain, so the
+    // address is more than the sender's own word.
+    bool isSignedBySender = false;
 
     [[nodiscard]] std::size_t recipientCount() const noexcept { return to.size() + cc.size() + bcc.size(); }
 

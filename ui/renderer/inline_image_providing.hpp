@@ -1,0 +1,26 @@
+#pragma once
+#include <asio/awaitable.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+// The bytes of one inline part of a message, as a page's "velmo-cid" request receives them.
+struct InlineImage {
+    std::vector<std::uint8_t> data;
+
+    bool operator==(const InlineImage&) const = default;
+};
+
+// Where the inline-image scheme gets a page's pictures. `messageID` is the RenderMessage id of the
+// message the request belongs to. Implementations may be asked from any task, several at once.
+class InlineImageProviding {
+public:
+    virtual ~InlineImageProviding() = default;
+    virtual asio::awaitable<std::optional<InlineImage>> image(std::string messageID, std::string contentID) = 0;
+};
+
+}  // namespace velmo
