@@ -19,8 +19,8 @@ asio::awaitable<std::optional<InlineImage>> ThreadInlineImages::image(std::strin
     // An id that itself holds the separator would split into more parts: such a key names nothing.
     if (parts.size() != 3) co_return std::nullopt;
     auto held = source;
-    auto bytes = co_await held->inlineImage(std::move(contentID), std::move(parts[2]),
-                                            ThreadID{std::move(parts[0]), std::move(parts[1])});
+    ThreadID thread{std::move(parts[0]), std::move(parts[1])};
+    auto bytes = co_await held->inlineImage(std::move(contentID), std::move(parts[2]), std::move(thread));
     if (!bytes) co_return std::nullopt;
     co_return InlineImage{std::move(*bytes)};
 }
