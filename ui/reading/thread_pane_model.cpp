@@ -144,10 +144,11 @@ void ThreadPaneModel::apply(const ThreadDetail& detail) {
         if (const auto found = detail.bodies.find(summary.id); found != detail.bodies.end()) content = found->second;
         std::vector<AttachmentSummary> files;
         if (auto group = grouped.find(summary.id); group != grouped.end()) files = std::move(group->second);
+        const bool isLast = i + 1 == count;
         if (auto old = prepared.find(summary.id); old != prepared.end() && old->second.summary == summary &&
                                                   old->second.content == content &&
                                                   old->second.message.position == static_cast<int>(i) + 1 &&
-                                                  old->second.message.files == files) {
+                                                  old->second.isLast == isLast && old->second.message.files == files) {
             result.push_back(old->second.message);
             cache.insert_or_assign(summary.id, std::move(old->second));
             continue;
@@ -155,7 +156,7 @@ void ThreadPaneModel::apply(const ThreadDetail& detail) {
         ThreadMessage built = buildMessage(summary, i, count, content, std::move(files), thread.get()->subject,
                                            thread.get()->snippet);
         result.push_back(built);
-        cache.insert_or_assign(summary.id, Prepared{summary, std::move(content), std::move(built)});
+        cache.insert_or_assign(summary.id, Prepared{summary, std::move(content), std::move(built), isLast});
     }
     prepared = std::move(cache);
     messages.set(std::move(result));
