@@ -11,7 +11,6 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/values/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
@@ -49,7 +48,6 @@ std::vector<ThreadSection> sections(ThreadSlice::Index count, Date now) {
 // Milliseconds of one applied snapshot, median of the rounds, with the first thread selected.
 double applyMilliseconds(ThreadSlice::Index count, Date now, const Calendar& calendar) {
     ManualMainExecutor main;
-    RecordingThreadPane* pane = nullptr;
     auto model = InboxModel::make(InboxModel::Options{
         .source = std::make_shared<EmptyInboxSource>(),
         .calendar = calendar,
@@ -57,7 +55,6 @@ double applyMilliseconds(ThreadSlice::Index count, Date now, const Calendar& cal
         .clock = [now] { return now; },
         .actionClock = [now] { return now; },
         .mainExecutor = main.executor(),
-        .makePane = recordingPane(pane),
     });
     model->announce = [](const std::string&) {};
     const auto made = sections(count, now);

@@ -47,7 +47,7 @@ int run() {
         links = 0;
         for (const auto& message : messages) {
             if (const auto* conversation = std::get_if<ThreadMessage::Conversation>(&message.content)) {
-                for (const auto& block : conversation->own) links += block.text.links.size();
+                for (const auto& block : *conversation->own) links += block.text.links.size();
             }
         }
     }

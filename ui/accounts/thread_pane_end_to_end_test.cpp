@@ -79,7 +79,7 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
         pane->retryBody("m-2");
         ASSERT_TRUE(main.runUntil([&] { return pane->messages.get()[1].hasBody(); }, 20s));
         EXPECT_EQ(pane->messages.get()[0], first);
-        const auto& own = std::get<ThreadMessage::Conversation>(pane->messages.get()[1].content).own;
+        const auto& own = std::get<ThreadMessage::Conversation>(pane->messages.get()[1].content).own.get();
         ASSERT_FALSE(own.empty());
         EXPECT_EQ(own.front().text.text, "Friday works for me.");
         // The fetched message may pass through `loading` on its way; the other is never built again.

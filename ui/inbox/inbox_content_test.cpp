@@ -49,7 +49,6 @@ protected:
             .clock = [this] { return now; },
             .actionClock = [this] { return now; },
             .mainExecutor = main.executor(),
-            .makePane = recordingPane(pane),
         });
         SidebarSnapshot sidebar;
         sidebar.spaces = {{"home", "Home"}};
@@ -91,7 +90,6 @@ protected:
     ManualMainExecutor main;
     std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
     std::shared_ptr<InboxModel> model;
-    RecordingThreadPane* pane = nullptr;
 };
 
 TEST_F(InboxContentTest, ThePhaseAndTheRowsDecideUnlessASearchWaits) {

@@ -128,7 +128,6 @@ std::string newSpaceID() { return "space-" + randomUUID(); }
 
 std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     if (!options.source) throw std::invalid_argument("an inbox model needs a source");
-    if (!options.makePane) throw std::invalid_argument("an inbox model needs a reading pane");
     auto model = std::make_shared<InboxModel>(Private{}, std::move(options));
     model->updatePaneHostActions();
     return model;
@@ -137,9 +136,8 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
 InboxModel::InboxModel(Private, Options options)
     : collapsed(stackSections(options.collapsedStacks)),
       layout(ThreadListLayout::empty()),
-      threadPane(options.makePane(ThreadPane::Setup{options.source, options.paneActions, options.calendar,
-                                                    options.locale,
-                                                    options.clock ? options.clock : systemClock()})),
+      threadPane(ThreadPaneModel::make(options.source, options.paneActions, options.calendar, options.locale,
+                                       options.clock ? options.clock : systemClock(), options.mainExecutor)),
       makeSpaceID(newSpaceID),
       actions(options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source)),
       isListAtTop(true),
@@ -161,7 +159,6 @@ InboxModel::InboxModel(Private, Options options)
       main_(options.mainExecutor),
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
       recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
-    if (!threadPane) throw std::invalid_argument("an inbox model needs a reading pane");
     spaceEditing = options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(source);
 
     openThread.setFollowUp([this](const std::optional<ThreadSummary>& old) { openThreadDidStore(old); });
@@ -270,11 +267,11 @@ void InboxModel::updatePaneHostActions() {
                   ThreadPaneAction::snooze, ThreadPaneAction::addToSpace};
     }
     if (todos.get()) hosted.insert(ThreadPaneAction::todo);
-    threadPane->setHostActions(std::move(hosted));
+    threadPane->hostActions.set(std::move(hosted));
     const std::weak_ptr<InboxModel> weak = weak_from_this();
-    threadPane->setPerformHostAction([weak](ThreadPaneAction action) {
+    threadPane->performHostAction = [weak](ThreadPaneAction action) {
         if (auto model = weak.lock()) model->performHostAction(action);
-    });
+    };
 }
 
 void InboxModel::performHostAction(ThreadPaneAction action) {

@@ -30,7 +30,7 @@
 #include "ui/inbox/inbox_tray.hpp"
 #include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/reading/thread_pane.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 #include "ui/search/recent_searches.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_session.hpp"
@@ -67,7 +67,6 @@ public:
     using Names = std::map<std::string, std::string>;
     using Wait = std::function<asio::awaitable<void>(Duration)>;
     using WaitForAction = std::function<asio::awaitable<void>(Date)>;
-    using MakePane = std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)>;
 
     enum class KeyboardRegion { sidebar, list };
 
@@ -140,7 +139,6 @@ public:
         // None: the source, when it edits spaces too.
         std::shared_ptr<SpaceEditing> spaceEditing{};
         asio::any_io_executor mainExecutor;  // the main thread's; every task of the model runs there
-        MakePane makePane;  // the reading pane's model, given the inbox's source and clock
         Wait streamRestartWait{};  // the wait before a failed stream is asked for again; a timer when empty
         // The waits of the "Up to date" moment and of the progress line's delay; when empty, a
         // monotonic sleep that a cancelled task ends early and quietly.
@@ -460,7 +458,9 @@ public:
     // reading.
     Observable<std::optional<ThreadSummary>> openThread;
     Observable<bool> isReadingExpanded;
-    const std::shared_ptr<ThreadPane> threadPane;
+    // The reading pane's model, made with the inbox's source, pane performer, calendar, locale and
+    // clock; the inbox writes its offline flag, the user's addresses and its host actions.
+    const std::shared_ptr<ThreadPaneModel> threadPane;
     // Set by the window: runs main-thread work after the next frame.
     std::function<void(std::function<void()>)> afterFrame{};
     bool isPaneScheduled = false;

@@ -1,6 +1,6 @@
 #pragma once
-// Test fixture: a reading pane and a to-do list that record what the inbox model tells them, and
-// an inbox source whose streams the test feeds and ends by hand.
+// Test fixture: a to-do list that records what the inbox model tells it, and an inbox source whose
+// streams the test feeds and ends by hand.
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,41 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "ui/reading/thread_pane.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/thread_actions.hpp"
 
 namespace velmo {
-
-class RecordingThreadPane final : public ThreadPane {
-public:
-    explicit RecordingThreadPane(Setup setup) : setup(std::move(setup)) {}
-
-    void open(std::optional<ThreadSummary> thread) override { opened.push_back(std::move(thread)); }
-    void perform(ThreadPaneAction action, std::optional<std::string> messageID) override {
-        performed.emplace_back(action, std::move(messageID));
-    }
-    void setHostActions(std::set<ThreadPaneAction> actions) override { hostActions = std::move(actions); }
-    void setPerformHostAction(HostActionHandler handler) override { performHostAction = std::move(handler); }
-    bool showsBodyLoading() const override { return bodyLoading; }
-
-    Setup setup;
-    std::vector<std::optional<ThreadSummary>> opened;
-    std::vector<std::pair<ThreadPaneAction, std::optional<std::string>>> performed;
-    std::set<ThreadPaneAction> hostActions;
-    HostActionHandler performHostAction;
-    bool bodyLoading = false;
-};
-
-// Makes the model's reading pane a recording one and leaves it where the test can reach it.
-inline std::function<std::shared_ptr<ThreadPane>(ThreadPane::Setup)> recordingPane(RecordingThreadPane*& made) {
-    return [&made](ThreadPane::Setup setup) {
-        auto pane = std::make_shared<RecordingThreadPane>(std::move(setup));
-        made = pane.get();
-        return pane;
-    };
-}
 
 // A to-do list that shows the place it is given and counts the resets of its pane.
 class RecordingTodoList final : public TodoListModel {
@@ -93,7 +63,8 @@ public:
     asio::awaitable<void> setTint(SpaceTint, std::string) override { co_return; }
     asio::awaitable<void> setSpaceOrder(std::vector<std::string>) override { co_return; }
     asio::awaitable<void> removeSpace(std::string) override { co_return; }
-    InboxStream<ThreadDetail> thread(ThreadID) override {
+    InboxStream<ThreadDetail> thread(ThreadID thread) override {
+        details.push_back(std::move(thread));
         auto made = InboxStream<ThreadDetail>::make();
         made.second.finish();
         return std::move(made.first);
@@ -106,6 +77,7 @@ public:
     std::vector<SidebarRequest> sidebars;
     std::vector<ListRequest> lists;
     std::vector<std::pair<std::string, int>> senderLookups;
+    std::vector<ThreadID> details;  // the threads whose detail was asked for
 };
 
 // A source that performs thread actions too; its failures stream is fed by the test.

@@ -7,7 +7,6 @@
 
 #include "core/store/store_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
-#include "ui/inbox/inbox_model_fixture.hpp"
 #include "tools/test-main/test_size.hpp"
 #include "ui/sources/store_inbox_fixture.hpp"
 #include "ui/sources/store_inbox_source.hpp"
@@ -44,7 +43,6 @@ protected:
             .locale = *Locale::named("en_US"),
             .clock = [now] { return now; },
             .mainExecutor = main.executor(),
-            .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
         });
     }
     // Store reads hand their answers back to the executor, which must see them through.

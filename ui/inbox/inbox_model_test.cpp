@@ -67,7 +67,6 @@ protected:
             .clock = [] { return kInboxNow; },
             .actionClock = [] { return kInboxNow; },
             .mainExecutor = main.executor(),
-            .makePane = recordingPane(pane),
             .streamRestartWait =
                 [this](Duration wait) -> asio::awaitable<void> {
                 restartWaits.push_back(wait);
@@ -77,11 +76,11 @@ protected:
     }
 
     std::shared_ptr<InboxModel> make() { return InboxModel::make(options(source)); }
+    std::shared_ptr<InboxModel> make(std::shared_ptr<InboxSource> from) { return InboxModel::make(options(from)); }
 
     ManualMainExecutor main;
     std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
     std::shared_ptr<InboxModel> model;
-    RecordingThreadPane* pane = nullptr;
     std::vector<Duration> restartWaits;
 };
 
@@ -148,10 +147,10 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     model = make();
     EXPECT_EQ(model->actions, nullptr);
     EXPECT_EQ(model->spaceEditing, nullptr);
-    EXPECT_TRUE(pane->hostActions.empty());
+    EXPECT_TRUE(model->threadPane->hostActions->empty());
     model->todos.set(std::make_shared<RecordingTodoList>());
     model->updatePaneHostActions();
-    EXPECT_EQ(pane->hostActions, (std::set<ThreadPaneAction>{ThreadPaneAction::todo}));
+    EXPECT_EQ(model->threadPane->hostActions.get(), (std::set<ThreadPaneAction>{ThreadPaneAction::todo}));
 
     auto acting = std::make_shared<ActingInboxSource>();
     auto actingModel = InboxModel::make(options(acting));
@@ -159,7 +158,7 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     const std::set<ThreadPaneAction> triage{ThreadPaneAction::archive, ThreadPaneAction::trash,
                                             ThreadPaneAction::toggleRead, ThreadPaneAction::snooze,
                                             ThreadPaneAction::addToSpace};
-    EXPECT_EQ(pane->hostActions, triage);
+    EXPECT_EQ(actingModel->threadPane->hostActions.get(), triage);
 
     // Given actions win over the source's.
     auto given = std::make_shared<ActingInboxSource>();
@@ -169,22 +168,51 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
 }
 
 TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
-    model = make();
+    model = make(std::make_shared<ActingInboxSource>());
     std::vector<InboxCommand> commands;
     int todoCommands = 0;
     model->performCommand = [&commands](const InboxCommand& command) { commands.push_back(command); };
     model->performTodoCommand = [&todoCommands] { ++todoCommands; };
-    pane->performHostAction(ThreadPaneAction::archive);
-    pane->performHostAction(ThreadPaneAction::addToSpace);
-    pane->performHostAction(ThreadPaneAction::todo);
-    pane->performHostAction(ThreadPaneAction::reply);
+    model->todos.set(std::make_shared<RecordingTodoList>());
+    model->updatePaneHostActions();
+    model->openThread.set(inboxThread("t1"));
+    auto pane = model->threadPane;
+    for (const auto action : {ThreadPaneAction::archive, ThreadPaneAction::addToSpace, ThreadPaneAction::todo}) {
+        pane->perform(action, std::nullopt);
+    }
     EXPECT_EQ(commands, (std::vector<InboxCommand>{InboxCommand::archive, InboxCommand::addToSpace}));
     EXPECT_EQ(todoCommands, 1);
+    EXPECT_EQ(pane->hintedAction.get(), std::nullopt);
+    // No performer was given, so a reply is only hinted.
+    pane->perform(ThreadPaneAction::reply, std::nullopt);
+    EXPECT_EQ(pane->hintedAction.get(), ThreadPaneAction::reply);
 
-    auto handler = pane->performHostAction;
+    // The pane may outlive the inbox; its handler then does nothing.
     model.reset();
-    handler(ThreadPaneAction::trash);
+    pane->perform(ThreadPaneAction::trash, std::nullopt);
     EXPECT_EQ(commands.size(), 2u);
+    pane->open(std::nullopt);
+}
+
+TEST_F(InboxModelTest, EachSidebarSnapshotTellsThePaneTheOfflineStateAndTheUsersOwnAddresses) {
+    model = make();
+    SidebarSnapshot snapshot;
+    snapshot.isOffline = true;
+    snapshot.accounts = {AccountSummary{"a", "Ann.Lee@Example.COM"}, AccountSummary{"b", "bo@example.org"}};
+    model->applySidebarSnapshot(snapshot);
+    EXPECT_TRUE(model->threadPane->isOffline.get());
+    EXPECT_EQ(model->threadPane->myAddresses.get(),
+              (std::set<std::string>{"ann.lee@example.com", "bo@example.org"}));
+
+    // An equal set is stored quietly; coming back online is told.
+    int told = 0;
+    auto addresses = model->threadPane->myAddresses.subscribe([&told] { ++told; });
+    auto offline = model->threadPane->isOffline.subscribe([&told] { ++told; });
+    snapshot.isOffline = false;
+    snapshot.accounts[0].email = "ann.lee@example.com";
+    model->applySidebarSnapshot(snapshot);
+    EXPECT_FALSE(model->threadPane->isOffline.get());
+    EXPECT_EQ(told, 1);
 }
 
 #define EXPECT_QUIET_ON_EQUAL_WRITE(property) EXPECT_EQ(announcementsOfEqualWrite(m.property), 0) << #property
@@ -268,8 +296,14 @@ TEST_F(InboxModelTest, EveryStoreOfTheOpenThreadSchedulesThePane) {
     model->openThread.set(inboxThread("t1"));
     model->openThread.set(inboxThread("t1"));
     EXPECT_EQ(told, 1);
-    ASSERT_EQ(pane->opened.size(), 2u);
-    EXPECT_EQ(pane->opened[1], inboxThread("t1"));
+    EXPECT_EQ(model->threadPane->thread.get(), inboxThread("t1"));
+    auto newer = inboxThread("t1");
+    newer.snippet = "a newer snippet";
+    model->openThread.set(newer);
+    EXPECT_EQ(model->threadPane->thread.get(), newer);
+    // The pane follows the thread's detail once, whatever the summary.
+    ASSERT_EQ(source->details.size(), 1u);
+    EXPECT_EQ(source->details[0], inboxThread("t1").id);
 
     // With frames, stores between two frames make one call with the thread open at the frame.
     std::vector<std::function<void()>> frames;
@@ -280,10 +314,12 @@ TEST_F(InboxModelTest, EveryStoreOfTheOpenThreadSchedulesThePane) {
     EXPECT_FALSE(model->isReadingExpanded.get());
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(model->isPaneScheduled);
+    EXPECT_EQ(model->threadPane->thread.get(), newer);
     frames[0]();
     EXPECT_FALSE(model->isPaneScheduled);
-    ASSERT_EQ(pane->opened.size(), 3u);
-    EXPECT_EQ(pane->opened[2], std::nullopt);
+    EXPECT_EQ(model->threadPane->thread.get(), std::nullopt);
+    // The thread open only between two frames never reached the pane.
+    EXPECT_EQ(source->details.size(), 1u);
 }
 
 TEST_F(InboxModelTest, AccountNamesRebuildTheLabelsOnlyWhenTheyChange) {

@@ -12,6 +12,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/reading/scripted_pane_actions_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -51,7 +52,6 @@ protected:
             .clock = [] { return kNavNow; },
             .actionClock = [] { return kNavNow; },
             .mainExecutor = main.executor(),
-            .makePane = recordingPane(pane),
         });
         model->onPlaceChange = [this](Place before, Place after) { placeChanges.emplace_back(before, after); };
     }
@@ -87,7 +87,6 @@ protected:
     ManualMainExecutor main;
     std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
     std::shared_ptr<InboxModel> model;
-    RecordingThreadPane* pane = nullptr;
     std::vector<std::pair<Place, Place>> placeChanges;
 };
 
@@ -258,19 +257,20 @@ TEST_F(InboxNavigationTest, ThePaneHearsOncePerFrameAndANewThreadAloneIsMarkedRe
     model->afterFrame = [&frames](std::function<void()> work) { frames.push_back(std::move(work)); };
     std::vector<ThreadSummary> marked;
     model->markOpenedThreadRead = [&marked](const ThreadSummary& opened) { marked.push_back(opened); };
-    const auto before = pane->opened.size();
+    const auto& shown = model->threadPane->thread;
 
     model->openThread.set(navThread("t1"));
     model->openThread.set(navThread("t1"));
     ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(shown.get(), std::nullopt);
     frames[0]();
-    ASSERT_EQ(pane->opened.size(), before + 1);
+    EXPECT_EQ(shown.get(), navThread("t1"));
 
     model->openThread.set(navThread("t1", "a newer snippet"));
     ASSERT_EQ(frames.size(), 2u);
     frames[1]();
-    ASSERT_EQ(pane->opened.size(), before + 2);
-    EXPECT_EQ(pane->opened.back(), navThread("t1", "a newer snippet"));
+    EXPECT_EQ(shown.get(), navThread("t1", "a newer snippet"));
+    EXPECT_EQ(source->details.size(), 1u);
     ASSERT_EQ(marked.size(), 1u);
 
     model->openThread.set(navThread("t2"));
@@ -353,16 +353,31 @@ TEST_F(InboxNavigationTest, ExpandingOpensTheSelectedThreadButNotWhileATrayIsOpe
 }
 
 TEST_F(InboxNavigationTest, ToolbarActionsGoToTheInboxOrThePane) {
+    auto composer = std::make_shared<ScriptedPaneActions>();
+    model = InboxModel::make(InboxModel::Options{
+        .source = source,
+        .paneActions = composer,
+        .calendar = kNavYork,
+        .locale = *Locale::named("en_US"),
+        .clock = [] { return kNavNow; },
+        .mainExecutor = main.executor(),
+    });
     std::vector<InboxCommand> commands;
     model->performCommand = [&commands](const InboxCommand& command) { commands.push_back(command); };
+    model->openThread.set(navThread("t1"));
     model->performPaneAction(ThreadPaneAction::previous);
     model->performPaneAction(ThreadPaneAction::next);
     model->performPaneAction(ThreadPaneAction::reply);
     model->performPaneAction(ThreadPaneAction::archive);
+    main.runUntilIdle();
     EXPECT_EQ(commands, (std::vector<InboxCommand>{InboxCommand::selectPrevious, InboxCommand::selectNext}));
-    ASSERT_EQ(pane->performed.size(), 2u);
-    EXPECT_EQ(pane->performed[0], std::make_pair(ThreadPaneAction::reply, std::optional<std::string>{}));
-    EXPECT_EQ(pane->performed[1].first, ThreadPaneAction::archive);
+    // The reply reaches the composer without a message id; the source performs no thread
+    // actions, so the pane can only hint the archive.
+    EXPECT_EQ(composer->calls,
+              (std::vector<ScriptedPaneActions::Call>{{ThreadPaneAction::reply, navThread("t1").id, std::nullopt}}));
+    EXPECT_EQ(model->threadPane->hintedAction.get(), ThreadPaneAction::archive);
+    EXPECT_FALSE(model->threadPane->canPerform(ThreadPaneAction::archive));
+    EXPECT_TRUE(model->threadPane->canPerform(ThreadPaneAction::reply));
 }
 
 TEST_F(InboxNavigationTest, TheModelCountsInItsOwnLocale) {

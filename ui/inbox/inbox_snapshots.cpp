@@ -1,7 +1,10 @@
 // The two snapshot steps in their fixed order, showing a given thread, the spoken result of a
 // changed list, and what section headers and thread rows say.
 #include <algorithm>
+#include <set>
+#include <string>
 
+#include "platform/text/utf8_text.hpp"
 #include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/sources/feedback.hpp"
@@ -27,6 +30,11 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     hasSeenSidebar = hasSidebar.get();
     sidebar.set(std::move(snapshot));
     if (!hasSidebar.get()) hasSidebar.set(true);
+    // The pane hears of the offline state and the user's own addresses before the names change.
+    threadPane->isOffline.set(sidebar->isOffline);
+    std::set<std::string> addresses;
+    for (const auto& account : sidebar->accounts) addresses.insert(lowercased(account.email));
+    threadPane->myAddresses.set(std::move(addresses));
     refreshNames();
     if (const auto& list = todos.get()) {
         list->updateAccounts(sidebar->accounts);

@@ -75,7 +75,7 @@ std::optional<std::string> InboxModel::statusLine() const {
     if (sidebar->accounts.empty()) return std::nullopt;
     const int syncing = liveSyncCount.get();
     // A body on its way counts as a sync, so the line never says "Up to date" meanwhile.
-    if (threadPane->showsBodyLoading()) return syncingAccounts(syncing, locale);
+    if (threadPane->showsBodyLoading.get()) return syncingAccounts(syncing, locale);
     if (syncing <= 0) return "Up to date";
     return syncingAccounts(syncing, locale);
 }
@@ -94,7 +94,7 @@ std::optional<SyncLine> InboxModel::syncLine() const {
         if (!isProgressLineDue.get()) return std::nullopt;
         return SyncLine{status->fraction};
     }
-    if (liveSyncCount.get() > 0 || threadPane->showsBodyLoading()) return SyncLine{};
+    if (liveSyncCount.get() > 0 || threadPane->showsBodyLoading.get()) return SyncLine{};
     return std::nullopt;
 }
 

@@ -57,7 +57,6 @@ protected:
             .clock = clock.clock(),
             .actionClock = clock.clock(),
             .mainExecutor = main.executor(),
-            .makePane = recordingPane(pane),
             .upToDateWait = clock.sleep(),
             .syncLineWait = clock.sleep(),
         });
@@ -80,7 +79,6 @@ protected:
     ManualMainExecutor main;
     VirtualClock clock{main.context()};
     std::shared_ptr<InboxModel> model;
-    RecordingThreadPane* pane = nullptr;
 };
 
 TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
@@ -174,7 +172,7 @@ TEST_F(InboxStatusTest, TheStatusLineCountsSyncingAccountsAndLoadingBodies) {
     EXPECT_EQ(model->statusLine(), "Up to date");
     EXPECT_EQ(model->syncLine(), std::nullopt);
 
-    pane->bodyLoading = true;
+    model->threadPane->showsBodyLoading.set(true);
     EXPECT_EQ(model->statusLine(), "Syncing");
     EXPECT_EQ(model->syncLine(), SyncLine{});
 
@@ -182,7 +180,7 @@ TEST_F(InboxStatusTest, TheStatusLineCountsSyncingAccountsAndLoadingBodies) {
     EXPECT_EQ(model->liveSyncCount.get(), 1);
     EXPECT_EQ(model->statusLine(), "Syncing");
 
-    pane->bodyLoading = false;
+    model->threadPane->showsBodyLoading.set(false);
     apply(statusSidebar({statusAccount("a", AccountSyncState::delta), statusAccount("b", AccountSyncState::initial)}));
     EXPECT_EQ(model->statusLine(), "Syncing 2 accounts");
     EXPECT_EQ(model->syncLine(), SyncLine{});

@@ -72,13 +72,11 @@ const Participant kRory{"", "rory@example.com"};
 class InboxTraysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RecordingThreadPane* pane = nullptr;
         model = InboxModel::make({
             .source = source,
             .calendar = *Calendar::gregorian("UTC"),
             .locale = *Locale::named("en_US"),
             .mainExecutor = main.executor(),
-            .makePane = recordingPane(pane),
         });
         model->feedback = std::make_shared<Feedback>(
             sounds, std::make_shared<NoHaptics>(), [] { return FeedbackInput::keyboard; }, [] { return true; },

@@ -39,7 +39,6 @@ protected:
             .clock = [this] { return now; },
             .actionClock = [this] { return now; },
             .mainExecutor = main.executor(),
-            .makePane = recordingPane(pane),
         });
     }
     void TearDown() override {
@@ -94,7 +93,6 @@ protected:
 
     ManualMainExecutor main;
     Date now = day(11, 2, 12);  // Monday 2 November 2026, noon
-    RecordingThreadPane* pane = nullptr;
     std::shared_ptr<InboxModel> model;
 };
 

@@ -27,7 +27,6 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_engine_fixture.hpp"
 
@@ -554,7 +553,6 @@ TEST(SyntheticInboxSourceModel, TheStandardMailboxShowsItsThreeStacksAndCounts) 
         .locale = *Locale::named("en_US"),
         .clock = [now] { return now; },
         .mainExecutor = main.executor(),
-        .makePane = [](ThreadPane::Setup setup) { return std::make_shared<RecordingThreadPane>(std::move(setup)); },
     });
     model->start();
     ASSERT_TRUE(main.runUntil([&] { return model->hasSidebar.get() && model->phase.get().has_value(); },

@@ -10,6 +10,7 @@
 
 #include "core/content/message_mode.hpp"
 #include "ui/reading/link_detector.hpp"
+#include "ui/reading/shared_value.hpp"
 #include "ui/values/thread_detail.hpp"
 
 namespace velmo {
@@ -43,10 +44,12 @@ struct TextBlock {
 // One message of an opened thread as the reading pane shows it.
 struct ThreadMessage {
     // The sender's own text as blocks; `full`, the whole plain text, only when quoted history or a
-    // signature was cut from it, so the reader can ask for everything.
+    // signature was cut from it, so the reader can ask for everything. Both are shared by the
+    // copies of a message: the pane copies and compares every message of a long thread at each
+    // new detail.
     struct Conversation {
-        std::vector<TextBlock> own;
-        std::optional<std::string> full;
+        SharedValue<std::vector<TextBlock>> own;
+        std::optional<SharedValue<std::string>> full;
 
         bool operator==(const Conversation&) const = default;
     };

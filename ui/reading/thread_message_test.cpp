@@ -127,8 +127,8 @@ TEST(ThreadMessageRule, BuildsEachMessageFromItsBodyStateBodyAndFiles) {
     EXPECT_EQ(messages[3].preview.rfind("Quarterly report See https://t.example", 0), 0u) << messages[3].preview;
     EXPECT_EQ(messages[3].trackedLinkCount, 1);
     EXPECT_TRUE(conversation->full.has_value());
-    ASSERT_FALSE(conversation->own.empty());
-    EXPECT_EQ(conversation->own.back().text.links.at(0).target, "https://t.example/r");
+    ASSERT_FALSE(conversation->own->empty());
+    EXPECT_EQ(conversation->own->back().text.links.at(0).target, "https://t.example/r");
     EXPECT_EQ(messages[4].content, ThreadMessage::Content(ThreadMessage::Missing{MessageBodyState::failed}));
     EXPECT_EQ(messages[4].preview, "the snippet");
     EXPECT_TRUE(ThreadMessageRule::messages(ThreadDetail{}, "s", "x").empty());

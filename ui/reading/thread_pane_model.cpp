@@ -140,22 +140,27 @@ void ThreadPaneModel::apply(const ThreadDetail& detail) {
     const std::size_t count = detail.messages.size();
     for (std::size_t i = 0; i < count; ++i) {
         const MessageSummary& summary = detail.messages[i];
-        std::optional<MessageContent> content;
-        if (const auto found = detail.bodies.find(summary.id); found != detail.bodies.end()) content = found->second;
+        // The stored body is compared where it lies and copied only for a message built anew.
+        const MessageContent* body = nullptr;
+        if (const auto found = detail.bodies.find(summary.id); found != detail.bodies.end()) body = &found->second;
         std::vector<AttachmentSummary> files;
         if (auto group = grouped.find(summary.id); group != grouped.end()) files = std::move(group->second);
-        if (auto old = prepared.find(summary.id); old != prepared.end() && old->second.summary == summary &&
-                                                  old->second.content == content &&
-                                                  old->second.message.position == static_cast<int>(i) + 1 &&
-                                                  old->second.message.files == files) {
+        const bool isLast = i + 1 == count;
+        if (auto old = prepared.find(summary.id);
+            old != prepared.end() && old->second.summary == summary &&
+            (old->second.content ? body && *old->second.content == *body : !body) &&
+            old->second.message.position == static_cast<int>(i) + 1 && old->second.isLast == isLast &&
+            old->second.message.files == files) {
             result.push_back(old->second.message);
             cache.insert_or_assign(summary.id, std::move(old->second));
             continue;
         }
+        std::optional<MessageContent> content;
+        if (body) content = *body;
         ThreadMessage built = buildMessage(summary, i, count, content, std::move(files), thread.get()->subject,
                                            thread.get()->snippet);
         result.push_back(built);
-        cache.insert_or_assign(summary.id, Prepared{summary, std::move(content), std::move(built)});
+        cache.insert_or_assign(summary.id, Prepared{summary, std::move(content), std::move(built), isLast});
     }
     prepared = std::move(cache);
     messages.set(std::move(result));
@@ -270,8 +275,8 @@ void ThreadPaneModel::toggleRecipients(const std::string& id) {
 std::vector<TextBlock> ThreadPaneModel::blocks(const ThreadMessage& message) const {
     const auto* conversation = std::get_if<ThreadMessage::Conversation>(&message.content);
     if (!conversation) return {};
-    if (conversation->full && showsFullText->count(message.id)) return ThreadMessageRule::blocks(*conversation->full);
-    return conversation->own;
+    if (conversation->full && showsFullText->count(message.id)) return ThreadMessageRule::blocks(conversation->full->get());
+    return conversation->own.get();
 }
 
 ThreadWording ThreadPaneModel::wording() const { return ThreadWording(clock(), calendar, locale, myAddresses.get()); }

@@ -55,11 +55,13 @@ public:
         bool operator==(const ScrollRequest&) const = default;
     };
 
-    // The inputs and the result of the last build of one message.
+    // The inputs and the result of the last build of one message. Whether it was the last one
+    // counts too: only the last message falls back on the thread's snippet for its preview.
     struct Prepared {
         MessageSummary summary;
         std::optional<MessageContent> content;
         ThreadMessage message;
+        bool isLast = false;
     };
 
     static constexpr std::chrono::milliseconds kBodyLoadingDelay{300};

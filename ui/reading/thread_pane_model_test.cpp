@@ -7,6 +7,7 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
+#include "ui/reading/scripted_pane_actions_fixture.hpp"
 #include "ui/values/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
@@ -27,27 +28,6 @@ public:
 
     std::map<std::string, std::vector<InboxStream<ThreadDetail>::Continuation>> feeds;
     std::vector<std::string> bodyRequests;
-};
-
-// Records what the pane asks of its performer.
-class ScriptedPerformer final : public ThreadPaneActionPerforming {
-public:
-    struct Call {
-        ThreadPaneAction action;
-        ThreadID thread;
-        std::optional<std::string> messageID;
-        bool operator==(const Call&) const = default;
-    };
-    [[nodiscard]] std::set<ThreadPaneAction> supportedActions() const override {
-        return {ThreadPaneAction::reply, ThreadPaneAction::replyAll, ThreadPaneAction::forward,
-                ThreadPaneAction::sendReadReceipt};
-    }
-    asio::awaitable<void> perform(ThreadPaneAction action, ThreadID thread,
-                                  std::optional<std::string> messageID) override {
-        calls.push_back({action, std::move(thread), std::move(messageID)});
-        co_return;
-    }
-    std::vector<Call> calls;
 };
 
 ThreadSummary summary(const std::string& id, std::string subject = "Plans") {
@@ -110,7 +90,7 @@ protected:
     ManualMainExecutor main;
     VirtualClock time{main.context()};
     std::shared_ptr<PaneTestSource> source = std::make_shared<PaneTestSource>();
-    std::shared_ptr<ScriptedPerformer> performer = std::make_shared<ScriptedPerformer>();
+    std::shared_ptr<ScriptedPaneActions> performer = std::make_shared<ScriptedPaneActions>();
     std::shared_ptr<ThreadPaneModel> pane = ThreadPaneModel::make(source, performer, *Calendar::gregorian("UTC"),
                                                                   *Locale::named("en-US"), time.clock(),
                                                                   main.executor());
@@ -226,6 +206,23 @@ TEST_F(ThreadPaneModelTest, ADetailRebuildsOnlyTheMessagesWhoseInputsChanged) {
     EXPECT_EQ(builds, 8) << "every old message moved down one place";
     EXPECT_EQ(pane->prepared.size(), 4U);
     EXPECT_EQ(pane->messages.get()[1].position, 2);
+}
+
+TEST_F(ThreadPaneModelTest, ABodylessMessageThatStopsBeingLastLosesTheSnippetPreview) {
+    pane->open([] {
+        auto made = summary("a");
+        made.snippet = "See you at noon";
+        return made;
+    }());
+    main.runUntilIdle();
+    feed("a", detail("a", {paneMessage("m1", MessageBodyState::none)}));
+    EXPECT_EQ(pane->messages.get()[0].preview, "See you at noon");
+
+    const auto two = detail("a", {paneMessage("m1", MessageBodyState::none), paneMessage("m2", MessageBodyState::none)});
+    feed("a", two);
+    EXPECT_EQ(pane->messages.get()[0].preview, "");
+    EXPECT_EQ(pane->messages.get()[1].preview, "See you at noon");
+    EXPECT_EQ(pane->messages.get(), ThreadMessageRule::messages(two, "Plans", "See you at noon"));
 }
 
 TEST_F(ThreadPaneModelTest, ALateDetailOfThePreviousThreadChangesNothing) {
@@ -345,7 +342,7 @@ TEST_F(ThreadPaneModelTest, ActionsGoToTheSaveHandlerTheHostOrThePerformer) {
     main.runUntilIdle();
     EXPECT_EQ(hosted, std::vector<ThreadPaneAction>{ThreadPaneAction::archive});
     EXPECT_EQ(performer->calls,
-              (std::vector<ScriptedPerformer::Call>{{ThreadPaneAction::reply, ThreadID{"acct", "a"}, std::nullopt},
+              (std::vector<ScriptedPaneActions::Call>{{ThreadPaneAction::reply, ThreadID{"acct", "a"}, std::nullopt},
                                                     {ThreadPaneAction::sendReadReceipt, ThreadID{"acct", "a"}, "m2"}}));
 
     EXPECT_FALSE(pane->canPerform(ThreadPaneAction::downloadAttachments));

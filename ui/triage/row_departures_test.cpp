@@ -125,7 +125,8 @@ TEST_F(RowDepartures, TheOpenThreadFollowsTheSelectionOnlyWhenItLeft) {
         EXPECT_TRUE(model->listChange.get());
         EXPECT_EQ(idAt(model->selectedRow.get()), c.selectedAfter);
         EXPECT_EQ(openID(), c.openAfter);
-        EXPECT_EQ(pane->opened.back() ? pane->opened.back()->id.threadID : "none", c.openAfter);
+        const auto& shown = model->threadPane->thread.get();
+        EXPECT_EQ(shown ? shown->id.threadID : "none", c.openAfter);
     }
 }
 
