@@ -176,6 +176,8 @@ InboxModel::InboxModel(Private, Options options)
     newSpaceName.setFollowUp([this](const std::string& old) {
         if (old != newSpaceName.get() && newSpaceHint.get()) newSpaceHint.set(std::nullopt);
     });
+    // A position a lookup finds belongs to the sections it asked.
+    sections.setFollowUp([this](const std::vector<ThreadSection>&) { endRevealLookup(); });
     accountNames.setFollowUp([this](const Names& old) {
         if (old != accountNames.get()) refreshNames();
     });
@@ -186,7 +188,7 @@ InboxModel::~InboxModel() {
         if (*task) (*task)->cancel();
     }
     for (const auto* task : {&failureTask, &searchSenderTask, &undoExpiry, &noticeExpiry, &upToDateTask,
-                             &progressLineTask}) {
+                             &progressLineTask, &revealLookup_}) {
         if (*task) (*task)->cancel();
     }
 }

@@ -290,7 +290,10 @@ public:
     // the current one changes nothing.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
     void applyListSnapshot(ThreadListSnapshot snapshot);
-    // Selects and opens the thread, unfolding its section; false when the list does not show it.
+    // Selects and opens the thread, unfolding its section; false when the list does not show it
+    // now. A section whose source looks threads up elsewhere is asked in a task on the main
+    // executor: a thread it finds there is shown then, while it is still `pendingReveal` and the
+    // sections are the ones asked.
     bool reveal(const ThreadID& thread);
     // After a list snapshot of a changed query: the count of threads left, or the empty state's
     // title, spoken; the first list and a change of destination alone say nothing.
@@ -572,11 +575,19 @@ private:
     // changed.
     void storeSearch(SearchSession session);
     [[nodiscard]] int trayRowCount() const;
+    // The rest of a reveal once the thread's section and position are known.
+    bool showRevealed(int section, ThreadSlice::Index index);
+    // Ends the lookup of a reveal in flight; a lookup that ends later shows nothing.
+    void endRevealLookup();
+    static asio::awaitable<void> revealWhenFound(std::weak_ptr<InboxModel> weak, std::vector<ThreadSection> searched,
+                                                 ThreadID thread, std::uint64_t turn);
 
     asio::any_io_executor main_;
     Wait streamRestartWait_;
     RecentSearches recentSearchStore_;
     bool listAwaitsRestart_ = false;
+    std::optional<Task> revealLookup_{};
+    std::uint64_t revealTurn_ = 0;  // grows with every lookup started or ended
 };
 
 // "Show All mail", "Choose inbox labels".

@@ -78,6 +78,28 @@ TEST_F(InboxModelStoreTest, TheFirstSnapshotsOfTheStoreReachTheModel) {
     EXPECT_EQ(model->phase.get(), ListPhase::ready(true));
 }
 
+TEST_F(InboxModelStoreTest, RevealsAThreadFarDownItsSectionThroughTheStore) {
+    write([](Connection& db) {
+        db.execute("INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, "
+                   "is_unread, in_inbox, stack, has_attachment) "
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 400) "
+                   "SELECT 'a', 'old' || i, 'Older ' || i, '', '[]', :now - (i + 10) * 60000, 1, 0, 1, 'mustSee', 0 "
+                   "FROM n",
+                   {{":now", kInboxStoreNow}});
+    });
+    makeModel(WallTime{std::chrono::milliseconds(kInboxStoreNow)});
+    const ThreadID far{"a", "old350"};  // row 353 of its section, past every page read with the list
+    model->pendingReveal.set(far);
+    model->start();
+    ASSERT_TRUE(main.runUntil([this] { return model->openThread.get().has_value(); }, std::chrono::seconds(20)));
+
+    EXPECT_EQ(model->openThread.get()->id, far);
+    EXPECT_EQ(model->openThread.get()->subject, "Older 350");
+    ASSERT_TRUE(model->selectedRow.get());
+    EXPECT_EQ(model->layout->thread(*model->selectedRow.get())->id, far);
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+}
+
 // The generated mailbox of the fixture runs, through the store source into the model's sections
 // and rows; it starts without the three threads of the other tests.
 class InboxModelFixtureStoreTest : public InboxModelStoreTest {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "platform/async/cancellation.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -101,18 +102,61 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
 }
 
 bool InboxModel::reveal(const ThreadID& thread) {
+    endRevealLookup();
     const auto& all = sections.get();
-    std::optional<std::pair<int, ThreadSlice::Index>> found;
-    for (std::size_t s = 0; s < all.size() && !found; ++s) {
-        if (const auto index = all[s].threads.indexOf(thread)) found = {{static_cast<int>(s), *index}};
+    bool asksElsewhere = false;
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        // A source that can look a thread up is asked that way, never row by row here.
+        if (all[s].threads.findsLater()) {
+            asksElsewhere = true;
+            continue;
+        }
+        if (const auto index = all[s].threads.indexOf(thread)) return showRevealed(static_cast<int>(s), *index);
     }
-    if (!found) return false;
-    const auto& id = all[static_cast<std::size_t>(found->first)].id;
+    if (asksElsewhere) {
+        const std::weak_ptr<InboxModel> weak = weak_from_this();
+        const std::uint64_t turn = revealTurn_;
+        revealLookup_ = Task::spawn(main_, [weak, searched = all, thread, turn] {
+            return revealWhenFound(weak, searched, thread, turn);
+        });
+    }
+    return false;
+}
+
+void InboxModel::endRevealLookup() {
+    if (revealLookup_) revealLookup_->cancel();
+    revealLookup_.reset();
+    ++revealTurn_;
+}
+
+asio::awaitable<void> InboxModel::revealWhenFound(std::weak_ptr<InboxModel> weak, std::vector<ThreadSection> searched,
+                                                  ThreadID thread, std::uint64_t turn) {
+    for (std::size_t s = 0; s < searched.size(); ++s) {
+        if (!searched[s].threads.findsLater()) continue;
+        std::optional<ThreadSlice::Index> index;
+        try {
+            index = co_await searched[s].threads.find(thread);
+        } catch (const std::exception& error) {
+            if (isCancellation(error)) throw;
+            // A lookup that failed leaves the thread pending, as one not there yet.
+            co_return;
+        }
+        if (!index) continue;
+        const auto model = weak.lock();
+        if (!model || model->revealTurn_ != turn || model->pendingReveal.get() != thread) co_return;
+        model->revealLookup_.reset();
+        if (model->showRevealed(static_cast<int>(s), *index)) model->pendingReveal.set(std::nullopt);
+        co_return;
+    }
+}
+
+bool InboxModel::showRevealed(int section, ThreadSlice::Index index) {
+    const auto& id = sections->at(static_cast<std::size_t>(section)).id;
     if (layout->isCollapsible() && collapsed->contains(id)) {
         collapsed.edit([&](auto& folded) { folded.erase(id); });
         rebuildLayout();
     }
-    const auto row = layout->rowOfThread(found->second, found->first);
+    const auto row = layout->rowOfThread(index, section);
     if (!row) return false;
     keyboardRegion.set(KeyboardRegion::list);
     selectedRow.set(*row);

@@ -1,3 +1,6 @@
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
 #include "ui/inbox/list_rebuild_fixture.hpp"
@@ -129,6 +132,75 @@ TEST_F(InboxSnapshots, RevealsAThreadAnywhereInAFinishedSectionAndUnfoldsIt) {
     model->pendingReveal.set(ThreadID{"a", "later"});
     apply({stack(StackKind::mustSee, names("m", 3))});
     EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "later"}));  // waits for a list that holds it
+}
+
+// Where a source that looks threads up elsewhere says a thread of the section stands, once the
+// lookup's turn on `lookups` has run, as a store read answers from a reader; none for another name.
+// Like that read, the wait does not end early when the asking task is cancelled.
+asio::awaitable<std::optional<ThreadSlice::Index>> positionLookedUp(asio::any_io_executor lookups, std::string prefix,
+                                                                    int first, ThreadID id) {
+    co_await asio::post(lookups, asio::use_awaitable);
+    if (id.threadID.rfind(prefix, 0) != 0) co_return std::nullopt;
+    co_return std::stoi(id.threadID.substr(prefix.size())) - first;
+}
+
+TEST_F(InboxSnapshots, RevealsAThreadItsSourceFindsLaterWhileStillPendingInTheSameList) {
+    asio::io_context lookups;
+    // Threads prefix<first>... built on demand; only the source knows where a thread stands.
+    const auto foundLater = [this, &lookups](StackKind kind, const std::string& prefix, int first, int count) {
+        const Date start = now - std::chrono::hours(1);
+        ThreadSlice rows(count, std::nullopt, [prefix, first, start](ThreadSlice::Index i) {
+            return thread(prefix + std::to_string(first + i), start - std::chrono::minutes(i));
+        });
+        return ThreadSection{ThreadSection::ID::stack(kind), "",
+                             rows.foundBy([executor = lookups.get_executor(), prefix, first](ThreadID id) {
+                                 return positionLookedUp(executor, prefix, first, std::move(id));
+                             })};
+    };
+    const auto startLookups = [this] { main.runUntilIdle(); };
+    // Until no lookup is left: a section not holding the thread sends the task on to the next.
+    const auto answerLookups = [this, &lookups] {
+        for (std::size_t ran = 1; ran > 0;) {
+            lookups.restart();
+            ran = lookups.run();
+            ran += main.runUntilIdle();
+        }
+    };
+
+    model->collapsed.set({ThreadSection::ID::stack(StackKind::fyi)});
+    model->pendingReveal.set(ThreadID{"a", "f250"});
+    apply({foundLater(StackKind::mustSee, "m", 0, 3), foundLater(StackKind::fyi, "f", 0, 300)});
+    startLookups();
+    EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "f250"}));
+    answerLookups();
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+    EXPECT_TRUE(model->collapsed->empty());
+    EXPECT_EQ(idAt(model->selectedRow.get()), "f250");
+    EXPECT_EQ(model->openThread.get()->id.threadID, "f250");
+
+    // A newer list while the lookup runs: the position found in the older one is not used in it.
+    model->pendingReveal.set(ThreadID{"a", "f10"});
+    apply({foundLater(StackKind::fyi, "f", 0, 300)});
+    startLookups();
+    apply({foundLater(StackKind::fyi, "f", 5, 300)});
+    startLookups();
+    answerLookups();
+    EXPECT_EQ(idAt(model->selectedRow.get()), "f10");
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+
+    // Nothing is shown once the reveal is no longer pending, or of a thread the source lacks.
+    model->pendingReveal.set(ThreadID{"a", "f20"});
+    EXPECT_FALSE(model->reveal(ThreadID{"a", "f20"}));
+    startLookups();
+    model->pendingReveal.set(std::nullopt);
+    answerLookups();
+    EXPECT_EQ(idAt(model->selectedRow.get()), "f10");
+    model->pendingReveal.set(ThreadID{"a", "elsewhere"});
+    apply({foundLater(StackKind::fyi, "f", 0, 300)});
+    startLookups();
+    answerLookups();
+    EXPECT_EQ(idAt(model->selectedRow.get()), "f10");
+    EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "elsewhere"}));
 }
 
 TEST_F(InboxSnapshots, HeadersCarryFiltersStatusAndFoldTurn) {

@@ -70,8 +70,9 @@ ThreadListSnapshot storeListSnapshot(const StoreListFetch& fetch, const ThreadQu
         const auto count = window->count();
         auto date = [window](ThreadSlice::Index position) { return window->date(position); };
         auto row = [window](ThreadSlice::Index position) { return window->row(position); };
-        snapshot.sections.push_back(
-            ThreadSection{section.index.id, std::string(title(section.index.id)), ThreadSlice(count, date, row)});
+        auto find = [window](ThreadID thread) { return window->find(std::move(thread)); };
+        snapshot.sections.push_back(ThreadSection{section.index.id, std::string(title(section.index.id)),
+                                                  ThreadSlice(count, date, row).foundBy(find)});
     }
     return snapshot;
 }

@@ -307,6 +307,17 @@ void indexBindAccount(StoreThreadIndex::Statement& statement, std::string_view a
 
 }  // namespace
 
+std::optional<std::int64_t> StoreThreadIndex::positionOf(Connection& db, const ThreadID& thread) const {
+    const auto rowID = db.fetchInt64("SELECT rowid FROM thread WHERE account_id = :accountID AND id = :id",
+                                     {{":accountID", thread.accountID}, {":id", thread.threadID}});
+    if (!rowID) return std::nullopt;
+    // The row ids follow the dates, not the ids, so the thread's is looked for among all of them;
+    // a plain scan of integers, far cheaper than the read that gave the row id.
+    const auto found = std::find(rowIDs.begin(), rowIDs.end(), *rowID);
+    if (found == rowIDs.end()) return std::nullopt;
+    return static_cast<std::int64_t>(found - rowIDs.begin());
+}
+
 std::vector<std::string> snoozeLabelIDs(const std::vector<StoreLabelKey>& keys, std::string_view accountID) {
     std::vector<std::string> ids;
     for (const auto& key : keys) {

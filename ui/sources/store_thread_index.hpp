@@ -70,6 +70,10 @@ struct StoreThreadIndex {
     // (the account with the smaller id) first.
     [[nodiscard]] static StoreThreadIndex merged(const std::vector<StoreThreadIndex>& indexes, ThreadSection::ID id);
 
+    // Inside the caller's read: where the thread stands in this index, by the row id it has now;
+    // none when it is not stored or not among the index's rows.
+    [[nodiscard]] std::optional<std::int64_t> positionOf(Connection& db, const ThreadID& thread) const;
+
     bool operator==(const StoreThreadIndex&) const = default;
 };
 

@@ -305,6 +305,17 @@ TEST_F(StoreThreadIndexTest, InboxSplitsStacksAndMergesAccountsNewestFirst) {
 
     onlyB.accountID = "nobody";
     EXPECT_EQ(readIndex(onlyB), (std::vector<StoreThreadIndex>{{ThreadSection::ID::stack(StackKind::mustSee)}}));
+
+    // A thread is found by its key, in its own section only.
+    const auto positionIn = [&](std::size_t section, const std::string& account, const std::string& thread) {
+        return read([&](Connection& db) { return sections[section].positionOf(db, ThreadID{account, thread}); });
+    };
+    EXPECT_EQ(positionIn(0, "a", "a-must"), 1);
+    EXPECT_EQ(positionIn(0, "b", "b-must"), 2);
+    EXPECT_EQ(positionIn(0, "b", "a-must"), std::nullopt);  // the id in another account
+    EXPECT_EQ(positionIn(0, "a", "a-fyi"), std::nullopt);   // in another section
+    EXPECT_EQ(positionIn(0, "a", "a-archived"), std::nullopt);
+    EXPECT_EQ(positionIn(0, "a", "nothing"), std::nullopt);
 }
 
 TEST_F(StoreThreadIndexTest, SnoozedThreadWithTwoSnoozeLabelsIsListedAndCountedOnce) {

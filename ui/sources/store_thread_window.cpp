@@ -84,6 +84,14 @@ ThreadSummary StoreThreadWindow::row(std::int64_t position) {
     return summary;
 }
 
+asio::awaitable<std::optional<std::int64_t>> StoreThreadWindow::find(ThreadID thread) {
+    // The window stays while the read runs, whoever else lets it go.
+    auto lookup = [self = shared_from_this(), thread = std::move(thread)](Connection& db) {
+        return self->index_.positionOf(db, thread);
+    };
+    co_return co_await store_.read(std::move(lookup));
+}
+
 StoreThreadWindow::Date StoreThreadWindow::date(std::int64_t position) const {
     return Date{std::chrono::milliseconds(index_.dates.at(static_cast<std::size_t>(position)))};
 }

@@ -4,6 +4,7 @@
 // background; every page the window stores is recorded in the stream's page tracker, so the next
 // fetch brings the pages the user was looking at.
 #include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -60,6 +61,9 @@ public:
     // lock on a thread of `background`, and a read waiting for a connection may need one of those
     // threads, so holding the lock across the read could leave each waiting for the other.
     [[nodiscard]] ThreadSummary row(std::int64_t position);
+    // Where the thread stands in the section, read on one of the store's readers: its row id now,
+    // looked for in the index. None when it is not stored or not in this section.
+    [[nodiscard]] asio::awaitable<std::optional<std::int64_t>> find(ThreadID thread);
     // The indexed date at a position; reads nothing and takes no lock.
     [[nodiscard]] Date date(std::int64_t position) const;
 

@@ -31,6 +31,22 @@ ThreadSlice ThreadSlice::locatedBy(LocateFunction locate) const {
     return slice;
 }
 
+ThreadSlice ThreadSlice::foundBy(FindFunction find) const {
+    ThreadSlice slice = *this;
+    slice.find_ = std::move(find);
+    return slice;
+}
+
+asio::awaitable<std::optional<ThreadSlice::Index>> ThreadSlice::find(ThreadID id) const {
+    if (!find_) co_return indexOf(id);
+    // The function and the count are copied: the slice may be gone when the lookup ends.
+    const FindFunction findFunction = find_;
+    const Index count = count_;
+    const auto index = co_await findFunction(std::move(id));
+    if (index && *index >= 0 && *index < count) co_return index;
+    co_return std::nullopt;
+}
+
 std::optional<ThreadSlice::Index> ThreadSlice::indexOf(const ThreadID& id) const {
     if (locate_) {
         const auto index = locate_(id);

@@ -1,4 +1,6 @@
 #pragma once
+#include <asio/awaitable.hpp>
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,9 @@ public:
     // Where a thread stands in the slice, from what the source keeps beside its rows (an in-memory
     // list, an index of row ids), without building rows; none when it is not there.
     using LocateFunction = std::function<std::optional<Index>(const ThreadID&)>;
+    // Where a thread stands, asked of a source that has to look it up away from the caller's
+    // thread (a database read, say); none when it is not there.
+    using FindFunction = std::function<asio::awaitable<std::optional<Index>>(ThreadID)>;
 
     // How far `indexOf` reads rows when the slice was given no way to locate a thread.
     static constexpr Index kUnlocatedSearchLimit = 200;
@@ -41,9 +46,17 @@ public:
 
     // The same rows, found by `locate`.
     [[nodiscard]] ThreadSlice locatedBy(LocateFunction locate) const;
+    // The same rows, found by `find`.
+    [[nodiscard]] ThreadSlice foundBy(FindFunction find) const;
     // The thread's position: through the locate function when there is one (a finished list has
     // its own), else among the first `kUnlocatedSearchLimit` rows.
     [[nodiscard]] std::optional<Index> indexOf(const ThreadID& id) const;
+    // Whether the slice was given a find function, so that `find` looks a thread up without
+    // building rows.
+    [[nodiscard]] bool findsLater() const noexcept { return static_cast<bool>(find_); }
+    // The thread's position through the find function when there is one, else `indexOf`. A
+    // position the find function gives outside the slice is none.
+    [[nodiscard]] asio::awaitable<std::optional<Index>> find(ThreadID id) const;
 
     [[nodiscard]] Index count() const noexcept { return count_; }
     [[nodiscard]] bool isEmpty() const noexcept { return count_ == 0; }
@@ -80,6 +93,7 @@ private:
     DateFunction date_;  // empty when the source gave none
     RowFunction row_;
     LocateFunction locate_;  // empty when the source gave none
+    FindFunction find_;      // empty when the source gave none
 };
 
 // A position in a slice; reading it builds the row.

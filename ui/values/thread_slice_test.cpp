@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/async/async_runtime.hpp"
+
 namespace velmo {
 namespace {
 
@@ -53,6 +55,42 @@ TEST(ThreadSlice, DatesComeFromTheDateFunctionWithoutBuildingRows) {
             return {};
         });
     EXPECT_EQ(slice.lastDate(3), sliceRowAt(3).lastDate);
+}
+
+// A lazy slice of `count` rows t0, t1...
+ThreadSlice lazySlice(ThreadSlice::Index count) { return ThreadSlice(count, std::nullopt, sliceRowAt); }
+
+asio::awaitable<std::optional<ThreadSlice::Index>> sliceAnswer(std::optional<ThreadSlice::Index> answer) {
+    co_return answer;
+}
+
+TEST(ThreadSlice, FindsAThreadOnlyAtAPositionInsideTheSlice) {
+    const auto idOf = [](const std::string& id) { return ThreadID{"acc", id}; };
+    const ThreadSlice::LocateFunction byName = [](const ThreadID& id) -> std::optional<ThreadSlice::Index> {
+        return std::stoll(id.threadID.substr(1));
+    };
+    // Without a way to locate it, a thread is looked for among the first rows only.
+    EXPECT_EQ(lazySlice(300).indexOf(idOf("t199")), 199);
+    EXPECT_EQ(lazySlice(300).indexOf(idOf("t200")), std::nullopt);
+    EXPECT_EQ(lazySlice(300).locatedBy(byName).indexOf(idOf("t250")), 250);
+    EXPECT_EQ(lazySlice(300).locatedBy(byName).indexOf(idOf("t300")), std::nullopt);
+
+    const auto& executor = AsyncRuntime::shared().workers();
+    const struct {
+        const char* name;
+        std::optional<ThreadSlice::Index> answer;
+        std::optional<ThreadSlice::Index> found;
+    } cases[] = {{"inside", 250, 250}, {"past the end", 300, std::nullopt}, {"before the start", -1, std::nullopt},
+                 {"not there", std::nullopt, std::nullopt}};
+    for (const auto& c : cases) {
+        const ThreadSlice slice =
+            lazySlice(300).foundBy([answer = c.answer](const ThreadID&) { return sliceAnswer(answer); });
+        EXPECT_TRUE(slice.findsLater());
+        EXPECT_EQ(blockOn(executor, slice.find(idOf("t1"))), c.found) << c.name;
+    }
+    // Without a find function, finding is locating.
+    EXPECT_FALSE(lazySlice(300).findsLater());
+    EXPECT_EQ(blockOn(executor, lazySlice(300).find(idOf("t20"))), 20);
 }
 
 TEST(ThreadSlice, BuildsEachRowAnewOncePerPositionWhenCopiedOut) {
