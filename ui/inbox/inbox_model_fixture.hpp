@@ -28,6 +28,14 @@ public:
     void setHostActions(std::set<ThreadPaneAction> actions) override { hostActions = std::move(actions); }
     void setPerformHostAction(HostActionHandler handler) override { performHostAction = std::move(handler); }
     bool showsBodyLoading() const override { return bodyLoading; }
+    std::optional<ThreadSummary> shownThread() const override {
+        return opened.empty() ? std::nullopt : opened.back();
+    }
+    std::set<ThreadPaneAction> availableActions() const override {
+        auto available = hostActions;
+        available.insert(supported.begin(), supported.end());
+        return available;
+    }
 
     Setup setup;
     std::vector<std::optional<ThreadSummary>> opened;
@@ -35,6 +43,7 @@ public:
     std::set<ThreadPaneAction> hostActions;
     HostActionHandler performHostAction;
     bool bodyLoading = false;
+    std::set<ThreadPaneAction> supported;  // what the pane's own performer does
 };
 
 // Makes the model's reading pane a recording one and leaves it where the test can reach it.
@@ -55,11 +64,22 @@ public:
     void setSpaceNames(std::map<std::string, std::string>) override {}
     void updateAccounts(const std::vector<AccountSummary>&) override {}
     void lookUpThreads() override {}
-    void moveSelection(bool, bool) override {}
-    void leavePane() override {}
+    void moveSelection(bool forward, bool showsThread) override { moves.emplace_back(forward, showsThread); }
+    void leavePane() override { ++paneLeaves; }
+    bool paneHasKeyboard() const override { return hasKeyboard; }
+    void activateSelectedRow() override { ++activations; }
+    bool canStep(bool forward) const override { return forward ? stepsForward : stepsBack; }
+    bool hasLinkedTodo(const ThreadSummary& thread) const override { return linked.count(thread.id.threadID) > 0; }
 
     std::optional<TodoPlace> shown;
     int paneResets = 0;
+    std::vector<std::pair<bool, bool>> moves;  // forward, shows a thread
+    int paneLeaves = 0;
+    bool hasKeyboard = false;
+    int activations = 0;
+    bool stepsBack = false;
+    bool stepsForward = false;
+    std::set<std::string> linked;  // thread ids
 };
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.

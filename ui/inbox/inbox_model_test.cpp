@@ -169,22 +169,22 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
 }
 
 TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
-    model = make();
-    std::vector<InboxCommand> commands;
+    model = InboxModel::make(options(std::make_shared<ActingInboxSource>()));
+    model->openThread.set(inboxThread("t1"));
     int todoCommands = 0;
-    model->performCommand = [&commands](const InboxCommand& command) { commands.push_back(command); };
     model->performTodoCommand = [&todoCommands] { ++todoCommands; };
-    pane->performHostAction(ThreadPaneAction::archive);
-    pane->performHostAction(ThreadPaneAction::addToSpace);
+    pane->performHostAction(ThreadPaneAction::snooze);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
     pane->performHostAction(ThreadPaneAction::todo);
     pane->performHostAction(ThreadPaneAction::reply);
-    EXPECT_EQ(commands, (std::vector<InboxCommand>{InboxCommand::archive, InboxCommand::addToSpace}));
     EXPECT_EQ(todoCommands, 1);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
 
     auto handler = pane->performHostAction;
     model.reset();
-    handler(ThreadPaneAction::trash);
-    EXPECT_EQ(commands.size(), 2u);
+    handler(ThreadPaneAction::snooze);
+    handler(ThreadPaneAction::todo);
+    EXPECT_EQ(todoCommands, 1);
 }
 
 #define EXPECT_QUIET_ON_EQUAL_WRITE(property) EXPECT_EQ(announcementsOfEqualWrite(m.property), 0) << #property

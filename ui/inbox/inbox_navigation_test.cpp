@@ -353,13 +353,14 @@ TEST_F(InboxNavigationTest, ExpandingOpensTheSelectedThreadButNotWhileATrayIsOpe
 }
 
 TEST_F(InboxNavigationTest, ToolbarActionsGoToTheInboxOrThePane) {
-    std::vector<InboxCommand> commands;
-    model->performCommand = [&commands](const InboxCommand& command) { commands.push_back(command); };
-    model->performPaneAction(ThreadPaneAction::previous);
+    showRows({navSection(StackKind::mustSee, {navThread("t1"), navThread("t2")})});
+    model->selectRow(*model->layout->firstThreadRow(), true);
     model->performPaneAction(ThreadPaneAction::next);
+    EXPECT_EQ(model->openThread.get(), navThread("t2"));
+    model->performPaneAction(ThreadPaneAction::previous);
+    EXPECT_EQ(model->openThread.get(), navThread("t1"));
     model->performPaneAction(ThreadPaneAction::reply);
     model->performPaneAction(ThreadPaneAction::archive);
-    EXPECT_EQ(commands, (std::vector<InboxCommand>{InboxCommand::selectPrevious, InboxCommand::selectNext}));
     ASSERT_EQ(pane->performed.size(), 2u);
     EXPECT_EQ(pane->performed[0], std::make_pair(ThreadPaneAction::reply, std::optional<std::string>{}));
     EXPECT_EQ(pane->performed[1].first, ThreadPaneAction::archive);

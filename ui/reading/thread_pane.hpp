@@ -42,6 +42,11 @@ public:
     // The actions the pane offers but hands to the host.
     virtual void setHostActions(std::set<ThreadPaneAction> actions) = 0;
     virtual void setPerformHostAction(HostActionHandler handler) = 0;
+    // The thread the pane shows; none while it shows nothing.
+    [[nodiscard]] virtual std::optional<ThreadSummary> shownThread() const = 0;
+    // The host's actions, the ones the pane's performer supports, and saving attachments when the
+    // pane can save.
+    [[nodiscard]] virtual std::set<ThreadPaneAction> availableActions() const = 0;
     // A message body of the shown thread is loading; the inbox's status line and the line over
     // the list show it as a sync.
     [[nodiscard]] virtual bool showsBodyLoading() const = 0;
