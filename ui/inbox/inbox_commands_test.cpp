@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -301,7 +302,13 @@ TEST_F(InboxCommandsTest, AccountCommandsStepWithoutWrappingAndOnlyWithSeveralAc
 }
 
 TEST_F(InboxCommandsTest, OpenOnAFailedListStartsOneRetryAndEveryCommandDropsAPendingReveal) {
-    model->phase.set(ListPhase::failed());
+    model->start();
+    main.runUntilIdle();
+    source->lists.back().continuation.fail(std::make_exception_ptr(std::runtime_error("disk I/O error")));
+    main.runUntilIdle();
+    ASSERT_EQ(model->phase.get(), ListPhase::failed());
+    ASSERT_EQ(source->lists.size(), 1u);
+
     model->pendingReveal.set(ThreadID{"a", "t9"});
     model->perform(InboxCommand::open);
     EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
@@ -310,6 +317,7 @@ TEST_F(InboxCommandsTest, OpenOnAFailedListStartsOneRetryAndEveryCommandDropsAPe
     model->perform(InboxCommand::open);
     main.runUntilIdle();
     EXPECT_EQ(source->retries, 1);
+    EXPECT_EQ(source->lists.size(), 2u);  // the failed list is read again without its back-off
     EXPECT_TRUE(model->isRetrying.get());
 
     model->pendingReveal.set(ThreadID{"a", "t9"});
