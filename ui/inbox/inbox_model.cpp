@@ -276,22 +276,6 @@ void InboxModel::updatePaneHostActions() {
     };
 }
 
-void InboxModel::performHostAction(ThreadPaneAction action) {
-    std::optional<InboxCommand> command;
-    switch (action) {
-        case ThreadPaneAction::archive: command = InboxCommand::archive; break;
-        case ThreadPaneAction::trash: command = InboxCommand::trash; break;
-        case ThreadPaneAction::toggleRead: command = InboxCommand::toggleRead; break;
-        case ThreadPaneAction::snooze: command = InboxCommand::snooze; break;
-        case ThreadPaneAction::addToSpace: command = InboxCommand::addToSpace; break;
-        case ThreadPaneAction::todo:
-            if (performTodoCommand) performTodoCommand();
-            return;
-        default: return;
-    }
-    if (performCommand) performCommand(*command);
-}
-
 void InboxModel::queryDidChange() {
     selectedRow.set(std::nullopt);
     extendedRows.set({});

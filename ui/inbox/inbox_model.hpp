@@ -31,6 +31,7 @@
 #include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/reading/thread_pane_model.hpp"
+#include "ui/reading/thread_toolbar.hpp"
 #include "ui/search/recent_searches.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_session.hpp"
@@ -436,6 +437,81 @@ public:
     void moveSpaceTrayHighlight(int step);
     void confirmSpaceEditor();
 
+    // --- Filters (inbox_filters.cpp) ---
+
+    // The filters in force: the query's, or while a search runs those its text asks for.
+    [[nodiscard]] ThreadFilters activeFilters() const;
+    // The filters the search text asks for as terms; needs reply has no term and stays off.
+    [[nodiscard]] ThreadFilters searchFilters() const;
+    // Outside search each flips the query's filter and reads the list anew; while searching they
+    // add or remove the filter's terms in the search text.
+    void toggleUnreadOnly();
+    void toggleHasAttachment();
+    // Drops the sender, or opens the from tray to pick one when none is set.
+    void toggleFromFilter();
+    // Outside search only: the search text has no term for it.
+    void toggleNeedsReply();
+    void clearFilters();
+    // Escape in the search: a text is cleared first, then an empty search ends.
+    void escapeSearch();
+
+    // --- Commands (inbox_commands.cpp) ---
+
+    // Applies one command of the keys, menus, palette or reading toolbar to the open tray, a shown
+    // to-do place or the thread list; every command drops a pending reveal.
+    void perform(const InboxCommand& command);
+    // One selectable row down (`forward`) or up; the open thread follows onto thread rows.
+    void moveSelection(bool forward);
+    void activateSelection();
+    // Escape: the first of a space tray's step back, the tray, the extra rows, the expansion, the
+    // open thread and the search that applies.
+    void dismiss();
+    void foldSelectedSection(bool expand);
+    // Nothing unless the layout is collapsible and `section` names one of its sections.
+    void setSection(int section, bool collapsed);
+    void toggleSection(int section);
+    // Steps through the account choices without wrapping.
+    void cycleAccount(bool forward);
+    [[nodiscard]] bool canCycleAccount(bool forward) const;
+    [[nodiscard]] bool hasSeveralAccounts() const;
+    // Only a failed list, once at a time: `isRetrying` stays until the next list snapshot.
+    void retryList();
+    // A to-do place is shown instead of the thread list.
+    [[nodiscard]] bool showsTodos() const;
+
+    // --- Requests from the window (inbox_requests.cpp) ---
+
+    // Shows the thread in the plain inbox of all accounts, now or when a list snapshot holds it.
+    void revealThread(const ThreadID& thread);
+    // The plain inbox of the space (all spaces without an id); a space the sidebar does not list
+    // changes nothing.
+    void revealSpace(const std::optional<std::string>& id);
+    // Ctrl with a digit: 0 is all mail, n the sidebar's n-th space.
+    void showSpace(int number);
+    // Inbox, the three stacks, later: one step, no wrap.
+    void showAdjacentDestination(bool forward);
+    // None while the pane shows no thread.
+    [[nodiscard]] std::optional<ThreadToolbar> toolbar() const;
+    // Up to `count` threads after the selected row, in list order; none while no thread is open.
+    [[nodiscard]] std::vector<ThreadSummary> upcomingThreads(int count) const;
+    // The reading pane's triage buttons, as the inbox commands of their names.
+    void performHostAction(ThreadPaneAction action);
+    // A key that matched no shortcut, as a reading-pane action; false when it is none or no
+    // thread is open, or a tray is.
+    bool performPaneKey(const std::string& key, bool shift);
+
+    // --- Triage of the selection (inbox_triage.cpp) ---
+
+    // The extended rows plus the selected row when it shows a thread.
+    [[nodiscard]] RowSet triageRows() const;
+    [[nodiscard]] bool canTriage() const;
+    [[nodiscard]] bool triageHasUnread() const;
+    // The selected section header's section, when it is the whole selection.
+    [[nodiscard]] std::optional<int> selectedHeaderSection() const;
+    void triage(const ThreadAction& action);
+    void archiveSection(int section);
+    void extendSelection(bool forward);
+
     // The search field's text; an unchanged text is left alone unless forced.
     void setSearchText(std::string text, bool force);
     void focusSearchField();
@@ -551,9 +627,7 @@ public:
     std::function<void()> onAddAccount{};
     std::function<void()> onChooseInboxLabels{};
 
-    // Where the pane's host actions go until the model performs its own commands: the five
-    // triage actions as the inbox commands of their names, `todo` as the to-do command.
-    std::function<void(const InboxCommand&)> performCommand{};
+    // The to-do command for the open thread: the reading pane's `todo` action.
     std::function<void()> performTodoCommand{};
     // Asked with each newly opened thread (another identity than the one open before): marks it
     // read when it is unread and thread actions are available.
@@ -570,7 +644,6 @@ private:
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void startFailureObservation();
     void listStreamFailed(const ThreadQuery& requested);
-    void performHostAction(ThreadPaneAction action);
     // Stores the search session and puts its text into the query, reading the list anew when it
     // changed.
     void storeSearch(SearchSession session);

@@ -25,11 +25,22 @@ public:
     void setSpaceNames(std::map<std::string, std::string>) override {}
     void updateAccounts(const std::vector<AccountSummary>&) override {}
     void lookUpThreads() override {}
-    void moveSelection(bool, bool) override {}
-    void leavePane() override {}
+    void moveSelection(bool forward, bool showsThread) override { moves.emplace_back(forward, showsThread); }
+    void leavePane() override { ++paneLeaves; }
+    bool paneHasKeyboard() const override { return hasKeyboard; }
+    void activateSelectedRow() override { ++activations; }
+    bool canStep(bool forward) const override { return forward ? stepsForward : stepsBack; }
+    bool hasLinkedTodo(const ThreadSummary& thread) const override { return linked.count(thread.id.threadID) > 0; }
 
     std::optional<TodoPlace> shown;
     int paneResets = 0;
+    std::vector<std::pair<bool, bool>> moves;  // forward, shows a thread
+    int paneLeaves = 0;
+    bool hasKeyboard = false;
+    int activations = 0;
+    bool stepsBack = false;
+    bool stepsForward = false;
+    std::set<std::string> linked;  // thread ids
 };
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.

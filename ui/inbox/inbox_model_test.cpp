@@ -169,18 +169,15 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
 
 TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
     model = make(std::make_shared<ActingInboxSource>());
-    std::vector<InboxCommand> commands;
     int todoCommands = 0;
-    model->performCommand = [&commands](const InboxCommand& command) { commands.push_back(command); };
     model->performTodoCommand = [&todoCommands] { ++todoCommands; };
     model->todos.set(std::make_shared<RecordingTodoList>());
     model->updatePaneHostActions();
     model->openThread.set(inboxThread("t1"));
     auto pane = model->threadPane;
-    for (const auto action : {ThreadPaneAction::archive, ThreadPaneAction::addToSpace, ThreadPaneAction::todo}) {
-        pane->perform(action, std::nullopt);
-    }
-    EXPECT_EQ(commands, (std::vector<InboxCommand>{InboxCommand::archive, InboxCommand::addToSpace}));
+    pane->perform(ThreadPaneAction::snooze, std::nullopt);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    pane->perform(ThreadPaneAction::todo, std::nullopt);
     EXPECT_EQ(todoCommands, 1);
     EXPECT_EQ(pane->hintedAction.get(), std::nullopt);
     // No performer was given, so a reply is only hinted.
@@ -189,8 +186,8 @@ TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
 
     // The pane may outlive the inbox; its handler then does nothing.
     model.reset();
-    pane->perform(ThreadPaneAction::trash, std::nullopt);
-    EXPECT_EQ(commands.size(), 2u);
+    pane->perform(ThreadPaneAction::todo, std::nullopt);
+    EXPECT_EQ(todoCommands, 1);
     pane->open(std::nullopt);
 }
 

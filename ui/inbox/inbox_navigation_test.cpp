@@ -362,15 +362,15 @@ TEST_F(InboxNavigationTest, ToolbarActionsGoToTheInboxOrThePane) {
         .clock = [] { return kNavNow; },
         .mainExecutor = main.executor(),
     });
-    std::vector<InboxCommand> commands;
-    model->performCommand = [&commands](const InboxCommand& command) { commands.push_back(command); };
-    model->openThread.set(navThread("t1"));
-    model->performPaneAction(ThreadPaneAction::previous);
+    showRows({navSection(StackKind::mustSee, {navThread("t1"), navThread("t2")})});
+    model->selectRow(*model->layout->firstThreadRow(), true);
     model->performPaneAction(ThreadPaneAction::next);
+    EXPECT_EQ(model->openThread.get(), navThread("t2"));
+    model->performPaneAction(ThreadPaneAction::previous);
+    EXPECT_EQ(model->openThread.get(), navThread("t1"));
     model->performPaneAction(ThreadPaneAction::reply);
     model->performPaneAction(ThreadPaneAction::archive);
     main.runUntilIdle();
-    EXPECT_EQ(commands, (std::vector<InboxCommand>{InboxCommand::selectPrevious, InboxCommand::selectNext}));
     // The reply reaches the composer without a message id; the source performs no thread
     // actions, so the pane can only hint the archive.
     EXPECT_EQ(composer->calls,

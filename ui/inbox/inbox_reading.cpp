@@ -61,10 +61,10 @@ void InboxModel::toggleExpandedReading() {
 void InboxModel::performPaneAction(ThreadPaneAction action) {
     switch (action) {
         case ThreadPaneAction::previous:
-            if (performCommand) performCommand(InboxCommand::selectPrevious);
+            perform(InboxCommand::selectPrevious);
             return;
         case ThreadPaneAction::next:
-            if (performCommand) performCommand(InboxCommand::selectNext);
+            perform(InboxCommand::selectNext);
             return;
         case ThreadPaneAction::expand: toggleExpandedReading(); return;
         default: threadPane->perform(action, std::nullopt); return;

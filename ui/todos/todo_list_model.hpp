@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/values/account_summary.hpp"
+#include "ui/values/thread_summary.hpp"
 
 namespace velmo {
 
@@ -32,6 +33,15 @@ public:
     virtual void moveSelection(bool forward, bool showsThread) = 0;
     // The to-do pane gives up the keyboard and stops editing.
     virtual void leavePane() = 0;
+    // The to-do pane has the keyboard.
+    [[nodiscard]] virtual bool paneHasKeyboard() const = 0;
+    // Return on the selected row: the "done" fold row shows or hides done to-dos, a to-do row acts
+    // on its entry.
+    virtual void activateSelectedRow() = 0;
+    // An entry lies before (or after, `forward`) the open one in the shown place.
+    [[nodiscard]] virtual bool canStep(bool forward) const = 0;
+    // A to-do is linked to the thread.
+    [[nodiscard]] virtual bool hasLinkedTodo(const ThreadSummary& thread) const = 0;
 };
 
 }  // namespace velmo

@@ -1,0 +1,503 @@
+// The inbox model's filters, commands and the window's requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/reading/scripted_pane_actions_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Calendar kCommandYork = *Calendar::gregorian("America/New_York", "en_US");
+const InboxModel::Date kCommandNow = *kCommandYork.dateFrom({2026, 11, 2, 12, 0, 0});
+
+ThreadSummary threadNamed(std::string id, bool unread = false) {
+    ThreadSummary made;
+    made.id = {"a", std::move(id)};
+    made.subject = "Subject";
+    made.lastDate = kCommandNow - 1h;
+    made.isUnread = unread;
+    return made;
+}
+
+ThreadSection stackSection(StackKind stack, std::vector<ThreadSummary> threads) {
+    return {ThreadSection::ID::stack(stack), "Stack", ThreadSlice(std::move(threads))};
+}
+
+AccountSummary accountWithID(std::string id) {
+    AccountSummary made;
+    made.id = id;
+    made.email = id + "@example.com";
+    return made;
+}
+
+SpaceSummary spaceWithID(std::string id) { return {std::move(id), "Space", Icon::label, SpaceTint::none, 0}; }
+
+class CountingRetrySource final : public ScriptedInboxSource {
+public:
+    asio::awaitable<void> retry() override {
+        ++retries;
+        co_return;
+    }
+    int retries = 0;
+};
+
+class InboxCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = InboxModel::make({
+            .source = source,
+            .actions = std::make_shared<ActingInboxSource>(),
+            .paneActions = composer,
+            .calendar = kCommandYork,
+            .locale = *Locale::named("en_US"),
+            .clock = [] { return kCommandNow; },
+            .actionClock = [] { return kCommandNow; },
+            .mainExecutor = main.executor(),
+        });
+        model->onPlaceChange = [this](Place before, Place after) { placeChanges.emplace_back(before, after); };
+    }
+    void TearDown() override {
+        model.reset();
+        main.runUntilNoWork();
+    }
+
+    void showRows(std::vector<ThreadSection> sections) {
+        model->sections.set(std::move(sections));
+        model->rebuildLayout();
+    }
+    void showSidebar(std::vector<AccountSummary> accounts, std::vector<SpaceSummary> spaces = {}) {
+        SidebarSnapshot snapshot;
+        snapshot.accounts = std::move(accounts);
+        snapshot.spaces = std::move(spaces);
+        model->sidebar.set(std::move(snapshot));
+    }
+    [[nodiscard]] std::string searchText() const { return model->search.get()->text; }
+    [[nodiscard]] InboxModel::Row threadRow(int index, int inSection = 0) const {
+        return *model->layout->rowOfThread(index, inSection);
+    }
+
+    ManualMainExecutor main;
+    std::shared_ptr<CountingRetrySource> source = std::make_shared<CountingRetrySource>();
+    std::shared_ptr<InboxModel> model;
+    std::shared_ptr<ScriptedPaneActions> composer = std::make_shared<ScriptedPaneActions>();
+    std::vector<std::pair<Place, Place>> placeChanges;
+};
+
+// Filters
+
+TEST_F(InboxCommandsTest, WhileSearchingTheToggleWritesTheFilterTermsIntoTheText) {
+    struct Case {
+        std::string text;
+        void (InboxModel::*toggle)();
+        std::string toggled;
+    };
+    const std::vector<Case> cases{
+        {"invoices is:unread", &InboxModel::toggleUnreadOnly, "invoices"},
+        {"invoices", &InboxModel::toggleUnreadOnly, "invoices is:unread "},
+        {"x is:UNREAD", &InboxModel::toggleUnreadOnly, "x"},
+        {"a is:unread b is:unread", &InboxModel::toggleUnreadOnly, "a b"},
+        {"y has:attachments", &InboxModel::toggleHasAttachment, "y"},
+        {"y", &InboxModel::toggleHasAttachment, "y has:attachment "},
+        {"from:amy report", &InboxModel::toggleFromFilter, "report"},
+        {"a is:unread has:attachment from:bo b", &InboxModel::clearFilters, "a b"},
+        {"a is:unread", &InboxModel::toggleNeedsReply, "a is:unread"},
+    };
+    model->openSearch();
+    for (const auto& c : cases) {
+        model->setSearchText(c.text, false);
+        ((*model).*c.toggle)();
+        EXPECT_EQ(searchText(), c.toggled) << c.text;
+        EXPECT_EQ(model->query->search->text, std::string(c.toggled.substr(0, c.toggled.find_last_not_of(' ') + 1)))
+            << c.text;
+        EXPECT_FALSE(model->query->filters.isActive()) << c.text;
+    }
+}
+
+TEST_F(InboxCommandsTest, WhileSearchingTheFiltersInForceAreReadFromTheText) {
+    model->openSearch("report is:Unread has:ATTACHMENTS from:AMY@example.com");
+    model->searchSenders.set({{"Amy Pond", "amy@example.com"}});
+    auto filters = model->activeFilters();
+    EXPECT_TRUE(filters.unreadOnly);
+    EXPECT_TRUE(filters.hasAttachment);
+    EXPECT_EQ(filters.from, (Participant{"Amy Pond", "amy@example.com"}));
+    EXPECT_FALSE(filters.needsReply);
+
+    model->setSearchText("from:rory@example.com", false);
+    EXPECT_EQ(model->activeFilters().from, (Participant{"", "rory@example.com"}));
+
+    // No sender in the text: the from tray opens to pick one.
+    model->setSearchText("report", false);
+    model->toggleFromFilter();
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    EXPECT_EQ(searchText(), "report");
+}
+
+TEST_F(InboxCommandsTest, OutsideSearchTheTogglesChangeTheQueryAndClearingNothingKeepsTheSelection) {
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")})});
+    model->selectRow(threadRow(1), true);
+
+    model->clearFilters();
+    EXPECT_EQ(model->selectedRow.get(), threadRow(1));
+    EXPECT_EQ(model->openThread.get(), threadNamed("t2"));
+
+    model->toggleUnreadOnly();
+    model->toggleNeedsReply();
+    EXPECT_TRUE(model->activeFilters().unreadOnly);
+    EXPECT_TRUE(model->activeFilters().needsReply);
+    EXPECT_EQ(model->selectedRow.get(), std::nullopt);
+    EXPECT_EQ(model->openThread.get(), std::nullopt);
+
+    model->toggleFromFilter();  // no sender yet: the tray picks one
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    ThreadQuery fromAmy = model->query.get();
+    fromAmy.filters.from = Participant{"", "amy@example.com"};
+    model->query.set(fromAmy);
+    model->toggleFromFilter();
+    EXPECT_EQ(model->query->filters.from, std::nullopt);
+
+    model->clearFilters();
+    EXPECT_EQ(model->query->filters, ThreadFilters{});
+}
+
+// Commands
+
+TEST_F(InboxCommandsTest, TheSelectionStepsOverRowsAndStopsOnHeadersOnlyInACollapsibleList) {
+    // One section: never on its header.
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")})});
+    model->perform(InboxCommand::selectPrevious);
+    EXPECT_EQ(model->selectedRow.get(), threadRow(0));
+    model->perform(InboxCommand::selectPrevious);
+    EXPECT_EQ(model->selectedRow.get(), threadRow(0));
+    model->perform(InboxCommand::selectNext);
+    model->perform(InboxCommand::selectNext);
+    EXPECT_EQ(model->selectedRow.get(), threadRow(1));  // the last row stays
+
+    // Two sections: the second header is a stop, and a thread open follows onto thread rows only.
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1")}),
+              stackSection(StackKind::low, {threadNamed("t3")})});
+    model->selectedRow.set(std::nullopt);
+    model->perform(InboxCommand::selectNext);
+    EXPECT_EQ(model->selectedRow.get(), threadRow(0));
+    model->openRow(threadRow(0));
+    model->extendedRows.set({threadRow(0)});
+    model->perform(InboxCommand::selectNext);
+    EXPECT_EQ(model->selectedRow.get(), model->layout->rowOfHeader(1));
+    EXPECT_EQ(model->selectionAnchor, model->layout->rowOfHeader(1));
+    EXPECT_TRUE(model->extendedRows->empty());
+    EXPECT_EQ(model->openThread.get(), threadNamed("t1"));
+    model->perform(InboxCommand::selectNext);
+    EXPECT_EQ(model->openThread.get(), threadNamed("t3"));
+
+    // A selection left on a row that holds none goes to the first thread row when the step ends.
+    model->selectedRow.set(model->layout->count() - 1 + 5);
+    model->perform(InboxCommand::selectNext);
+    EXPECT_EQ(model->selectedRow.get(), threadRow(0));
+}
+
+TEST_F(InboxCommandsTest, CollapseFoldsTheSelectedRowsSectionOntoItsHeaderAndExpandUnfoldsIt) {
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")}),
+              stackSection(StackKind::low, {threadNamed("t3")})});
+    const auto mustSee = ThreadSection::ID::stack(StackKind::mustSee);
+    model->selectRow(threadRow(1), false);
+
+    model->tray.set(InboxTray{InboxTray::Snooze{}});
+    model->perform(InboxCommand::collapse);
+    EXPECT_TRUE(model->collapsed->empty());
+    model->tray.set(std::nullopt);
+
+    model->perform(InboxCommand::collapse);
+    EXPECT_TRUE(model->collapsed->contains(mustSee));
+    EXPECT_EQ(model->selectedRow.get(), model->layout->rowOfHeader(0));
+    ASSERT_TRUE(model->foldTurn);
+    EXPECT_EQ(model->foldTurn->section, mustSee);
+    EXPECT_EQ(model->foldTurn->version, model->layoutVersion.get());
+
+    model->perform(InboxCommand::expand);
+    EXPECT_FALSE(model->collapsed->contains(mustSee));
+    EXPECT_EQ(model->layout->thread(threadRow(1)), threadNamed("t2"));
+
+    // Return on a header folds it too; a single-section list folds nothing.
+    model->perform(InboxCommand::open);
+    EXPECT_TRUE(model->collapsed->contains(mustSee));
+    model->collapsed.set({});
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
+    model->selectRow(threadRow(0), false);
+    model->perform(InboxCommand::collapse);
+    EXPECT_TRUE(model->collapsed->empty());
+}
+
+TEST_F(InboxCommandsTest, CloseTakesOneStepAtATimeFromExtraRowsToTheEndOfTheSearch) {
+    const ThreadQuery before = model->query.get();
+    model->openSearch("lunch");
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2"), threadNamed("t3")})});
+    model->selectRow(threadRow(0), true);
+    model->extendedRows.set({threadRow(1), threadRow(2)});
+    model->isReadingExpanded.set(true);
+
+    model->perform(InboxCommand::close);
+    EXPECT_TRUE(model->extendedRows->empty());
+    EXPECT_EQ(model->selectionAnchor, threadRow(0));
+    EXPECT_TRUE(model->isReadingExpanded.get());
+
+    model->perform(InboxCommand::close);
+    EXPECT_FALSE(model->isReadingExpanded.get());
+    EXPECT_EQ(model->openThread.get(), threadNamed("t1"));
+
+    model->perform(InboxCommand::close);
+    EXPECT_EQ(model->openThread.get(), std::nullopt);
+
+    model->perform(InboxCommand::close);
+    ASSERT_TRUE(model->search.get());
+    EXPECT_EQ(searchText(), "");
+    EXPECT_TRUE(model->search.get()->keyboardInField);
+
+    std::vector<std::string> spoken;
+    model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
+    model->perform(InboxCommand::close);
+    EXPECT_EQ(model->search.get(), std::nullopt);
+    EXPECT_EQ(model->query.get(), before);
+    EXPECT_EQ(spoken, std::vector<std::string>{"Search closed"});
+}
+
+TEST_F(InboxCommandsTest, AccountCommandsStepWithoutWrappingAndOnlyWithSeveralAccounts) {
+    showSidebar({accountWithID("a")});
+    model->perform(InboxCommand::chooseAccount);
+    model->perform(InboxCommand::nextAccount);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+    EXPECT_FALSE(model->hasSeveralAccounts());
+
+    showSidebar({accountWithID("a"), accountWithID("b")});
+    EXPECT_FALSE(model->canCycleAccount(false));
+    model->perform(InboxCommand::previousAccount);  // from "All accounts"
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+
+    model->perform(InboxCommand::nextAccount);
+    model->perform(InboxCommand::nextAccount);
+    EXPECT_EQ(model->query->accountID, "b");
+    EXPECT_FALSE(model->canCycleAccount(true));
+    model->perform(InboxCommand::nextAccount);
+    EXPECT_EQ(model->query->accountID, "b");
+
+    model->perform(InboxCommand::previousAccount);
+    model->perform(InboxCommand::previousAccount);
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+    EXPECT_EQ(placeChanges.back(), std::make_pair(Place::account("a"), Place::all()));
+
+    model->perform(InboxCommand::chooseAccount);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Accounts{}});
+    model->perform(InboxCommand::nextAccount);  // not while a tray is open
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+}
+
+TEST_F(InboxCommandsTest, OpenOnAFailedListStartsOneRetryAndEveryCommandDropsAPendingReveal) {
+    model->start();
+    main.runUntilIdle();
+    source->lists.back().continuation.fail(std::make_exception_ptr(std::runtime_error("disk I/O error")));
+    main.runUntilIdle();
+    ASSERT_EQ(model->phase.get(), ListPhase::failed());
+    ASSERT_EQ(source->lists.size(), 1u);
+
+    model->pendingReveal.set(ThreadID{"a", "t9"});
+    model->perform(InboxCommand::open);
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+    EXPECT_TRUE(model->isRetrying.get());
+    main.runUntilIdle();
+    model->perform(InboxCommand::open);
+    main.runUntilIdle();
+    EXPECT_EQ(source->retries, 1);
+    EXPECT_EQ(source->lists.size(), 2u);  // the failed list is read again without its back-off
+    EXPECT_TRUE(model->isRetrying.get());
+
+    model->pendingReveal.set(ThreadID{"a", "t9"});
+    model->perform(InboxCommand::nextAccount);  // does nothing else with no accounts
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+}
+
+TEST_F(InboxCommandsTest, TriageShortcutsOpenAndCloseTheirTraysOnlyWhenTriageCanRun) {
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
+    model->perform(InboxCommand::snooze);  // nothing to act on yet
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+
+    model->selectRow(threadRow(0), false);
+    model->perform(InboxCommand::snooze);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    model->perform(InboxCommand::showStack(StackKind::low));  // not while a tray is open
+    EXPECT_EQ(model->query->destination, Destination::inbox());
+    model->perform(InboxCommand::snooze);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+
+    model->openTray(InboxTray{InboxTray::From{}});
+    model->perform(InboxCommand::snooze);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+
+    model->closeTray();
+    model->perform(InboxCommand::addToSpace);  // no spaces, no space editing
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    showSidebar({}, {spaceWithID("s1")});
+    model->perform(InboxCommand::addToSpace);
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Space{}});
+
+    model->closeTray();
+    model->perform(InboxCommand::showStack(StackKind::low));
+    EXPECT_EQ(model->query->destination, Destination::stack(StackKind::low));
+}
+
+TEST_F(InboxCommandsTest, AShownTodoPlaceTakesTheMovesAndIgnoresFoldsAndAccounts) {
+    auto list = std::make_shared<RecordingTodoList>();
+    list->shown = TodoPlace::today;
+    model->todos.set(list);
+    showSidebar({accountWithID("a"), accountWithID("b")});
+
+    model->perform(InboxCommand::selectNext);
+    model->perform(InboxCommand::extendSelection(false));
+    model->perform(InboxCommand::open);
+    EXPECT_EQ(list->moves, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}}));
+    EXPECT_EQ(list->activations, 1);
+
+    model->perform(InboxCommand::nextAccount);
+    model->perform(InboxCommand::chooseAccount);
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+
+    list->hasKeyboard = true;
+    model->perform(InboxCommand::close);
+    EXPECT_EQ(list->paneLeaves, 1);
+
+    // With a tray open the keys go to the tray, as over the thread list.
+    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->perform(InboxCommand::close);
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(list->paneLeaves, 1);
+}
+
+// Requests from the window
+
+TEST_F(InboxCommandsTest, RevealingAThreadGoesToThePlainInboxAndWaitsForIt) {
+    model->start();
+    main.runUntilIdle();
+    ThreadQuery inSpace;
+    inSpace.spaceID = "s1";
+    inSpace.filters.unreadOnly = true;
+    model->query.set(inSpace);
+    model->openSearch("lunch");
+
+    const auto sidebarReads = source->sidebars.size();
+    model->revealThread({"a", "t2"});
+    EXPECT_EQ(model->search.get(), std::nullopt);
+    EXPECT_EQ(model->query.get(), ThreadQuery{});
+    EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "t2"}));
+    EXPECT_EQ(source->sidebars.size(), sidebarReads + 1);
+    EXPECT_EQ(placeChanges.back(), std::make_pair(Place::space("s1"), Place::all()));
+
+    // The plain inbox shown: the thread is selected at once, or stays pending.
+    model->phase.set(ListPhase::ready(false));
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")})});
+    model->revealThread({"a", "t3"});
+    EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "t3"}));
+    model->revealThread({"a", "t2"});
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+    EXPECT_EQ(model->openThread.get(), threadNamed("t2"));
+}
+
+TEST_F(InboxCommandsTest, RevealingASpaceLandsOnItsPlainInboxUnlessTheSidebarLostIt) {
+    showSidebar({}, {spaceWithID("s1")});
+    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->pendingReveal.set(ThreadID{"a", "t1"});
+    model->revealSpace("gone");
+    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+    EXPECT_EQ(model->query.get(), ThreadQuery{});
+
+    ThreadQuery filtered;
+    filtered.destination = Destination::later();
+    filtered.filters.hasAttachment = true;
+    model->query.set(filtered);
+    model->revealSpace("s1");
+    ThreadQuery expected;
+    expected.spaceID = "s1";
+    EXPECT_EQ(model->query.get(), expected);
+    EXPECT_EQ(placeChanges, (std::vector<std::pair<Place, Place>>{{Place::all(), Place::space("s1")}}));
+}
+
+TEST_F(InboxCommandsTest, DigitsAndArrowsStepThroughSpacesAndDestinationsWithinTheirEnds) {
+    showSidebar({}, {spaceWithID("s1"), spaceWithID("s2"), spaceWithID("s3"), spaceWithID("s4"), spaceWithID("s5")});
+    model->showSpace(9);
+    EXPECT_EQ(model->query->spaceID, std::nullopt);
+    model->showSpace(2);
+    EXPECT_EQ(model->query->spaceID, "s2");
+    model->showSpace(0);
+    EXPECT_EQ(model->query->spaceID, std::nullopt);
+
+    model->showAdjacentDestination(false);
+    EXPECT_EQ(model->query->destination, Destination::inbox());
+    model->showAdjacentDestination(true);
+    EXPECT_EQ(model->query->destination, Destination::stack(StackKind::mustSee));
+    model->showAdjacentDestination(false);
+    EXPECT_EQ(model->query->destination, Destination::inbox());
+    model->showDestination(Destination::stack(StackKind::low));
+    model->showAdjacentDestination(true);
+    EXPECT_EQ(model->query->destination, Destination::later());
+    model->showAdjacentDestination(true);
+    EXPECT_EQ(model->query->destination, Destination::later());
+}
+
+TEST_F(InboxCommandsTest, UpcomingThreadsAndTheToolbarFollowTheListFromTheSelectedRow) {
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")}),
+              stackSection(StackKind::fyi, {threadNamed("tx")}), stackSection(StackKind::low, {threadNamed("t3")})});
+    model->collapsed.set({ThreadSection::ID::stack(StackKind::fyi)});
+    model->rebuildLayout();
+    EXPECT_EQ(model->toolbar(), std::nullopt);
+
+    model->selectRow(threadRow(0), true);
+    EXPECT_EQ(model->upcomingThreads(2), (std::vector<ThreadSummary>{threadNamed("t2"), threadNamed("t3")}));
+    EXPECT_EQ(model->upcomingThreads(0), std::vector<ThreadSummary>{});
+    model->selectRow(threadRow(0, 2), true);
+    EXPECT_EQ(model->upcomingThreads(2), std::vector<ThreadSummary>{});
+
+    // The toolbar's steps are the list's: none back from the first row, none on from the last.
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t3")})});
+    model->selectRow(threadRow(0), true);
+    auto toolbar = model->toolbar();
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(*toolbar, ThreadToolbar(threadNamed("t1"), model->threadPane->availableActions(), false, true, false, false));
+    model->selectRow(threadRow(1), true);
+    EXPECT_EQ(*model->toolbar(), ThreadToolbar(threadNamed("t3"), model->threadPane->availableActions(), true, false, false, false));
+
+    // In a to-do place the to-do list decides the steps and the link.
+    auto list = std::make_shared<RecordingTodoList>();
+    list->shown = TodoPlace::todos;
+    list->stepsBack = true;
+    list->linked = {"t3"};
+    model->todos.set(list);
+    EXPECT_EQ(*model->toolbar(), ThreadToolbar(threadNamed("t3"), model->threadPane->availableActions(), true, false, false, true));
+}
+
+TEST_F(InboxCommandsTest, AKeyGoesToTheReadingPaneOnlyWithAThreadOpenAndNoTray) {
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
+    EXPECT_FALSE(model->performPaneKey("f", false));
+    model->selectRow(threadRow(0), true);
+    model->openTray(InboxTray{InboxTray::Snooze{}});
+    EXPECT_FALSE(model->performPaneKey("f", false));
+    model->closeTray();
+    EXPECT_FALSE(model->performPaneKey("z", false));
+    EXPECT_TRUE(model->performPaneKey("r", true));
+    main.runUntilIdle();
+    EXPECT_EQ(composer->calls, (std::vector<ScriptedPaneActions::Call>{
+                                   {ThreadPaneAction::replyAll, threadNamed("t1").id, std::nullopt}}));
+}
+
+}  // namespace
+}  // namespace velmo
