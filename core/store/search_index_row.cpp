@@ -48,6 +48,16 @@ LEFT JOIN message_body ON message_body.account_id = message.account_id AND messa
 WHERE message.account_id = :accountID
 )sql";
 
+void insertSearchRow(Connection& db, const SearchIndexRow& row) {
+    db.execute(kSearchIndexInsert, {{":rowid", row.rowid},
+                                    {":subject", row.subject},
+                                    {":sender", row.sender},
+                                    {":body", row.body},
+                                    {":accountID", row.accountID},
+                                    {":threadID", row.threadID},
+                                    {":messageID", row.messageID}});
+}
+
 }  // namespace
 
 std::optional<std::string> SearchIndexRow::senderText(const std::optional<MailAddress>& from) {
@@ -58,21 +68,18 @@ std::optional<std::string> SearchIndexRow::senderText(const std::optional<MailAd
 
 void SearchIndexRow::replace(Connection& db, const SearchIndexRow& row) {
     db.execute(kSearchIndexDelete, {{":rowid", row.rowid}});
-    db.execute(kSearchIndexInsert, {{":rowid", row.rowid},
-                                    {":subject", row.subject},
-                                    {":sender", row.sender},
-                                    {":body", row.body},
-                                    {":accountID", row.accountID},
-                                    {":threadID", row.threadID},
-                                    {":messageID", row.messageID}});
+    insertSearchRow(db, row);
 }
 
 void SearchIndexRow::add(Connection& db, const SearchIndexRow& row) {
     const auto owner = db.fetchOne(kSearchIndexOwner, {{":rowid", row.rowid}}, [](const Row& stored) {
         return std::pair(stored.optionalText(0), stored.optionalText(1));
     });
-    if (owner && owner->first == row.accountID && owner->second == row.messageID) return;
-    replace(db, row);
+    if (!owner) {
+        insertSearchRow(db, row);  // a new message: no row to take out first
+    } else if (owner->first != row.accountID || owner->second != row.messageID) {
+        replace(db, row);
+    }
 }
 
 void SearchIndexRow::deleteMessage(Connection& db, std::string_view accountID, std::string_view messageID) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/sqlite/sqlite_error.hpp"
+#include "platform/sqlite/sqlite_setup.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {
@@ -72,6 +73,7 @@ bool isBlank(std::string_view sql) {
 }  // namespace
 
 Connection::Connection(const std::string& path, Mode mode) : path_(path), mode_(mode) {
+    (void)setUpSqliteOnce();
     const int flags = SQLITE_OPEN_NOMUTEX |
                       (mode == Mode::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);

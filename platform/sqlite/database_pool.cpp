@@ -8,6 +8,7 @@
 
 #include "platform/async/async_runtime.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
+#include "platform/sqlite/sqlite_setup.hpp"
 
 namespace velmo {
 
@@ -21,10 +22,12 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncR
         throw SqliteError(SQLITE_ERROR, "could not activate WAL Mode at path: " + path_);
     }
     writer_->execute("PRAGMA synchronous = NORMAL");
-    // Statement journals (every statement a trigger writes through needs one) and temporary
-    // B-trees stay in memory: Debian's SQLite keeps them in files by default, which cost a bulk
-    // write more file writes than its log. Nothing stored is kept there; each lasts one statement.
-    writer_->execute("PRAGMA temp_store = MEMORY");
+    // Statement journals (every statement a trigger writes through needs one) stay in memory in
+    // one block (see setUpSqliteOnce). Had SQLite been in use before it could be set up, its
+    // default block is soon outgrown and a bulk write sends its journals to a file, more file
+    // writes than its log: then they stay in memory in small pieces instead. Nothing stored is
+    // kept there; each lasts one statement.
+    if (!setUpSqliteOnce()) writer_->execute("PRAGMA temp_store = MEMORY");
     // SQLite's advice beside `PRAGMA optimize`: statistics from a sample of each index, so
     // that no optimize of a large table takes long.
     writer_->execute("PRAGMA analysis_limit = 400");

@@ -7,7 +7,7 @@
 // query plan of the slowest. A closing table sets each search's time at every size beside its
 // time at the size before (aim: under 10 ms at 100,000 threads, and a time that follows the hits
 // shown rather than the mailbox: the recipient search at 500,000 within 2x of 100,000). Run by
-// hand from the build folder: ./bench_fixture_store [threads ...]
+// hand from the build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -200,6 +200,9 @@ void measureSearches(Store& store, std::int64_t threadCount) {
     });
 }
 
+// "write" as the first argument: the writes alone, for a profiler or repeated runs.
+bool writeOnly = false;
+
 void measure(std::int64_t threadCount) {
     TemporaryDirectory directory;
     const std::string path = directory.file("mail.sqlite").string();
@@ -225,6 +228,7 @@ void measure(std::int64_t threadCount) {
                     referenceTime, time / referenceTime);
     }
     std::filesystem::remove(directory.file("reference.sqlite"));
+    if (writeOnly) return;
     // Closing the last connection folds the write-ahead log into the file.
     std::printf("  file size: %.1f MiB\n", megabytes(path));
 
@@ -300,11 +304,16 @@ void printSearchGrowth() {
 
 int main(int argc, char** argv) {
     std::vector<std::int64_t> sizes{10'000, 100'000, 500'000};
-    if (argc > 1) {
+    int first = 1;
+    if (argc > 1 && std::string_view(argv[1]) == "write") {
+        velmo::writeOnly = true;
+        first = 2;
+    }
+    if (argc > first) {
         sizes.clear();
-        for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoll(argv[i], nullptr, 10));
+        for (int i = first; i < argc; ++i) sizes.push_back(std::strtoll(argv[i], nullptr, 10));
     }
     for (const std::int64_t threads : sizes) velmo::measure(threads);
-    velmo::printSearchGrowth();
+    if (!velmo::writeOnly) velmo::printSearchGrowth();
     return 0;
 }
