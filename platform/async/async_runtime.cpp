@@ -23,7 +23,9 @@ struct AsyncRuntime::Pools {
 };
 
 AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads, std::chrono::milliseconds shutdownGrace)
-    : pools_(std::make_unique<Pools>(workerThreads, blockingThreads)), shutdownGrace_(shutdownGrace) {}
+    : pools_(std::make_unique<Pools>(workerThreads, blockingThreads)),
+      shutdownGrace_(shutdownGrace),
+      lendableWorkers_(std::max(1u, workerThreads) / 2) {}
 
 AsyncRuntime::~AsyncRuntime() {
     // A parked coroutine holds work on its pool until it is resumed, so joining first would wait
@@ -71,6 +73,15 @@ detail::BlockingCancellation::~BlockingCancellation() {
 
 asio::any_io_executor AsyncRuntime::workers() const { return pools_->workers.get_executor(); }
 asio::any_io_executor AsyncRuntime::blocking() const { return pools_->blocking.get_executor(); }
+
+std::optional<AsyncRuntime::WorkerLoan> AsyncRuntime::borrowWorker() {
+    if (!pools_->workers.get_executor().running_in_this_thread()) return std::nullopt;
+    unsigned lent = lentWorkers_.load(std::memory_order_relaxed);
+    do {
+        if (lent >= lendableWorkers_) return std::nullopt;
+    } while (!lentWorkers_.compare_exchange_weak(lent, lent + 1, std::memory_order_acquire, std::memory_order_relaxed));
+    return WorkerLoan(lentWorkers_);
+}
 
 void blockOn(const asio::any_io_executor& executor, asio::awaitable<void> work) {
     asio::co_spawn(executor, std::move(work), asio::use_future).get();

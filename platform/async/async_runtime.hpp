@@ -2,16 +2,22 @@
 // The shared thread pools: workers for coroutines, and a separate pool for blocking work
 // (SQLite, files) so that blocking calls never starve the coroutines.
 #include <asio/any_io_executor.hpp>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/co_spawn.hpp>
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_state.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/execution/outstanding_work.hpp>
+#include <asio/post.hpp>
+#include <asio/prefer.hpp>
 #include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -57,6 +63,56 @@ private:
     asio::cancellation_slot slot_;
 };
 
+template <class R>
+struct BlockingResult {
+    std::optional<R> value;
+};
+template <>
+struct BlockingResult<void> {};
+
+// One runBlocking call's work on the pool: runs it unless the caller was cancelled first, then
+// hands the outcome to the caller's executor. One post there and one back, nothing in between.
+template <class Handler, class Work, class R>
+class BlockingCall {
+public:
+    BlockingCall(Handler handler, Work& work, BlockingResult<R>& result, std::shared_ptr<BlockingClaim> claim)
+        : tracked_(asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked)),
+          handler_(std::move(handler)),
+          work_(&work),
+          result_(&result),
+          claim_(std::move(claim)) {}
+
+    void operator()() {
+        std::exception_ptr error;
+        if (!claim_->start()) {
+            error = cancellationError();
+        } else {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    (*work_)();
+                } else {
+                    result_->value.emplace((*work_)());
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        // The caller's executor is held (tracked_) until this call is destroyed, after every
+        // other copy of it made here: the resumed caller may end its context at once.
+        const auto executor = asio::get_associated_executor(handler_);
+        asio::post(executor, [handler = std::move(handler_), error]() mutable { std::move(handler)(error); });
+    }
+
+private:
+    using Tracked = std::decay_t<decltype(asio::prefer(std::declval<asio::associated_executor_t<Handler>>(),
+                                                       asio::execution::outstanding_work.tracked))>;
+    Tracked tracked_;  // declared first, so destroyed last
+    Handler handler_;
+    Work* work_;
+    BlockingResult<R>* result_;
+    std::shared_ptr<BlockingClaim> claim_;
+};
+
 }  // namespace detail
 
 class AsyncRuntime {
@@ -88,18 +144,44 @@ public:
         using R = std::invoke_result_t<Work>;
         auto claim = std::make_shared<detail::BlockingClaim>();
         const detail::BlockingCancellation tie(co_await asio::this_coro::cancellation_state, claim);
-        auto onPool = [work = std::move(work), claim]() mutable -> asio::awaitable<R> {
-            if (!claim->start()) std::rethrow_exception(cancellationError());
-            co_return work();
+        // The work and its result stay in this frame, which the pending completion keeps alive.
+        detail::BlockingResult<R> result;
+        auto start = [this, &work, &result, &claim](auto handler) {
+            asio::post(blocking(), detail::BlockingCall<decltype(handler), Work, R>(std::move(handler), work, result,
+                                                                                    std::move(claim)));
         };
-        co_return co_await asio::co_spawn(asio::make_strand(blocking()), std::move(onPool),
-                                          asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+        co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr)>(start,
+                                                                                              asio::use_awaitable);
+        if constexpr (!std::is_void_v<R>) co_return std::move(*result.value);
     }
+
+    // A worker thread lent to short blocking work that its coroutine would otherwise hand to the
+    // blocking pool and wait for: two thread hand-offs saved. Given only on a thread of the
+    // worker pool, and to at most half its threads at once, so that coroutines always keep the
+    // other half; the loan ends when the value is destroyed.
+    class WorkerLoan {
+    public:
+        WorkerLoan(WorkerLoan&& other) noexcept : lent_(std::exchange(other.lent_, nullptr)) {}
+        WorkerLoan(const WorkerLoan&) = delete;
+        WorkerLoan& operator=(const WorkerLoan&) = delete;
+        WorkerLoan& operator=(WorkerLoan&&) = delete;
+        ~WorkerLoan() {
+            if (lent_) lent_->fetch_sub(1, std::memory_order_release);
+        }
+
+    private:
+        friend class AsyncRuntime;
+        explicit WorkerLoan(std::atomic<unsigned>& lent) noexcept : lent_(&lent) {}
+        std::atomic<unsigned>* lent_;
+    };
+    [[nodiscard]] std::optional<WorkerLoan> borrowWorker();
 
 private:
     struct Pools;
     std::unique_ptr<Pools> pools_;
     std::chrono::milliseconds shutdownGrace_;
+    unsigned lendableWorkers_;
+    std::atomic<unsigned> lentWorkers_{0};
 };
 
 // Runs a coroutine on `executor` and blocks the calling thread until it ends. For start-up code,

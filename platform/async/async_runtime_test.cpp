@@ -481,6 +481,24 @@ TEST(AsyncRuntime, RunsBlockingWorkOffTheCallersThread) {
     EXPECT_THROW(main.run(runtime.runBlocking([]() -> int { throw std::runtime_error("disk"); })), std::runtime_error);
 }
 
+TEST(AsyncRuntime, LendsAtMostHalfItsWorkersAndOnlyOnAWorkerThread) {
+    AsyncRuntime one(1, 1);
+    EXPECT_FALSE(blockOn(one.workers(), [&]() -> asio::awaitable<bool> { co_return one.borrowWorker().has_value(); }()));
+
+    AsyncRuntime four(4, 1);
+    EXPECT_FALSE(four.borrowWorker().has_value()) << "lent to a thread outside the pool";
+    auto lend = [&]() -> asio::awaitable<std::vector<bool>> {
+        std::vector<bool> lent;
+        auto first = four.borrowWorker();
+        auto second = four.borrowWorker();
+        lent = {first.has_value(), second.has_value(), four.borrowWorker().has_value()};
+        first.reset();
+        lent.push_back(four.borrowWorker().has_value());
+        co_return lent;
+    };
+    EXPECT_EQ(blockOn(four.workers(), lend()), (std::vector<bool>{true, true, false, true}));
+}
+
 // One runBlocking call: `outcome` becomes the work's value, -1 for the cancellation error, -2 for
 // any other error; `ended` counts the calls that have returned.
 asio::awaitable<void> callBlocking(AsyncRuntime& runtime, std::function<int()> work, std::atomic<int>& ended,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/cancellation.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 #include "platform/sqlite/sqlite_setup.hpp"
 
@@ -73,7 +74,18 @@ asio::awaitable<void> DatabasePool::writeWork(Work work) {
     observers().notify(changed);
 }
 
+// A read asked for on a worker that may be lent runs there at once while a reader is free: a
+// point read takes microseconds, less than the two thread hand-offs of the blocking pool.
 asio::awaitable<void> DatabasePool::readWork(Work work) {
+    if (auto loan = runtime_.borrowWorker()) {
+        if (auto permit = readerPermits_.tryAcquire()) {
+            if (cancellationArrived(co_await asio::this_coro::cancellation_state)) {
+                std::rethrow_exception(cancellationError());
+            }
+            readHoldingPermit(work);
+            co_return;
+        }
+    }
     auto permit = co_await readerPermits_.acquire();
     auto read = [this, &work, &permit] {
         const AsyncSemaphore::Permit held = std::move(permit);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
@@ -11,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/async/async_runtime.hpp"
@@ -187,6 +190,56 @@ TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKee
 TEST_F(DatabasePoolTest, ASynchronousReadRunsOnItsCallersThreadWhileAReaderIsFree) {
     auto pool = makePool();
     EXPECT_EQ(pool.readSync([](Connection&) { return std::this_thread::get_id(); }), std::this_thread::get_id());
+}
+
+TEST_F(DatabasePoolTest, AReadFromAWorkerRunsInPlaceWhileTheRuntimeCanLendIt) {
+    auto pool = makePool();
+    using Threads = std::pair<std::thread::id, std::thread::id>;
+    auto readOn = [&pool]() -> asio::awaitable<Threads> {
+        const auto caller = std::this_thread::get_id();
+        co_return Threads{caller, co_await pool.read([](Connection&) { return std::this_thread::get_id(); })};
+    };
+    const auto [worker, workerRead] = blockOn(runtime.workers(), readOn());
+    EXPECT_EQ(workerRead, worker);
+
+    // Off the worker pool the read goes to the blocking pool.
+    asio::thread_pool other(1);
+    const auto [outside, outsideRead] = blockOn(other.get_executor(), readOn());
+    EXPECT_NE(outsideRead, outside);
+    other.join();
+
+    // The runtime lends one of its two workers: while that one is held by a read, the other still
+    // serves coroutines, and their reads go to the blocking pool.
+    Gate lentRead, release;
+    auto held = start(pool.read([&](Connection&) {
+        lentRead.open();
+        EXPECT_TRUE(release.waitOpen());
+        return std::this_thread::get_id();
+    }));
+    ASSERT_TRUE(lentRead.waitOpen());
+    const auto [second, secondRead] = blockOn(runtime.workers(), readOn());
+    EXPECT_NE(secondRead, second);
+    release.open();
+    EXPECT_NE(held.get(), second);
+}
+
+TEST_F(DatabasePoolTest, AReadWhoseCallerIsCancelledBeforeItStartsNeverRuns) {
+    auto pool = makePool();
+    std::atomic<bool> ran = false;
+    asio::cancellation_signal signal;
+    auto cancelledFirst = [&]() -> asio::awaitable<void> {
+        signal.emit(asio::cancellation_type::all);
+        co_await pool.read([&](Connection&) { ran = true; });
+    };
+    auto read = asio::co_spawn(runtime.workers(), cancelledFirst(),
+                               asio::bind_cancellation_slot(signal.slot(), asio::use_future));
+    try {
+        read.get();
+        ADD_FAILURE() << "the read ended without the cancellation";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(isCancellation(error)) << error.what();
+    }
+    EXPECT_FALSE(ran.load());
 }
 
 TEST_F(DatabasePoolTest, ClosingTheWriterLeavesStatisticsForTheTablesItQueried) {
