@@ -68,7 +68,7 @@ TEST_F(ContentRulesCompileTest, ChangedTextCompilesThatListAlone) {
     compile();
     store.compiles.clear();
     std::string changed = ContentRules::imagesJSON();
-    changed.back() = ' ';
+    changed[changed.size() - 2] = ' ';  // the line feed before the closing bracket
     const auto list = main.run(ContentRules::loadOrCompile("images", changed, store));
     EXPECT_NE(list->identifier(), imagesID);
     EXPECT_EQ(store.compiles, (std::vector<std::string>{ContentRules::identifier("images", changed)}));
