@@ -15,6 +15,7 @@
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "app/renderer/webkit_inline_image_scheme.hpp"
+#include "platform/async/resumer.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "tools/fake-gmail/self_signed_server.hpp"
 #include "tools/source-tree/source_tree.hpp"
@@ -156,6 +157,20 @@ public:
     std::vector<std::string> asked;
 };
 
+// Keeps every answer (none) until the test lets them go.
+class HeldImages final : public InlineImageProviding {
+public:
+    asio::awaitable<std::optional<InlineImage>> image(std::string, std::string) override {
+        std::function<void(std::shared_ptr<Resumer<std::optional<InlineImage>>>)> registration =
+            [this](std::shared_ptr<Resumer<std::optional<InlineImage>>> resumer) { pending.push_back(resumer); };
+        co_return co_await park<std::optional<InlineImage>>(std::move(registration));
+    }
+    void release() {
+        for (auto& resumer : std::exchange(pending, {})) resumer->resume(std::nullopt);
+    }
+    std::vector<std::shared_ptr<Resumer<std::optional<InlineImage>>>> pending;
+};
+
 class RulePagesTest : public RendererWebKitTest {
 protected:
     void SetUp() override {
@@ -197,6 +212,7 @@ protected:
         WebKitInlineImageScheme::of(webkit_web_view_get_context(view)).attach(view, handler);
         installContentRules(view, list);
         views.push_back(view);
+        handlers.push_back(handler);
         return view;
     }
 
@@ -254,6 +270,7 @@ protected:
     std::optional<RendererEnvironment> environment;
     ContentRules::Compiled rules;
     std::vector<WebKitWebView*> views;
+    std::vector<std::shared_ptr<InlineImageSchemeHandler>> handlers;
 };
 
 constexpr const char* kShown =
@@ -299,6 +316,30 @@ TEST_F(RulePagesTest, ImagesListLetsHttpsImagesThroughWithoutCookies) {
     EXPECT_EQ(std::find(asked.begin(), asked.end(), "/sheet.css"), asked.end());
     EXPECT_EQ(httpsRequests.withCookie, 0);
     EXPECT_TRUE(httpRequests.take().empty());
+}
+
+TEST_F(RulePagesTest, RequestsOfAPageLeftBehindEnd) {
+    auto held = std::make_shared<HeldImages>();
+    environment->inlineImages = held;
+    auto* view = makeView(*rules.blockEverything, {{"m0", "msg-a"}});
+    const auto& handler = handlers.back();
+    const std::string waiting = "<!DOCTYPE html><html><body><img src=\"velmo-cid://m0/logo\"></body></html>";
+
+    webkit_web_view_load_html(view, waiting.c_str(), "about:blank");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return handler->activeCount() == 1; }));
+    show(view, "</head><body>next</body>");  // another page: the first one's request is over
+    EXPECT_EQ(handler->activeCount(), 0U);
+    held->release();
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return loop.io.poll() == 0 && held->pending.empty(); }));
+    EXPECT_EQ(evaluate(view, "document.body.textContent"), "next");
+
+    // A view that goes away ends its open requests too.
+    webkit_web_view_load_html(view, waiting.c_str(), "about:blank");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return handler->activeCount() == 1; }));
+    views.pop_back();
+    g_object_unref(view);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return handler->activeCount() == 0; }));
+    held->release();
 }
 
 }  // namespace
