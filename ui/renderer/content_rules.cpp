@@ -17,7 +17,7 @@ std::string withScheme(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t at; (at = text.find(placeholder, start)) != std::string_view::npos;
          start = at + placeholder.size()) {
-        out.append(text.substr(start, at - start)).append(ContentRules::kInlineImageScheme);
+        out.append(text.substr(start, at - start)).append(kInlineImageScheme);
     }
     out.append(text.substr(start));
     return out;

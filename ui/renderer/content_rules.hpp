@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/renderer/inline_image_providing.hpp"
+
 namespace velmo {
 
 // The FNV-1a 64-bit hash (standard offset basis and prime) of the bytes.
@@ -49,8 +51,6 @@ struct ContentRules {
         bool operator==(const Failure& other) const noexcept { return kind == other.kind; }
     };
 
-    // The scheme of the renderer's inline images, which both lists let through.
-    static constexpr std::string_view kInlineImageScheme = "velmo-cid";
     static constexpr std::string_view kBlockName = "block";
     static constexpr std::string_view kImagesName = "images";
 
@@ -70,3 +70,10 @@ struct ContentRules {
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::ContentRules::Failure> {
+    std::size_t operator()(const velmo::ContentRules::Failure& failure) const noexcept {
+        return static_cast<std::size_t>(failure.kind);
+    }
+};

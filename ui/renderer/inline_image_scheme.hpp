@@ -20,8 +20,6 @@
 
 namespace velmo {
 
-inline constexpr std::string_view kInlineImageScheme = "velmo-cid";
-
 // The image type the data's first 16 bytes show ("image/png", "image/jpeg", "image/gif",
 // "image/webp", "image/bmp", "image/heic", "image/avif", "image/tiff"); nothing for any other data.
 [[nodiscard]] std::optional<std::string_view> imageMIMEType(std::span<const std::uint8_t> data) noexcept;
