@@ -1,11 +1,7 @@
 #include "tools/fake-gmail/fake_gmail_server.hpp"
+#include "tools/fake-gmail/self_signed_server.hpp"
 
 #include <httplib.h>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -38,58 +34,6 @@ std::string gzipped(const std::string& bytes) {
     deflateEnd(&stream);
     if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
     return out;
-}
-
-struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct CertificateFree {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-
-// An EC key and a certificate for 127.0.0.1 signed by that key, valid for an hour either side
-// of now: well-formed in every way except that no authority vouches for it.
-struct SelfSigned {
-    std::unique_ptr<httplib::Server> server;
-    std::string certificatePem;
-};
-
-std::string pemOf(X509* certificate) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> memory(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!memory || PEM_write_bio_X509(memory.get(), certificate) != 1) {
-        throw std::runtime_error("the fake Gmail server could not write its certificate");
-    }
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(memory.get(), &data);
-    return std::string(data, static_cast<std::size_t>(length));
-}
-
-SelfSigned selfSignedServer() {
-    std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
-    std::unique_ptr<X509, CertificateFree> certificate(X509_new());
-    if (!key || !certificate) throw std::runtime_error("the fake Gmail server could not make its key");
-    X509* cert = certificate.get();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key.get());
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-    // The name matches, so trust is the only thing a client can object to.
-    X509_EXTENSION* alternativeName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
-    if (alternativeName == nullptr) throw std::runtime_error("the fake Gmail server could not name its certificate");
-    X509_add_ext(cert, alternativeName, -1);
-    X509_EXTENSION_free(alternativeName);
-    if (X509_sign(cert, key.get(), EVP_sha256()) == 0) throw std::runtime_error("the fake Gmail server could not sign");
-    // The server's TLS context takes its own references to both.
-    auto server = std::make_unique<httplib::SSLServer>(cert, key.get());
-    if (!server->is_valid()) throw std::runtime_error("the fake Gmail server could not start TLS");
-    return {std::move(server), pemOf(cert)};
 }
 
 bool acceptsGzip(const FakeRequest& request) {

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmo {
+
+// The private scheme a page's inline images are requested under, and which the content rule
+// lists let through.
+inline constexpr std::string_view kInlineImageScheme = "velmo-cid";
 
 // The bytes of one inline part of a message, as a page's "velmo-cid" request receives them.
 struct InlineImage {

@@ -1,0 +1,46 @@
+#pragma once
+// What every mail web view of a pool shares: one data store (an ephemeral network session, so
+// nothing a page might set outlives the run), the provider of inline images, and the content
+// rule lists, compiled once on demand and kept while they succeed.
+#include <webkit/webkit.h>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <memory>
+
+#include "platform/async/clock.hpp"
+#include "ui/renderer/compiled_rules_cache.hpp"
+#include "ui/renderer/inline_image_providing.hpp"
+
+namespace velmo {
+
+class RendererEnvironment {
+public:
+    // A network session that keeps nothing on disk, for `dataStore`.
+    [[nodiscard]] static WebKitNetworkSession* makeEphemeralDataStore();
+
+    // Takes a reference to `dataStore`. The rule lists come from `store` (WebKit's filter store
+    // under the cache folder unless given), raced against a wait on the clock that counts
+    // through suspend.
+    RendererEnvironment(std::shared_ptr<InlineImageProviding> inlineImages, WebKitNetworkSession* dataStore,
+                        asio::any_io_executor mainExecutor, std::shared_ptr<ContentRuleListStore> store = nullptr,
+                        Sleep sleep = nullptr);
+    ~RendererEnvironment();
+    RendererEnvironment(const RendererEnvironment&) = delete;
+    RendererEnvironment& operator=(const RendererEnvironment&) = delete;
+
+    [[nodiscard]] WebKitNetworkSession* dataStore() const noexcept { return dataStore_; }
+    // Read by each view when it is made and at every load.
+    std::shared_ptr<InlineImageProviding> inlineImages;
+
+    // Both lists, or the compilation's error (WebKit's, ContentRules::Failure, RendererTimeout).
+    [[nodiscard]] asio::awaitable<ContentRules::Compiled> compiledRules() { return compilation_.compiledRules(); }
+
+private:
+    WebKitNetworkSession* dataStore_;
+    std::shared_ptr<ContentRuleListStore> store_;
+    CompiledRulesCache compilation_;
+};
+
+}  // namespace velmo
