@@ -26,6 +26,8 @@ public:
     [[nodiscard]] const HintLabel& label() const noexcept { return label_; }
     [[nodiscard]] Gtk::Label* title() const noexcept { return title_; }
     [[nodiscard]] Gtk::Label* detail() const noexcept { return detail_; }
+    // The width it takes wherever it is placed.
+    [[nodiscard]] int naturalWidth() const;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -36,7 +38,6 @@ protected:
 
 private:
     void clear();
-    [[nodiscard]] int naturalWidth() const;
 
     HintLabel label_;
     std::vector<std::unique_ptr<Gtk::Widget>> parts_;  // title, detail, key, note as present

@@ -1,10 +1,39 @@
 #include "app/design/hover_hint.hpp"
 
+#include <gdkmm/frameclock.h>
 #include <gtkmm/eventcontrollermotion.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "app/design/inline_hint.hpp"
 
 namespace velmo {
+namespace {
+
+Gdk::Rectangle pixelBounds(Point origin, Size size) {
+    return {static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)),
+            static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
+}
+
+// The area in `host`'s coordinates that the views clipping `widget` leave visible, if any clips it.
+std::optional<graphene_rect_t> clipAround(Gtk::Widget& widget, Gtk::Widget& host) {
+    std::optional<graphene_rect_t> clip;
+    for (Gtk::Widget* above = widget.get_parent(); above != nullptr && above != &host; above = above->get_parent()) {
+        if (above->get_overflow() != Gtk::Overflow::HIDDEN) continue;
+        graphene_rect_t bounds;
+        if (!gtk_widget_compute_bounds(above->gobj(), host.gobj(), &bounds)) continue;
+        if (clip) {
+            graphene_rect_intersection(&*clip, &bounds, &*clip);
+        } else {
+            clip = bounds;
+        }
+    }
+    return clip;
+}
+
+}  // namespace
 
 HoverHintHost::HoverHintHost() : label_(HintLabel{}) {
     label_.set_parent(*this);
@@ -12,7 +41,9 @@ HoverHintHost::HoverHintHost() : label_(HintLabel{}) {
 }
 
 HoverHintHost::~HoverHintHost() {
+    afterLayout_.disconnect();
     for (HoverHintSource* source : sources_) source->host_ = nullptr;
+    for (const InlineLabel& entry : std::vector(inlineLabels_)) entry.source->leaveHost();
     setContent(nullptr);
     label_.unparent();
 }
@@ -25,6 +56,14 @@ void HoverHintHost::setContent(Gtk::Widget* content) {
     queue_resize();
 }
 
+HoverHintHost* HoverHintHost::above(Gtk::Widget& widget) {
+    HoverHintHost* host = nullptr;
+    for (Gtk::Widget* above = widget.get_parent(); above != nullptr && host == nullptr; above = above->get_parent()) {
+        host = dynamic_cast<HoverHintHost*>(above);
+    }
+    return host;
+}
+
 void HoverHintHost::attach(HoverHintSource& source) {
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }
@@ -32,6 +71,19 @@ void HoverHintHost::attach(HoverHintSource& source) {
 void HoverHintHost::detach(HoverHintSource& source) {
     std::erase(sources_, &source);
     refresh();
+}
+
+void HoverHintHost::attachInline(InlineHintSource& source) {
+    // Above the content and below the hover hint.
+    source.labelView()->insert_before(*this, label_);
+    inlineLabels_.push_back({&source, {}});
+    queue_allocate();
+}
+
+void HoverHintHost::detachInline(InlineHintSource& source) {
+    std::erase_if(inlineLabels_, [&](const InlineLabel& entry) { return entry.source == &source; });
+    if (HintLabelView* label = source.labelView(); label != nullptr && label->get_parent() == this) label->unparent();
+    queue_draw();
 }
 
 HoverHintKey::Value HoverHintHost::collect(Gtk::Widget& widget) const {
@@ -66,23 +118,76 @@ void HoverHintHost::measure_vfunc(Gtk::Orientation orientation, int forSize, int
     if (content_ != nullptr) content_->measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
 }
 
+std::optional<Rect> HoverHintHost::shownAnchor() {
+    for (HoverHintSource* source : sources_) {
+        if (auto hint = source->published(*this); hint && hint->content == shown_->content) return hint->anchor;
+    }
+    return std::nullopt;
+}
+
+Gdk::Rectangle HoverHintHost::hoverLabelBounds(int width) const {
+    const Size label{static_cast<double>(label_.naturalWidth()), HintLabel::height};
+    return pixelBounds(HoverHintPlacement::origin(shown_->anchor, shown_->content.edge, label, width), label);
+}
+
+std::optional<Gdk::Rectangle> HoverHintHost::inlineLabelBounds(InlineHintSource& source) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(source.gobj(), gobj(), &bounds)) return std::nullopt;
+    const Size label{static_cast<double>(source.labelView()->naturalWidth()), HintLabel::height};
+    const Point origin = InlineHintPlacement::origin(source.edge(), {bounds.size.width, bounds.size.height}, label);
+    return pixelBounds({bounds.origin.x + origin.x, bounds.origin.y + origin.y}, label);
+}
+
+bool HoverHintHost::sourcesMoved() {
+    if (shown_) {
+        if (const auto anchor = shownAnchor(); anchor && *anchor != shown_->anchor) return true;
+    }
+    return std::any_of(inlineLabels_.begin(), inlineLabels_.end(), [this](const InlineLabel& entry) {
+        const auto bounds = inlineLabelBounds(*entry.source);
+        return bounds && !(*bounds == entry.placed);
+    });
+}
+
 void HoverHintHost::size_allocate_vfunc(int width, int height, int baseline) {
     if (content_ != nullptr) content_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
-    if (!shown_) return;
-    // The source may have moved with this layout.
-    for (HoverHintSource* source : sources_) {
-        if (auto hint = source->published(*this); hint && hint->content == shown_->content) shown_->anchor = hint->anchor;
+    if (shown_) {
+        if (const auto anchor = shownAnchor()) shown_->anchor = *anchor;
+        label_.size_allocate(hoverLabelBounds(width), -1);
     }
-    int minimum = 0;
-    int labelWidth = 0;
-    int minimumBaseline = -1;
-    int naturalBaseline = -1;
-    label_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, labelWidth, minimumBaseline, naturalBaseline);
-    const Size label{static_cast<double>(labelWidth), HintLabel::height};
-    const Point origin = HoverHintPlacement::origin(shown_->anchor, shown_->content.edge, label, width);
-    label_.size_allocate(Gtk::Allocation(static_cast<int>(origin.x), static_cast<int>(origin.y), labelWidth,
-                                         static_cast<int>(HintLabel::height)),
-                         -1);
+    for (InlineLabel& entry : inlineLabels_) {
+        if (const auto bounds = inlineLabelBounds(*entry.source)) {
+            entry.source->labelView()->size_allocate(*bounds, -1);
+            entry.placed = *bounds;
+        }
+    }
+}
+
+void HoverHintHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (content_ != nullptr) snapshot_child(*content_, snapshot);
+    for (const InlineLabel& entry : inlineLabels_) {
+        const auto clip = clipAround(*entry.source, *this);
+        if (clip) gtk_snapshot_push_clip(snapshot->gobj(), &*clip);
+        snapshot_child(*entry.source->labelView(), snapshot);
+        if (clip) gtk_snapshot_pop(snapshot->gobj());
+    }
+    snapshot_child(label_, snapshot);
+}
+
+void HoverHintHost::on_realize() {
+    Gtk::Widget::on_realize();
+    // A source moves without this host being laid out again when a view between them lays out
+    // alone (a scrolled list): every layout of the window is checked once it is done, and a moved
+    // source has its label placed again within the same frame.
+    afterLayout_ = get_frame_clock()->signal_layout().connect(
+        [this] {
+            if (sourcesMoved()) queue_allocate();
+        },
+        true);
+}
+
+void HoverHintHost::on_unrealize() {
+    afterLayout_.disconnect();
+    Gtk::Widget::on_unrealize();
 }
 
 HoverHintSource::HoverHintSource(Gtk::Widget& widget, HoverHintContent content, bool isEnabled)
@@ -124,10 +229,7 @@ HoverHintKey::Value HoverHintSource::published(Gtk::Widget& host) const {
 
 void HoverHintSource::changed() {
     // The host is looked up again each time: the source may have moved to another window.
-    HoverHintHost* host = nullptr;
-    for (Gtk::Widget* above = widget_.get_parent(); above != nullptr && host == nullptr; above = above->get_parent()) {
-        host = dynamic_cast<HoverHintHost*>(above);
-    }
+    HoverHintHost* host = HoverHintHost::above(widget_);
     if (host != host_) {
         if (host_ != nullptr) host_->detach(*this);
         host_ = host;

@@ -1,6 +1,8 @@
 #pragma once
+#include <gdkmm/rectangle.h>
 #include <glibmm/refptr.h>
 #include <gtkmm/widget.h>
+#include <sigc++/connection.h>
 
 #include <memory>
 #include <optional>
@@ -16,11 +18,17 @@ class EventControllerMotion;
 namespace velmo {
 
 class HoverHintSource;
+class InlineHintSource;
 
 // Draws the one hover hint of a window over its content: applied once around the window's
 // content. The label never takes the pointer, is hidden from assistive technologies and moves,
 // shows and hides without animation. It keeps no state of its own: the hint is worked out again
-// from its sources on every change of hover, layout or content.
+// from its sources on every change of hover, layout or content, and after every layout of the
+// window, so it follows a source that moves on its own (a scrolled list).
+//
+// It is also the window's layer for inline hints: their labels are drawn here, above all of the
+// content, so a later sibling of their control cannot cover them. Each is still cut where a
+// clipping view around its control (a scrolled list) cuts the control.
 class HoverHintHost : public Gtk::Widget {
 public:
     HoverHintHost();
@@ -34,23 +42,45 @@ public:
     [[nodiscard]] const HoverHintKey::Value& shown() const noexcept { return shown_; }
     [[nodiscard]] HintLabelView& labelView() noexcept { return label_; }
 
+    // The nearest host among a widget's ancestors, if any.
+    [[nodiscard]] static HoverHintHost* above(Gtk::Widget& widget);
+
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
     void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
                        int& naturalBaseline) const override;
     void size_allocate_vfunc(int width, int height, int baseline) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+    void on_realize() override;
+    void on_unrealize() override;
 
 private:
     friend class HoverHintSource;
+    friend class InlineHintSource;
+    struct InlineLabel {
+        InlineHintSource* source;
+        Gdk::Rectangle placed;
+    };
+
     void attach(HoverHintSource& source);
     void detach(HoverHintSource& source);
+    void attachInline(InlineHintSource& source);
+    void detachInline(InlineHintSource& source);
     void refresh();
     [[nodiscard]] HoverHintKey::Value collect(Gtk::Widget& widget) const;
+    // Where the shown hover hint's source lies now, if it still publishes.
+    [[nodiscard]] std::optional<Rect> shownAnchor();
+    [[nodiscard]] Gdk::Rectangle hoverLabelBounds(int width) const;
+    [[nodiscard]] std::optional<Gdk::Rectangle> inlineLabelBounds(InlineHintSource& source);
+    // After each layout of the window: whether a shown label's source has moved since it was placed.
+    [[nodiscard]] bool sourcesMoved();
 
     Gtk::Widget* content_ = nullptr;
     HintLabelView label_;
     std::vector<HoverHintSource*> sources_;
+    std::vector<InlineLabel> inlineLabels_;
     HoverHintKey::Value shown_;
+    sigc::connection afterLayout_;
 };
 
 // Marks a widget as a hover-hint source. It tracks the pointer whether or not it is enabled, so

@@ -1,12 +1,21 @@
 #include "app/design/hover_hint.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "app/design/inline_hint.hpp"
+#include "app/design/render_node_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 
 namespace velmo {
@@ -15,9 +24,81 @@ namespace {
 Gdk::Rectangle hintBoundsIn(Gtk::Widget& widget, Gtk::Widget& target) {
     graphene_rect_t bounds;
     EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds));
-    return {static_cast<int>(bounds.origin.x), static_cast<int>(bounds.origin.y), static_cast<int>(bounds.size.width),
-            static_cast<int>(bounds.size.height)};
+    // Rounded: the bounds come through float transforms.
+    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
+            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
 }
+
+// What a shown widget draws, read back as pixels through its window's renderer.
+class DrawnPixels {
+public:
+    explicit DrawnPixels(Gtk::Widget& shown) : width_(shown.get_width()) {
+        GskRenderNode* node = widgetRenderNode(shown);
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(shown.gobj()));
+        graphene_rect_t viewport;
+        graphene_rect_init(&viewport, 0, 0, static_cast<float>(width_), static_cast<float>(shown.get_height()));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+        bytes_.resize(static_cast<std::size_t>(width_) * shown.get_height() * 4);
+        gdk_texture_download(texture, bytes_.data(), static_cast<gsize>(width_) * 4);
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+
+    // Blue, green, red and alpha, as the download lays them out in memory.
+    [[nodiscard]] std::array<std::uint8_t, 4> at(int x, int y) const {
+        const auto i = (static_cast<std::size_t>(y) * width_ + x) * 4;
+        return {bytes_[i], bytes_[i + 1], bytes_[i + 2], bytes_[i + 3]};
+    }
+    [[nodiscard]] bool isRed(int x, int y) const {
+        const auto pixel = at(x, y);
+        return pixel[0] < 40 && pixel[1] < 40 && pixel[2] > 215;
+    }
+    // Whether two drawings agree over a rectangle.
+    [[nodiscard]] bool sameOver(const DrawnPixels& other, const Gdk::Rectangle& area) const {
+        for (int y = area.get_y(); y < area.get_y() + area.get_height(); ++y) {
+            for (int x = area.get_x(); x < area.get_x() + area.get_width(); ++x) {
+                if (at(x, y) != other.at(x, y)) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    int width_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// A plain red block.
+class RedBlock : public Gtk::Widget {
+public:
+    RedBlock(int width, int height) { set_size_request(width, height); }
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
+        snapshot->append_color(Gdk::RGBA("#ff0000"), Gdk::Rectangle(0, 0, get_width(), get_height()));
+    }
+};
+
+// A source near the top of a short scrolled list, with room below it to scroll.
+struct ScrolledColumn {
+    explicit ScrolledColumn(Gtk::Widget& source) {
+        filler.set_size_request(200, 400);
+        column.append(gap);
+        column.append(source);
+        column.append(filler);
+        gap.set_size_request(200, 20);
+        scroller.set_child(column);
+        scroller.set_size_request(240, 120);
+        scroller.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::EXTERNAL);
+        scroller.set_valign(Gtk::Align::START);
+        scroller.set_margin(60);
+    }
+
+    Gtk::ScrolledWindow scroller;
+    Gtk::Box column{Gtk::Orientation::VERTICAL};
+    Gtk::Box gap;
+    Gtk::Box filler;
+};
 
 class HoverHintTest : public testing::Test {
 protected:
@@ -103,6 +184,40 @@ TEST_F(HoverHintTest, AClickOnTheLabelLandsOnTheWidgetBeneath) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return clicks == 1; }));
 }
 
+TEST(HoverHintFollowing, AHintFollowsItsSourceThroughAScrolledList) {
+    initGtkForTests();
+    Gtk::Window window;
+    HoverHintHost host;
+    Gtk::Button button{"Archive"};
+    button.set_size_request(200, 40);
+    ScrolledColumn list(button);
+    host.setContent(&list.scroller);
+    window.set_default_size(500, 300);
+    window.set_child(host);
+    ASSERT_TRUE(presentForInput(window, button));
+    auto source = hoverHint(button, {"Archive", std::nullopt, "E", HorizontalEdge::trailing});
+    ASSERT_TRUE(pointAtCentre(button));
+    ASSERT_TRUE(
+        iterateMainLoopUntil([&] { return host.labelView().get_visible() && host.labelView().get_width() > 0; }));
+    // The first step away from the top may lay out the whole window (the list restyles its edges).
+    list.scroller.get_vadjustment()->set_value(6);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return hintBoundsIn(button, host).get_y() == 60 + 20 - 6; }));
+    waitForFrames(host);
+    const int before = hintBoundsIn(host.labelView(), host).get_y();
+
+    // Further scrolling lays out the list alone, not the host; the source stays under the pointer.
+    list.scroller.get_vadjustment()->set_value(18);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return hintBoundsIn(button, host).get_y() == 60 + 20 - 18; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return hintBoundsIn(host.labelView(), host).get_y() == before - 12; }));
+    const Gdk::Rectangle label = hintBoundsIn(host.labelView(), host);
+    const Gdk::Rectangle anchor = hintBoundsIn(button, host);
+    EXPECT_EQ(label.get_y() + label.get_height() / 2, anchor.get_y() + anchor.get_height() / 2);
+    source.reset();
+    window.unset_child();
+    host.setContent(nullptr);
+    window.destroy();
+}
+
 TEST_F(HoverHintTest, RevealedKeepsTheSpaceAndPassesClicksWhenHidden) {
     const int width = first.get_width();
     revealed(first, false);
@@ -119,7 +234,8 @@ protected:
     void SetUp() override {
         for (Gtk::Button* button : {&target, &other}) button->set_size_request(120, 40);
         row.set_margin(60);
-        window.set_child(row);
+        host.setContent(&row);
+        window.set_child(host);
     }
 
     void place(InlineHintSource& source) {
@@ -130,11 +246,13 @@ protected:
 
     void TearDown() override {
         window.unset_child();
+        host.setContent(nullptr);
         window.destroy();
     }
 
     GtkStarted started;
     Gtk::Window window;
+    HoverHintHost host;
     Gtk::Box row{Gtk::Orientation::HORIZONTAL, 20};
     Gtk::Button target{"Reply"};
     Gtk::Button other{"Forward"};
@@ -179,6 +297,59 @@ TEST_F(InlineHintTest, KeyboardFocusShowsTheHintWithoutThePointer) {
     EXPECT_EQ(hintBoundsIn(*source.labelView(), source).get_y(), source.get_height() + 4);
     other.grab_focus();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !source.isShown(); }));
+}
+
+TEST_F(InlineHintTest, ALaterSiblingThatOverlapsTheLabelDoesNotCoverIt) {
+    InlineHintSource source(target, {"Reply", "R", std::nullopt}, InlineHintEdge::belowLeading, true, true);
+    RedBlock cover(300, 80);
+    Gtk::Box column(Gtk::Orientation::VERTICAL);
+    column.append(source);
+    column.append(cover);  // drawn after the source, right where the label hangs
+    row.append(column);
+    ASSERT_TRUE(presentForInput(window, cover));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return source.labelView()->get_width() > 0; }));
+    EXPECT_EQ(source.labelView()->get_parent(), &host);
+    const Gdk::Rectangle label = hintBoundsIn(*source.labelView(), host);
+    const Gdk::Rectangle block = hintBoundsIn(cover, host);
+    ASSERT_TRUE(block.intersects(label));
+    ASSERT_GT(block.get_x() + block.get_width(), label.get_x() + label.get_width() + 20);
+
+    const DrawnPixels drawn(host);
+    const int middle = label.get_y() + label.get_height() / 2;
+    EXPECT_TRUE(drawn.isRed(label.get_x() + label.get_width() + 10, middle));  // the block beside the label
+    for (const int x : {label.get_x() + 3, label.get_x() + label.get_width() - 3}) EXPECT_FALSE(drawn.isRed(x, middle));
+
+    // A hidden control takes its label out of the window's layer, and brings it back when shown.
+    source.set_visible(false);
+    EXPECT_EQ(source.labelView()->get_parent(), &source);
+    EXPECT_FALSE(source.labelView()->get_mapped());
+    source.set_visible(true);
+    EXPECT_EQ(source.labelView()->get_parent(), &host);
+    EXPECT_TRUE(source.labelView()->get_mapped());
+}
+
+TEST_F(InlineHintTest, ALabelFollowsItsControlThroughAScrolledListAndIsCutWhereTheListEnds) {
+    InlineHintSource source(target, {"Reply", "R", std::nullopt}, InlineHintEdge::aboveLeading, true, false);
+    ScrolledColumn list(source);
+    list.scroller.set_margin(0);
+    row.append(list.scroller);
+    ASSERT_TRUE(presentForInput(window, target));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return source.labelView()->get_width() > 0; }));
+    const auto labelY = [&] { return hintBoundsIn(*source.labelView(), host).get_y(); };
+    const int before = labelY();
+    EXPECT_EQ(before, hintBoundsIn(target, host).get_y() - 32);
+
+    // Scrolled up out of sight, the control takes its label along and the list cuts both away:
+    // what lies above the list is drawn as though there were no hint.
+    list.scroller.get_vadjustment()->set_value(40);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return labelY() == before - 40; }));
+    const Gdk::Rectangle label = hintBoundsIn(*source.labelView(), host);
+    ASSERT_LT(label.get_y(), hintBoundsIn(list.scroller, host).get_y());
+    const DrawnPixels withHint(host);
+    source.setForced(false);
+    ASSERT_FALSE(source.isShown());
+    const DrawnPixels withoutHint(host);
+    EXPECT_TRUE(withHint.sameOver(withoutHint, label));
 }
 
 TEST(HintLabelView, ALabelNeedingMoreThan440IsCutTitleFirst) {

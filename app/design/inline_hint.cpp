@@ -3,6 +3,8 @@
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollermotion.h>
 
+#include "app/design/hover_hint.hpp"
+
 namespace velmo {
 
 InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintLabel label, InlineHintEdge edge, bool isForced,
@@ -39,6 +41,7 @@ InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintEdge edge) : 
 }
 
 InlineHintSource::~InlineHintSource() {
+    if (host_ != nullptr) host_->detachInline(*this);
     if (label_) label_->unparent();
     content_.unparent();
 }
@@ -62,6 +65,8 @@ void InlineHintSource::update() {
 void InlineHintSource::show(bool isShown, const std::function<InlineHintLabel()>& label) {
     if (!isShown) {
         if (label_) {
+            if (host_ != nullptr) host_->detachInline(*this);
+            host_ = nullptr;
             label_->unparent();
             label_.reset();
             queue_allocate();
@@ -73,10 +78,49 @@ void InlineHintSource::show(bool isShown, const std::function<InlineHintLabel()>
         label_->setLabel(shown);
     } else {
         label_ = std::make_unique<HintLabelView>(shown);
+    }
+    placeLabel();
+}
+
+void InlineHintSource::placeLabel() {
+    if (!label_) return;
+    // Only a shown control lends its label to the host: the host would draw it even where the
+    // control is hidden.
+    HoverHintHost* host = get_mapped() ? HoverHintHost::above(*this) : nullptr;
+    if (host != host_) {
+        if (host_ != nullptr) host_->detachInline(*this);
+        host_ = host;
+        if (host_ != nullptr) {
+            if (label_->get_parent() != nullptr) label_->unparent();
+            host_->attachInline(*this);
+        }
+    }
+    if (host_ == nullptr && label_->get_parent() == nullptr) {
         // After the content, so it is drawn over it.
         label_->set_parent(*this);
     }
-    queue_allocate();
+    if (host_ != nullptr) {
+        host_->queue_allocate();
+    } else {
+        queue_allocate();
+    }
+}
+
+void InlineHintSource::leaveHost() {
+    if (host_ == nullptr) return;
+    host_->detachInline(*this);
+    host_ = nullptr;
+    if (label_) label_->set_parent(*this);
+}
+
+void InlineHintSource::on_map() {
+    Gtk::Widget::on_map();
+    placeLabel();
+}
+
+void InlineHintSource::on_unmap() {
+    Gtk::Widget::on_unmap();
+    leaveHost();
 }
 
 Gtk::SizeRequestMode InlineHintSource::get_request_mode_vfunc() const { return content_.get_request_mode(); }
@@ -89,12 +133,9 @@ void InlineHintSource::measure_vfunc(Gtk::Orientation orientation, int forSize, 
 
 void InlineHintSource::size_allocate_vfunc(int width, int height, int baseline) {
     content_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
-    if (!label_) return;
-    int minimum = 0;
-    int labelWidth = 0;
-    int minimumBaseline = -1;
-    int naturalBaseline = -1;
-    label_->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, labelWidth, minimumBaseline, naturalBaseline);
+    // A label in the host is placed by the host.
+    if (!label_ || host_ != nullptr) return;
+    const int labelWidth = label_->naturalWidth();
     const Point origin =
         InlineHintPlacement::origin(edge_, Size{static_cast<double>(width), static_cast<double>(height)},
                                     Size{static_cast<double>(labelWidth), HintLabel::height});
