@@ -334,6 +334,10 @@ std::shared_ptr<AccountManaging> AccountsController::manager() {
     return std::make_shared<WindowAccountManager>(shared_from_this(), stack_.mail);
 }
 
+asio::awaitable<void> AccountsController::FakeControl::connect(std::optional<std::string> accountID) {
+    (void)co_await controller_.connect(std::move(accountID));
+}
+
 asio::awaitable<AccountConnectionResult> WindowAccountConnector::connect() {
     const std::shared_ptr<AccountsController> controller = controller_;
     co_return co_await controller->connect(std::nullopt);

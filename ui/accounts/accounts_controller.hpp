@@ -17,6 +17,7 @@
 #include "core/auth/oauth_client_settings.hpp"
 #include "ui/accounts/account_connecting.hpp"
 #include "ui/accounts/account_managing.hpp"
+#include "ui/accounts/fake_accounts.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/values/account_summary.hpp"
@@ -24,7 +25,6 @@
 namespace velmo {
 
 class ApplicationActivity;
-class FakeAccounts;
 class Keychain;
 class MailAccounts;
 class StoreInboxSource;
@@ -119,8 +119,22 @@ public:
 
     [[nodiscard]] std::shared_ptr<AccountConnecting> connector();
     [[nodiscard]] std::shared_ptr<AccountManaging> manager();
+    // What a practice run's control words ("add", "signin") start their attempts through.
+    [[nodiscard]] FakeAccountController& fakeControl() noexcept { return fakeControl_; }
 
 private:
+    // Attempts of the control words: their outcome is left to what the words steer.
+    class FakeControl final : public FakeAccountController {
+    public:
+        explicit FakeControl(AccountsController& controller) : controller_(controller) {}
+        [[nodiscard]] bool isSigningIn() const override { return controller_.isSigningIn_; }
+        void clearFailure() override { controller_.failure_.set(std::nullopt); }
+        [[nodiscard]] asio::awaitable<void> connect(std::optional<std::string> accountID) override;
+
+    private:
+        AccountsController& controller_;
+    };
+
     AccountsController(std::optional<Stack> stack, bool signInIsOff, Environment environment);
 
     void spawn(std::function<asio::awaitable<void>()> work);
@@ -134,6 +148,7 @@ private:
     Observable<std::optional<Failure>> failure_{};
     std::function<void()> onChange_{};
     std::vector<Subscription> observers_{};
+    FakeControl fakeControl_{*this};
 };
 
 // Onboarding's way to connect: whether sign-in was possible when it was made, and one attempt

@@ -278,13 +278,18 @@ TEST_F(AccountsControllerTest, TryAgainSignsTheSameAccountInAgainOrAddsAnewAfter
     EXPECT_EQ(accountsOf(*controller).size(), 2u) << "the retry added the next account";
     EXPECT_EQ(google.loginHints().back(), std::nullopt);
 
+    // The practice run's control word adds the next free address through the same attempt.
+    controller->fake()->apply("add", controller->fakeControl());
+    settle(*controller);
+    EXPECT_EQ(accountsOf(*controller).size(), 3u);
+
     // An account's own failure: the retry signs that account in, with its address as the hint.
     controller->report(AccountConnectionResult::offline(), primaryID);
     controller->retryFailure();
     settle(*controller);
     EXPECT_EQ(controller->failure().get(), std::nullopt);
     EXPECT_EQ(google.loginHints().back(), kControllerPrimary);
-    EXPECT_EQ(accountsOf(*controller).size(), 2u);
+    EXPECT_EQ(accountsOf(*controller).size(), 3u);
 }
 
 TEST_F(AccountsControllerTest, TwoQuickAddsMakeOneAttemptAndStartingTwiceObservesOnce) {
