@@ -168,10 +168,9 @@ asio::awaitable<std::shared_ptr<AccountsController>> AccountsController::make(La
                                                                               Environment environment) {
     if (options.fakeAccount) {
         // A run that keeps off the user's data keeps the practice store in memory.
-        FakeAccounts::Environment fakeEnvironment{
-            .supportFolder = options.keepsOffUserData ? std::nullopt : productFolder(),
-            .main = environment.main,
-        };
+        FakeAccounts::Environment fakeEnvironment;
+        fakeEnvironment.supportFolder = options.keepsOffUserData ? std::nullopt : productFolder();
+        fakeEnvironment.main = environment.main;
         auto fake = std::make_shared<FakeAccounts>(*options.fakeAccount, static_cast<int>(options.fakeThreads),
                                                    std::move(fakeEnvironment));
         Stack stack{.fake = fake};
