@@ -5,10 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <signal.h>
+#include <thread>
 
 #include "core/accounts/account_sign_in_error.hpp"
 #include "core/accounts/mail_accounts.hpp"
@@ -425,46 +424,61 @@ TEST_F(AccountsControllerTest, AddingAnAccountOverTheLoopbackGmailConnectsAndSyn
 }
 
 // A session bus of its own on which no service runs and none can be started (no service folders):
-// no keyring. The process keeps its first bus connection, so the bus stays the test's alone.
+// no keyring. One per test process, since GLib keeps its first bus connection and ends the process
+// when that bus goes away; the bus ends after the process, when the shell's input closes.
 class BusWithoutKeyring {
 public:
-    explicit BusWithoutKeyring(const std::filesystem::path& folder) {
-        const auto configFile = folder / "bus.conf";
+    static BusWithoutKeyring& shared() {
+        static BusWithoutKeyring bus;
+        return bus;
+    }
+
+    [[nodiscard]] const std::string& address() const noexcept { return address_; }
+    [[nodiscard]] const std::string& problem() const noexcept { return problem_; }
+
+private:
+    BusWithoutKeyring() {
+        const auto configFile = folder_.path() / "bus.conf";
+        const auto printed = folder_.path() / "printed";
         std::ofstream(configFile) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                      "<busconfig><type>session</type><listen>unix:path="
-                                  << (folder / "bus").string()
+                                  << (folder_.path() / "bus").string()
                                   << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                                      "<allow own=\"*\"/></policy></busconfig>\n";
-        const std::string command =
-            "dbus-daemon --fork --print-address=1 --print-pid=1 --config-file=" + configFile.string() + " 2>&1";
-        FILE* output = ::popen(command.c_str(), "r");
-        if (!output) return;
-        char line[512];
-        if (std::fgets(line, sizeof line, output)) address_ = std::string(line, std::strcspn(line, "\n"));
-        if (std::fgets(line, sizeof line, output)) pid_ = std::atoi(line);
-        ::pclose(output);
-        if (pid_ > 0) variable_.emplace("DBUS_SESSION_BUS_ADDRESS", address_);
+        // The pid is read before the wait: the folder is gone by the time the process has ended.
+        const std::string script = "dbus-daemon --fork --print-address=1 --print-pid=1 --config-file='" +
+                                   configFile.string() + "' >'" + printed.string() + "' 2>&1; pid=$(sed -n 2p '" +
+                                   printed.string() + "'); read _; kill \"$pid\"";
+        session_ = ::popen(script.c_str(), "w");  // never closed: its end ends the bus
+        if (!session_) {
+            problem_ = "the shell did not start";
+            return;
+        }
+        for (int wait = 0; wait < 1000; ++wait) {
+            std::ifstream file(printed);
+            std::string address;
+            std::string pid;
+            if (std::getline(file, address) && std::getline(file, pid) && !pid.empty()) {
+                address_ = address;
+                ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        std::ifstream file(printed);
+        problem_ = "dbus-daemon did not start: " + std::string(std::istreambuf_iterator<char>(file), {});
     }
-    ~BusWithoutKeyring() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
-    }
-    BusWithoutKeyring(const BusWithoutKeyring&) = delete;
-    BusWithoutKeyring& operator=(const BusWithoutKeyring&) = delete;
 
-    [[nodiscard]] bool started() const noexcept { return pid_ > 0; }
-    [[nodiscard]] const std::string& address() const noexcept { return address_; }
-
-private:
+    TemporaryDirectory folder_;
+    FILE* session_ = nullptr;
     std::string address_;
-    int pid_ = 0;
-    std::optional<ScopedVariable> variable_;
+    std::string problem_;
 };
 
 TEST_F(AccountsControllerTest, WithoutAKeyringSignInFailsAndNoFileHoldsTheTokens) {
-    const BusWithoutKeyring bus(home.path());
-    ASSERT_TRUE(bus.started()) << "dbus-daemon did not start: " << bus.address();
+    ASSERT_EQ(BusWithoutKeyring::shared().problem(), "");
     const std::filesystem::path folder = home.path() / "data" / "velmo";
     std::filesystem::create_directories(folder);
 
