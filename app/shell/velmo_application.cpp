@@ -107,6 +107,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     window->set_title("Velmo");
     window->set_name("main");
     add_window(*window);
+    followActivity(*window);
     TokenStyleSheet::install(window->get_display());
 
     auto menu = Gio::Menu::create();
@@ -146,6 +147,14 @@ Gtk::Window* VelmoApplication::buildWindow() {
         window->signal_map().connect([window] { moveOffscreen(*window); });
     }
     return window;
+}
+
+void VelmoApplication::followActivity(Gtk::Window& window) {
+    window.property_is_active().signal_changed().connect([this] {
+        bool active = false;
+        for (const Gtk::Window* each : get_windows()) active = active || each->is_active();
+        activity_->set(active);
+    });
 }
 
 int runVelmo(int argc, char** argv) {

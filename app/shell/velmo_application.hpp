@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ui/accounts/application_activity.hpp"
 #include "ui/session/feedback_launch.hpp"
 #include "ui/session/launch_options.hpp"
 
@@ -26,6 +27,8 @@ public:
 
     [[nodiscard]] const LaunchOptions& options() const noexcept { return options_; }
     [[nodiscard]] Gtk::Window* mainWindow() const noexcept { return window_; }
+    // Whether one of the application's windows has the focus; the accounts poll by it.
+    [[nodiscard]] const std::shared_ptr<ApplicationActivity>& activity() const noexcept { return activity_; }
 
 protected:
     explicit VelmoApplication(LaunchOptions options);
@@ -36,10 +39,12 @@ private:
     void installFeedback();
     void addActions();
     Gtk::Window* buildWindow();
+    void followActivity(Gtk::Window& window);
 
     LaunchOptions options_;
     std::shared_ptr<FeedbackLaunch::Switches> switches_ = std::make_shared<FeedbackLaunch::Switches>();
     Gtk::Window* window_ = nullptr;
+    std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
 };
 
 // The process entry: reads the command line, answers --help, then runs the application (GTK is

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/auth/oauth_client_configuration.hpp"
+#include "platform/keychain/keychain_error.hpp"
 
 namespace velmo {
 
@@ -24,6 +25,8 @@ std::string AuthError::sentence(Case which, const Payload& payload) {
     case Case::http:
         return "The request failed with status " + std::to_string(payload.status) + ". Try again.";
     case Case::keychain:
+        // Tokens are kept in the keyring alone, so without one there is no sign-in to keep.
+        if (payload.status == KeychainError::notAvailable) return "This computer has no keyring to keep the sign-in in.";
         return "The keyring could not be used (status " + std::to_string(payload.status) + ").";
     case Case::missingClientID:
         return "No OAuth client ID is set. Add VELMO_OAUTH_CLIENT_ID to velmo.conf.";

@@ -23,6 +23,7 @@ TEST(AuthError, EachCaseGivesItsText) {
          "Google refused the request (invalid_client: )."},
         {"http", AuthError::http(503), "The request failed with status 503. Try again."},
         {"keyring, negative status", AuthError::keychain(-25300), "The keyring could not be used (status -25300)."},
+        {"no keyring at all", AuthError::keychain(-25291), "This computer has no keyring to keep the sign-in in."},
         {"missing client id", AuthError::missingClientID(),
          "No OAuth client ID is set. Add VELMO_OAUTH_CLIENT_ID to velmo.conf."},
         {"invalid client id", AuthError::invalidClientID(),

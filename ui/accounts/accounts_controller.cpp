@@ -1,0 +1,368 @@
+#include "ui/accounts/accounts_controller.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "core/accounts/account_sign_in_error.hpp"
+#include "core/accounts/mail_accounts.hpp"
+#include "core/actions/http_unsubscribe_transport.hpp"
+#include "core/auth/auth_error.hpp"
+#include "core/auth/file_account_registry.hpp"
+#include "core/auth/keychain_token_store.hpp"
+#include "core/auth/web_authentication_session_agent.hpp"
+#include "core/gmail/gmail_signature_reading.hpp"
+#include "core/gmail/gmail_system_connectivity.hpp"
+#include "core/sending/draft_files.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/http/curl_transport.hpp"
+#include "platform/keychain/system_keychain.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/net/system_path_monitor.hpp"
+#include "platform/process/system_url_opener.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "ui/accounts/application_activity.hpp"
+#include "ui/accounts/fake_accounts.hpp"
+#include "ui/accounts/mail_accounts_source.hpp"
+#include "ui/session/launch_options.hpp"
+#include "ui/sources/space_icon_settings.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+const Logger& accountsLog() {
+    static const Logger logger("velmo", "accounts");
+    return logger;
+}
+
+constexpr const char* kDatabaseNotOpened = "The mail database could not be opened.";
+
+// An object that points at another by reference, made to keep that other alive as long as itself.
+template <class Interface, class Made, class Owner>
+std::shared_ptr<Interface> keepingAlive(std::unique_ptr<Made> made, std::shared_ptr<Owner> owner) {
+    return std::shared_ptr<Interface>(made.release(), [owner = std::move(owner)](Interface* object) { delete object; });
+}
+
+// The file an installation puts beside the program; VELMO_OAUTH_CLIENT_ID in the environment
+// overrides it for development.
+OAuthClientSettings installedOAuthClient() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path file = error ? std::filesystem::path() : program.parent_path() / "velmo.conf";
+    return OAuthClientSettings::read(file, OAuthClientSettings::processEnvironment());
+}
+
+// The stored account list is not empty; a read error counts as empty.
+bool storeHasAccounts(const MailAccounts& mail) {
+    try {
+        Store store = mail.store();
+        return store.readSync([](Connection& db) {
+            return db.fetchInt64("SELECT EXISTS (SELECT 1 FROM account)").value_or(0) != 0;
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Work of the main thread that nothing awaits: a failure is only logged, a cancellation passes.
+asio::awaitable<void> mainTask(std::function<asio::awaitable<void>()> work) {
+    try {
+        co_await work();
+    } catch (const std::exception& error) {
+        if (!isCancellation(std::current_exception())) {
+            accountsLog().error("Account work failed: %{public}s", std::string_view(error.what()));
+        }
+    }
+}
+
+// The settings see every outcome but `connected` as an error.
+void throwUnlessConnected(const AccountConnectionResult& result) { MailAccounts::signInError(result); }
+
+}  // namespace
+
+std::optional<std::filesystem::path> AccountsController::productFolder() {
+    try {
+        return FileAccountRegistry::defaultFileURL().parent_path();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<OAuthClientConfiguration> AccountsController::loadOAuthClientConfiguration(
+    const OAuthClientSettings& settings) {
+    try {
+        OAuthClientConfiguration configuration = OAuthClientConfiguration::google(settings.clientID);
+        configuration.clientSecret = settings.clientSecret;
+        return configuration;
+    } catch (const AuthError& error) {
+        if (error.which() == AuthError::Case::missingClientID) {
+            accountsLog().notice("This build has no OAuth client ID. Sign-in is unavailable.");
+        } else {
+            accountsLog().error("The OAuth client ID of this build is not a Google client ID. Sign-in is unavailable.");
+        }
+        return std::nullopt;
+    }
+}
+
+std::optional<AccountsController::Stack> AccountsController::makeRealAccountStack(const Environment& environment) {
+    const std::optional<std::filesystem::path> folder = productFolder();
+    if (!folder) {
+        accountsLog().error(kDatabaseNotOpened);
+        return std::nullopt;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(*folder, ignored);
+    const std::filesystem::path attachments = *folder / "attachments";
+    const std::filesystem::path drafts = *folder / "mail-drafts";
+    std::optional<Store> store;
+    try {
+        store.emplace((*folder / "mail.sqlite").string());
+    } catch (const std::exception&) {
+        accountsLog().error(kDatabaseNotOpened);
+        return std::nullopt;
+    }
+    std::filesystem::create_directories(attachments, ignored);
+    std::filesystem::create_directories(drafts, ignored);
+
+    MailAccounts::Configuration configuration{
+        .sync = SyncConfiguration::standard(attachments),
+        .activeInterval = std::nullopt,
+        .backgroundInterval = std::chrono::seconds(60),
+        .retry = ActionRetryPolicy::standard(),
+        .unsubscriber = std::make_shared<HttpUnsubscribeTransport>(),
+    };
+    std::optional<OAuthClientConfiguration> oauth =
+        loadOAuthClientConfiguration(environment.oauthClient ? *environment.oauthClient : installedOAuthClient());
+
+    const asio::any_io_executor workers = AsyncRuntime::shared().workers();
+    // Tokens live in the keyring and nowhere else: without one, a sign-in fails rather than
+    // leaving them in a file.
+    std::shared_ptr<Keychain> keychain = environment.keychain ? environment.keychain : std::make_shared<SystemKeychain>();
+    auto tokens = keepingAlive<TokenStore>(std::make_unique<KeychainTokenStore>(*keychain), keychain);
+    std::shared_ptr<AuthorizationUserAgent> agent;
+    if (oauth) {
+        std::shared_ptr<UrlOpener> browser =
+            environment.browser ? environment.browser : std::make_shared<SystemUrlOpener>();
+        agent = keepingAlive<AuthorizationUserAgent>(std::make_unique<WebAuthenticationSessionAgent>(workers, *browser),
+                                                     browser);
+    }
+    auto monitor = std::make_shared<SystemPathMonitor>(workers);
+    auto connectivity = keepingAlive<GmailConnectivity>(std::make_unique<GmailSystemConnectivity>(*monitor), monitor);
+    std::shared_ptr<UserDefaults> defaults = environment.defaults ? environment.defaults : DefaultsFile::standard();
+
+    Stack stack;
+    stack.mail = MailAccounts::make(*store, std::move(tokens), std::move(oauth), std::move(agent),
+                                    std::make_shared<CurlTransport>(), std::move(connectivity), std::move(configuration));
+    stack.source = makeMailAccountsSource(stack.mail, SpaceIconSettings::defaults(std::move(defaults), kSpaceIconsDefaultsKey),
+                                          DraftFiles(drafts));
+    return stack;
+}
+
+asio::awaitable<std::shared_ptr<AccountsController>> AccountsController::make(LaunchOptions options,
+                                                                              Environment environment) {
+    if (options.fakeAccount) {
+        // A run that keeps off the user's data keeps the practice store in memory.
+        FakeAccounts::Environment fakeEnvironment;
+        fakeEnvironment.supportFolder = options.keepsOffUserData ? std::nullopt : productFolder();
+        fakeEnvironment.main = environment.main;
+        auto fake = std::make_shared<FakeAccounts>(*options.fakeAccount, static_cast<int>(options.fakeThreads),
+                                                   std::move(fakeEnvironment));
+        Stack stack{.fake = fake};
+        stack.mail = co_await fake->makeMail(options.storePath);
+        if (stack.mail) stack.source = makeMailAccountsSource(stack.mail, fake->spaceIcons(), fake->draftFiles());
+        co_return std::shared_ptr<AccountsController>(new AccountsController(std::move(stack), false, std::move(environment)));
+    }
+    if (options.keepsOffUserData) {
+        co_return std::shared_ptr<AccountsController>(new AccountsController(std::nullopt, true, std::move(environment)));
+    }
+    std::optional<Stack> stack = makeRealAccountStack(environment);
+    co_return std::shared_ptr<AccountsController>(new AccountsController(std::move(stack), false, std::move(environment)));
+}
+
+std::shared_ptr<AccountsController> AccountsController::make(std::optional<Stack> stack, Environment environment) {
+    return std::shared_ptr<AccountsController>(new AccountsController(std::move(stack), false, std::move(environment)));
+}
+
+AccountsController::AccountsController(std::optional<Stack> stack, bool signInIsOff, Environment environment)
+    : stack_(stack ? std::move(*stack) : Stack{}), signInIsOff_(signInIsOff), environment_(std::move(environment)) {
+    if (stack_.mail) hasAccounts_ = storeHasAccounts(*stack_.mail);
+}
+
+AccountsController::~AccountsController() = default;
+
+void AccountsController::spawn(std::function<asio::awaitable<void>()> work) {
+    asio::co_spawn(environment_.main, mainTask(std::move(work)), asio::detached);
+}
+
+void AccountsController::start() {
+    if (!stack_.mail || hasStarted_) return;
+    hasStarted_ = true;
+    const std::shared_ptr<MailAccounts> mail = stack_.mail;
+    const bool active = !environment_.activity || environment_.activity->isActive();
+    spawn([mail, active]() -> asio::awaitable<void> {
+        co_await mail->setActive(active);
+        co_await mail->start();
+    });
+    if (!environment_.activity) return;
+    observers_.push_back(environment_.activity->observe([this, mail](bool isActive) {
+        spawn([mail, isActive]() -> asio::awaitable<void> { co_await mail->setActive(isActive); });
+    }));
+}
+
+asio::awaitable<AccountConnectionResult> AccountsController::connect(std::optional<std::string> accountID) {
+    if (!stack_.mail) co_return AccountConnectionResult::unavailable();
+    if (isSigningIn_) co_return AccountConnectionResult::cancelled();
+    isSigningIn_ = true;
+    // The controller stays while its attempt runs, and the flag falls however the attempt ends.
+    const auto self = shared_from_this();
+    struct Lowered {
+        bool& flag;
+        ~Lowered() { flag = false; }
+    } lowered{isSigningIn_};
+
+    if (stack_.fake) co_await stack_.fake->prepareSignIn(accountID);
+    AccountConnectionResult result = AccountConnectionResult::cancelled();
+    if (accountID) {
+        result = co_await stack_.mail->signInAgain(*accountID);
+    } else {
+        result = co_await stack_.mail->connect(std::nullopt);
+    }
+    if (std::holds_alternative<AccountConnectionResult::Connected>(result.value)) {
+        failure_.set(std::nullopt);
+        co_await refreshHasAccounts();
+    }
+    co_return result;
+}
+
+asio::awaitable<void> AccountsController::refreshHasAccounts() {
+    if (!stack_.mail) co_return;
+    const auto self = shared_from_this();
+    const std::vector<SignedInAccount> accounts = co_await stack_.mail->accounts();
+    hasAccounts_ = !accounts.empty();
+    if (onChange_) onChange_();
+}
+
+void AccountsController::report(const AccountConnectionResult& result, const std::optional<std::string>& accountID) {
+    struct Wording {
+        const std::optional<std::string>& accountID;
+        std::optional<Failure> operator()(const AccountConnectionResult::Connected&) const { return std::nullopt; }
+        std::optional<Failure> operator()(const AccountConnectionResult::Cancelled&) const { return std::nullopt; }
+        std::optional<Failure> operator()(const AccountConnectionResult::Failed& failed) const {
+            return Failure{"Couldn’t sign in.",
+                           failed.reason.value_or("Google did not answer as expected. Nothing was changed."), accountID};
+        }
+        std::optional<Failure> operator()(const AccountConnectionResult::Offline&) const {
+            return Failure{"This computer is offline.", "Signing in needs a connection. Try again when it is back.",
+                           accountID};
+        }
+        std::optional<Failure> operator()(const AccountConnectionResult::Unavailable&) const {
+            return Failure{"This build cannot sign in.", "It was built without a Google client ID.", std::nullopt};
+        }
+    };
+    failure_.set(std::visit(Wording{accountID}, result.value));
+}
+
+asio::awaitable<void> AccountsController::signIn(std::optional<std::string> accountID) {
+    const auto self = shared_from_this();
+    const AccountConnectionResult result = co_await connect(accountID);
+    report(result, accountID);
+}
+
+void AccountsController::beginSignIn(std::optional<std::string> accountID) {
+    if (isSigningIn_) return;
+    failure_.set(std::nullopt);
+    spawn([self = shared_from_this(), accountID = std::move(accountID)]() { return self->signIn(accountID); });
+}
+
+void AccountsController::retryFailure() {
+    if (!failure_.get() || isSigningIn_) return;
+    std::optional<std::string> accountID = failure_.get()->accountID;
+    failure_.set(std::nullopt);
+    spawn([self = shared_from_this(), accountID = std::move(accountID)]() { return self->signIn(accountID); });
+}
+
+asio::awaitable<void> AccountsController::syncAll() {
+    if (!stack_.mail) co_return;
+    const std::shared_ptr<MailAccounts> mail = stack_.mail;
+    co_await mail->syncNow(std::nullopt);
+}
+
+std::vector<PaletteCommand> AccountsController::paletteCommands(const std::vector<AccountSummary>& accounts) {
+    std::vector<PaletteCommand> commands;
+    if (!stack_.mail || stack_.mail->capabilities().isEmpty()) return commands;
+    const std::weak_ptr<AccountsController> weak = weak_from_this();
+    const auto signIn = [weak](std::optional<std::string> accountID) {
+        return [weak, accountID = std::move(accountID)] {
+            if (const auto controller = weak.lock()) controller->beginSignIn(accountID);
+        };
+    };
+    commands.push_back(PaletteCommand{
+        .id = "account.add",
+        .title = "Add account…",
+        .keywords = {"Sign in", "Google", "Gmail", "Connect", "Mailbox", "New account", "Accounts"},
+        .group = PaletteGroup::accounts,
+        .run = signIn(std::nullopt),
+    });
+    for (const AccountSummary& account : accounts) {
+        if (account.syncState != AccountSyncState::needsReauth) continue;
+        commands.push_back(PaletteCommand{
+            .id = "account.signIn." + account.id,
+            .title = "Sign in again",
+            .detail = account.email,
+            .keywords = {"Google", "Gmail", "Reconnect", "Accounts"},
+            .group = PaletteGroup::accounts,
+            .run = signIn(account.id),
+        });
+    }
+    return commands;
+}
+
+std::shared_ptr<AccountConnecting> AccountsController::connector() {
+    if (!stack_.mail) return nullptr;
+    return std::make_shared<WindowAccountConnector>(shared_from_this(), !stack_.mail->capabilities().isEmpty());
+}
+
+std::shared_ptr<AccountManaging> AccountsController::manager() {
+    if (!stack_.mail) return nullptr;
+    return std::make_shared<WindowAccountManager>(shared_from_this(), stack_.mail);
+}
+
+asio::awaitable<void> AccountsController::FakeControl::connect(std::optional<std::string> accountID) {
+    (void)co_await controller_.connect(std::move(accountID));
+}
+
+asio::awaitable<AccountConnectionResult> WindowAccountConnector::connect() {
+    const std::shared_ptr<AccountsController> controller = controller_;
+    co_return co_await controller->connect(std::nullopt);
+}
+
+AccountCapabilities WindowAccountManager::capabilities() const { return mail_->capabilities(); }
+
+asio::awaitable<void> WindowAccountManager::addAccount() {
+    const std::shared_ptr<AccountsController> controller = controller_;
+    throwUnlessConnected(co_await controller->connect(std::nullopt));
+}
+
+asio::awaitable<void> WindowAccountManager::signInAgain(std::string accountID) {
+    const std::shared_ptr<AccountsController> controller = controller_;
+    throwUnlessConnected(co_await controller->connect(std::move(accountID)));
+}
+
+asio::awaitable<void> WindowAccountManager::remove(std::string accountID) {
+    const std::shared_ptr<AccountsController> controller = controller_;
+    const std::shared_ptr<MailAccounts> mail = mail_;
+    co_await mail->remove(std::move(accountID));
+    co_await controller->refreshHasAccounts();
+}
+
+std::shared_ptr<GmailSignatureReading> WindowAccountManager::signatureReader(const std::string& accountID) const {
+    return mail_->signatureReader(accountID);
+}
+
+}  // namespace velmo
