@@ -455,8 +455,13 @@ TEST_F(SyntheticInboxSourceTest, AWaitingActionTurnsPendingThroughThePendingChec
     // Nothing changes in the store after the action: only the pending check reads it again.
     advance(std::chrono::milliseconds(1400));
     EXPECT_EQ(stateOf(), ThreadLocalState::synced);
-    advance(std::chrono::milliseconds(200));
-    runUntil([&] { return stateOf() == ThreadLocalState::pending; });
+    // The overlay reads run on the store's threads and the observation pauses on the test's clock
+    // between them, so the clock keeps moving until the check has run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stateOf() != ThreadLocalState::pending && std::chrono::steady_clock::now() < deadline) {
+        advance(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(stateOf(), ThreadLocalState::pending);
 }
 
 TEST_F(SyntheticInboxSourceTest, UndoBeforeAnyActionAnswersFalseAndBuildsNothing) {
