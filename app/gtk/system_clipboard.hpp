@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "platform/clipboard/clipboard.hpp"
 
@@ -9,7 +10,11 @@ namespace velmo {
 // no display there is no clipboard and a copy does nothing.
 class SystemClipboard final : public Clipboard {
 public:
-    void setText(std::string_view text) override;
+    // Offers the text as a string (every text format GDK knows) and each item under its type.
+    void setContent(std::string_view text, std::vector<ClipboardItem> items) override;
+    // Only content this process still owns is looked at: once another program copied, the
+    // clipboard is theirs and stays as it is.
+    bool clearIfHolding(std::string_view text) override;
 };
 
 }  // namespace velmo

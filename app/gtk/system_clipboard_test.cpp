@@ -1,6 +1,7 @@
 #include "app/gtk/system_clipboard.hpp"
 
 #include <gdk/gdk.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,15 +15,16 @@
 namespace velmo {
 namespace {
 
+GdkClipboard* desktopClipboard() { return gdk_display_get_clipboard(gdk_display_get_default()); }
+
 // What the desktop's clipboard holds as text, read the way another program's paste would ask.
 std::optional<std::string> desktopText() {
     struct Read {
         bool done = false;
         std::optional<std::string> text;
     } read;
-    GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
     gdk_clipboard_read_text_async(
-        clipboard, nullptr,
+        desktopClipboard(), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* state = static_cast<Read*>(data);
             char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
@@ -33,6 +35,120 @@ std::optional<std::string> desktopText() {
         &read);
     if (!iterateMainLoopUntil([&] { return read.done; })) return std::nullopt;
     return read.text;
+}
+
+// The bytes the desktop's clipboard offers under one type; none when it offers nothing there.
+std::optional<std::string> desktopBytes(const std::string& type) {
+    struct Read {
+        bool done = false;
+        std::optional<std::string> bytes;
+        GOutputStream* sink = g_memory_output_stream_new_resizable();
+    } read;
+    const char* types[] = {type.c_str(), nullptr};
+    gdk_clipboard_read_async(
+        desktopClipboard(), types, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* state = static_cast<Read*>(data);
+            GInputStream* stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr);
+            if (stream == nullptr) {
+                state->done = true;
+                return;
+            }
+            g_output_stream_splice_async(
+                state->sink, stream,
+                static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                      G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                G_PRIORITY_DEFAULT, nullptr,
+                [](GObject* sink, GAsyncResult* spliced, gpointer data) {
+                    auto* state = static_cast<Read*>(data);
+                    if (g_output_stream_splice_finish(G_OUTPUT_STREAM(sink), spliced, nullptr) >= 0) {
+                        auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
+                        state->bytes = std::string(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
+                                                   g_memory_output_stream_get_data_size(memory));
+                    }
+                    state->done = true;
+                },
+                state);
+            g_object_unref(stream);
+        },
+        &read);
+    const bool done = iterateMainLoopUntil([&] { return read.done; });
+    g_object_unref(read.sink);
+    if (!done) return std::nullopt;
+    return read.bytes;
+}
+
+// Reads a clipboard back the way its kind allows: the private one directly, the desktop's through
+// GDK as a paste would.
+template <class C>
+struct ClipboardReader;
+
+template <>
+struct ClipboardReader<InMemoryClipboard> {
+    static std::optional<std::string> text(const InMemoryClipboard& clipboard) { return clipboard.text(); }
+    static std::optional<std::string> bytes(const InMemoryClipboard& clipboard, const std::string& type) {
+        const auto content = clipboard.content();
+        if (!content) return std::nullopt;
+        for (const auto& item : content->items) {
+            if (item.type == type) return item.data;
+        }
+        return std::nullopt;
+    }
+};
+
+template <>
+struct ClipboardReader<SystemClipboard> {
+    static std::optional<std::string> text(const SystemClipboard&) { return desktopText(); }
+    static std::optional<std::string> bytes(const SystemClipboard&, const std::string& type) {
+        return desktopBytes(type);
+    }
+};
+
+template <class C>
+struct ClipboardContract : ::testing::Test {
+    static void SetUpTestSuite() { initGtkForTests(); }
+
+    std::optional<std::string> text() const { return ClipboardReader<C>::text(clipboard); }
+    std::optional<std::string> bytes(const std::string& type) const { return ClipboardReader<C>::bytes(clipboard, type); }
+
+    C clipboard;
+};
+
+using Clipboards = ::testing::Types<InMemoryClipboard, SystemClipboard>;
+TYPED_TEST_SUITE(ClipboardContract, Clipboards);
+
+TYPED_TEST(ClipboardContract, OffersTheTextAndItsTypedItemsUntilTheNextCopy) {
+    this->clipboard.setContent("123456", {{"application/x-velmo-marker", ""}, {"application/x-velmo-hint", "secret"}});
+    EXPECT_EQ(this->text(), "123456");
+    EXPECT_EQ(this->bytes("application/x-velmo-marker"), "");
+    EXPECT_EQ(this->bytes("application/x-velmo-hint"), "secret");
+
+    // Plain text replaces everything, the items included.
+    this->clipboard.setText("plain");
+    EXPECT_EQ(this->text(), "plain");
+    EXPECT_EQ(this->bytes("application/x-velmo-hint"), std::nullopt);
+}
+
+TYPED_TEST(ClipboardContract, ClearsOnlyWhileItStillHoldsTheText) {
+    this->clipboard.setContent("123456", {{"application/x-velmo-hint", "secret"}});
+    this->clipboard.setText("copied since");
+    EXPECT_FALSE(this->clipboard.clearIfHolding("123456"));
+    EXPECT_EQ(this->text(), "copied since");
+
+    this->clipboard.setContent("654321", {{"application/x-velmo-hint", "secret"}});
+    EXPECT_TRUE(this->clipboard.clearIfHolding("654321"));
+    EXPECT_EQ(this->text(), std::nullopt);
+    EXPECT_EQ(this->bytes("application/x-velmo-hint"), std::nullopt);
+}
+
+TEST(SystemClipboard, LeavesTheSameTextWhenSomeoneElseCopiedIt) {
+    initGtkForTests();
+    SystemClipboard desktop;
+    desktop.setText("123456");
+    // Content that did not come through this class is not its copy, even with the same text.
+    gdk_clipboard_set_text(desktopClipboard(), "123456");
+    EXPECT_FALSE(desktop.clearIfHolding("123456"));
+    EXPECT_EQ(desktopText(), "123456");
 }
 
 struct ClipboardOfTheDesktop : ::testing::Test {

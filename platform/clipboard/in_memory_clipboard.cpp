@@ -1,6 +1,7 @@
 #include "platform/clipboard/in_memory_clipboard.hpp"
 
 #include <map>
+#include <utility>
 
 namespace velmo {
 
@@ -16,14 +17,27 @@ std::shared_ptr<InMemoryClipboard> InMemoryClipboard::named(std::string_view nam
     return clipboard;
 }
 
-void InMemoryClipboard::setText(std::string_view text) {
+void InMemoryClipboard::setContent(std::string_view text, std::vector<ClipboardItem> items) {
     const std::lock_guard lock(mutex_);
-    text_ = std::string(text);
+    content_ = Content{std::string(text), std::move(items)};
+}
+
+bool InMemoryClipboard::clearIfHolding(std::string_view text) {
+    const std::lock_guard lock(mutex_);
+    if (!content_ || content_->text != text) return false;
+    content_.reset();
+    return true;
+}
+
+std::optional<InMemoryClipboard::Content> InMemoryClipboard::content() const {
+    const std::lock_guard lock(mutex_);
+    return content_;
 }
 
 std::optional<std::string> InMemoryClipboard::text() const {
     const std::lock_guard lock(mutex_);
-    return text_;
+    if (!content_) return std::nullopt;
+    return content_->text;
 }
 
 }  // namespace velmo

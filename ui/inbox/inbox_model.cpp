@@ -72,25 +72,6 @@ Task spawnReading(const asio::any_io_executor& executor, InboxStream<T> stream, 
     });
 }
 
-asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::weak_ptr<InboxModel> weak) {
-    auto stream = actions->failures();
-    actions.reset();
-    std::exception_ptr failure;
-    try {
-        for (;;) {
-            auto list = co_await stream.next();
-            if (!list) break;
-            auto model = weak.lock();
-            if (!model) break;
-            model->failures.set(std::move(*list));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A back end whose failures end with an error shows the last list it gave.
-    if (failure && isCancellation(failure)) std::rethrow_exception(failure);
-}
-
 asio::awaitable<void> findSenders(std::shared_ptr<InboxSource> source, std::string text,
                                   std::weak_ptr<InboxModel> weak) {
     auto found = co_await source->senders(text, kSenderSuggestionLimit);
@@ -156,6 +137,7 @@ InboxModel::InboxModel(Private, Options options)
       time(RowTimeFormatter(clock(), calendar, locale)),
       upToDateWait(options.upToDateWait ? options.upToDateWait : quietWait()),
       syncLineWait(options.syncLineWait ? options.syncLineWait : quietWait()),
+      noticeWait(options.noticeWait ? options.noticeWait : quietWait()),
       main_(options.mainExecutor),
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
       recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
@@ -254,12 +236,6 @@ bool InboxModel::restartEndedList() {
     if (!listAwaitsRestart_) return false;
     startListObservation();
     return true;
-}
-
-void InboxModel::startFailureObservation() {
-    if (!actions || failureTask) return;
-    const std::weak_ptr<InboxModel> weak = weak_from_this();
-    failureTask = Task::spawn(main_, [held = actions, weak] { return readFailures(held, weak); });
 }
 
 void InboxModel::updatePaneHostActions() {

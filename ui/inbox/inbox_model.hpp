@@ -145,6 +145,8 @@ public:
         // monotonic sleep that a cancelled task ends early and quietly.
         Wait upToDateWait{};
         Wait syncLineWait{};
+        // The four seconds of an action notice; when empty, a monotonic sleep as above.
+        Wait noticeWait{};
     };
 
     // Builds the model; it starts no task and reads no snapshot until `start()`.
@@ -455,6 +457,43 @@ public:
     // Escape in the search: a text is cleared first, then an empty search ends.
     void escapeSearch();
 
+    // --- Undo notices, redo and triage failures (ui/triage/undo_notices.cpp, triage_failures.cpp) ---
+
+    // How long an action notice stays.
+    static constexpr std::chrono::seconds kActionNoticeDuration{4};
+
+    // "Archived", "Moved 3 to Trash": the undo notice's title for the receipt.
+    [[nodiscard]] std::string noticeTitle(const ThreadActionReceipt& receipt) const;
+    // Reverses the action of the notice on show and brings its departed rows back in place; a
+    // reversal brings the offer to redo it.
+    void undo();
+    [[nodiscard]] bool canRedo() const { return redoable.get() && actions; }
+    // The kept action once more: on the same rows when they are still the selection, else by id.
+    void redo();
+    // Takes the undo notice down and stops its expiry; nothing without a notice.
+    void clearUndoNotice();
+    // An undo of a thread action is on offer.
+    [[nodiscard]] bool canUndoAction() const { return undoNotice.get().has_value(); }
+    // A triage action has something to act on now: thread rows selected, or an open thread.
+    [[nodiscard]] bool hasActionTargets() const;
+    // The bars floating over the list's bottom: failures, to-do failures, undo or action notice,
+    // and the triage bar while the list shows.
+    [[nodiscard]] int floatingBarCount() const;
+
+    // Reads the service's failure lists into `failures`, once, when the model has a service.
+    void startFailureObservation();
+    // One list of the service: withdraws an undo notice whose thread failed, closes an emptied
+    // failure tray, and plays and announces a list that grew.
+    void applyFailures(std::vector<ThreadActionFailure> list);
+    // "Couldn’t archive", "3 changes didn’t go through"; none without failures.
+    [[nodiscard]] std::optional<std::string> failureTitle() const;
+    // The failure tray's explanatory line; none without failures.
+    [[nodiscard]] std::optional<std::string> failureDetail() const;
+    // Hand every current failure back to the service and close the tray; the list changes when
+    // the service sends its next one.
+    void retryFailures();
+    void dismissFailures();
+
     // --- Commands (inbox_commands.cpp) ---
 
     // Applies one command of the keys, menus, palette or reading toolbar to the open tray, a shown
@@ -623,6 +662,7 @@ public:
     Observable<bool> isProgressLineDue;
     std::optional<Task> progressLineTask{};
     Wait syncLineWait;
+    Wait noticeWait;
     std::function<void(ThreadID)> onSendAgain{};
     std::function<void()> onAddAccount{};
     std::function<void()> onChooseInboxLabels{};
@@ -642,7 +682,8 @@ public:
 private:
     void scheduleProgressLine();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
-    void startFailureObservation();
+    // Retry and dismiss: the ids of every failure to the service in a task of their own.
+    void handBackFailures(bool retrying);
     void listStreamFailed(const ThreadQuery& requested);
     // Stores the search session and puts its text into the query, reading the list anew when it
     // changed.

@@ -3,6 +3,7 @@
 // needs from the sidebar, and the keyboard moves the inbox hands over while it shows.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     [[nodiscard]] virtual std::optional<TodoPlace> place() const = 0;
     // Shows a to-do place instead of the thread list, or none to give the list back.
     virtual void setPlace(std::optional<TodoPlace> place) = 0;
+    // Ids of the to-dos whose change failed; the to-do failure bar is up while there are any. A
+    // list that keeps no failures has none.
+    [[nodiscard]] virtual std::set<std::string> failedIDs() const { return {}; }
     // The to-do pane as it starts: without the keyboard, editing nothing.
     virtual void resetPane() = 0;
     // Space id to name, replaced after each sidebar snapshot.

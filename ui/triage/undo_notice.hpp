@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ui/values/thread_action.hpp"
@@ -16,6 +17,12 @@ struct UndoNotice {
     // Rows that left the list for the action, numbered in the layout before they left.
     ThreadListLayout::RowSet departedRows{};
 
+    // The last moment the back end accepts the undo; the countdown runs from `startedAt` to it.
+    [[nodiscard]] ThreadAction::Date undoableUntil() const noexcept { return receipt.undoableUntil; }
+    [[nodiscard]] bool isUnsubscribe() const noexcept {
+        return std::holds_alternative<ThreadAction::Unsubscribe>(receipt.action.value);
+    }
+
     bool operator==(const UndoNotice&) const = default;
 };
 
@@ -23,6 +30,9 @@ struct UndoNotice {
 struct RedoableAction {
     ThreadAction action{};
     std::vector<ThreadID> threads{};  // in the receipt's order
+
+    // "Redo Archive": the menu item that offers it.
+    [[nodiscard]] std::string title() const { return "Redo " + std::string(action.menuTitle()); }
 
     bool operator==(const RedoableAction&) const = default;
 };

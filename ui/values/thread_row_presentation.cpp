@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/content/login_secrets.hpp"
+#include "ui/values/login_code_wording.hpp"
 
 namespace velmo {
 
@@ -124,7 +124,7 @@ std::string ThreadRowPresentation::accessibilityLabel() const {
     if (messageCount) parts.push_back(*messageCount == 1 ? "1 message" : std::to_string(*messageCount) + " messages");
     if (isUnread) parts.emplace_back("Unread");
     if (hasAttachment) parts.emplace_back("Has attachment");
-    if (loginCode) parts.emplace_back("Login code");
+    if (loginCode) parts.emplace_back(LoginCodeWording::spokenMark);
     if (!allSpaceNames.empty()) parts.push_back("In " + joinedRowParts(allSpaceNames));
     if (location) parts.push_back(*location);
     if (account) parts.push_back("Account " + *account);
@@ -135,7 +135,7 @@ std::string ThreadRowPresentation::accessibilityLabel() const {
 
 std::optional<std::string> ThreadRowPresentation::loginCodeChip(Date now) const {
     if (!loginCode || !loginCodeExpiry || now >= *loginCodeExpiry) return std::nullopt;
-    return "Copy " + LoginSecret::displayCode(*loginCode);
+    return LoginCodeWording::chip(*loginCode);
 }
 
 Rect ThreadRowGeometry::card(Size size) noexcept {

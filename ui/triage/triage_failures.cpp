@@ -1,0 +1,91 @@
+// Failures the action service reports after the fact: the list on the model, the failure tray's
+// words, and handing failures back to the service to retry or forget.
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "platform/async/cancellation.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/sources/feedback.hpp"
+#include "ui/triage/triage_wording.hpp"
+#include "ui/values/thread_actions.hpp"
+
+namespace velmo {
+namespace {
+
+asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::weak_ptr<InboxModel> weak) {
+    auto stream = actions->failures();
+    actions.reset();
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            auto list = co_await stream.next();
+            if (!list) break;
+            auto model = weak.lock();
+            if (!model) break;
+            model->applyFailures(std::move(*list));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A back end whose failures end with an error shows the last list it gave.
+    if (failure && isCancellation(failure)) std::rethrow_exception(failure);
+}
+
+asio::awaitable<void> handBack(std::shared_ptr<ThreadActions> actions, std::vector<std::string> ids, bool retrying) {
+    if (retrying) {
+        co_await actions->retry(std::move(ids));
+    } else {
+        co_await actions->dismiss(std::move(ids));
+    }
+}
+
+}  // namespace
+
+void InboxModel::startFailureObservation() {
+    if (!actions || failureTask) return;
+    const std::weak_ptr<InboxModel> weak = weak_from_this();
+    failureTask = Task::spawn(main_, [held = actions, weak] { return readFailures(held, weak); });
+}
+
+void InboxModel::applyFailures(std::vector<ThreadActionFailure> list) {
+    const std::size_t before = failures->size();
+    failures.set(std::move(list));
+    if (const auto& notice = undoNotice.get()) {
+        const auto& threads = notice->receipt.threads;
+        const bool touched = std::any_of(failures->begin(), failures->end(), [&threads](const auto& failed) {
+            return std::find(threads.begin(), threads.end(), failed.thread) != threads.end();
+        });
+        if (touched) clearUndoNotice();
+    }
+    if (failures->empty() && tray.get() && std::holds_alternative<InboxTray::Failure>(tray.get()->value)) {
+        closeTray();
+    }
+    if (failures->size() <= before) return;
+    const auto heading = failureTitle();
+    if (!heading) return;
+    // The failure is not the user's doing: the sound only, never a haptic.
+    feedback->play(FeedbackMoment::failure, FeedbackInput::programmatic);
+    if (announce) announce(*heading);
+}
+
+std::optional<std::string> InboxModel::failureTitle() const {
+    return TriageWording::failureTitle(failures.get(), spaceNames);
+}
+
+std::optional<std::string> InboxModel::failureDetail() const { return TriageWording::failureDetail(failures.get()); }
+
+void InboxModel::retryFailures() { handBackFailures(true); }
+
+void InboxModel::dismissFailures() { handBackFailures(false); }
+
+void InboxModel::handBackFailures(bool retrying) {
+    if (!actions || failures->empty()) return;
+    std::vector<std::string> ids;
+    ids.reserve(failures->size());
+    for (const auto& failed : failures.get()) ids.push_back(failed.id);
+    closeTray();
+    Task::spawn(main_, [held = actions, ids = std::move(ids), retrying] { return handBack(held, ids, retrying); });
+}
+
+}  // namespace velmo
