@@ -462,6 +462,11 @@ public:
     // How long an action notice stays.
     static constexpr std::chrono::seconds kActionNoticeDuration{4};
 
+    // The answer of an acknowledged action: the undo notice until the receipt's deadline, which
+    // replaces any notice on show.
+    void showUndoNotice(const ThreadActionReceipt& receipt);
+    // A short notice that goes after four seconds.
+    void showActionNotice(const std::string& message);
     // "Archived", "Moved 3 to Trash": the undo notice's title for the receipt.
     [[nodiscard]] std::string noticeTitle(const ThreadActionReceipt& receipt) const;
     // Reverses the action of the notice on show and brings its departed rows back in place; a
