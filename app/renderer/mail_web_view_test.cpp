@@ -4,6 +4,8 @@
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <webkit/webkit.h>
 
@@ -335,6 +337,31 @@ TEST_F(MailWebViewTest, ScrollsToAKnownMessage) {
               "<article data-velmo-message=\"m1\" style=\"height:1000px\">b</article>"));
     view->scrollToMessage("msg-b", false);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return evaluate("window.scrollY") == "1000"; }));
+}
+
+TEST_F(MailWebViewTest, HandsVerticalScrollingToTheEnclosingViewWhenAsked) {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(400, 300);
+    Gtk::ScrolledWindow scroller;
+    gtk_widget_set_size_request(GTK_WIDGET(view->webView()), 380, 1000);
+    gtk_scrolled_window_set_child(scroller.gobj(), GTK_WIDGET(view->webView()));
+    window->set_child(scroller);
+    window->present();
+    load(page("<p style=\"height:3000px\">tall</p>"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return scroller.get_vadjustment()->get_upper() >= 1000; }));
+    ASSERT_TRUE(pointAt(100, 100));
+
+    view->setScrollsWithEnclosingView(true);
+    ASSERT_TRUE(xdotool("click 5"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return scroller.get_vadjustment()->get_value() > 0; }));
+    EXPECT_EQ(evaluate("window.scrollY"), "0");
+
+    view->setScrollsWithEnclosingView(false);
+    const double enclosing = scroller.get_vadjustment()->get_value();
+    ASSERT_TRUE(xdotool("click 5"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return evaluate("window.scrollY") != "0"; }));
+    EXPECT_EQ(scroller.get_vadjustment()->get_value(), enclosing);
+    window->unset_child();
 }
 
 // The items of a context menu as the view left it, read before it would open.

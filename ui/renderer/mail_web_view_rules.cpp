@@ -20,7 +20,7 @@ std::string loadErrorText(MailWebViewLoadError::Case which) {
     return {};
 }
 
-const double* number(const ScriptValue& value) { return std::get_if<double>(&value.value); }
+const double* scriptNumber(const ScriptValue& value) { return std::get_if<double>(&value.value); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ std::optional<std::string> scrollToMessageScript(const RenderedDocument* shown, 
 
 double contentHeight(const std::optional<ScriptValue>& answer) {
     if (!answer) return 0;
-    const double* height = number(*answer);
+    const double* height = scriptNumber(*answer);
     return height != nullptr ? *height : 0;
 }
 
@@ -104,8 +104,8 @@ ContentSize contentSize(const std::optional<ScriptValue>& answer) {
     if (!answer) return {};
     const auto* list = std::get_if<ScriptValue::List>(&answer->value);
     if (list == nullptr || list->size() != 2) return {};
-    const double* width = number((*list)[0]);
-    const double* height = number((*list)[1]);
+    const double* width = scriptNumber((*list)[0]);
+    const double* height = scriptNumber((*list)[1]);
     if (width == nullptr || height == nullptr) return {};
     return {*width, *height};
 }
@@ -122,8 +122,8 @@ std::vector<MessageFrame> messageFrames(const std::optional<ScriptValue>& answer
         const auto& fields = std::get<ScriptValue::List>(entry.value);
         if (fields.size() != 3) continue;
         const auto* key = std::get_if<std::string>(&fields[0].value);
-        const double* top = number(fields[1]);
-        const double* height = number(fields[2]);
+        const double* top = scriptNumber(fields[1]);
+        const double* height = scriptNumber(fields[2]);
         if (key == nullptr || top == nullptr || height == nullptr) continue;
         std::optional<std::string> id = shown->messageID(*key);
         if (!id) continue;
@@ -169,7 +169,7 @@ std::optional<LinkTarget> hoveredLink(std::string_view href, const RenderedDocum
 }
 
 std::optional<double> reportedHeight(const ScriptValue& body, bool documentShown) {
-    const double* height = number(body);
+    const double* height = scriptNumber(body);
     if (height == nullptr || !documentShown || !(*height > 0)) return std::nullopt;
     return *height;
 }

@@ -7,9 +7,9 @@
 namespace velmo {
 namespace {
 
-namespace Rules = MailWebViewRules;
-using Rules::MenuItemKind;
-using Rules::NavigationType;
+namespace ViewRules = MailWebViewRules;
+using ViewRules::MenuItemKind;
+using ViewRules::NavigationType;
 
 const LinkTarget kExample = *LinkTarget::fromHref("https://example.com/a");
 
@@ -24,10 +24,10 @@ TEST(MailWebViewRules, LetsOnlyOwnLoadsAndPageAnchorsNavigate) {
     const RenderedDocument shown = twoMessages();
     const struct {
         const char* name;
-        Rules::NavigationRequest request;
+        ViewRules::NavigationRequest request;
         int expectedLoads;
         const RenderedDocument* document;
-        Rules::NavigationDecision decision;
+        ViewRules::NavigationDecision decision;
     } cases[] = {
         {"own load", {NavigationType::other, "about:blank", true}, 1, &shown, {true, true, std::nullopt}},
         {"blank nobody expected", {NavigationType::other, "about:blank", true}, 0, &shown, {}},
@@ -48,21 +48,21 @@ TEST(MailWebViewRules, LetsOnlyOwnLoadsAndPageAnchorsNavigate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Rules::decideNavigation(c.request, c.expectedLoads, c.document), c.decision);
+        EXPECT_EQ(ViewRules::decideNavigation(c.request, c.expectedLoads, c.document), c.decision);
     }
 }
 
 TEST(MailWebViewRules, NewWindowsOpenOnlyKnownLinksAndResponsesOnlyTheBlankPage) {
     const RenderedDocument shown = twoMessages();
-    EXPECT_EQ(Rules::newWindowLink({NavigationType::linkActivated, "velmo-link://m0/0", true}, &shown), kExample);
-    EXPECT_EQ(Rules::newWindowLink({NavigationType::other, "velmo-link://m0/0", true}, &shown), std::nullopt);
-    EXPECT_EQ(Rules::newWindowLink({NavigationType::linkActivated, "velmo-link://m1/0", true}, &shown), std::nullopt);
-    EXPECT_EQ(Rules::newWindowLink({NavigationType::linkActivated, "velmo-link://m0/0", true}, nullptr), std::nullopt);
+    EXPECT_EQ(ViewRules::newWindowLink({NavigationType::linkActivated, "velmo-link://m0/0", true}, &shown), kExample);
+    EXPECT_EQ(ViewRules::newWindowLink({NavigationType::other, "velmo-link://m0/0", true}, &shown), std::nullopt);
+    EXPECT_EQ(ViewRules::newWindowLink({NavigationType::linkActivated, "velmo-link://m1/0", true}, &shown), std::nullopt);
+    EXPECT_EQ(ViewRules::newWindowLink({NavigationType::linkActivated, "velmo-link://m0/0", true}, nullptr), std::nullopt);
 
-    EXPECT_TRUE(Rules::allowsResponse("about:blank"));
+    EXPECT_TRUE(ViewRules::allowsResponse("about:blank"));
     for (const auto& url : {std::optional<std::string>("about:blank#x"), std::optional<std::string>("https://a.b/"),
                             std::optional<std::string>("about:srcdoc"), std::optional<std::string>()}) {
-        EXPECT_FALSE(Rules::allowsResponse(url)) << url.value_or("(none)");
+        EXPECT_FALSE(ViewRules::allowsResponse(url)) << url.value_or("(none)");
     }
 }
 
@@ -71,7 +71,7 @@ TEST(MailWebViewRules, ContextMenuKeepsCopyingWithCopyLinkFirstAndTidySeparators
     constexpr auto copy = MenuItemKind::copy;
     constexpr auto all = MenuItemKind::selectAll;
     constexpr auto other = MenuItemKind::other;
-    constexpr int link = Rules::kCopyLinkItem;
+    constexpr int link = ViewRules::kCopyLinkItem;
     const struct {
         const char* name;
         std::vector<MenuItemKind> items;
@@ -90,34 +90,34 @@ TEST(MailWebViewRules, ContextMenuKeepsCopyingWithCopyLinkFirstAndTidySeparators
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Rules::contextMenuPlan(c.items, c.offerCopyLink), c.kept);
+        EXPECT_EQ(ViewRules::contextMenuPlan(c.items, c.offerCopyLink), c.kept);
     }
 }
 
 TEST(MailWebViewRules, PassesOnOnlyHeightsAndLinksOfAShownPage) {
     const RenderedDocument shown = twoMessages();
-    EXPECT_EQ(Rules::reportedHeight({12.0}, true), 12.0);
-    EXPECT_EQ(Rules::reportedHeight({12.0}, false), std::nullopt);
-    EXPECT_EQ(Rules::reportedHeight({0.0}, true), std::nullopt);
-    EXPECT_EQ(Rules::reportedHeight({-4.0}, true), std::nullopt);
-    EXPECT_EQ(Rules::reportedHeight({std::string("12")}, true), std::nullopt);
+    EXPECT_EQ(ViewRules::reportedHeight({12.0}, true), 12.0);
+    EXPECT_EQ(ViewRules::reportedHeight({12.0}, false), std::nullopt);
+    EXPECT_EQ(ViewRules::reportedHeight({0.0}, true), std::nullopt);
+    EXPECT_EQ(ViewRules::reportedHeight({-4.0}, true), std::nullopt);
+    EXPECT_EQ(ViewRules::reportedHeight({std::string("12")}, true), std::nullopt);
 
-    EXPECT_EQ(Rules::hoveredLink("velmo-link://m0/0", &shown), kExample);
-    EXPECT_EQ(Rules::hoveredLink("velmo-link://m0/0", nullptr), std::nullopt);
-    EXPECT_EQ(Rules::hoveredLink("", &shown), std::nullopt);
-    EXPECT_EQ(Rules::hoveredLink("velmo-link://m1/0", &shown), std::nullopt);
-    EXPECT_EQ(Rules::hoveredLink("not a url", &shown), std::nullopt);
+    EXPECT_EQ(ViewRules::hoveredLink("velmo-link://m0/0", &shown), kExample);
+    EXPECT_EQ(ViewRules::hoveredLink("velmo-link://m0/0", nullptr), std::nullopt);
+    EXPECT_EQ(ViewRules::hoveredLink("", &shown), std::nullopt);
+    EXPECT_EQ(ViewRules::hoveredLink("velmo-link://m1/0", &shown), std::nullopt);
+    EXPECT_EQ(ViewRules::hoveredLink("not a url", &shown), std::nullopt);
 }
 
 ScriptValue list(ScriptValue::List items) { return {std::move(items)}; }
 
 TEST(MailWebViewRules, ReadsPageQueryAnswersAndEmptyOnAnythingElse) {
-    EXPECT_EQ(Rules::contentHeight(ScriptValue{240.0}), 240.0);
-    EXPECT_EQ(Rules::contentHeight(ScriptValue{std::string("240")}), 0.0);
-    EXPECT_EQ(Rules::contentHeight(std::nullopt), 0.0);
-    EXPECT_EQ(Rules::contentSize(list({{800.0}, {600.0}})), (ContentSize{800, 600}));
-    EXPECT_EQ(Rules::contentSize(list({{800.0}, {600.0}, {1.0}})), ContentSize{});
-    EXPECT_EQ(Rules::contentSize(list({{800.0}, {true}})), ContentSize{});
+    EXPECT_EQ(ViewRules::contentHeight(ScriptValue{240.0}), 240.0);
+    EXPECT_EQ(ViewRules::contentHeight(ScriptValue{std::string("240")}), 0.0);
+    EXPECT_EQ(ViewRules::contentHeight(std::nullopt), 0.0);
+    EXPECT_EQ(ViewRules::contentSize(list({{800.0}, {600.0}})), (ContentSize{800, 600}));
+    EXPECT_EQ(ViewRules::contentSize(list({{800.0}, {600.0}, {1.0}})), ContentSize{});
+    EXPECT_EQ(ViewRules::contentSize(list({{800.0}, {true}})), ContentSize{});
 
     const RenderedDocument shown = twoMessages();
     const ScriptValue frames = list({
@@ -127,31 +127,31 @@ TEST(MailWebViewRules, ReadsPageQueryAnswersAndEmptyOnAnythingElse) {
         list({{7.0}, {80.0}, {5.0}}),                 // a key that is no text
         list({{std::string("m0")}, {90.0}, {30.0}}),
     });
-    EXPECT_EQ(Rules::messageFrames(frames, &shown),
+    EXPECT_EQ(ViewRules::messageFrames(frames, &shown),
               (std::vector<MessageFrame>{{"msg-b", 10, 50}, {"msg-a", 90, 30}}));
-    EXPECT_TRUE(Rules::messageFrames(frames, nullptr).empty());
-    EXPECT_TRUE(Rules::messageFrames(list({list({{std::string("m0")}, {1.0}, {2.0}}), {3.0}}), &shown).empty());
-    EXPECT_TRUE(Rules::messageFrames(ScriptValue{4.0}, &shown).empty());
+    EXPECT_TRUE(ViewRules::messageFrames(frames, nullptr).empty());
+    EXPECT_TRUE(ViewRules::messageFrames(list({list({{std::string("m0")}, {1.0}, {2.0}}), {3.0}}), &shown).empty());
+    EXPECT_TRUE(ViewRules::messageFrames(ScriptValue{4.0}, &shown).empty());
 }
 
 TEST(MailWebViewRules, ScrollsOnlyToMessagesOfTheShownPage) {
     const RenderedDocument shown = twoMessages();
-    EXPECT_EQ(Rules::scrollToMessageScript(&shown, "msg-x", true), std::nullopt);
-    EXPECT_EQ(Rules::scrollToMessageScript(nullptr, "msg-b", true), std::nullopt);
-    EXPECT_EQ(Rules::scrollToMessageScript(&shown, "msg-b", false),
+    EXPECT_EQ(ViewRules::scrollToMessageScript(&shown, "msg-x", true), std::nullopt);
+    EXPECT_EQ(ViewRules::scrollToMessageScript(nullptr, "msg-b", true), std::nullopt);
+    EXPECT_EQ(ViewRules::scrollToMessageScript(&shown, "msg-b", false),
               "(function () {\n"
               "  var article = document.querySelector('article[data-velmo-message=\"m1\"]');\n"
               "  if (article) { article.scrollIntoView({ block: 'start', behavior: 'instant' }); }\n"
               "  return 0;\n"
               "})()");
-    EXPECT_NE(Rules::scrollToMessageScript(&shown, "msg-b", true)->find("'smooth'"), std::string::npos);
+    EXPECT_NE(ViewRules::scrollToMessageScript(&shown, "msg-b", true)->find("'smooth'"), std::string::npos);
 }
 
 TEST(MailWebViewRules, ForwardsMostlyVerticalScrollsOnlyWhenAsked) {
-    EXPECT_TRUE(Rules::forwardsScroll(true, 2, -2));  // a tie goes out
-    EXPECT_TRUE(Rules::forwardsScroll(true, 0, 1));
-    EXPECT_FALSE(Rules::forwardsScroll(true, -3, 2));
-    EXPECT_FALSE(Rules::forwardsScroll(false, 0, 1));
+    EXPECT_TRUE(ViewRules::forwardsScroll(true, 2, -2));  // a tie goes out
+    EXPECT_TRUE(ViewRules::forwardsScroll(true, 0, 1));
+    EXPECT_FALSE(ViewRules::forwardsScroll(true, -3, 2));
+    EXPECT_FALSE(ViewRules::forwardsScroll(false, 0, 1));
 }
 
 }  // namespace
