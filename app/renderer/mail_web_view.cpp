@@ -137,6 +137,16 @@ Rules::MenuItemKind menuItemKind(WebKitContextMenuItem* item) {
     }
 }
 
+// One of the view's scripts with the handler of the messages it posts, in the view's own world.
+void addReporter(WebKitUserContentManager* manager, std::string_view name, WebKitUserScript* script,
+                 GCallback handler, gpointer view) {
+    const std::string signal = "script-message-received::" + std::string(name);
+    g_signal_connect(manager, signal.c_str(), handler, view);
+    webkit_user_content_manager_register_script_message_handler(manager, std::string(name).c_str(),
+                                                                std::string(Rules::worldName).c_str());
+    webkit_user_content_manager_add_script(manager, script);
+}
+
 void openWithDefaultHandler(const LinkTarget& target) {
     // The desktop's handler for the scheme, started by GIO: never a shell, never a command line.
     g_app_info_launch_default_for_uri_async(
@@ -231,25 +241,17 @@ void MailWebView::build() {
                      }),
                      this);
 
-    const std::string world(Rules::worldName);
-    const std::string sizeSignal = "script-message-received::" + std::string(Rules::sizeHandlerName);
-    g_signal_connect(contentManager_, sizeSignal.c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
-                         static_cast<MailWebView*>(self)->handleSize(scriptValue(value));
-                     }),
-                     this);
-    webkit_user_content_manager_register_script_message_handler(
-        contentManager_, std::string(Rules::sizeHandlerName).c_str(), world.c_str());
-    webkit_user_content_manager_add_script(contentManager_, heightUserScript());
-    const std::string hoverSignal = "script-message-received::" + std::string(Rules::hoverHandlerName);
-    g_signal_connect(contentManager_, hoverSignal.c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
-                         static_cast<MailWebView*>(self)->handleHover(scriptValue(value));
-                     }),
-                     this);
-    webkit_user_content_manager_register_script_message_handler(
-        contentManager_, std::string(Rules::hoverHandlerName).c_str(), world.c_str());
-    webkit_user_content_manager_add_script(contentManager_, hoverUserScript());
+    // Each report's handler is connected before its name is registered, so no message is missed.
+    addReporter(contentManager_, Rules::sizeHandlerName, heightUserScript(),
+                G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
+                    static_cast<MailWebView*>(self)->handleSize(scriptValue(value));
+                }),
+                this);
+    addReporter(contentManager_, Rules::hoverHandlerName, hoverUserScript(),
+                G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
+                    static_cast<MailWebView*>(self)->handleHover(scriptValue(value));
+                }),
+                this);
 
     // Seen before the page's own scroll handling, so a forwarded scroll never moves the page.
     scrollController_ = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
