@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/hash/hash_fields.hpp"
 #include "platform/url/url.hpp"
 #include "ui/renderer/document_renderer.hpp"
 
@@ -198,3 +199,7 @@ bool forwardsScroll(bool forwardsVerticalScroll, double dx, double dy) {
 
 }  // namespace MailWebViewRules
 }  // namespace velmo
+
+std::size_t std::hash<velmo::MessageFrame>::operator()(const velmo::MessageFrame& frame) const noexcept {
+    return velmo::hashFields(frame.messageID, frame.top, frame.height);
+}

@@ -2,6 +2,8 @@
 // What a mail web view decides without asking the engine: which navigations and responses it
 // lets through, what its context menu keeps, which page reports it passes on, and how it reads the
 // answers of its page queries. The view on WebKit maps the engine's values onto these.
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -122,3 +124,8 @@ inline constexpr int kCopyLinkItem = -1;
 
 }  // namespace MailWebViewRules
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::MessageFrame> {
+    std::size_t operator()(const velmo::MessageFrame& frame) const noexcept;
+};

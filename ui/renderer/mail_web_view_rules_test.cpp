@@ -129,6 +129,9 @@ TEST(MailWebViewRules, ReadsPageQueryAnswersAndEmptyOnAnythingElse) {
     });
     EXPECT_EQ(ViewRules::messageFrames(frames, &shown),
               (std::vector<MessageFrame>{{"msg-b", 10, 50}, {"msg-a", 90, 30}}));
+    const std::hash<MessageFrame> hash;
+    EXPECT_EQ(hash({"msg-b", 10, 50}), hash({"msg-b", 10, 50}));
+    EXPECT_NE(hash({"msg-b", 10, 50}), hash({"msg-b", 50, 10}));
     EXPECT_TRUE(ViewRules::messageFrames(frames, nullptr).empty());
     EXPECT_TRUE(ViewRules::messageFrames(list({list({{std::string("m0")}, {1.0}, {2.0}}), {3.0}}), &shown).empty());
     EXPECT_TRUE(ViewRules::messageFrames(ScriptValue{4.0}, &shown).empty());
