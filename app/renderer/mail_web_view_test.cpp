@@ -375,13 +375,17 @@ struct SeenMenu {
 TEST_F(MailWebViewTest, HoveredLinksAndTheContextMenuOfALink) {
     std::vector<std::optional<LinkTarget>> hovered;
     view->onHoverLink = [&](const std::optional<LinkTarget>& link) { hovered.push_back(link); };
-    view->strings = RendererStrings{.copyLink = "Copy link"};
+    RendererStrings strings;
+    strings.copyLink = "Copy link";
+    view->strings = strings;
     SeenMenu menu;
     g_signal_connect_after(view->webView(), "context-menu",
                            G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* shown, WebKitHitTestResult*,
                                           gpointer data) -> gboolean {
                                auto& seen = *static_cast<SeenMenu*>(data);
-                               seen = SeenMenu{.opened = seen.opened + 1};
+                               const int opened = seen.opened + 1;
+                               seen = SeenMenu{};
+                               seen.opened = opened;
                                for (GList* node = webkit_context_menu_get_items(shown); node; node = node->next) {
                                    auto* item = static_cast<WebKitContextMenuItem*>(node->data);
                                    seen.actions.push_back(webkit_context_menu_item_get_stock_action(item));
@@ -447,7 +451,9 @@ TEST_F(MailWebViewTest, HoveredLinksAndTheContextMenuOfALink) {
         if (menu.labels[index] != "-") continue;
         EXPECT_NE(index, 0U);
         EXPECT_NE(index + 1, menu.labels.size());
-        if (index > 0) EXPECT_NE(menu.labels[index - 1], "-");
+        if (index > 0) {
+            EXPECT_NE(menu.labels[index - 1], "-");
+        }
     }
 }
 
