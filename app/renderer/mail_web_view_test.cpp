@@ -23,6 +23,7 @@
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/signpost_recorder.hpp"
 
 namespace velmo {
 namespace {
@@ -161,12 +162,14 @@ protected:
 const LinkTarget kCleaned = *LinkTarget::fromHref("https://example.com/a");
 
 TEST_F(MailWebViewTest, ANewerLoadSupersedesAndOnlyTheCurrentLoadTimesOut) {
+    const std::size_t tracedBefore = SignpostRecorder::shared().intervals("load").size();
     const auto first = startLoad(page("<p>first</p>"));
     const auto second = startLoad(page("<p>second</p>"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return first->done && second->done; }));
     EXPECT_EQ(first->failure(), MailWebViewLoadError::Case::superseded);
     EXPECT_EQ(second->failure(), std::nullopt);
     EXPECT_EQ(evaluate("document.body.textContent"), "second");
+    EXPECT_EQ(SignpostRecorder::shared().intervals("load").size(), tracedBefore + 2);  // each load, however it ended
 
     // The first load's time-out ends while the next one waits on an inline image that never comes.
     view->loadTimeout = 300ms;
