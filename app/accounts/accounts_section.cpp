@@ -46,22 +46,17 @@ AccountRow::AccountRow(AccountSummary account, std::shared_ptr<SettingsModel> se
     statusBlock_.append(status_);
     statusBlock_.set_hexpand(true);
 
-    const std::weak_ptr<SettingsModel> weak = settings_;
     signIn_ = std::make_unique<ControlButton>(
         ControlButtonRole::outline,
-        [this, weak] {
-            const auto settings = weak.lock();
-            if (!settings) return;
-            Task::spawn(main_, [settings, id = account_.id]() -> asio::awaitable<void> {
+        [this] {
+            Task::spawn(main_, [settings = settings_, id = account_.id]() -> asio::awaitable<void> {
                 co_await settings->reauthorize(id);
             });
         },
         "Sign in");
     remove_ = std::make_unique<ControlButton>(
         ControlButtonRole::outline,
-        [this, weak] {
-            if (const auto settings = weak.lock()) settings->toggleTray(SettingsModel::Tray::removeAccount(account_.id));
-        },
+        [this] { settings_->toggleTray(SettingsModel::Tray::removeAccount(account_.id)); },
         "Remove");
     buttons_.append(*signIn_);
     buttons_.append(*remove_);
@@ -79,11 +74,7 @@ AccountRow::AccountRow(AccountSummary account, std::shared_ptr<SettingsModel> se
         .label = "Short name for " + account_.email,
         .prompt = "Work",
         .onChange =
-            [this, weak](const std::string& name) {
-                const auto settings = weak.lock();
-                if (!settings) return;
-                withoutAnimation([&] { settings->setShortName(name, account_); });
-            },
+            [this](const std::string& name) { withoutAnimation([&] { settings_->setShortName(name, account_); }); },
     });
     append(*nameField_);
     nameField_->setText(settings_->shortName(account_));
@@ -135,13 +126,11 @@ AccountsSection::AccountsSection(std::shared_ptr<SettingsModel> settings, Enviro
       addLine_(Gtk::Orientation::HORIZONTAL, static_cast<int>(Spacing::s3)) {
     append(*module_);
 
-    const std::weak_ptr<SettingsModel> weak = settings_;
     add_ = std::make_unique<ControlButton>(
         ControlButtonRole::outline,
-        [this, weak] {
-            const auto settings = weak.lock();
-            if (!settings) return;
-            Task::spawn(environment_.main, [settings]() -> asio::awaitable<void> { co_await settings->addAccount(); });
+        [this] {
+            Task::spawn(environment_.main,
+                        [settings = settings_]() -> asio::awaitable<void> { co_await settings->addAccount(); });
         },
         "Add account");
     explanation_.set_xalign(0);

@@ -11,7 +11,8 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/settings/gmail_labels_model.hpp"
-#include "ui/settings/settings_model_fixture.hpp"
+#include "ui/accounts/scripted_account_manager.hpp"
+#include "ui/settings/scripted_settings_model.hpp"
 
 namespace velmo {
 namespace {
