@@ -7,6 +7,8 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "ui/accounts/account_notices_model.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -177,6 +179,51 @@ TEST_F(AccountNoticesModelTest, ClosingAFailureClearsTheControllersFailure) {
     EXPECT_EQ(controller->failure().get(), std::nullopt);
     EXPECT_TRUE(model->dismissed().empty());
     EXPECT_EQ(shown(), "sync.ann");  // the lasting failure was kept meanwhile
+}
+
+TEST_F(AccountNoticesModelTest, TryAgainOnAFailureRunsTheAttemptAgainThroughTheController) {
+    controller->failure().set(kFailure);
+    const AccountNotice shown = *model->notice.get();
+    model->perform(shown);
+    main.runUntilIdle();
+    // A run without accounts cannot sign in: the new attempt's own failure replaces the old one.
+    ASSERT_TRUE(controller->failure().get());
+    EXPECT_EQ(controller->failure().get()->title, "This build cannot sign in.");
+    EXPECT_EQ(model->notice.get()->id, "failure.This build cannot sign in.");
+}
+
+TEST_F(AccountNoticesModelTest, FollowsTheInboxSidebarAndWhetherItsListShowsThreads) {
+    const Calendar calendar = *Calendar::gregorian("America/New_York", "en_US");
+    const auto inbox = InboxModel::make(InboxModel::Options{
+        .source = std::make_shared<ScriptedInboxSource>(),
+        .calendar = calendar,
+        .locale = *Locale::named("en_US"),
+        .clock = [this] { return clock.now(); },
+        .actionClock = [this] { return clock.now(); },
+        .mainExecutor = main.executor(),
+    });
+    SidebarSnapshot sidebar;
+    sidebar.accounts = {noticeAccount("ann", AccountSyncState::error)};
+    inbox->sidebar.set(sidebar);
+    inbox->phase.set(ListPhase::ready(false));
+    ThreadSummary thread;
+    thread.id = {"ann", "t1"};
+    thread.lastDate = clock.now();
+    inbox->sections.set(
+        {{ThreadSection::ID::stack(StackKind::mustSee), "Must see", ThreadSlice(std::vector<ThreadSummary>{thread})}});
+    inbox->rebuildLayout();
+
+    model->follow(inbox);
+    wait(10s);
+    EXPECT_EQ(shown(), "sync.ann");
+    inbox->phase.set(ListPhase::failed());  // the list shows its own failure
+    EXPECT_EQ(shown(), std::nullopt);
+    inbox->phase.set(ListPhase::ready(false));
+    sidebar.accounts[0].syncState = AccountSyncState::idle;
+    inbox->sidebar.set(sidebar);
+    wait(10s);
+    EXPECT_EQ(shown(), std::nullopt);
+    model.reset();
 }
 
 TEST_F(AccountNoticesModelTest, ASleepEndingAfterTheModelWentWritesNothing) {
