@@ -522,7 +522,7 @@ public:
     [[nodiscard]] bool searchExcludesTriage() const;
     [[nodiscard]] bool canTriage() const;
     // The selected section header's section, when it is the whole selection.
-    [[nodiscard]] std::optional<int> selectedHeaderSection() const;
+    [[nodiscard]] std::optional<int> selectedSectionHeader() const;
     [[nodiscard]] bool canArchive() const;
     // Acts on the reading target, else on the triage rows.
     void triage(const ThreadAction& action);

@@ -7,26 +7,16 @@
 #include <vector>
 
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/sources/feedback.hpp"
 
 namespace velmo {
 namespace {
-
-class RecordingSounds final : public FeedbackSoundPlaying {
-public:
-    void prepare() override {}
-    void play(FeedbackMoment moment) override { played.push_back(moment); }
-    std::vector<FeedbackMoment> played;
-};
 
 class TriageActions : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
         model->actions = service;
-        model->feedback = std::make_shared<Feedback>(
-            sounds, std::make_shared<NoHaptics>(), [] { return FeedbackInput::keyboard; }, [] { return true; },
-            [] { return false; });
+        recordSounds();
     }
 
     void TearDown() override {
@@ -52,13 +42,12 @@ protected:
     }
 
     std::shared_ptr<ScriptedThreadActions> service = std::make_shared<ScriptedThreadActions>();
-    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
 };
 
 TEST_F(TriageActions, ASelectedSectionHeaderArchivesItsSectionAndNothingElse) {
     show({stack(StackKind::mustSee, {"m0", "m1"}), stack(StackKind::fyi, {"f0", "f1", "f2"})});
     model->selectedRow.set(*model->layout->rowOfHeader(1));
-    EXPECT_EQ(model->selectedHeaderSection(), 1);
+    EXPECT_EQ(model->selectedSectionHeader(), 1);
     EXPECT_TRUE(model->canArchive());
     EXPECT_FALSE(model->canTriage());
 
@@ -85,9 +74,10 @@ TEST_F(TriageActions, LongAndFoldedSectionsAreArchivedByIDWithoutDeparture) {
         bool byDateGroup;  // archived through its date header
         bool departs;
     };
-    for (const Case& test : {Case{400, false, false, true}, Case{401, false, false, false},
-                             Case{3, true, false, false}, Case{400, false, true, true}, Case{401, false, true, false}}) {
-        SCOPED_TRACE(std::to_string(test.shown) + (test.collapsed ? " folded" : "") + (test.byDateGroup ? " by date" : ""));
+    for (const Case& test : {Case{400, false, false, true}, Case{401, false, false, false}, Case{3, true, false, false},
+                             Case{400, false, true, true}, Case{401, false, true, false}}) {
+        SCOPED_TRACE(std::to_string(test.shown) + (test.collapsed ? " folded" : "") +
+                     (test.byDateGroup ? " by date" : ""));
         model->pendingChange.reset();
         service->calls.clear();
         model->collapsed.set(test.collapsed ? std::unordered_set{ThreadSection::ID::stack(StackKind::fyi)}

@@ -24,15 +24,16 @@ asio::awaitable<void> runAction(std::weak_ptr<InboxModel> weak, std::shared_ptr<
     if (!model) co_return;
     if (auto* done = std::get_if<ThreadActionOutcome::Done>(&outcome.value)) {
         if (!acknowledges) co_return;
-        if (const auto moment = feedbackMoment(action); moment && model->feedback) model->feedback->play(*moment, input);
+        if (const auto moment = feedbackMoment(action); moment && model->feedback) {
+            model->feedback->play(*moment, input);
+        }
         model->showUndoNotice(done->receipt);
         co_return;
     }
     // Nothing was applied: the rows stay where they are.
     model->pendingChange.reset();
-    if (const auto* unavailable = std::get_if<ThreadActionOutcome::Unavailable>(&outcome.value); unavailable && acknowledges) {
-        model->showActionNotice(unavailable->sentence);
-    }
+    const auto* unavailable = std::get_if<ThreadActionOutcome::Unavailable>(&outcome.value);
+    if (unavailable && acknowledges) model->showActionNotice(unavailable->sentence);
 }
 
 // Archives every thread of a section's slice. Building the rows of a long slice (a store read per
@@ -96,7 +97,7 @@ bool InboxModel::canTriage() const {
     return !searchExcludesTriage();
 }
 
-std::optional<int> InboxModel::selectedHeaderSection() const {
+std::optional<int> InboxModel::selectedSectionHeader() const {
     const auto row = selectedRow.get();
     if (!extendedRows->empty() || !row || *row < 0 || *row >= layout->count()) return std::nullopt;
     const auto* header = std::get_if<ThreadListLayout::Run::SectionHeader>(&layout->run(*row).kind);
@@ -105,7 +106,7 @@ std::optional<int> InboxModel::selectedHeaderSection() const {
 }
 
 bool InboxModel::canArchive() const {
-    return actions && (!triageRows().empty() || selectedHeaderSection().has_value());
+    return actions && (!triageRows().empty() || selectedSectionHeader().has_value());
 }
 
 void InboxModel::triage(const ThreadAction& action) {
