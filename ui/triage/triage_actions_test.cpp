@@ -95,7 +95,9 @@ TEST_F(TriageActions, LongAndFoldedSectionsAreArchivedByIDWithoutDeparture) {
         EXPECT_EQ(service->calls[0].threads.size(), static_cast<std::size_t>(test.shown));
         EXPECT_EQ(sentIDs(0).back(), "f" + std::to_string(test.shown - 1));
         EXPECT_EQ(departure() != nullptr, test.departs);
-        if (test.departs) EXPECT_EQ(departure()->rows.size(), static_cast<std::size_t>(test.shown));
+        if (test.departs) {
+            EXPECT_EQ(departure()->rows.size(), static_cast<std::size_t>(test.shown));
+        }
     }
 }
 
