@@ -3,66 +3,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
-
-#include <fstream>
-#include <iterator>
-#include <mutex>
-#include <thread>
-
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "app/renderer/webkit_inline_image_scheme.hpp"
-#include "platform/async/resumer.hpp"
+#include "app/renderer/webkit_test_support.hpp"
 #include "platform/files/temporary_directory.hpp"
-#include "tools/fake-gmail/self_signed_server.hpp"
-#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
 
-std::string fixture(const std::string& name) {
-    std::ifstream file(sourceTreePath("testdata/renderer/images/" + name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Coroutines on the GLib main loop: an io_context polled from it.
-class LoopExecutor {
-public:
-    LoopExecutor()
-        : source_(g_timeout_add(
-              2,
-              [](gpointer data) -> gboolean {
-                  auto& io = *static_cast<asio::io_context*>(data);
-                  io.restart();
-                  io.poll();
-                  return G_SOURCE_CONTINUE;
-              },
-              &io)) {}
-    ~LoopExecutor() { g_source_remove(source_); }
-
-    template <class T>
-    T run(asio::awaitable<T> work) {
-        std::optional<T> value;
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(io, std::move(work), [&](std::exception_ptr e, T v) {
-            error = e;
-            if (!e) value = std::move(v);
-            done = true;
-        });
-        EXPECT_TRUE(iterateMainLoopUntil([&] { return done; }));
-        if (error) std::rethrow_exception(error);
-        return std::move(*value);
-    }
-
-    asio::io_context io;
-
-private:
-    guint source_;
-};
+using webkit_test::fixture;
+using webkit_test::HeldImages;
+using webkit_test::LoopbackServers;
+using webkit_test::LoopExecutor;
 
 // Passes everything to WebKit's store and counts what was asked of it.
 class CountingStore final : public ContentRuleListStore {
@@ -115,36 +69,6 @@ TEST_F(RendererWebKitTest, StoreCompilesOnceAndLaterOnlyLooksUp) {
     EXPECT_EQ(third.compiles, 1);  // not found, so compiled (and refused) again
 }
 
-// What a loopback server was asked: paths and whether a cookie came along.
-struct Recorded {
-    std::mutex mutex;
-    std::vector<std::string> paths;
-    int withCookie = 0;
-
-    std::vector<std::string> take() {
-        std::lock_guard lock(mutex);
-        return paths;
-    }
-};
-
-void serve(httplib::Server& server, Recorded& recorded, const std::string& png) {
-    server.Get(".*", [&recorded, png](const httplib::Request& request, httplib::Response& response) {
-        {
-            std::lock_guard lock(recorded.mutex);
-            recorded.paths.push_back(request.path);
-            if (request.has_header("Cookie")) ++recorded.withCookie;
-        }
-        response.set_header("Set-Cookie", "seen=1; Path=/; Max-Age=3600");
-        if (request.path.ends_with(".png")) {
-            response.set_content(png, "image/png");
-        } else if (request.path.ends_with(".css")) {
-            response.set_content("body { color: red }", "text/css");
-        } else {
-            response.set_content("wOFF", "font/woff");
-        }
-    });
-}
-
 // Answers "logo" of every message with the PNG fixture, and notes who asked.
 class FixtureImages final : public InlineImageProviding {
 public:
@@ -157,48 +81,17 @@ public:
     std::vector<std::string> asked;
 };
 
-// Keeps every answer (none) until the test lets them go.
-class HeldImages final : public InlineImageProviding {
-public:
-    asio::awaitable<std::optional<InlineImage>> image(std::string, std::string) override {
-        std::function<void(std::shared_ptr<Resumer<std::optional<InlineImage>>>)> registration =
-            [this](std::shared_ptr<Resumer<std::optional<InlineImage>>> resumer) { pending.push_back(resumer); };
-        co_return co_await park<std::optional<InlineImage>>(std::move(registration));
-    }
-    void release() {
-        for (auto& resumer : std::exchange(pending, {})) resumer->resume(std::nullopt);
-    }
-    std::vector<std::shared_ptr<Resumer<std::optional<InlineImage>>>> pending;
-};
-
 class RulePagesTest : public RendererWebKitTest {
 protected:
     void SetUp() override {
-        const std::string png = fixture("dot.png");
-        serve(http, httpRequests, png);
-        auto tls = selfSignedServer();
-        https = std::move(tls.server);
-        serve(*https, httpsRequests, png);
-        httpPort = http.bind_to_any_port("127.0.0.1");
-        httpsPort = https->bind_to_any_port("127.0.0.1");
-        httpThread = std::thread([this] { http.listen_after_bind(); });
-        httpsThread = std::thread([this] { https->listen_after_bind(); });
         session = RendererEnvironment::makeEphemeralDataStore();
-        GError* error = nullptr;
-        GTlsCertificate* certificate = g_tls_certificate_new_from_pem(tls.certificatePem.c_str(), -1, &error);
-        ASSERT_NE(certificate, nullptr);
-        webkit_network_session_allow_tls_certificate_for_host(session, certificate, "127.0.0.1");
-        g_object_unref(certificate);
+        servers.trustIn(session);
         environment.emplace(images, session, loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(
                                                                           folder.file("content-rules").string()));
         rules = loop.run(environment->compiledRules());
     }
     void TearDown() override {
         for (auto* view : views) g_object_unref(view);
-        http.stop();
-        https->stop();
-        httpThread.join();
-        httpsThread.join();
         environment.reset();
         g_object_unref(session);
     }
@@ -252,19 +145,10 @@ protected:
         return answer.value_or("");
     }
 
-    std::string http_(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(httpPort) + path; }
-    std::string https_(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(httpsPort) + path;
-    }
+    std::string http_(const std::string& path) const { return servers.httpURL(path); }
+    std::string https_(const std::string& path) const { return servers.httpsURL(path); }
 
-    httplib::Server http;
-    std::unique_ptr<httplib::Server> https;
-    Recorded httpRequests;
-    Recorded httpsRequests;
-    int httpPort = 0;
-    int httpsPort = 0;
-    std::thread httpThread;
-    std::thread httpsThread;
+    LoopbackServers servers;
     WebKitNetworkSession* session = nullptr;
     std::shared_ptr<FixtureImages> images = std::make_shared<FixtureImages>();
     std::optional<RendererEnvironment> environment;
@@ -297,8 +181,8 @@ TEST_F(RulePagesTest, BlockListSendsNothingButInlineAndDataImagesShow) {
     EXPECT_EQ(evaluate(second, kShown), "http=0 https=0 cid=2 data=2");
     std::sort(images->asked.begin(), images->asked.end());
     EXPECT_EQ(images->asked, (std::vector<std::string>{"msg-a", "msg-b"}));
-    EXPECT_TRUE(httpRequests.take().empty());
-    EXPECT_TRUE(httpsRequests.take().empty());
+    EXPECT_TRUE(servers.httpRequests.take().empty());
+    EXPECT_TRUE(servers.httpsRequests.take().empty());
 }
 
 TEST_F(RulePagesTest, ImagesListLetsHttpsImagesThroughWithoutCookies) {
@@ -311,11 +195,11 @@ TEST_F(RulePagesTest, ImagesListLetsHttpsImagesThroughWithoutCookies) {
     // Shown again: the first answer's cookie was not kept, so none is sent.
     show(view, page.substr(0, page.size() - 7) + "<img id=\"again\" src=\"" + https_("/c.png") + "\"></body>");
     EXPECT_EQ(evaluate(view, kShown), "https=2 http=0 again=2");
-    const auto asked = httpsRequests.take();
+    const auto asked = servers.httpsRequests.take();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "/c.png"), asked.end());
     EXPECT_EQ(std::find(asked.begin(), asked.end(), "/sheet.css"), asked.end());
-    EXPECT_EQ(httpsRequests.withCookie, 0);
-    EXPECT_TRUE(httpRequests.take().empty());
+    EXPECT_EQ(servers.httpsRequests.withCookie, 0);
+    EXPECT_TRUE(servers.httpRequests.take().empty());
 }
 
 TEST_F(RulePagesTest, RequestsOfAPageLeftBehindEnd) {

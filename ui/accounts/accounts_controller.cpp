@@ -217,13 +217,13 @@ void AccountsController::start() {
 
 asio::awaitable<AccountConnectionResult> AccountsController::connect(std::optional<std::string> accountID) {
     if (!stack_.mail) co_return AccountConnectionResult::unavailable();
-    if (isSigningIn_) co_return AccountConnectionResult::cancelled();
-    isSigningIn_ = true;
+    if (isSigningIn_.get()) co_return AccountConnectionResult::cancelled();
+    isSigningIn_.set(true);
     // The controller stays while its attempt runs, and the flag falls however the attempt ends.
     const auto self = shared_from_this();
     struct Lowered {
-        bool& flag;
-        ~Lowered() { flag = false; }
+        Observable<bool>& flag;
+        ~Lowered() { flag.set(false); }
     } lowered{isSigningIn_};
 
     if (stack_.fake) co_await stack_.fake->prepareSignIn(accountID);
@@ -275,17 +275,19 @@ asio::awaitable<void> AccountsController::signIn(std::optional<std::string> acco
 }
 
 void AccountsController::beginSignIn(std::optional<std::string> accountID) {
-    if (isSigningIn_) return;
+    if (isSigningIn_.get()) return;
     failure_.set(std::nullopt);
     spawn([self = shared_from_this(), accountID = std::move(accountID)]() { return self->signIn(accountID); });
 }
 
 void AccountsController::retryFailure() {
-    if (!failure_.get() || isSigningIn_) return;
+    if (!failure_.get() || isSigningIn_.get()) return;
     std::optional<std::string> accountID = failure_.get()->accountID;
     failure_.set(std::nullopt);
     spawn([self = shared_from_this(), accountID = std::move(accountID)]() { return self->signIn(accountID); });
 }
+
+bool AccountsController::canSignIn() const { return stack_.mail && !stack_.mail->capabilities().isEmpty(); }
 
 asio::awaitable<void> AccountsController::syncAll() {
     if (!stack_.mail) co_return;
@@ -295,7 +297,7 @@ asio::awaitable<void> AccountsController::syncAll() {
 
 std::vector<PaletteCommand> AccountsController::paletteCommands(const std::vector<AccountSummary>& accounts) {
     std::vector<PaletteCommand> commands;
-    if (!stack_.mail || stack_.mail->capabilities().isEmpty()) return commands;
+    if (!canSignIn()) return commands;
     const std::weak_ptr<AccountsController> weak = weak_from_this();
     const auto signIn = [weak](std::optional<std::string> accountID) {
         return [weak, accountID = std::move(accountID)] {

@@ -93,7 +93,11 @@ public:
     // The run keeps off the user's data and has no fixture accounts: nothing can sign in.
     [[nodiscard]] bool signInIsOff() const noexcept { return signInIsOff_; }
     [[nodiscard]] bool hasAccounts() const noexcept { return hasAccounts_; }
-    [[nodiscard]] bool isSigningIn() const noexcept { return isSigningIn_; }
+    [[nodiscard]] bool isSigningIn() const noexcept { return isSigningIn_.get(); }
+    // Told when an attempt starts and when it ends.
+    [[nodiscard]] Observable<bool>& signingIn() noexcept { return isSigningIn_; }
+    // There is a `mail` that can sign in.
+    [[nodiscard]] bool canSignIn() const;
     [[nodiscard]] Observable<std::optional<Failure>>& failure() noexcept { return failure_; }
     // Told after the account list changed through a sign-in or a removal.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -127,7 +131,7 @@ private:
     class FakeControl final : public FakeAccountController {
     public:
         explicit FakeControl(AccountsController& controller) : controller_(controller) {}
-        [[nodiscard]] bool isSigningIn() const override { return controller_.isSigningIn_; }
+        [[nodiscard]] bool isSigningIn() const override { return controller_.isSigningIn_.get(); }
         void clearFailure() override { controller_.failure_.set(std::nullopt); }
         [[nodiscard]] asio::awaitable<void> connect(std::optional<std::string> accountID) override;
 
@@ -143,7 +147,7 @@ private:
     bool signInIsOff_ = false;
     Environment environment_;
     bool hasAccounts_ = false;
-    bool isSigningIn_ = false;
+    Observable<bool> isSigningIn_{false};
     bool hasStarted_ = false;
     Observable<std::optional<Failure>> failure_{};
     std::function<void()> onChange_{};

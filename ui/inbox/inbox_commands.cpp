@@ -84,7 +84,7 @@ void InboxModel::perform(const InboxCommand& command) {
             if (!tray.get()) cycleAccount(true);
             return;
         case Case::archive:
-            if (const auto section = selectedHeaderSection()) {
+            if (const auto section = selectedSectionHeader()) {
                 archiveSection(*section);
             } else {
                 triage(ThreadAction::archive());

@@ -111,6 +111,7 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     if (!options.source) throw std::invalid_argument("an inbox model needs a source");
     auto model = std::make_shared<InboxModel>(Private{}, std::move(options));
     model->updatePaneHostActions();
+    model->wireTriageTrays();
     return model;
 }
 

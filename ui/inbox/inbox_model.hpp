@@ -37,6 +37,7 @@
 #include "ui/search/search_session.hpp"
 #include "ui/triage/list_change.hpp"
 #include "ui/triage/space_editor_state.hpp"
+#include "ui/triage/triage_option.hpp"
 #include "ui/triage/undo_notice.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/row_time_formatter.hpp"
@@ -544,17 +545,75 @@ public:
     // thread is open, or a tray is.
     bool performPaneKey(const std::string& key, bool shift);
 
-    // --- Triage of the selection (inbox_triage.cpp) ---
+    // --- Triage of the selection (ui/triage/triage_targets.cpp, row_selection.cpp, triage_trays.cpp) ---
+
+    // Triage at most this many rows departs them in one animated step; more simply vanish with
+    // the next snapshot.
+    static constexpr std::size_t kMaxDepartingRows = 400;
 
     // The extended rows plus the selected row when it shows a thread.
     [[nodiscard]] RowSet triageRows() const;
-    [[nodiscard]] bool canTriage() const;
+    // The open thread while a to-do place is shown: it stands in for the rows.
+    [[nodiscard]] std::optional<ThreadSummary> readingTarget() const;
+    [[nodiscard]] std::vector<ThreadSummary> triageThreads() const;
+    [[nodiscard]] std::size_t triageCount() const;
+    [[nodiscard]] bool hasMultipleTargets() const;
+    // Some target is unread: toggling read then marks read.
     [[nodiscard]] bool triageHasUnread() const;
+    [[nodiscard]] bool isTriageRow(Row row) const;
+    [[nodiscard]] bool hasThreadActions() const { return actions != nullptr; }
+    // A search of drafts or of scheduled mail is in force.
+    [[nodiscard]] bool searchExcludesTriage() const;
+    [[nodiscard]] bool canTriage() const;
     // The selected section header's section, when it is the whole selection.
-    [[nodiscard]] std::optional<int> selectedHeaderSection() const;
+    [[nodiscard]] std::optional<int> selectedSectionHeader() const;
+    [[nodiscard]] bool canArchive() const;
+    // Acts on the reading target, else on the triage rows.
     void triage(const ThreadAction& action);
+    // Records the rows' departure, then hands the action on their threads to the service.
+    void triage(const ThreadAction& action, const RowSet& rows);
+    // The one way to the service; an acknowledged action withdraws the redo offer, and its answer
+    // plays the action's sound and shows the undo or action notice.
+    void performAction(const ThreadAction& action, std::vector<ThreadID> ids, bool acknowledges);
+    // Actions chosen outside the list, such as a notification's: no rows depart.
+    void perform(const ThreadAction& action, std::vector<ThreadID> ids, bool quietly);
     void archiveSection(int section);
+    void archiveDateGroup(Row headerRow);
+    // Called with each newly opened thread: an unread one is marked read without a sound or notice.
+    void markOpenedThreadRead(const ThreadSummary& opened);
+    // The rows a context menu on the row acts on: the triage rows when it is one of them.
+    [[nodiscard]] RowSet contextRows(Row row) const;
+    [[nodiscard]] std::vector<ThreadSummary> threads(const RowSet& rows) const;
+
+    // The shift and ctrl keys of the keyboard and of clicks grow the selection.
     void extendSelection(bool forward);
+    void selectRow(Row row, bool extending, bool toggling);
+    // A tray opened for particular rows (a swipe, a context menu) makes them the selection and is
+    // drawn beside `origin`.
+    void openTray(const Tray& opened, const RowSet& rows, Rect origin);
+    // What a drag from the row carries: the whole selection from one of its rows, else that thread.
+    [[nodiscard]] std::vector<ThreadID> dragThreadIDs(Row row) const;
+
+    // The heading of the open tray.
+    [[nodiscard]] std::optional<std::string> trayTitle() const;
+    // The rows of the open snooze, add-to-space or failure tray; none for the other trays.
+    [[nodiscard]] std::vector<TriageOption> triageTrayOptions() const;
+    void chooseTriageTrayOption(int index);
+    // The tray keys reach the rows of the snooze, add-to-space and failure trays.
+    void wireTriageTrays();
+
+    // Filled by the undo notices, the triage failures and the triage trays' choices
+    // (ui/triage/triage_notices.cpp, ui/triage/triage_choices.cpp).
+    void showUndoNotice(const ThreadActionReceipt& receipt);
+    void showActionNotice(const std::string& message);
+    [[nodiscard]] std::vector<TriageOption> failureTrayOptions() const;
+    void chooseFailureOption(const std::string& id);
+    [[nodiscard]] std::optional<std::string> failureTitle() const;
+    [[nodiscard]] std::vector<TriageOption> snoozeOptions() const;
+    [[nodiscard]] std::vector<TriageOption> spaceOptions() const;
+    void chooseSnoozeOption(const TriageOption& option);
+    void chooseSpaceOption(const TriageOption& option);
+    [[nodiscard]] std::optional<std::string> spaceEditorTitle() const;
 
     // The search field's text; an unchanged text is left alone unless forced.
     void setSearchText(std::string text, bool force);
@@ -674,9 +733,6 @@ public:
 
     // The to-do command for the open thread: the reading pane's `todo` action.
     std::function<void()> performTodoCommand{};
-    // Asked with each newly opened thread (another identity than the one open before): marks it
-    // read when it is unread and thread actions are available.
-    std::function<void(const ThreadSummary&)> markOpenedThreadRead{};
 
 private:
     struct Private {};

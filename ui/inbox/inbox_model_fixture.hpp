@@ -31,6 +31,7 @@ public:
     void activateSelectedRow() override { ++activations; }
     bool canStep(bool forward) const override { return forward ? stepsForward : stepsBack; }
     bool hasLinkedTodo(const ThreadSummary& thread) const override { return linked.count(thread.id.threadID) > 0; }
+    std::string trayTitle() const override { return title; }
 
     std::optional<TodoPlace> shown;
     int paneResets = 0;
@@ -41,6 +42,7 @@ public:
     bool stepsBack = false;
     bool stepsForward = false;
     std::set<std::string> linked;  // thread ids
+    std::string title = "Add to-do";
 };
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.
@@ -109,6 +111,43 @@ public:
     asio::awaitable<void> dismiss(std::vector<std::string>) override { co_return; }
 
     std::vector<AsyncStream<std::vector<ThreadActionFailure>>::Continuation> failureFeeds;
+};
+
+// A thread-action service that records each action and answers it when the test says, so several
+// may be in flight and be answered in any order. A call still waiting holds the service, so a
+// test ends them with `finishAll()` before it ends.
+class ScriptedThreadActions final : public ThreadActions {
+public:
+    struct Call {
+        ThreadAction action;
+        std::vector<ThreadID> threads;
+    };
+
+    // Every call still waiting ends unchanged.
+    void finishAll() {
+        for (const auto& answer : answers_) answer.finish();
+    }
+    asio::awaitable<ThreadActionOutcome> perform(ThreadAction action, std::vector<ThreadID> threads) override {
+        calls.push_back({std::move(action), std::move(threads)});
+        auto made = AsyncStream<ThreadActionOutcome>::make();
+        answers_.push_back(std::move(made.second));
+        auto answer = co_await made.first.next();
+        co_return answer ? std::move(*answer) : ThreadActionOutcome::unchanged();
+    }
+    asio::awaitable<bool> undo(ThreadActionReceipt) override { co_return false; }
+    AsyncStream<std::vector<ThreadActionFailure>> failures() override {
+        return AsyncStream<std::vector<ThreadActionFailure>>::make().first;
+    }
+    asio::awaitable<void> retry(std::vector<std::string>) override { co_return; }
+    asio::awaitable<void> dismiss(std::vector<std::string>) override { co_return; }
+
+    // Answers the call made `index`-th.
+    void answer(std::size_t index, ThreadActionOutcome outcome) { answers_.at(index).yield(std::move(outcome)); }
+
+    std::vector<Call> calls;
+
+private:
+    std::vector<AsyncStream<ThreadActionOutcome>::Continuation> answers_;
 };
 
 }  // namespace velmo

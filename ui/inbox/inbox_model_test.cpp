@@ -171,7 +171,10 @@ TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
     model = make(std::make_shared<ActingInboxSource>());
     int todoCommands = 0;
     model->performTodoCommand = [&todoCommands] { ++todoCommands; };
-    model->todos.set(std::make_shared<RecordingTodoList>());
+    // A to-do place is shown, so the open thread is what triage acts on.
+    auto list = std::make_shared<RecordingTodoList>();
+    list->shown = TodoPlace::today;
+    model->todos.set(list);
     model->updatePaneHostActions();
     model->openThread.set(inboxThread("t1"));
     auto pane = model->threadPane;

@@ -255,27 +255,35 @@ TEST_F(InboxNavigationTest, DestinationsAndNeedsReplyKeepThePlaceAndTheOtherFilt
 TEST_F(InboxNavigationTest, ThePaneHearsOncePerFrameAndANewThreadAloneIsMarkedRead) {
     std::vector<std::function<void()>> frames;
     model->afterFrame = [&frames](std::function<void()> work) { frames.push_back(std::move(work)); };
-    std::vector<ThreadSummary> marked;
-    model->markOpenedThreadRead = [&marked](const ThreadSummary& opened) { marked.push_back(opened); };
+    auto actions = std::make_shared<ScriptedThreadActions>();
+    model->actions = actions;
+    const auto unread = [](std::string id, std::string snippet = "") {
+        auto made = navThread(std::move(id), std::move(snippet));
+        made.isUnread = true;
+        return made;
+    };
     const auto& shown = model->threadPane->thread;
 
-    model->openThread.set(navThread("t1"));
-    model->openThread.set(navThread("t1"));
+    model->openThread.set(unread("t1"));
+    model->openThread.set(unread("t1"));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(shown.get(), std::nullopt);
     frames[0]();
-    EXPECT_EQ(shown.get(), navThread("t1"));
+    EXPECT_EQ(shown.get(), unread("t1"));
 
-    model->openThread.set(navThread("t1", "a newer snippet"));
+    model->openThread.set(unread("t1", "a newer snippet"));
     ASSERT_EQ(frames.size(), 2u);
     frames[1]();
-    EXPECT_EQ(shown.get(), navThread("t1", "a newer snippet"));
+    EXPECT_EQ(shown.get(), unread("t1", "a newer snippet"));
     EXPECT_EQ(source->details.size(), 1u);
-    ASSERT_EQ(marked.size(), 1u);
+    main.runUntilIdle();
+    ASSERT_EQ(actions->calls.size(), 1u);
 
-    model->openThread.set(navThread("t2"));
-    ASSERT_EQ(marked.size(), 2u);
-    EXPECT_EQ(marked[1].id.threadID, "t2");
+    model->openThread.set(unread("t2"));
+    main.runUntilIdle();
+    ASSERT_EQ(actions->calls.size(), 2u);
+    EXPECT_EQ(actions->calls[1].threads, (std::vector<ThreadID>{ThreadID{"a", "t2"}}));
+    actions->finishAll();
     // Work of a frame that comes after the model went does nothing.
     model.reset();
     frames[2]();

@@ -9,20 +9,11 @@
 namespace velmo {
 namespace {
 
-class SnapshotSounds final : public FeedbackSoundPlaying {
-public:
-    void prepare() override {}
-    void play(FeedbackMoment moment) override { played.push_back(moment); }
-    std::vector<FeedbackMoment> played;
-};
-
 class InboxSnapshots : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->feedback = std::make_shared<Feedback>(
-            sounds, std::make_shared<NoHaptics>(), [] { return FeedbackInput::keyboard; }, [] { return true; },
-            [] { return false; });
+        recordSounds();
         model->announce = [this](std::string text) { said.push_back(std::move(text)); };
     }
 
@@ -37,7 +28,6 @@ protected:
         said.clear();
     }
 
-    std::shared_ptr<SnapshotSounds> sounds = std::make_shared<SnapshotSounds>();
     std::vector<std::string> said;
 };
 

@@ -13,8 +13,17 @@
 #include "platform/calendar/calendar.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/sources/feedback.hpp"
 
 namespace velmo {
+
+// Keeps the moments it is asked to play.
+class RecordingSounds final : public FeedbackSoundPlaying {
+public:
+    void prepare() override {}
+    void play(FeedbackMoment moment) override { played.push_back(moment); }
+    std::vector<FeedbackMoment> played;
+};
 
 class ListRebuildFixture : public ::testing::Test {
 protected:
@@ -70,6 +79,13 @@ protected:
         return made;
     }
 
+    // The model plays its sounds into `sounds`, sound on and haptics off, every action by keyboard.
+    void recordSounds() {
+        model->feedback = std::make_shared<Feedback>(
+            sounds, std::make_shared<NoHaptics>(), [] { return FeedbackInput::keyboard; }, [] { return true; },
+            [] { return false; });
+    }
+
     // The list shows these sections now, as a finished list unless told otherwise.
     void show(std::vector<ThreadSection> sections, ListPhase phase = ListPhase::ready(false)) {
         model->sections.set(std::move(sections));
@@ -94,6 +110,7 @@ protected:
     ManualMainExecutor main;
     Date now = day(11, 2, 12);  // Monday 2 November 2026, noon
     std::shared_ptr<InboxModel> model;
+    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
 };
 
 }  // namespace velmo

@@ -54,6 +54,8 @@ public:
 
     // The haptic only for pointer input (the given one, else the current event's), the sound for any.
     void play(FeedbackMoment moment, std::optional<FeedbackInput> input = std::nullopt);
+    // The kind of input of the event being handled, for a play that comes later.
+    [[nodiscard]] FeedbackInput currentInput() const { return currentInput_(); }
     // Gets the sounds ready when sound is on; the application calls it once at start.
     void prepare();
 

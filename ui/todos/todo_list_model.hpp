@@ -46,6 +46,8 @@ public:
     [[nodiscard]] virtual bool canStep(bool forward) const = 0;
     // A to-do is linked to the thread.
     [[nodiscard]] virtual bool hasLinkedTodo(const ThreadSummary& thread) const = 0;
+    // The heading of the inbox's to-do tray.
+    [[nodiscard]] virtual std::string trayTitle() const = 0;
 };
 
 }  // namespace velmo

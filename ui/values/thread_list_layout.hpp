@@ -112,6 +112,8 @@ public:
     [[nodiscard]] const Run& run(Row row) const noexcept;
     // What a row in 0 ..< count() is; callers check the row first.
     [[nodiscard]] Item item(Row row) const noexcept;
+    // The row lies in the layout and shows a thread.
+    [[nodiscard]] bool isThreadRow(Row row) const noexcept;
     // The thread a row shows, built now; none for any other row.
     [[nodiscard]] std::optional<ThreadSummary> thread(Row row) const;
     // Every section's threads, collapsed ones included.
@@ -142,7 +144,6 @@ private:
     ThreadListLayout() = default;
 
     [[nodiscard]] std::size_t runIndex(Row row) const noexcept;
-    [[nodiscard]] bool isThreadRow(Row row) const noexcept;
     [[nodiscard]] bool isSectionHeaderRow(Row row) const noexcept;
 
     std::vector<ThreadSection> sections_;

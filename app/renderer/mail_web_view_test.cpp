@@ -1,0 +1,464 @@
+// The mail web view on the real engine under Xvfb: its loads, its navigation answers, its defences
+// behind the sanitiser, its page process ending, its reports and its context menu.
+#include "app/renderer/mail_web_view.hpp"
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+#include <webkit/webkit.h>
+
+#include <asio/co_spawn.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Before the X11 headers, whose macros would take some of its names.
+#include "app/renderer/webkit_test_support.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/renderer/renderer_environment.hpp"
+#include "app/renderer/webkit_content_rule_list_store.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/log/signpost_recorder.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using webkit_test::HeldImages;
+using webkit_test::LoopbackServers;
+using webkit_test::LoopExecutor;
+
+// How a load started in the background ended.
+struct LoadOutcome {
+    bool done = false;
+    std::exception_ptr error;
+
+    [[nodiscard]] std::optional<MailWebViewLoadError::Case> failure() const {
+        if (!error) return std::nullopt;
+        try {
+            std::rethrow_exception(error);
+        } catch (const MailWebViewLoadError& failed) {
+            return failed.which();
+        } catch (...) {
+            ADD_FAILURE() << "not a load error";
+            return std::nullopt;
+        }
+    }
+};
+
+// A page of the given body whose "m0" is message "msg-a" (and "m1" "msg-b"), with the cleaned
+// target of a tracked link as its link "m0/0".
+RenderedDocument page(const std::string& body, bool allowsRemoteImages = false) {
+    RenderedDocument document;
+    document.documentID = "thread";
+    document.html = "<!DOCTYPE html><html><head><title>calm</title></head><body style=\"margin:0\">" + body +
+                    "</body></html>";
+    document.messages = {{.id = "msg-a", .key = "m0"}, {.id = "msg-b", .key = "m1"}};
+    document.allowsRemoteImages = allowsRemoteImages;
+    document.links.emplace("m0/0", LinkTarget::cleaned("https://example.com/a?utm_source=mail")->target);
+    return document;
+}
+
+void runFor(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+class MailWebViewTest : public ::testing::Test {
+protected:
+    // The rule lists are compiled once for the suite; later views find them in WebKit's store.
+    static void SetUpTestSuite() { rulesFolder = new TemporaryDirectory(); }
+    static void TearDownTestSuite() {
+        delete rulesFolder;
+        rulesFolder = nullptr;
+    }
+
+    void SetUp() override {
+        session = RendererEnvironment::makeEphemeralDataStore();
+        servers.trustIn(session);
+        environment = std::make_shared<RendererEnvironment>(
+            held, session, loop.io.get_executor(),
+            std::make_shared<WebKitContentRuleListStore>(rulesFolder->file("content-rules").string()));
+        view = MailWebView::create(environment, loop.io.get_executor());
+        view->onOpenLink = [this](const LinkTarget& target) { opened.push_back(target); };
+        view->onContentProcessFailure = [this](const RenderedDocument& lost) { handedBack.push_back(lost.html); };
+        g_signal_connect(view->webView(), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+                             if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(count);
+                         }),
+                         &pagesStarted);
+    }
+    void TearDown() override {
+        held->release();
+        window.reset();
+        view.reset();
+        environment.reset();
+        g_object_unref(session);
+    }
+
+    std::shared_ptr<LoadOutcome> startLoad(RenderedDocument document) {
+        auto outcome = std::make_shared<LoadOutcome>();
+        asio::co_spawn(loop.io, view->load(std::move(document)), [outcome](std::exception_ptr error) {
+            outcome->error = error;
+            outcome->done = true;
+        });
+        return outcome;
+    }
+    void load(RenderedDocument document) {
+        const auto outcome = startLoad(std::move(document));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return outcome->done; }));
+        ASSERT_EQ(outcome->failure(), std::nullopt);
+    }
+
+    // A script's value as text, run in the view's own world.
+    std::string evaluate(const std::string& script) {
+        const auto value = loop.run(view->evaluate(script));
+        if (!value) return "(nothing)";
+        if (const auto* text = std::get_if<std::string>(&value->value)) return *text;
+        if (const auto* number = std::get_if<double>(&value->value)) return std::to_string(static_cast<long>(*number));
+        return "(other)";
+    }
+
+    // Shows the view in a window of its own, 400 by 300 at the screen's corner.
+    void showInWindow() {
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(400, 300);
+        gtk_window_set_child(window->gobj(), GTK_WIDGET(view->webView()));
+        window->present();
+        ASSERT_TRUE(iterateMainLoopUntil(
+            [&] { return window->get_mapped() && gtk_widget_get_width(GTK_WIDGET(view->webView())) > 0; }));
+    }
+
+    // Moves the pointer to a point of the view, in its own coordinates.
+    bool pointAt(int x, int y) {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window->gobj()));
+        double frameX = 0;
+        double frameY = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(window->gobj()), &frameX, &frameY);
+        const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+        return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(x + int(frameX)) + " " +
+                       std::to_string(y + int(frameY)));
+    }
+
+    GtkStarted gtk;
+    LoopExecutor loop;
+    static inline TemporaryDirectory* rulesFolder = nullptr;
+    LoopbackServers servers;
+    std::shared_ptr<HeldImages> held = std::make_shared<HeldImages>();
+    WebKitNetworkSession* session = nullptr;
+    std::shared_ptr<RendererEnvironment> environment;
+    std::shared_ptr<MailWebView> view;
+    std::unique_ptr<Gtk::Window> window;
+    std::vector<LinkTarget> opened;
+    std::vector<std::string> handedBack;
+    int pagesStarted = 0;
+};
+
+const LinkTarget kCleaned = *LinkTarget::fromHref("https://example.com/a");
+
+TEST_F(MailWebViewTest, ANewerLoadSupersedesAndOnlyTheCurrentLoadTimesOut) {
+    const std::size_t tracedBefore = SignpostRecorder::shared().intervals("load").size();
+    const auto first = startLoad(page("<p>first</p>"));
+    const auto second = startLoad(page("<p>second</p>"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(first->failure(), MailWebViewLoadError::Case::superseded);
+    EXPECT_EQ(second->failure(), std::nullopt);
+    EXPECT_EQ(evaluate("document.body.textContent"), "second");
+    EXPECT_EQ(SignpostRecorder::shared().intervals("load").size(), tracedBefore + 2);  // each load, however it ended
+
+    // The first load's time-out ends while the next one waits on an inline image that never comes.
+    view->loadTimeout = 300ms;
+    const auto quick = startLoad(page("<p>quick</p>"));
+    view->loadTimeout = 1500ms;
+    const auto stuck = startLoad(page("<img src=\"velmo-cid://m0/logo\">"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return quick->done; }));
+    EXPECT_EQ(quick->failure(), MailWebViewLoadError::Case::superseded);
+    runFor(700ms);
+    EXPECT_FALSE(stuck->done);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return stuck->done; }));
+    EXPECT_EQ(stuck->failure(), MailWebViewLoadError::Case::timedOut);
+    ASSERT_TRUE(view->rendered().has_value());
+    EXPECT_EQ(view->rendered()->html, page("<img src=\"velmo-cid://m0/logo\">").html);
+}
+
+TEST_F(MailWebViewTest, EachPageGetsOnlyItsOwnRuleList) {
+    const std::string shown = "[...document.images].map(i => i.naturalWidth).join(' ')";
+    load(page("<img src=\"" + servers.httpsURL("/allowed.png") + "\">", true));
+    EXPECT_EQ(evaluate(shown), "2");
+    load(page("<img src=\"" + servers.httpsURL("/blocked.png") + "\">", false));
+    EXPECT_EQ(evaluate(shown), "0");
+    EXPECT_EQ(servers.httpsRequests.take(), (std::vector<std::string>{"/allowed.png"}));
+}
+
+TEST_F(MailWebViewTest, AnswersEveryNavigationFromItsTable) {
+    int windowsAsked = 0;
+    g_signal_connect(view->webView(), "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer count) -> GtkWidget* {
+                         ++*static_cast<int*>(count);
+                         return nullptr;
+                     }),
+                     &windowsAsked);
+    load(page("<a id=\"anchor\" href=\"#x\">jump</a><p id=\"x\">there</p>"
+              "<a id=\"known\" href=\"velmo-link://m0/0\">known</a>"
+              "<a id=\"unknown\" href=\"velmo-link://m0/9\">unknown</a>"
+              "<a id=\"window\" href=\"velmo-link://m0/0\" target=\"_blank\">window</a>"));
+    const auto click = [&](const std::string& id) {
+        evaluate("document.getElementById('" + id + "').click(); 0");
+        runFor(300ms);
+    };
+
+    click("known");
+    EXPECT_EQ(opened, std::vector<LinkTarget>{kCleaned});
+    click("unknown");
+    EXPECT_EQ(opened.size(), 1U);
+    click("window");
+    EXPECT_EQ(opened, (std::vector<LinkTarget>{kCleaned, kCleaned}));
+    EXPECT_EQ(windowsAsked, 0);
+    EXPECT_EQ(evaluate("location.href"), "about:blank");
+
+    click("anchor");
+    EXPECT_EQ(evaluate("location.href"), "about:blank#x");
+
+    // An "about:blank" the view did not ask for is refused: the page stays.
+    webkit_web_view_load_uri(view->webView(), "about:blank");
+    runFor(300ms);
+    EXPECT_EQ(evaluate("document.getElementById('x').textContent"), "there");
+    EXPECT_EQ(opened.size(), 2U);
+}
+
+TEST_F(MailWebViewTest, AHostilePageLoadedRawStaysInertAndSilent) {
+    const std::string http = servers.httpURL("");
+    const std::string https = servers.httpsURL("");
+    RenderedDocument hostile = page("");
+    hostile.html =
+        "<!DOCTYPE html><html><head><title>calm</title>"
+        "<meta http-equiv=\"refresh\" content=\"0;url=" + http + "/refresh.html\">"
+        "<link rel=\"stylesheet\" href=\"" + https + "/sheet.css\">"
+        "<style>@import url(" + http + "/import.css); body { background: url(" + https + "/ground.png); }"
+        " p { background-image: url(" + http + "/p.png); }</style>"
+        "<script>document.title = 'script';</script></head>"
+        "<body onload=\"document.title = 'onload'\"><p>text</p>"
+        "<img src=\"velmo-cid://m0/missing\" onerror=\"document.title = 'onerror'\">"
+        "<a id=\"js\" href=\"javascript:document.title = 'javascript'\">js</a>"
+        "<iframe src=\"" + http + "/frame.html\"></iframe>"
+        "<form id=\"form\" action=\"" + http + "/form.html\" method=\"post\"><input name=\"q\" value=\"1\">"
+        "<button id=\"send\" type=\"submit\">send</button></form></body></html>";
+    environment->inlineImages = nullptr;  // the inline image is missing
+    load(hostile);
+    evaluate("document.getElementById('js').click(); document.getElementById('send').click(); 0");
+    runFor(1500ms);
+
+    EXPECT_EQ(evaluate("document.title"), "calm");
+    EXPECT_STREQ(webkit_web_view_get_title(view->webView()), "calm");
+    EXPECT_EQ(evaluate("location.href"), "about:blank");
+    EXPECT_TRUE(servers.httpRequests.take().empty());
+    EXPECT_TRUE(servers.httpsRequests.take().empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MailWebViewTest, APageSurvivesOneProcessEndPerLoad) {
+    const RenderedDocument shown = page("<p>kept</p>");
+    load(shown);
+    const int started = pagesStarted;
+    webkit_web_view_terminate_web_process(view->webView());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pagesStarted > started; }));
+    EXPECT_EQ(evaluate("document.body ? document.body.textContent : ''"), "kept");
+    EXPECT_TRUE(handedBack.empty());
+
+    webkit_web_view_terminate_web_process(view->webView());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !handedBack.empty(); }));
+    EXPECT_EQ(handedBack, std::vector<std::string>{shown.html});
+    EXPECT_FALSE(view->rendered().has_value());
+
+    runFor(300ms);
+    webkit_web_view_terminate_web_process(view->webView());
+    runFor(500ms);
+    EXPECT_EQ(handedBack.size(), 1U);
+    EXPECT_FALSE(view->rendered().has_value());
+
+    // A new load may be recovered once again.
+    load(shown);
+    const int again = pagesStarted;
+    webkit_web_view_terminate_web_process(view->webView());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pagesStarted > again; }));
+    runFor(300ms);
+    EXPECT_EQ(handedBack.size(), 1U);
+    EXPECT_TRUE(view->rendered().has_value());
+}
+
+TEST_F(MailWebViewTest, AProcessEndDuringALoadFailsItWithoutReloading) {
+    const auto outcome = startLoad(page("<img src=\"velmo-cid://m0/logo\">"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return held->pending.size() == 1; }));
+    const int started = pagesStarted;
+    webkit_web_view_terminate_web_process(view->webView());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->failure(), MailWebViewLoadError::Case::contentProcessEnded);
+    runFor(500ms);
+    EXPECT_EQ(pagesStarted, started);
+    EXPECT_TRUE(handedBack.empty());
+    EXPECT_TRUE(view->rendered().has_value());
+}
+
+TEST_F(MailWebViewTest, PassesOnHeightsOfAShownPageAndAnswersPageQueries) {
+    std::vector<double> heights;
+    view->onContentHeightChange = [&](double height) { heights.push_back(height); };
+    load(page("<article data-velmo-message=\"m0\" style=\"height:120px\">a</article>"
+              "<article data-velmo-message=\"m7\" style=\"height:40px\">stray</article>"
+              "<article data-velmo-message=\"m1\" style=\"height:900px\">b</article>"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !heights.empty(); }));
+    EXPECT_EQ(heights.back(), 1060);
+    EXPECT_EQ(loop.run(view->contentHeight()), 1060);
+
+    heights.clear();
+    for (const char* body : {"0", "-5", "'300'"}) {
+        evaluate(std::string("window.webkit.messageHandlers.velmoSize.postMessage(") + body + "); 0");
+    }
+    evaluate("window.webkit.messageHandlers.velmoSize.postMessage(77); 0");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !heights.empty(); }));
+    EXPECT_EQ(heights, std::vector<double>{77});
+
+    EXPECT_EQ(loop.run(view->messageFrames()),
+              (std::vector<MessageFrame>{{"msg-a", 0, 120}, {"msg-b", 160, 900}}));
+
+    view->reset();
+    runFor(300ms);
+    heights.clear();
+    evaluate("window.webkit.messageHandlers.velmoSize.postMessage(88); 0");
+    runFor(300ms);
+    EXPECT_TRUE(heights.empty());
+    EXPECT_TRUE(loop.run(view->messageFrames()).empty());
+}
+
+TEST_F(MailWebViewTest, ScrollsToAKnownMessage) {
+    showInWindow();
+    load(page("<article data-velmo-message=\"m0\" style=\"height:1000px\">a</article>"
+              "<article data-velmo-message=\"m1\" style=\"height:1000px\">b</article>"));
+    view->scrollToMessage("msg-b", false);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return evaluate("window.scrollY") == "1000"; }));
+}
+
+TEST_F(MailWebViewTest, HandsVerticalScrollingToTheEnclosingViewWhenAsked) {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(400, 300);
+    Gtk::ScrolledWindow scroller;
+    gtk_widget_set_size_request(GTK_WIDGET(view->webView()), 380, 1000);
+    gtk_scrolled_window_set_child(scroller.gobj(), GTK_WIDGET(view->webView()));
+    window->set_child(scroller);
+    window->present();
+    load(page("<p style=\"height:3000px\">tall</p>"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return scroller.get_vadjustment()->get_upper() >= 1000; }));
+    ASSERT_TRUE(pointAt(100, 100));
+
+    view->setScrollsWithEnclosingView(true);
+    ASSERT_TRUE(xdotool("click 5"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return scroller.get_vadjustment()->get_value() > 0; }));
+    EXPECT_EQ(evaluate("window.scrollY"), "0");
+
+    view->setScrollsWithEnclosingView(false);
+    const double enclosing = scroller.get_vadjustment()->get_value();
+    ASSERT_TRUE(xdotool("click 5"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return evaluate("window.scrollY") != "0"; }));
+    EXPECT_EQ(scroller.get_vadjustment()->get_value(), enclosing);
+    window->unset_child();
+}
+
+// The items of a context menu as the view left it, read before it would open.
+struct SeenMenu {
+    std::vector<std::string> labels;  // a separator is "-"
+    std::vector<WebKitContextMenuAction> actions;
+    GAction* first = nullptr;
+    int opened = 0;
+};
+
+TEST_F(MailWebViewTest, HoveredLinksAndTheContextMenuOfALink) {
+    std::vector<std::optional<LinkTarget>> hovered;
+    view->onHoverLink = [&](const std::optional<LinkTarget>& link) { hovered.push_back(link); };
+    RendererStrings strings;
+    strings.copyLink = "Copy link";
+    view->strings = strings;
+    SeenMenu menu;
+    g_signal_connect_after(view->webView(), "context-menu",
+                           G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* shown, WebKitHitTestResult*,
+                                          gpointer data) -> gboolean {
+                               auto& seen = *static_cast<SeenMenu*>(data);
+                               const int opened = seen.opened + 1;
+                               seen = SeenMenu{};
+                               seen.opened = opened;
+                               for (GList* node = webkit_context_menu_get_items(shown); node; node = node->next) {
+                                   auto* item = static_cast<WebKitContextMenuItem*>(node->data);
+                                   seen.actions.push_back(webkit_context_menu_item_get_stock_action(item));
+                                   if (webkit_context_menu_item_is_separator(item)) {
+                                       seen.labels.emplace_back("-");
+                                       continue;
+                                   }
+                                   GAction* action = webkit_context_menu_item_get_gaction(item);
+                                   if (seen.first == nullptr && node == webkit_context_menu_get_items(shown)) {
+                                       seen.first = action;
+                                   }
+                                   seen.labels.emplace_back(action != nullptr ? g_action_get_name(action) : "");
+                               }
+                               return TRUE;  // read, not shown
+                           }),
+                           &menu);
+    showInWindow();
+    load(page("<a href=\"velmo-link://m0/0\" style=\"display:block;height:200px\">"
+              "<span style=\"display:block;height:200px\">link</span></a><p style=\"height:400px\">text</p>"));
+
+    ASSERT_TRUE(pointAt(100, 50));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !hovered.empty(); }));
+    ASSERT_TRUE(pointAt(150, 120));  // still inside the same link
+    runFor(300ms);
+    EXPECT_EQ(hovered, std::vector<std::optional<LinkTarget>>{kCleaned});
+
+    ASSERT_TRUE(xdotool("click 3"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return menu.opened == 1; }));
+    ASSERT_FALSE(menu.labels.empty());
+    EXPECT_EQ(menu.labels.front(), "copy-link");
+    for (const auto action : menu.actions) {
+        EXPECT_TRUE(action == WEBKIT_CONTEXT_MENU_ACTION_CUSTOM || action == WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION ||
+                    action == WEBKIT_CONTEXT_MENU_ACTION_COPY || action == WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL)
+            << "kept WebKit's item " << action;
+    }
+    EXPECT_NE(menu.labels.back(), "-");
+    ASSERT_NE(menu.first, nullptr);
+    g_action_activate(menu.first, nullptr);
+    GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
+    std::optional<std::string> copied;
+    gdk_clipboard_read_text_async(
+        clipboard, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+            *static_cast<std::optional<std::string>*>(data) = text != nullptr ? text : "";
+            g_free(text);
+        },
+        &copied);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return copied.has_value(); }));
+    EXPECT_EQ(copied, "https://example.com/a");
+
+    // Leaving the page reports no link, once; text outside a link offers no copy item.
+    ASSERT_TRUE(xdotool("mousemove 1000 700"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return hovered.size() == 2; }));
+    runFor(300ms);
+    EXPECT_EQ(hovered, (std::vector<std::optional<LinkTarget>>{kCleaned, std::nullopt}));
+    ASSERT_TRUE(pointAt(100, 250));
+    runFor(300ms);
+    ASSERT_TRUE(xdotool("click 3"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return menu.opened == 2; }));
+    EXPECT_EQ(std::find(menu.labels.begin(), menu.labels.end(), "copy-link"), menu.labels.end());
+    for (std::size_t index = 0; index < menu.labels.size(); ++index) {
+        if (menu.labels[index] != "-") continue;
+        EXPECT_NE(index, 0U);
+        EXPECT_NE(index + 1, menu.labels.size());
+        if (index > 0) {
+            EXPECT_NE(menu.labels[index - 1], "-");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmo

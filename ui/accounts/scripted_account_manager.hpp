@@ -1,0 +1,33 @@
+#pragma once
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/accounts/account_managing.hpp"
+
+namespace velmo {
+
+// The account manager of scripted runs: it grants what it is told, records the operations it is
+// asked for, lets each wait at `gate` (none: returns at once) and then throws `error` when one is
+// set. Main thread only.
+class ScriptedAccountManager final : public AccountManaging {
+public:
+    [[nodiscard]] AccountCapabilities capabilities() const override { return granted; }
+    [[nodiscard]] asio::awaitable<void> addAccount() override;
+    [[nodiscard]] asio::awaitable<void> signInAgain(std::string accountID) override;
+    [[nodiscard]] asio::awaitable<void> remove(std::string accountID) override;
+    [[nodiscard]] std::shared_ptr<GmailSignatureReading> signatureReader(const std::string& accountID) const override;
+
+    AccountCapabilities granted = AccountCapabilities::add() | AccountCapabilities::reauthorize();
+    std::function<asio::awaitable<void>()> gate{};
+    std::exception_ptr error{};
+    int adds = 0;
+    std::vector<std::string> signIns;
+    std::vector<std::string> removals;
+
+private:
+    [[nodiscard]] asio::awaitable<void> pass();
+};
+
+}  // namespace velmo
