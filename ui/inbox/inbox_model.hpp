@@ -495,6 +495,10 @@ public:
     [[nodiscard]] std::optional<std::string> failureTitle() const;
     // The failure tray's explanatory line; none without failures.
     [[nodiscard]] std::optional<std::string> failureDetail() const;
+    // The failure tray's rows, "Try again" and "Dismiss"; choosing "retry" retries, any other row
+    // dismisses.
+    [[nodiscard]] std::vector<TriageOption> failureTrayOptions() const;
+    void chooseFailureOption(const std::string& id);
     // Hand every current failure back to the service and close the tray; the list changes when
     // the service sends its next one.
     void retryFailures();
@@ -602,13 +606,7 @@ public:
     // The tray keys reach the rows of the snooze, add-to-space and failure trays.
     void wireTriageTrays();
 
-    // Filled by the undo notices, the triage failures and the triage trays' choices
-    // (ui/triage/triage_notices.cpp, ui/triage/triage_choices.cpp).
-    void showUndoNotice(const ThreadActionReceipt& receipt);
-    void showActionNotice(const std::string& message);
-    [[nodiscard]] std::vector<TriageOption> failureTrayOptions() const;
-    void chooseFailureOption(const std::string& id);
-    [[nodiscard]] std::optional<std::string> failureTitle() const;
+    // The snooze and add-to-space trays' rows and choices (ui/triage/triage_choices.cpp).
     [[nodiscard]] std::vector<TriageOption> snoozeOptions() const;
     [[nodiscard]] std::vector<TriageOption> spaceOptions() const;
     void chooseSnoozeOption(const TriageOption& option);

@@ -32,6 +32,7 @@ public:
     bool canStep(bool forward) const override { return forward ? stepsForward : stepsBack; }
     bool hasLinkedTodo(const ThreadSummary& thread) const override { return linked.count(thread.id.threadID) > 0; }
     std::string trayTitle() const override { return title; }
+    std::set<std::string> failedIDs() const override { return failed; }
 
     std::optional<TodoPlace> shown;
     int paneResets = 0;
@@ -43,6 +44,7 @@ public:
     bool stepsForward = false;
     std::set<std::string> linked;  // thread ids
     std::string title = "Add to-do";
+    std::set<std::string> failed;  // to-do ids
 };
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.

@@ -13,6 +13,8 @@
 namespace velmo {
 namespace {
 
+constexpr std::string_view kRetryOption = "retry";
+
 asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::weak_ptr<InboxModel> weak) {
     auto stream = actions->failures();
     actions.reset();
@@ -74,6 +76,18 @@ std::optional<std::string> InboxModel::failureTitle() const {
 }
 
 std::optional<std::string> InboxModel::failureDetail() const { return TriageWording::failureDetail(failures.get()); }
+
+std::vector<TriageOption> InboxModel::failureTrayOptions() const {
+    return {{.id = std::string(kRetryOption), .title = "Try again"}, {.id = "dismiss", .title = "Dismiss"}};
+}
+
+void InboxModel::chooseFailureOption(const std::string& id) {
+    if (id == kRetryOption) {
+        retryFailures();
+    } else {
+        dismissFailures();
+    }
+}
 
 void InboxModel::retryFailures() { handBackFailures(true); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/async/virtual_clock.hpp"
@@ -57,13 +58,6 @@ public:
     std::vector<std::vector<std::string>> dismissed;
 };
 
-class NoticeSounds final : public FeedbackSoundPlaying {
-public:
-    void prepare() override {}
-    void play(FeedbackMoment moment) override { played.push_back(moment); }
-    std::vector<FeedbackMoment> played;
-};
-
 class NoticeHaptics final : public FeedbackHapticPerforming {
 public:
     void perform(HapticPattern pattern) override { felt.push_back(pattern); }
@@ -71,7 +65,7 @@ public:
 };
 
 // An inbox model with the service above, its undo deadlines and notice waits on a virtual clock,
-// feedback with sounds and haptics on, and what it announces kept.
+// feedback with sounds and haptics on (the input kind set by the test), and what it announces kept.
 class TriageNotices : public ListRebuildFixture {
 protected:
     void SetUp() override {
@@ -93,6 +87,13 @@ protected:
             sounds, haptics, [this] { return input; }, [] { return true; }, [] { return true; });
         model->announce = [this](std::string text) { announced.push_back(std::move(text)); };
         service->deadline = clock.now() + 10s;
+    }
+    // The undo notice's rows in the layout before they left.
+    [[nodiscard]] RowSet departed() const {
+        return model->undoNotice.get() ? model->undoNotice.get()->departedRows : RowSet{};
+    }
+    [[nodiscard]] bool pendingArrival() const {
+        return model->pendingChange && std::holds_alternative<PendingListChange::Arrival>(model->pendingChange->kind);
     }
     void advance(Duration by) {
         clock.advance(by);
@@ -117,7 +118,6 @@ protected:
 
     std::shared_ptr<UndoingActions> service = std::make_shared<UndoingActions>();
     VirtualClock clock{main.context(), now};
-    std::shared_ptr<NoticeSounds> sounds = std::make_shared<NoticeSounds>();
     std::shared_ptr<NoticeHaptics> haptics = std::make_shared<NoticeHaptics>();
     FeedbackInput input = FeedbackInput::pointer;
     std::vector<std::string> announced;
@@ -240,7 +240,10 @@ TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
     EXPECT_TRUE(service->retried.empty());
 
     deliver({failure("f1", "t1"), failure("f2", "t2")});
-    model->retryFailures();
+    EXPECT_EQ(model->trayTitle(), "2 changes didn’t go through");
+    EXPECT_EQ(model->triageTrayOptions(), (std::vector<TriageOption>{{.id = "retry", .title = "Try again"},
+                                                                      {.id = "dismiss", .title = "Dismiss"}}));
+    model->chooseTriageTrayOption(0);
     main.runUntilIdle();
     EXPECT_EQ(model->tray.get(), std::nullopt);
     EXPECT_EQ(service->retried, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
@@ -248,7 +251,7 @@ TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
     EXPECT_EQ(model->failures->size(), 2u);
 
     model->openTray(InboxTray{InboxTray::Failure{}});
-    model->dismissFailures();
+    model->chooseTriageTrayOption(1);
     main.runUntilIdle();
     EXPECT_EQ(model->tray.get(), std::nullopt);
     EXPECT_EQ(service->dismissed, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
@@ -260,6 +263,115 @@ TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
     model->openTray(InboxTray{InboxTray::Snooze{}});
     deliver({});
     EXPECT_TRUE(model->tray.get());
+}
+
+TEST_F(TriageNotices, UndoOfASettledArchiveBringsTheRowsBackAndOffersToRedoThem) {
+    show({stack(StackKind::mustSee, {"m0", "m1", "m2", "m3"})});
+    const RowSet archived{rowOf("m1"), rowOf("m2")};
+    model->selectedRow.set(rowOf("m1"));
+    model->extendedRows.set(archived);
+    model->triage(ThreadAction::archive());
+    main.runUntilIdle();
+    ASSERT_TRUE(model->undoNotice.get());
+    EXPECT_EQ(model->undoNotice.get()->title, "Archived 2");
+    // The answer came first; the snapshot without the rows settles the departure.
+    show({stack(StackKind::mustSee, {"m0", "m3"})});
+    ASSERT_EQ(departed(), archived);
+
+    input = FeedbackInput::keyboard;
+    announced.clear();
+    haptics->felt.clear();
+    model->undo();
+    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    ASSERT_TRUE(pendingArrival());
+    main.runUntilIdle();
+    EXPECT_EQ(service->undone, std::vector<std::string>{"r1"});
+    // A keyboard undo sounds but is not felt.
+    EXPECT_EQ(sounds->played.back(), FeedbackMoment::undo);
+    EXPECT_TRUE(haptics->felt.empty());
+    EXPECT_EQ(announced, std::vector<std::string>{"Undone"});
+    ASSERT_TRUE(model->canRedo());
+    EXPECT_EQ(model->redoable.get()->title(), "Redo Archive");
+
+    show({stack(StackKind::mustSee, {"m0", "m1", "m2", "m3"})});
+    ASSERT_TRUE(model->listChange.get());
+    EXPECT_EQ(model->listChange.get()->inserted, archived);
+    EXPECT_EQ(idAt(model->selectedRow.get()), "m1");
+
+    // The same rows are still selected: they depart again.
+    model->redo();
+    EXPECT_FALSE(model->canRedo());
+    ASSERT_TRUE(model->pendingChange);
+    EXPECT_EQ(std::get<PendingListChange::Departure>(model->pendingChange->kind).rows, archived);
+    main.runUntilIdle();
+    ASSERT_EQ(service->performed.size(), 2u);
+    EXPECT_EQ(model->undoNotice.get()->receipt.id, "r2");
+}
+
+TEST_F(TriageNotices, RedoAfterTheSelectionMovedActsByThreadID) {
+    show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
+    model->redoable.set(RedoableAction{ThreadAction::trash(), {{"a", "m1"}}});
+    model->selectedRow.set(rowOf("m2"));
+    model->redo();
+    EXPECT_FALSE(model->pendingChange);
+    main.runUntilIdle();
+    ASSERT_EQ(service->performed.size(), 1u);
+    EXPECT_EQ(service->performed[0].action, ThreadAction::trash());
+    EXPECT_EQ(service->performed[0].threads, (std::vector<ThreadID>{{"a", "m1"}}));
+    EXPECT_EQ(model->undoNotice.get()->title, "Moved to Trash");
+}
+
+TEST_F(TriageNotices, UndoBeforeTheDepartureSettledRecordsNoArrival) {
+    show({stack(StackKind::mustSee, {"m0", "m1"})});
+    model->selectedRow.set(rowOf("m1"));
+    model->triage(ThreadAction::archive());
+    main.runUntilIdle();
+    ASSERT_TRUE(model->undoNotice.get());
+    model->undo();
+    EXPECT_FALSE(pendingArrival());
+    main.runUntilIdle();
+    EXPECT_EQ(service->undone, std::vector<std::string>{"r1"});
+}
+
+TEST_F(TriageNotices, AnUndoTooLateSaysSoForFourSecondsAndOffersNoRedo) {
+    show({stack(StackKind::mustSee, {"m0", "m1"})});
+    model->selectedRow.set(rowOf("m1"));
+    model->triage(ThreadAction::archive());
+    main.runUntilIdle();
+    show({stack(StackKind::mustSee, {"m0"})});
+    service->undoes = false;
+    model->undo();
+    ASSERT_TRUE(pendingArrival());
+    main.runUntilIdle();
+    EXPECT_FALSE(model->pendingChange);
+    EXPECT_EQ(model->actionNotice.get(), "That can’t be undone any more.");
+    EXPECT_FALSE(model->canRedo());
+    advance(4s - 1ms);
+    EXPECT_TRUE(model->actionNotice.get());
+    advance(1ms);
+    EXPECT_EQ(model->actionNotice.get(), std::nullopt);
+}
+
+TEST_F(TriageNotices, UndoReversesOnlyTheNoticeOnShowAndNeedsTheService) {
+    show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
+    model->selectedRow.set(rowOf("m1"));
+    model->triage(ThreadAction::archive());
+    main.runUntilIdle();
+    model->selectedRow.set(rowOf("m2"));
+    model->triage(ThreadAction::markUnread());
+    main.runUntilIdle();
+    EXPECT_EQ(model->undoNotice.get()->title, "Marked unread");
+    haptics->felt.clear();
+    model->undo();
+    main.runUntilIdle();
+    EXPECT_EQ(service->undone, std::vector<std::string>{"r2"});
+    // A pointer undo is felt as well as heard.
+    EXPECT_EQ(haptics->felt, std::vector<HapticPattern>{HapticPattern::light});
+
+    model->showUndoNotice(receipt("r9", {"m0"}));
+    model->actions = nullptr;
+    model->undo();
+    EXPECT_TRUE(model->undoNotice.get());
 }
 
 TEST_F(TriageNotices, FloatingBarsCountFailuresNoticesAndTheTriageBar) {
@@ -276,11 +388,13 @@ TEST_F(TriageNotices, FloatingBarsCountFailuresNoticesAndTheTriageBar) {
     deliver({failure("f1", "t9")});
     EXPECT_EQ(model->floatingBarCount(), 3);
 
-    // A shown to-do place hides the triage bar.
+    // A shown to-do place hides the triage bar; failed to-dos bring a bar of their own.
     auto todos = std::make_shared<RecordingTodoList>();
     todos->shown = TodoPlace::today;
     model->todos.set(todos);
     EXPECT_EQ(model->floatingBarCount(), 2);
+    todos->failed = {"todo-1"};
+    EXPECT_EQ(model->floatingBarCount(), 3);
 }
 
 }  // namespace
