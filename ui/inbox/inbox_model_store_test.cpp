@@ -1,10 +1,20 @@
 #include "ui/inbox/inbox_model.hpp"
 
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "core/actions/action_failure.hpp"
+#include "core/actions/action_retry_policy.hpp"
+#include "core/actions/mail_action_provider.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "tools/test-main/test_size.hpp"
@@ -13,6 +23,8 @@
 
 namespace velmo {
 namespace {
+
+using namespace std::chrono_literals;
 
 // 2026-11-01 12:00 UTC.
 constexpr std::int64_t kInboxStoreNow = 1'793'534'400'000;
@@ -32,8 +44,7 @@ protected:
         });
     }
     // A store source over the fixture's database and an inbox model over it, both at `now`.
-    void makeModel(WallTime now) {
-        StoreInboxSource::Options sourceOptions;
+    void makeModel(WallTime now, StoreInboxSource::Options sourceOptions = {}) {
         sourceOptions.executor = main.executor();
         sourceOptions.clock = [now] { return now; };
         source = StoreInboxSource::make(store, std::move(sourceOptions));
@@ -98,6 +109,88 @@ TEST_F(InboxModelStoreTest, RevealsAThreadFarDownItsSectionThroughTheStore) {
     ASSERT_TRUE(model->selectedRow.get());
     EXPECT_EQ(model->layout->thread(*model->selectedRow.get())->id, far);
     EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+}
+
+// Gmail as it refuses every change for good, once the test lets it answer: until then a change
+// waits at the server, so the list shows it made before it shows it undone.
+class RefusingProvider final : public MailActionProvider {
+public:
+    asio::awaitable<void> perform(MailAction, std::string, ActionContext) override {
+        asio::steady_timer poll(co_await asio::this_coro::executor);
+        while (!answers) {
+            poll.expires_after(5ms);
+            co_await poll.async_wait(asio::use_awaitable);
+        }
+        throw ActionFailure::permanent();
+    }
+    asio::awaitable<void> sendRaw(std::string) override { throw ActionFailure::permanent(); }
+    asio::awaitable<SentMail> send(RawMail) override { throw ActionFailure::permanent(); }
+
+    std::atomic<bool> answers{false};
+};
+
+// Triage from the model through the store source into the database and back as snapshots.
+class InboxModelStoreTriageTest : public InboxModelStoreTest {
+protected:
+    // The source carries actions to `provider` when one is given, right after a short undo window.
+    void startModel(std::shared_ptr<MailActionProvider> provider = nullptr) {
+        StoreInboxSource::Options options;
+        if (provider) {
+            options.transport = MailActionTransport{
+                .provider = [provider](const std::string&) { return provider; },
+                .retry = ActionRetryPolicy::standard()};
+            options.tracksActions = true;
+            options.undoWindow = 200ms;
+        }
+        makeModel(WallTime{std::chrono::milliseconds(kInboxStoreNow)}, std::move(options));
+        model->start();
+        ASSERT_TRUE(main.runUntil([this] { return model->layout->threadCount() == 3; }, 20s));
+    }
+    [[nodiscard]] std::optional<ThreadListLayout::Row> rowOf(const std::string& id) const {
+        const auto& layout = model->layout.get();
+        for (ThreadListLayout::Row row = 0; row < layout.count(); ++row) {
+            if (const auto shown = layout.thread(row); shown && shown->id.threadID == id) return row;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(InboxModelStoreTriageTest, AnArchivedRowDepartsInOneStepAndUndoBringsItBackInPlace) {
+    startModel();
+    const auto row = rowOf("t1");
+    ASSERT_TRUE(row);
+    model->selectedRow.set(row);
+    model->triage(ThreadAction::archive());
+    ASSERT_TRUE(main.runUntil(
+        [this] { return model->undoNotice.get() && !model->undoNotice.get()->departedRows.empty(); }, 20s));
+    EXPECT_EQ(model->undoNotice.get()->title, "Archived");
+    ASSERT_TRUE(model->listChange.get());
+    EXPECT_EQ(model->listChange.get()->removed, ThreadListLayout::RowSet{*row});
+    EXPECT_EQ(model->listChange.get()->action, ThreadAction::archive());
+    EXPECT_FALSE(rowOf("t1"));
+
+    model->undo();
+    ASSERT_TRUE(main.runUntil([this] { return rowOf("t1") && model->redoable.get(); }, 20s));
+    EXPECT_EQ(rowOf("t1"), row);
+    ASSERT_TRUE(model->listChange.get());
+    EXPECT_EQ(model->listChange.get()->inserted, ThreadListLayout::RowSet{*row});
+    EXPECT_EQ(model->selectedRow.get(), row);
+    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+}
+
+TEST_F(InboxModelStoreTriageTest, AnArchiveTheServerRefusesComesBackWithTheFailureHeading) {
+    const auto server = std::make_shared<RefusingProvider>();
+    startModel(server);
+    model->selectedRow.set(rowOf("t1"));
+    model->triage(ThreadAction::archive());
+    ASSERT_TRUE(main.runUntil([this] { return !rowOf("t1"); }, 20s));
+    server->answers = true;
+
+    ASSERT_TRUE(main.runUntil([this] { return rowOf("t1") && model->failureTitle(); }, 20s));
+    EXPECT_EQ(model->failureTitle(), "Couldn’t archive");
+    EXPECT_EQ(model->failureDetail(), "The mail server didn’t accept it. The thread is back as it was.");
+    // The failed thread's undo offer is withdrawn.
+    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
 }
 
 // The generated mailbox of the fixture runs, through the store source into the model's sections
