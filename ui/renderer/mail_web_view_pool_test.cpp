@@ -119,7 +119,7 @@ TEST_F(MailWebViewPoolTest, AFailedLoadDropsTheView) {
     scripts = {{}, {LoadOutcome::fail}};
     const auto pool = makePool(2);
     main.run(pool->warmUp());
-    EXPECT_THROW(main.run(pool->view(pooledPage(1))), ScriptedMailWebView::LoadFailure);
+    EXPECT_THROW(main.run(pool->view(pooledPage(1))), MailWebViewLoadError);
     ASSERT_EQ(pool->idle().size(), 1u);
     EXPECT_EQ(pool->idle()[0], made[0]);
     EXPECT_TRUE(pool->prerenderedFingerprints().empty());

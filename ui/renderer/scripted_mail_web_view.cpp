@@ -11,7 +11,7 @@ ScriptedMailWebView::~ScriptedMailWebView() = default;
 
 void ScriptedMailWebView::supersede() {
     if (auto pending = std::exchange(pending_, nullptr)) {
-        pending->fail(std::make_exception_ptr(LoadFailure(true, "The load was superseded")));
+        pending->fail(std::make_exception_ptr(MailWebViewLoadError(MailWebViewLoadError::Case::superseded)));
     }
 }
 
@@ -32,7 +32,7 @@ asio::awaitable<void> ScriptedMailWebView::load(RenderedDocument document) {
         };
         well = co_await park<bool>(std::move(registration));
     }
-    if (!well) throw LoadFailure(false, "The scripted load failed");
+    if (!well) throw MailWebViewLoadError(MailWebViewLoadError::Case::failed, "The script failed the load");
 }
 
 void ScriptedMailWebView::finishHeld(bool well) {

@@ -3,9 +3,9 @@
 // what it was asked, so the pool's and the pane's rules can be checked without a display.
 #include <deque>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
+#include "ui/renderer/mail_web_view_rules.hpp"
 #include "ui/renderer/mail_web_viewing.hpp"
 
 namespace velmo {
@@ -15,13 +15,9 @@ class Resumer;
 
 class ScriptedMailWebView final : public MailWebViewing {
 public:
+    // A failed load fails as the engine's navigation would (MailWebViewLoadError `failed`); a
+    // held one waits for finishHeld, or fails `superseded` when a newer load or a reset comes.
     enum class Outcome { finish, fail, hold };
-
-    // The error of a load the script fails, and of one a newer load or a reset superseded.
-    struct LoadFailure : std::runtime_error {
-        LoadFailure(bool superseded, const std::string& what) : std::runtime_error(what), superseded(superseded) {}
-        bool superseded;
-    };
 
     ~ScriptedMailWebView() override;
 
