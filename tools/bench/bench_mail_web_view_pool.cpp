@@ -1,10 +1,10 @@
 // The web-view pool's two promises on a 200 KB thread page: handing out a prerendered view costs
 // under 1 ms and loads nothing, and a load into an idle pooled view (rule lists, scheme handler,
 // scripts and all) takes at most 1.2 times a bare WebKit view's load of the same page. Prints the
-// median of 15 rounds of each, the bare and pooled loads taken in turn. Needs a display and a
-// session bus; run by hand from a release build folder:
-//   tools/xvfb/run_under_xvfb dbus-run-session -- env WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 \
-//       build-rel/tools/bench_mail_web_view_pool
+// median of 21 rounds of each, the bare and pooled loads taking turns going first. Needs a display and a
+// session bus; run by hand from the source folder with a release build, through
+// tools/xvfb/run_under_xvfb dbus-run-session -- env WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+// followed by the program's path.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/polled_io_context.hpp"
 #include "app/renderer/mail_web_view.hpp"
 #include "app/renderer/pooled_mail_web_view.hpp"
 #include "app/renderer/renderer_environment.hpp"
@@ -34,54 +36,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 constexpr std::size_t kPageBytes = 200 * 1024;
 constexpr double kHandOutBudget = 1.0;
 constexpr double kLoadRatioBudget = 1.2;
 
-// Coroutines on the GLib main loop: an io_context polled from it.
-struct MainLoopCoroutines {
-    MainLoopCoroutines()
-        : source(g_timeout_add(
-              1,
-              [](gpointer data) -> gboolean {
-                  auto& io = *static_cast<asio::io_context*>(data);
-                  io.restart();
-                  io.poll();
-                  return G_SOURCE_CONTINUE;
-              },
-              &io)) {}
-    ~MainLoopCoroutines() { g_source_remove(source); }
-
-    template <class T>
-    T run(asio::awaitable<T> work) {
-        std::optional<T> value;
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(io, std::move(work), [&](std::exception_ptr e, T v) {
-            error = e;
-            if (!e) value = std::move(v);
-            done = true;
-        });
-        while (!done) g_main_context_iteration(nullptr, TRUE);
-        if (error) std::rethrow_exception(error);
-        return std::move(*value);
-    }
-
-    void run(asio::awaitable<void> work) {
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(io, std::move(work), [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-        while (!done) g_main_context_iteration(nullptr, TRUE);
-        if (error) std::rethrow_exception(error);
-    }
-
-    asio::io_context io;
-    guint source;
-};
+asio::awaitable<bool> ended(asio::awaitable<void> work) {
+    co_await std::move(work);
+    co_return true;
+}
 
 // The reading pane's type and measures; the colours do not change a load.
 RendererTheme benchTheme() {
@@ -101,7 +64,7 @@ RenderedDocument largePage(std::int64_t serial) {
         if (row % 20 == 0) html += "<table><tr><td>Region</td><td>Total</td></tr><tr><td>North</td><td>12</td></tr></table>";
     }
     html += "</body></html>";
-    RenderDocument input{"thread-" + std::to_string(serial), {RenderMessage{.id = "message", .html = html}}};
+    RenderDocument input{"thread-" + std::to_string(serial), {RenderMessage{.id = "message", .html = html, .text = std::nullopt}}};
     return DocumentRenderer{benchTheme(), {"Show quoted text", "Hide quoted text", "Copy link"}}.render(input);
 }
 
@@ -128,20 +91,20 @@ double bareLoad(WebKitWebView* view, const std::string& html) {
 
 int run() {
     gtk_init();
-    MainLoopCoroutines loop;
+    PolledIoContext loop(1);
     TemporaryDirectory folder;
     WebKitNetworkSession* session = RendererEnvironment::makeEphemeralDataStore();
     auto environment = std::make_shared<RendererEnvironment>(
         nullptr, session, loop.io.get_executor(),
         std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
     auto pool = makeMailWebViewPool(environment, loop.io.get_executor(), 3, 800, 600);
-    loop.run(pool->warmUp());
+    runOnMainLoop(loop.io, ended(pool->warmUp()));
 
     WebKitWebView* bare = WEBKIT_WEB_VIEW(g_object_ref_sink(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr)));
     const RenderedDocument warm = largePage(0);
     bareLoad(bare, warm.html);  // both start with their web processes running
-    pool->recycle(loop.run(pool->view(warm)));
+    pool->recycle(runOnMainLoop(loop.io, pool->view(warm)));
 
     std::vector<double> handOuts;
     std::vector<double> bareLoads;
@@ -151,22 +114,26 @@ int run() {
         const RenderedDocument page = largePage(round + 1);
         std::printf("page of %zu bytes\r", page.html.size());
 
+        // An idle view, no prerendered one: view(for:) loads the page. The two loads take turns
+        // going first, so that neither always meets the engine just after the other.
+        const auto pooledLoad = [&] {
+            const auto start = Clock::now();
+            auto view = runOnMainLoop(loop.io, pool->view(page));
+            pooledLoads.push_back(Milliseconds(Clock::now() - start).count());
+            pool->recycle(view);
+        };
+        if (round % 2 == 0) pooledLoad();
         bareLoads.push_back(bareLoad(bare, page.html));
-
-        // An idle view, no prerendered one: view(for:) loads the page.
-        auto start = Clock::now();
-        auto view = loop.run(pool->view(page));
-        pooledLoads.push_back(Milliseconds(Clock::now() - start).count());
-        pool->recycle(view);
+        if (round % 2 == 1) pooledLoad();
 
         // A prerendered view whose load has finished: handed out at once. Only the coroutines are
         // run, never the main loop, so a hand-out that needed a load could not finish here.
-        loop.run(pool->prerender({page}));
+        runOnMainLoop(loop.io, ended(pool->prerender({page})));
         // The caller's copy of the page is made before the clock starts: a copy is the caller's
         // choice (the document view moves its own in), not the pool's work.
         RenderedDocument asked = page;
         std::shared_ptr<MailWebViewing> handed;
-        start = Clock::now();
+        const auto start = Clock::now();
         asio::co_spawn(loop.io, pool->view(std::move(asked)), [&handed](std::exception_ptr, std::shared_ptr<MailWebViewing> got) {
             handed = std::move(got);
         });

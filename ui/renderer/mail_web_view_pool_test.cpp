@@ -260,7 +260,9 @@ TEST_F(MailWebViewPoolTest, TheViewportSizeReachesIdleViewsOnly) {
     EXPECT_EQ(pool->viewportSize(), (ViewportSize{1024, 700}));
     EXPECT_EQ(scripted(pool->idle()[0])->frameSize, (ViewportSize{1024, 700}));
     for (const auto& view : made) {
-        if (view != pool->idle()[0]) EXPECT_EQ(view->frameSize, (ViewportSize{800, 600}));
+        if (view != pool->idle()[0]) {
+            EXPECT_EQ(view->frameSize, (ViewportSize{800, 600}));
+        }
     }
     EXPECT_EQ(inUse->frameSize, (ViewportSize{800, 600}));
 }
