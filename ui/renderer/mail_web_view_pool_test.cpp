@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
@@ -247,6 +249,31 @@ TEST_F(MailWebViewPoolTest, APrerenderedViewStillLoadingIsHandedOutOnlyOnceItsLo
         EXPECT_TRUE(pool->idle().empty());
         EXPECT_TRUE(pool->prerenderedFingerprints().empty());
     }
+}
+
+TEST_F(MailWebViewPoolTest, ACallerThatStopsWaitingForAPrerenderLeavesTheViewToComeBack) {
+    scripts = {{LoadOutcome::hold}};
+    const auto pool = makePool(3);
+    spawn(pool->prerender({pooledPage(1)}));
+    main.runUntilIdle();
+
+    asio::cancellation_signal stop;
+    std::exception_ptr outcome;
+    asio::co_spawn(main.executor(), pool->view(pooledPage(1)),
+                   asio::bind_cancellation_slot(stop.slot(), [&outcome](std::exception_ptr error, auto) {
+                       outcome = error;
+                   }));
+    main.runUntilIdle();
+    stop.emit(asio::cancellation_type::terminal);
+    main.runUntilIdle();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(pool->idle().empty());  // still loading, and nobody's
+
+    made[0]->finishHeld(true);
+    main.runUntilIdle();
+    ASSERT_EQ(pool->idle().size(), 1u);
+    EXPECT_EQ(pool->idle()[0], made[0]);
+    EXPECT_EQ(made[0]->renderedFingerprint(), std::nullopt);
 }
 
 TEST_F(MailWebViewPoolTest, TheViewportSizeReachesIdleViewsOnly) {
