@@ -63,7 +63,7 @@ asio::awaitable<void> showDocument(MailDocumentView::Description description, st
     coordinator->container->setChild(&pooled.widget());
 
     if (description.onContentHeight) {
-        coordinator.reset();  // the measurement must not keep a dismantled view alive
+        coordinator.reset();  // held weakly across the measurement, as across the load
         const double height = co_await view->contentHeight();
         coordinator = weak.lock();
         if (!coordinator || task->cancelled || coordinator->current != view) co_return;
