@@ -3,8 +3,16 @@
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
 
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace velmo {
 
@@ -32,6 +40,24 @@ inline bool iterateMainLoopUntil(const std::function<bool()>& reached) {
     while (!reached() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(ticker);
     return reached();
+}
+
+// Runs `work` on `io`, an io_context the main loop polls (PolledIoContext), and the main loop until
+// the work ends; its value, or what it threw. Throws std::runtime_error when it has not ended within
+// the 20 seconds of iterateMainLoopUntil.
+template <class T>
+T runOnMainLoop(asio::io_context& io, asio::awaitable<T> work) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    asio::co_spawn(io, std::move(work), [&](std::exception_ptr e, T v) {
+        error = e;
+        if (!e) value = std::move(v);
+        done = true;
+    });
+    if (!iterateMainLoopUntil([&] { return done; })) throw std::runtime_error("The work did not end within 20 s");
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
 }
 
 }  // namespace velmo

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/polled_io_context.hpp"
 #include "platform/async/resumer.hpp"
 #include "tools/fake-gmail/self_signed_server.hpp"
 #include "tools/source-tree/source_tree.hpp"
@@ -35,42 +36,13 @@ inline std::string fixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Coroutines on the GLib main loop: an io_context polled from it.
-class LoopExecutor {
+// Coroutines on the GLib main loop, and a way to wait for one.
+class LoopExecutor : public PolledIoContext {
 public:
-    LoopExecutor()
-        : source_(g_timeout_add(
-              2,
-              [](gpointer data) -> gboolean {
-                  auto& io = *static_cast<asio::io_context*>(data);
-                  io.restart();
-                  io.poll();
-                  return G_SOURCE_CONTINUE;
-              },
-              &io)) {}
-    ~LoopExecutor() { g_source_remove(source_); }
-    LoopExecutor(const LoopExecutor&) = delete;
-    LoopExecutor& operator=(const LoopExecutor&) = delete;
-
     template <class T>
     T run(asio::awaitable<T> work) {
-        std::optional<T> value;
-        std::exception_ptr error;
-        bool done = false;
-        asio::co_spawn(io, std::move(work), [&](std::exception_ptr e, T v) {
-            error = e;
-            if (!e) value = std::move(v);
-            done = true;
-        });
-        EXPECT_TRUE(iterateMainLoopUntil([&] { return done; }));
-        if (error) std::rethrow_exception(error);
-        return std::move(*value);
+        return runOnMainLoop(io, std::move(work));
     }
-
-    asio::io_context io;
-
-private:
-    guint source_;
 };
 
 // What a loopback server was asked: paths and whether a cookie came along.

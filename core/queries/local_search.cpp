@@ -271,8 +271,10 @@ SqlText ftsCandidatesSQL(const std::string& match, const Plan& plan) {
 }
 
 // The newest threads that pass the filters, without a score: from the first space's member rows
-// when that space is small, else walking the recency index newest first. Either walk goes in date
-// order and stops at the limit. A member's messages are found from the member row itself, so that
+// newest first (its recency index), whatever the space's size, else walking the threads' recency
+// index newest first. Either walk goes in date order and stops at the limit: walking every thread
+// and testing its membership passed, in a large mailbox, tens of thousands of threads of other
+// spaces for each page. A member's messages are found from the member row itself, so that
 // SQLite tests them before it reads the thread, and a member whose messages do not match costs no
 // read of its thread.
 SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan& plan, std::int64_t limit) {
@@ -281,7 +283,7 @@ SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan&
     std::vector<std::string> spaces = plan.spaceIDs;
     std::string_view owner = "t";
     std::string_view threadID = "t.id";
-    if (plan.readsFirstSpaceWhole && !spaces.empty()) {
+    if (!spaces.empty()) {
         text.sql +=
             "\nFROM thread_space member INDEXED BY thread_space_recent\nCROSS JOIN thread t ON t.account_id = "
             "member.account_id AND t.id = member.thread_id\nWHERE member.space_id = " +

@@ -515,9 +515,9 @@ TEST_F(LocalSearchRun, FiltersBySpaceLabelAndThreadFlags) {
     }
 }
 
-// The first space is read from its member rows while it is small, and tested thread by thread
-// while walking the recency index once it holds more than 2000 threads; both give the same hits.
-TEST_F(LocalSearchRun, ReadsASmallFirstSpaceFromItsMembers) {
+// The first space is read from its member rows newest first, small or large (past 2000 threads),
+// and not by walking every thread and testing its membership; both sizes give the space's hits.
+TEST_F(LocalSearchRun, ReadsTheFirstSpaceFromItsMembersWhateverItsSize) {
     addSpace("s-big", "Big", 0);
     addMail("t-in", 1, {"Budget", "Ann", ""});
     addMail("t-out", 0, {"Budget", "Ben", ""});
@@ -534,8 +534,8 @@ TEST_F(LocalSearchRun, ReadsASmallFirstSpaceFromItsMembers) {
     }
     db.execute("COMMIT");
     const auto walked = statementsOf("in:big");
-    EXPECT_THAT(walked, Not(Contains(HasSubstr("FROM thread_space member"))));
-    EXPECT_THAT(walked, Contains(HasSubstr("INDEXED BY thread_recent")));
+    EXPECT_THAT(walked, Contains(HasSubstr("FROM thread_space member")));
+    EXPECT_THAT(walked, Not(Contains(HasSubstr("INDEXED BY thread_recent"))));
     SearchOptions one = defaultOptions();
     one.limit = 1;
     EXPECT_EQ(threadIDs(search("in:big", one)), std::vector<std::string>{"t-in"});

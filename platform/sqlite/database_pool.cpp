@@ -74,19 +74,27 @@ asio::awaitable<void> DatabasePool::writeWork(Work work) {
     observers().notify(changed);
 }
 
-// A read asked for on a worker that may be lent runs there at once while a reader is free: a
-// point read takes microseconds, less than the two thread hand-offs of the blocking pool.
+// A read asked for on a worker that may be lent runs there while it holds a reader: a point read
+// takes microseconds, less than the two thread hand-offs of the blocking pool. A read that had to
+// wait for a reader tries again once it has one, so that under contention the readers pass from
+// caller to caller without a trip through the blocking pool.
 asio::awaitable<void> DatabasePool::readWork(Work work) {
+    const asio::cancellation_state cancellation = co_await asio::this_coro::cancellation_state;
+    const auto readInPlace = [this, &work, &cancellation] {
+        if (cancellationArrived(cancellation)) std::rethrow_exception(cancellationError());
+        readHoldingPermit(work);
+    };
     if (auto loan = runtime_.borrowWorker()) {
         if (auto permit = readerPermits_.tryAcquire()) {
-            if (cancellationArrived(co_await asio::this_coro::cancellation_state)) {
-                std::rethrow_exception(cancellationError());
-            }
-            readHoldingPermit(work);
+            readInPlace();
             co_return;
         }
     }
-    auto permit = co_await readerPermits_.acquire();
+    auto permit = co_await readerPermits_.acquire();  // no worker is held while the read waits
+    if (auto loan = runtime_.borrowWorker()) {
+        readInPlace();
+        co_return;
+    }
     auto read = [this, &work, &permit] {
         const AsyncSemaphore::Permit held = std::move(permit);
         readHoldingPermit(work);

@@ -223,6 +223,32 @@ TEST_F(DatabasePoolTest, AReadFromAWorkerRunsInPlaceWhileTheRuntimeCanLendIt) {
     EXPECT_NE(held.get(), second);
 }
 
+// A read that waited for the only reader runs on its worker once it has it, rather than going on
+// to the blocking pool: its work and its caller's resumption share one thread.
+TEST_F(DatabasePoolTest, AReadThatWaitedForAReaderRunsInPlaceOnItsWorker) {
+    DatabasePool pool(directory.file("mail.sqlite").string(), {"Test.Pool", 1}, runtime);
+    Gate held, release;
+    asio::thread_pool other(1);
+    auto holding = asio::co_spawn(other, pool.read([&](Connection&) {
+        held.open();
+        EXPECT_TRUE(release.waitOpen());
+    }),
+                                  asio::use_future);
+    ASSERT_TRUE(held.waitOpen());
+    using Threads = std::pair<std::thread::id, std::thread::id>;
+    auto readOn = [&pool]() -> asio::awaitable<Threads> {
+        const auto readThread = co_await pool.read([](Connection&) { return std::this_thread::get_id(); });
+        co_return Threads{readThread, std::this_thread::get_id()};
+    };
+    auto waiting = start(readOn());
+    EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);  // no reader for it yet
+    release.open();
+    holding.get();
+    const auto [readThread, resumedThread] = waiting.get();
+    EXPECT_EQ(readThread, resumedThread);
+    other.join();
+}
+
 TEST_F(DatabasePoolTest, AReadWhoseCallerIsCancelledBeforeItStartsNeverRuns) {
     auto pool = makePool();
     std::atomic<bool> ran = false;

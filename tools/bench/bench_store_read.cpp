@@ -5,7 +5,9 @@
 // interface's calls. One caller reads alone, then eight callers read at once (eight threads with a
 // raw connection each, or eight coroutines over the store's readers). Each figure is the median of
 // five runs, with its ratio to the raw read's (aim: within 3x for one caller, and eight callers
-// within 1.5x of the raw throughput). Run by hand from the build folder: ./bench_store_read
+// within 1.5x of the raw throughput). The store reads on at most five connections at once, so the
+// eight callers are also set beside five raw connections, the most its readers could give.
+// Run by hand from the build folder: ./bench_store_read
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +32,7 @@ constexpr std::int64_t kStoreReadThreads = 10'000;
 constexpr int kReadsPerCaller = 20'000;
 constexpr int kCallers = 8;
 constexpr int kRuns = 5;
+constexpr int kStoreReaders = 5;  // the store's reader connections
 
 // The fixture's thread ids of its first account, spread over the account.
 std::string threadIDOf(int read) {
@@ -89,16 +92,26 @@ double median(std::vector<double> values) {
 }
 
 void compare(const std::string& path, Store& store, int callers, double aim) {
-    std::vector<double> raw, async, ratios;
+    std::vector<double> raw, async, ratios, readerRaw, readerRatios;
+    const bool beyondReaders = callers > kStoreReaders;
     for (int run = 0; run < kRuns; ++run) {
         raw.push_back(rawRate(path, callers));
         async.push_back(storeRate(store, callers));
         ratios.push_back(raw.back() / async.back());
+        if (beyondReaders) {
+            readerRaw.push_back(rawRate(path, kStoreReaders));
+            readerRatios.push_back(readerRaw.back() / async.back());
+        }
     }
     std::printf("  %d caller%s: raw %.0f reads/s (%.2f us a read), co_await store.read %.0f reads/s (%.2f us): "
                 "%.2fx the raw read's time (aim: at most %.1fx)\n",
                 callers, callers == 1 ? "" : "s", median(raw), 1e6 / median(raw), median(async), 1e6 / median(async),
                 median(ratios), aim);
+    if (beyondReaders) {
+        std::printf("    raw reads on %d connections, as many as the store's readers: %.0f reads/s; the store's "
+                    "%d callers take %.2fx their time\n",
+                    kStoreReaders, median(readerRaw), callers, median(readerRatios));
+    }
 }
 
 }  // namespace

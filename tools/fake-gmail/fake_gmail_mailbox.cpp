@@ -121,23 +121,38 @@ std::optional<std::string> headerOf(const FakeGmailMessage& message, std::string
 
 std::string boundaryOf(const FakeGmailMessage& message) { return "fake-boundary-" + message.id; }
 
-// The message as RFC 5322 text: its headers, then the text alone, or a multipart/mixed body
-// with the text and each attachment in base64.
+// The body part: the text alone, or the text and the HTML as alternatives.
+std::string rawBodyPart(const FakeGmailMessage& message) {
+    const std::string text = "Content-Type: text/plain; charset=UTF-8\r\n\r\n" + message.text;
+    if (!message.html) return text;
+    const std::string boundary = "fake-alternative-" + message.id;
+    return "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n" + text +
+           "\r\n--" + boundary + "\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n" + *message.html + "\r\n--" +
+           boundary + "--\r\n";
+}
+
+std::string dispositionOf(const FakeGmailAttachment& attachment) {
+    return std::string(attachment.contentId ? "inline" : "attachment") + "; filename=\"" + attachment.filename + "\"";
+}
+
+// The message as RFC 5322 text: its headers, then the body part alone, or a multipart/mixed body
+// with the body part and each attachment in base64.
 std::string rawText(const FakeGmailMessage& message) {
     std::string raw;
     for (const auto& [name, value] : message.headers) raw += name + ": " + value + "\r\n";
     raw += "MIME-Version: 1.0\r\n";
     if (message.attachments.empty()) {
-        raw += "Content-Type: text/plain; charset=UTF-8\r\n\r\n" + message.text;
+        raw += rawBodyPart(message);
         return raw;
     }
     const std::string boundary = boundaryOf(message);
     raw += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    raw += "--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n" + message.text + "\r\n";
+    raw += "--" + boundary + "\r\n" + rawBodyPart(message) + "\r\n";
     for (const auto& attachment : message.attachments) {
         raw += "--" + boundary + "\r\nContent-Type: " + attachment.mimeType + "; name=\"" + attachment.filename +
-               "\"\r\nContent-Disposition: attachment; filename=\"" + attachment.filename +
-               "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64(attachment.data, false) + "\r\n";
+               "\"\r\nContent-Disposition: " + dispositionOf(attachment) + "\r\n";
+        if (attachment.contentId) raw += "Content-ID: <" + *attachment.contentId + ">\r\n";
+        raw += "Content-Transfer-Encoding: base64\r\n\r\n" + base64(attachment.data, false) + "\r\n";
     }
     raw += "--" + boundary + "--\r\n";
     return raw;
@@ -165,17 +180,41 @@ json textPart(const FakeGmailMessage& message, std::string partId, json headers)
             {"body", std::move(body)}};
 }
 
-json fullPayload(const FakeGmailMessage& message) {
-    if (message.attachments.empty()) return textPart(message, "", headersJson(message, {}));
+// The body part in the full form: the text part, or the text and HTML parts as alternatives.
+json bodyPart(const FakeGmailMessage& message, const std::string& partId, json headers) {
+    if (!message.html) return textPart(message, partId, std::move(headers));
+    const std::string prefix = partId.empty() ? "" : partId + ".";
     json parts = json::array();
-    parts.push_back(textPart(message, "0", json::array({{{"name", "Content-Type"}, {"value", "text/plain; charset=UTF-8"}}})));
+    parts.push_back(textPart(message, prefix + "0",
+                             json::array({{{"name", "Content-Type"}, {"value", "text/plain; charset=UTF-8"}}})));
+    parts.push_back({{"partId", prefix + "1"},
+                     {"mimeType", "text/html"},
+                     {"filename", ""},
+                     {"headers", json::array({{{"name", "Content-Type"}, {"value", "text/html; charset=UTF-8"}}})},
+                     {"body", {{"size", message.html->size()}, {"data", base64(*message.html, true)}}}});
+    headers.push_back({{"name", "Content-Type"}, {"value", "multipart/alternative; boundary=\"fake-alternative\""}});
+    return {{"partId", partId},
+            {"mimeType", "multipart/alternative"},
+            {"filename", ""},
+            {"headers", std::move(headers)},
+            {"body", {{"size", 0}}},
+            {"parts", std::move(parts)}};
+}
+
+json fullPayload(const FakeGmailMessage& message) {
+    if (message.attachments.empty()) return bodyPart(message, "", headersJson(message, {}));
+    json parts = json::array();
+    parts.push_back(bodyPart(message, "0",
+                             message.html ? json::array()
+                                          : json::array({{{"name", "Content-Type"}, {"value", "text/plain; charset=UTF-8"}}})));
     for (std::size_t i = 0; i < message.attachments.size(); ++i) {
         const auto& attachment = message.attachments[i];
+        json headers = json::array({{{"name", "Content-Disposition"}, {"value", dispositionOf(attachment)}}});
+        if (attachment.contentId) headers.push_back({{"name", "Content-ID"}, {"value", "<" + *attachment.contentId + ">"}});
         parts.push_back({{"partId", std::to_string(i + 1)},
                          {"mimeType", attachment.mimeType},
                          {"filename", attachment.filename},
-                         {"headers", json::array({{{"name", "Content-Disposition"},
-                                                   {"value", "attachment; filename=\"" + attachment.filename + "\""}}})},
+                         {"headers", std::move(headers)},
                          {"body", {{"attachmentId", attachment.id}, {"size", attachment.data.size()}}}});
     }
     return {{"partId", ""},
@@ -526,7 +565,10 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
                  {"internalDate", std::to_string(message.internalDate)},
                  {"sizeEstimate", raw.size()}};
         if (format == "metadata") {
-            out["payload"] = {{"mimeType", message.attachments.empty() ? "text/plain" : "multipart/mixed"},
+            const char* type = !message.attachments.empty() ? "multipart/mixed"
+                               : message.html                 ? "multipart/alternative"
+                                                              : "text/plain";
+            out["payload"] = {{"mimeType", type},
                               {"headers", headersJson(message, metadataHeaders)}};
         } else if (format == "full") {
             out["payload"] = fullPayload(message);

@@ -31,6 +31,9 @@ struct FakeGmailAttachment {
     std::string filename{};
     std::string mimeType{};
     std::string data{};  // the bytes
+    // When set, an inline part known by this Content-ID (without angle brackets), as an HTML body
+    // refers to its pictures.
+    std::optional<std::string> contentId{};
 };
 
 struct FakeGmailMessage {
@@ -44,6 +47,8 @@ struct FakeGmailMessage {
     // When set, the full form sends the text by this attachment id in place of its content, as
     // Gmail sends a large body, and the attachments call answers it with the text.
     std::optional<std::string> textAttachmentId{};
+    // When set, the body is the text and this HTML as alternatives.
+    std::optional<std::string> html{};
 };
 
 // What the mailbox answers: a status and a JSON body (empty for 204).
