@@ -21,7 +21,7 @@ import tempfile
 
 LAYERS = ("platform", "core", "ui", "app")
 ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practice", "auth", "sending",
-              "actions", "sync", "accounts", "notifications")
+              "actions", "sync", "accounts", "notifications", "dictation")
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

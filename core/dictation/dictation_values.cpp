@@ -1,0 +1,68 @@
+#include "core/dictation/dictation_values.hpp"
+
+#include <cstdlib>
+
+#include "platform/enums/raw_text_json.hpp"
+#include "platform/format/locale.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+namespace {
+
+// The language code of an identifier: what stands before its region, script, encoding or variant.
+std::string languageCode(std::string_view identifier) {
+    return lowercased(identifier.substr(0, identifier.find_first_of("-_.@")));
+}
+
+}  // namespace
+
+std::string_view localeIdentifier(DictationLanguage language) noexcept {
+    return language == DictationLanguage::german ? "de_DE" : "en_US";
+}
+
+std::string_view displayName(DictationLanguage language) noexcept {
+    return language == DictationLanguage::german ? "German" : "English";
+}
+
+std::string_view shortName(DictationLanguage language) noexcept {
+    return language == DictationLanguage::german ? "DE" : "EN";
+}
+
+DictationLanguage dictationLanguage(const std::vector<std::string>& preferredLanguages) {
+    for (const auto& identifier : preferredLanguages) {
+        if (auto language = fromRaw<DictationLanguage>(languageCode(identifier))) return *language;
+    }
+    return DictationLanguage::english;
+}
+
+std::vector<std::string> systemPreferredLanguages() {
+    std::vector<std::string> languages;
+    if (const char* list = std::getenv("LANGUAGE")) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const auto entry = rest.substr(0, colon);
+            if (!entry.empty()) languages.emplace_back(entry);
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    languages.push_back(Locale::current().identifier());
+    return languages;
+}
+
+void to_json(nlohmann::json& json, DictationLanguage language) { writeRawText(json, language); }
+
+void from_json(const nlohmann::json& json, DictationLanguage& language) {
+    language = readRawText<DictationLanguage>(json, "DictationLanguage");
+}
+
+std::string DictationTranscript::text() const {
+    if (final.empty()) return volatile_;
+    if (volatile_.empty()) return final;
+    return final + " " + volatile_;
+}
+
+bool DictationTranscript::isBlank() const { return trimWhitespaceAndNewlines(text()).empty(); }
+
+}  // namespace velmo

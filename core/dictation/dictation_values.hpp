@@ -1,0 +1,73 @@
+#pragma once
+// The values every dictation step speaks in: the language a dictation runs in, what has been heard
+// so far, and why a dictation could not go on.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/enums/raw_value.hpp"
+
+namespace velmo {
+
+// The languages dictation runs in, in the order they are offered.
+enum class DictationLanguage : std::uint8_t { german, english };
+
+template <>
+struct RawNames<DictationLanguage> {
+    static constexpr std::pair<DictationLanguage, std::string_view> table[] = {
+        {DictationLanguage::german, "de"},
+        {DictationLanguage::english, "en"},
+    };
+};
+
+// "de_DE", "en_US": the locale the recogniser is asked for.
+[[nodiscard]] std::string_view localeIdentifier(DictationLanguage language) noexcept;
+// "German", "English".
+[[nodiscard]] std::string_view displayName(DictationLanguage language) noexcept;
+// The raw value upper-cased: "DE", "EN".
+[[nodiscard]] std::string_view shortName(DictationLanguage language) noexcept;
+// The language of the first identifier ("de-CH", "en_GB.UTF-8", "DE") whose language code is
+// German or English; English when none is, also for no identifiers.
+[[nodiscard]] DictationLanguage dictationLanguage(const std::vector<std::string>& preferredLanguages);
+// The user's languages in the order they prefer them: the entries of LANGUAGE, then the locale of
+// LC_ALL, LC_MESSAGES or LANG.
+[[nodiscard]] std::vector<std::string> systemPreferredLanguages();
+
+// A JSON string holding the raw value; any other text fails the read.
+void to_json(nlohmann::json& json, DictationLanguage language);
+void from_json(const nlohmann::json& json, DictationLanguage& language);
+
+// Why a dictation could not start or go on. The cases carry no words: the dictation interface
+// words them.
+enum class DictationError : std::uint8_t {
+    microphoneDenied,
+    microphoneUnavailable,
+    modelUnsupported,
+    modelNotInstalled,
+    modelDownloadFailed,
+    recognitionFailed,
+    audioFileUnreadable,
+};
+
+// What has been heard so far.
+struct DictationTranscript {
+    std::string final{};     // the settled words, single spaces between them
+    std::string volatile_{};  // the words of the utterance still being recognised; empty when none
+
+    // Both parts joined by one space; either alone when the other is empty.
+    [[nodiscard]] std::string text() const;
+    // The text is empty or only whitespace.
+    [[nodiscard]] bool isBlank() const;
+
+    bool operator==(const DictationTranscript&) const = default;
+};
+
+}  // namespace velmo
+
+template <>
+struct std::hash<velmo::DictationLanguage> : velmo::RawValueHash<velmo::DictationLanguage> {};

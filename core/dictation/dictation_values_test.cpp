@@ -1,0 +1,76 @@
+#include "core/dictation/dictation_values.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+TEST(DictationLanguage, TakesTheFirstPreferredLanguageDictationSpeaks) {
+    struct Case {
+        std::vector<std::string> preferred;
+        DictationLanguage expected;
+    };
+    const Case cases[] = {
+        {{}, DictationLanguage::english},
+        {{"fr_FR", "it"}, DictationLanguage::english},
+        {{"fr-FR", "de-CH", "en-US"}, DictationLanguage::german},
+        {{"DE_de.UTF-8"}, DictationLanguage::german},
+        {{"de@euro"}, DictationLanguage::german},
+        {{"en_GB", "de"}, DictationLanguage::english},
+        {{"deu", "den", "de"}, DictationLanguage::german},  // a code is whole, not a prefix
+    };
+    for (const auto& c : cases) EXPECT_EQ(dictationLanguage(c.preferred), c.expected) << ::testing::PrintToString(c.preferred);
+}
+
+TEST(DictationLanguage, ReadsTheLanguageListBeforeTheLocale) {
+    const char* saved = std::getenv("LANGUAGE");
+    const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("LANGUAGE", "fr_FR::de", 1);
+    const auto languages = systemPreferredLanguages();
+    if (old) ::setenv("LANGUAGE", old->c_str(), 1);
+    else ::unsetenv("LANGUAGE");
+    ASSERT_EQ(languages.size(), 3u);
+    EXPECT_EQ(languages[0], "fr_FR");
+    EXPECT_EQ(languages[1], "de");
+    EXPECT_EQ(dictationLanguage(languages), DictationLanguage::german);
+}
+
+TEST(DictationLanguage, NamesAndCodesEachLanguage) {
+    EXPECT_EQ(rawValue(DictationLanguage::german), "de");
+    EXPECT_EQ(localeIdentifier(DictationLanguage::german), "de_DE");
+    EXPECT_EQ(displayName(DictationLanguage::german), "German");
+    EXPECT_EQ(shortName(DictationLanguage::english), "EN");
+    EXPECT_EQ(nlohmann::json(DictationLanguage::english), "en");
+    EXPECT_EQ(nlohmann::json("de").get<DictationLanguage>(), DictationLanguage::german);
+    EXPECT_THROW((void)nlohmann::json("fr").get<DictationLanguage>(), std::exception);
+    EXPECT_FALSE(fromRaw<DictationLanguage>("EN"));
+}
+
+TEST(DictationTranscript, JoinsItsPartsWithOneSpace) {
+    struct Case {
+        DictationTranscript transcript;
+        std::string text;
+        bool isBlank;
+    };
+    const Case cases[] = {
+        {{"", ""}, "", true},
+        {{"see you", ""}, "see you", false},
+        {{"", "at ten"}, "at ten", false},
+        {{"see you", "at ten"}, "see you at ten", false},
+        {{" ", "\n"}, "  \n", true},
+        {{"", "\u2003"}, "\u2003", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.transcript.text(), c.text);
+        EXPECT_EQ(c.transcript.isBlank(), c.isBlank) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace velmo

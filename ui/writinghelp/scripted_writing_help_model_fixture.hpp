@@ -1,0 +1,33 @@
+#pragma once
+// Test fixture: a writing-help tray that records how the composer opens and closes it; the test
+// plays the user's answer or close through the callbacks the composer installed.
+#include <vector>
+
+#include "ui/writinghelp/writing_help_model.hpp"
+
+namespace velmo {
+
+class ScriptedWritingHelpModel final : public WritingHelpModel {
+public:
+    struct Opening {
+        Context context;
+        bool notes = false;
+        bool operator==(const Opening&) const = default;
+    };
+
+    std::vector<Opening> openings;
+    int closes = 0;
+    int escapes = 0;
+    // What `handleEscape` answers: true while the test plays the writing-notes step.
+    bool usesEscape = false;
+
+    void open(Context context) override { openings.push_back({std::move(context), false}); }
+    void openNotes(Context context) override { openings.push_back({std::move(context), true}); }
+    void close() override { ++closes; }
+    bool handleEscape() override {
+        ++escapes;
+        return usesEscape;
+    }
+};
+
+}  // namespace velmo
