@@ -1,0 +1,264 @@
+#include "ui/composer/composer_model.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "platform/async/cancellation.hpp"
+#include "platform/async/uptime_clock.hpp"
+#include "platform/hash/hash_fields.hpp"
+#include "ui/composer/composer_wording.hpp"
+#include "ui/sources/feedback.hpp"
+#include "ui/values/mail_composing.hpp"
+#include "ui/values/no_mailbox.hpp"
+#include "ui/writinghelp/writing_help_model.hpp"
+
+namespace velmo {
+namespace {
+
+// How long an open waits for a field to take the keyboard before keystrokes stop going to it.
+constexpr std::chrono::seconds kKeyboardWait{1};
+
+asio::awaitable<void> waitUntil(Clock clock, Sleep sleep, ComposerModel::Date target) {
+    const Duration left = target - clock();
+    if (left <= Duration::zero()) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await sleep(left);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
+}
+
+// Hands each list of the stream to the model while it exists; one that comes after it is dropped.
+// The loop ends with the stream: a back end's stream carries no errors, and one that ends with
+// an error anyway ends it the same way, the last list kept.
+template <class T>
+asio::awaitable<void> readComposerLists(AsyncStream<T> stream, std::weak_ptr<ComposerModel> weak,
+                                std::function<void(ComposerModel&, T)> apply) {
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            auto list = co_await stream.next();
+            if (!list) break;
+            if (auto model = weak.lock()) apply(*model, std::move(*list));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && isCancellation(failure)) std::rethrow_exception(failure);
+}
+
+template <class T>
+Task spawnListReading(const asio::any_io_executor& executor, AsyncStream<T> stream, std::weak_ptr<ComposerModel> weak,
+                  std::function<void(ComposerModel&, T)> apply) {
+    auto held = std::make_shared<AsyncStream<T>>(std::move(stream));
+    return Task::spawn(executor, [held, weak = std::move(weak), apply = std::move(apply)] {
+        return readComposerLists(std::move(*held), weak, apply);
+    });
+}
+
+asio::awaitable<void> refreshAtStart(std::shared_ptr<ComposerModel> model) { co_await model->refreshDrafts(); }
+
+// Ends the wait for the keyboard a second after an open that is still the latest.
+asio::awaitable<void> endKeyboardWait(std::weak_ptr<ComposerModel> weak, ComposerModel::Wait wait,
+                                      ComposerModel::Date deadline, int serial) {
+    co_await wait(deadline);
+    auto model = weak.lock();
+    if (model && model->openSerial.get() == serial && model->awaitsKeyboard.get()) model->awaitsKeyboard.set(false);
+}
+
+// The draft for the intent becomes the session, unless another open came meanwhile. Text typed
+// before the draft came goes at the start of a body without own text; a draft that already has
+// some keeps it and the typing is dropped.
+asio::awaitable<void> openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,
+                                std::optional<std::string> typed, int serial) {
+    auto model = weak.lock();
+    if (!model) co_return;
+    std::optional<ComposeDraft> draft = co_await model->composing->draft(std::move(intent));
+    if (model->openSerial.get() != serial) co_return;
+    model->isOpening.set(false);
+    if (!draft) {
+        if (model->announce) model->announce(std::string(ComposerWording::couldNotOpenDraft));
+        co_return;
+    }
+    if (draft->ownText().empty()) draft->body = typed.value_or("") + model->typeAhead.get() + draft->body;
+    model->typeAhead.set("");
+    const bool showsCc = !draft->cc.empty();
+    const bool showsBcc = !draft->bcc.empty();
+    model->session.set(ComposerModel::Session{.draft = std::move(*draft), .showsCc = showsCc, .showsBcc = showsBcc});
+    co_await model->refreshDrafts();
+}
+
+// A queued receipt becomes the last send, which the undo command takes back.
+asio::awaitable<void> queueReadReceipt(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                       ThreadID thread, std::string messageID) {
+    const std::optional<ComposeSendReceipt> receipt =
+        co_await composing->sendReadReceipt(std::move(messageID), std::move(thread));
+    auto model = weak.lock();
+    if (!receipt || !model) co_return;
+    const auto now = model->clock();
+    model->lastSend.set(receipt);
+    model->lastSendStartedAt.set(now);
+    if (model->onSend) model->onSend();
+    // Whole seconds rounded up; under one second says 0.
+    const Duration left = receipt->sendsAt - now;
+    std::int64_t seconds = 0;
+    if (left >= std::chrono::seconds(1)) seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    if (model->announce) model->announce(ComposerWording::sendingReceiptIn(seconds));
+}
+
+}  // namespace
+
+bool ComposerModel::Tray::isRewrite() const noexcept {
+    const auto* plain = std::get_if<Plain>(&value);
+    return plain && *plain == Plain::rewrite;
+}
+
+bool ComposerModel::Tray::isTimeTray() const noexcept {
+    if (std::holds_alternative<ThreadReminder>(value)) return true;
+    const auto* plain = std::get_if<Plain>(&value);
+    return plain && (*plain == Plain::sendLater || *plain == Plain::remindMe);
+}
+
+std::shared_ptr<ComposerModel> ComposerModel::make(Options options) {
+    return std::make_shared<ComposerModel>(Private{}, std::move(options));
+}
+
+ComposerModel::ComposerModel(Private, Options options)
+    : composing(options.composing ? options.composing : std::make_shared<NoMailbox>()),
+      clock(options.clock ? options.clock : systemClock()),
+      wait(options.wait ? options.wait : clockWait(clock, options.sleep ? options.sleep : systemUptimeSleep())),
+      calendar(std::move(options.calendar)),
+      locale(options.locale),
+      undoWindow(options.undoWindow),
+      sentHold(options.sentHold),
+      sendPatience(options.sendPatience),
+      feedback(Feedback::shared()),
+      main_(options.mainExecutor),
+      canCompose_(options.composing != nullptr),
+      dropWell_(DropPurpose::attach, options.mainExecutor, options.sleep ? options.sleep : systemUptimeSleep(),
+                options.locale),
+      newMailDropWell_(DropPurpose::newMail, options.mainExecutor,
+                       options.sleep ? options.sleep : systemUptimeSleep(), options.locale) {
+    tray.setFollowUp([this](const std::optional<Tray>& old) { trayDidStore(old); });
+    timeText.setFollowUp([this](const std::string& old) { timeTextDidStore(old); });
+    focusedField.setFollowUp([this](const std::optional<Field>&) { focusedFieldDidStore(); });
+}
+
+ComposerModel::~ComposerModel() = default;
+
+ComposerModel::Wait ComposerModel::clockWait(Clock clock, Sleep sleep) {
+    return [clock = std::move(clock), sleep = std::move(sleep)](Date target) { return waitUntil(clock, sleep, target); };
+}
+
+void ComposerModel::start() {
+    if (hasStarted.get()) return;
+    hasStarted.set(true);
+    const std::weak_ptr<ComposerModel> weak = weak_from_this();
+    outgoingTask = spawnListReading<std::vector<ComposeSendStatus>>(
+        main_, composing->outgoing(), weak,
+        [](ComposerModel& model, std::vector<ComposeSendStatus> list) { model.applyStatuses(std::move(list)); });
+    followUpTask = spawnListReading<std::vector<ThreadFollowUp>>(
+        main_, composing->followUps(), weak, [](ComposerModel& model, std::vector<ThreadFollowUp> list) {
+            std::map<ThreadID, ThreadFollowUp> byThread;
+            for (auto& followUp : list) byThread.insert_or_assign(followUp.thread, std::move(followUp));
+            model.followUps.set(std::move(byThread));
+        });
+    sendersTask = spawnListReading<std::vector<ComposeSender>>(
+        main_, composing->senders(), weak,
+        [](ComposerModel& model, std::vector<ComposeSender> list) { model.senders.set(std::move(list)); });
+    Task::spawn(main_, [model = shared_from_this()] { return refreshAtStart(model); });
+}
+
+void ComposerModel::applyStatuses(std::vector<ComposeSendStatus> statuses) { outgoing.set(std::move(statuses)); }
+
+asio::awaitable<void> ComposerModel::refreshDrafts() {
+    const std::vector<ComposeDraft> listed = co_await composing->drafts();
+    std::optional<std::string> openID;
+    if (const auto& open = session.get()) openID = open->id();
+    std::map<ThreadID, ComposeDraft> byThread;
+    std::vector<ComposeDraft> unthreaded;
+    for (const auto& draft : listed) {
+        if (draft.thread) {
+            byThread.try_emplace(*draft.thread, draft);  // the first listed wins
+        } else if (draft.id != openID) {
+            unthreaded.push_back(draft);
+        }
+    }
+    threadDrafts.set(std::move(byThread));
+    newDrafts.set(std::move(unthreaded));
+}
+
+void ComposerModel::open(ComposeIntent intent, std::optional<std::string> typed) {
+    openSerial.set(openSerial.get() + 1);
+    const int serial = openSerial.get();
+    isOpening.set(true);
+    typeAhead.set("");
+    awaitsKeyboard.set(true);
+    const std::weak_ptr<ComposerModel> weak = weak_from_this();
+    Task::spawn(main_, [weak, wait = wait, deadline = clock() + kKeyboardWait, serial] {
+        return endKeyboardWait(weak, wait, deadline, serial);
+    });
+    Task::spawn(main_, [weak, intent = std::move(intent), typed = std::move(typed), serial] {
+        return openDraft(weak, intent, typed, serial);
+    });
+}
+
+void ComposerModel::sendReadReceipt(ThreadID thread, std::string messageID) {
+    Task::spawn(main_, [weak = weak_from_this(), composing = composing, thread = std::move(thread),
+                        messageID = std::move(messageID)] { return queueReadReceipt(weak, composing, thread, messageID); });
+}
+
+void ComposerModel::closeWritingHelp() {
+    if (const auto& help = writingHelp.get()) help->close();
+    rewriteTarget.reset();
+}
+
+void ComposerModel::trayDidStore(const std::optional<Tray>& old) {
+    const bool wasRewrite = old && old->isRewrite();
+    const bool isRewrite = tray.get() && tray.get()->isRewrite();
+    if (wasRewrite && !isRewrite) closeWritingHelp();
+}
+
+void ComposerModel::timeTextDidStore(const std::string& old) {
+    if (timeText.get() != old && trayHighlight.get() != 0) trayHighlight.set(0);
+}
+
+void ComposerModel::focusedFieldDidStore() {
+    if (focusedField.get() && awaitsKeyboard.get()) awaitsKeyboard.set(false);
+}
+
+}  // namespace velmo
+
+std::size_t std::hash<velmo::ComposerModel::SendState>::operator()(
+    const velmo::ComposerModel::SendState& state) const noexcept {
+    std::size_t seed = state.value.index();
+    if (const auto* undoable = std::get_if<velmo::ComposerModel::SendState::Undoable>(&state.value)) {
+        velmo::hashInto(seed, undoable->receipt);
+        velmo::hashInto(seed, undoable->startedAt.time_since_epoch().count());
+    }
+    return seed;
+}
+
+std::size_t std::hash<velmo::ComposerModel::Tray>::operator()(const velmo::ComposerModel::Tray& tray) const noexcept {
+    using Tray = velmo::ComposerModel::Tray;
+    std::size_t seed = tray.value.index();
+    if (const auto* suggestions = std::get_if<Tray::Suggestions>(&tray.value)) {
+        velmo::hashInto(seed, suggestions->field);
+    } else if (const auto* friction = std::get_if<Tray::Friction>(&tray.value)) {
+        velmo::hashInto(seed, friction->friction);
+    } else if (const auto* plain = std::get_if<Tray::Plain>(&tray.value)) {
+        velmo::hashInto(seed, *plain);
+    } else {
+        velmo::hashInto(seed, std::get<Tray::ThreadReminder>(tray.value).thread);
+    }
+    return seed;
+}
+
+std::size_t std::hash<velmo::ComposerModel::TimeOption>::operator()(
+    const velmo::ComposerModel::TimeOption& option) const noexcept {
+    std::optional<std::int64_t> date;
+    if (option.date) date = option.date->time_since_epoch().count();
+    return velmo::hashFields(option.id, option.title, option.detail, date);
+}

@@ -1,0 +1,349 @@
+#pragma once
+// The observable model behind the composer: the open draft and its fields' state, the send
+// button, the open tray, suggestions, the stored drafts, the mail on its way out and the follow-up
+// reminders, the From choices, and the hooks into dictation and writing help. It reaches the mail
+// back end only through a `MailComposing`. It lives on the main thread; its tasks run there.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "core/dictation/dictation_values.hpp"
+#include "core/sending/send_friction.hpp"
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/format/locale.hpp"
+#include "ui/composer/body_passages.hpp"
+#include "ui/composer/composer_field.hpp"
+#include "ui/composer/drop_well_state.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/values/account_summary.hpp"
+#include "ui/values/compose_values.hpp"
+#include "ui/values/space_summary.hpp"
+#include "ui/values/thread_summary.hpp"
+
+namespace velmo {
+
+class DictationModel;
+class Feedback;
+class MailComposing;
+class WritingHelpModel;
+
+class ComposerModel : public std::enable_shared_from_this<ComposerModel> {
+public:
+    using Date = std::chrono::system_clock::time_point;
+    using Field = ComposerField;
+    // Suspends until the moment has come; callable from any thread.
+    using Wait = std::function<asio::awaitable<void>(Date)>;
+
+    // The open composer: the draft as edited so far and its fields' state; identified by the
+    // draft's id. Compared by nobody: every write of `session` is announced.
+    struct Session {
+        ComposeDraft draft;
+        bool showsCc = false;
+        bool showsBcc = false;
+        std::map<Field, std::string> input{};  // typed and not yet committed; the partial address
+
+        [[nodiscard]] const std::string& id() const noexcept { return draft.id; }
+    };
+
+    // The send button of the open draft.
+    struct SendState {
+        struct Idle {
+            bool operator==(const Idle&) const = default;
+        };
+        // Queued and still inside its undo window.
+        struct Undoable {
+            ComposeSendReceipt receipt;
+            Date startedAt{};
+            bool operator==(const Undoable&) const = default;
+        };
+        struct Sending {
+            bool operator==(const Sending&) const = default;
+        };
+        struct Sent {
+            bool operator==(const Sent&) const = default;
+        };
+
+        std::variant<Idle, Undoable, Sending, Sent> value{Idle{}};
+
+        [[nodiscard]] static SendState idle() { return {Idle{}}; }
+        [[nodiscard]] static SendState undoable(ComposeSendReceipt receipt, Date startedAt) {
+            return {Undoable{std::move(receipt), startedAt}};
+        }
+        [[nodiscard]] static SendState sending() { return {Sending{}}; }
+        [[nodiscard]] static SendState sent() { return {Sent{}}; }
+
+        bool operator==(const SendState&) const = default;
+    };
+
+    // The open composer tray. `sendLater`, `remindMe` and `threadReminder` are the time trays: they
+    // show time options and the `timeText` field.
+    struct Tray {
+        // Recipient suggestions for that recipient field.
+        struct Suggestions {
+            Field field = Field::to;
+            bool operator==(const Suggestions&) const = default;
+        };
+        // A send warning to confirm.
+        struct Friction {
+            SendFriction friction;
+            bool operator==(const Friction&) const = default;
+        };
+        // A follow-up reminder for the thread.
+        struct ThreadReminder {
+            ThreadID thread;
+            bool operator==(const ThreadReminder&) const = default;
+        };
+        enum class Plain { from, sendLater, remindMe, rewrite };
+
+        std::variant<Suggestions, Friction, Plain, ThreadReminder> value{Plain::from};
+
+        [[nodiscard]] static Tray suggestions(Field field) { return {Suggestions{field}}; }
+        [[nodiscard]] static Tray friction(SendFriction friction) { return {Friction{std::move(friction)}}; }
+        [[nodiscard]] static Tray from() { return {Plain::from}; }
+        [[nodiscard]] static Tray sendLater() { return {Plain::sendLater}; }
+        [[nodiscard]] static Tray remindMe() { return {Plain::remindMe}; }
+        [[nodiscard]] static Tray threadReminder(ThreadID thread) { return {ThreadReminder{std::move(thread)}}; }
+        [[nodiscard]] static Tray rewrite() { return {Plain::rewrite}; }
+
+        [[nodiscard]] bool isRewrite() const noexcept;
+        [[nodiscard]] bool isTimeTray() const noexcept;
+
+        bool operator==(const Tray&) const = default;
+    };
+
+    // One row of a time tray, identified by `id`.
+    struct TimeOption {
+        std::string id{};
+        std::string title{};
+        std::optional<std::string> detail{};
+        std::optional<Date> date{};  // none for the row that clears a reminder
+        bool operator==(const TimeOption&) const = default;
+    };
+
+    // A request to put the keyboard into a field; each carries a new serial.
+    struct FocusRequest {
+        Field field = Field::to;
+        std::optional<int> cursor{};  // a character offset in the field
+        int serial = 0;
+        bool operator==(const FocusRequest&) const = default;
+    };
+
+    // A note under one field, such as a rejected address.
+    struct FieldNote {
+        Field field = Field::to;
+        std::string text{};
+        bool operator==(const FieldNote&) const = default;
+    };
+
+    // One line of the outgoing list, identified by `id`.
+    struct OutgoingLine {
+        struct Kind {
+            struct Undoable {
+                Date sendsAt{};
+                Date startedAt{};
+                bool operator==(const Undoable&) const = default;
+            };
+            struct Scheduled {
+                bool canUndo = false;
+                bool operator==(const Scheduled&) const = default;
+            };
+            enum class Plain { sending, waitingOffline, failed };
+
+            std::variant<Undoable, Scheduled, Plain> value{Plain::sending};
+
+            [[nodiscard]] static Kind undoable(Date sendsAt, Date startedAt) { return {Undoable{sendsAt, startedAt}}; }
+            [[nodiscard]] static Kind scheduled(bool canUndo) { return {Scheduled{canUndo}}; }
+            [[nodiscard]] static Kind sending() { return {Plain::sending}; }
+            [[nodiscard]] static Kind waitingOffline() { return {Plain::waitingOffline}; }
+            [[nodiscard]] static Kind failed() { return {Plain::failed}; }
+
+            bool operator==(const Kind&) const = default;
+        };
+
+        std::string id{};
+        Kind kind{};
+        std::string text{};
+        ComposeSendStatus status{};
+        bool operator==(const OutgoingLine&) const = default;
+    };
+
+    // The timings the application gives its composer.
+    static constexpr std::chrono::milliseconds kSentHold{1100};
+    static constexpr std::chrono::milliseconds kSendPatience{1500};
+    static constexpr std::chrono::seconds kUndoWindow{10};
+
+    struct Options {
+        // None: nothing stands behind the composer, and it cannot compose.
+        std::shared_ptr<MailComposing> composing{};
+        Clock clock{};  // the system clock when empty; callable from any thread
+        Duration sentHold = kSentHold;
+        Duration sendPatience = kSendPatience;
+        Calendar calendar;
+        Locale locale;
+        Duration undoWindow = kUndoWindow;
+        // None: the clock-based wait over `sleep`.
+        Wait wait{};
+        asio::any_io_executor mainExecutor;  // every task of the model runs there
+        // The sleep on the continuous clock behind the clock-based wait and the drop wells' hide;
+        // the suspend-counting system sleep when empty.
+        Sleep sleep{};
+    };
+
+    // Builds the model; it starts nothing until `start()`.
+    [[nodiscard]] static std::shared_ptr<ComposerModel> make(Options options);
+    // The stream tasks outlive the model: they hold it weakly and drop what comes after it.
+    ~ComposerModel();
+    ComposerModel(const ComposerModel&) = delete;
+    ComposerModel& operator=(const ComposerModel&) = delete;
+
+    // Reads now from `clock` once; a date not after it returns at once, a later one sleeps the
+    // difference on `sleep`. A cancelled caller returns early, without an error.
+    [[nodiscard]] static Wait clockWait(Clock clock, Sleep sleep);
+
+    // Connects the model to the back end's streams of outgoing mail, follow-ups and senders, then
+    // loads the stored drafts; once per model.
+    void start();
+
+    // The latest outgoing list, as the back end reports it.
+    void applyStatuses(std::vector<ComposeSendStatus> statuses);
+    // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
+    // open one.
+    asio::awaitable<void> refreshDrafts();
+    // Opens a composer for the intent; typed text goes at the start of a fresh draft's body.
+    void open(ComposeIntent intent, std::optional<std::string> typeAhead);
+    // Queues a read receipt for a received message of the thread.
+    void sendReadReceipt(ThreadID thread, std::string messageID);
+    // Closes the writing-help session and forgets what its answer would replace.
+    void closeWritingHelp();
+
+    [[nodiscard]] bool canCompose() const noexcept { return canCompose_; }
+    [[nodiscard]] DropWellState& dropWell() noexcept { return dropWell_; }
+    [[nodiscard]] DropWellState& newMailDropWell() noexcept { return newMailDropWell_; }
+    [[nodiscard]] const asio::any_io_executor& mainExecutor() const noexcept { return main_; }
+
+    // Stored properties, in the order of the model's description: observed ones announce by their
+    // field's rule, plain ones are set at creation or by the composer host.
+    Observable<std::optional<Session>, Announce::always> session;
+    Observable<SendState> sendState;
+    Observable<std::optional<FocusRequest>> focusRequest;
+    Observable<std::optional<Tray>> tray;  // leaving the rewrite tray closes writing help
+    Observable<int> trayHighlight;
+    Observable<std::vector<Participant>> suggestions;
+    Observable<std::optional<FieldNote>> fieldNote;
+    Observable<std::optional<std::string>> sendFailure;
+    Observable<std::vector<ComposeSendStatus>> outgoing;
+    Observable<std::optional<ComposeSendReceipt>> lastSend;
+    Observable<std::optional<Date>> lastSendStartedAt;
+    Observable<std::map<ThreadID, ComposeDraft>> threadDrafts;
+    Observable<std::vector<ComposeDraft>> newDrafts;
+    Observable<std::optional<ComposeDraft>> discarded;
+    Observable<bool> isOpening;
+    Observable<std::string> timeText;  // a new text puts the highlight back on the first row
+    Observable<std::map<ThreadID, ThreadFollowUp>> followUps;
+    Observable<std::optional<Field>> focusedField;  // a field taking focus ends `awaitsKeyboard`
+    Observable<bool> awaitsKeyboard;
+    Observable<std::vector<AccountSummary>> accounts;
+    Observable<std::optional<std::string>> preferredAccountID;
+    Observable<bool> isOffline;
+    Observable<std::vector<ComposeSender>> senders;
+    // Empty: no signatures.
+    std::function<std::optional<std::string>(const std::string& accountID, const std::string& address)>
+        signatureOfAddress{};
+    Observable<std::shared_ptr<WritingHelpModel>, Announce::always> writingHelp;
+    std::function<bool()> offersWritingHelp = [] { return false; };
+    Observable<std::optional<SpaceSummary>> selectedSpace;
+    std::optional<BodyRange> bodySelection{};
+    Observable<std::optional<RewriteUndo>> rewriteUndo;
+    std::optional<RewriteTarget> rewriteTarget{};
+    std::optional<Task> rewriteUndoTask{};
+    Observable<std::shared_ptr<DictationModel>, Announce::always> dictation;
+    std::optional<int> bodyCaret{};
+    // The first preferred language of this computer that dictation speaks, whatever the account.
+    std::function<DictationLanguage(const std::optional<std::string>& accountID)> dictationLanguage =
+        [](const std::optional<std::string>&) { return velmo::dictationLanguage(systemPreferredLanguages()); };
+    std::function<void(const std::optional<std::string>& accountID, DictationLanguage)> rememberDictationLanguage =
+        [](const std::optional<std::string>&, DictationLanguage) {};
+    // Set with the writing-help model's tone source; nothing in the composer reads it.
+    std::function<asio::awaitable<std::optional<std::string>>(std::string accountID)> toneProfile =
+        [](std::string) -> asio::awaitable<std::optional<std::string>> { co_return std::nullopt; };
+    std::optional<DictationAnchor> dictationAnchor{};
+    Observable<std::optional<DictatedPassage>> dictated;
+    bool isWritingDictation = false;
+    const std::shared_ptr<MailComposing> composing;
+    const Clock clock;
+    const Wait wait;
+    const Calendar calendar;
+    const Locale locale;
+    const Duration undoWindow;
+    const Duration sentHold;
+    const Duration sendPatience;
+    bool holdsSent = false;
+    std::function<void(std::string text)> announce{};  // read out by assistive technology
+    std::shared_ptr<Feedback> feedback;
+    std::function<void()> onSend{};
+    std::function<void(ThreadID)> revealThread{};
+    Observable<bool> hasStarted;
+    Observable<int> focusSerial;
+    Observable<int> openSerial;
+    Observable<std::optional<Participant>> pendingRecipient;
+    Observable<std::vector<std::filesystem::path>> pendingFiles;
+    Observable<std::string> typeAhead;
+    Observable<std::unordered_set<SendFriction>> acknowledged;
+    Observable<std::optional<Date>> pendingSchedule;
+    Observable<bool> isSaving;
+    Observable<bool> needsSave;
+    Observable<std::map<std::string, ComposeDraft>> closedDrafts;
+    std::optional<Task> outgoingTask{};
+    std::optional<Task> followUpTask{};
+    std::optional<Task> sendersTask{};
+    std::optional<Task> suggestionTask{};
+    std::optional<Task> windowTask{};
+    std::optional<Task> discardTask{};
+    std::optional<Task> sendTask{};
+
+private:
+    struct Private {};
+
+public:
+    ComposerModel(Private, Options options);
+
+private:
+    void trayDidStore(const std::optional<Tray>& old);
+    void timeTextDidStore(const std::string& old);
+    void focusedFieldDidStore();
+
+    asio::any_io_executor main_;
+    bool canCompose_ = false;
+    DropWellState dropWell_;
+    DropWellState newMailDropWell_;
+};
+
+}  // namespace velmo
+
+template <>
+struct std::hash<velmo::ComposerModel::SendState> {
+    std::size_t operator()(const velmo::ComposerModel::SendState& state) const noexcept;
+};
+
+template <>
+struct std::hash<velmo::ComposerModel::Tray> {
+    std::size_t operator()(const velmo::ComposerModel::Tray& tray) const noexcept;
+};
+
+template <>
+struct std::hash<velmo::ComposerModel::TimeOption> {
+    std::size_t operator()(const velmo::ComposerModel::TimeOption& option) const noexcept;
+};

@@ -1,0 +1,120 @@
+#pragma once
+// Test fixture: a mail-composing back end that answers what the test scripts and records what it
+// is asked. Its three streams stay open until the test ends them; the test yields their lists
+// through the continuations of the latest stream asked for.
+#include <asio/awaitable.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/values/mail_composing.hpp"
+
+namespace velmo {
+
+class ScriptedMailComposing final : public MailComposing {
+public:
+    template <class T>
+    struct ScriptedStream {
+        int requests = 0;
+        std::optional<typename AsyncStream<T>::Continuation> producer{};
+
+        AsyncStream<T> make() {
+            ++requests;
+            auto [stream, continuation] = AsyncStream<T>::make();
+            producer = continuation;
+            return std::move(stream);
+        }
+        bool yield(T value) const { return producer && producer->yield(std::move(value)); }
+        void finish() const {
+            if (producer) producer->finish();
+        }
+    };
+
+    // Scripted answers.
+    SendLimits sendLimits{.maxAttachmentBytes = 25'000'000, .maxMessageBytes = 35'000'000};
+    std::optional<ComposeDraft> draftAnswer{};
+    std::vector<ComposeDraft> storedDrafts{};
+    std::vector<SendFriction> frictionAnswer{};
+    std::vector<Participant> recipientAnswer{};
+    ComposeSendOutcome sendAnswer = ComposeSendOutcome::failed();
+    bool followUpAnswer = true;
+    std::optional<ComposeDraft> undoAnswer{};
+    std::optional<ComposeSendReceipt> receiptAnswer{};
+
+    // What was asked.
+    std::vector<ComposeIntent> intents;
+    int draftListings = 0;
+    std::vector<ComposeDraft> saved;
+    std::vector<std::string> discarded;
+    std::vector<std::string> sends;
+    std::vector<std::pair<std::string, Date>> schedules;
+    std::vector<std::pair<std::optional<Date>, ThreadID>> followUpChanges;
+    std::vector<std::string> undoneSends;
+    std::vector<std::pair<std::string, ThreadID>> receipts;
+    std::vector<std::string> dismissed;
+
+    ScriptedStream<std::vector<ComposeSendStatus>> outgoingStream;
+    ScriptedStream<std::vector<ThreadFollowUp>> followUpStream;
+    ScriptedStream<std::vector<ComposeSender>> senderStream;
+
+    [[nodiscard]] SendLimits limits() const override { return sendLimits; }
+    asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override {
+        intents.push_back(std::move(intent));
+        co_return draftAnswer;
+    }
+    asio::awaitable<std::vector<ComposeDraft>> drafts() override {
+        ++draftListings;
+        co_return storedDrafts;
+    }
+    asio::awaitable<void> save(ComposeDraft draft) override {
+        saved.push_back(std::move(draft));
+        co_return;
+    }
+    asio::awaitable<void> discard(std::string draftID) override {
+        discarded.push_back(std::move(draftID));
+        co_return;
+    }
+    asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path>, std::string) override {
+        co_return draftAnswer;
+    }
+    asio::awaitable<std::optional<ComposeDraft>> removeAttachment(std::string, std::string) override {
+        co_return draftAnswer;
+    }
+    asio::awaitable<std::vector<SendFriction>> friction(ComposeDraft) override { co_return frictionAnswer; }
+    asio::awaitable<std::vector<Participant>> recipients(std::string, std::vector<std::string>, int) override {
+        co_return recipientAnswer;
+    }
+    asio::awaitable<ComposeSendOutcome> send(std::string draftID) override {
+        sends.push_back(std::move(draftID));
+        co_return sendAnswer;
+    }
+    asio::awaitable<ComposeSendOutcome> schedule(std::string draftID, Date at) override {
+        schedules.emplace_back(std::move(draftID), at);
+        co_return sendAnswer;
+    }
+    AsyncStream<std::vector<ThreadFollowUp>> followUps() override { return followUpStream.make(); }
+    asio::awaitable<bool> setFollowUp(std::optional<Date> remindAt, ThreadID thread) override {
+        followUpChanges.emplace_back(remindAt, std::move(thread));
+        co_return followUpAnswer;
+    }
+    asio::awaitable<std::optional<ComposeDraft>> undoSend(std::string sendID) override {
+        undoneSends.push_back(std::move(sendID));
+        co_return undoAnswer;
+    }
+    asio::awaitable<std::optional<ComposeSendReceipt>> sendReadReceipt(std::string messageID,
+                                                                       ThreadID thread) override {
+        receipts.emplace_back(std::move(messageID), std::move(thread));
+        co_return receiptAnswer;
+    }
+    AsyncStream<std::vector<ComposeSendStatus>> outgoing() override { return outgoingStream.make(); }
+    asio::awaitable<void> dismissFailure(std::string sendID) override {
+        dismissed.push_back(std::move(sendID));
+        co_return;
+    }
+    AsyncStream<std::vector<ComposeSender>> senders() override { return senderStream.make(); }
+};
+
+}  // namespace velmo
