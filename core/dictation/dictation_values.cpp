@@ -4,6 +4,7 @@
 
 #include "platform/enums/raw_text_json.hpp"
 #include "platform/format/locale.hpp"
+#include "platform/text/text_pieces.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {
@@ -38,13 +39,8 @@ DictationLanguage dictationLanguage(const std::vector<std::string>& preferredLan
 std::vector<std::string> systemPreferredLanguages() {
     std::vector<std::string> languages;
     if (const char* list = std::getenv("LANGUAGE")) {
-        std::string_view rest(list);
-        while (!rest.empty()) {
-            const auto colon = rest.find(':');
-            const auto entry = rest.substr(0, colon);
+        for (const auto entry : textPieces(list, ':')) {
             if (!entry.empty()) languages.emplace_back(entry);
-            if (colon == std::string_view::npos) break;
-            rest.remove_prefix(colon + 1);
         }
     }
     languages.push_back(Locale::current().identifier());
