@@ -10,6 +10,8 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "ui/composer/composer_pane_actions.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/values/scripted_mail_composing_fixture.hpp"
 #include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
 
@@ -364,6 +366,29 @@ TEST(ComposerPaneActions, AQueuedReadReceiptBecomesTheLastSend) {
     f.main.run(performer.perform(ThreadPaneAction::sendReadReceipt, kComposerThread, "m2"));
     f.main.runUntilIdle();
     EXPECT_EQ(f.announced.back(), "Sending receipt in 0 s");
+}
+
+TEST(ComposerModel, AQueuedSendWithdrawsTheInboxsUndoNotice) {
+    ComposerFixture f;
+    auto inbox = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
+                                   .calendar = *Calendar::gregorian("UTC"),
+                                   .locale = *Locale::named("en_US"),
+                                   .mainExecutor = f.main.executor()});
+    // As the composer host wires it: the inbox held weakly.
+    f.model->onSend = [weak = std::weak_ptr<InboxModel>(inbox)] {
+        if (auto model = weak.lock()) model->clearUndoNotice();
+    };
+    inbox->undoNotice.set(UndoNotice{.receipt = {.id = "r1", .action = ThreadAction::archive()}, .title = "Archived"});
+    f.back->receiptAnswer = ComposeSendReceipt{.id = "s1", .draftID = "r1", .sendsAt = f.time.now() + 10s};
+
+    f.model->sendReadReceipt(kComposerThread, "m1");
+    f.main.runUntilIdle();
+    EXPECT_EQ(inbox->undoNotice.get(), std::nullopt);
+
+    inbox.reset();
+    f.model->sendReadReceipt(kComposerThread, "m2");  // the inbox is gone: nothing to withdraw
+    f.main.runUntilIdle();
+    EXPECT_EQ(f.model->lastSend.get()->id, "s1");
 }
 
 }  // namespace
