@@ -40,6 +40,7 @@
 #include "ui/triage/triage_option.hpp"
 #include "ui/triage/undo_notice.hpp"
 #include "ui/values/inbox_command.hpp"
+#include "ui/values/key_stroke.hpp"
 #include "ui/values/row_time_formatter.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/space_summary.hpp"
@@ -382,9 +383,6 @@ public:
         std::function<void(int row)> chooseTriageOption{};
         // Makes the space named in the add-to-space tray.
         std::function<void()> confirmNewSpaceName{};
-        // The space editor's template step: its own highlight, and Return on its other steps.
-        std::function<void(int step)> moveTemplateHighlight{};
-        std::function<void()> confirmEditorStep{};
         std::function<int()> todoRowCount{};
         std::function<void(int row)> highlightTodoRow{};
         std::function<void(int step)> moveTodoHighlight{};
@@ -430,15 +428,60 @@ public:
 
     TrayParts trayParts{};
 
-    // The space editor and the naming of a new space, as far as the trays need them.
-    void resetSpaceNaming();
+    // The space editor and the naming of a new space, as far as the trays need them: both end
+    // whenever a tray opens or closes.
+    void resetSpaceTray();
     // The icon grid shows: the space-icon tray, or the space editor at its icon step.
     [[nodiscard]] bool isChoosingIcon() const;
     // Escape's first chance: a space tray steps back; true when it did.
     bool escapeSpaceTray();
     void chooseEditorIcon(int index);
     void moveSpaceTrayHighlight(int step);
+
+    // --- The space editor (ui/triage/space_editor.cpp, space_templates.cpp) ---
+
+    // Space commands are offered only where spaces can be written.
+    [[nodiscard]] bool canEditSpaces() const { return spaceEditing != nullptr; }
+    // A new space without an id; an id the sidebar does not list opens nothing.
+    void openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus);
+    void toggleNewSpaceEditor();
+    void newSpace(SpaceTemplate spaceTemplate);
+    // The two text fields; writing clears the hint, and does nothing without an editor.
+    [[nodiscard]] std::string spaceName() const;
+    void setSpaceName(std::string name);
+    [[nodiscard]] std::string spaceRuleText() const;
+    void setSpaceRuleText(std::string text);
+    void showIconStep();
+    void removeSpaceRule(SpaceRuleSummary::Kind kind, const std::string& value);
+    // Return in the editor: commits pending rule text, else saves; takes the icon or the suggestions
+    // in their steps.
     void confirmSpaceEditor();
+    // Ctrl with a character (lower case) in the form: I for the icons, 1 to 3 for the templates.
+    bool handleSpaceEditorCommandKey(const std::string& character);
+    // A key typed while the tray has the keyboard and no text field does; true when taken.
+    bool typeInSpaceTray(const InboxKey& key);
+    // Validates, shows the space in the sidebar at once and saves it; a refused save puts the
+    // sidebar back.
+    void saveSpace();
+    // Undo and redo of a space edit: shown at once and saved, the answer unheeded.
+    void reapplySpaceEdit(const SpaceEdit& edit);
+    void applySpaceEditLocally(const SpaceEdit& edit);
+    void removeSpaceLocally(const std::string& spaceID);
+    // Asks the service for the template's proposal; only the editor that asked takes the answer.
+    void chooseTemplate(SpaceTemplate spaceTemplate);
+    [[nodiscard]] static std::string templateKeyHint(SpaceTemplate spaceTemplate);
+    void toggleSuggestion(int row);
+    void highlightSuggestion(int row);
+    void moveSuggestionHighlight(int step);
+    void applySuggestions();
+    // The answers the space editor's tasks bring back, checked against the editor still open.
+    void takeSpaceRules(std::uint64_t editorSerial, const std::string& spaceID,
+                        std::optional<std::vector<SpaceRuleSummary>> rules);
+    void takeTemplateProposal(std::uint64_t editorSerial, SpaceTemplate spaceTemplate,
+                              std::optional<SpaceTemplateProposal> proposal);
+    void finishSpaceSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after, bool saved);
+    // Raised by each editor opened, so a late answer finds out whether it was asked for this one.
+    std::uint64_t spaceEditorSerial = 0;
 
     // --- Filters (inbox_filters.cpp) ---
 

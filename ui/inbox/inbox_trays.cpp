@@ -85,7 +85,7 @@ void InboxModel::openTray(const Tray& opened) {
     accountSearch.set("");
     snoozeText.set("");
     trayHighlight.set(0);
-    resetSpaceNaming();
+    resetSpaceTray();
 
     if (const auto* icon = std::get_if<InboxTray::SpaceIcon>(&opened.value)) {
         const SpaceSummary* space = spaceOf(sidebar.get(), icon->spaceID);
@@ -107,7 +107,7 @@ void InboxModel::openTray(const Tray& opened) {
 void InboxModel::closeTray() {
     tray.set(std::nullopt);
     trayOrigin.set(std::nullopt);
-    resetSpaceNaming();
+    resetSpaceTray();
     // The task stays stored until the next lookup replaces it.
     if (const auto& running = suggestionTask.get()) running->cancel();
 }
@@ -348,7 +348,7 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
 
 // --- The space editor and new-space naming, as far as the trays need them ---
 
-void InboxModel::resetSpaceNaming() {
+void InboxModel::resetSpaceTray() {
     spaceEditor.set(std::nullopt);
     isNamingSpace.set(false);
     newSpaceName.set("");
@@ -366,8 +366,8 @@ bool InboxModel::isChoosingIcon() const {
 bool InboxModel::escapeSpaceTray() {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
         const auto& editor = spaceEditor.get();
-        if (!editor || std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
-        spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
+        if (editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
+        if (editor) spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
         iconSearch.set("");
         return true;
     }
@@ -399,15 +399,7 @@ void InboxModel::moveSpaceTrayHighlight(int step) {
     if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) {
         moveTrayHighlight(step * kIconsPerRow, static_cast<int>(iconOptions().size()));
     } else if (std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) {
-        if (trayParts.moveTemplateHighlight) trayParts.moveTemplateHighlight(step);
-    }
-}
-
-void InboxModel::confirmSpaceEditor() {
-    if (isChoosingIcon() && isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        chooseEditorIcon(trayHighlight.get());
-    } else if (trayParts.confirmEditorStep) {
-        trayParts.confirmEditorStep();
+        moveSuggestionHighlight(step);
     }
 }
 

@@ -13,6 +13,9 @@
 
 namespace velmo {
 
+// The hint of rule text that reads as no rule.
+inline constexpr const char* kRuleHint = "Start a rule with account, from, domain or label.";
+
 // Everything the space editor tray shows while a space is made or edited; the inbox model keeps it
 // and changes it in place.
 struct SpaceEditorState {
@@ -57,8 +60,20 @@ struct SpaceEditorState {
     std::optional<std::string> hint{};
     bool isLoading = false;  // an edited space's rules are being read
     std::optional<std::vector<SpaceRuleSummary>> original{};  // the stored rules of an edited space
+    // The edited space's rules could not be read: the editor cannot tell what a save would replace,
+    // so it refuses to save rather than write its empty list over the stored rules.
+    bool rulesUnknown = false;
 
     bool operator==(const SpaceEditorState&) const = default;
+
+    // Turns the typed rule text into a rule. True when there was nothing to commit or the rule was
+    // taken (a rule already listed is not added twice); false, with the rule hint and the text
+    // kept, when the text reads as no rule.
+    bool commitRuleText();
+    // Appends the rules not yet listed, in their order, and names a blank space after the template.
+    void applyTemplateRules(const std::vector<SpaceRuleSummary>& added, SpaceTemplate spaceTemplate);
+    // Removes every rule of that kind with exactly that value.
+    void removeRule(SpaceRuleSummary::Kind kind, const std::string& value);
 };
 
 }  // namespace velmo
