@@ -16,10 +16,10 @@
 namespace velmo {
 namespace {
 
-using Rules = std::vector<SpaceRuleSummary>;
-using Kind = SpaceRuleSummary::Kind;
+using EditorRules = std::vector<SpaceRuleSummary>;
+using RuleKind = SpaceRuleSummary::Kind;
 
-SpaceRuleSummary rule(Kind kind, std::string value) { return {kind, std::move(value)}; }
+SpaceRuleSummary rule(RuleKind kind, std::string value) { return {kind, std::move(value)}; }
 
 // Answers that wait until the test gives them, in the order they were asked for.
 template <class T>
@@ -43,7 +43,7 @@ public:
 class HeldSpaceEditing final : public SpaceEditing {
 public:
     bool offersTemplates() const override { return offers; }
-    asio::awaitable<std::optional<Rules>> rules(std::string spaceID) override {
+    asio::awaitable<std::optional<EditorRules>> rules(std::string spaceID) override {
         ruleRequests.push_back(std::move(spaceID));
         co_return co_await ruleAnswers.wait();
     }
@@ -61,12 +61,12 @@ public:
     std::vector<std::string> ruleRequests;
     std::vector<SpaceEdit> saved;
     std::vector<SpaceTemplate> proposalRequests;
-    HeldAnswers<std::optional<Rules>> ruleAnswers;
+    HeldAnswers<std::optional<EditorRules>> ruleAnswers;
     HeldAnswers<bool> saveAnswers;
     HeldAnswers<std::optional<SpaceTemplateProposal>> proposalAnswers;
 };
 
-SpaceTemplateProposal::Option option(std::string id, Kind kind, bool preselected) {
+SpaceTemplateProposal::Option option(std::string id, RuleKind kind, bool preselected) {
     return {.id = id, .title = id, .rules = {{kind, id}}, .volume = 1, .isPreselected = preselected};
 }
 
@@ -98,7 +98,7 @@ protected:
     }
 
     // Opens the editor of a stored space and hands it its rules.
-    void editWork(Rules rules) {
+    void editWork(EditorRules rules) {
         model->openSpaceEditor("s1", SpaceEditorState::Field::name);
         main.runUntilIdle();
         store->ruleAnswers.give(store->ruleAnswers.pending.size() - 1, std::move(rules));
@@ -127,16 +127,16 @@ TEST(SpaceEditorState, CommittingRuleText) {
     struct Case {
         std::string typed;
         bool taken;
-        Rules rules;
+        EditorRules rules;
         std::string textAfter;
         std::optional<std::string> hint;
     };
-    const Rules held{rule(Kind::sender, "ana@acme.io")};
+    const EditorRules held{rule(RuleKind::sender, "ana@acme.io")};
     for (const Case& test : {
              Case{" \t ", true, held, " \t ", "old"},
              Case{"hello", false, held, "hello", kRuleHint},
              Case{"from Ana@Acme.io", true, held, "", std::nullopt},
-             Case{"Domain @Acme.IO", true, {held[0], rule(Kind::domain, "acme.io")}, "", std::nullopt},
+             Case{"Domain @Acme.IO", true, {held[0], rule(RuleKind::domain, "acme.io")}, "", std::nullopt},
          }) {
         SCOPED_TRACE(test.typed);
         SpaceEditorState state{.rules = held, .ruleText = test.typed, .hint = "old"};
@@ -148,11 +148,11 @@ TEST(SpaceEditorState, CommittingRuleText) {
 }
 
 TEST(SpaceEditorState, TemplateRulesMergeAfterTheOnesHeldAndNameABlankSpace) {
-    SpaceEditorState state{.name = " \n", .rules = {rule(Kind::domain, "acme.io")}, .hint = "old"};
-    state.applyTemplateRules({rule(Kind::domain, "b.io"), rule(Kind::domain, "acme.io"), rule(Kind::domain, "b.io"),
-                              rule(Kind::sender, "acme.io")},
+    SpaceEditorState state{.name = " \n", .rules = {rule(RuleKind::domain, "acme.io")}, .hint = "old"};
+    state.applyTemplateRules({rule(RuleKind::domain, "b.io"), rule(RuleKind::domain, "acme.io"), rule(RuleKind::domain, "b.io"),
+                              rule(RuleKind::sender, "acme.io")},
                              SpaceTemplate::vips);
-    EXPECT_EQ(state.rules, (Rules{rule(Kind::domain, "acme.io"), rule(Kind::domain, "b.io"), rule(Kind::sender, "acme.io")}));
+    EXPECT_EQ(state.rules, (EditorRules{rule(RuleKind::domain, "acme.io"), rule(RuleKind::domain, "b.io"), rule(RuleKind::sender, "acme.io")}));
     EXPECT_EQ(state.name, "VIPs");
     EXPECT_EQ(state.hint, std::nullopt);
 
@@ -165,11 +165,11 @@ TEST(SpaceEditorState, TemplateRulesMergeAfterTheOnesHeldAndNameABlankSpace) {
 }
 
 TEST(SpaceEditorState, RemovingARuleComparesItsValueExactly) {
-    SpaceEditorState state{.rules = {rule(Kind::label, "Work"), rule(Kind::sender, "Work"), rule(Kind::label, "Home")}};
-    state.removeRule(Kind::label, "work");
+    SpaceEditorState state{.rules = {rule(RuleKind::label, "Work"), rule(RuleKind::sender, "Work"), rule(RuleKind::label, "Home")}};
+    state.removeRule(RuleKind::label, "work");
     EXPECT_EQ(state.rules.size(), 3u);
-    state.removeRule(Kind::label, "Work");
-    EXPECT_EQ(state.rules, (Rules{rule(Kind::sender, "Work"), rule(Kind::label, "Home")}));
+    state.removeRule(RuleKind::label, "Work");
+    EXPECT_EQ(state.rules, (EditorRules{rule(RuleKind::sender, "Work"), rule(RuleKind::label, "Home")}));
 }
 
 // --- Saving ---
@@ -185,7 +185,7 @@ TEST_F(SpaceEditorTest, ANewSpaceIsShownAtOnceAndAnnouncedWhenStored) {
     EXPECT_EQ(model->spaceNames.at("new"), "Crew");
     main.runUntilIdle();
     ASSERT_EQ(store->saved.size(), 1u);
-    const SpaceEdit made{"new", "Crew", Icon::label, SpaceTint::none, {rule(Kind::domain, "crew.io")}};
+    const SpaceEdit made{"new", "Crew", Icon::label, SpaceTint::none, {rule(RuleKind::domain, "crew.io")}};
     EXPECT_EQ(store->saved[0], made);
     EXPECT_TRUE(spoken.empty());
     store->saveAnswers.give(0, true);
@@ -225,7 +225,7 @@ TEST_F(SpaceEditorTest, NamesAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMakesTheTypedRule) {
-    editWork({rule(Kind::sender, "boss@acme.io")});
+    editWork({rule(RuleKind::sender, "boss@acme.io")});
     EXPECT_EQ(editor().rules, editor().original);
     EXPECT_EQ(model->spaceEditorTitle(), "Edit Work");
     model->setSpaceName("Work ");
@@ -235,7 +235,7 @@ TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMak
     EXPECT_TRUE(store->saved.empty());
     EXPECT_TRUE(spoken.empty());
 
-    editWork({rule(Kind::sender, "boss@acme.io")});
+    editWork({rule(RuleKind::sender, "boss@acme.io")});
     model->setSpaceName("Job");
     EXPECT_EQ(model->spaceEditorTitle(), "Edit Work");  // the sidebar's name until saved
     model->setSpaceRuleText("nonsense");
@@ -245,7 +245,7 @@ TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMak
     EXPECT_EQ(hint(), std::nullopt);
     model->confirmSpaceEditor();
     EXPECT_TRUE(model->tray.get());
-    EXPECT_EQ(editor().rules, (Rules{rule(Kind::sender, "boss@acme.io"), rule(Kind::label, "Team")}));
+    EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::sender, "boss@acme.io"), rule(RuleKind::label, "Team")}));
     model->confirmSpaceEditor();
     main.runUntilIdle();
     ASSERT_EQ(store->saved.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMak
     main.runUntilIdle();
     EXPECT_EQ(spoken, (std::vector<std::string>{"Saved Job"}));
     ASSERT_EQ(hooked.size(), 1u);
-    EXPECT_EQ(hooked[0].first->rules, (Rules{rule(Kind::sender, "boss@acme.io")}));
+    EXPECT_EQ(hooked[0].first->rules, (EditorRules{rule(RuleKind::sender, "boss@acme.io")}));
 }
 
 TEST_F(SpaceEditorTest, ARefusedSaveTakesTheSidebarBack) {
@@ -308,7 +308,7 @@ TEST_F(SpaceEditorTest, LateRulesChangeNoOtherEditor) {
     model->openSpaceEditor("s2", SpaceEditorState::Field::name);
     main.runUntilIdle();
     ASSERT_EQ(store->ruleRequests, (std::vector<std::string>{"s1", "s2"}));
-    store->ruleAnswers.give(0, Rules{rule(Kind::label, "Work")});
+    store->ruleAnswers.give(0, EditorRules{rule(RuleKind::label, "Work")});
     main.runUntilIdle();
     EXPECT_TRUE(editor().isLoading);
     EXPECT_TRUE(editor().rules.empty());
@@ -324,11 +324,11 @@ TEST_F(SpaceEditorTest, MyTeamMergesAtOnceOrSaysWhyThereIsNoTeam) {
     main.runUntilIdle();
     EXPECT_EQ(store->proposalRequests, (std::vector<SpaceTemplate>{SpaceTemplate::myTeam}));
     store->proposalAnswers.give(0, SpaceTemplateProposal{SpaceTemplate::myTeam,
-                                                         {option("acme.io", Kind::domain, true),
-                                                          option("other.io", Kind::domain, false)}});
+                                                         {option("acme.io", RuleKind::domain, true),
+                                                          option("other.io", RuleKind::domain, false)}});
     main.runUntilIdle();
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
-    EXPECT_EQ(editor().rules, (Rules{rule(Kind::domain, "acme.io")}));
+    EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::domain, "acme.io")}));
     EXPECT_EQ(editor().name, "My team");
 
     model->chooseTemplate(SpaceTemplate::myTeam);
@@ -344,9 +344,9 @@ TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
     EXPECT_TRUE(model->handleSpaceEditorCommandKey("2"));
     main.runUntilIdle();
     store->proposalAnswers.give(0, SpaceTemplateProposal{SpaceTemplate::vips,
-                                                         {option("a@x.io", Kind::sender, false),
-                                                          option("b@x.io", Kind::sender, false),
-                                                          option("c@x.io", Kind::sender, false)}});
+                                                         {option("a@x.io", RuleKind::sender, false),
+                                                          option("b@x.io", RuleKind::sender, false),
+                                                          option("c@x.io", RuleKind::sender, false)}});
     main.runUntilIdle();
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::TemplateStep{SpaceTemplate::vips}});
     EXPECT_TRUE(editor().ticked.empty());
@@ -370,12 +370,12 @@ TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
     model->confirmSpaceEditor();
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
     EXPECT_EQ(editor().proposal, std::nullopt);
-    EXPECT_EQ(editor().rules, (Rules{rule(Kind::sender, "b@x.io"), rule(Kind::sender, "c@x.io")}));
+    EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::sender, "b@x.io"), rule(RuleKind::sender, "c@x.io")}));
     EXPECT_EQ(editor().name, "VIPs");
 }
 
 TEST_F(SpaceEditorTest, AProposalIsTakenOnlyByTheEditorThatAskedWhileItShowsItsForm) {
-    const SpaceTemplateProposal tools{SpaceTemplate::fromTools, {option("tool.io", Kind::domain, false)}};
+    const SpaceTemplateProposal tools{SpaceTemplate::fromTools, {option("tool.io", RuleKind::domain, false)}};
     // Past the form: the icon step drops it.
     model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
     model->chooseTemplate(SpaceTemplate::fromTools);
