@@ -42,6 +42,14 @@ asio::awaitable<void> storeQuietly(std::shared_ptr<SpaceEditing> service, SpaceE
     co_await service->saveSpace(std::move(edit));
 }
 
+// The first space of the sidebar with that id; changeable through a changeable sidebar.
+template <class Sidebar>
+auto* listedSpace(Sidebar& sidebar, const std::string& spaceID) {
+    const auto found = std::find_if(sidebar.spaces.begin(), sidebar.spaces.end(),
+                                    [&](const SpaceSummary& listed) { return listed.id == spaceID; });
+    return found == sidebar.spaces.end() ? nullptr : &*found;
+}
+
 bool isEditorTray(const std::optional<InboxTray>& tray) {
     return tray && std::holds_alternative<InboxTray::SpaceEditor>(tray->value);
 }
@@ -76,10 +84,8 @@ void InboxModel::openSpaceEditor(const std::optional<std::string>& spaceID, Spac
     if (!spaceEditing) return;
     SpaceEditorState editor{.focus = focus};
     if (spaceID) {
-        const auto& spaces = sidebar->spaces;
-        const auto space = std::find_if(spaces.begin(), spaces.end(),
-                                        [&](const SpaceSummary& listed) { return listed.id == *spaceID; });
-        if (space == spaces.end()) return;
+        const SpaceSummary* space = listedSpace(sidebar.get(), *spaceID);
+        if (!space) return;
         editor.purpose = SpaceEditorState::Edit{*spaceID};
         editor.name = space->name;
         editor.icon = space->icon;
@@ -239,10 +245,7 @@ void InboxModel::saveSpace() {
     const SpaceEdit after{editing ? editing->spaceID : makeSpaceID(), name, editor.icon, editor.tint, editor.rules};
     std::optional<SpaceEdit> before;
     if (editing) {
-        const auto& spaces = sidebar->spaces;
-        const auto space = std::find_if(spaces.begin(), spaces.end(),
-                                        [&](const SpaceSummary& listed) { return listed.id == editing->spaceID; });
-        if (space != spaces.end()) {
+        if (const SpaceSummary* space = listedSpace(sidebar.get(), editing->spaceID)) {
             before = SpaceEdit{space->id, space->name, space->icon, space->tint,
                                editor.original.value_or(std::vector<SpaceRuleSummary>{})};
         }
@@ -277,16 +280,14 @@ void InboxModel::reapplySpaceEdit(const SpaceEdit& edit) {
 
 void InboxModel::applySpaceEditLocally(const SpaceEdit& edit) {
     sidebar.edit([&](SidebarSnapshot& shown) {
-        auto& spaces = shown.spaces;
-        const auto space = std::find_if(spaces.begin(), spaces.end(),
-                                        [&](const SpaceSummary& listed) { return listed.id == edit.id; });
-        if (space == spaces.end()) {
-            spaces.push_back(SpaceSummary{edit.id, edit.name, edit.icon, edit.tint, 0});
-        } else {
-            space->name = edit.name;
-            space->icon = edit.icon;
-            space->tint = edit.tint;
+        SpaceSummary* space = listedSpace(shown, edit.id);
+        if (!space) {
+            shown.spaces.push_back(SpaceSummary{edit.id, edit.name, edit.icon, edit.tint, 0});
+            return;
         }
+        space->name = edit.name;
+        space->icon = edit.icon;
+        space->tint = edit.tint;
     });
     refreshNames();
 }
