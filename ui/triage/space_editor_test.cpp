@@ -277,7 +277,8 @@ TEST_F(SpaceEditorTest, ARefusedSaveTakesTheSidebarBack) {
                                              {"s2", "Home", Icon::label}};
     EXPECT_EQ(model->sidebar->spaces, restored);
     EXPECT_EQ(model->spaceNames.count("new"), 0u);
-    EXPECT_TRUE(spoken.empty());
+    EXPECT_EQ(model->actionNotice.get(), "Couldn’t save Job. Try again.");
+    EXPECT_EQ(spoken, (std::vector<std::string>{"Couldn’t save Crew. Try again.", "Couldn’t save Job. Try again."}));
     EXPECT_TRUE(hooked.empty());
 }
 
