@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/async/manual_main_executor.hpp"
+#include "tools/bench/bench_inbox_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -48,14 +48,7 @@ std::vector<ThreadSection> sections(ThreadSlice::Index count, Date now) {
 // Milliseconds of one applied snapshot, median of the rounds, with the first thread selected.
 double applyMilliseconds(ThreadSlice::Index count, Date now, const Calendar& calendar) {
     ManualMainExecutor main;
-    auto model = InboxModel::make(InboxModel::Options{
-        .source = std::make_shared<EmptyInboxSource>(),
-        .calendar = calendar,
-        .locale = *Locale::named("en_US"),
-        .clock = [now] { return now; },
-        .actionClock = [now] { return now; },
-        .mainExecutor = main.executor(),
-    });
+    auto model = makeBenchInboxModel(main, now, calendar);
     model->announce = [](const std::string&) {};
     const auto made = sections(count, now);
     model->applyListSnapshot(ThreadListSnapshot{model->query.get(), made, ListPhase::ready(false)});

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/async/manual_main_executor.hpp"
+#include "tools/bench/bench_inbox_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -58,14 +58,7 @@ struct Round {
 
 Round archiveOnce(Date now, const Calendar& calendar) {
     ManualMainExecutor main;
-    auto model = InboxModel::make(InboxModel::Options{
-        .source = std::make_shared<EmptyInboxSource>(),
-        .calendar = calendar,
-        .locale = *Locale::named("en_US"),
-        .clock = [now] { return now; },
-        .actionClock = [now] { return now; },
-        .mainExecutor = main.executor(),
-    });
+    auto model = makeBenchInboxModel(main, now, calendar);
     auto service = std::make_shared<ScriptedThreadActions>();
     model->actions = service;
     const auto folded = ThreadSection::ID::stack(StackKind::fyi);
