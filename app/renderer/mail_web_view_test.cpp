@@ -174,7 +174,8 @@ TEST_F(MailWebViewTest, ANewerLoadSupersedesAndOnlyTheCurrentLoadTimesOut) {
     // The first load's time-out ends while the next one waits on an inline image that never comes.
     view->loadTimeout = 300ms;
     const auto quick = startLoad(page("<p>quick</p>"));
-    view->loadTimeout = 1500ms;
+    // Long enough that the stuck load cannot end during the wait below on a busy machine.
+    view->loadTimeout = 3s;
     const auto stuck = startLoad(page("<img src=\"velmo-cid://m0/logo\">"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return quick->done; }));
     EXPECT_EQ(quick->failure(), MailWebViewLoadError::Case::superseded);
@@ -207,22 +208,27 @@ TEST_F(MailWebViewTest, AnswersEveryNavigationFromItsTable) {
               "<a id=\"known\" href=\"velmo-link://m0/0\">known</a>"
               "<a id=\"unknown\" href=\"velmo-link://m0/9\">unknown</a>"
               "<a id=\"window\" href=\"velmo-link://m0/0\" target=\"_blank\">window</a>"));
-    const auto click = [&](const std::string& id) {
-        evaluate("document.getElementById('" + id + "').click(); 0");
-        runFor(300ms);
-    };
+    const auto click = [&](const std::string& id) { evaluate("document.getElementById('" + id + "').click(); 0"); };
 
+    // Each decision is waited for by what it brings; the page's process asks them in click order,
+    // so the window's open arriving second shows the unknown link opened nothing.
     click("known");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<LinkTarget>{kCleaned});
     click("unknown");
-    EXPECT_EQ(opened.size(), 1U);
     click("window");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return opened.size() >= 2; }));
+    runFor(300ms);
     EXPECT_EQ(opened, (std::vector<LinkTarget>{kCleaned, kCleaned}));
     EXPECT_EQ(windowsAsked, 0);
     EXPECT_EQ(evaluate("location.href"), "about:blank");
 
     click("anchor");
-    EXPECT_EQ(evaluate("location.href"), "about:blank#x");
+    std::string address;
+    for (int attempt = 0; attempt < 100 && (address = evaluate("location.href")) != "about:blank#x"; ++attempt) {
+        runFor(100ms);
+    }
+    EXPECT_EQ(address, "about:blank#x");
 
     // An "about:blank" the view did not ask for is refused: the page stays.
     webkit_web_view_load_uri(view->webView(), "about:blank");
