@@ -11,6 +11,8 @@ A braced temporary handed to the awaited call (`f(ThreadID{}, ...)`, `f({.data =
 was seen to corrupt the heap the same way under g++ 12: name the value in its own statement first.
 A conditional with an await in a branch (`c ? co_await a() : co_await b()`) was miscompiled the
 same way, its result destroyed twice: write an `if` with one await per statement.
+A conditional inside the awaited call (`f(c ? std::optional<T>(x) : std::nullopt)`) destroys the
+temporary its branch made twice (a double free under AddressSanitizer): name the value first.
 """
 import pathlib
 import re
@@ -91,6 +93,15 @@ def braced_arguments(span: str):
         yield m
 
 
+def conditionals(span: str):
+    """Conditional operators written inside a co_await expression, outside lambda bodies."""
+    for m in re.finditer(r"\?", span):
+        before = span[: m.start()]
+        if before.count("{") != before.count("}"):
+            continue
+        yield m
+
+
 def main() -> int:
     top = pathlib.Path(__file__).resolve().parent.parent
     problems = []
@@ -111,6 +122,10 @@ def main() -> int:
                     problems.append(f"{path.relative_to(top)}:{line}: braced temporary "
                                     f"{(arg.group(2) or '').strip()}{{...}} passed inside a co_await expression; "
                                     "name it first")
+                for cond in conditionals(text[m.end():end]):
+                    line = text.count("\n", 0, m.end() + cond.start()) + 1
+                    problems.append(f"{path.relative_to(top)}:{line}: a conditional expression inside a co_await "
+                                    "expression; name its value in its own statement first")
             for m in re.finditer(r"(?<![?:])[?:]\s*co_await\b", text):
                 if text[max(0, m.start() - 1):m.start() + 1] == "::":
                     continue

@@ -346,9 +346,11 @@ asio::awaitable<void> StoreInboxSource::setIcon(Icon icon, std::string spaceID) 
 
 asio::awaitable<void> StoreInboxSource::setTint(SpaceTint tint, std::string spaceID) {
     try {
-        const auto name = storedName(tint);
-        co_await setSpaceIconColor(store_, std::move(spaceID),
-                                   name ? std::optional<std::string>(*name) : std::nullopt);
+        // Named, not a conditional inside the co_await expression, whose branch's temporary g++
+        // destroys twice.
+        std::optional<std::string> stored;
+        if (const auto name = storedName(tint)) stored = std::string(*name);
+        co_await setSpaceIconColor(store_, std::move(spaceID), std::move(stored));
     } catch (...) {
         // The sidebar keeps the stored tint.
     }
