@@ -28,8 +28,11 @@ TEST(HttpRequest, ChecksMethodAndHeadersBeforeAnythingIsSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HttpRequest request{.method = c.method, .url = "https://example.com/", .headers = {c.header}};
-        if (c.valid) EXPECT_NO_THROW(request.check());
-        else EXPECT_THROW(request.check(), std::invalid_argument);
+        if (c.valid) {
+            EXPECT_NO_THROW(request.check());
+        } else {
+            EXPECT_THROW(request.check(), std::invalid_argument);
+        }
     }
 }
 
