@@ -25,6 +25,7 @@ namespace {
 
 using SidebarItem = SidebarMenu::Item;
 using SidebarTarget = SidebarMenu::Target;
+using ListStream = InboxStream<ThreadListSnapshot>;
 
 // The sidebar's position of the first space with that id.
 std::optional<std::size_t> sidebarSpaceIndex(const SidebarSnapshot& sidebar, const std::string& spaceID) {
@@ -50,8 +51,6 @@ const std::string* targetSpaceID(const SidebarTarget& target) {
 // the stream ends before one. The stream is read on a worker and the rows, which a store-backed
 // slice reads from the database page by page, on the blocking pool: neither waits on the main
 // thread.
-using ListStream = InboxStream<ThreadListSnapshot>;
-
 asio::awaitable<std::vector<ThreadID>> unreadThreadsOfFirstSnapshot(std::shared_ptr<ListStream> stream) {
     auto first = co_await stream->next();
     if (!first) co_return std::vector<ThreadID>{};
