@@ -66,7 +66,8 @@ protected:
             .actionClock = [] { return kCommandNow; },
             .mainExecutor = main.executor(),
         });
-        model->onPlaceChange = [this](Place before, Place after) { placeChanges.emplace_back(before, after); };
+        placeSubscription = model->onPlaceChange.subscribe(
+            [this](const Place& before, const Place& after) { placeChanges.emplace_back(before, after); });
     }
     void TearDown() override {
         model.reset();
@@ -93,6 +94,7 @@ protected:
     std::shared_ptr<InboxModel> model;
     std::shared_ptr<ScriptedPaneActions> composer = std::make_shared<ScriptedPaneActions>();
     std::vector<std::pair<Place, Place>> placeChanges;
+    Subscription placeSubscription;
 };
 
 // Filters

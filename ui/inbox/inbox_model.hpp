@@ -30,6 +30,7 @@
 #include "ui/inbox/inbox_tray.hpp"
 #include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/observation/observer_list.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_toolbar.hpp"
 #include "ui/search/recent_searches.hpp"
@@ -42,6 +43,7 @@
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/key_stroke.hpp"
 #include "ui/values/row_time_formatter.hpp"
+#include "ui/values/sidebar_menu.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/space_summary.hpp"
 #include "ui/values/thread_action.hpp"
@@ -387,7 +389,6 @@ public:
         std::function<void(int row)> highlightTodoRow{};
         std::function<void(int step)> moveTodoHighlight{};
         std::function<void()> confirmTodoTray{};
-        std::function<void(std::string spaceID)> removeSpace{};
     };
 
     // The all-accounts choice first, then one per sidebar account in its order.
@@ -592,6 +593,41 @@ public:
     // thread is open, or a tray is.
     bool performPaneKey(const std::string& key, bool shift);
 
+    // --- Sidebar spaces (sidebar_items.cpp) ---
+
+    // What the sidebar's context menu offers for its target, its keys, and what its items do.
+    // A space id is known when the sidebar lists a space with it.
+    [[nodiscard]] bool canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) const;
+    // Nothing unless the item can be performed on the target.
+    void performSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target);
+    [[nodiscard]] std::vector<SidebarMenu::Entry> sidebarMenuEntries(const SidebarMenu::Target& target) const;
+    // Given for `open` only: Ctrl with 1 to 9 for the first nine spaces, 0 for all mail; 1 to 3
+    // alone for the stacks.
+    [[nodiscard]] std::optional<SidebarMenu::Key> sidebarMenuKey(SidebarMenu::Item item,
+                                                                 const SidebarMenu::Target& target) const;
+    [[nodiscard]] bool hasSpace(const std::string& spaceID) const;
+    [[nodiscard]] bool canMoveSpace(const std::string& spaceID, bool up) const;
+    // Through `onMoveSpace` when the application set it (its moves can be undone), else directly.
+    void askToMoveSpace(const std::string& spaceID, bool up);
+    // Swaps the space with its neighbour; returns the order before, for undo. None when it cannot
+    // move.
+    std::optional<std::vector<std::string>> moveSpace(const std::string& spaceID, bool up);
+    // The listed spaces first, in that order (ids the sidebar does not know are skipped), then the
+    // rest in their order; shown at once and saved when it differs from the current order.
+    void setSpaceOrder(const std::vector<std::string>& spaceIDs);
+    // Opens the remove-space tray for a known space; nothing is removed until it is confirmed.
+    void askToRemoveSpace(const std::string& spaceID);
+    // The remove-space tray's confirmation: closes it and removes its space.
+    void confirmSpaceRemoval();
+    // Leaves the space for all mail when it is shown, drops it from the sidebar at once, deletes
+    // it in the source and says so.
+    void removeSpace(const std::string& spaceID);
+    // Unread threads of the target's place and destination, searching nothing; none for a space
+    // the sidebar does not list and for the empty area.
+    [[nodiscard]] std::optional<ThreadQuery> markAllReadQuery(const SidebarMenu::Target& target) const;
+    // Marks read the unread threads of the first list snapshot of that query, as a user action.
+    void markAllRead(const SidebarMenu::Target& target);
+
     // --- Triage of the selection (ui/triage/triage_targets.cpp, row_selection.cpp, triage_trays.cpp) ---
 
     // Triage at most this many rows departs them in one animated step; more simply vanish with
@@ -739,7 +775,8 @@ public:
     std::function<void(SpaceTint, std::string spaceID)> onChooseTint{};
     std::function<void(std::string spaceID, bool up)> onMoveSpace{};
     Rect trayFrame{};
-    std::function<void(Place before, Place after)> onPlaceChange{};
+    // Told of every change of place, old place first; each party keeps its own subscription.
+    ObserverList<Place, Place> onPlaceChange;
     const std::shared_ptr<InboxSource> source;
     const Calendar calendar;
     const Locale locale;

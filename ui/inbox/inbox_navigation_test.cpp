@@ -53,7 +53,8 @@ protected:
             .actionClock = [] { return kNavNow; },
             .mainExecutor = main.executor(),
         });
-        model->onPlaceChange = [this](Place before, Place after) { placeChanges.emplace_back(before, after); };
+        placeSubscription = model->onPlaceChange.subscribe(
+            [this](const Place& before, const Place& after) { placeChanges.emplace_back(before, after); });
     }
     void TearDown() override {
         model.reset();
@@ -88,6 +89,7 @@ protected:
     std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
     std::shared_ptr<InboxModel> model;
     std::vector<std::pair<Place, Place>> placeChanges;
+    Subscription placeSubscription;
 };
 
 // Names
@@ -197,6 +199,23 @@ TEST_F(InboxNavigationTest, AMoveToAnotherPlaceRestartsTheSidebarOnlyWhenTheSpac
     EXPECT_EQ(model->currentSpaceName(), "All");
     model->query.set(ThreadQuery{.accountID = "gone"});
     EXPECT_EQ(model->currentAccount(), std::nullopt);
+}
+
+TEST_F(InboxNavigationTest, EveryPartyThatSubscribedHearsAChangeOfPlaceUntilItsSubscriptionEnds) {
+    startAt(ThreadQuery{}, navSidebar({{"s1", "Home"}}, {{"b", "bob@example.com"}}));
+    std::vector<std::pair<Place, Place>> heardBySecond;
+    auto second = model->onPlaceChange.subscribe(
+        [&heardBySecond](const Place& before, const Place& after) { heardBySecond.emplace_back(before, after); });
+
+    model->showPlace(Place::space("s1"));
+    const std::vector<std::pair<Place, Place>> toSpace{{Place::all(), Place::space("s1")}};
+    EXPECT_EQ(placeChanges, toSpace);
+    EXPECT_EQ(heardBySecond, toSpace);
+
+    second.cancel();
+    model->revealThread(ThreadID{"b", "t1"});
+    EXPECT_EQ(placeChanges.back(), std::make_pair(Place::space("s1"), Place::all()));
+    EXPECT_EQ(heardBySecond, toSpace);
 }
 
 TEST_F(InboxNavigationTest, APlaceTheSidebarDoesNotListStaysButAClosedSearchStillRestartsTheList) {

@@ -58,7 +58,7 @@ void InboxModel::showPlace(const Place& target) {
     query.set(std::move(moved));
     queryDidChange();
     if (hasStarted.get() && spaceChanges) startSidebarObservation();
-    if (onPlaceChange) onPlaceChange(old, target);
+    onPlaceChange.notify(old, target);
 }
 
 void InboxModel::showSpace(const std::optional<std::string>& id) {

@@ -44,7 +44,7 @@ void InboxModel::revealThread(const ThreadID& thread) {
     query.set(plainInbox());
     queryDidChange();
     if (hadSpace && hasStarted.get()) startSidebarObservation();
-    if (isSpaceOrAccount(old) && onPlaceChange) onPlaceChange(old, Place::all());
+    if (isSpaceOrAccount(old)) onPlaceChange.notify(old, Place::all());
 }
 
 void InboxModel::revealSpace(const std::optional<std::string>& id) {
@@ -66,7 +66,7 @@ void InboxModel::revealSpace(const std::optional<std::string>& id) {
     queryDidChange();
     if (spaceChanges && hasStarted.get()) startSidebarObservation();
     const Place now = currentPlace();
-    if (now != old && onPlaceChange) onPlaceChange(old, now);
+    if (now != old) onPlaceChange.notify(old, now);
 }
 
 void InboxModel::showSpace(int number) {

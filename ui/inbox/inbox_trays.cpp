@@ -314,12 +314,8 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
         } else {
             confirmSpaceEditor();
         }
-    } else if (const auto* removal = std::get_if<InboxTray::RemoveSpace>(&open->value)) {
-        if (!isMove) {
-            const std::string spaceID = removal->spaceID;
-            closeTray();
-            if (trayParts.removeSpace) trayParts.removeSpace(spaceID);
-        }
+    } else if (isOpen<InboxTray::RemoveSpace>(open)) {
+        if (!isMove) confirmSpaceRemoval();
     } else if (isOpen<InboxTray::From>(open) || isOpen<InboxTray::Accounts>(open)) {
         if (isMove) {
             moveTrayHighlight(step, static_cast<int>(trayOptions().size()));

@@ -461,13 +461,13 @@ TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
     EXPECT_EQ(model->spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
 
     // Removing a space: Return closes, then removes; a move does nothing.
-    std::vector<std::string> removed;
-    model->trayParts.removeSpace = [&](std::string spaceID) { removed.push_back(std::move(spaceID)); };
+    showSpaces({space("s1"), space("s2")});
     model->openTray(InboxTray{InboxTray::RemoveSpace{"s1"}});
     model->performTrayCommand(InboxCommand::selectNext);
     EXPECT_EQ(model->trayHighlight.get(), 0);
+    EXPECT_EQ(model->sidebar->spaces.size(), 2u);
     model->performTrayCommand(InboxCommand::open);
-    EXPECT_EQ(removed, (std::vector<std::string>{"s1"}));
+    EXPECT_EQ(model->sidebar->spaces, (std::vector<SpaceSummary>{space("s2")}));
     EXPECT_EQ(model->tray.get(), std::nullopt);
 
     // The failure tray has two rows; the snooze tray's rows and acts come from triage.

@@ -1,0 +1,267 @@
+// The sidebar's context menu as the model sees it: which items a target offers, the key beside
+// `open`, and what each item does, with the space operations behind them: moving a space and
+// storing the order, removing one, and marking a place's mail read.
+#include <asio/strand.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/run_on.hpp"
+#include "platform/async/task.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/values/inbox_source.hpp"
+#include "ui/values/space_editing.hpp"
+#include "ui/values/thread_actions.hpp"
+
+namespace velmo {
+namespace {
+
+using SidebarItem = SidebarMenu::Item;
+using SidebarTarget = SidebarMenu::Target;
+using ListStream = InboxStream<ThreadListSnapshot>;
+
+// The sidebar's position of the first space with that id.
+std::optional<std::size_t> sidebarSpaceIndex(const SidebarSnapshot& sidebar, const std::string& spaceID) {
+    const auto found = std::find_if(sidebar.spaces.begin(), sidebar.spaces.end(),
+                                    [&](const SpaceSummary& space) { return space.id == spaceID; });
+    if (found == sidebar.spaces.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - sidebar.spaces.begin());
+}
+
+std::vector<std::string> sidebarSpaceIDs(const SidebarSnapshot& sidebar) {
+    std::vector<std::string> ids;
+    ids.reserve(sidebar.spaces.size());
+    for (const auto& space : sidebar.spaces) ids.push_back(space.id);
+    return ids;
+}
+
+const std::string* targetSpaceID(const SidebarTarget& target) {
+    const auto* space = std::get_if<SidebarTarget::Space>(&target.value);
+    return space ? &space->id : nullptr;
+}
+
+// The unread threads of the stream's first snapshot, section by section in list order; none when
+// the stream ends before one. The stream is read on a worker and the rows, which a store-backed
+// slice reads from the database page by page, on the blocking pool: neither waits on the main
+// thread.
+asio::awaitable<std::vector<ThreadID>> unreadThreadsOfFirstSnapshot(std::shared_ptr<ListStream> stream) {
+    auto first = co_await stream->next();
+    if (!first) co_return std::vector<ThreadID>{};
+    auto gather = [sections = std::move(first->sections)] {
+        std::vector<ThreadID> ids;
+        for (const auto& section : sections) {
+            for (ThreadSlice::Index index = 0; index < section.threads.count(); ++index) {
+                ThreadSummary row = section.threads[index];
+                if (row.isUnread) ids.push_back(std::move(row.id));
+            }
+        }
+        return ids;
+    };
+    co_return co_await AsyncRuntime::shared().runBlocking(std::move(gather));
+}
+
+asio::awaitable<void> markFirstSnapshotRead(std::weak_ptr<InboxModel> weak, std::shared_ptr<ListStream> stream) {
+    auto collect = [stream = std::move(stream)] { return unreadThreadsOfFirstSnapshot(stream); };
+    std::vector<ThreadID> ids =
+        co_await runOn(asio::make_strand(AsyncRuntime::shared().workers()), std::move(collect));
+    const auto model = weak.lock();
+    if (!model || !model->actions || ids.empty()) co_return;
+    model->perform(ThreadAction::markRead(), std::move(ids), false);
+}
+
+}  // namespace
+
+bool InboxModel::hasSpace(const std::string& spaceID) const {
+    return sidebarSpaceIndex(sidebar.get(), spaceID).has_value();
+}
+
+bool InboxModel::canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) const {
+    const std::string* spaceID = targetSpaceID(target);
+    const bool isKnownSpace = spaceID && hasSpace(*spaceID);
+    switch (item) {
+        case SidebarItem::newSpace: return spaceEditing != nullptr;
+        case SidebarItem::newSpaceFromMyTeam:
+        case SidebarItem::newSpaceFromVIPs:
+        case SidebarItem::newSpaceFromTools: return spaceEditing && spaceEditing->offersTemplates();
+        case SidebarItem::showAllMail: return true;
+        case SidebarItem::open:
+            if (std::holds_alternative<SidebarTarget::EmptySpace>(target.value)) return false;
+            return !spaceID || isKnownSpace;
+        case SidebarItem::rename:
+        case SidebarItem::editRules: return spaceEditing && isKnownSpace;
+        case SidebarItem::changeIcon:
+        case SidebarItem::removeSpace: return isKnownSpace;
+        // Writing notes are not offered for a space here.
+        case SidebarItem::writingNotes: return false;
+        case SidebarItem::markAllRead: {
+            if (!actions || !markAllReadQuery(target)) return false;
+            if (spaceID) return sidebar->spaces[*sidebarSpaceIndex(sidebar.get(), *spaceID)].unreadCount > 0;
+            if (std::holds_alternative<SidebarTarget::All>(target.value)) return sidebar->allUnreadCount > 0;
+            return true;
+        }
+        case SidebarItem::moveUp:
+        case SidebarItem::moveDown: return spaceID && canMoveSpace(*spaceID, item == SidebarItem::moveUp);
+    }
+    return false;
+}
+
+void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) {
+    if (!canPerformSidebarItem(item, target)) return;
+    const std::string* spaceID = targetSpaceID(target);
+    switch (item) {
+        case SidebarItem::newSpace: openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); return;
+        case SidebarItem::newSpaceFromMyTeam: newSpace(SpaceTemplate::myTeam); return;
+        case SidebarItem::newSpaceFromVIPs: newSpace(SpaceTemplate::vips); return;
+        case SidebarItem::newSpaceFromTools: newSpace(SpaceTemplate::fromTools); return;
+        case SidebarItem::showAllMail: openSearch("in:all "); return;
+        case SidebarItem::open:
+            if (spaceID) {
+                showPlace(Place::space(*spaceID));
+            } else if (const auto* destination = std::get_if<SidebarTarget::OfDestination>(&target.value)) {
+                if (keyboardRegion.get() == KeyboardRegion::list) keyboardRegion.set(KeyboardRegion::sidebar);
+                showDestination(destination->destination);
+            } else {
+                showPlace(Place::all());
+            }
+            return;
+        case SidebarItem::rename: openSpaceEditor(*spaceID, SpaceEditorState::Field::name); return;
+        case SidebarItem::editRules: openSpaceEditor(*spaceID, SpaceEditorState::Field::rule); return;
+        case SidebarItem::changeIcon: openTray(Tray{InboxTray::SpaceIcon{*spaceID}}); return;
+        case SidebarItem::removeSpace: openTray(Tray{InboxTray::RemoveSpace{*spaceID}}); return;
+        case SidebarItem::writingNotes: return;
+        case SidebarItem::markAllRead: markAllRead(target); return;
+        case SidebarItem::moveUp:
+        case SidebarItem::moveDown: askToMoveSpace(*spaceID, item == SidebarItem::moveUp); return;
+    }
+}
+
+std::vector<SidebarMenu::Entry> InboxModel::sidebarMenuEntries(const SidebarMenu::Target& target) const {
+    return SidebarMenu::entries(target, [&](SidebarItem item) { return canPerformSidebarItem(item, target); });
+}
+
+std::optional<SidebarMenu::Key> InboxModel::sidebarMenuKey(SidebarMenu::Item item,
+                                                           const SidebarMenu::Target& target) const {
+    if (item != SidebarItem::open) return std::nullopt;
+    if (const std::string* spaceID = targetSpaceID(target)) {
+        const auto index = sidebarSpaceIndex(sidebar.get(), *spaceID);
+        if (!index || *index > 8) return std::nullopt;
+        return SidebarMenu::Key{std::to_string(*index + 1), true};
+    }
+    if (const auto* destination = std::get_if<SidebarTarget::OfDestination>(&target.value)) {
+        const auto* stack = std::get_if<Destination::OneStack>(&destination->destination.value);
+        if (!stack) return std::nullopt;
+        constexpr StackKind kStackOrder[] = {StackKind::mustSee, StackKind::fyi, StackKind::low};
+        const auto found = std::find(std::begin(kStackOrder), std::end(kStackOrder), stack->stack);
+        if (found == std::end(kStackOrder)) return std::nullopt;
+        return SidebarMenu::Key{std::to_string(found - std::begin(kStackOrder) + 1), false};
+    }
+    if (std::holds_alternative<SidebarTarget::All>(target.value)) return SidebarMenu::Key{"0", true};
+    return std::nullopt;
+}
+
+bool InboxModel::canMoveSpace(const std::string& spaceID, bool up) const {
+    const auto index = sidebarSpaceIndex(sidebar.get(), spaceID);
+    if (!index) return false;
+    return up ? *index > 0 : *index + 1 < sidebar->spaces.size();
+}
+
+void InboxModel::askToMoveSpace(const std::string& spaceID, bool up) {
+    if (onMoveSpace) {
+        onMoveSpace(spaceID, up);
+    } else {
+        moveSpace(spaceID, up);
+    }
+}
+
+std::optional<std::vector<std::string>> InboxModel::moveSpace(const std::string& spaceID, bool up) {
+    if (!canMoveSpace(spaceID, up)) return std::nullopt;
+    const std::size_t index = *sidebarSpaceIndex(sidebar.get(), spaceID);
+    const std::size_t neighbour = up ? index - 1 : index + 1;
+    std::vector<std::string> before = sidebarSpaceIDs(sidebar.get());
+    std::vector<std::string> moved = before;
+    std::swap(moved[index], moved[neighbour]);
+    setSpaceOrder(moved);
+    return before;
+}
+
+void InboxModel::setSpaceOrder(const std::vector<std::string>& spaceIDs) {
+    const auto& shown = sidebar->spaces;
+    std::vector<SpaceSummary> ordered;
+    ordered.reserve(shown.size());
+    std::vector<bool> placed(shown.size(), false);
+    for (const auto& id : spaceIDs) {
+        const auto index = sidebarSpaceIndex(sidebar.get(), id);
+        // A repeated id places its space once, where it is first listed.
+        if (!index || placed[*index]) continue;
+        placed[*index] = true;
+        ordered.push_back(shown[*index]);
+    }
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const bool listed = std::find(spaceIDs.begin(), spaceIDs.end(), shown[index].id) != spaceIDs.end();
+        if (!listed) ordered.push_back(shown[index]);
+    }
+    std::vector<std::string> orderedIDs;
+    orderedIDs.reserve(ordered.size());
+    for (const auto& space : ordered) orderedIDs.push_back(space.id);
+    if (orderedIDs == sidebarSpaceIDs(sidebar.get())) return;
+    sidebar.edit([&](SidebarSnapshot& edited) { edited.spaces = std::move(ordered); });
+    Task::spawn(main_, [held = source, orderedIDs] { return held->setSpaceOrder(orderedIDs); });
+}
+
+void InboxModel::askToRemoveSpace(const std::string& spaceID) {
+    if (hasSpace(spaceID)) openTray(Tray{InboxTray::RemoveSpace{spaceID}});
+}
+
+void InboxModel::confirmSpaceRemoval() {
+    const auto& open = tray.get();
+    const auto* removal = open ? std::get_if<InboxTray::RemoveSpace>(&open->value) : nullptr;
+    if (!removal) return;
+    const std::string spaceID = removal->spaceID;
+    closeTray();
+    removeSpace(spaceID);
+}
+
+void InboxModel::removeSpace(const std::string& spaceID) {
+    const auto index = sidebarSpaceIndex(sidebar.get(), spaceID);
+    if (!index) return;
+    const std::string name = sidebar->spaces[*index].name;
+    if (query->spaceID == spaceID) showPlace(Place::all());
+    removeSpaceLocally(spaceID);
+    Task::spawn(main_, [held = source, spaceID] { return held->removeSpace(spaceID); });
+    if (announce) announce("Removed " + name);
+}
+
+std::optional<ThreadQuery> InboxModel::markAllReadQuery(const SidebarMenu::Target& target) const {
+    ThreadQuery unread;
+    unread.filters.unreadOnly = true;
+    if (const std::string* spaceID = targetSpaceID(target)) {
+        if (!hasSpace(*spaceID)) return std::nullopt;
+        unread.spaceID = *spaceID;
+        return unread;
+    }
+    if (const auto* destination = std::get_if<SidebarTarget::OfDestination>(&target.value)) {
+        unread.spaceID = query->spaceID;
+        unread.accountID = query->accountID;
+        unread.destination = destination->destination;
+        return unread;
+    }
+    if (std::holds_alternative<SidebarTarget::All>(target.value)) return unread;
+    return std::nullopt;
+}
+
+void InboxModel::markAllRead(const SidebarMenu::Target& target) {
+    if (!actions) return;
+    auto unread = markAllReadQuery(target);
+    if (!unread) return;
+    auto stream = std::make_shared<ListStream>(source->threads(std::move(*unread)));
+    Task::spawn(main_, [weak = weak_from_this(), stream] { return markFirstSnapshotRead(weak, stream); });
+}
+
+}  // namespace velmo
