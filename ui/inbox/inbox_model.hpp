@@ -685,12 +685,62 @@ public:
     // The tray keys reach the rows of the snooze, add-to-space and failure trays.
     void wireTriageTrays();
 
-    // The snooze and add-to-space trays' rows and choices (ui/triage/triage_choices.cpp).
+    // --- The snooze and add-to-space trays' rows and choices (ui/triage/triage_choices.cpp) ---
+
+    // The "Added" mark, the sole sender and the sole domain look at no more targets than this.
+    static constexpr std::size_t kInspectedTargets = 200;
+    // The id of the add-to-space tray's row that starts a new space.
+    static constexpr std::string_view kNewSpaceOptionID = "space.new";
+
+    // The ready times for a blank text, else the one typed time; none when the text names no time.
     [[nodiscard]] std::vector<TriageOption> snoozeOptions() const;
+    // The snooze tray's problem line while its typed text names no time.
+    [[nodiscard]] std::optional<std::string> snoozeError() const;
+    // "Today 6:00 PM", "Fri 9:00 AM", "Mar 3, 9:00 AM" (the year only when it is not this one).
+    [[nodiscard]] std::string snoozeDetail(Date date) const;
+    // The date behind a snooze row, worked out afresh from the clock; none when it is gone.
+    [[nodiscard]] std::optional<Date> snoozeDate(const TriageOption& option) const;
+    // One row per sidebar space, keys 1 to 9 on the first nine, then "New space…" where spaces
+    // can be written.
     [[nodiscard]] std::vector<TriageOption> spaceOptions() const;
+    // The first `kInspectedTargets` triage targets, in row order.
+    [[nodiscard]] std::vector<ThreadSummary> inspectedTargets() const;
     void chooseSnoozeOption(const TriageOption& option);
     void chooseSpaceOption(const TriageOption& option);
+    // A digit in the add-to-space tray chooses that space; true when the key was used.
+    bool handleSpaceTrayDigit(const InboxKey& key);
+    // Threads dropped on a sidebar space: added, with the usual undo notice; no rows depart.
+    void addThreads(const std::vector<ThreadSummary>& threads, const std::string& spaceID);
     [[nodiscard]] std::optional<std::string> spaceEditorTitle() const;
+
+    // --- A new space named in the add-to-space tray (ui/triage/new_space.cpp) ---
+
+    // The tray's key letters; typed keys are compared upper-cased.
+    struct SpaceTrayKeys {
+        static constexpr std::string_view newSpace = "N";
+        static constexpr std::string_view sender = "F";
+        static constexpr std::string_view domain = "D";
+    };
+
+    // The one sender (lower-cased) of the inspected targets; none for none or several.
+    [[nodiscard]] std::optional<std::string> soleTargetSender() const;
+    // The one company domain of the inspected targets; none for several or a free-mail one.
+    [[nodiscard]] std::optional<std::string> soleTargetDomain() const;
+    // Turning one on turns the other off.
+    void toggleAlwaysForSender();
+    void toggleAlwaysForDomain();
+    // The sender or domain rule the toggles ask for; empty when they ask for none.
+    [[nodiscard]] std::vector<SpaceRuleSummary> alwaysRules() const;
+    // The add-to-space tray shows its name field, empty.
+    void beginNamingSpace();
+    // Checks the typed name, shows the space at once and saves it; once saved the targets go into it.
+    void makeNamedSpace();
+    // Adds the rules to the space one after the other through the space-editing service.
+    [[nodiscard]] asio::awaitable<void> addSpaceRules(std::vector<SpaceRuleSummary> rules, std::string spaceID);
+    // The answer of the store to a space made in the tray.
+    void finishNamedSpace(const SpaceEdit& made, std::vector<ThreadID> threads, bool saved);
+    // The add-to-space tray's typing: the name while naming, else its key letters.
+    bool typeInAddToSpaceTray(const std::string& character);
 
     // The search field's text; an unchanged text is left alone unless forced.
     void setSearchText(std::string text, bool force);

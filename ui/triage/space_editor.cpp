@@ -201,6 +201,9 @@ bool InboxModel::handleSpaceEditorCommandKey(const std::string& character) {
 
 bool InboxModel::typeInSpaceTray(const InboxKey& key) {
     const auto* character = std::get_if<std::string>(&key.value);
+    if (character && tray.get() && std::holds_alternative<InboxTray::Space>(tray.get()->value)) {
+        return typeInAddToSpaceTray(*character);
+    }
     const auto& editor = spaceEditor.get();
     if (!character || !editor || !isEditorTray(tray.get())) {
         return false;
@@ -217,6 +220,32 @@ bool InboxModel::typeInSpaceTray(const InboxKey& key) {
         setSpaceRuleText(editor->ruleText + *character);
     }
     return true;
+}
+
+bool InboxModel::typeInAddToSpaceTray(const std::string& character) {
+    if (isNamingSpace.get()) {
+        // Every typable key is part of the name, the tray's own letters and digits too.
+        if (!isTypable(character)) return false;
+        newSpaceName.set(newSpaceName.get() + character);
+        return true;
+    }
+    const std::string pressed = uppercased(character);
+    if (pressed == SpaceTrayKeys::newSpace) {
+        if (!spaceEditing) return false;
+        beginNamingSpace();
+        return true;
+    }
+    if (pressed == SpaceTrayKeys::sender) {
+        if (!soleTargetSender()) return false;
+        toggleAlwaysForSender();
+        return true;
+    }
+    if (pressed == SpaceTrayKeys::domain) {
+        if (!soleTargetDomain()) return false;
+        toggleAlwaysForDomain();
+        return true;
+    }
+    return false;
 }
 
 void InboxModel::saveSpace() {

@@ -1,4 +1,5 @@
 // The headings and rows of the trays triage opens, and choosing one of their rows.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
@@ -76,6 +77,14 @@ void InboxModel::wireTriageTrays() {
     trayParts.snoozeRowCount = [this] { return static_cast<int>(snoozeOptions().size()); };
     trayParts.spaceRowCount = [this] { return static_cast<int>(spaceOptions().size()); };
     trayParts.chooseTriageOption = [this](int row) { chooseTriageTrayOption(row); };
+    trayParts.newSpaceRow = [this]() -> std::optional<int> {
+        const auto rows = spaceOptions();
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [](const TriageOption& row) { return row.id == kNewSpaceOptionID; });
+        if (found == rows.end()) return std::nullopt;
+        return static_cast<int>(found - rows.begin());
+    };
+    trayParts.confirmNewSpaceName = [this] { makeNamedSpace(); };
 }
 
 }  // namespace velmo
