@@ -220,11 +220,39 @@ public:
 
     // The latest outgoing list, as the back end reports it.
     void applyStatuses(std::vector<ComposeSendStatus> statuses);
-    // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
-    // open one.
-    asio::awaitable<void> refreshDrafts();
-    // Opens a composer for the intent; typed text goes at the start of a fresh draft's body.
+    // Sessions and drafts.
+
+    // The account a new mail starts from: the one the inbox shows while it is connected, else the
+    // first; none without accounts or a back end.
+    [[nodiscard]] std::optional<std::string> composeAccountID() const;
+    // A session is open or one is being opened.
+    [[nodiscard]] bool isComposing() const noexcept;
+    // A reply or forward on that thread is open; no thread matches a draft of none.
+    [[nodiscard]] bool isEditingReply(const std::optional<ThreadID>& thread) const;
+    void newMail();
+    // A new mail to that recipient.
+    void newMail(Participant to);
+    // A new mail with those files attached; nothing for no files.
+    void newMail(std::vector<std::filesystem::path> attaching);
+    void sendAgain(ThreadID thread, std::optional<std::string> messageID);
+    // Opens a composer for the intent after closing the open one. Text typed before the draft
+    // comes goes at the start of a body without own text of its own.
     void open(ComposeIntent intent, std::optional<std::string> typeAhead);
+    // A keystroke while the draft opens, or before a field has taken the keyboard.
+    void acceptTypedText(const std::string& text);
+    // Makes the draft the open session, closing whatever was open by the usual rule first.
+    void startSession(ComposeDraft draft, std::optional<int> cursor);
+    // Puts the open draft aside for ten seconds, during which it can be restored; then deletes it.
+    void discardDraft();
+    void restoreDiscardedDraft();
+    // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
+    // open one; a draft closed in this run stands in for its stored copy.
+    asio::awaitable<void> refreshDrafts();
+    // The thread's draft to offer for continuing: not the open one, and not one without own text
+    // or files.
+    [[nodiscard]] std::optional<ComposeDraft> unsentDraft(const ThreadID& thread) const;
+    // Opens a listed draft as it is listed.
+    void continueDraft(ComposeDraft draft);
     // Queues a read receipt for a received message of the thread.
     void sendReadReceipt(ThreadID thread, std::string messageID);
     // Closes the writing-help session and forgets what its answer would replace.
@@ -403,6 +431,8 @@ public:
     ComposerModel(Private, Options options);
 
 private:
+    static asio::awaitable<void> openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,
+                                           std::optional<std::string> typed, int serial);
     static asio::awaitable<void> saveDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
                                            std::shared_ptr<const ComposeDraft> draft);
     static asio::awaitable<void> fetchSuggestions(std::weak_ptr<ComposerModel> weak,
