@@ -15,9 +15,6 @@
 namespace velmo {
 namespace {
 
-// How long an open waits for a field to take the keyboard before keystrokes stop going to it.
-constexpr std::chrono::seconds kKeyboardWait{1};
-
 asio::awaitable<void> waitUntil(Clock clock, Sleep sleep, ComposerModel::Date target) {
     const Duration left = target - clock();
     if (left <= Duration::zero()) co_return;
@@ -59,36 +56,6 @@ Task spawnListReading(const asio::any_io_executor& executor, AsyncStream<T> stre
 }
 
 asio::awaitable<void> refreshAtStart(std::shared_ptr<ComposerModel> model) { co_await model->refreshDrafts(); }
-
-// Ends the wait for the keyboard a second after an open that is still the latest.
-asio::awaitable<void> endKeyboardWait(std::weak_ptr<ComposerModel> weak, ComposerModel::Wait wait,
-                                      ComposerModel::Date deadline, int serial) {
-    co_await wait(deadline);
-    auto model = weak.lock();
-    if (model && model->openSerial.get() == serial && model->awaitsKeyboard.get()) model->awaitsKeyboard.set(false);
-}
-
-// The draft for the intent becomes the session, unless another open came meanwhile. Text typed
-// before the draft came goes at the start of a body without own text; a draft that already has
-// some keeps it and the typing is dropped.
-asio::awaitable<void> openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,
-                                std::optional<std::string> typed, int serial) {
-    auto model = weak.lock();
-    if (!model) co_return;
-    std::optional<ComposeDraft> draft = co_await model->composing->draft(std::move(intent));
-    if (model->openSerial.get() != serial) co_return;
-    model->isOpening.set(false);
-    if (!draft) {
-        if (model->announce) model->announce(std::string(ComposerWording::couldNotOpenDraft));
-        co_return;
-    }
-    if (draft->ownText().empty()) draft->body = typed.value_or("") + model->typeAhead.get() + draft->body;
-    model->typeAhead.set("");
-    const bool showsCc = !draft->cc.empty();
-    const bool showsBcc = !draft->bcc.empty();
-    model->session.set(ComposerModel::Session{.draft = std::move(*draft), .showsCc = showsCc, .showsBcc = showsBcc});
-    co_await model->refreshDrafts();
-}
 
 // A queued receipt becomes the last send, which the undo command takes back.
 asio::awaitable<void> queueReadReceipt(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
@@ -172,38 +139,6 @@ void ComposerModel::start() {
 }
 
 void ComposerModel::applyStatuses(std::vector<ComposeSendStatus> statuses) { outgoing.set(std::move(statuses)); }
-
-asio::awaitable<void> ComposerModel::refreshDrafts() {
-    const std::vector<ComposeDraft> listed = co_await composing->drafts();
-    std::optional<std::string> openID;
-    if (const auto& open = session.get()) openID = open->id();
-    std::map<ThreadID, ComposeDraft> byThread;
-    std::vector<ComposeDraft> unthreaded;
-    for (const auto& draft : listed) {
-        if (draft.thread) {
-            byThread.try_emplace(*draft.thread, draft);  // the first listed wins
-        } else if (draft.id != openID) {
-            unthreaded.push_back(draft);
-        }
-    }
-    threadDrafts.set(std::move(byThread));
-    newDrafts.set(std::move(unthreaded));
-}
-
-void ComposerModel::open(ComposeIntent intent, std::optional<std::string> typed) {
-    openSerial.set(openSerial.get() + 1);
-    const int serial = openSerial.get();
-    isOpening.set(true);
-    typeAhead.set("");
-    awaitsKeyboard.set(true);
-    const std::weak_ptr<ComposerModel> weak = weak_from_this();
-    Task::spawn(main_, [weak, wait = wait, deadline = clock() + kKeyboardWait, serial] {
-        return endKeyboardWait(weak, wait, deadline, serial);
-    });
-    Task::spawn(main_, [weak, intent = std::move(intent), typed = std::move(typed), serial] {
-        return openDraft(weak, intent, typed, serial);
-    });
-}
 
 void ComposerModel::sendReadReceipt(ThreadID thread, std::string messageID) {
     Task::spawn(main_, [weak = weak_from_this(), composing = composing, thread = std::move(thread),

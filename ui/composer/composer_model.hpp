@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -219,15 +220,124 @@ public:
 
     // The latest outgoing list, as the back end reports it.
     void applyStatuses(std::vector<ComposeSendStatus> statuses);
-    // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
-    // open one.
-    asio::awaitable<void> refreshDrafts();
-    // Opens a composer for the intent; typed text goes at the start of a fresh draft's body.
+    // Sessions and drafts.
+
+    // The account a new mail starts from: the one the inbox shows while it is connected, else the
+    // first; none without accounts or a back end.
+    [[nodiscard]] std::optional<std::string> composeAccountID() const;
+    // A session is open or one is being opened.
+    [[nodiscard]] bool isComposing() const noexcept;
+    // A reply or forward on that thread is open; no thread matches a draft of none.
+    [[nodiscard]] bool isEditingReply(const std::optional<ThreadID>& thread) const;
+    void newMail();
+    // A new mail to that recipient.
+    void newMail(Participant to);
+    // A new mail with those files attached; nothing for no files.
+    void newMail(std::vector<std::filesystem::path> attaching);
+    void sendAgain(ThreadID thread, std::optional<std::string> messageID);
+    // Opens a composer for the intent after closing the open one. Text typed before the draft
+    // comes goes at the start of a body without own text of its own.
     void open(ComposeIntent intent, std::optional<std::string> typeAhead);
+    // A keystroke while the draft opens, or before a field has taken the keyboard.
+    void acceptTypedText(const std::string& text);
+    // Makes the draft the open session, closing whatever was open by the usual rule first.
+    void startSession(ComposeDraft draft, std::optional<int> cursor);
+    // Puts the open draft aside for ten seconds, during which it can be restored; then deletes it.
+    void discardDraft();
+    void restoreDiscardedDraft();
+    // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
+    // open one; a draft closed in this run stands in for its stored copy.
+    asio::awaitable<void> refreshDrafts();
+    // The thread's draft to offer for continuing: not the open one, and not one without own text
+    // or files.
+    [[nodiscard]] std::optional<ComposeDraft> unsentDraft(const ThreadID& thread) const;
+    // Opens a listed draft as it is listed.
+    void continueDraft(ComposeDraft draft);
     // Queues a read receipt for a received message of the thread.
     void sendReadReceipt(ThreadID thread, std::string messageID);
     // Closes the writing-help session and forgets what its answer would replace.
     void closeWritingHelp();
+
+    // Editing the open draft. Every command below that changes the draft does nothing unless
+    // `isEditing()`; an index out of range, or a field that is not a recipient field, changes
+    // nothing.
+
+    // A session is open and no send runs, waits in its undo window or has just gone.
+    [[nodiscard]] bool isEditing() const noexcept;
+    [[nodiscard]] std::vector<Participant> recipients(Field field) const;
+    // Text typed into the field and not yet committed; "" without a session.
+    [[nodiscard]] std::string input(Field field) const;
+    [[nodiscard]] std::int64_t attachedBytes() const noexcept;
+    // The sentence shown when the files, or the mail with them, are too large; none when they fit.
+    [[nodiscard]] std::optional<std::string> attachmentLimitText() const;
+    // The account's From choices; an account without any offers its own address as the default.
+    [[nodiscard]] std::vector<ComposeSender> sendersForAccount(const std::string& accountID) const;
+    // A new mail may send from any account; a reply or forward only from its own.
+    [[nodiscard]] std::vector<ComposeSender> senderChoices(const ComposeDraft& draft) const;
+    [[nodiscard]] std::optional<ComposeSender> currentSender(const ComposeDraft& draft) const;
+    // A moment worded relative to now, with the model's calendar and locale.
+    [[nodiscard]] std::string timeWording(Date date) const;
+
+    // Typing in a recipient field: text up to each separator (comma, semicolon, line break, tab)
+    // becomes a recipient, the rest stays typed and asks for suggestions.
+    void setInput(std::string text, Field field);
+    // Turns the field's typed text into a recipient; blank text stays as it is.
+    void commitInput(Field field);
+    // Return in a field: commits typed text, else moves on to the next shown field.
+    void advanceFocus(Field from);
+    // Refuses an address already in To, Cc or Bcc, letter case aside.
+    void addRecipient(Participant participant, Field field);
+    void removeRecipient(std::size_t index, Field field);
+    // Backspace in an empty recipient field.
+    void removeLastRecipient(Field field);
+    void showCc();
+    void showBcc();
+    void setSubject(std::string subject);
+    void setBody(std::string body);
+    // `offset` counts characters and lies within the body.
+    void insertIntoBody(const std::string& text, std::size_t offset);
+    // Any other change of the draft; nothing is stored or saved when it leaves the draft equal.
+    void editDraft(const std::function<void(ComposeDraft&)>& change);
+    // Sends from that address and swaps the old signature in the body for the new one.
+    void useSender(const ComposeSender& sender, const std::optional<std::string>& oldSignature,
+                   const std::optional<std::string>& newSignature);
+    // Saves the open draft; one save runs at a time, and edits meanwhile ask for one more.
+    void scheduleSave();
+
+    // Each request carries a new serial, so asking twice for the same place is served twice.
+    void requestFocus(Field field, std::optional<int> cursor);
+    // The body, with the caret after the user's own text; only while editing.
+    void focusBodyEnd();
+
+    // Copies the files into the open draft through the back end; unreadable ones are left out.
+    void attach(std::vector<std::filesystem::path> files);
+    void removeAttachment(std::string attachmentID);
+
+    // Commits the typed recipients first, then shows the tray with its first row highlighted.
+    void openTray(Tray opened);
+    // A tray that held the keyboard gives it back to the body.
+    void closeTray();
+    void openSendLater();
+    void openRemindMe();
+    // Only when there is more than one address to choose from; the current one is highlighted.
+    void openFromTray();
+    // Moves the highlight within the rows, and plays the step sound when it moved.
+    void moveHighlight(int step);
+    // The pointer rests on a row; silent.
+    void setHighlight(int index);
+    // Chooses the row, or the highlighted one without an index.
+    void choose(std::optional<int> index = std::nullopt);
+    // Asks the back end for the addresses that match the field's typed text.
+    void updateSuggestions(Field field);
+    // Escape: leaves a tray first, then the draft. False when the key is not the composer's.
+    [[nodiscard]] bool dismiss();
+    // Sends from the chosen address: its signature replaces the current one's.
+    void chooseSender(const ComposeSender& sender);
+    void chooseDefaultSender(const std::string& accountID);
+    // Closes the open session, keeping its draft unless nothing was written in it.
+    void closeSession();
+    // Escape with nothing else to leave: an open waiting for its draft is given up too.
+    void saveDraftAndClose();
 
     [[nodiscard]] bool canCompose() const noexcept { return canCompose_; }
     [[nodiscard]] DropWellState& dropWell() noexcept { return dropWell_; }
@@ -321,6 +431,23 @@ public:
     ComposerModel(Private, Options options);
 
 private:
+    static asio::awaitable<void> openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,
+                                           std::optional<std::string> typed, int serial);
+    static asio::awaitable<void> saveDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                           std::shared_ptr<const ComposeDraft> draft);
+    static asio::awaitable<void> fetchSuggestions(std::weak_ptr<ComposerModel> weak,
+                                                  std::shared_ptr<MailComposing> composing, Field field,
+                                                  std::string query, std::vector<std::string> excluded);
+    void showSuggestions(Field field, const std::string& query, std::vector<Participant> answer);
+    void cancelSuggestionTask();
+    static asio::awaitable<void> attachFiles(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                             std::vector<std::filesystem::path> files, std::string draftID);
+    static asio::awaitable<void> removeAttachmentFile(std::weak_ptr<ComposerModel> weak,
+                                                      std::shared_ptr<MailComposing> composing,
+                                                      std::string attachmentID, std::string draftID);
+    void takeAttachments(const std::string& draftID, std::optional<ComposeDraft> stored);
+    [[nodiscard]] std::size_t trayRowCount() const;
+
     void trayDidStore(const std::optional<Tray>& old);
     void timeTextDidStore(const std::string& old);
     void focusedFieldDidStore();

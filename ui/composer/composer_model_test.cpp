@@ -7,65 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/async/manual_main_executor.hpp"
-#include "platform/async/virtual_clock.hpp"
+#include "ui/composer/composer_model_fixture.hpp"
 #include "ui/composer/composer_pane_actions.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/scripted_mail_composing_fixture.hpp"
 #include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
 
 namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-
-const ThreadID kComposerThread{"a1", "t1"};
-
-ComposeDraft composerDraft(std::string id, std::optional<ThreadID> thread = std::nullopt, std::string body = "") {
-    return ComposeDraft{.id = std::move(id),
-                        .accountID = "a1",
-                        .kind = thread ? ComposeDraft::Kind::reply : ComposeDraft::Kind::new_,
-                        .thread = std::move(thread),
-                        .body = std::move(body)};
-}
-
-// A composer over a scripted back end (or none) on a hand-run main loop and a virtual clock,
-// recording what it announces.
-struct ComposerFixture {
-    ManualMainExecutor main;
-    VirtualClock time{main.context()};
-    std::shared_ptr<ScriptedMailComposing> back = std::make_shared<ScriptedMailComposing>();
-    std::shared_ptr<ComposerModel> model;
-    std::vector<std::string> announced;
-
-    explicit ComposerFixture(bool withBackEnd = true) {
-        model = ComposerModel::make({.composing = withBackEnd ? back : nullptr,
-                                     .clock = time.clock(),
-                                     .calendar = *Calendar::gregorian("UTC"),
-                                     .locale = *Locale::named("en_US"),
-                                     .mainExecutor = main.executor(),
-                                     .sleep = time.sleep()});
-        model->announce = [this](std::string text) { announced.push_back(std::move(text)); };
-    }
-    // The streams end and every sleeper wakes, so no task is left waiting when the loop goes.
-    ~ComposerFixture() {
-        back->outgoingStream.finish();
-        back->followUpStream.finish();
-        back->senderStream.finish();
-        model.reset();
-        time.advance(1h);
-        main.runUntilNoWork();
-    }
-};
-
-// Counts the announced writes of one property.
-template <class Property>
-struct WriteCounter {
-    int count = 0;
-    Subscription subscription;
-    explicit WriteCounter(Property& property) : subscription(property.subscribe([this] { ++count; })) {}
-};
 
 TEST(ComposerModel, StartAsksForEachStreamOnceAndLoadsTheDraftsOnce) {
     ComposerFixture f;

@@ -33,6 +33,16 @@ std::string ComposeDraft::ownText() const {
     return std::string(trimWhitespaceAndNewlines(rest));
 }
 
+bool ComposeDraft::hasRecipient(std::string_view address) const {
+    const std::string wanted = lowercased(address);
+    for (const auto* list : {&to, &cc, &bcc}) {
+        for (const auto& participant : *list) {
+            if (lowercased(participant.email) == wanted) return true;
+        }
+    }
+    return false;
+}
+
 std::optional<ThreadID> ComposeIntent::thread() const {
     if (const auto* reply = std::get_if<Reply>(&value)) return reply->thread;
     if (const auto* replyAll = std::get_if<ReplyAll>(&value)) return replyAll->thread;

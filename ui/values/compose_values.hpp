@@ -61,6 +61,8 @@ struct ComposeDraft {
     [[nodiscard]] std::string ownText() const;
     // Entries of To, Cc and Bcc together; an address in two fields counts twice.
     [[nodiscard]] std::size_t recipientCount() const noexcept { return to.size() + cc.size() + bcc.size(); }
+    // Whether To, Cc or Bcc holds the address, letter case aside.
+    [[nodiscard]] bool hasRecipient(std::string_view address) const;
 
     bool operator==(const ComposeDraft&) const = default;
 };

@@ -1,15 +1,20 @@
 #pragma once
 // Test fixture: a mail-composing back end that answers what the test scripts and records what it
 // is asked. Its three streams stay open until the test ends them; the test yields their lists
-// through the continuations of the latest stream asked for.
+// through the continuations of the latest stream asked for. A call given a delay answers only once
+// that much time has passed on `sleep` (a virtual clock's), so a test can act while it is in flight.
 #include <asio/awaitable.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/async/clock.hpp"
 #include "ui/values/mail_composing.hpp"
 
 namespace velmo {
@@ -43,6 +48,11 @@ public:
     bool followUpAnswer = true;
     std::optional<ComposeDraft> undoAnswer{};
     std::optional<ComposeSendReceipt> receiptAnswer{};
+    // What `attach` and `removeAttachment` answer: the stored draft after the change.
+    std::optional<ComposeDraft> attachAnswer{};
+    // By call name ("draft", "save", "discard", "attach", "removeAttachment", "recipients").
+    std::map<std::string, Duration, std::less<>> delays{};
+    Sleep sleep{};
 
     // What was asked.
     std::vector<ComposeIntent> intents;
@@ -55,6 +65,15 @@ public:
     std::vector<std::string> undoneSends;
     std::vector<std::pair<std::string, ThreadID>> receipts;
     std::vector<std::string> dismissed;
+    struct RecipientQuery {
+        std::string matching;
+        std::vector<std::string> excluding;
+        int limit = 0;
+        bool operator==(const RecipientQuery&) const = default;
+    };
+    std::vector<RecipientQuery> recipientQueries;
+    std::vector<std::pair<std::vector<std::filesystem::path>, std::string>> attachments;
+    std::vector<std::pair<std::string, std::string>> removedAttachments;
 
     ScriptedStream<std::vector<ComposeSendStatus>> outgoingStream;
     ScriptedStream<std::vector<ThreadFollowUp>> followUpStream;
@@ -63,29 +82,42 @@ public:
     [[nodiscard]] SendLimits limits() const override { return sendLimits; }
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override {
         intents.push_back(std::move(intent));
-        co_return draftAnswer;
+        std::optional<ComposeDraft> answer = draftAnswer;  // as scripted when asked
+        co_await delay("draft");
+        co_return answer;
     }
     asio::awaitable<std::vector<ComposeDraft>> drafts() override {
         ++draftListings;
         co_return storedDrafts;
     }
     asio::awaitable<void> save(ComposeDraft draft) override {
+        co_await delay("save");
         saved.push_back(std::move(draft));
-        co_return;
     }
     asio::awaitable<void> discard(std::string draftID) override {
+        co_await delay("discard");
         discarded.push_back(std::move(draftID));
-        co_return;
     }
-    asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path>, std::string) override {
-        co_return draftAnswer;
+    asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path> files,
+                                                        std::string draftID) override {
+        attachments.emplace_back(std::move(files), std::move(draftID));
+        co_await delay("attach");
+        co_return attachAnswer;
     }
-    asio::awaitable<std::optional<ComposeDraft>> removeAttachment(std::string, std::string) override {
-        co_return draftAnswer;
+    asio::awaitable<std::optional<ComposeDraft>> removeAttachment(std::string attachmentID,
+                                                                  std::string draftID) override {
+        removedAttachments.emplace_back(std::move(attachmentID), std::move(draftID));
+        co_await delay("removeAttachment");
+        co_return attachAnswer;
     }
     asio::awaitable<std::vector<SendFriction>> friction(ComposeDraft) override { co_return frictionAnswer; }
-    asio::awaitable<std::vector<Participant>> recipients(std::string, std::vector<std::string>, int) override {
-        co_return recipientAnswer;
+    asio::awaitable<std::vector<Participant>> recipients(std::string matching, std::vector<std::string> excluding,
+                                                         int limit) override {
+        recipientQueries.push_back({std::move(matching), std::move(excluding), limit});
+        // The answer as scripted when asked, so a test can give each query its own.
+        std::vector<Participant> answer = recipientAnswer;
+        co_await delay("recipients");
+        co_return answer;
     }
     asio::awaitable<ComposeSendOutcome> send(std::string draftID) override {
         sends.push_back(std::move(draftID));
@@ -115,6 +147,12 @@ public:
         co_return;
     }
     AsyncStream<std::vector<ComposeSender>> senders() override { return senderStream.make(); }
+
+private:
+    asio::awaitable<void> delay(std::string_view call) {
+        const auto found = delays.find(call);
+        if (found != delays.end() && sleep) co_await sleep(found->second);
+    }
 };
 
 }  // namespace velmo

@@ -1,0 +1,417 @@
+// The life of a composer session: where a new mail starts, opening a draft while keystrokes
+// gather, saving the open draft as it changes, closing it (kept, deleted when nothing was written,
+// or scheduled again), discarding it for a short while, the lists of unsent drafts, and switching
+// its sender.
+#include <algorithm>
+#include <utility>
+
+#include "platform/async/cancellation.hpp"
+#include "platform/text/grapheme_clusters.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/composer/composer_wording.hpp"
+#include "ui/values/mail_composing.hpp"
+
+namespace velmo {
+namespace {
+
+// How long an open waits for a field to take the keyboard before keystrokes stop going to it.
+constexpr std::chrono::seconds kKeyboardWait{1};
+// How long a discarded draft can be brought back.
+constexpr std::chrono::seconds kDiscardRestore{10};
+
+// Nothing the user wrote: no own text and no file, and for a new mail no recipient and no subject
+// either. A reply or forward holding only what the back end filled in counts as empty.
+bool isUnwritten(const ComposeDraft& draft) {
+    if (!draft.ownText().empty() || !draft.attachments.empty()) return false;
+    return draft.kind != ComposeDraft::Kind::new_ || (draft.recipientCount() == 0 && draft.subject.empty());
+}
+
+int ownTextEnd(const ComposeDraft& draft) { return static_cast<int>(graphemeCount(draft.ownText())); }
+
+asio::awaitable<void> keepOrDeleteClosedDraft(std::shared_ptr<MailComposing> composing, ComposeDraft draft,
+                                             bool deletes) {
+    if (deletes) {
+        co_await composing->discard(draft.id);
+    } else {
+        co_await composing->save(std::move(draft));
+    }
+}
+
+// A scheduled draft is saved as it was closed, then queued again for its time.
+asio::awaitable<void> rescheduleClosedDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                            ComposeDraft draft) {
+    const std::string draftID = draft.id;
+    const ComposeDraft::Date at = *draft.scheduledFor;
+    co_await composing->save(std::move(draft));
+    co_await composing->schedule(draftID, at);
+    if (auto model = weak.lock()) co_await model->refreshDrafts();
+}
+
+asio::awaitable<void> refreshDraftsWhileAlive(std::weak_ptr<ComposerModel> weak) {
+    if (auto model = weak.lock()) co_await model->refreshDrafts();
+}
+
+asio::awaitable<void> deleteDraftAtOnce(std::shared_ptr<MailComposing> composing, std::string draftID) {
+    co_await composing->discard(std::move(draftID));
+}
+
+// Ends the wait for the keyboard a second after an open that is still the latest.
+asio::awaitable<void> endKeyboardWait(std::weak_ptr<ComposerModel> weak, ComposerModel::Wait wait,
+                                      ComposerModel::Date deadline, int serial) {
+    co_await wait(deadline);
+    auto model = weak.lock();
+    if (model && model->openSerial.get() == serial && model->awaitsKeyboard.get()) model->awaitsKeyboard.set(false);
+}
+
+// The draft as it was discarded is stored, so that it is what a restore brings back; once the
+// restore time is over it is deleted, unless a restore or a newer discard came first.
+asio::awaitable<void> deleteDiscardedLater(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                           ComposerModel::Wait wait, ComposeDraft draft, ComposerModel::Date deadline) {
+    const std::string draftID = draft.id;
+    co_await composing->save(std::move(draft));
+    co_await wait(deadline);
+    if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    co_await composing->discard(draftID);
+    auto model = weak.lock();
+    if (model && model->discarded.get() && model->discarded.get()->id == draftID) model->discarded.set(std::nullopt);
+}
+
+}  // namespace
+
+std::optional<std::string> ComposerModel::composeAccountID() const {
+    if (!canCompose_ || accounts.get().empty()) return std::nullopt;
+    if (const auto& preferred = preferredAccountID.get()) {
+        const auto& known = accounts.get();
+        if (std::any_of(known.begin(), known.end(), [&](const auto& account) { return account.id == *preferred; })) {
+            return preferred;
+        }
+    }
+    return accounts.get().front().id;
+}
+
+bool ComposerModel::isComposing() const noexcept { return session.get().has_value() || isOpening.get(); }
+
+bool ComposerModel::isEditingReply(const std::optional<ThreadID>& thread) const {
+    const auto& open = session.get();
+    return open && open->draft.kind != ComposeDraft::Kind::new_ && open->draft.thread == thread;
+}
+
+void ComposerModel::newMail() {
+    if (auto accountID = composeAccountID()) open(ComposeIntent::new_(std::move(*accountID)), std::nullopt);
+}
+
+void ComposerModel::newMail(Participant to) {
+    if (!composeAccountID()) return;
+    newMail();
+    pendingRecipient.set(std::move(to));
+}
+
+void ComposerModel::newMail(std::vector<std::filesystem::path> attaching) {
+    if (!composeAccountID() || attaching.empty()) return;
+    newMail();
+    pendingFiles.set(std::move(attaching));
+}
+
+void ComposerModel::sendAgain(ThreadID thread, std::optional<std::string> messageID) {
+    if (canCompose_) open(ComposeIntent::sendAgain(std::move(thread), std::move(messageID)), std::nullopt);
+}
+
+void ComposerModel::open(ComposeIntent intent, std::optional<std::string> typed) {
+    closeSession();
+    pendingRecipient.set(std::nullopt);
+    pendingFiles.set({});
+    openSerial.set(openSerial.get() + 1);
+    const int serial = openSerial.get();
+    isOpening.set(true);
+    typeAhead.set("");
+    awaitsKeyboard.set(true);
+    const std::weak_ptr<ComposerModel> weak = weak_from_this();
+    Task::spawn(main_, [weak, wait = wait, deadline = clock() + kKeyboardWait, serial] {
+        return endKeyboardWait(weak, wait, deadline, serial);
+    });
+    Task::spawn(main_, [weak, intent = std::move(intent), typed = std::move(typed), serial] {
+        return openDraft(weak, intent, typed, serial);
+    });
+}
+
+asio::awaitable<void> ComposerModel::openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,
+                                               std::optional<std::string> typed, int serial) {
+    // Held from here on: the user is waiting for this draft.
+    const std::shared_ptr<ComposerModel> model = weak.lock();
+    if (!model) co_return;
+    // An empty draft the thread kept from before would be offered again instead of a fresh one.
+    const bool answers = std::holds_alternative<ComposeIntent::Reply>(intent.value) ||
+                         std::holds_alternative<ComposeIntent::ReplyAll>(intent.value) ||
+                         std::holds_alternative<ComposeIntent::Forward>(intent.value);
+    if (const auto thread = intent.thread(); answers && thread) {
+        const auto found = model->threadDrafts.get().find(*thread);
+        if (found != model->threadDrafts.get().end() && found->second.ownText().empty() &&
+            found->second.attachments.empty()) {
+            const std::string emptyID = found->second.id;
+            co_await model->composing->discard(emptyID);
+        }
+    }
+    const bool isNew = std::holds_alternative<ComposeIntent::New>(intent.value);
+    std::optional<ComposeDraft> draft = co_await model->composing->draft(std::move(intent));
+    if (model->openSerial.get() != serial) co_return;
+
+    model->isOpening.set(false);
+    const std::optional<Participant> recipient = model->pendingRecipient.get();
+    const std::vector<std::filesystem::path> files = model->pendingFiles.get();
+    model->pendingRecipient.set(std::nullopt);
+    model->pendingFiles.set({});
+    if (!draft) {
+        if (model->announce) model->announce(std::string(ComposerWording::couldNotOpenDraft));
+        co_return;
+    }
+    bool addedRecipient = false;
+    if (isNew && recipient && !draft->hasRecipient(recipient->email)) {
+        draft->to.push_back(*recipient);
+        addedRecipient = true;
+    }
+    // Typing goes above a fresh body; a draft with text of its own keeps it, and the typing is
+    // dropped rather than mixed into it.
+    int cursor = 0;
+    const bool hadOwnText = !draft->ownText().empty();
+    if (hadOwnText) {
+        cursor = static_cast<int>(graphemeCount(draft->body));
+    } else {
+        const std::string typedFirst = typed.value_or("") + model->typeAhead.get();
+        draft->body = typedFirst + draft->body;
+        cursor = static_cast<int>(graphemeCount(typedFirst));
+    }
+    model->typeAhead.set("");
+    model->startSession(std::move(*draft), cursor);
+    if ((cursor > 0 && !hadOwnText) || addedRecipient) model->scheduleSave();
+    if (isNew && !files.empty()) model->attach(files);
+    co_await model->refreshDrafts();
+}
+
+void ComposerModel::acceptTypedText(const std::string& text) {
+    if (isOpening.get()) {
+        typeAhead.set(typeAhead.get() + text);
+        return;
+    }
+    if (!isEditing() || !focusRequest.get()) return;
+    const FocusRequest request = *focusRequest.get();
+    switch (request.field) {
+    case Field::to:
+    case Field::cc:
+    case Field::bcc:
+        setInput(input(request.field) + text, request.field);
+        break;
+    case Field::subject:
+        setSubject(session.get()->draft.subject + text);
+        break;
+    case Field::body: {
+        const auto length = static_cast<int>(graphemeCount(session.get()->draft.body));
+        const int at = std::clamp(request.cursor.value_or(0), 0, length);
+        insertIntoBody(text, static_cast<std::size_t>(at));
+        requestFocus(Field::body, at + static_cast<int>(graphemeCount(text)));
+        break;
+    }
+    }
+}
+
+void ComposerModel::startSession(ComposeDraft draft, std::optional<int> cursor) {
+    // Whatever is open is closed by the usual rule first, so its typed recipients are kept and an
+    // empty new mail does not linger among the drafts.
+    closeSession();
+    const bool showsCc = !draft.cc.empty();
+    const bool showsBcc = !draft.bcc.empty();
+    const bool startsInBody = !draft.to.empty() || draft.kind == ComposeDraft::Kind::reply;
+    session.set(Session{.draft = std::move(draft), .showsCc = showsCc, .showsBcc = showsBcc});
+    sendState.set(SendState::idle());
+    sendFailure.set(std::nullopt);
+    fieldNote.set(std::nullopt);
+    acknowledged.set({});
+    tray.set(std::nullopt);
+    if (startsInBody) {
+        requestFocus(Field::body, cursor);
+    } else {
+        requestFocus(Field::to, std::nullopt);
+    }
+}
+
+void ComposerModel::scheduleSave() {
+    if (isSaving.get()) {
+        needsSave.set(true);
+        return;
+    }
+    if (!session.get()) return;
+    auto draft = std::make_shared<const ComposeDraft>(session.get()->draft);
+    isSaving.set(true);
+    Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft = std::move(draft)] {
+        return saveDraft(weak, composing, draft);
+    });
+}
+
+asio::awaitable<void> ComposerModel::saveDraft(std::weak_ptr<ComposerModel> weak,
+                                               std::shared_ptr<MailComposing> composing,
+                                               std::shared_ptr<const ComposeDraft> draft) {
+    co_await composing->save(*draft);
+    auto model = weak.lock();
+    if (!model) co_return;
+    model->isSaving.set(false);
+    if (model->needsSave.get()) {
+        model->needsSave.set(false);
+        model->scheduleSave();  // the draft as it is now: every edit since is in it
+    }
+}
+
+void ComposerModel::closeSession() {
+    if (!session.get()) return;
+    const ComposeDraft before = session.get()->draft;
+    for (const Field field : {Field::to, Field::cc, Field::bcc}) commitInput(field);
+    ComposeDraft draft = session.get() ? session.get()->draft : before;
+
+    session.set(std::nullopt);
+    tray.set(std::nullopt);
+    rewriteUndo.set(std::nullopt);
+    fieldNote.set(std::nullopt);
+    sendFailure.set(std::nullopt);
+    cancelSuggestionTask();
+
+    // A draft on its way out belongs to the send that holds it.
+    if (!std::holds_alternative<SendState::Idle>(sendState.get().value)) {
+        sendState.set(SendState::idle());
+        return;
+    }
+    if (draft.scheduledFor) {
+        Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft] {
+            return rescheduleClosedDraft(weak, composing, draft);
+        });
+        return;
+    }
+    const bool deletes = isUnwritten(draft);
+    Task::spawn(main_, [composing = composing, draft, deletes] { return keepOrDeleteClosedDraft(composing, draft, deletes); });
+    if (deletes) return;
+    closedDrafts.edit([&draft](auto& closed) { closed.insert_or_assign(draft.id, draft); });
+    if (draft.thread) threadDrafts.edit([&draft](auto& byThread) { byThread.insert_or_assign(*draft.thread, draft); });
+}
+
+void ComposerModel::saveDraftAndClose() {
+    openSerial.set(openSerial.get() + 1);  // an open still waiting for its draft is given up
+    isOpening.set(false);
+    awaitsKeyboard.set(false);
+    closeSession();
+    Task::spawn(main_, [weak = weak_from_this()] { return refreshDraftsWhileAlive(weak); });
+}
+
+void ComposerModel::discardDraft() {
+    if (!isEditing()) return;  // a draft being sent cannot be discarded
+    ComposeDraft draft = session.get()->draft;
+    session.set(std::nullopt);
+    tray.set(std::nullopt);
+    rewriteUndo.set(std::nullopt);
+    fieldNote.set(std::nullopt);
+    sendFailure.set(std::nullopt);
+    if (draft.thread) threadDrafts.edit([&draft](auto& byThread) { byThread.erase(*draft.thread); });
+    if (std::any_of(newDrafts.get().begin(), newDrafts.get().end(), [&](const auto& d) { return d.id == draft.id; })) {
+        newDrafts.edit([&draft](auto& listed) { std::erase_if(listed, [&](const auto& d) { return d.id == draft.id; }); });
+    }
+    const std::optional<ComposeDraft> earlier = discarded.get();
+    discarded.set(draft);
+    if (announce) announce(std::string(ComposerWording::draftDiscarded));
+
+    if (discardTask) discardTask->cancel();
+    // Only one discard can be taken back: the one before goes at once.
+    if (earlier && earlier->id != draft.id) {
+        Task::spawn(main_, [composing = composing, earlierID = earlier->id] { return deleteDraftAtOnce(composing, earlierID); });
+    }
+    const Date deadline = clock() + kDiscardRestore;
+    discardTask = Task::spawn(main_, [weak = weak_from_this(), composing = composing, wait = wait,
+                                      draft = std::move(draft), deadline] {
+        return deleteDiscardedLater(weak, composing, wait, draft, deadline);
+    });
+}
+
+void ComposerModel::restoreDiscardedDraft() {
+    if (!discarded.get()) return;
+    if (discardTask) discardTask->cancel();
+    discardTask.reset();
+    ComposeDraft draft = *discarded.get();
+    discarded.set(std::nullopt);
+    const int cursor = ownTextEnd(draft);
+    startSession(std::move(draft), cursor);
+    Task::spawn(main_, [weak = weak_from_this()] { return refreshDraftsWhileAlive(weak); });
+}
+
+asio::awaitable<void> ComposerModel::refreshDrafts() {
+    const std::vector<ComposeDraft> listed = co_await composing->drafts();
+    std::optional<std::string> openID;
+    if (const auto& open = session.get()) openID = open->id();
+    std::map<std::string, ComposeDraft> closed;
+    for (const auto& draft : listed) {
+        const auto kept = closedDrafts.get().find(draft.id);
+        if (kept != closedDrafts.get().end() && draft.id != openID) closed.insert(*kept);
+    }
+    closedDrafts.set(closed);
+
+    std::optional<std::string> discardedID;
+    if (const auto& gone = discarded.get()) discardedID = gone->id;
+    std::map<ThreadID, ComposeDraft> byThread;
+    std::vector<ComposeDraft> unthreaded;
+    for (const auto& stored : listed) {
+        if (stored.id == discardedID) continue;
+        ComposeDraft draft = stored;
+        // The copy the user closed wins, but the back end's list of files is the true one.
+        if (const auto kept = closed.find(stored.id); kept != closed.end()) {
+            draft = kept->second;
+            draft.attachments = stored.attachments;
+        }
+        if (draft.thread) {
+            byThread.try_emplace(*draft.thread, std::move(draft));  // the first listed wins
+        } else if (draft.id != openID) {
+            unthreaded.push_back(std::move(draft));
+        }
+    }
+    threadDrafts.set(std::move(byThread));
+    newDrafts.set(std::move(unthreaded));
+}
+
+std::optional<ComposeDraft> ComposerModel::unsentDraft(const ThreadID& thread) const {
+    const auto found = threadDrafts.get().find(thread);
+    if (found == threadDrafts.get().end()) return std::nullopt;
+    const ComposeDraft& draft = found->second;
+    if (session.get() && session.get()->id() == draft.id) return std::nullopt;
+    if (draft.ownText().empty() && draft.attachments.empty()) return std::nullopt;
+    return draft;
+}
+
+void ComposerModel::continueDraft(ComposeDraft draft) {
+    closeSession();
+    const int cursor = ownTextEnd(draft);
+    startSession(std::move(draft), cursor);
+    Task::spawn(main_, [weak = weak_from_this()] { return refreshDraftsWhileAlive(weak); });
+}
+
+void ComposerModel::chooseSender(const ComposeSender& sender) {
+    closeTray();
+    if (!isEditing()) return;
+    const ComposeDraft& draft = session.get()->draft;
+    // A reply or forward keeps its account.
+    if (draft.kind != ComposeDraft::Kind::new_ && sender.accountID != draft.accountID) return;
+    const std::optional<ComposeSender> current = currentSender(draft);
+    if (current && current->id() == sender.id()) return;
+    std::optional<std::string> oldSignature;
+    std::optional<std::string> newSignature;
+    if (signatureOfAddress) {
+        if (current) oldSignature = signatureOfAddress(current->accountID, current->email);
+        newSignature = signatureOfAddress(sender.accountID, sender.email);
+    }
+    useSender(sender, oldSignature, newSignature);
+    if (announce) announce(ComposerWording::sendsFrom(sender.email));
+}
+
+void ComposerModel::chooseDefaultSender(const std::string& accountID) {
+    const auto offered = sendersForAccount(accountID);
+    if (offered.empty()) {
+        closeTray();
+        return;
+    }
+    const auto preset = std::find_if(offered.begin(), offered.end(), [](const auto& sender) { return sender.isDefault; });
+    chooseSender(preset != offered.end() ? *preset : offered.front());
+}
+
+}  // namespace velmo
