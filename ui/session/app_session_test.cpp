@@ -50,7 +50,7 @@ private:
     std::optional<std::string> previous_;
 };
 
-std::int64_t sessionCount(const Store& store, std::string_view sql) {
+std::int64_t sessionCount(Store store, std::string_view sql) {
     return store.readSync([sql](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
 }
 
@@ -66,7 +66,8 @@ struct AppSessionTest : ::testing::Test {
             if (controller->mail()) blockOn(AsyncRuntime::shared().workers(), controller->mail()->stop());
         }
         controllers.clear();
-        main.runUntilIdle();
+        // Work the sessions started on the main executor ends before the executor does.
+        main.runUntilNoWork();
         AddressCopy::setClipboard(nullptr);
     }
 
@@ -90,7 +91,8 @@ struct AppSessionTest : ::testing::Test {
                 db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
                            {{":id", "a" + std::to_string(i)}, {":email", "ann" + std::to_string(i) + "@example.com"}});
             };
-            blockOn(AsyncRuntime::shared().workers(), stack->mail->store().write(add));
+            Store store = stack->mail->store();
+            blockOn(AsyncRuntime::shared().workers(), store.write(add));
         }
         controllers.push_back(AccountsController::make(std::move(stack), accountsEnvironment(clientID)));
         return controllers.back();
@@ -173,7 +175,7 @@ TEST_F(AppSessionTest, WithNoAccountAndNoClientShowsTheStandardPracticeMailbox) 
 
 TEST_F(AppSessionTest, AStorePathOpensAStoreSourceOverItAndSeedsItWithoutTheMainThread) {
     LaunchOptions options;
-    options.storePath = "boxes/box.sqlite";
+    options.storePath = "box.sqlite";
     options.storeFixture = 6;
     options.keepsOffUserData = true;
     // The main executor never runs while the session is made: the seeding must not need it.
@@ -182,10 +184,11 @@ TEST_F(AppSessionTest, AStorePathOpensAStoreSourceOverItAndSeedsItWithoutTheMain
     const auto store = std::dynamic_pointer_cast<StoreInboxSource>(session->source.get());
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(session->database.get().has_value());
-    EXPECT_TRUE(std::filesystem::exists(supportFolder() / "boxes" / "box.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(supportFolder() / "box.sqlite"));
     EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM account"), 2);
     EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM thread"), 6);
-    main.runUntilIdle();
+    // The new source's start reaches its engine.
+    main.runUntilNoWork();
 }
 
 TEST_F(AppSessionTest, AStorePathThatIsRefusedOrFailsShowsThePracticeMailbox) {
