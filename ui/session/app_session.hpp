@@ -98,7 +98,8 @@ public:
     [[nodiscard]] const std::shared_ptr<Clipboard>& clipboard() const noexcept { return clipboard_; }
     // The practice database; none when it could not be opened.
     [[nodiscard]] const std::optional<Store>& store() const noexcept { return store_; }
-    // Where the palette keeps its recent places; none for a scripted run.
+    // Where the palette and the account quick switch keep their recent places; none for a scripted
+    // run. The quick switch itself is made over `model` with these once the inbox room has it.
     [[nodiscard]] const std::shared_ptr<UserDefaults>& recentPlacesDefaults() const noexcept {
         return recentPlacesDefaults_;
     }
