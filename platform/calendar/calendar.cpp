@@ -90,6 +90,15 @@ std::optional<Calendar> Calendar::gregorian(std::string_view timeZoneID, std::st
     return Calendar(std::make_shared<const Prototype>(Prototype{std::move(calendar)}));
 }
 
+Calendar Calendar::current(std::string_view localeID) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    std::string name;
+    if (zone != nullptr) zone->getID(id).toUTF8String(name);
+    if (auto calendar = gregorian(name, localeID)) return *calendar;
+    return *gregorian("UTC", localeID);
+}
+
 Date Calendar::startOfDay(Date date) const noexcept { return dateBySettingTime(0, 0, 0, date).value_or(date); }
 
 std::optional<Date> Calendar::dateByAdding(Component unit, int value, Date date) const noexcept {

@@ -38,6 +38,9 @@ public:
     // Absent when the zone is not an IANA name (or "UTC") that ICU knows. `localeID` gives the
     // week rules only, as "en_US" or "he_IL".
     static std::optional<Calendar> gregorian(std::string_view timeZoneID, std::string_view localeID = "en_US");
+    // The user's own: the zone ICU finds for this computer (TZ, else /etc/localtime), UTC when it
+    // finds none.
+    static Calendar current(std::string_view localeID = "en_US");
 
     // The first instant of the day that contains `date`; `date` itself where ICU cannot place it.
     [[nodiscard]] Date startOfDay(Date date) const noexcept;

@@ -44,6 +44,8 @@ std::optional<Locale> Locale::named(std::string_view identifier) {
     return Locale(locale.getName());
 }
 
+std::string Locale::region() const { return icu::Locale(identifier_.c_str()).getCountry(); }
+
 Locale Locale::current() {
     const icu::Locale& locale = icu::Locale::getDefault();
     if (locale.isBogus() || !isLanguage(locale.getLanguage())) return Locale("en_US_POSIX");

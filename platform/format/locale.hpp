@@ -18,6 +18,8 @@ public:
     [[nodiscard]] static Locale current();
 
     [[nodiscard]] const std::string& identifier() const noexcept { return identifier_; }
+    // The region subtag ("DE" of "de_DE"); empty when the locale names none.
+    [[nodiscard]] std::string region() const;
 
     bool operator==(const Locale&) const = default;
 

@@ -26,5 +26,16 @@ TEST(Locale, CanonicalisesTheNamesItIsGiven) {
     }
 }
 
+TEST(Locale, NamesItsRegion) {
+    const struct {
+        const char* identifier;
+        const char* region;
+    } cases[] = {{"de_DE", "DE"}, {"sr-Latn-RS", "RS"}, {"fr", ""}, {"en_US_POSIX", "US"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        EXPECT_EQ(Locale::named(c.identifier)->region(), c.region);
+    }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -1,6 +1,13 @@
 #include "ui/sources/store_inbox_fixture.hpp"
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+
 #include <algorithm>
+#include <exception>
+#include <future>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/queries/mail_search.hpp"
@@ -8,6 +15,9 @@
 #include "core/store/space_store.hpp"
 #include "core/store/store.hpp"
 #include "core/store/synthetic_mailbox.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo::StoreInboxFixture {
@@ -27,8 +37,48 @@ constexpr std::string_view kInboxFixtureSnooze =
 constexpr std::uint64_t kInboxFixtureSeed = 1;
 constexpr double kInboxFixtureInboxFraction = 0.8;
 constexpr std::int64_t kInboxFixtureThreadsWithBodies = 250;
+constexpr std::int64_t kInboxFixtureSeedAccounts = 2;
+
+const Logger& fixtureLog() {
+    static const Logger logger("velmo", "fixture");
+    return logger;
+}
+
+// Sets the outcome once, whether the seeding ends, fails or is cancelled with its pool.
+asio::awaitable<void> seedOnPool(Store store, std::int64_t fixture, std::chrono::system_clock::time_point now,
+                                 std::shared_ptr<std::promise<SeedOutcome>> done) {
+    SeedOutcome outcome = SeedOutcome::failed;
+    try {
+        const bool generated = co_await generate(std::move(store), fixture, kInboxFixtureSeedAccounts, now);
+        outcome = generated ? SeedOutcome::generated : SeedOutcome::kept;
+    } catch (const std::exception& error) {
+        const std::string kind = thrownTypeName(std::current_exception());
+        fixtureLog().error("Seeding the store fixture failed: %{public}s %s", std::string_view(kind),
+                           std::string_view(error.what()));
+    }
+    done->set_value(outcome);
+}
 
 }  // namespace
+
+SeedOutcome seedAndWait(Store store, std::int64_t fixture, std::chrono::system_clock::time_point now,
+                        std::chrono::milliseconds limit, asio::any_io_executor pool) {
+    if (!pool) pool = AsyncRuntime::shared().blocking();
+    auto done = std::make_shared<std::promise<SeedOutcome>>();
+    std::future<SeedOutcome> outcome = done->get_future();
+    asio::co_spawn(pool, seedOnPool(std::move(store), fixture, now, std::move(done)), asio::detached);
+    if (outcome.wait_for(limit) != std::future_status::ready) {
+        fixtureLog().error("Seeding the store fixture is still running after %ld ms; going on with what it wrote",
+                           static_cast<long>(limit.count()));
+        return SeedOutcome::timedOut;
+    }
+    try {
+        return outcome.get();
+    } catch (const std::future_error&) {
+        // The pool went away before the seeding could end.
+        return SeedOutcome::failed;
+    }
+}
 
 void moveToPresent(Connection& db, Timestamp now) {
     const std::int64_t shift = now.milliseconds - SyntheticMailbox::referenceTime.milliseconds;

@@ -2,6 +2,7 @@
 // Fills an empty mail database with the generated mailbox for a fixture run and makes it look
 // current: every date moved so the mail ends at the present, every account fully synced, snoozed
 // threads given wake times, and the full-text index built when it is empty.
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
 #include <chrono>
@@ -23,6 +24,22 @@ namespace StoreInboxFixture {
 [[nodiscard]] asio::awaitable<bool> generate(Store store, std::int64_t threadCount, std::int64_t accountCount,
                                              std::chrono::system_clock::time_point now,
                                              std::optional<std::int64_t> threadsWithBodies = std::nullopt);
+
+// How a seeding that start-up waits for ended.
+enum class SeedOutcome {
+    generated,  // the mailbox was generated
+    kept,       // the database already held accounts
+    failed,     // a step failed (logged); the steps before it stay done
+    timedOut,   // still running when the wait ended (logged); it goes on by itself
+};
+
+// Seeds `fixture` threads in two accounts and blocks the calling thread until that ends, at most
+// `limit`. The seeding runs on `pool` (the shared blocking pool when empty) and never needs the
+// caller's executor, so a caller that blocks its own thread, as start-up blocks the main thread,
+// cannot hold it up. After a time-out the database shows what the seeding had committed, and the
+// rest arrives as it commits.
+[[nodiscard]] SeedOutcome seedAndWait(Store store, std::int64_t fixture, std::chrono::system_clock::time_point now,
+                                      std::chrono::milliseconds limit, asio::any_io_executor pool = {});
 
 // Inside the caller's write transaction: adds (now - the generator's reference time) to every
 // thread and message date, marks every account's inbox pass and backfill done at `now`, and

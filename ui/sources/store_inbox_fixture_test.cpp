@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -10,6 +13,7 @@
 
 #include "core/store/store_fixture.hpp"
 #include "core/store/synthetic_mailbox.hpp"
+#include "platform/log/log_capture.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -74,6 +78,31 @@ TEST_F(StoreInboxFixtureTest, GeneratesOnceAndMovesTheMailboxToThePresent) {
     EXPECT_FALSE(generateFixture(60, 2));
     EXPECT_EQ(fixtureNumber("SELECT COUNT(*) FROM search_index"), indexRows);
     EXPECT_EQ(read(dates), before);
+}
+
+TEST_F(StoreInboxFixtureTest, SeedingWaitsAtMostItsLimitAndGoesOnAfterIt) {
+    // A pool nobody runs yet: the seeding cannot have ended when the wait gives up.
+    asio::io_context stalled;
+    LogCapture log;
+    EXPECT_EQ(StoreInboxFixture::seedAndWait(store, 6, kInboxFixtureNow, std::chrono::milliseconds(20),
+                                             stalled.get_executor()),
+              StoreInboxFixture::SeedOutcome::timedOut);
+    const auto messages = log.messages();
+    EXPECT_TRUE(std::ranges::any_of(messages, [](const std::string& m) { return m.find("still running") != std::string::npos; }));
+    EXPECT_EQ(fixtureNumber("SELECT COUNT(*) FROM account"), 0);
+
+    // Left alone, it commits the rest by itself.
+    stalled.run();
+    EXPECT_EQ(fixtureNumber("SELECT COUNT(*) FROM account"), 2);
+
+    // On the blocking pool nothing needs this thread, which only waits; a second seeding keeps
+    // what it finds.
+    EXPECT_EQ(StoreInboxFixture::seedAndWait(store, 6, kInboxFixtureNow, std::chrono::seconds(60)),
+              StoreInboxFixture::SeedOutcome::kept);
+    Store fresh = Store::inMemory();
+    EXPECT_EQ(StoreInboxFixture::seedAndWait(fresh, 6, kInboxFixtureNow, std::chrono::seconds(60)),
+              StoreInboxFixture::SeedOutcome::generated);
+    EXPECT_EQ(fresh.readSync([](Connection& db) { return db.fetchInt64("SELECT COUNT(*) FROM thread").value_or(0); }), 6);
 }
 
 TEST_F(StoreInboxFixtureTest, ClampsTheAccountCount) {

@@ -1,0 +1,17 @@
+#include "app/shell/desktop_session.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "app/gtk/system_clipboard.hpp"
+
+namespace velmo {
+
+AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main, FeedbackLaunch::Desktop feedback) {
+    AppSession::Environment environment{.main = std::move(main)};
+    environment.desktopClipboard = std::make_shared<SystemClipboard>();
+    environment.feedback = std::move(feedback);
+    return environment;
+}
+
+}  // namespace velmo

@@ -1,0 +1,14 @@
+#pragma once
+#include <asio/any_io_executor.hpp>
+
+#include "ui/session/app_session.hpp"
+
+namespace velmo {
+
+// What the desktop gives the session: its clipboard, through GDK, and the sound player and input
+// kind of the feedback. The session keeps runs that stay off the user's data away from the
+// clipboard itself.
+[[nodiscard]] AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main,
+                                                                FeedbackLaunch::Desktop feedback);
+
+}  // namespace velmo

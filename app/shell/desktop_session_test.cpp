@@ -1,0 +1,57 @@
+#include "app/shell/desktop_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gtk/desktop_clipboard_fixture.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/system_clipboard.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "ui/reading/address_copy.hpp"
+#include "ui/values/login_code_clipboard.hpp"
+
+namespace velmo {
+namespace {
+
+struct DesktopSessionTest : ::testing::Test {
+    GtkStarted gtk;
+    ManualMainExecutor main;
+
+    ~DesktopSessionTest() override {
+        main.runUntilIdle();
+        AddressCopy::setClipboard(nullptr);
+    }
+
+    std::shared_ptr<AppSession> launch(const std::vector<std::string>& arguments) {
+        auto environment = desktopSessionEnvironment(main.executor(), {});
+        environment.accounts = AccountsController::make(std::nullopt, {.main = main.executor()});
+        environment.defaults = std::make_shared<InMemoryUserDefaults>();
+        return AppSession::make(LaunchOptions::read(parseLaunchArguments(arguments)), std::move(environment));
+    }
+};
+
+TEST_F(DesktopSessionTest, AScenarioRunLeavesTheDesktopClipboardAndAPlainRunCopiesThere) {
+    const std::string hint(LoginCodeClipboard::passwordManagerHintType);
+    SystemClipboard().setText("the user's own");
+
+    {
+        const auto scenario = launch({"--scenario=small"});
+        ASSERT_TRUE(scenario->options().keepsOffUserData);
+        LoginCodeClipboard::copy("123456", *scenario->clipboard());
+        AddressCopy::copy("ann@example.com");
+        EXPECT_EQ(desktopText(), "the user's own");
+        EXPECT_EQ(desktopBytes(hint), std::nullopt);
+    }
+
+    const auto plain = launch({});
+    LoginCodeClipboard::copy("123456", *plain->clipboard());
+    EXPECT_EQ(desktopText(), "123456");
+    EXPECT_EQ(desktopBytes(hint), LoginCodeClipboard::passwordManagerHintSecret);
+}
+
+}  // namespace
+}  // namespace velmo

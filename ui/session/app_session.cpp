@@ -1,0 +1,326 @@
+#include "ui/session/app_session.hpp"
+
+#include <cassert>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/accounts/mail_accounts.hpp"
+#include "core/actions/action_clock.hpp"
+#include "core/actions/action_labels.hpp"
+#include "core/store/system_labels.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/task.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/clipboard/in_memory_clipboard.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/format/locale.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/composer/composer_pane_actions.hpp"
+#include "ui/design/motion.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/practice/simulated_mail_provider.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/reading/address_copy.hpp"
+#include "ui/session/application_locale.hpp"
+#include "ui/session/store_location.hpp"
+#include "ui/settings/defaults_settings_storage.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/sources/feedback.hpp"
+#include "ui/sources/space_icon_settings.hpp"
+#include "ui/sources/store_inbox_fixture.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+#include "ui/values/mail_composing.hpp"
+
+namespace velmo {
+namespace {
+
+const Logger& sessionLog() {
+    static const Logger logger("velmo", "session");
+    return logger;
+}
+
+using StepClock = std::chrono::steady_clock;
+
+std::optional<std::filesystem::path> homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return std::nullopt;
+    return std::filesystem::path(home);
+}
+
+asio::awaitable<void> startStoreSource(std::weak_ptr<StoreInboxSource> weak) {
+    if (auto strong = weak.lock()) co_await strong->start();
+}
+
+}  // namespace
+
+std::shared_ptr<AppSession> AppSession::make(LaunchOptions options, Environment environment) {
+    auto session = std::make_shared<AppSession>(Private{}, std::move(options), std::move(environment));
+    session->build();
+    return session;
+}
+
+asio::awaitable<std::shared_ptr<AppSession>> AppSession::launch(LaunchOptions options, Environment environment) {
+    if (!environment.accounts) {
+        AccountsController::Environment accountsEnvironment = environment.accountsEnvironment;
+        if (!accountsEnvironment.main) accountsEnvironment.main = environment.main;
+        environment.accounts = co_await AccountsController::make(options, std::move(accountsEnvironment));
+    }
+    co_return make(std::move(options), std::move(environment));
+}
+
+AppSession::AppSession(Private, LaunchOptions options, Environment environment)
+    : options_(std::move(options)), environment_(std::move(environment)), mainThread_(std::this_thread::get_id()) {
+    if (!environment_.workers) environment_.workers = AsyncRuntime::shared().workers();
+    if (!environment_.defaults) environment_.defaults = DefaultsFile::standard();
+    if (!environment_.clock) environment_.clock = [] { return std::chrono::system_clock::now(); };
+    if (!environment_.supportFolder) environment_.supportFolder = AccountsController::productFolder();
+    if (!environment_.home) environment_.home = homeFolder();
+}
+
+AppSession::~AppSession() = default;
+
+void AppSession::checkMainThread() const {
+    if (std::this_thread::get_id() == mainThread_) return;
+    sessionLog().fault("The session was used off its main thread");
+    assert(false && "the session is used on its main thread only");
+}
+
+void AppSession::timed(const char* name, const std::function<void()>& step) {
+    const auto start = StepClock::now();
+    step();
+    const auto duration = StepClock::now() - start;
+    startupSteps_.push_back({name, duration});
+    sessionLog().debug("Start-up step %{public}s: %.3f ms", std::string_view(name),
+                       std::chrono::duration<double, std::milli>(duration).count());
+}
+
+bool AppSession::hasRealStack() const { return accounts_ && accounts_->mail() && !accounts_->fake(); }
+
+InboxSourceFacts AppSession::sourceFacts() const {
+    return InboxSourceFacts{
+        .hasRealStack = hasRealStack(),
+        .onboardingIsActive = onboardingIsActive(),
+        .hasAccounts = accounts_ && accounts_->hasAccounts(),
+        .canSignIn = accounts_ && accounts_->canSignIn(),
+        .hasFakeAccount = options_.fakeAccount.has_value(),
+        .storePath = options_.storePath,
+    };
+}
+
+void AppSession::build() {
+    checkMainThread();
+    timed("accounts", [this] {
+        accounts_ = environment_.accounts ? environment_.accounts
+                                          : AccountsController::make(std::nullopt, {.main = environment_.main});
+    });
+    timed("presentation", [this] {
+        MotionSettings motion;
+        motion.reducesMotion = options_.reducesMotion;
+        motion.morphSlowdown = options_.morphSlowdown.value_or(1);
+        motion.momentSlowdown = options_.momentSlowdown.value_or(1);
+        Motion::setSettings(motion);
+        feedbackSwitches_ = std::make_shared<FeedbackLaunch::Switches>();
+        Feedback::setShared(FeedbackLaunch::makeFeedback(options_, feedbackSwitches_, environment_.feedback));
+    });
+    timed("clipboard", [this] {
+        // A run that keeps off the user's data copies where only the debug driver reads it.
+        if (options_.keepsOffUserData) clipboard_ = InMemoryClipboard::named(AddressCopy::scriptedClipboardName);
+        else if (environment_.desktopClipboard) clipboard_ = environment_.desktopClipboard;
+        else clipboard_ = AddressCopy::clipboard();
+        AddressCopy::setClipboard(clipboard_);
+    });
+    timed("scenario", [this] {
+        scenario.set(options_.scenario);
+        appearance.set(options_.appearance);
+        if (!options_.script) recentPlacesDefaults_ = environment_.defaults;
+    });
+    timed("practice store", [this] {
+        try {
+            store_ = environment_.openPracticeStore ? environment_.openPracticeStore() : Store::inMemory();
+        } catch (const std::exception&) {
+            const std::string kind = thrownTypeName(std::current_exception());
+            sessionLog().error("The practice database could not be opened: %{public}s", std::string_view(kind));
+            store_.reset();
+        }
+    });
+    timed("source", [this] { chooseSource(); });
+    timed("models", [this] {
+        auto madeComposer = makeComposer(source.get());
+        auto madeModel = makeInboxModel(scenario.get(), source.get(), madeComposer, std::nullopt,
+                                        options_.openThread ? std::optional<int>(static_cast<int>(*options_.openThread))
+                                                            : std::nullopt);
+        composer.set(std::move(madeComposer));
+        model.set(std::move(madeModel));
+    });
+    timed("feedback", [this] {
+        // The settings model comes with its own part; until then the stored device settings steer
+        // the sounds, and a settings fixture starts from the defaults.
+        std::unique_ptr<SettingsStorage> storage;
+        if (options_.settingsFixture) storage = std::make_unique<InMemorySettingsStorage>();
+        else storage = std::make_unique<DefaultsSettingsStorage>(environment_.defaults);
+        deviceSettings_ = std::make_shared<const DeviceSettings>(storage->loadDevice());
+        feedbackSwitches_->settings = deviceSettings_;
+        Feedback::shared()->prepare();
+    });
+    timed("hooks", [this] { wireInboxHooks(); });
+}
+
+void AppSession::chooseSource() {
+    std::shared_ptr<InboxSource> chosen;
+    switch (chooseInboxSource(sourceFacts())) {
+        case InboxSourceKind::accounts:
+            chosen = accounts_->source();
+            database.set(accounts_->mail()->store());
+            break;
+        case InboxSourceKind::storePath:
+            if (openStorePath()) return;
+            break;
+        case InboxSourceKind::synthetic:
+            break;
+    }
+    if (!chosen) {
+        auto practice = makeSyntheticSource(scenario.get(), store_);
+        isOffline.set(practice->isOffline());
+        chosen = std::move(practice);
+    }
+    source.set(std::move(chosen));
+}
+
+bool AppSession::openStorePath() {
+    std::error_code ignored;
+    if (environment_.supportFolder) std::filesystem::create_directories(*environment_.supportFolder, ignored);
+    const std::optional<StoreLocation> location =
+        StoreLocation::resolve(*options_.storePath, environment_.supportFolder, environment_.home);
+    if (!location) {
+        sessionLog().error("The store path %s is refused: it leaves the application's folder or names no file",
+                           std::string_view(*options_.storePath));
+        return false;
+    }
+    // Generated mail must never mix with the user's own: the accounts' database is never seeded,
+    // whatever name or link the path reaches it by.
+    if (options_.storeFixture && environment_.supportFolder &&
+        StoreLocation::isSameFile(location->database, *environment_.supportFolder / "mail.sqlite")) {
+        sessionLog().error("A store fixture is never seeded into the accounts' database; showing the practice mailbox");
+        return false;
+    }
+    std::optional<Store> opened;
+    try {
+        opened.emplace(location->database.string());
+    } catch (const std::exception&) {
+        const std::string kind = thrownTypeName(std::current_exception());
+        sessionLog().error("The store at the given path could not be opened: %{public}s", std::string_view(kind));
+        return false;
+    }
+    if (options_.storeFixture) {
+        (void)StoreInboxFixture::seedAndWait(*opened, *options_.storeFixture, environment_.clock(),
+                                             environment_.seedingLimit, environment_.seedingPool);
+    }
+    StoreInboxSource::Options sourceOptions;
+    sourceOptions.labels = ActionLabels::gmail();
+    sourceOptions.icons = SpaceIconSettings::defaults(environment_.defaults, kSpaceIconsDefaultsKey);
+    sourceOptions.profileLabels = SystemLabels::gmail();
+    sourceOptions.draftFiles = DraftFiles(location->drafts);
+    auto made = StoreInboxSource::make(*opened, std::move(sourceOptions));
+    database.set(*opened);
+    source.set(made);
+    // The remembered offline state and space icons reach the new source's engine.
+    Task::spawn(environment_.main, [weak = std::weak_ptr<StoreInboxSource>(made)] { return startStoreSource(weak); });
+    return true;
+}
+
+std::shared_ptr<SyntheticInboxSource> AppSession::makeSyntheticSource(InboxScenario practiceScenario,
+                                                                      std::optional<Store> practiceStore) {
+    SyntheticInboxSource::Setup setup;
+    setup.scenario = practiceScenario;
+    setup.now = environment_.clock();
+    setup.provider = std::make_shared<SimulatedMailProvider>(kProviderLatency);
+    setup.sharedStore = std::move(practiceStore);
+    setup.retryDelay = SyntheticInboxSource::standardRetryDelay;
+    setup.placesGuideThreads = onboardingIsActive();
+    setup.clock = ActionClock::system();
+    setup.executor = environment_.workers;
+    return SyntheticInboxSource::make(std::move(setup));
+}
+
+std::shared_ptr<ComposerModel> AppSession::makeComposer(const std::shared_ptr<InboxSource>& from) {
+    checkMainThread();
+    ComposerModel::Options composerOptions{
+        .composing = std::dynamic_pointer_cast<MailComposing>(from),
+        .clock = environment_.clock,
+        .sentHold = ComposerModel::kSentHold,
+        .sendPatience = ComposerModel::kSendPatience,
+        .calendar = Calendar::current(),
+        .locale = Locale::current(),
+        .undoWindow = ComposerModel::kUndoWindow,
+        .mainExecutor = environment_.main,
+    };
+    return ComposerModel::make(std::move(composerOptions));
+}
+
+std::shared_ptr<InboxModel> AppSession::makeInboxModel(InboxScenario forScenario,
+                                                       const std::shared_ptr<InboxSource>& from,
+                                                       const std::shared_ptr<ComposerModel>& withComposer,
+                                                       std::optional<std::set<StackKind>> plannedFoldedStacks,
+                                                       std::optional<int> openThread) {
+    checkMainThread();
+    const bool composes = withComposer && withComposer->canCompose();
+    std::set<StackKind> folded{StackKind::low};
+    if (forScenario == InboxScenario::endOfList) folded.clear();
+    else if (plannedFoldedStacks) folded = std::move(*plannedFoldedStacks);
+
+    InboxModel::Options modelOptions{
+        .source = from,
+        .paneActions = composes ? std::make_shared<ComposerPaneActions>(withComposer) : nullptr,
+        .opensFirstThread = forScenario == InboxScenario::partial || forScenario == InboxScenario::largeThread,
+        .opensThreadAt = openThread,
+        .collapsedStacks = std::move(folded),
+        .calendar = Calendar::current(),
+        .locale = ApplicationLocale::current(),
+        .clock = environment_.clock,
+        .actionClock = environment_.clock,
+        .mainExecutor = environment_.main,
+    };
+    auto made = InboxModel::make(std::move(modelOptions));
+
+    if (composes) {
+        made->onSendAgain = [weak = std::weak_ptr<ComposerModel>(withComposer)](ThreadID thread) {
+            const auto strong = weak.lock();
+            if (!strong || !strong->canCompose()) return;
+            strong->open(ComposeIntent::sendAgain(std::move(thread)), std::nullopt);
+        };
+    }
+    if (environment_.saveAttachments) {
+        made->threadPane->saveFiles = [save = environment_.saveAttachments,
+                                       pane = std::weak_ptr<ThreadPaneModel>(made->threadPane)](
+                                          std::vector<AttachmentSummary> attachments,
+                                          std::optional<std::string> messageID) {
+            save(pane, std::move(attachments), std::move(messageID));
+        };
+    }
+    return made;
+}
+
+void AppSession::wireInboxHooks() {
+    checkMainThread();
+    const auto& current = model.get();
+    if (!current) return;
+    if (hasRealStack() && accounts_->canSignIn()) {
+        current->onAddAccount = [weak = weak_from_this()] {
+            const auto session = weak.lock();
+            if (!session) return;
+            const auto& controller = session->accounts_;
+            if (controller->isSigningIn()) return;
+            controller->failure().set(std::nullopt);
+            controller->beginSignIn(std::nullopt);
+        };
+    } else {
+        current->onAddAccount = nullptr;
+    }
+}
+
+}  // namespace velmo

@@ -1,0 +1,353 @@
+#include "ui/session/app_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/accounts/mail_accounts.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/clipboard/in_memory_clipboard.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/keychain/in_memory_keychain.hpp"
+#include "platform/sqlite/connection.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/reading/address_copy.hpp"
+#include "ui/session/application_locale.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSessionClientID = "123-abc.apps.googleusercontent.com";
+
+// Sets an environment variable for one scope, or unsets it with none.
+class SessionVariable {
+public:
+    SessionVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~SessionVariable() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    SessionVariable(const SessionVariable&) = delete;
+    SessionVariable& operator=(const SessionVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+std::int64_t sessionCount(Store store, std::string_view sql) {
+    return store.readSync([sql](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
+}
+
+struct AppSessionTest : ::testing::Test {
+    TemporaryDirectory home;
+    SessionVariable data{"XDG_DATA_HOME", (home.path() / "data").string()};
+    SessionVariable config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+    ManualMainExecutor main;
+    std::vector<std::shared_ptr<AccountsController>> controllers;
+
+    ~AppSessionTest() override {
+        for (const auto& controller : controllers) {
+            if (controller->mail()) blockOn(AsyncRuntime::shared().workers(), controller->mail()->stop());
+        }
+        controllers.clear();
+        // Work the sessions started on the main executor ends before the executor does.
+        main.runUntilNoWork();
+        AddressCopy::setClipboard(nullptr);
+    }
+
+    [[nodiscard]] std::filesystem::path supportFolder() const { return home.path() / "data" / "velmo"; }
+
+    AccountsController::Environment accountsEnvironment(const std::string& clientID) {
+        AccountsController::Environment environment{.main = main.executor()};
+        environment.oauthClient = OAuthClientSettings{clientID, std::nullopt};
+        environment.defaults = std::make_shared<InMemoryUserDefaults>();
+        environment.keychain = std::make_shared<InMemoryKeychain>();
+        return environment;
+    }
+
+    // The user's own account stack over "mail.sqlite" in the data folder, holding `accounts`
+    // stored accounts; sign-in is possible only with a client id.
+    std::shared_ptr<AccountsController> realStack(int accounts, const std::string& clientID) {
+        auto stack = AccountsController::makeRealAccountStack(accountsEnvironment(clientID));
+        EXPECT_TRUE(stack.has_value());
+        for (int i = 0; i < accounts; ++i) {
+            auto add = [i](Connection& db) {
+                db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
+                           {{":id", "a" + std::to_string(i)}, {":email", "ann" + std::to_string(i) + "@example.com"}});
+            };
+            Store store = stack->mail->store();
+            blockOn(AsyncRuntime::shared().workers(), store.write(add));
+        }
+        controllers.push_back(AccountsController::make(std::move(stack), accountsEnvironment(clientID)));
+        return controllers.back();
+    }
+
+    // What a run that keeps off the user's data has: no account stack at all.
+    std::shared_ptr<AccountsController> noStack() {
+        controllers.push_back(AccountsController::make(std::nullopt, accountsEnvironment("")));
+        return controllers.back();
+    }
+
+    AppSession::Environment environment(std::shared_ptr<AccountsController> accounts) {
+        return AppSession::Environment{
+            .main = main.executor(),
+            .accounts = std::move(accounts),
+            .desktopClipboard = std::make_shared<InMemoryClipboard>(),
+            .defaults = std::make_shared<InMemoryUserDefaults>(),
+            .home = home.path(),
+        };
+    }
+
+    std::shared_ptr<AppSession> make(LaunchOptions options, AppSession::Environment given) {
+        return AppSession::make(std::move(options), std::move(given));
+    }
+};
+
+TEST(InboxSourceChoice, TakesTheFirstRuleThatApplies) {
+    const struct {
+        const char* name;
+        InboxSourceFacts facts;
+        InboxSourceKind expected;
+    } cases[] = {
+        {"accounts", {.hasRealStack = true, .hasAccounts = true}, InboxSourceKind::accounts},
+        {"no account, no sign-in", {.hasRealStack = true}, InboxSourceKind::synthetic},
+        {"no account, sign-in possible", {.hasRealStack = true, .canSignIn = true}, InboxSourceKind::accounts},
+        {"first run showing", {.hasRealStack = true, .onboardingIsActive = true, .hasAccounts = true},
+         InboxSourceKind::synthetic},
+        {"accounts win over a store path", {.hasRealStack = true, .hasAccounts = true, .storePath = "x.sqlite"},
+         InboxSourceKind::accounts},
+        {"store path alone", {.storePath = "x.sqlite"}, InboxSourceKind::storePath},
+        {"store path when no account can sign in", {.hasRealStack = true, .storePath = "x.sqlite"},
+         InboxSourceKind::storePath},
+        {"fake account ignores the path", {.hasFakeAccount = true, .storePath = "x.sqlite"}, InboxSourceKind::synthetic},
+        {"nothing", {}, InboxSourceKind::synthetic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chooseInboxSource(c.facts), c.expected);
+    }
+}
+
+TEST_F(AppSessionTest, ShowsTheAccountsSourceWhenTheyHaveAccountsOrCanSignIn) {
+    {
+        const auto accounts = realStack(1, "");
+        const auto session = make(LaunchOptions{}, environment(accounts));
+        EXPECT_EQ(session->source.get(), accounts->source());
+        ASSERT_TRUE(session->database.get().has_value());
+        EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM account"), 1);
+    }
+    std::filesystem::remove_all(supportFolder());
+    {
+        const auto accounts = realStack(0, kSessionClientID);
+        const auto session = make(LaunchOptions{}, environment(accounts));
+        EXPECT_EQ(session->source.get(), accounts->source()) << "an empty mailbox that can sign in";
+        EXPECT_TRUE(session->database.get().has_value());
+        ASSERT_NE(session->model.get(), nullptr);
+        EXPECT_TRUE(static_cast<bool>(session->model.get()->onAddAccount));
+    }
+}
+
+TEST_F(AppSessionTest, WithNoAccountAndNoClientShowsTheStandardPracticeMailbox) {
+    const auto session = make(LaunchOptions{}, environment(realStack(0, "")));
+    EXPECT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+    EXPECT_EQ(session->scenario.get(), InboxScenario::standard);
+    EXPECT_FALSE(session->database.get().has_value());
+    EXPECT_TRUE(session->store().has_value());
+    EXPECT_FALSE(static_cast<bool>(session->model.get()->onAddAccount)) << "nothing can sign in";
+    EXPECT_EQ(session->generation.get(), 0);
+}
+
+TEST_F(AppSessionTest, AStorePathOpensAStoreSourceOverItAndSeedsItWithoutTheMainThread) {
+    LaunchOptions options;
+    options.storePath = "box.sqlite";
+    options.storeFixture = 6;
+    options.keepsOffUserData = true;
+    // The main executor never runs while the session is made: the seeding must not need it.
+    const auto session = make(options, environment(noStack()));
+
+    const auto store = std::dynamic_pointer_cast<StoreInboxSource>(session->source.get());
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(session->database.get().has_value());
+    EXPECT_TRUE(std::filesystem::exists(supportFolder() / "box.sqlite"));
+    EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM account"), 2);
+    EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM thread"), 6);
+    // The new source's start reaches its engine.
+    main.runUntilNoWork();
+}
+
+TEST_F(AppSessionTest, AStorePathThatIsRefusedOrFailsShowsThePracticeMailbox) {
+    std::filesystem::create_directories(home.path() / "folder.sqlite");
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"leaves the folder", "../elsewhere.sqlite"},
+        {"leaves it after a step in", "a/../../elsewhere.sqlite"},
+        {"a folder cannot open", (home.path() / "folder.sqlite").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchOptions options;
+        options.storePath = c.path;
+        options.keepsOffUserData = true;
+        const auto session = make(options, environment(noStack()));
+        EXPECT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+        EXPECT_FALSE(session->database.get().has_value());
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "data" / "elsewhere.sqlite"));
+}
+
+TEST_F(AppSessionTest, NeverSeedsTheAccountsDatabaseWhateverItIsCalled) {
+    // The user's database from an earlier run, with their one account.
+    {
+        const auto accounts = realStack(1, "");
+        blockOn(AsyncRuntime::shared().workers(), accounts->mail()->stop());
+    }
+    std::filesystem::create_symlink(supportFolder() / "mail.sqlite", supportFolder() / "alias.sqlite");
+    for (const char* path : {"mail.sqlite", "alias.sqlite", "x/../mail.sqlite"}) {
+        SCOPED_TRACE(path);
+        LaunchOptions options;
+        options.storePath = path;
+        options.storeFixture = 6;
+        options.keepsOffUserData = true;
+        const auto session = make(options, environment(noStack()));
+        EXPECT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+        EXPECT_FALSE(session->database.get().has_value());
+    }
+    Store user((supportFolder() / "mail.sqlite").string());
+    EXPECT_EQ(sessionCount(user, "SELECT COUNT(*) FROM account"), 1);
+    EXPECT_EQ(sessionCount(user, "SELECT COUNT(*) FROM thread"), 0);
+}
+
+TEST_F(AppSessionTest, AFakeAccountRunIgnoresTheStorePath) {
+    // The fixture stack stands in with an empty controller: the option alone decides.
+    LaunchOptions options;
+    options.fakeAccount = "one";
+    options.storePath = "fixture.sqlite";
+    options.keepsOffUserData = true;
+    const auto session = make(options, environment(noStack()));
+    EXPECT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(supportFolder() / "fixture.sqlite"));
+}
+
+TEST_F(AppSessionTest, APracticeDatabaseThatFailsLeavesThePracticeSourceWithoutOne) {
+    auto given = environment(noStack());
+    given.openPracticeStore = []() -> Store { throw std::runtime_error("no memory"); };
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    options.keepsOffUserData = true;
+    const auto session = make(options, std::move(given));
+    EXPECT_FALSE(session->store().has_value());
+    EXPECT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+    EXPECT_EQ(session->scenario.get(), InboxScenario::small);
+}
+
+TEST_F(AppSessionTest, ASourceThatCannotComposeGivesNoPaneActionsAndNoSendAgain) {
+    const auto session = make(LaunchOptions{}, environment(noStack()));
+    // The practice mailbox composes.
+    EXPECT_TRUE(session->composer.get()->canCompose());
+    EXPECT_NE(session->model.get()->threadPane->actions, nullptr);
+    EXPECT_TRUE(static_cast<bool>(session->model.get()->onSendAgain));
+
+    const auto plain = std::make_shared<ScriptedInboxSource>();
+    const auto composer = session->makeComposer(plain);
+    EXPECT_FALSE(composer->canCompose());
+    const auto model = session->makeInboxModel(InboxScenario::standard, plain, composer, std::nullopt, std::nullopt);
+    EXPECT_EQ(model->threadPane->actions, nullptr);
+    EXPECT_FALSE(static_cast<bool>(model->onSendAgain));
+}
+
+TEST_F(AppSessionTest, FoldsLowUnlessTheListEndsOrAPlanSaysOtherwise) {
+    const auto session = make(LaunchOptions{}, environment(noStack()));
+    const auto stacks = [](std::initializer_list<StackKind> kinds) {
+        std::unordered_set<ThreadSection::ID> sections;
+        for (const auto kind : kinds) sections.insert(ThreadSection::ID::stack(kind));
+        return sections;
+    };
+    const struct {
+        const char* name;
+        InboxScenario scenario;
+        std::optional<std::set<StackKind>> planned;
+        std::unordered_set<ThreadSection::ID> expected;
+    } cases[] = {
+        {"standard", InboxScenario::standard, std::nullopt, stacks({StackKind::low})},
+        {"end of list", InboxScenario::endOfList, std::nullopt, {}},
+        {"end of list with a plan", InboxScenario::endOfList, std::set{StackKind::fyi}, {}},
+        {"a plan", InboxScenario::standard, std::set{StackKind::mustSee, StackKind::fyi},
+         stacks({StackKind::mustSee, StackKind::fyi})},
+    };
+    const auto plain = std::make_shared<ScriptedInboxSource>();
+    const auto composer = session->makeComposer(plain);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto model = session->makeInboxModel(c.scenario, plain, composer, c.planned, std::nullopt);
+        EXPECT_EQ(model->collapsed.get(), c.expected);
+    }
+    EXPECT_EQ(session->makeInboxModel(InboxScenario::partial, plain, composer, std::nullopt, std::nullopt)
+                  ->opensThreadAt.get(),
+              0);
+    EXPECT_EQ(session->makeInboxModel(InboxScenario::partial, plain, composer, std::nullopt, 4)->opensThreadAt.get(), 4);
+}
+
+TEST_F(AppSessionTest, HandsOutOneClipboardThatScriptedRunsKeepPrivate) {
+    auto given = environment(noStack());
+    const auto desktop = given.desktopClipboard;
+    const auto plain = make(LaunchOptions{}, std::move(given));
+    EXPECT_EQ(plain->clipboard(), desktop);
+    EXPECT_EQ(AddressCopy::clipboard(), desktop) << "copies of addresses go there too";
+    EXPECT_NE(plain->recentPlacesDefaults(), nullptr);
+
+    LaunchOptions scripted;
+    scripted.scenario = InboxScenario::small;
+    scripted.script = "open";
+    scripted.keepsOffUserData = true;
+    const auto session = make(scripted, environment(noStack()));
+    const auto privateOne = InMemoryClipboard::named(AddressCopy::scriptedClipboardName);
+    EXPECT_EQ(session->clipboard(), privateOne);
+    EXPECT_EQ(AddressCopy::clipboard(), privateOne);
+    AddressCopy::copy("ann@example.com");
+    EXPECT_EQ(privateOne->text(), "ann@example.com");
+    EXPECT_EQ(std::static_pointer_cast<InMemoryClipboard>(desktop)->text(), std::nullopt);
+    EXPECT_EQ(session->recentPlacesDefaults(), nullptr) << "a script keeps the recent places out of the defaults";
+}
+
+TEST(ApplicationLocale, IsEnglishInTheUsersRegion) {
+    const struct {
+        const char* name;
+        std::optional<std::string> all, messages, lang;
+        const char* expected;
+    } cases[] = {
+        {"German region", std::nullopt, std::nullopt, "de_DE.UTF-8", "en_DE"},
+        {"C locale", std::nullopt, std::nullopt, "C", "en_US"},
+        {"no region", std::nullopt, std::nullopt, "fr", "en_US"},
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt, "en_US"},
+        {"LC_ALL first", "pt_BR.UTF-8", std::nullopt, "de_DE.UTF-8", "en_BR"},
+        {"then LC_MESSAGES", std::nullopt, "en_GB.UTF-8", "de_DE.UTF-8", "en_GB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionVariable all("LC_ALL", c.all);
+        SessionVariable messages("LC_MESSAGES", c.messages);
+        SessionVariable lang("LANG", c.lang);
+        EXPECT_EQ(ApplicationLocale::forUser(ApplicationLocale::fromEnvironment()).identifier(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace velmo
