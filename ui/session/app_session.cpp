@@ -22,7 +22,9 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_pane_actions.hpp"
 #include "ui/design/motion.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/palette_recents.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/reading/address_copy.hpp"
@@ -138,6 +140,7 @@ void AppSession::build() {
         scenario.set(options_.scenario);
         appearance.set(options_.appearance);
         if (!options_.script) recentPlacesDefaults_ = environment_.defaults;
+        recents_ = std::make_shared<PaletteRecents>(recentPlacesDefaults_, kRecentPlacesKey, kRecentPlacesLimit);
     });
     timed("practice store", [this] {
         try {
@@ -156,6 +159,10 @@ void AppSession::build() {
                                                             : std::nullopt);
         composer.set(std::move(madeComposer));
         model.set(std::move(madeModel));
+    });
+    timed("quick switch", [this] {
+        quickSwitch.set(AccountQuickSwitch::make(
+            {.inbox = model.get(), .recents = recents_, .mainExecutor = environment_.main}));
     });
     timed("feedback", [this] {
         // The settings model comes with its own part; until then the stored device settings steer

@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,10 +29,12 @@
 
 namespace velmo {
 
+class AccountQuickSwitch;
 class Clipboard;
 class ComposerModel;
 class InboxModel;
 class InboxSource;
+class PaletteRecents;
 class SyntheticInboxSource;
 class UserDefaults;
 
@@ -78,6 +81,7 @@ public:
     static constexpr std::chrono::milliseconds kProviderLatency{250};
     // The palette's recent places, kept under this defaults key.
     static constexpr const char* kRecentPlacesKey = "CommandPaletteRecentPlaces";
+    static constexpr std::size_t kRecentPlacesLimit = 16;
 
     // Builds the session on the calling thread, which becomes its main thread. Blocks only while
     // a store fixture is seeded.
@@ -99,10 +103,12 @@ public:
     // The practice database; none when it could not be opened.
     [[nodiscard]] const std::optional<Store>& store() const noexcept { return store_; }
     // Where the palette and the account quick switch keep their recent places; none for a scripted
-    // run. The quick switch itself is made over `model` with these once the inbox room has it.
+    // run, whose recent places last only as long as the session.
     [[nodiscard]] const std::shared_ptr<UserDefaults>& recentPlacesDefaults() const noexcept {
         return recentPlacesDefaults_;
     }
+    // The places shown last, which the quick switch records and the palette offers.
+    [[nodiscard]] const std::shared_ptr<PaletteRecents>& recents() const noexcept { return recents_; }
     [[nodiscard]] const std::vector<StartupStep>& startupSteps() const noexcept { return startupSteps_; }
 
     // The first-run onboarding is not part of this application yet: it is never showing.
@@ -130,6 +136,8 @@ public:
     Observable<InboxScenario> scenario{InboxScenario::standard};
     Observable<std::shared_ptr<InboxModel>> model;
     Observable<std::shared_ptr<ComposerModel>> composer;
+    // Over `model` and `recents`, made again with the model.
+    Observable<std::shared_ptr<AccountQuickSwitch>> quickSwitch;
     Observable<std::shared_ptr<InboxSource>> source;
     Observable<bool> isOffline{false};
     Observable<int> generation{0};
@@ -158,6 +166,7 @@ private:
     std::shared_ptr<AccountsController> accounts_;
     std::shared_ptr<Clipboard> clipboard_;
     std::shared_ptr<UserDefaults> recentPlacesDefaults_;
+    std::shared_ptr<PaletteRecents> recents_;
     std::optional<Store> store_;
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
     std::shared_ptr<const DeviceSettings> deviceSettings_;

@@ -16,8 +16,10 @@
 #include "platform/keychain/in_memory_keychain.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "ui/composer/composer_model.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/palette/palette_recents.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
@@ -325,6 +327,21 @@ TEST_F(AppSessionTest, HandsOutOneClipboardThatScriptedRunsKeepPrivate) {
     EXPECT_EQ(privateOne->text(), "ann@example.com");
     EXPECT_EQ(std::static_pointer_cast<InMemoryClipboard>(desktop)->text(), std::nullopt);
     EXPECT_EQ(session->recentPlacesDefaults(), nullptr) << "a script keeps the recent places out of the defaults";
+}
+
+TEST_F(AppSessionTest, TheQuickSwitchRecordsTheModelsPlacesIntoTheStoredRecents) {
+    auto given = environment(noStack());
+    const auto defaults = given.defaults;
+    const auto session = make(LaunchOptions{}, std::move(given));
+    ASSERT_NE(session->quickSwitch.get(), nullptr);
+    ASSERT_NE(session->recents(), nullptr);
+    session->model.get()->showPlace(Place::space("s1"));
+    // The place left is recorded first, then the place entered.
+    EXPECT_EQ(session->recents()->places().front(), Place::space("s1"));
+    EXPECT_EQ(session->recents()->places().size(), 2U);
+    // A later run reads them back from the same defaults.
+    const PaletteRecents reread(defaults, AppSession::kRecentPlacesKey, AppSession::kRecentPlacesLimit);
+    EXPECT_EQ(reread.places(), session->recents()->places());
 }
 
 TEST(ApplicationLocale, IsEnglishInTheUsersRegion) {
