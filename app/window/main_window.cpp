@@ -51,6 +51,7 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
 }
 
 MainWindow::~MainWindow() {
+    followed_ = Subscription();
     if (content_) content_->hosts.unparent();
     content_.reset();
     announcer_->detach();
@@ -103,6 +104,11 @@ void MainWindow::show(Models models) {
     runWindowTask({models.generation, models.model, models.settings, models.whatsNew, Announcer::routine(announcer_)},
                   state_);
     queue_resize();
+}
+
+void MainWindow::follow(Observable<int>& generation, std::function<Models()> read) {
+    followed_ = generation.subscribe([this, read] { show(read()); });
+    show(read());
 }
 
 void MainWindow::toggleSidebar() {

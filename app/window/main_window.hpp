@@ -1,6 +1,7 @@
 #pragma once
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     // Shows a generation's models: a new generation discards the content, builds it afresh and
     // runs the window task; the shown generation again changes nothing.
     void show(Models models);
+    // Shows the models `read` gives now and again whenever `generation` changes, until the window
+    // goes or follows another. `generation` must outlive the window or its next `follow`.
+    void follow(Observable<int>& generation, std::function<Models()> read);
 
     // The sidebar's toggle: full or compact for the window's width now, committed. Nothing on a
     // window too narrow for the full sidebar.
@@ -75,6 +79,7 @@ private:
     std::shared_ptr<LiveAnnouncer> announcer_;
     DeviceSettings device_{};
     std::unique_ptr<Content> content_;
+    Subscription followed_;
 };
 
 }  // namespace velmo

@@ -236,23 +236,32 @@ TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {
     view->windowState().setColumns({250, std::nullopt});
     settings->saveDevice(DeviceSettings{});
 
+    // The session's generation and its current inbox model, as the window observes them.
+    Observable<int> generation{0};
+    std::shared_ptr<InboxModel> current = model;
+    view->follow(generation, [&] { return MainWindow::Models{generation.get(), current, settings, nullptr}; });
+    EXPECT_EQ(view->columns(), first);  // the generation shown already: nothing made again
+
     auto nextSource = std::make_shared<ScriptedInboxSource>();
-    auto next = makeModel(nextSource);
-    view->show({1, next, settings, nullptr});
+    current = makeModel(nextSource);
+    generation.set(1);
     main.runUntilIdle();
     EXPECT_NE(view->columns(), first);
     EXPECT_EQ(view->generation(), 1);
     EXPECT_EQ(view->windowState().columns(), (WindowLayout::ColumnWidths{250, std::nullopt}));
-    EXPECT_TRUE(next->hasStarted.get());
+    EXPECT_TRUE(current->hasStarted.get());
+    EXPECT_EQ(nextSource->lists.size(), 1u);
+    EXPECT_EQ(source->lists.size(), 1u);  // the first model was started once, at generation 0
     ASSERT_TRUE(iterateMainLoopUntil([&] { return columns().sidebarColumn().get_width() == 250; }));
 
-    // The announcer outlives the generations and speaks for the new model.
-    next->announce("Archived");
+    // The new model's thread drives the new columns; the announcer outlives the generations.
+    current->isReadingExpanded.set(true);
+    current->openThread.set(openedThread());
+    ASSERT_TRUE(settles([&] { return columns().backToList().get_child_visible(); }));
+    current->announce("Archived");
     EXPECT_EQ(view->announcer()->lastText(), "Archived");
     view->show({1, model, settings, nullptr});  // the same generation again changes nothing
     EXPECT_EQ(view->columns()->flags()->layout.sidebarWidth, 250);
-    main.runUntilIdle();
-    next.reset();
 }
 
 bool hasProperty(GtkAccessible* node, GtkAccessibleProperty property, const char* value) {
