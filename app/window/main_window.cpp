@@ -79,6 +79,7 @@ void MainWindow::show(Models models) {
         read.columns = state_.columns();
         read.windowWidth = width;
         read.showsListBesideThread = device_.showsListBesideThread;
+        read.isSettingsOpen = isSettingsOpen_;
         if (const auto model = weakModel.lock()) {
             read.hasOpenThread = model->openThread.get().has_value();
             read.isReadingExpanded = model->isReadingExpanded.get();
@@ -101,6 +102,7 @@ void MainWindow::show(Models models) {
     }
     content_->hosts.insert_at_start(*this);
 
+    setSettingsOpen(isSettingsOpen_);
     runWindowTask({models.generation, models.model, models.settings, models.whatsNew, Announcer::routine(announcer_)},
                   state_);
     queue_resize();
@@ -109,6 +111,17 @@ void MainWindow::show(Models models) {
 void MainWindow::follow(Observable<int>& generation, std::function<Models()> read) {
     followed_ = generation.subscribe([this, read] { show(read()); });
     show(read());
+}
+
+void MainWindow::setSettingsOpen(bool open) {
+    isSettingsOpen_ = open;
+    if (!content_) return;
+    Gtk::Widget& main = content_->columns;
+    main.set_opacity(open ? 0 : 1);
+    main.set_can_target(!open);
+    main.set_sensitive(!open);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(main.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, open, -1);
+    refreshColumns();
 }
 
 void MainWindow::toggleSidebar() {

@@ -51,6 +51,10 @@ public:
     // goes or follows another. `generation` must outlive the window or its next `follow`.
     void follow(Observable<int>& generation, std::function<Models()> read);
 
+    // While the settings screen covers the window, the columns stay laid out but invisible,
+    // untouchable, disabled and unheard.
+    void setSettingsOpen(bool open);
+
     // The sidebar's toggle: full or compact for the window's width now, committed. Nothing on a
     // window too narrow for the full sidebar.
     void toggleSidebar();
@@ -78,6 +82,7 @@ private:
     WindowState state_;
     std::shared_ptr<LiveAnnouncer> announcer_;
     DeviceSettings device_{};
+    bool isSettingsOpen_ = false;
     std::unique_ptr<Content> content_;
     Subscription followed_;
 };

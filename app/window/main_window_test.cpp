@@ -125,6 +125,15 @@ TEST_F(MainWindowTest, TheColumnsTakeTheLayoutsWidthsAndTheEdgesStandOnThem) {
                                 static_cast<Gtk::Widget*>(&columns().paneColumn())}) {
         EXPECT_TRUE(isShown(*column));
     }
+
+    // The settings screen covers the columns, which keep their layout out of reach.
+    view->setSettingsOpen(true);
+    ASSERT_TRUE(settles([&] { return !columns().flags()->isListReachable; }));
+    EXPECT_TRUE(isOutOfReach(columns()));
+    EXPECT_EQ(bounds(columns().sidebarColumn()), (Gdk::Rectangle{0, 0, 232, 800}));
+    view->setSettingsOpen(false);
+    ASSERT_TRUE(settles([&] { return columns().flags()->isListReachable; }));
+    EXPECT_TRUE(isShown(columns()));
 }
 
 TEST_F(MainWindowTest, DraggingTheSidebarEdgeStopsAtItsNarrowestAndStoresOnRelease) {
