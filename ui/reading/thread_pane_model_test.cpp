@@ -351,7 +351,9 @@ TEST_F(ThreadPaneModelTest, ActionsGoToTheSaveHandlerTheHostOrThePerformer) {
 
     pane->saveFiles = [&](std::vector<AttachmentSummary> files, std::optional<std::string> id) {
         saved.emplace_back(files.size(), id);
-        if (!id) EXPECT_EQ(files.front().filename, "a.pdf") << "in message order";
+        if (!id) {
+            EXPECT_EQ(files.front().filename, "a.pdf") << "in message order";
+        }
     };
     EXPECT_TRUE(pane->canPerform(ThreadPaneAction::downloadAttachments));
     pane->clearHint();
