@@ -159,7 +159,9 @@ TEST(EmptyStateView, StampLandsOnceOnFirstAppearance) {
         window.present();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view.stamp()->get_opacity() >= 1; })) << reduced;
         EXPECT_EQ(landed, 1);
-        if (reduced) EXPECT_EQ(view.stamp()->scale(), 1);
+        if (reduced) {
+            EXPECT_EQ(view.stamp()->scale(), 1);
+        }
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view.stamp()->scale() == 1; }));
 
         window.hide();

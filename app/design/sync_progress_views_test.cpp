@@ -69,7 +69,9 @@ TEST(SyncProgressLine, DrawsTheBarAndSweepTheFractionAndMotionCallFor) {
         const Drawn drawn = drawnBy(shown.line);
         EXPECT_EQ(drawn.bar, c.bar) << c.fraction.value_or(-99) << " " << c.reduced;
         EXPECT_EQ(drawn.sweep, c.sweep) << c.fraction.value_or(-99) << " " << c.reduced;
-        if (drawn.bar) EXPECT_NEAR(drawn.barAlpha, 0.6 * tokenColor(ColorToken::syncLine).get_alpha(), 1e-3);
+        if (drawn.bar) {
+            EXPECT_NEAR(drawn.barAlpha, 0.6 * tokenColor(ColorToken::syncLine).get_alpha(), 1e-3);
+        }
         EXPECT_EQ(shown.line.get_height(), 2);
     }
 }
