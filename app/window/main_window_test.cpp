@@ -241,7 +241,8 @@ TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {
     DeviceSettings device;
     device.columns = {300, std::nullopt};
     present(device);
-    const WindowColumnsView* first = view->columns();
+    // A mark on the first generation's columns: a rebuilt tree does not carry it.
+    columns().set_name("first generation");
     view->windowState().setColumns({250, std::nullopt});
     settings->saveDevice(DeviceSettings{});
 
@@ -249,13 +250,13 @@ TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {
     Observable<int> generation{0};
     std::shared_ptr<InboxModel> current = model;
     view->follow(generation, [&] { return MainWindow::Models{generation.get(), current, settings, nullptr}; });
-    EXPECT_EQ(view->columns(), first);  // the generation shown already: nothing made again
+    EXPECT_EQ(columns().get_name(), "first generation");  // the generation shown already: nothing made again
 
     auto nextSource = std::make_shared<ScriptedInboxSource>();
     current = makeModel(nextSource);
     generation.set(1);
     main.runUntilIdle();
-    EXPECT_NE(view->columns(), first);
+    EXPECT_NE(columns().get_name(), "first generation");
     EXPECT_EQ(view->generation(), 1);
     EXPECT_EQ(view->windowState().columns(), (WindowLayout::ColumnWidths{250, std::nullopt}));
     EXPECT_TRUE(current->hasStarted.get());
