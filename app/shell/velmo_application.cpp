@@ -15,10 +15,13 @@
 
 #include "app/design/token_style_sheet.hpp"
 #include "app/shell/gtk_sound_service.hpp"
+#include "app/window/main_window.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/settings/defaults_settings_storage.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
 
 namespace velmo {
 namespace {
@@ -136,10 +139,17 @@ Gtk::Window* VelmoApplication::buildWindow() {
     handle->set_child(*bar);
     window->set_titlebar(*handle);
 
-    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    content->add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
+    auto* content = Gtk::make_managed<MainWindow>();
     window->set_child(*content);
     window->set_size_request(kMinimumWidth, kMinimumHeight);
+    // A run that keeps off the user's data keeps its layout in memory.
+    std::shared_ptr<SettingsStorage> layoutSettings;
+    if (options_.keepsOffUserData) {
+        layoutSettings = std::make_shared<InMemorySettingsStorage>();
+    } else {
+        layoutSettings = std::make_shared<DefaultsSettingsStorage>();
+    }
+    content->show({0, nullptr, std::move(layoutSettings), nullptr});
 
     const WindowSize size = options_.windowSize.value_or(WindowSize{kDefaultWidth, kDefaultHeight});
     window->set_default_size(static_cast<int>(size.width), static_cast<int>(size.height));

@@ -1,0 +1,171 @@
+#include "app/window/main_window.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/overlay.h>
+
+#include <algorithm>
+
+#include "app/design/hover_hint.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/window/live_announcer.hpp"
+#include "app/window/window_columns_view.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/settings/settings_storage.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/window/window_task.hpp"
+
+namespace velmo {
+
+// Everything one generation shows, made afresh with it. Declared from the inside out, so that each
+// host goes before the content it holds.
+struct MainWindow::Content {
+    Content(WindowState& state, const std::shared_ptr<InboxModel>& model, WindowColumnsView::Inputs inputs)
+        : columns(state, model, std::move(inputs)) {
+        stack.set_child(columns);
+        hintHost.setContent(&stack);
+        hosts.set_child(hintHost);
+    }
+    ~Content() { hintHost.setContent(nullptr); }
+
+    int generation = 0;
+    // The generation's models are the window's as long as it shows them.
+    std::shared_ptr<InboxModel> model;
+    std::shared_ptr<SettingsStorage> settings;
+    std::shared_ptr<WhatsNewModel> whatsNew;
+    WindowColumnsView columns;
+    // The columns, and above them the settings screen while it is open.
+    Gtk::Overlay stack;
+    HoverHintHost hintHost;
+    // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
+    Gtk::Overlay hosts;
+    std::vector<Subscription> subscriptions;
+};
+
+MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
+    set_name("main");
+    set_overflow(Gtk::Overflow::HIDDEN);
+    add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
+    announcer_ = std::make_shared<LiveAnnouncer>(*this);
+    state_.observe([this] { refreshColumns(); });
+}
+
+MainWindow::~MainWindow() {
+    followed_ = Subscription();
+    if (content_) content_->hosts.unparent();
+    content_.reset();
+    announcer_->detach();
+}
+
+WindowColumnsView* MainWindow::columns() noexcept { return content_ ? &content_->columns : nullptr; }
+
+Gtk::Overlay* MainWindow::hosts() noexcept { return content_ ? &content_->hosts : nullptr; }
+
+std::optional<int> MainWindow::generation() const noexcept {
+    if (!content_) return std::nullopt;
+    return content_->generation;
+}
+
+void MainWindow::show(Models models) {
+    if (content_ && content_->generation == models.generation) return;
+    if (models.settings) device_ = models.settings->loadDevice();
+    if (content_) content_->hosts.unparent();
+    content_.reset();
+
+    std::weak_ptr<InboxModel> weakModel = models.model;
+    auto inputs = [this, weakModel](double width) {
+        ColumnInputs read;
+        read.sidebarPreference = state_.sidebarPreference();
+        read.columns = state_.columns();
+        read.windowWidth = width;
+        read.showsListBesideThread = device_.showsListBesideThread;
+        read.isSettingsOpen = isSettingsOpen_;
+        if (const auto model = weakModel.lock()) {
+            read.hasOpenThread = model->openThread.get().has_value();
+            read.isReadingExpanded = model->isReadingExpanded.get();
+            const auto& todos = model->todos.get();
+            read.todoPaneHasKeyboard = !read.hasOpenThread && todos && todos->place() && todos->paneHasKeyboard();
+        }
+        return read;
+    };
+    content_ = std::make_unique<Content>(state_, models.model, std::move(inputs));
+    content_->generation = models.generation;
+    content_->model = models.model;
+    content_->settings = models.settings;
+    content_->whatsNew = models.whatsNew;
+    if (models.model) {
+        auto& model = *models.model;
+        const auto refresh = [this] { refreshColumns(); };
+        content_->subscriptions.push_back(model.openThread.subscribe(refresh));
+        content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
+        content_->subscriptions.push_back(model.todos.subscribe(refresh));
+    }
+    content_->hosts.insert_at_start(*this);
+
+    setSettingsOpen(isSettingsOpen_);
+    runWindowTask({models.generation, models.model, models.settings, models.whatsNew, Announcer::routine(announcer_)},
+                  state_);
+    queue_resize();
+}
+
+void MainWindow::follow(Observable<int>& generation, std::function<Models()> read) {
+    followed_ = generation.subscribe([this, read] { show(read()); });
+    show(read());
+}
+
+void MainWindow::setSettingsOpen(bool open) {
+    isSettingsOpen_ = open;
+    if (!content_) return;
+    Gtk::Widget& main = content_->columns;
+    main.set_opacity(open ? 0 : 1);
+    main.set_can_target(!open);
+    main.set_sensitive(!open);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(main.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, open, -1);
+    refreshColumns();
+}
+
+void MainWindow::toggleSidebar() {
+    const double width = content_ ? content_->columns.get_width() : get_width();
+    withoutAnimation([&] {
+        state_.setSidebarPreference(WindowLayout::toggledSidebar(state_.sidebarPreference(), state_.columns(), width));
+        state_.commit();
+    });
+}
+
+void MainWindow::refreshColumns() {
+    if (content_) content_->columns.refresh();
+}
+
+Gtk::SizeRequestMode MainWindow::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
+
+void MainWindow::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                               int& minimumBaseline, int& naturalBaseline) const {
+    minimum = 0;
+    natural = 0;
+    minimumBaseline = -1;
+    naturalBaseline = -1;
+    if (content_) {
+        int childMinimum = 0;
+        int childNatural = 0;
+        int ignored = 0;
+        content_->hosts.measure(orientation, forSize, childMinimum, childNatural, ignored, ignored);
+        minimum = childMinimum;
+        natural = childNatural;
+    }
+}
+
+void MainWindow::size_allocate_vfunc(int width, int height, int baseline) {
+    if (content_) content_->hosts.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    // The status label is read, never seen: it stands just outside the window's clip.
+    if (GtkWidget* label = announcer_->statusLabel()) {
+        int minimum = 0;
+        int labelWidth = 0;
+        int labelHeight = 0;
+        gtk_widget_measure(label, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &labelWidth, nullptr, nullptr);
+        gtk_widget_measure(label, GTK_ORIENTATION_VERTICAL, labelWidth, &minimum, &labelHeight, nullptr, nullptr);
+        const GtkAllocation outside{-labelWidth - 1, 0, labelWidth, labelHeight};
+        gtk_widget_size_allocate(label, &outside, -1);
+    }
+}
+
+}  // namespace velmo

@@ -1,0 +1,90 @@
+#pragma once
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ui/observation/observable.hpp"
+#include "ui/session/window_state.hpp"
+#include "ui/settings/device_settings.hpp"
+
+namespace Gtk {
+class Overlay;
+}
+
+namespace velmo {
+
+class InboxModel;
+class LiveAnnouncer;
+class SettingsStorage;
+class WhatsNewModel;
+class WindowColumnsView;
+
+// The root of the application's window: the columns (sidebar, thread list, reading pane) with
+// their edges, and above them the hosts that draw the window-wide overlays, hover hints first.
+// The window's layout state and its announcer live as long as the window; everything else is
+// built afresh for each generation of the session's models, and the window task runs again to
+// connect them. Main thread only.
+class MainWindow : public Gtk::Widget {
+public:
+    // What one generation of the session hands the window.
+    struct Models {
+        // 0 at start, one more at every rebuild of the session's models.
+        int generation = 0;
+        std::shared_ptr<InboxModel> model;
+        // The device settings, where the window's layout is kept.
+        std::shared_ptr<SettingsStorage> settings;
+        std::shared_ptr<WhatsNewModel> whatsNew;
+    };
+
+    MainWindow();
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Shows a generation's models: a new generation discards the content, builds it afresh and
+    // runs the window task; the shown generation again changes nothing.
+    void show(Models models);
+    // Shows the models `read` gives now and again whenever `generation` changes, until the window
+    // goes or follows another. `generation` must outlive the window or its next `follow`.
+    void follow(Observable<int>& generation, std::function<Models()> read);
+
+    // While the settings screen covers the window, the columns stay laid out but invisible,
+    // untouchable, disabled and unheard.
+    void setSettingsOpen(bool open);
+
+    // The sidebar's toggle: full or compact for the window's width now, committed. Nothing on a
+    // window too narrow for the full sidebar.
+    void toggleSidebar();
+
+    [[nodiscard]] WindowState& windowState() noexcept { return state_; }
+    [[nodiscard]] const std::shared_ptr<LiveAnnouncer>& announcer() const noexcept { return announcer_; }
+    // The columns of the shown generation; none before the first.
+    [[nodiscard]] WindowColumnsView* columns() noexcept;
+    // Where the window-wide overlay hosts stack, above the hover hints; none before the first
+    // generation.
+    [[nodiscard]] Gtk::Overlay* hosts() noexcept;
+    [[nodiscard]] std::optional<int> generation() const noexcept;
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+
+private:
+    struct Content;
+
+    void refreshColumns();
+
+    WindowState state_;
+    std::shared_ptr<LiveAnnouncer> announcer_;
+    DeviceSettings device_{};
+    bool isSettingsOpen_ = false;
+    std::unique_ptr<Content> content_;
+    Subscription followed_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
+# the X server of run_under_xvfb and its session bus, and checks the main window's columns as a
+# person and a screen reader meet them: the edges at the layout's widths, a drag of the sidebar
+# edge to x = 150 that stops at 184 points and is stored when the button is released.
+# Usage: run_under_xvfb dbus-run-session -- check_main_window.sh path/to/velmo
+set -uo pipefail
+velmo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tree_tool="$here/../atspi/accessible_tree.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+# The description (or with 5, the extents) of the first node with that role and name, or "none".
+described() {  # role, name[, field]
+  tree | awk -F'\t' -v role="$1" -v name="$2" -v field="${3:-4}" \
+    '$2 == role && $3 == name { print $field; found = 1; exit } END { if (!found) print "none" }'
+}
+# Points of the layout's list beside a full 232-point sidebar in a window of the given width.
+list_width() { awk -v w="$1" 'BEGIN { rest = w - 232; l = rest / 2; if (l < 420) l = 420; if (l > 680) l = 680; printf "%d", l }'; }
+wait_described() {  # role, name, wanted: polls up to 20 s
+  local got
+  for _ in $(seq 1 80); do
+    got=$(described "$1" "$2")
+    [[ "$got" == "$3" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+stored_sidebar_width() {
+  /usr/bin/python3 - "$XDG_CONFIG_HOME/velmo/defaults.json" <<'PY'
+import json, sys
+try:
+    device = json.load(open(sys.argv[1])).get("settings.device", {})
+    print(device.get("columns", {}).get("sidebar", "none"))
+except (OSError, ValueError):
+    print("none")
+PY
+}
+
+GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
+pid=$!
+window=""
+for _ in $(seq 1 120); do
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+  [[ -n "$window" ]] && break
+  sleep 0.25
+done
+[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+
+# The window's content may stand inside a resize border of the toolkit's own: the X window is
+# 1280 points wide, the columns as wide as the window's accessible frame.
+expect "sidebar edge" "232 points" "$(wait_described separator "Sidebar width" "232 points")"
+content=$(described frame Velmo 5 | cut -d, -f3)
+border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+expect "list edge" "$(list_width "$content") points" "$(described separator "List width")"
+expect "sidebar edge strip" "228,8" "$(described separator "Sidebar width" 5 | cut -d, -f1,3)"
+expect "nothing stored before a drag" none "$(stored_sidebar_width)"
+
+# The edge's 8-point strip is centred on x = 232; the drag is measured in the window's content.
+xdotool mousemove --window "$window" $((232 + border)) 400 mousedown 1 \
+  mousemove --window "$window" $((200 + border)) 400 mousemove --window "$window" $((150 + border)) 400
+expect "sidebar edge while dragging" "184 points" "$(wait_described separator "Sidebar width" "184 points")"
+expect "not stored while dragging" none "$(stored_sidebar_width)"
+xdotool mouseup 1
+for _ in $(seq 1 40); do [[ "$(stored_sidebar_width)" != none ]] && break; sleep 0.25; done
+[[ "$(stored_sidebar_width)" == none ]] && { ls -R "$XDG_CONFIG_HOME" "$home/.config" 2>/dev/null; cat "$home/stderr"; }
+expect "stored on release" 184 "$(stored_sidebar_width | sed 's/\.0$//')"
+expect "list edge beside it" "$(list_width $((content - 184 + 232))) points" "$(described separator "List width")"
+expect "no back button over a two-column window" none "$(described "push button" "Back to the list")"
+# Every column is there for a screen reader; the tray canvas and the hidden "Back" are not.
+depth=$(described separator "Sidebar width" 1)
+expect "columns heard" 3 "$(tree | awk -F'\t' -v d="$depth" '$1 == d && $2 == "panel"' | grep -c .)"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
