@@ -335,10 +335,15 @@ TEST_F(AppSessionTest, TheQuickSwitchRecordsTheModelsPlacesIntoTheStoredRecents)
     const auto session = make(LaunchOptions{}, std::move(given));
     ASSERT_NE(session->quickSwitch.get(), nullptr);
     ASSERT_NE(session->recents(), nullptr);
-    session->model.get()->showPlace(Place::space("s1"));
+    const auto& model = session->model.get();
+    // Only a place the sidebar lists is entered.
+    SidebarSnapshot listed = model->sidebar.get();
+    listed.spaces.push_back(SpaceSummary{.id = "s1", .name = "Job"});
+    model->sidebar.set(listed);
+    const Place left = model->currentPlace();
+    model->showPlace(Place::space("s1"));
     // The place left is recorded first, then the place entered.
-    EXPECT_EQ(session->recents()->places().front(), Place::space("s1"));
-    EXPECT_EQ(session->recents()->places().size(), 2U);
+    EXPECT_EQ(session->recents()->places(), (std::vector<Place>{Place::space("s1"), left}));
     // A later run reads them back from the same defaults.
     const PaletteRecents reread(defaults, AppSession::kRecentPlacesKey, AppSession::kRecentPlacesLimit);
     EXPECT_EQ(reread.places(), session->recents()->places());
