@@ -10,16 +10,22 @@
 #include <giomm/simpleaction.h>
 #include <glibmm/main.h>
 
+#include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
+#include <exception>
 #include <iostream>
 
 #include "app/design/token_style_sheet.hpp"
+#include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/window/main_window.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/session/app_session.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 
@@ -66,25 +72,12 @@ VelmoApplication::VelmoApplication(LaunchOptions options)
 
 void VelmoApplication::on_startup() {
     Gtk::Application::on_startup();
-    installFeedback();
     addActions();
 }
 
 void VelmoApplication::on_activate() {
     if (!window_) window_ = buildWindow();
     window_->present();
-}
-
-void VelmoApplication::installFeedback() {
-    FeedbackLaunch::Desktop desktop;
-    desktop.makeLivePlayer = []() -> std::shared_ptr<FeedbackSoundPlaying> {
-        const auto folder = diagnosticsFolder();
-        if (!folder) return nullptr;
-        return std::make_shared<SystemSoundPlayer>(*folder / "VelmoFeedback", std::make_shared<GtkSoundService>(),
-                                                   mainContext().get_executor(),
-                                                   AsyncRuntime::shared().blocking());
-    };
-    Feedback::setShared(FeedbackLaunch::makeFeedback(options_, switches_, std::move(desktop)));
 }
 
 void VelmoApplication::addActions() {
@@ -149,7 +142,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     } else {
         layoutSettings = std::make_shared<DefaultsSettingsStorage>();
     }
-    content->show({0, nullptr, std::move(layoutSettings), nullptr});
+    launchSession(*content, std::move(layoutSettings));
 
     const WindowSize size = options_.windowSize.value_or(WindowSize{kDefaultWidth, kDefaultHeight});
     window->set_default_size(static_cast<int>(size.width), static_cast<int>(size.height));
@@ -157,6 +150,33 @@ Gtk::Window* VelmoApplication::buildWindow() {
         window->signal_map().connect([window] { moveOffscreen(*window); });
     }
     return window;
+}
+
+void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<SettingsStorage> layoutSettings) {
+    FeedbackLaunch::Desktop desktop;
+    desktop.makeLivePlayer = []() -> std::shared_ptr<FeedbackSoundPlaying> {
+        const auto folder = diagnosticsFolder();
+        if (!folder) return nullptr;
+        return std::make_shared<SystemSoundPlayer>(*folder / "VelmoFeedback", std::make_shared<GtkSoundService>(),
+                                                   mainContext().get_executor(),
+                                                   AsyncRuntime::shared().blocking());
+    };
+    AppSession::Environment environment = desktopSessionEnvironment(mainContext().get_executor(), std::move(desktop));
+    // The window outlives the session's launch: both belong to the application until it quits.
+    auto shown = [this, &content, layoutSettings = std::move(layoutSettings)](std::exception_ptr error,
+                                                                              std::shared_ptr<AppSession> session) {
+        if (error || !session) {
+            static const Logger log("velmo", "Session");
+            const std::string kind = error ? thrownTypeName(error) : std::string("no session");
+            log.error("The session could not be made: %{public}s", std::string_view(kind));
+            return;
+        }
+        session_ = std::move(session);
+        content.follow(session_->generation, [session = session_.get(), layoutSettings] {
+            return MainWindow::Models{session->generation.get(), session->model.get(), layoutSettings, nullptr};
+        });
+    };
+    asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));
 }
 
 void VelmoApplication::followActivity(Gtk::Window& window) {

@@ -13,6 +13,10 @@ class Window;
 
 namespace velmo {
 
+class AppSession;
+class MainWindow;
+class SettingsStorage;
+
 // The application object: one main window, the primary menu and the process's feedback, all
 // shaped by the launch options read once at start. A second plain launch raises the running
 // window; a run that keeps off the user's data never hands itself to it.
@@ -36,14 +40,15 @@ protected:
     void on_activate() override;
 
 private:
-    void installFeedback();
     void addActions();
     Gtk::Window* buildWindow();
     void followActivity(Gtk::Window& window);
+    // Makes the run's session, then shows its models in the window at every generation.
+    void launchSession(MainWindow& content, std::shared_ptr<SettingsStorage> layoutSettings);
 
     LaunchOptions options_;
-    std::shared_ptr<FeedbackLaunch::Switches> switches_ = std::make_shared<FeedbackLaunch::Switches>();
     Gtk::Window* window_ = nullptr;
+    std::shared_ptr<AppSession> session_;
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
 };
 
