@@ -20,16 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-AccountSummary switchAccount(std::string id, std::string email, std::optional<std::string> shortName,
-                             std::int64_t unread) {
-    AccountSummary made;
-    made.id = std::move(id);
-    made.email = std::move(email);
-    made.shortName = std::move(shortName);
-    made.unreadCount = unread;
-    return made;
-}
-
 class AccountQuickSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +29,7 @@ protected:
             .locale = *Locale::named("en_US"),
             .mainExecutor = main.executor(),
         });
-        showAccounts({switchAccount("a", "ann@example.com", "Work", 1234), switchAccount("b", "bo@example.com", {}, 0)});
+        showAccounts({listedAccount("a", "ann@example.com", "Work", 1234), listedAccount("b", "bo@example.com", {}, 0)});
         quickSwitch = AccountQuickSwitch::make({
             .inbox = model,
             .recents = recents,
@@ -145,8 +135,8 @@ TEST_F(AccountQuickSwitchTest, EscapeEndsTheSwitchInPlaceAndTheNextPressBuildsFr
     model->showPlace(Place::account("a"));
     quickSwitch->advance(true);
     // An open switch keeps the entries it was built with.
-    showAccounts({switchAccount("a", "ann@example.com", "Work", 1), switchAccount("b", "bo@example.com", {}, 3),
-                  switchAccount("c", "cy@example.com", {}, 0)});
+    showAccounts({listedAccount("a", "ann@example.com", "Work", 1), listedAccount("b", "bo@example.com", {}, 3),
+                  listedAccount("c", "cy@example.com", {}, 0)});
     EXPECT_EQ(entryIDs(), (std::vector<std::string>{"a", "accounts.all", "b"}));
 
     quickSwitch->cancelIfActive();
@@ -199,7 +189,7 @@ TEST_F(AccountQuickSwitchTest, TheQuickTargetIsTheSecondEntryAndOnlyAnIdleSwitch
 }
 
 TEST_F(AccountQuickSwitchTest, WithOneAccountNothingHappensAndNothingIsSpoken) {
-    showAccounts({switchAccount("a", "ann@example.com", "Work", 2)});
+    showAccounts({listedAccount("a", "ann@example.com", "Work", 2)});
     quickSwitch->advance(true);
     quickSwitch->advance(false);
     EXPECT_FALSE(quickSwitch->isActive.get());

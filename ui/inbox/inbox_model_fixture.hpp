@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: a to-do list that records what the inbox model tells it, and an inbox source whose
 // streams the test feeds and ends by hand.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,17 @@
 #include "ui/values/thread_actions.hpp"
 
 namespace velmo {
+
+// An account as the sidebar lists it.
+inline AccountSummary listedAccount(std::string id, std::string email, std::optional<std::string> shortName = std::nullopt,
+                                    std::int64_t unread = 0) {
+    AccountSummary made;
+    made.id = std::move(id);
+    made.email = std::move(email);
+    made.shortName = std::move(shortName);
+    made.unreadCount = unread;
+    return made;
+}
 
 // A to-do list that shows the place it is given and counts the resets of its pane.
 class RecordingTodoList final : public TodoListModel {

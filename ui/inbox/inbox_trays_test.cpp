@@ -52,16 +52,6 @@ public:
     std::vector<FeedbackMoment> played;
 };
 
-AccountSummary account(std::string id, std::string email, std::optional<std::string> shortName = std::nullopt,
-                       std::int64_t unread = 0) {
-    AccountSummary made;
-    made.id = std::move(id);
-    made.email = std::move(email);
-    made.shortName = std::move(shortName);
-    made.unreadCount = unread;
-    return made;
-}
-
 SpaceSummary space(std::string id, Icon icon = Icon::label, SpaceTint tint = SpaceTint::none) {
     return {std::move(id), "Space", icon, tint, 0};
 }
@@ -134,7 +124,7 @@ TEST_F(InboxTraysTest, AccountChoicesStartWithAllAccountsAndTitleEachAccountByIt
     EXPECT_EQ(model->accountChoices(),
               (std::vector<InboxModel::AccountChoice>{{"accounts.all", Place::all(), "All accounts", std::nullopt, 0}}));
 
-    showAccounts({account("a", "ann@work.com", "Work", 3), account("b", "ann@home.org", std::nullopt, 5)}, 8);
+    showAccounts({listedAccount("a", "ann@work.com", "Work", 3), listedAccount("b", "ann@home.org", std::nullopt, 5)}, 8);
     EXPECT_EQ(model->accountChoices(),
               (std::vector<InboxModel::AccountChoice>{
                   {"accounts.all", Place::all(), "All accounts", std::nullopt, 8},
@@ -220,7 +210,7 @@ TEST_F(InboxTraysTest, OpeningTheOpenFromTrayAgainStartsAfreshWithoutAnnouncingT
 }
 
 TEST_F(InboxTraysTest, TheAccountsTrayHighlightsWhatTheListShowsAndNarrowsByTypedText) {
-    showAccounts({account("a", "ann@work.com", "Work"), account("b", "ann@home.org", "Home")});
+    showAccounts({listedAccount("a", "ann@work.com", "Work"), listedAccount("b", "ann@home.org", "Home")});
     model->onAddAccount = [] {};
     model->query.set(ThreadQuery{.accountID = "b"});
     model->openTray(InboxTray{InboxTray::Accounts{}});
@@ -248,8 +238,8 @@ TEST_F(InboxTraysTest, TheAccountsTrayHighlightsWhatTheListShowsAndNarrowsByType
 
 TEST_F(InboxTraysTest, WeakAccountMatchesFallBehindTheBestAndEqualOnesKeepTheirOrder) {
     // "amy" scores 1.0 on Amy, 0.99 on both Amy Work and Amy Home, next to nothing inside Tammy.
-    showAccounts({account("t", "t@x.org", "Tammy"), account("h", "h@x.org", "Amy Home"),
-                  account("a", "a@x.org", "Amy"), account("w", "w@x.org", "Amy Work")});
+    showAccounts({listedAccount("t", "t@x.org", "Tammy"), listedAccount("h", "h@x.org", "Amy Home"),
+                  listedAccount("a", "a@x.org", "Amy"), listedAccount("w", "w@x.org", "Amy Work")});
     const double weak = FuzzyScore::score("amy", "Tammy", {"t@x.org", "Tammy"});
     ASSERT_GT(weak, 0.0);
     ASSERT_LT(weak, 0.1615);
@@ -266,7 +256,7 @@ TEST_F(InboxTraysTest, WeakAccountMatchesFallBehindTheBestAndEqualOnesKeepTheirO
 }
 
 TEST_F(InboxTraysTest, ChoosingAnAccountRowShowsItsPlaceOrAddsAnAccount) {
-    showAccounts({account("a", "ann@work.com"), account("b", "ann@home.org")});
+    showAccounts({listedAccount("a", "ann@work.com"), listedAccount("b", "ann@home.org")});
 
     // All accounts while a space of all accounts shows: the list stays on the space.
     model->query.set(ThreadQuery{.spaceID = "s1"});
