@@ -33,4 +33,16 @@ asio::awaitable<void> sleepQuietly(Duration duration) {
     if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
 }
 
+asio::awaitable<bool> sleptOut(Sleep sleep, Duration duration) {
+    bool cancelled = false;
+    try {
+        co_await sleep(duration);
+    } catch (...) {
+        if (!isCancellation(std::current_exception())) throw;
+        cancelled = true;
+    }
+    if (cancelled) co_return false;
+    co_return !cancellationArrived(co_await asio::this_coro::cancellation_state);
+}
+
 }  // namespace velmo

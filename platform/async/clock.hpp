@@ -21,5 +21,9 @@ using Sleep = std::function<asio::awaitable<void>(Duration)>;
 [[nodiscard]] Sleep systemSleep();
 // Sleeps on the monotonic clock; a cancelled coroutine ends its sleep early and without an error.
 [[nodiscard]] asio::awaitable<void> sleepQuietly(Duration duration);
+// Sleeps through `sleep`: true when the duration ran out, false when the coroutine was cancelled
+// meanwhile, by the sleep's cancellation error or by a cancellation that arrived as it ended.
+// Other errors of the sleep are thrown.
+[[nodiscard]] asio::awaitable<bool> sleptOut(Sleep sleep, Duration duration);
 
 }  // namespace velmo

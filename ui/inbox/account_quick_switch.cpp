@@ -9,7 +9,6 @@
 #include <utility>
 #include <variant>
 
-#include "platform/async/cancellation.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/palette_recents.hpp"
@@ -18,17 +17,10 @@ namespace velmo {
 namespace {
 
 // Sleeps out the hold, then reveals unless the reveal was cancelled meanwhile or the switch went.
-// A wait that ends with the cancellation error counts as cancelled.
 asio::awaitable<void> revealAfterHold(AccountQuickSwitch::Wait wait, Duration holdDelay,
                                       std::weak_ptr<AccountQuickSwitch> weak) {
-    bool cancelled = false;
-    try {
-        co_await wait(holdDelay);
-    } catch (...) {
-        if (!isCancellation(std::current_exception())) throw;
-        cancelled = true;
-    }
-    if (cancelled || cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    const bool heldOut = co_await sleptOut(std::move(wait), holdDelay);
+    if (!heldOut) co_return;
     if (const auto quickSwitch = weak.lock()) quickSwitch->reveal();
 }
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/async/cancellation.hpp"
 #include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
@@ -26,17 +25,11 @@ std::string syncingAccounts(int count, const Locale& locale) {
 }
 
 // Waits, then runs `then` on the model unless the task was cancelled meanwhile or the model is
-// gone. A wait that ends with the cancellation error counts as cancelled.
+// gone.
 asio::awaitable<void> waitThen(InboxModel::Wait wait, Duration duration, std::weak_ptr<InboxModel> weak,
                                void (*then)(InboxModel&)) {
-    bool cancelled = false;
-    try {
-        co_await wait(duration);
-    } catch (...) {
-        if (!isCancellation(std::current_exception())) throw;
-        cancelled = true;
-    }
-    if (cancelled || cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    const bool waitedOut = co_await sleptOut(std::move(wait), duration);
+    if (!waitedOut) co_return;
     if (auto model = weak.lock()) then(*model);
 }
 
