@@ -66,7 +66,8 @@ bool isSuggestionsTray(const std::optional<ComposerModel::Tray>& tray, ComposerF
 }  // namespace
 
 bool ComposerModel::isEditing() const noexcept {
-    return session.get().has_value() && std::holds_alternative<SendState::Idle>(sendState.get().value);
+    return session.get().has_value() && std::holds_alternative<SendState::Idle>(sendState.get().value) &&
+           submittingDraftID.get() != session.get()->id();
 }
 
 std::vector<Participant> ComposerModel::recipients(Field field) const {
@@ -385,6 +386,12 @@ void ComposerModel::choose(std::optional<int> index) {
         closeTray();
         addRecipient(std::move(chosen), field);
         requestFocus(field, std::nullopt);
+    } else if (const auto* asked = std::get_if<Tray::Friction>(&open->value)) {
+        if (at != 0) return;
+        const SendFriction confirmed = asked->friction;
+        acknowledged.edit([&confirmed](auto& seen) { seen.insert(confirmed); });
+        closeTray();
+        send(pendingSchedule.get());
     } else if (*open == Tray::from() && session.get()) {
         const auto choices = senderChoices(session.get()->draft);
         if (at < choices.size()) chooseSender(choices[at]);
@@ -441,6 +448,10 @@ void ComposerModel::showSuggestions(Field field, const std::string& query, std::
 
 bool ComposerModel::dismiss() {
     const auto& open = tray.get();
+    if (open && std::holds_alternative<Tray::Friction>(open->value)) {
+        backToDraft();
+        return true;
+    }
     if (open && open->isRewrite() && writingHelp.get() && writingHelp.get()->handleEscape()) return true;
     if (open) {
         closeTray();

@@ -167,9 +167,11 @@ TEST(ComposerFields, TheDraftEditStepStoresOnlyRealChangesAndOnlyWhileEditing) {
     EXPECT_EQ(f.draft().subject, "Plans");
     EXPECT_FALSE(f.draft().asksForReadReceipt);
 
+    // The draft belongs to its send now: the save asked for while the first was in flight is not
+    // made, since it would land after the back end took the draft.
     f.main.runUntilIdle();
-    ASSERT_FALSE(f.back->saved.empty());
-    EXPECT_EQ(f.back->saved.back().subject, "Plans");
+    ASSERT_EQ(f.back->saved.size(), 1U);
+    EXPECT_FALSE(f.model->needsSave.get());
 }
 
 struct SuggestionFixture : ComposerFixture {

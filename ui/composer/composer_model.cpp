@@ -73,6 +73,7 @@ asio::awaitable<void> queueReadReceipt(std::weak_ptr<ComposerModel> weak, std::s
     std::int64_t seconds = 0;
     if (left >= std::chrono::seconds(1)) seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
     if (model->announce) model->announce(ComposerWording::sendingReceiptIn(seconds));
+    model->watchUndoWindow(*receipt);
 }
 
 }  // namespace
@@ -137,8 +138,6 @@ void ComposerModel::start() {
         [](ComposerModel& model, std::vector<ComposeSender> list) { model.senders.set(std::move(list)); });
     Task::spawn(main_, [model = shared_from_this()] { return refreshAtStart(model); });
 }
-
-void ComposerModel::applyStatuses(std::vector<ComposeSendStatus> statuses) { outgoing.set(std::move(statuses)); }
 
 void ComposerModel::sendReadReceipt(ThreadID thread, std::string messageID) {
     Task::spawn(main_, [weak = weak_from_this(), composing = composing, thread = std::move(thread),

@@ -38,6 +38,7 @@ namespace velmo {
 
 class DictationModel;
 class Feedback;
+enum class FeedbackInput;
 class MailComposing;
 class WritingHelpModel;
 
@@ -218,8 +219,49 @@ public:
     // loads the stored drafts; once per model.
     void start();
 
-    // The latest outgoing list, as the back end reports it.
+    // The latest outgoing list, as the back end reports it: it settles the open draft's send by the
+    // last status of that draft, and reloads the drafts when any phase changed.
     void applyStatuses(std::vector<ComposeSendStatus> statuses);
+
+    // Sending. The open draft is checked and queued now (no time) or for the time; a warning to
+    // confirm opens the friction tray, a field's fault is noted on the field. From here until the
+    // back end's answer the draft is frozen and every further send is refused.
+    void send(std::optional<Date> at);
+    void sendNow();
+    // The friction tray's way back: the focus goes where the warning can be mended.
+    void backToDraft();
+    // Undoes the open draft's send while it is in its undo window.
+    void undoSend();
+    // Takes back a queued or scheduled send; the draft that comes back is opened again.
+    void undoSend(const std::string& id);
+    void undoLastSend();
+    [[nodiscard]] bool canUndoSend() const noexcept;
+    // The inbox showed an undo notice of its own, which the undo command now serves.
+    void clearLastSend();
+    void sendScheduledNow(const ComposeSendStatus& status);
+    // An outgoing line's main action: a failed send comes back to the composer, any other is undone.
+    void undoOrReopen(const ComposeSendStatus& status);
+    void reopenFailedSend(const ComposeSendStatus& status, SendFailureReason reason);
+    // Queues a failed send's draft again; the new send replaces the failed entry.
+    void retrySend(const ComposeSendStatus& status);
+    // The draft comes back into the composer, its caret after the user's own text; nothing for none.
+    void returnToDrafts(std::optional<ComposeDraft> draft, std::optional<FeedbackInput> input);
+    // Lets the receipt be undone until its `sendsAt`, then closes a composer still waiting on it
+    // `sendPatience` later.
+    void watchUndoWindow(ComposeSendReceipt receipt);
+
+    // The outgoing lines.
+    [[nodiscard]] OutgoingLine outgoingLine(const ComposeSendStatus& status, Date now) const;
+    // The line in a thread's reply area: the thread's latest unsent mail other than the open draft.
+    [[nodiscard]] std::optional<OutgoingLine> outgoingLineInThread(const std::optional<ThreadID>& thread,
+                                                                   Date now) const;
+    // The line of the main window's outgoing pill, given the thread on screen: a failure first.
+    [[nodiscard]] std::optional<OutgoingLine> outgoingLineOutside(const std::optional<ThreadID>& thread,
+                                                                  Date now) const;
+    // Set for later and more than 15 seconds away.
+    [[nodiscard]] bool isScheduledLater(const ComposeSendStatus& status, Date now) const;
+    // The mails set for later, earliest first, but for the open draft.
+    [[nodiscard]] std::vector<ComposeSendStatus> scheduledSends(Date after) const;
     // Sessions and drafts.
 
     // The account a new mail starts from: the one the inbox shows while it is connected, else the
@@ -262,7 +304,8 @@ public:
     // `isEditing()`; an index out of range, or a field that is not a recipient field, changes
     // nothing.
 
-    // A session is open and no send runs, waits in its undo window or has just gone.
+    // A session is open and its draft is not being checked or submitted, waiting in its undo
+    // window, on its way or just sent.
     [[nodiscard]] bool isEditing() const noexcept;
     [[nodiscard]] std::vector<Participant> recipients(Field field) const;
     // Text typed into the field and not yet committed; "" without a session.
@@ -354,6 +397,8 @@ public:
     Observable<std::vector<Participant>> suggestions;
     Observable<std::optional<FieldNote>> fieldNote;
     Observable<std::optional<std::string>> sendFailure;
+    // The draft whose send is being checked or submitted; frozen until the back end has answered.
+    Observable<std::optional<std::string>> submittingDraftID;
     Observable<std::vector<ComposeSendStatus>> outgoing;
     Observable<std::optional<ComposeSendReceipt>> lastSend;
     Observable<std::optional<Date>> lastSendStartedAt;
@@ -431,6 +476,17 @@ public:
     ComposerModel(Private, Options options);
 
 private:
+    static asio::awaitable<void> runSend(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                         ComposeDraft draft, std::optional<Date> at, FeedbackInput input);
+    void applySendOutcome(const ComposeDraft& draft, const ComposeSendOutcome& outcome, FeedbackInput input);
+    void reportBlock(const SendFriction& friction);
+    void holdScheduledUndo(ComposeSendReceipt receipt);
+    void adoptSend(ComposeSendReceipt receipt);
+    static asio::awaitable<void> queueNow(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                          std::string draftID);
+    void settleOpenSend(const ComposeSendStatus& status);
+    // The open draft when its send may still be acted on: not replaced, closed or already moving.
+    [[nodiscard]] bool holdsIdleDraft(const std::string& draftID) const;
     static asio::awaitable<void> openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,
                                            std::optional<std::string> typed, int serial);
     static asio::awaitable<void> saveDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,

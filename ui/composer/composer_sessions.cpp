@@ -234,6 +234,12 @@ void ComposerModel::startSession(ComposeDraft draft, std::optional<int> cursor) 
 }
 
 void ComposerModel::scheduleSave() {
+    // A draft being sent is the send's: a save landing after the back end took it would bring a
+    // stale copy back among the drafts.
+    if (!isEditing()) {
+        if (needsSave.get()) needsSave.set(false);
+        return;
+    }
     if (isSaving.get()) {
         needsSave.set(true);
         return;
@@ -273,6 +279,7 @@ void ComposerModel::closeSession() {
     cancelSuggestionTask();
 
     // A draft on its way out belongs to the send that holds it.
+    if (submittingDraftID.get() == draft.id) return;
     if (!std::holds_alternative<SendState::Idle>(sendState.get().value)) {
         sendState.set(SendState::idle());
         return;

@@ -67,6 +67,7 @@ public:
     static constexpr std::string_view sendFailedDraftSaved = "Couldn\u2019t send. Your draft is saved.";
     static constexpr std::string_view couldNotOpenDraft = "Couldn\u2019t open a draft.";
     static constexpr std::string_view draftDiscarded = "Draft discarded";
+    static constexpr std::string_view backInDrafts = "Back in your drafts";
 
     [[nodiscard]] static std::string_view title(DraftKind kind) noexcept;
     [[nodiscard]] static std::string_view bodyPlaceholder(DraftKind kind) noexcept;

@@ -43,6 +43,9 @@ public:
     std::optional<ComposeDraft> draftAnswer{};
     std::vector<ComposeDraft> storedDrafts{};
     std::vector<SendFriction> frictionAnswer{};
+    // When set, the checks' answer for the draft asked about instead of `frictionAnswer`.
+    std::function<std::vector<SendFriction>(const ComposeDraft&)> frictionRule{};
+    bool connected = true;
     std::vector<Participant> recipientAnswer{};
     ComposeSendOutcome sendAnswer = ComposeSendOutcome::failed();
     bool followUpAnswer = true;
@@ -50,11 +53,14 @@ public:
     std::optional<ComposeSendReceipt> receiptAnswer{};
     // What `attach` and `removeAttachment` answer: the stored draft after the change.
     std::optional<ComposeDraft> attachAnswer{};
-    // By call name ("draft", "save", "discard", "attach", "removeAttachment", "recipients").
+    // By call name ("draft", "save", "discard", "attach", "removeAttachment", "recipients",
+    // "friction", "send", "schedule", "undoSend").
     std::map<std::string, Duration, std::less<>> delays{};
     Sleep sleep{};
 
     // What was asked.
+    // Every save, send and schedule in the order they reached the back end, as "save r1".
+    std::vector<std::string> log;
     std::vector<ComposeIntent> intents;
     int draftListings = 0;
     std::vector<ComposeDraft> saved;
@@ -80,6 +86,7 @@ public:
     ScriptedStream<std::vector<ComposeSender>> senderStream;
 
     [[nodiscard]] SendLimits limits() const override { return sendLimits; }
+    [[nodiscard]] bool canSend() const override { return connected; }
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override {
         intents.push_back(std::move(intent));
         std::optional<ComposeDraft> answer = draftAnswer;  // as scripted when asked
@@ -92,6 +99,7 @@ public:
     }
     asio::awaitable<void> save(ComposeDraft draft) override {
         co_await delay("save");
+        log.push_back("save " + draft.id);
         saved.push_back(std::move(draft));
     }
     asio::awaitable<void> discard(std::string draftID) override {
@@ -110,7 +118,11 @@ public:
         co_await delay("removeAttachment");
         co_return attachAnswer;
     }
-    asio::awaitable<std::vector<SendFriction>> friction(ComposeDraft) override { co_return frictionAnswer; }
+    asio::awaitable<std::vector<SendFriction>> friction(ComposeDraft draft) override {
+        std::vector<SendFriction> answer = frictionRule ? frictionRule(draft) : frictionAnswer;
+        co_await delay("friction");
+        co_return answer;
+    }
     asio::awaitable<std::vector<Participant>> recipients(std::string matching, std::vector<std::string> excluding,
                                                          int limit) override {
         recipientQueries.push_back({std::move(matching), std::move(excluding), limit});
@@ -120,12 +132,18 @@ public:
         co_return answer;
     }
     asio::awaitable<ComposeSendOutcome> send(std::string draftID) override {
+        log.push_back("send " + draftID);
         sends.push_back(std::move(draftID));
-        co_return sendAnswer;
+        ComposeSendOutcome answer = sendAnswer;
+        co_await delay("send");
+        co_return answer;
     }
     asio::awaitable<ComposeSendOutcome> schedule(std::string draftID, Date at) override {
+        log.push_back("schedule " + draftID);
         schedules.emplace_back(std::move(draftID), at);
-        co_return sendAnswer;
+        ComposeSendOutcome answer = sendAnswer;
+        co_await delay("schedule");
+        co_return answer;
     }
     AsyncStream<std::vector<ThreadFollowUp>> followUps() override { return followUpStream.make(); }
     asio::awaitable<bool> setFollowUp(std::optional<Date> remindAt, ThreadID thread) override {
@@ -134,7 +152,9 @@ public:
     }
     asio::awaitable<std::optional<ComposeDraft>> undoSend(std::string sendID) override {
         undoneSends.push_back(std::move(sendID));
-        co_return undoAnswer;
+        std::optional<ComposeDraft> answer = undoAnswer;
+        co_await delay("undoSend");
+        co_return answer;
     }
     asio::awaitable<std::optional<ComposeSendReceipt>> sendReadReceipt(std::string messageID,
                                                                        ThreadID thread) override {
