@@ -153,6 +153,19 @@ TEST_F(AppSessionAccountsTest, TheSettingsManagePracticeAccountsUntilTheStoredMa
     EXPECT_EQ(make(LaunchOptions{}, environment(noStack()))->settingsAccountManager(), nullptr);
 }
 
+TEST_F(AppSessionAccountsTest, ThePalettesAccountCommandsAreTheControllersForTheListedAccounts) {
+    EXPECT_TRUE(make(LaunchOptions{}, environment(noStack()))->accountCommands().empty()) << "nothing can sign in";
+    const auto session = make(LaunchOptions{}, environment(realStack(0, kSessionClientID)));
+    const auto& model = session->model.get();
+    SidebarSnapshot listed = model->sidebar.get();
+    listed.accounts.push_back(AccountSummary{.id = "a1", .email = "ann@example.com",
+                                             .syncState = AccountSyncState::needsReauth});
+    model->sidebar.set(listed);
+    std::vector<std::string> ids;
+    for (const PaletteCommand& command : session->accountCommands()) ids.push_back(command.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"account.add", "account.signIn.a1"}));
+}
+
 TEST_F(AppSessionAccountsTest, PlanWorkRunsInQueueOrderOnePieceAtATime) {
     const auto session = make(LaunchOptions{}, environment(noStack()));
     std::vector<std::string> events;
