@@ -46,8 +46,9 @@ asio::awaitable<void> runPlanWorkAfter(std::optional<Task> previous, std::functi
 
 asio::awaitable<void> createPlannedSpacesIn(Store store) {
     std::vector<CreatedPlannedSpace> created;
+    const SystemLabels labels = SystemLabels::gmail();
     try {
-        created = co_await createPlannedSpaces(store, SystemLabels::gmail());
+        created = co_await createPlannedSpaces(store, labels);
     } catch (const std::exception& error) {
         planLog().error("Creating the first run's spaces failed: %{public}s", std::string_view(error.what()));
         co_return;
