@@ -117,47 +117,41 @@ TEST_F(AppSessionTest, ARefusedProviderCallFailsIntoTheFailureTrayOnlyOnThePract
 TEST_F(AppSessionTest, ScenarioArrivalsPlayOneSecondAfterTheStartEvenWhenTheWaitIsCancelled) {
     VirtualClock clock(main.context());
     std::vector<std::string> played;
-    const auto record = [&played](std::string script) -> asio::awaitable<void> {
-        played.push_back(std::move(script));
-        co_return;
-    };
-    LaunchOptions options = practiceOptions();
-    options.arrivals = "mail";
-    {
+    // A session whose arrivals the test records, waiting through `sleep`.
+    const auto launch = [&](std::optional<std::string> storePath, Sleep sleep) {
+        LaunchOptions options = practiceOptions();
+        options.arrivals = "mail";
+        options.storePath = std::move(storePath);
         auto given = environment(noStack());
-        given.playArrivals = record;
-        given.arrivalsSleep = clock.sleep();
-        const auto session = make(options, std::move(given));
+        given.playArrivals = [&played](std::string script) -> asio::awaitable<void> {
+            played.push_back(std::move(script));
+            co_return;
+        };
+        given.arrivalsSleep = std::move(sleep);
+        played.clear();
+        auto session = make(options, std::move(given));
         main.runUntilIdle();
+        return session;
+    };
+
+    {
+        const auto session = launch(std::nullopt, clock.sleep());
         clock.advance(999ms);
         EXPECT_TRUE(played.empty()) << "not before a second has passed";
         clock.advance(1ms);
         EXPECT_EQ(played, std::vector<std::string>{"mail"});
     }
-    played.clear();
     {
-        auto given = environment(noStack());
-        given.playArrivals = record;
-        given.arrivalsSleep = [](Duration) -> asio::awaitable<void> {
+        const auto session = launch(std::nullopt, [](Duration) -> asio::awaitable<void> {
             throw std::system_error(asio::error::operation_aborted);
             co_return;
-        };
-        const auto session = make(options, std::move(given));
-        main.runUntilIdle();
-        EXPECT_EQ(played, std::vector<std::string>{"mail"});
+        });
+        EXPECT_EQ(played, std::vector<std::string>{"mail"}) << "a cancelled wait still plays";
     }
-    played.clear();
     {
-        // Stored mail has no practice mailbox to play into.
-        LaunchOptions stored = options;
-        stored.storePath = "stored.sqlite";
-        auto given = environment(noStack());
-        given.playArrivals = record;
-        given.arrivalsSleep = clock.sleep();
-        const auto session = make(stored, std::move(given));
-        main.runUntilIdle();
+        const auto session = launch("stored.sqlite", clock.sleep());
         clock.advance(2s);
-        EXPECT_TRUE(played.empty());
+        EXPECT_TRUE(played.empty()) << "stored mail has no practice mailbox to play into";
     }
 }
 
