@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/gtk/system_clipboard.hpp"
+#include "app/shell/desktop_appearance.hpp"
 
 namespace velmo {
 
@@ -11,6 +12,7 @@ AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main, Fe
     AppSession::Environment environment{.main = std::move(main)};
     environment.desktopClipboard = std::make_shared<SystemClipboard>();
     environment.feedback = std::move(feedback);
+    environment.applyAppearance = applyDesktopAppearance;
     return environment;
 }
 

@@ -5,9 +5,9 @@
 
 namespace velmo {
 
-// What the desktop gives the session: its clipboard, through GDK, and the sound player and input
-// kind of the feedback. The session keeps runs that stay off the user's data away from the
-// clipboard itself.
+// What the desktop gives the session: its clipboard, through GDK, the sound player and input kind
+// of the feedback, and libadwaita's colour scheme for the appearance. The session keeps runs that
+// stay off the user's data away from the clipboard itself.
 [[nodiscard]] AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main,
                                                                 FeedbackLaunch::Desktop feedback);
 

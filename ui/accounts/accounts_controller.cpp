@@ -29,6 +29,7 @@
 #include "ui/accounts/application_activity.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/accounts/mail_accounts_source.hpp"
+#include "ui/accounts/practice_account_manager.hpp"
 #include "ui/session/launch_options.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_inbox_source.hpp"
@@ -205,9 +206,12 @@ void AccountsController::start() {
     hasStarted_ = true;
     const std::shared_ptr<MailAccounts> mail = stack_.mail;
     const bool active = !environment_.activity || environment_.activity->isActive();
-    spawn([mail, active]() -> asio::awaitable<void> {
+    // Accounts signed in before the start (a fake-account launch signs its accounts in while the
+    // stack is made) are told once the runtime runs, as any later change is.
+    spawn([mail, active, weak = weak_from_this()]() -> asio::awaitable<void> {
         co_await mail->setActive(active);
         co_await mail->start();
+        if (const auto self = weak.lock()) co_await self->refreshHasAccounts();
     });
     if (!environment_.activity) return;
     observers_.push_back(environment_.activity->observe([this, mail](bool isActive) {
@@ -333,6 +337,12 @@ std::shared_ptr<AccountConnecting> AccountsController::connector() {
 std::shared_ptr<AccountManaging> AccountsController::manager() {
     if (!stack_.mail) return nullptr;
     return std::make_shared<WindowAccountManager>(shared_from_this(), stack_.mail);
+}
+
+std::shared_ptr<AccountManaging> AccountsController::accountManager(std::shared_ptr<AccountManaging> practice) {
+    std::shared_ptr<AccountManaging> real = manager();
+    if (!real || !practice) return real;
+    return std::make_shared<PracticeAccountManager>(std::move(real), std::move(practice));
 }
 
 asio::awaitable<void> AccountsController::FakeControl::connect(std::optional<std::string> accountID) {

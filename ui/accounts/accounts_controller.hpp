@@ -123,6 +123,9 @@ public:
 
     [[nodiscard]] std::shared_ptr<AccountConnecting> connector();
     [[nodiscard]] std::shared_ptr<AccountManaging> manager();
+    // What the settings drive accounts through: none without an account stack; with the practice
+    // mailbox's manager, one that adds real accounts but signs in again and removes practice ones.
+    [[nodiscard]] std::shared_ptr<AccountManaging> accountManager(std::shared_ptr<AccountManaging> practice);
     // What a practice run's control words ("add", "signin") start their attempts through.
     [[nodiscard]] FakeAccountController& fakeControl() noexcept { return fakeControl_; }
 

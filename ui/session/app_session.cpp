@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -31,6 +32,7 @@
 #include "ui/session/application_locale.hpp"
 #include "ui/session/store_location.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
+#include "ui/settings/device_settings.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/sources/space_icon_settings.hpp"
@@ -160,10 +162,7 @@ void AppSession::build() {
         composer.set(std::move(madeComposer));
         model.set(std::move(madeModel));
     });
-    timed("quick switch", [this] {
-        quickSwitch.set(AccountQuickSwitch::make(
-            {.inbox = model.get(), .recents = recents_, .mainExecutor = environment_.main}));
-    });
+    timed("quick switch", [this] { quickSwitch.set(makeQuickSwitch()); });
     timed("feedback", [this] {
         // The settings model comes with its own part; until then the stored device settings steer
         // the sounds, and a settings fixture starts from the defaults.
@@ -175,6 +174,49 @@ void AppSession::build() {
         Feedback::shared()->prepare();
     });
     timed("hooks", [this] { wireInboxHooks(); });
+    timed("accounts wiring", [this] { wireAccounts(); });
+    timed("appearance", [this] {
+        appearance.setFollowUp([this](const std::optional<LaunchOptions::Appearance>&) { applyAppearance(); });
+        applyAppearance();
+    });
+    timed("first-run spaces", [this] { createFirstRunSpaces(); });
+    timed("arrivals", [this] { startArrivals(); });
+}
+
+bool AppSession::sameDatabase(const Store& one, const Store& other) noexcept { return one.writer() == other.writer(); }
+
+std::shared_ptr<AccountQuickSwitch> AppSession::makeQuickSwitch() {
+    return AccountQuickSwitch::make({.inbox = model.get(),
+                                     .recents = recents_,
+                                     .holdDelay = AccountQuickSwitch::kHoldDelay,
+                                     .mainExecutor = environment_.main});
+}
+
+void AppSession::replaceModels(std::shared_ptr<ComposerModel> madeComposer, std::shared_ptr<InboxModel> madeModel) {
+    composer.set(std::move(madeComposer));
+    model.set(std::move(madeModel));
+    quickSwitch.set(makeQuickSwitch());
+    const int current = generation.get();
+    assert(current < std::numeric_limits<int>::max() && "the session's generation overflows");
+    generation.set(current + 1);
+}
+
+std::optional<LaunchOptions::Appearance> AppSession::effectiveAppearance() const {
+    if (appearance.get()) return appearance.get();
+    switch (deviceSettings_ ? deviceSettings_->appearance : AppearanceSetting::system) {
+        case AppearanceSetting::light:
+            return LaunchOptions::Appearance::light;
+        case AppearanceSetting::dark:
+            return LaunchOptions::Appearance::dark;
+        case AppearanceSetting::system:
+            break;
+    }
+    return std::nullopt;
+}
+
+void AppSession::applyAppearance() {
+    checkMainThread();
+    if (environment_.applyAppearance) environment_.applyAppearance(effectiveAppearance());
 }
 
 void AppSession::chooseSource() {
@@ -242,6 +284,15 @@ bool AppSession::openStorePath() {
 
 std::shared_ptr<SyntheticInboxSource> AppSession::makeSyntheticSource(InboxScenario practiceScenario,
                                                                       std::optional<Store> practiceStore) {
+    // The practice engine clears what it finds in its database: the mail shown from the accounts
+    // or a given path must never be handed to it.
+    const bool isShownMail = practiceStore && database.get() && sameDatabase(*practiceStore, *database.get());
+    const bool isAccountsMail =
+        practiceStore && accounts_ && accounts_->mail() && sameDatabase(*practiceStore, accounts_->mail()->store());
+    if (isShownMail || isAccountsMail) {
+        sessionLog().fault("A stored mailbox was offered as the practice database; the practice mailbox keeps its own");
+        practiceStore.reset();
+    }
     SyntheticInboxSource::Setup setup;
     setup.scenario = practiceScenario;
     setup.now = environment_.clock();

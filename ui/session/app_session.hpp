@@ -18,8 +18,10 @@
 
 #include "core/store/store.hpp"
 #include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
 #include "ui/accounts/accounts_controller.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/palette/palette_command.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/feedback_launch.hpp"
@@ -29,6 +31,7 @@
 
 namespace velmo {
 
+class AccountManaging;
 class AccountQuickSwitch;
 class Clipboard;
 class ComposerModel;
@@ -69,6 +72,13 @@ public:
         Clock clock{};  // the system clock when empty
         FeedbackLaunch::Desktop feedback{};
         SaveAttachments saveAttachments{};
+        // Puts the windows in the forced appearance, or lets them follow the desktop (none).
+        std::function<void(std::optional<LaunchOptions::Appearance>)> applyAppearance{};
+        // Plays an arrivals script into the practice mailbox: the synthetic mail writer's, which
+        // comes with the scripted mail; without one a scenario plays no arrivals.
+        std::function<asio::awaitable<void>(std::string script)> playArrivals{};
+        // The wait before the arrivals play: a monotonic sleep when empty.
+        Sleep arrivalsSleep{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -79,6 +89,8 @@ public:
 
     // How long the practice mailbox's simulated Gmail takes to answer.
     static constexpr std::chrono::milliseconds kProviderLatency{250};
+    // A scenario's scripted arrivals start this long after the scenario, so the window shows first.
+    static constexpr std::chrono::seconds kArrivalsDelay{1};
     // The palette's recent places, kept under this defaults key.
     static constexpr const char* kRecentPlacesKey = "CommandPaletteRecentPlaces";
     static constexpr std::size_t kRecentPlacesLimit = 16;
@@ -111,8 +123,10 @@ public:
     [[nodiscard]] const std::shared_ptr<PaletteRecents>& recents() const noexcept { return recents_; }
     [[nodiscard]] const std::vector<StartupStep>& startupSteps() const noexcept { return startupSteps_; }
 
-    // The first-run onboarding is not part of this application yet: it is never showing.
-    [[nodiscard]] bool onboardingIsActive() const noexcept { return false; }
+    // Whether the first run shows. The onboarding comes with its own part of the application; until
+    // then the flag is set from outside and the completion is reported through firstRunDidComplete.
+    [[nodiscard]] bool onboardingIsActive() const noexcept { return onboardingIsActive_; }
+    void setOnboardingActive(bool active) noexcept { onboardingIsActive_ = active; }
     // The controller holds the user's own account runtime, not the fixture one.
     [[nodiscard]] bool hasRealStack() const;
     [[nodiscard]] InboxSourceFacts sourceFacts() const;
@@ -126,11 +140,52 @@ public:
                                                              const std::shared_ptr<ComposerModel>& composer,
                                                              std::optional<std::set<StackKind>> plannedFoldedStacks,
                                                              std::optional<int> openThread);
-    // The practice mailbox of `scenario` over `store` (none: without a shared database).
+    // Two handles of one database.
+    [[nodiscard]] static bool sameDatabase(const Store& one, const Store& other) noexcept;
+    // The practice mailbox of `scenario` over `store` (none: without a shared database). The shown
+    // stored mailbox or the accounts' database is refused: the practice engine clears its database.
     [[nodiscard]] std::shared_ptr<SyntheticInboxSource> makeSyntheticSource(InboxScenario scenario,
                                                                             std::optional<Store> store);
     // (Re)installs the inbox model's hooks for the current source and models.
     void wireInboxHooks();
+
+    // A new practice mailbox of `scenario` over the practice database and new models over it; the
+    // old ones go once nothing else holds them.
+    void rebuildPractice(InboxScenario practiceScenario);
+    // The scripted driver's offline switch: stored and announced when it changes, handed to the
+    // source every time.
+    void setOffline(bool offline);
+    // The practice mailbox's next call to its simulated Gmail fails; nothing on stored mail.
+    void refuseNextProviderCall();
+    // A scenario run's arrivals: after `kArrivalsDelay` (or a cancelled wait) the script plays.
+    // Nothing without an arrivals option, a practice source or a player.
+    void startArrivals();
+
+    // Follows the account controller and the first run, and starts the controller. Once.
+    void wireAccounts();
+    // Adopts the accounts' stored mailbox once there are accounts or they can sign in, unless
+    // the first run shows or there is no account stack.
+    void accountsDidChange();
+    void firstRunDidComplete();
+    // The palette's account commands for the accounts the sidebar lists.
+    [[nodiscard]] std::vector<PaletteCommand> accountCommands();
+    // The settings' account manager: the accounts' own on stored mail, the practice routing while
+    // the practice mailbox shows; none without an account stack.
+    [[nodiscard]] std::shared_ptr<AccountManaging> settingsAccountManager();
+    // Runs `work` on the main executor after every piece queued before it has ended.
+    void enqueuePlanWork(std::function<asio::awaitable<void>()> work);
+    // Turns the stored planned spaces into spaces, only while the session shows the accounts'
+    // own database.
+    void createFirstRunSpaces();
+    // Moves the session onto the account stack's stored mailbox with new models; nothing when it
+    // is there already or there is no stack.
+    void adoptLiveStore();
+
+    // The forced appearance: the launch's, else the stored setting's; none follows the desktop.
+    [[nodiscard]] std::optional<LaunchOptions::Appearance> effectiveAppearance() const;
+    // Hands the effective appearance to the desktop. Runs at construction and after every write of
+    // `appearance`, changed or not.
+    void applyAppearance();
 
     // Observed: read by the window, set by the rebuilding operations.
     Observable<InboxScenario> scenario{InboxScenario::standard};
@@ -141,6 +196,7 @@ public:
     Observable<std::shared_ptr<InboxSource>> source;
     Observable<bool> isOffline{false};
     Observable<int> generation{0};
+    // Absent: follow the settings.
     Observable<std::optional<LaunchOptions::Appearance>> appearance;
     // The on-disk database the source reads: set exactly when the source is a store source over
     // one (the accounts' or a store path's).
@@ -159,6 +215,9 @@ private:
     [[nodiscard]] bool openStorePath();
     void checkMainThread() const;
     void timed(const char* name, const std::function<void()>& step);
+    [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();
+    // Stores the new models and counts the rebuild.
+    void replaceModels(std::shared_ptr<ComposerModel> madeComposer, std::shared_ptr<InboxModel> madeModel);
 
     LaunchOptions options_;
     Environment environment_;
@@ -171,6 +230,10 @@ private:
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
     std::shared_ptr<const DeviceSettings> deviceSettings_;
     std::vector<StartupStep> startupSteps_;
+    bool onboardingIsActive_ = false;
+    bool accountsWired_ = false;
+    // The newest piece of plan work; each new piece waits for it.
+    std::optional<Task> planWork_;
 };
 
 }  // namespace velmo

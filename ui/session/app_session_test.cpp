@@ -1,4 +1,5 @@
 #include "ui/session/app_session.hpp"
+#include "ui/session/app_session_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,97 +30,6 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string kSessionClientID = "123-abc.apps.googleusercontent.com";
-
-// Sets an environment variable for one scope, or unsets it with none.
-class SessionVariable {
-public:
-    SessionVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~SessionVariable() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    SessionVariable(const SessionVariable&) = delete;
-    SessionVariable& operator=(const SessionVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
-std::int64_t sessionCount(Store store, std::string_view sql) {
-    return store.readSync([sql](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
-}
-
-struct AppSessionTest : ::testing::Test {
-    TemporaryDirectory home;
-    SessionVariable data{"XDG_DATA_HOME", (home.path() / "data").string()};
-    SessionVariable config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-    ManualMainExecutor main;
-    std::vector<std::shared_ptr<AccountsController>> controllers;
-
-    ~AppSessionTest() override {
-        for (const auto& controller : controllers) {
-            if (controller->mail()) blockOn(AsyncRuntime::shared().workers(), controller->mail()->stop());
-        }
-        controllers.clear();
-        // Work the sessions started on the main executor ends before the executor does.
-        main.runUntilNoWork();
-        AddressCopy::setClipboard(nullptr);
-    }
-
-    [[nodiscard]] std::filesystem::path supportFolder() const { return home.path() / "data" / "velmo"; }
-
-    AccountsController::Environment accountsEnvironment(const std::string& clientID) {
-        AccountsController::Environment environment{.main = main.executor()};
-        environment.oauthClient = OAuthClientSettings{clientID, std::nullopt};
-        environment.defaults = std::make_shared<InMemoryUserDefaults>();
-        environment.keychain = std::make_shared<InMemoryKeychain>();
-        return environment;
-    }
-
-    // The user's own account stack over "mail.sqlite" in the data folder, holding `accounts`
-    // stored accounts; sign-in is possible only with a client id.
-    std::shared_ptr<AccountsController> realStack(int accounts, const std::string& clientID) {
-        auto stack = AccountsController::makeRealAccountStack(accountsEnvironment(clientID));
-        EXPECT_TRUE(stack.has_value());
-        for (int i = 0; i < accounts; ++i) {
-            auto add = [i](Connection& db) {
-                db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
-                           {{":id", "a" + std::to_string(i)}, {":email", "ann" + std::to_string(i) + "@example.com"}});
-            };
-            Store store = stack->mail->store();
-            blockOn(AsyncRuntime::shared().workers(), store.write(add));
-        }
-        controllers.push_back(AccountsController::make(std::move(stack), accountsEnvironment(clientID)));
-        return controllers.back();
-    }
-
-    // What a run that keeps off the user's data has: no account stack at all.
-    std::shared_ptr<AccountsController> noStack() {
-        controllers.push_back(AccountsController::make(std::nullopt, accountsEnvironment("")));
-        return controllers.back();
-    }
-
-    AppSession::Environment environment(std::shared_ptr<AccountsController> accounts) {
-        return AppSession::Environment{
-            .main = main.executor(),
-            .accounts = std::move(accounts),
-            .desktopClipboard = std::make_shared<InMemoryClipboard>(),
-            .defaults = std::make_shared<InMemoryUserDefaults>(),
-            .home = home.path(),
-        };
-    }
-
-    std::shared_ptr<AppSession> make(LaunchOptions options, AppSession::Environment given) {
-        return AppSession::make(std::move(options), std::move(given));
-    }
-};
 
 TEST(InboxSourceChoice, TakesTheFirstRuleThatApplies) {
     const struct {

@@ -1,0 +1,80 @@
+#include "app/shell/desktop_appearance.hpp"
+
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/shell/desktop_session.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "ui/reading/address_copy.hpp"
+#include "ui/settings/defaults_settings_storage.hpp"
+#include "ui/settings/device_settings.hpp"
+
+namespace velmo {
+namespace {
+
+AdwColorScheme scheme() { return adw_style_manager_get_color_scheme(adw_style_manager_get_default()); }
+
+struct DesktopAppearanceTest : ::testing::Test {
+    GtkStarted gtk;
+    ManualMainExecutor main;
+
+    ~DesktopAppearanceTest() override {
+        main.runUntilIdle();
+        AddressCopy::setClipboard(nullptr);
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
+    }
+
+    std::shared_ptr<AppSession> launch(std::optional<LaunchOptions::Appearance> appearance, AppearanceSetting setting) {
+        auto environment = desktopSessionEnvironment(main.executor(), {});
+        environment.accounts = AccountsController::make(std::nullopt, {.main = main.executor()});
+        environment.defaults = std::make_shared<InMemoryUserDefaults>();
+        DeviceSettings settings;
+        settings.appearance = setting;
+        DefaultsSettingsStorage(environment.defaults).saveDevice(settings);
+        LaunchOptions options;
+        options.appearance = appearance;
+        return AppSession::make(options, std::move(environment));
+    }
+};
+
+TEST_F(DesktopAppearanceTest, ForcesTheStyleManagersSchemeOrFollowsTheDesktop) {
+    const struct {
+        const char* name;
+        std::optional<LaunchOptions::Appearance> forced;
+        AdwColorScheme expected;
+    } cases[] = {
+        {"dark", LaunchOptions::Appearance::dark, ADW_COLOR_SCHEME_FORCE_DARK},
+        {"light", LaunchOptions::Appearance::light, ADW_COLOR_SCHEME_FORCE_LIGHT},
+        {"the desktop's", std::nullopt, ADW_COLOR_SCHEME_DEFAULT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_PREFER_LIGHT);
+        applyDesktopAppearance(c.forced);
+        EXPECT_EQ(scheme(), c.expected);
+    }
+    applyDesktopAppearance(LaunchOptions::Appearance::dark);
+    EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
+}
+
+TEST_F(DesktopAppearanceTest, TheSessionAppliesItsAppearanceAtStartAndAtEveryWrite) {
+    const auto dark = launch(LaunchOptions::Appearance::dark, AppearanceSetting::light);
+    EXPECT_EQ(scheme(), ADW_COLOR_SCHEME_FORCE_DARK);
+    // Changed behind the session's back, the same value written again puts it back.
+    adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
+    dark->appearance.set(LaunchOptions::Appearance::dark);
+    EXPECT_EQ(scheme(), ADW_COLOR_SCHEME_FORCE_DARK);
+
+    const auto system = launch(std::nullopt, AppearanceSetting::system);
+    EXPECT_EQ(scheme(), ADW_COLOR_SCHEME_DEFAULT) << "no forced appearance: the desktop decides";
+    system->appearance.set(LaunchOptions::Appearance::light);
+    EXPECT_EQ(scheme(), ADW_COLOR_SCHEME_FORCE_LIGHT);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,134 @@
+// The session's following of the accounts: the switch from the practice mailbox to the stored
+// one, the settings' account manager and the first run's spaces.
+#include "ui/session/app_session.hpp"
+
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/accounts/mail_accounts.hpp"
+#include "core/queries/planned_space_store.hpp"
+#include "core/store/system_labels.hpp"
+#include "platform/log/logger.hpp"
+#include "ui/accounts/account_managing.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+const Logger& switchLog() {
+    static const Logger logger("velmo", "session");
+    return logger;
+}
+
+// The first run's plan work logs here.
+const Logger& planLog() {
+    static const Logger logger("velmo", "onboarding");
+    return logger;
+}
+
+// Plan work runs one piece at a time: each waits for the one queued before it, however it ended.
+asio::awaitable<void> runPlanWorkAfter(std::optional<Task> previous, std::function<asio::awaitable<void>()> work) {
+    if (previous) {
+        try {
+            co_await previous->join();
+        } catch (const std::exception&) {
+            // Its failure was its own to report; the queue goes on.
+        }
+    }
+    co_await work();
+}
+
+asio::awaitable<void> createPlannedSpacesIn(Store store) {
+    std::vector<CreatedPlannedSpace> created;
+    const SystemLabels labels = SystemLabels::gmail();
+    try {
+        created = co_await createPlannedSpaces(store, labels);
+    } catch (const std::exception& error) {
+        planLog().error("Creating the first run's spaces failed: %{public}s", std::string_view(error.what()));
+        co_return;
+    }
+    if (created.empty()) co_return;
+    planLog().info("Spaces from the first run: %{public}ld", static_cast<long>(created.size()));
+}
+
+}  // namespace
+
+void AppSession::wireAccounts() {
+    checkMainThread();
+    if (accountsWired_) return;
+    accountsWired_ = true;
+    accounts_->setOnChange([weak = weak_from_this()] {
+        if (const auto session = weak.lock()) session->accountsDidChange();
+    });
+    accounts_->start();
+}
+
+void AppSession::accountsDidChange() {
+    checkMainThread();
+    if (!accounts_->mail() || onboardingIsActive()) return;
+    if (accounts_->hasAccounts() || accounts_->canSignIn()) adoptLiveStore();
+}
+
+void AppSession::firstRunDidComplete() {
+    checkMainThread();
+    accountsDidChange();
+}
+
+std::vector<PaletteCommand> AppSession::accountCommands() {
+    checkMainThread();
+    const auto& current = model.get();
+    if (!current) return {};
+    return accounts_->paletteCommands(current->sidebar.get().accounts);
+}
+
+std::shared_ptr<AccountManaging> AppSession::settingsAccountManager() {
+    checkMainThread();
+    return accounts_->accountManager(std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()));
+}
+
+void AppSession::enqueuePlanWork(std::function<asio::awaitable<void>()> work) {
+    checkMainThread();
+    std::optional<Task> previous = planWork_;
+    planWork_ = Task::spawn(environment_.main, [previous = std::move(previous), work = std::move(work)] {
+        return runPlanWorkAfter(previous, work);
+    });
+}
+
+void AppSession::createFirstRunSpaces() {
+    checkMainThread();
+    const auto& mail = accounts_->mail();
+    if (!mail) return;
+    const std::optional<Store>& shown = database.get();
+    // While the practice mailbox shows no spaces are made; the adoption of the stored mailbox asks again.
+    if (!shown || !sameDatabase(*shown, mail->store())) return;
+    enqueuePlanWork([store = *shown] { return createPlannedSpacesIn(store); });
+}
+
+void AppSession::adoptLiveStore() {
+    checkMainThread();
+    const std::shared_ptr<MailAccounts> mail = accounts_->mail();
+    const std::shared_ptr<StoreInboxSource> live = accounts_->source();
+    if (!mail || !live) return;
+    const Store liveStore = mail->store();
+    if (database.get() && sameDatabase(*database.get(), liveStore)) return;
+    const bool leavesPractice = std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()) != nullptr;
+    if (scenario.get() != InboxScenario::standard) scenario.set(InboxScenario::standard);
+    source.set(live);
+    database.set(liveStore);
+    isOffline.set(live->isOffline());
+    auto madeComposer = makeComposer(live);
+    auto madeModel = makeInboxModel(InboxScenario::standard, live, madeComposer, std::nullopt, std::nullopt);
+    replaceModels(std::move(madeComposer), std::move(madeModel));
+    wireInboxHooks();
+    createFirstRunSpaces();
+    switchLog().info("The session shows the accounts' stored mailbox%{public}s: generation %{public}d",
+                     std::string_view(leavesPractice ? ", leaving the practice mailbox" : ""), generation.get());
+}
+
+}  // namespace velmo

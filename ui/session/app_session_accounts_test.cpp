@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/queries/planned_space_record.hpp"
+#include "core/queries/planned_space_store.hpp"
+#include "platform/log/log_capture.hpp"
+#include "ui/accounts/practice_account_manager.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/session/app_session.hpp"
+#include "ui/session/app_session_fixture.hpp"
+#include "ui/settings/defaults_settings_storage.hpp"
+#include "ui/settings/device_settings.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+void addAccountRow(Store store, const std::string& id) {
+    auto add = [id](Connection& db) {
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES (:id, :email, 'idle')",
+                   {{":id", id}, {":email", id + "@example.com"}});
+    };
+    blockOn(AsyncRuntime::shared().workers(), store.write(add));
+}
+
+void savePlan(Store store, std::vector<std::string> names) {
+    std::vector<PlannedSpaceRecord> records;
+    for (const std::string& name : names) {
+        records.push_back(PlannedSpaceRecord{
+            .id = "planned-" + name,
+            .name = name,
+            .rules = {SpaceRule::Content{SpaceRuleKind::domain, name + ".example.com"}},
+        });
+    }
+    blockOn(AsyncRuntime::shared().workers(), savePlannedSpaces(store, std::move(records)));
+}
+
+std::vector<std::string> onboardingMessages(const LogCapture& capture) {
+    std::vector<std::string> messages;
+    for (const LogLine& line : capture.lines()) {
+        if (line.category == "onboarding") messages.push_back(line.message);
+    }
+    return messages;
+}
+
+struct AppSessionAccountsTest : AppSessionTest {
+    // Runs the main executor until every piece of plan work queued so far has ended.
+    void finishPlanWork(AppSession& session) {
+        bool done = false;
+        session.enqueuePlanWork([&done]() -> asio::awaitable<void> {
+            done = true;
+            co_return;
+        });
+        ASSERT_TRUE(main.runUntil([&] { return done; }, 10s));
+    }
+};
+
+TEST_F(AppSessionAccountsTest, AdoptingTheLiveStoreRebuildsOncePerStack) {
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    const auto accounts = realStack(0, "");  // no account and no sign-in: the practice mailbox
+    const auto session = make(options, environment(accounts));
+    ASSERT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+    const auto firstModel = session->model.get();
+    const auto firstSwitch = session->quickSwitch.get();
+
+    session->adoptLiveStore();
+    session->adoptLiveStore();
+
+    EXPECT_EQ(session->generation.get(), 1);
+    EXPECT_EQ(session->scenario.get(), InboxScenario::standard);
+    EXPECT_EQ(session->source.get(), accounts->source());
+    ASSERT_TRUE(session->database.get().has_value());
+    EXPECT_TRUE(AppSession::sameDatabase(*session->database.get(), accounts->mail()->store()));
+    EXPECT_NE(session->model.get(), firstModel);
+    EXPECT_NE(session->quickSwitch.get(), firstSwitch);
+    EXPECT_TRUE(session->composer.get()->canCompose());
+}
+
+TEST_F(AppSessionAccountsTest, AFakeAccountRunOpensOnPracticeAndShowsTheFakeMailboxOnceItsAccountsRun) {
+    const auto accounts = fakeStack("two");
+    LaunchOptions options;
+    options.fakeAccount = "two";
+    options.keepsOffUserData = true;
+    const auto session = make(options, environment(accounts));
+    ASSERT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+    EXPECT_EQ(session->generation.get(), 0);
+
+    ASSERT_TRUE(main.runUntil([&] { return session->generation.get() == 1; }, 20s));
+    EXPECT_EQ(session->source.get(), accounts->source());
+    const auto& model = session->model.get();
+    model->start();
+    const auto listed = [&] {
+        std::vector<std::string> emails;
+        for (const auto& account : model->sidebar.get().accounts) emails.push_back(account.email);
+        return emails;
+    };
+    ASSERT_TRUE(main.runUntil([&] { return listed().size() == 2; }, 20s));
+    const auto signedIn = blockOn(AsyncRuntime::shared().workers(), accounts->mail()->accounts());
+    ASSERT_EQ(signedIn.size(), 2u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{signedIn[0].email, signedIn[1].email}));
+    EXPECT_EQ(session->generation.get(), 1);
+}
+
+TEST_F(AppSessionAccountsTest, AnAccountChangeSwitchesOnlyWithAStackAndOutsideTheFirstRun) {
+    {
+        const auto session = make(LaunchOptions{}, environment(noStack()));
+        session->accountsDidChange();
+        EXPECT_EQ(session->generation.get(), 0) << "no account stack";
+    }
+    const auto accounts = realStack(0, "");
+    const auto session = make(LaunchOptions{}, environment(accounts));
+    addAccountRow(accounts->mail()->store(), "a1");
+    session->setOnboardingActive(true);
+    main.run(accounts->refreshHasAccounts());
+    ASSERT_TRUE(accounts->hasAccounts());
+    EXPECT_EQ(session->generation.get(), 0) << "the first run shows";
+    EXPECT_FALSE(session->database.get().has_value());
+
+    session->setOnboardingActive(false);
+    session->firstRunDidComplete();
+    EXPECT_EQ(session->generation.get(), 1);
+    EXPECT_EQ(session->source.get(), accounts->source());
+    // Later changes of the same stack switch nothing more.
+    main.run(accounts->refreshHasAccounts());
+    EXPECT_EQ(session->generation.get(), 1);
+}
+
+TEST_F(AppSessionAccountsTest, TheSettingsManagePracticeAccountsUntilTheStoredMailboxShows) {
+    const auto accounts = realStack(0, "");
+    const auto session = make(LaunchOptions{}, environment(accounts));
+    const auto practice = std::dynamic_pointer_cast<PracticeAccountManager>(session->settingsAccountManager());
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(practice->practice(), std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()));
+    EXPECT_NE(std::dynamic_pointer_cast<WindowAccountManager>(practice->real()), nullptr);
+
+    session->adoptLiveStore();
+    EXPECT_NE(std::dynamic_pointer_cast<WindowAccountManager>(session->settingsAccountManager()), nullptr);
+    EXPECT_EQ(make(LaunchOptions{}, environment(noStack()))->settingsAccountManager(), nullptr);
+}
+
+TEST_F(AppSessionAccountsTest, ThePalettesAccountCommandsAreTheControllersForTheListedAccounts) {
+    EXPECT_TRUE(make(LaunchOptions{}, environment(noStack()))->accountCommands().empty()) << "nothing can sign in";
+    const auto session = make(LaunchOptions{}, environment(realStack(0, kSessionClientID)));
+    const auto& model = session->model.get();
+    SidebarSnapshot listed = model->sidebar.get();
+    listed.accounts.push_back(AccountSummary{.id = "a1", .email = "ann@example.com",
+                                             .syncState = AccountSyncState::needsReauth});
+    model->sidebar.set(listed);
+    std::vector<std::string> ids;
+    for (const PaletteCommand& command : session->accountCommands()) ids.push_back(command.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"account.add", "account.signIn.a1"}));
+}
+
+TEST_F(AppSessionAccountsTest, PlanWorkRunsInQueueOrderOnePieceAtATime) {
+    const auto session = make(LaunchOptions{}, environment(noStack()));
+    std::vector<std::string> events;
+    const auto piece = [&events, executor = main.executor()](std::string name, bool fails) {
+        return [&events, executor, name, fails]() -> asio::awaitable<void> {
+            events.push_back(name + " starts");
+            // Each piece yields the main executor a few times: a piece after it must still wait.
+            for (int i = 0; i < 3; ++i) co_await asio::post(executor, asio::use_awaitable);
+            if (fails) throw std::runtime_error("failed");
+            events.push_back(name + " ends");
+        };
+    };
+    session->enqueuePlanWork(piece("first", false));
+    session->enqueuePlanWork(piece("second", true));
+    session->enqueuePlanWork(piece("third", false));
+    finishPlanWork(*session);
+    EXPECT_EQ(events, (std::vector<std::string>{"first starts", "first ends", "second starts", "third starts",
+                                                "third ends"}));
+}
+
+TEST_F(AppSessionAccountsTest, CreatesTheFirstRunsSpacesOnlyOnTheStoredMailbox) {
+    LogCapture capture;
+    const auto accounts = realStack(1, "");
+    const auto session = make(LaunchOptions{}, environment(accounts));
+    finishPlanWork(*session);
+    EXPECT_TRUE(onboardingMessages(capture).empty()) << "nothing planned: nothing logged";
+
+    savePlan(accounts->mail()->store(), {"Family", "Travel"});
+    session->createFirstRunSpaces();
+    finishPlanWork(*session);
+    EXPECT_EQ(onboardingMessages(capture), std::vector<std::string>{"Spaces from the first run: 2"});
+    EXPECT_EQ(sessionCount(accounts->mail()->store(), "SELECT COUNT(*) FROM planned_space WHERE space_id IS NULL"), 0);
+
+    // While the practice mailbox shows nothing is created.
+    session->rebuildPractice(InboxScenario::small);
+    savePlan(accounts->mail()->store(), {"School"});
+    session->createFirstRunSpaces();
+    finishPlanWork(*session);
+    EXPECT_EQ(onboardingMessages(capture).size(), 1u);
+    EXPECT_EQ(sessionCount(accounts->mail()->store(), "SELECT COUNT(*) FROM planned_space WHERE space_id IS NULL"), 1);
+}
+
+TEST_F(AppSessionAccountsTest, AFailingStoreIsLoggedAndLaterPlanWorkStillRuns) {
+    const auto accounts = realStack(1, "");
+    const auto session = make(LaunchOptions{}, environment(accounts));
+    finishPlanWork(*session);
+    auto drop = [](Connection& db) { db.execute("DROP TABLE planned_space"); };
+    Store store = accounts->mail()->store();
+    blockOn(AsyncRuntime::shared().workers(), store.write(drop));
+
+    LogCapture capture;
+    session->createFirstRunSpaces();
+    finishPlanWork(*session);
+    const auto messages = onboardingMessages(capture);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Creating the first run's spaces failed: ")) << messages[0];
+    EXPECT_GT(messages[0].size(), std::string("Creating the first run's spaces failed: ").size());
+    const auto errors = capture.lines();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const LogLine& line) {
+        return line.category == "onboarding" && line.level == LogLevel::error;
+    }));
+}
+
+TEST_F(AppSessionAccountsTest, TheAppearanceIsTheLaunchsElseTheSettingsAndIsAppliedAtEveryWrite) {
+    using Appearance = LaunchOptions::Appearance;
+    const struct {
+        const char* name;
+        std::optional<Appearance> launch;
+        AppearanceSetting setting;
+        std::optional<Appearance> expected;
+    } cases[] = {
+        {"launch dark", Appearance::dark, AppearanceSetting::light, Appearance::dark},
+        {"launch light", Appearance::light, AppearanceSetting::dark, Appearance::light},
+        {"setting dark", std::nullopt, AppearanceSetting::dark, Appearance::dark},
+        {"setting light", std::nullopt, AppearanceSetting::light, Appearance::light},
+        {"setting system follows the desktop", std::nullopt, AppearanceSetting::system, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto given = environment(noStack());
+        DeviceSettings settings;
+        settings.appearance = c.setting;
+        DefaultsSettingsStorage(given.defaults).saveDevice(settings);
+        std::vector<std::optional<Appearance>> applied;
+        given.applyAppearance = [&applied](std::optional<Appearance> forced) { applied.push_back(forced); };
+        LaunchOptions options;
+        options.appearance = c.launch;
+        const auto session = make(options, std::move(given));
+        EXPECT_EQ(applied, std::vector<std::optional<Appearance>>{c.expected}) << "applied at construction";
+        session->appearance.set(c.launch);
+        EXPECT_EQ(applied.size(), 2u) << "the same value is applied again";
+        session->appearance.set(Appearance::dark);
+        EXPECT_EQ(applied.back(), Appearance::dark);
+    }
+}
+
+}  // namespace
+}  // namespace velmo

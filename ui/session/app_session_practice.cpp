@@ -1,0 +1,73 @@
+// The practice mailbox's rebuilds and the scripted driver's switches of the session.
+#include "ui/session/app_session.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/practice/simulated_mail_provider.hpp"
+#include "ui/practice/synthetic_engine.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/sources/store_inbox_source.hpp"
+
+namespace velmo {
+namespace {
+
+asio::awaitable<void> tellOffline(std::shared_ptr<InboxSource> target, bool offline) {
+    if (const auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(target)) {
+        co_await practice->setOffline(offline);
+    } else if (const auto stored = std::dynamic_pointer_cast<StoreInboxSource>(target)) {
+        co_await stored->setOffline(offline);
+    }
+}
+
+// A cancelled wait still plays the script: the arrivals are what the scenario is run for.
+asio::awaitable<void> playArrivalsLater(Sleep sleep, std::function<asio::awaitable<void>(std::string)> play,
+                                        std::string script) {
+    (void)co_await sleptOut(std::move(sleep), AppSession::kArrivalsDelay);
+    co_await play(std::move(script));
+}
+
+}  // namespace
+
+void AppSession::rebuildPractice(InboxScenario practiceScenario) {
+    checkMainThread();
+    scenario.set(practiceScenario);
+    auto practice = makeSyntheticSource(practiceScenario, store_);
+    const bool offline = practice->isOffline();
+    source.set(practice);
+    if (database.get()) database.set(std::nullopt);
+    isOffline.set(offline);
+    auto madeComposer = makeComposer(practice);
+    auto madeModel = makeInboxModel(practiceScenario, practice, madeComposer, std::nullopt, std::nullopt);
+    replaceModels(std::move(madeComposer), std::move(madeModel));
+    wireInboxHooks();
+}
+
+void AppSession::setOffline(bool offline) {
+    checkMainThread();
+    isOffline.set(offline);
+    Task::spawn(environment_.main, [target = source.get(), offline] { return tellOffline(target, offline); });
+}
+
+void AppSession::refuseNextProviderCall() {
+    checkMainThread();
+    if (const auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) {
+        practice->engine()->provider()->refuseNext();
+    }
+}
+
+void AppSession::startArrivals() {
+    checkMainThread();
+    if (!options_.arrivals || !environment_.playArrivals) return;
+    if (!std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) return;
+    Sleep sleep = environment_.arrivalsSleep ? environment_.arrivalsSleep : systemSleep();
+    Task::spawn(environment_.main, [sleep = std::move(sleep), play = environment_.playArrivals,
+                                    script = *options_.arrivals] { return playArrivalsLater(sleep, play, script); });
+}
+
+}  // namespace velmo
