@@ -141,6 +141,7 @@ IconButtonStyle::IconButtonStyle(Icon icon, bool isSelected, SpaceTint tint, std
       mark_(icon, isSelected, isSelected, tint),
       action_(std::move(action)) {
     plainSidebarButton(button_);
+    button_.set_focus_on_click(false);
     button_.set_child(mark_);
     // The whole square takes the pointer, not only the drawn strokes.
     button_.set_overflow(Gtk::Overflow::HIDDEN);

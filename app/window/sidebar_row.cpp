@@ -139,6 +139,8 @@ void SidebarRaisedReader::show(bool raised) {
 SidebarLabel::SidebarLabel(Gtk::Widget& label, std::function<void()> action)
     : Glib::ObjectBase("VelmoSidebarLabel"), ControlSurface(std::nullopt, 0, Radius::chip), action_(std::move(action)) {
     plainSidebarButton(button_);
+    // A click shows a place; the keys stay where the keyboard monitor routes them.
+    button_.set_focus_on_click(false);
     button_.set_child(label);
     setChild(&button_);
     button_.signal_clicked().connect([this] {

@@ -82,6 +82,30 @@ TEST_F(SidebarRowTest, HoldingTheButtonHoldsItsRowAndRaisesTheMarks) {
     EXPECT_EQ(icon.color(), ColorToken::spaceSage);
 }
 
+TEST_F(SidebarRowTest, ASpaceIconButtonBrightensUnderThePointerAndFillsWhileHeld) {
+    int opened = 0;
+    sidebar::IconButtonStyle iconButton(Icon::label, false, SpaceTint::none, [&] { ++opened; });
+    box.append(iconButton);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return iconButton.get_width() > 0; }));
+    EXPECT_FALSE(iconButton.mark().isSelected());
+    EXPECT_EQ(iconButton.mark().color(), ColorToken::textTertiary);
+
+    ASSERT_TRUE(pointAtCentre(iconButton));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return iconButton.mark().isSelected(); }));
+    EXPECT_FALSE(iconButton.mark().isFilled());
+    EXPECT_EQ(iconButton.mark().color(), ColorToken::textPrimary);
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return iconButton.mark().isFilled(); }));
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return opened == 1 && !iconButton.mark().isFilled(); }));
+
+    // A tint outlasts every state.
+    iconButton.setStyle(Icon::label, true, SpaceTint::rose);
+    EXPECT_TRUE(iconButton.mark().isFilled());
+    EXPECT_EQ(iconButton.mark().color(), ColorToken::spaceRose);
+    box.remove(iconButton);
+}
+
 TEST_F(SidebarRowTest, AButtonOutsideARowIsAPlainButton) {
     ASSERT_TRUE(clickCentre(loose));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return looseClicks == 1; }));
@@ -205,6 +229,9 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     EXPECT_EQ(view->toggleButton().accessibleHint(), "Key F9");
     EXPECT_EQ(view->settingsButton().accessibleHint(), "Key Control comma");
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->get_width() > 0 && inbox().get_width() > 0; }));
+    ASSERT_TRUE(pointAtCentre(inbox()));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return hints.shown().has_value(); }));
+    EXPECT_EQ(hints.shown()->content, (HoverHintContent{"Inbox", "3", std::nullopt, HorizontalEdge::trailing}));
 
     // The open account tray speaks for itself: the header's hint waits.
     model->toggleTray(InboxTray{InboxTray::Accounts{}});
