@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "app/design/cap_height_aligned.hpp"
 #include "app/design/hover_hint.hpp"
