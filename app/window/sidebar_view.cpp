@@ -43,11 +43,14 @@ void makeSpacer(Gtk::Box& spacer) {
     spacer.set_can_target(false);
 }
 
-// A label box of a sidebar button: the full width in the full form, its content's in the compact.
-void shapeLabel(Gtk::Box& label, bool isCompact) {
+// A sidebar button and its label: the row's full width in the full form, the content's width,
+// centred, in the compact one; at least a row high either way.
+void shapeLabel(Gtk::Widget& button, Gtk::Box& label, bool isCompact) {
     label.set_size_request(-1, kLabelHeight);
     label.set_hexpand(!isCompact);
     label.set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
+    button.set_hexpand(!isCompact);
+    button.set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
 }
 
 // A hover hint that remembers what it was last given, so the view can say what it publishes.
@@ -106,7 +109,7 @@ struct SidebarView::Header {
         for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&name, &spacer, &chevron, &key}) {
             part->set_visible(!isCompact);
         }
-        shapeLabel(label, isCompact);
+        shapeLabel(button, label, isCompact);
         row.content().set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
         setTooltip(button, shown.tooltip);
         button.setAccessible(shown.accessibilityLabel, shown.accessibilityHint);
@@ -174,7 +177,7 @@ struct SidebarView::DestinationView {
         count.set_text(shown.countText.value_or(""));
         countAligned.set_visible(shown.countText.has_value());
         names.set_visible(!isCompact);
-        shapeLabel(label, isCompact);
+        shapeLabel(button, label, isCompact);
         row.content().set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
         button.setAccessible(shown.accessibilityLabel, "");
         button.setAccessibleSelected(shown.isSelected);
