@@ -217,6 +217,10 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     showSidebar(2);
     EXPECT_FALSE(view->hoverHintOf(inbox()).second);
     EXPECT_TRUE(view->hoverHintOf(view->settingsButton()).second);
+    // In full, a button spans its row inside the padding, so counts stand at the trailing edge.
+    auto& inboxRow = view->destinationRow(Destination::inbox());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return inbox().get_width() > 0; }));
+    EXPECT_EQ(inbox().get_width(), inboxRow.get_width() - 16);
 
     view->setForm(true, [this] { ++toggles; }, [this] { ++settingsOpened; });
     EXPECT_EQ(view->hoverHintOf(button(StackKind::mustSee)),
@@ -229,6 +233,7 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     EXPECT_EQ(view->toggleButton().accessibleHint(), "Key F9");
     EXPECT_EQ(view->settingsButton().accessibleHint(), "Key Control comma");
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->get_width() > 0 && inbox().get_width() > 0; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return inbox().get_width() < inboxRow.get_width() - 16; }));
     ASSERT_TRUE(pointAtCentre(inbox()));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return hints.shown().has_value(); }));
     EXPECT_EQ(hints.shown()->content, (HoverHintContent{"Inbox", "3", std::nullopt, HorizontalEdge::trailing}));
