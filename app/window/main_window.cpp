@@ -8,6 +8,7 @@
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/window/live_announcer.hpp"
+#include "app/window/sidebar_view.hpp"
 #include "app/window/window_columns_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -34,6 +35,7 @@ struct MainWindow::Content {
     std::shared_ptr<SettingsStorage> settings;
     std::shared_ptr<WhatsNewModel> whatsNew;
     WindowColumnsView columns;
+    std::unique_ptr<SidebarView> sidebar;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -56,6 +58,8 @@ MainWindow::~MainWindow() {
     content_.reset();
     announcer_->detach();
 }
+
+SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }
 
 WindowColumnsView* MainWindow::columns() noexcept { return content_ ? &content_->columns : nullptr; }
 
@@ -94,6 +98,16 @@ void MainWindow::show(Models models) {
     content_->settings = models.settings;
     content_->whatsNew = models.whatsNew;
     if (models.model) {
+        content_->sidebar = std::make_unique<SidebarView>(models.model);
+        content_->sidebar->set_vexpand(true);
+        content_->columns.sidebarColumn().append(*content_->sidebar);
+        content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
+            std::function<void()> toggle;
+            if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
+            // The settings screen answers the application's action.
+            sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
+                             [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
+        });
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));

@@ -18,6 +18,7 @@ namespace velmo {
 
 class InboxModel;
 class LiveAnnouncer;
+class SidebarView;
 class SettingsStorage;
 class WhatsNewModel;
 class WindowColumnsView;
@@ -63,6 +64,8 @@ public:
     [[nodiscard]] const std::shared_ptr<LiveAnnouncer>& announcer() const noexcept { return announcer_; }
     // The columns of the shown generation; none before the first.
     [[nodiscard]] WindowColumnsView* columns() noexcept;
+    // The sidebar of the shown generation; none before the first or without an inbox model.
+    [[nodiscard]] SidebarView* sidebar() noexcept;
     // Where the window-wide overlay hosts stack, above the hover hints; none before the first
     // generation.
     [[nodiscard]] Gtk::Overlay* hosts() noexcept;

@@ -167,6 +167,7 @@ const ColumnFlags& WindowColumnsView::arrange(double width) {
 
     const bool compact = next.layout.sidebar == WindowLayout::Sidebar::compact;
     if (hadFlags && compact && !wasCompact && !inputs.isSettingsOpen) sidebarBecameCompact();
+    if (arranged_) arranged_(*flags_);
     return *flags_;
 }
 

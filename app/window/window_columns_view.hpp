@@ -50,6 +50,8 @@ public:
 
     // Lays the columns out again with the current inputs.
     void refresh();
+    // Told the flags at every layout, before the columns are placed (the sidebar takes its form).
+    void setArranged(std::function<void(const ColumnFlags&)> arranged) { arranged_ = std::move(arranged); }
 
     // The slots the sidebar, the thread list and the reading pane fill.
     [[nodiscard]] Gtk::Box& sidebarColumn() noexcept { return sidebar_; }
@@ -81,6 +83,7 @@ private:
     ColumnDivider sidebarDivider_;
     ColumnDivider listDivider_;
     std::optional<ColumnFlags> flags_{};
+    std::function<void(const ColumnFlags&)> arranged_;
 };
 
 }  // namespace velmo

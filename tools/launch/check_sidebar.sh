@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
+# the X server of run_under_xvfb and its session bus, and checks the sidebar as a screen reader
+# and a person meet it: the places list with the inbox and its stacks, the inbox selected, and a
+# click on "FYI" that moves the selection there.
+# Usage: run_under_xvfb dbus-run-session -- check_sidebar.sh path/to/velmo
+set -uo pipefail
+velmo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+places_tool="$here/../atspi/selected_places.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+places() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20; }
+# The first push button inside the places list whose name starts with the prefix: field 2 is its
+# name, 3 its selection, 4 its extents; "none" when there is none.
+button() {  # name prefix, field
+  places | awk -F'\t' -v prefix="$1" -v field="$2" \
+    '$1 == "push button" && index($2, prefix) == 1 { print $field; found = 1; exit } END { if (!found) print "none" }'
+}
+wait_button() {  # name prefix, field, wanted: polls up to 20 s
+  local got
+  for _ in $(seq 1 80); do
+    got=$(button "$1" "$2")
+    [[ "$got" == "$3" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+
+GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
+pid=$!
+window=""
+for _ in $(seq 1 120); do
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+  [[ -n "$window" ]] && break
+  sleep 0.25
+done
+[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+
+# The practice mailbox fills the inbox; the inbox is where the window starts.
+expect "inbox selected" selected "$(wait_button "Inbox, " 3 selected)"
+expect "inbox counts threads" yes "$(button "Inbox, " 2 | grep -qE '^Inbox, [0-9,]+ threads?$' && echo yes || echo no)"
+expect "must see listed" yes "$(button "Must see" 2 | grep -qE '^Must see(, [0-9,]+ threads?)?$' && echo yes || echo no)"
+expect "fyi listed, not selected" - "$(button "FYI" 3)"
+[[ "$(button "Inbox" 2)" == none ]] && { places; cat "$home/stderr"; }
+
+# A click at the centre of "FYI", in the window's content (which may stand inside a border).
+extents=$(button "FYI" 4)
+if [[ "$extents" != none ]]; then
+  IFS=, read -r x y width height <<<"$extents"
+  content=$(/usr/bin/python3 "$here/../atspi/accessible_tree.py" "$pid" 20 |
+    awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
+  border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+  xdotool mousemove --window "$window" $((x + width / 2 + border)) $((y + height / 2 + border)) click 1
+fi
+expect "fyi selected after the click" selected "$(wait_button "FYI" 3 selected)"
+expect "inbox no longer selected" - "$(wait_button "Inbox" 3 -)"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
