@@ -7,6 +7,7 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/thread_pane.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/window_columns_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -34,6 +35,7 @@ struct MainWindow::Content {
     std::shared_ptr<SettingsStorage> settings;
     std::shared_ptr<WhatsNewModel> whatsNew;
     WindowColumnsView columns;
+    std::unique_ptr<ThreadPane> pane;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -94,6 +96,8 @@ void MainWindow::show(Models models) {
     content_->settings = models.settings;
     content_->whatsNew = models.whatsNew;
     if (models.model) {
+        content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt);
+        content_->columns.paneColumn().append(*content_->pane);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
