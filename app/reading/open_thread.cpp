@@ -13,6 +13,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/detail/unheard.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -21,13 +22,11 @@
 namespace velmo {
 namespace {
 
+using detail::hideFromAssistiveTechnologies;
+
 constexpr int kLinkLineLeading = 24;
 constexpr int kLinkLineBottom = 8;
 constexpr double kLinkLineRadius = 8;
-
-void hideFromAssistiveTechnologies(Gtk::Widget& widget) {
-    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-}
 
 }  // namespace
 

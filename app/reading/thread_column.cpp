@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/design/text_fonts.hpp"
+#include "app/reading/detail/unheard.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -15,6 +16,8 @@
 
 namespace velmo {
 namespace {
+
+using detail::hideFromAssistiveTechnologies;
 
 constexpr int kHeaderSpacing = 8;
 constexpr int kHeaderInset = 24;
@@ -25,10 +28,6 @@ constexpr int kColumnBottom = 24;
 // Above a message that runs on from the one before without a header, and above every other item.
 constexpr int kContinuationTop = 4;
 constexpr int kItemTop = 12;
-
-void hideFromAssistiveTechnologies(Gtk::Widget& widget) {
-    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-}
 
 void setAccessibleLabel(Gtk::Widget& widget, const std::string& label) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
@@ -45,7 +44,7 @@ void styleMetadata(Gtk::Label& label, bool wraps) {
     hideFromAssistiveTechnologies(label);
 }
 
-int naturalWidth(const Gtk::Widget& widget) {
+int lineNaturalWidth(const Gtk::Widget& widget) {
     int minimum = 0;
     int natural = 0;
     int ignored = 0;
@@ -97,7 +96,7 @@ void ParticipantsLineView::setLine(const ParticipantsLine& line) {
     queue_resize();
 }
 
-bool ParticipantsLineView::fitsOneLine(int width) const { return width < 0 || naturalWidth(oneLine_) <= width; }
+bool ParticipantsLineView::fitsOneLine(int width) const { return width < 0 || lineNaturalWidth(oneLine_) <= width; }
 
 Gtk::SizeRequestMode ParticipantsLineView::get_request_mode_vfunc() const {
     return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH;
@@ -109,7 +108,7 @@ void ParticipantsLineView::measure_vfunc(Gtk::Orientation orientation, int forSi
     int ignored = 0;
     if (orientation == Gtk::Orientation::HORIZONTAL) {
         stacked_.measure(orientation, -1, minimum, natural, ignored, ignored);
-        natural = std::max(minimum, naturalWidth(oneLine_));
+        natural = std::max(minimum, lineNaturalWidth(oneLine_));
         return;
     }
     if (fitsOneLine(forSize)) {
@@ -122,7 +121,7 @@ void ParticipantsLineView::measure_vfunc(Gtk::Orientation orientation, int forSi
 void ParticipantsLineView::size_allocate_vfunc(int width, int height, int baseline) {
     oneLineFits_ = fitsOneLine(width);
     // Both are laid out; only the chosen one is drawn.
-    oneLine_.size_allocate(Gtk::Allocation(0, 0, std::max(width, naturalWidth(oneLine_)), height), baseline);
+    oneLine_.size_allocate(Gtk::Allocation(0, 0, std::max(width, lineNaturalWidth(oneLine_)), height), baseline);
     stacked_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 

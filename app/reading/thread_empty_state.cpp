@@ -6,6 +6,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/capped_width.hpp"
+#include "app/reading/detail/unheard.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/values/key_stroke.hpp"
@@ -13,15 +14,13 @@
 namespace velmo {
 namespace {
 
+using detail::hideFromAssistiveTechnologies;
+
 constexpr int kStackSpacing = 24;
-constexpr int kHintSpacing = 16;
+constexpr int kEmptyHintSpacing = 16;
 constexpr int kKeySpacing = 4;
 constexpr int kGreetingPadding = 24;
 constexpr int kLabelLeading = 4;
-
-void hideFromAssistiveTechnologies(Gtk::Widget& widget) {
-    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-}
 
 }  // namespace
 
@@ -39,7 +38,7 @@ std::vector<ThreadEmptyState::Hint> ThreadEmptyState::hints() {
 ThreadEmptyState::ThreadEmptyState(std::optional<std::string> greeting)
     : Gtk::Box(Gtk::Orientation::VERTICAL, kStackSpacing),
       spoken_(greeting ? *greeting : std::string(kSpokenLabel)),
-      hintRow_(Gtk::Orientation::HORIZONTAL, kHintSpacing) {
+      hintRow_(Gtk::Orientation::HORIZONTAL, kEmptyHintSpacing) {
     set_halign(Gtk::Align::CENTER);
     set_valign(Gtk::Align::CENTER);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken_.c_str(), -1);

@@ -8,7 +8,7 @@
 namespace velmo {
 namespace {
 
-std::string joined(std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to,
+std::string joinedParts(std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to,
                    std::string_view separator) {
     std::string line;
     for (auto part = from; part != to; ++part) {
@@ -43,18 +43,18 @@ ParticipantsLine ParticipantsLine::make(const ThreadSummary& thread, std::size_t
     for (const auto& id : thread.spaceIDs) {
         if (auto name = spaceName ? spaceName(id) : std::nullopt) names.push_back(std::move(*name));
     }
-    if (!names.empty()) line.parts.push_back(joined(names.begin(), names.end(), ", "));
+    if (!names.empty()) line.parts.push_back(joinedParts(names.begin(), names.end(), ", "));
     if (accountLabel) line.parts.push_back(std::move(*accountLabel));
     return line;
 }
 
-std::string ParticipantsLine::oneLine() const { return joined(parts.begin(), parts.end(), separator); }
+std::string ParticipantsLine::oneLine() const { return joinedParts(parts.begin(), parts.end(), separator); }
 
 std::string ParticipantsLine::firstLine() const { return parts.empty() ? std::string() : parts.front(); }
 
 std::optional<std::string> ParticipantsLine::secondLine() const {
     if (parts.size() < 2) return std::nullopt;
-    return joined(parts.begin() + 1, parts.end(), separator);
+    return joinedParts(parts.begin() + 1, parts.end(), separator);
 }
 
 }  // namespace velmo
