@@ -145,7 +145,7 @@ OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Thread
     append(reply_);
 
     if (const auto& thread = pane_->thread.get()) threadID_ = thread->id;
-    rebuildScrollArea();
+    rebuildScrollArea(false);
 
     subscriptions_.push_back(pane_->thread.subscribe([this] { followThread(); }));
     subscriptions_.push_back(pane_->messages.subscribe([this] { refreshIndicators(); }));
@@ -168,10 +168,10 @@ void OpenThread::followThread() {
     const auto& thread = pane_->thread.get();
     if (!thread || thread->id == threadID_) return;
     threadID_ = thread->id;
-    rebuildScrollArea();
+    rebuildScrollArea(true);
 }
 
-void OpenThread::rebuildScrollArea() {
+void OpenThread::rebuildScrollArea(bool waitsForItems) {
     if (scroller_) {
         scroller_->unset_child();
         area_.unset_child();
@@ -184,7 +184,7 @@ void OpenThread::rebuildScrollArea() {
     useSubtleScroller(*scroller_);
     scroller_->set_hexpand(true);
     scroller_->set_vexpand(true);
-    column_ = std::make_unique<ThreadColumn>(inbox_, pane_, visibility_, hoveredLink, makeCard_);
+    column_ = std::make_unique<ThreadColumn>(inbox_, pane_, visibility_, hoveredLink, makeCard_, waitsForItems);
     column_->set_valign(Gtk::Align::START);
     scroller_->set_child(*column_);
     area_.set_child(*scroller_);

@@ -97,7 +97,8 @@ public:
 
 private:
     void followThread();
-    void rebuildScrollArea();
+    // `waitsForItems`: made for a newly opened thread whose items the pane has not yet replaced.
+    void rebuildScrollArea(bool waitsForItems);
     void refreshIndicators();
     void requestScroll();
     // After each layout: the viewport's height, the cells' spans, then a waiting scroll request.

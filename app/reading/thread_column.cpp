@@ -154,7 +154,7 @@ void ThreadItemCell::report(VisibilityTracker::Span span) {
 
 ThreadColumn::ThreadColumn(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane,
                            VisibilityTracker& tracker, Observable<std::optional<LinkTarget>>& hoveredLink,
-                           ThreadCardMaker makeCard)
+                           ThreadCardMaker makeCard, bool waitsForItems)
     : CappedWidth(kMaximumWidth + kColumnLeading + kColumnTrailing, Placement::centred),
       inbox_(std::move(inbox)),
       pane_(std::move(pane)),
@@ -198,7 +198,7 @@ ThreadColumn::ThreadColumn(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Th
         subscriptions_.push_back(inbox_->layoutVersion.subscribe(header));
     }
     refreshHeader();
-    refreshItems();
+    if (!waitsForItems) refreshItems();
 }
 
 ThreadColumn::~ThreadColumn() {

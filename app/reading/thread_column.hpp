@@ -94,9 +94,11 @@ public:
     // The id the header block answers scroll requests to.
     static constexpr const char* kHeaderID = "subject";
 
+    // `waitsForItems`: the pane still holds the previous thread's items (it stores a new thread
+    // before it empties them), so the column shows none until the items next change.
     ThreadColumn(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane,
                  VisibilityTracker& tracker, Observable<std::optional<LinkTarget>>& hoveredLink,
-                 ThreadCardMaker makeCard);
+                 ThreadCardMaker makeCard, bool waitsForItems = false);
     ~ThreadColumn() override;
     ThreadColumn(const ThreadColumn&) = delete;
     ThreadColumn& operator=(const ThreadColumn&) = delete;

@@ -190,7 +190,13 @@ TEST_F(ThreadPaneTest, ChoosesTheToDoPaneTheEmptyStateOrTheOpenThread) {
 }
 
 TEST_F(ThreadPaneTest, ScrollRequestsPutTheMessageAtTheTopEveryTimeAndANewThreadStartsAtTheTop) {
-    pane = std::make_unique<ThreadPane>(model, std::nullopt, fixedCard);
+    int cardsMade = 0;
+    const ThreadCardMaker counting = [&](const ThreadItem& item, ThreadPaneModel& shown, const ThreadWording& wording,
+                                         Observable<std::optional<LinkTarget>>& link) {
+        ++cardsMade;
+        return fixedCard(item, shown, wording, link);
+    };
+    pane = std::make_unique<ThreadPane>(model, std::nullopt, counting);
     present(*pane);
     openAndWait("t1");
     auto* open = pane->openThread();
@@ -228,6 +234,8 @@ TEST_F(ThreadPaneTest, ScrollRequestsPutTheMessageAtTheTopEveryTimeAndANewThread
     EXPECT_EQ(pane->openThread(), open);
     EXPECT_NE(&open->scroller(), first);
     EXPECT_EQ(open->scroller().get_vadjustment()->get_value(), 0);
+    EXPECT_TRUE(open->column().cells().empty());
+    EXPECT_EQ(cardsMade, 3) << "the previous thread's items make no cards in the new column";
 }
 
 TEST_F(ThreadPaneTest, LongThreadsScrollWithoutABarAndTheFadeTakesNoPointer) {
