@@ -22,8 +22,6 @@
 namespace velmo {
 namespace {
 
-using detail::hideFromAssistiveTechnologies;
-
 constexpr int kLinkLineLeading = 24;
 constexpr int kLinkLineBottom = 8;
 constexpr double kLinkLineRadius = 8;
@@ -34,7 +32,7 @@ BottomFade::BottomFade() : Glib::ObjectBase("VelmoBottomFade") {
     set_can_target(false);
     set_valign(Gtk::Align::END);
     set_hexpand(true);
-    hideFromAssistiveTechnologies(*this);
+    detail::hideFromAssistiveTechnologies(*this);
 }
 
 void BottomFade::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimumBaseline,
@@ -75,7 +73,7 @@ HoveredLinkLine::HoveredLinkLine() : Glib::ObjectBase("VelmoHoveredLinkLine") {
     set_margin_start(kLinkLineLeading);
     set_margin_bottom(kLinkLineBottom);
     set_can_target(false);
-    hideFromAssistiveTechnologies(*this);
+    detail::hideFromAssistiveTechnologies(*this);
     set_visible(false);
 }
 

@@ -17,8 +17,6 @@
 namespace velmo {
 namespace {
 
-using detail::hideFromAssistiveTechnologies;
-
 constexpr int kHeaderSpacing = 8;
 constexpr int kHeaderInset = 24;
 constexpr int kHeaderBottom = 4;
@@ -41,7 +39,7 @@ void styleMetadata(Gtk::Label& label, bool wraps) {
         label.set_wrap(true);
         label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     }
-    hideFromAssistiveTechnologies(label);
+    detail::hideFromAssistiveTechnologies(label);
 }
 
 int lineNaturalWidth(const Gtk::Widget& widget) {
@@ -72,7 +70,7 @@ ParticipantsLineView::ParticipantsLineView()
     styleMetadata(second_, true);
     stacked_.append(first_);
     stacked_.append(second_);
-    hideFromAssistiveTechnologies(stacked_);
+    detail::hideFromAssistiveTechnologies(stacked_);
     oneLine_.set_parent(*this);
     stacked_.set_parent(*this);
 }

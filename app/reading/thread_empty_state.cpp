@@ -14,8 +14,6 @@
 namespace velmo {
 namespace {
 
-using detail::hideFromAssistiveTechnologies;
-
 constexpr int kStackSpacing = 24;
 constexpr int kEmptyHintSpacing = 16;
 constexpr int kKeySpacing = 4;
@@ -46,7 +44,7 @@ ThreadEmptyState::ThreadEmptyState(std::optional<std::string> greeting)
     wordmark_ = std::make_unique<WordmarkView>(Wordmark{kWordmarkHeight});
     wordmark_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::mocha));
     wordmark_->set_halign(Gtk::Align::CENTER);
-    hideFromAssistiveTechnologies(*wordmark_);
+    detail::hideFromAssistiveTechnologies(*wordmark_);
     append(*wordmark_);
 
     if (greeting) {
@@ -56,17 +54,17 @@ ThreadEmptyState::ThreadEmptyState(std::optional<std::string> greeting)
         greeting_->set_justify(Gtk::Justification::CENTER);
         applyTextStyle(*greeting_, TextStyle::rowSubject);
         greeting_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
-        hideFromAssistiveTechnologies(*greeting_);
+        detail::hideFromAssistiveTechnologies(*greeting_);
         greetingFrame_ = std::make_unique<CappedWidth>(kGreetingWidth, CappedWidth::Placement::centred);
         greetingFrame_->setChild(greeting_.get());
         greetingFrame_->set_margin_start(kGreetingPadding);
         greetingFrame_->set_margin_end(kGreetingPadding);
-        hideFromAssistiveTechnologies(*greetingFrame_);
+        detail::hideFromAssistiveTechnologies(*greetingFrame_);
         append(*greetingFrame_);
     }
 
     hintRow_.set_halign(Gtk::Align::CENTER);
-    hideFromAssistiveTechnologies(hintRow_);
+    detail::hideFromAssistiveTechnologies(hintRow_);
     for (const Hint& hint : hints()) {
         auto box = std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kKeySpacing);
         box->set_valign(Gtk::Align::CENTER);
