@@ -7,6 +7,7 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/thread_pane.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/window/window_columns_view.hpp"
@@ -36,6 +37,7 @@ struct MainWindow::Content {
     std::shared_ptr<WhatsNewModel> whatsNew;
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
+    std::unique_ptr<ThreadPane> pane;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -108,6 +110,8 @@ void MainWindow::show(Models models) {
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
         });
+        content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt);
+        content_->columns.paneColumn().append(*content_->pane);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));

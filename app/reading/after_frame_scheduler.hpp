@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace velmo {
+
+// Runs work right after the window has painted its current frame, so that what the work changes
+// (the reading pane loading a thread) comes after what the frame shows (the list's new
+// selection). Queued work runs once, in order, without animation, after the frame clock's
+// "after-paint"; when the followed window is not shown, no frame will come and it runs from an
+// idle source instead. Work scheduled by the work itself waits for the next frame. One queue for
+// the process; main thread only.
+class AfterFrameScheduler {
+public:
+    [[nodiscard]] static AfterFrameScheduler& shared();
+
+    AfterFrameScheduler() = default;
+    ~AfterFrameScheduler();
+    AfterFrameScheduler(const AfterFrameScheduler&) = delete;
+    AfterFrameScheduler& operator=(const AfterFrameScheduler&) = delete;
+
+    // The widget whose window's frames the work follows: the last one given, while it lives.
+    void follow(Gtk::Widget& widget);
+    void schedule(std::function<void()> work);
+
+    [[nodiscard]] std::size_t pendingCount() const noexcept { return queue_.size(); }
+
+private:
+    void arm();
+    void drain();
+    void connectClock(void* clock);
+
+    std::vector<std::function<void()>> queue_;
+    // The followed widget, cleared by GObject when it is finalized.
+    void* widget_ = nullptr;
+    // The GdkFrameClock whose after-paint is connected, referenced; kept across frames so that a
+    // frame's own emission never reaches work queued during it.
+    void* clock_ = nullptr;
+    unsigned long handler_ = 0;
+    unsigned idleSource_ = 0;
+    bool awaitsPaint_ = false;
+};
+
+// The inbox model's `afterFrame`: the shared scheduler's `schedule`.
+void scheduleAfterFrame(std::function<void()> work);
+
+}  // namespace velmo

@@ -1,0 +1,79 @@
+#include "app/reading/after_frame_scheduler.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/window.h>
+
+#include <vector>
+
+#include "app/gtk/frame_animator.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+struct Ran {
+    int work = 0;
+    std::int64_t frame = 0;
+    bool withoutAnimation = false;
+};
+
+std::int64_t frameOf(Gtk::Widget& widget) {
+    return gdk_frame_clock_get_frame_counter(gtk_widget_get_frame_clock(widget.gobj()));
+}
+
+TEST(AfterFrameScheduler, RunsQueuedWorkOnceAfterThePaintAndWhatItQueuesAfterTheNext) {
+    GtkStarted started;
+    Gtk::Window window;
+    Gtk::DrawingArea area;
+    window.set_default_size(200, 100);
+    window.set_child(area);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return area.get_mapped() && area.get_width() > 0; }));
+
+    AfterFrameScheduler scheduler;
+    scheduler.follow(area);
+    std::vector<Ran> ran;
+    const auto record = [&](int work) { ran.push_back({work, frameOf(area), isAnimationDisabled()}); };
+    const std::int64_t scheduledIn = frameOf(area);
+    scheduler.schedule([&] {
+        record(1);
+        scheduler.schedule([&] { record(3); });
+    });
+    scheduler.schedule([&] { record(2); });
+    EXPECT_TRUE(ran.empty()) << "never inside the pass that scheduled it";
+
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran[0].work, 1);
+    EXPECT_EQ(ran[1].work, 2);
+    EXPECT_EQ(ran[2].work, 3);
+    EXPECT_GT(ran[0].frame, scheduledIn);
+    EXPECT_EQ(ran[1].frame, ran[0].frame);
+    EXPECT_GT(ran[2].frame, ran[0].frame) << "work queued by work waits for the next frame";
+    for (const Ran& each : ran) EXPECT_TRUE(each.withoutAnimation);
+    EXPECT_FALSE(isAnimationDisabled());
+
+    // Each piece of work ran once.
+    const auto framesBefore = frameOf(area);
+    area.queue_draw();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return frameOf(area) > framesBefore; }));
+    EXPECT_EQ(ran.size(), 3u);
+    window.unset_child();
+    window.destroy();
+}
+
+TEST(AfterFrameScheduler, RunsFromIdleWithoutAShownWindow) {
+    GtkStarted started;
+    AfterFrameScheduler scheduler;
+    Gtk::DrawingArea hidden;  // never shown: no frame will come
+    scheduler.follow(hidden);
+    int ran = 0;
+    scheduler.schedule([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return ran == 1; }));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace velmo
