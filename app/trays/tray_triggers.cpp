@@ -36,7 +36,7 @@ TriggerMark& markOf(Gtk::Widget& widget) {
     markedWidgets().push_back(raw);
     // The destroy notify runs when the widget is finalized.
     g_object_set_qdata_full(object, markQuark(), mark, +[](gpointer data) { delete static_cast<TriggerMark*>(data); });
-    g_object_weak_ref(object, +[](gpointer, GObject* gone) { std::erase(markedWidgets(), GTK_WIDGET(gone)); }, nullptr);
+    g_object_weak_ref(object, +[](gpointer, GObject* gone) { std::erase(markedWidgets(), reinterpret_cast<GtkWidget*>(gone)); }, nullptr);
     return *mark;
 }
 
