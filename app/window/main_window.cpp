@@ -8,6 +8,8 @@
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/thread_pane.hpp"
+#include "app/trays/tray_host.hpp"
+#include "app/trays/tray_triggers.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/window/window_columns_view.hpp"
@@ -27,8 +29,17 @@ struct MainWindow::Content {
         stack.set_child(columns);
         hintHost.setContent(&stack);
         hosts.set_child(hintHost);
+        trayCanvas(columns.trayCanvas());
+        if (model) {
+            trayHost = std::make_unique<TrayHost>(model);
+            trayHost->setContent(&stack);
+            hosts.add_overlay(*trayHost);
+        }
     }
-    ~Content() { hintHost.setContent(nullptr); }
+    ~Content() {
+        if (trayHost) hosts.remove_overlay(*trayHost);
+        hintHost.setContent(nullptr);
+    }
 
     int generation = 0;
     // The generation's models are the window's as long as it shows them.
@@ -43,6 +54,7 @@ struct MainWindow::Content {
     HoverHintHost hintHost;
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
+    std::unique_ptr<TrayHost> trayHost;
     std::vector<Subscription> subscriptions;
 };
 

@@ -1,0 +1,145 @@
+#include "app/trays/confirm_tray.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/design/control_button.hpp"
+#include "app/design/raised_surface.hpp"
+#include "app/design/text_fonts.hpp"
+#include "app/design/token_colors.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/design/text_style.hpp"
+#include "ui/inbox/inbox_model.hpp"
+
+namespace velmo {
+namespace {
+
+void confirmTrayClassInit(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_DIALOG);
+}
+
+constexpr int kPadding = static_cast<int>(ConfirmTray::padding);
+constexpr int kWidth = static_cast<int>(ConfirmTray::width);
+// The key caps show the keys the window hands the model for this tray.
+constexpr const char* kCancelKey = "Esc";
+constexpr const char* kConfirmKey = "Enter";
+
+// 13-point medium for the question, as the sender line of a row.
+const TextStyle& questionStyle() { return TextStyle::rowSender; }
+
+}  // namespace
+
+ConfirmTray::ConfirmTray(std::string title, std::string detail, std::string confirmTitle, std::function<void()> cancel,
+                         std::function<void()> confirm)
+    : Glib::ObjectBase("VelmoConfirmTray"),
+      Glib::ExtraClassInit(confirmTrayClassInit),
+      texts_{std::move(title), std::move(detail), std::move(confirmTitle)},
+      textBlock_(GTK_WIDGET(g_object_ref_sink(g_object_new(GTK_TYPE_BOX, "orientation", GTK_ORIENTATION_VERTICAL,
+                                                           "spacing", 4, "accessible-role", GTK_ACCESSIBLE_ROLE_LABEL,
+                                                           nullptr)))),
+      title_(texts_.title),
+      detail_(texts_.detail) {
+    set_focusable(true);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, texts_.confirmTitle.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE, -1);
+
+    for (Gtk::Label* label : {&title_, &detail_}) {
+        label->set_xalign(0);
+        label->set_wrap(true);
+        label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+        label->set_halign(Gtk::Align::START);
+        // Read as one through the block around them.
+        gtk_accessible_update_state(GTK_ACCESSIBLE(label->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+        gtk_box_append(GTK_BOX(textBlock_), GTK_WIDGET(label->gobj()));
+    }
+    applyTextStyle(title_, questionStyle());
+    title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
+    applyTextStyle(detail_, TextStyle::metadata);
+    detail_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    const std::string spoken = texts_.title + " " + texts_.detail;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(textBlock_), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
+
+    spacer_.set_hexpand(true);
+    cancelButton_ = std::make_unique<ControlButton>(ControlButtonRole::quiet, std::move(cancel), "Cancel", kCancelKey);
+    confirmButton_ = std::make_unique<ControlButton>(ControlButtonRole::danger, std::move(confirm), texts_.confirmTitle,
+                                                     kConfirmKey);
+    buttons_.set_valign(Gtk::Align::CENTER);
+    buttons_.append(spacer_);
+    buttons_.append(*cancelButton_);
+    buttons_.append(*confirmButton_);
+
+    gtk_box_append(GTK_BOX(column_.gobj()), textBlock_);
+    column_.append(buttons_);
+    column_.set_parent(*this);
+}
+
+ConfirmTray::~ConfirmTray() {
+    column_.unparent();
+    buttons_.remove(*confirmButton_);
+    buttons_.remove(*cancelButton_);
+    buttons_.remove(spacer_);
+    column_.remove(buttons_);
+    gtk_box_remove(GTK_BOX(textBlock_), GTK_WIDGET(detail_.gobj()));
+    gtk_box_remove(GTK_BOX(textBlock_), GTK_WIDGET(title_.gobj()));
+    gtk_box_remove(GTK_BOX(column_.gobj()), textBlock_);
+    g_object_unref(textBlock_);
+}
+
+Gtk::SizeRequestMode ConfirmTray::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+
+void ConfirmTray::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimumBaseline,
+                                int& naturalBaseline) const {
+    minimumBaseline = naturalBaseline = -1;
+    if (orientation == Gtk::Orientation::HORIZONTAL) {
+        minimum = natural = kWidth;
+        return;
+    }
+    // The width is fixed, so the height follows the content at that width whatever is offered.
+    int columnMinimum = 0;
+    int columnNatural = 0;
+    int ignored = 0;
+    column_.measure(Gtk::Orientation::VERTICAL, kWidth - 2 * kPadding, columnMinimum, columnNatural, ignored, ignored);
+    minimum = natural = columnNatural + 2 * kPadding;
+}
+
+void ConfirmTray::size_allocate_vfunc(int width, int height, int baseline) {
+    column_.size_allocate(Gtk::Allocation(kPadding, kPadding, std::max(0, width - 2 * kPadding),
+                                          std::max(0, height - 2 * kPadding)),
+                          baseline);
+}
+
+void ConfirmTray::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    raisedSurface(*this, snapshot, Elevation::tray, radius, [&] {
+        const graphene_rect_t bounds{{0, 0}, {static_cast<float>(get_width()), static_cast<float>(get_height())}};
+        GskRoundedRect shape;
+        gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(radius));
+        GdkRGBA tint = *tokenColor(ColorToken::danger).gobj();
+        tint.alpha *= static_cast<float>(tintOpacity);
+        gtk_snapshot_push_rounded_clip(snapshot->gobj(), &shape);
+        gtk_snapshot_append_color(snapshot->gobj(), &tint, &bounds);
+        gtk_snapshot_pop(snapshot->gobj());
+        snapshot_child(column_, snapshot);
+    });
+}
+
+// The most derived class names the toolkit type (a virtual base), which takes the panel's dialog role.
+RemoveSpaceTray::RemoveSpaceTray(std::shared_ptr<InboxModel> model, std::string spaceID)
+    : Glib::ObjectBase("VelmoRemoveSpaceTray"),
+      ConfirmTray(ConfirmTexts::removeSpace(model->spaceName(spaceID)).title,
+                  ConfirmTexts::removeSpace(std::nullopt).detail, ConfirmTexts::removeSpace(std::nullopt).confirmTitle,
+                  [weak = std::weak_ptr(model)] {
+                      if (const auto held = weak.lock()) held->closeTray();
+                  },
+                  [weak = std::weak_ptr(model)] {
+                      const auto held = weak.lock();
+                      if (!held) return;
+                      // The model removes what the open tray carries, and nothing once it is another tray.
+                      withoutAnimation([&] { held->confirmSpaceRemoval(); });
+                  }),
+      spaceID_(std::move(spaceID)) {}
+
+}  // namespace velmo

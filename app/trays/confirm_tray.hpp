@@ -1,0 +1,74 @@
+#pragma once
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/trays/confirm_texts.hpp"
+
+namespace velmo {
+
+class ControlButton;
+class InboxModel;
+
+// The panel that asks before something is removed: the question and one sentence, read as one,
+// over a quiet "Cancel" and a red confirm button at the trailing edge, on the raised tray surface
+// tinted with the danger colour, 320 points wide. For assistive technologies it is one modal
+// dialog named after the confirm button; it takes the keyboard focus itself when shown. It knows
+// only its texts and two actions: the keys reach them through the inbox model. Main thread only.
+class ConfirmTray : public Glib::ExtraClassInit, public Gtk::Widget {
+public:
+    static constexpr double width = 320;
+    static constexpr double padding = 16;
+    static constexpr double radius = 28;
+    static constexpr double tintOpacity = 0.07;
+
+    ConfirmTray(std::string title, std::string detail, std::string confirmTitle, std::function<void()> cancel,
+                std::function<void()> confirm);
+    ~ConfirmTray() override;
+    ConfirmTray(const ConfirmTray&) = delete;
+    ConfirmTray& operator=(const ConfirmTray&) = delete;
+
+    [[nodiscard]] const ConfirmTexts& texts() const noexcept { return texts_; }
+    [[nodiscard]] ControlButton& cancelButton() noexcept { return *cancelButton_; }
+    [[nodiscard]] ControlButton& confirmButton() noexcept { return *confirmButton_; }
+    [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    ConfirmTexts texts_;
+    Gtk::Box column_{Gtk::Orientation::VERTICAL, 16};
+    // One element for assistive technologies, labelled with the question and the sentence.
+    GtkWidget* textBlock_;
+    Gtk::Label title_;
+    Gtk::Label detail_;
+    Gtk::Box buttons_{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Box spacer_;
+    std::unique_ptr<ControlButton> cancelButton_;
+    std::unique_ptr<ControlButton> confirmButton_;
+};
+
+// Asks before the space is removed: the name comes from the model ("this space" when it has none);
+// Cancel closes the tray; the confirm button, with animations off, removes the space that the
+// open remove-space tray carries, and does nothing once another tray has taken its place.
+class RemoveSpaceTray : public ConfirmTray {
+public:
+    RemoveSpaceTray(std::shared_ptr<InboxModel> model, std::string spaceID);
+
+    [[nodiscard]] const std::string& spaceID() const noexcept { return spaceID_; }
+
+private:
+    std::string spaceID_;
+};
+
+}  // namespace velmo

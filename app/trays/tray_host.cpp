@@ -1,0 +1,330 @@
+#include "app/trays/tray_host.hpp"
+
+#include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/design/desktop_motion.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/trays/confirm_tray.hpp"
+#include "app/trays/tray_triggers.hpp"
+#include "ui/design/motion.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/trays/tray_placement.hpp"
+
+namespace velmo {
+namespace {
+
+bool isTodo(const InboxTray& tray) { return std::holds_alternative<InboxTray::Todo>(tray.value); }
+
+bool holds(const Gdk::Rectangle& area, double x, double y) {
+    return x >= area.get_x() && y >= area.get_y() && x < area.get_x() + area.get_width() &&
+           y < area.get_y() + area.get_height();
+}
+
+// Whether `widget` is `within` or lies inside it.
+bool isInside(GtkWidget* widget, GtkWidget* within) {
+    return widget != nullptr && (widget == within || gtk_widget_is_ancestor(widget, within));
+}
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& model, const InboxTray& tray) {
+    if (const auto* removal = std::get_if<InboxTray::RemoveSpace>(&tray.value)) {
+        return std::make_unique<RemoveSpaceTray>(model, removal->spaceID);
+    }
+    return nullptr;
+}
+
+// One tray view on the layer with its appearance: 0 before it shows, 1 once shown.
+struct TrayHost::Shown {
+    explicit Shown(InboxTray opened) : tray(std::move(opened)) { g_weak_ref_init(&previousFocus, nullptr); }
+    ~Shown() {
+        progress.reset();
+        g_weak_ref_clear(&previousFocus);
+    }
+    Shown(const Shown&) = delete;
+    Shown& operator=(const Shown&) = delete;
+
+    InboxTray tray;
+    std::unique_ptr<Gtk::Widget> view;
+    std::unique_ptr<FrameAnimator> progress;
+    // What it was placed by and where, in the layer's coordinates; none while it has no place.
+    std::optional<Rect> source;
+    std::optional<Gdk::Rectangle> placed;
+    UnitPoint anchor{};
+    bool reduced = false;
+    bool hasFocused = false;
+    // Where the keyboard was before the tray opened, to go back to when it closes.
+    GWeakRef previousFocus;
+};
+
+TrayHost::TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeContent)
+    : Glib::ObjectBase("VelmoTrayHost"), model_(std::move(model)), makeContent_(std::move(makeContent)) {
+    set_can_target(false);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    catcher_ = Gtk::GestureClick::create();
+    catcher_->set_button(0);
+    catcher_->signal_pressed().connect([this](int, double x, double y) {
+        if (!shown_ || !shown_->placed || holds(*shown_->placed, x, y)) return;
+        catcher_->set_state(Gtk::EventSequenceState::CLAIMED);
+        model_->closeTray();
+    });
+    add_controller(catcher_);
+    // Only the open tray and the rows' rectangle decide the layer: typing into a tray's field
+    // changes neither.
+    subscriptions_.push_back(model_->tray.subscribe([this] { trayChanged(); }));
+    subscriptions_.push_back(model_->trayOrigin.subscribe([this] { queue_allocate(); }));
+    trayChanged();
+}
+
+TrayHost::~TrayHost() {
+    subscriptions_.clear();
+    afterLayout_.disconnect();
+    retiring_.disconnect();
+    focusing_.disconnect();
+    for (auto* shown : {&shown_, &leaving_}) {
+        if (*shown && (*shown)->view) (*shown)->view->unparent();
+    }
+    shown_.reset();
+    leaving_.reset();
+    retired_.clear();
+}
+
+void TrayHost::setContent(Gtk::Widget* content) {
+    content_ = content;
+    queue_allocate();
+}
+
+Gtk::Widget* TrayHost::trayView() const noexcept { return shown_ ? shown_->view.get() : nullptr; }
+
+Gtk::Widget* TrayHost::leavingView() const noexcept { return leaving_ ? leaving_->view.get() : nullptr; }
+
+bool TrayHost::isShowingTray() const noexcept { return shown_ && shown_->view && shown_->placed; }
+
+void TrayHost::trayChanged() {
+    const std::optional<InboxTray>& open = model_->tray.get();
+    if (shown_ && open && shown_->tray == *open) return;
+
+    GtkWidget* focusBefore = nullptr;
+    if (GtkRoot* root = gtk_widget_get_root(gobj())) focusBefore = gtk_root_get_focus(root);
+    GObject* previous = nullptr;
+    if (shown_) {
+        // The keyboard goes back where it was before the first of the trays shown in a row.
+        previous = G_OBJECT(g_weak_ref_get(&shown_->previousFocus));
+        if (open) {
+            // Switching: the old panel goes at once, the new one plays its entrance.
+            retire(std::move(shown_));
+        } else {
+            if (leaving_) retire(std::move(leaving_));
+            leaving_ = std::move(shown_);
+            restoreFocus(*leaving_);
+            if (leaving_->view && leaving_->placed) {
+                leaving_->view->set_can_target(false);
+                leaving_->progress->animate(0, Motion::exit());
+            } else {
+                retire(std::move(leaving_));
+            }
+        }
+    } else if (focusBefore != nullptr) {
+        previous = G_OBJECT(g_object_ref(focusBefore));
+    }
+
+    if (open) {
+        shown_ = std::make_unique<Shown>(*open);
+        g_weak_ref_set(&shown_->previousFocus, previous);
+        ++builds_;
+        shown_->view = makeContent_(model_, *open);
+        if (shown_->view) {
+            Shown* shown = shown_.get();
+            shown->view->set_parent(*this);
+            shown->view->set_child_visible(false);
+            shown->reduced = desktopReducesMotion();
+            shown->progress = std::make_unique<FrameAnimator>(*this, 0.0, [this, shown](double value) {
+                queue_draw();
+                if (value <= 0 && leaving_.get() == shown) retire(std::move(leaving_));
+            });
+            shown->progress->animate(1, Motion::trayTransition(shown->reduced, {}).insertion.animation);
+        }
+    }
+    if (previous != nullptr) g_object_unref(previous);
+    updateReach();
+    queue_allocate();
+    queue_draw();
+}
+
+std::optional<Rect> TrayHost::placementSource() const {
+    const std::optional<InboxTray>& open = model_->tray.get();
+    if (!open) return std::nullopt;
+    auto* self = const_cast<TrayHost*>(this);
+    const Rect whole{{0, 0}, {static_cast<double>(get_width()), static_cast<double>(get_height())}};
+    const auto anchors = content_ != nullptr ? collectTrayAnchors(*content_) : TrayAnchorsOf<Gtk::Widget*>{};
+    if (isTodo(*open)) {
+        if (anchors.canvas) {
+            if (const auto bounds = anchorBounds(**anchors.canvas, *self)) return bounds;
+        }
+        return whole;
+    }
+    if (const auto& origin = model_->trayOrigin.get()) return origin;
+    if (Gtk::Widget* const* trigger = anchors.triggerOf(*open)) return anchorBounds(**trigger, *self);
+    return std::nullopt;
+}
+
+void TrayHost::place(Shown& shown, int width, int height) {
+    shown.source = placementSource();
+    if (!shown.view) return;
+    if (!shown.source) {
+        shown.placed.reset();
+        shown.view->set_child_visible(false);
+        return;
+    }
+    const Size host{static_cast<double>(width), static_cast<double>(height)};
+    if (!isTodo(shown.tray)) {
+        if (auto* reader = dynamic_cast<TrayRoomReader*>(shown.view.get())) {
+            reader->setRoomBelow(TrayPlacement::roomBelow(*shown.source, host.height));
+        }
+    }
+    int minimum = 0;
+    int trayWidth = 0;
+    int trayHeight = 0;
+    int ignored = 0;
+    shown.view->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, trayWidth, ignored, ignored);
+    shown.view->measure(Gtk::Orientation::VERTICAL, trayWidth, minimum, trayHeight, ignored, ignored);
+    const Size tray{static_cast<double>(trayWidth), static_cast<double>(trayHeight)};
+    const auto placed = isTodo(shown.tray) ? TrayPlacement::todo(*shown.source, tray, host)
+                                           : TrayPlacement::anchored(*shown.source, tray, host);
+    const Gdk::Rectangle area(static_cast<int>(std::lround(placed.origin.x)),
+                              static_cast<int>(std::lround(placed.origin.y)), trayWidth, trayHeight);
+    shown.placed = area;
+    shown.anchor = placed.transitionAnchor;
+    shown.view->set_child_visible(true);
+    shown.view->size_allocate(area, -1);
+
+    // The window's pointer handling reads the frame in the window's coordinates.
+    if (GtkRoot* root = gtk_widget_get_root(gobj())) {
+        const graphene_point_t corner{static_cast<float>(area.get_x()), static_cast<float>(area.get_y())};
+        graphene_point_t inWindow;
+        if (gtk_widget_compute_point(gobj(), GTK_WIDGET(root), &corner, &inWindow)) {
+            model_->trayFrame = Rect{{inWindow.x, inWindow.y}, tray};
+        }
+    }
+    if (!shown.hasFocused) focusTray();
+}
+
+void TrayHost::updateReach() {
+    const bool drawn = isShowingTray();
+    if (get_can_target() != drawn) set_can_target(drawn);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, !drawn, -1);
+}
+
+void TrayHost::focusTray() {
+    focusing_.disconnect();
+    // After the layout: the view takes the focus once it is in place.
+    focusing_ = Glib::signal_idle().connect([this] {
+        if (!shown_ || !shown_->view || !shown_->placed || shown_->hasFocused) return false;
+        shown_->hasFocused = true;
+        Gtk::Widget& view = *shown_->view;
+        if (view.get_focusable()) {
+            view.grab_focus();
+        } else {
+            view.child_focus(Gtk::DirectionType::TAB_FORWARD);
+        }
+        return false;
+    });
+}
+
+void TrayHost::restoreFocus(Shown& closing) {
+    GtkRoot* root = gtk_widget_get_root(gobj());
+    if (root == nullptr || !closing.view) return;
+    GtkWidget* focus = gtk_root_get_focus(root);
+    // Only when the keyboard is still in the tray: a choice may have sent it elsewhere.
+    if (focus != nullptr && !isInside(focus, closing.view->gobj())) return;
+    auto* previous = static_cast<GtkWidget*>(g_weak_ref_get(&closing.previousFocus));
+    if (previous == nullptr) return;
+    if (gtk_widget_get_root(previous) == root && gtk_widget_is_drawable(previous) && gtk_widget_is_sensitive(previous)) {
+        gtk_widget_grab_focus(previous);
+    }
+    g_object_unref(previous);
+}
+
+void TrayHost::retire(std::unique_ptr<Shown> shown) {
+    if (!shown) return;
+    // The view may be the one whose click is being handled: it leaves the layer now and is
+    // destroyed once the main loop is idle.
+    if (shown->view) shown->view->unparent();
+    retired_.push_back(std::move(shown));
+    if (!retiring_.connected()) {
+        retiring_ = Glib::signal_idle().connect([this] {
+            retired_.clear();
+            return false;
+        });
+    }
+    queue_draw();
+}
+
+Gtk::SizeRequestMode TrayHost::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
+
+void TrayHost::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
+                             int& naturalBaseline) const {
+    // The layer takes the size of what it lies over and asks for nothing.
+    minimum = natural = 0;
+    minimumBaseline = naturalBaseline = -1;
+}
+
+void TrayHost::size_allocate_vfunc(int width, int height, int) {
+    if (leaving_ && leaving_->view && leaving_->placed) leaving_->view->size_allocate(*leaving_->placed, -1);
+    if (shown_) place(*shown_, width, height);
+    updateReach();
+}
+
+void TrayHost::drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool leaving) {
+    if (!shown.view || !shown.placed || !shown.view->get_child_visible()) return;
+    const double progress = shown.progress ? shown.progress->value() : 1;
+    const Transition transition = Motion::trayTransition(shown.reduced, shown.anchor);
+    const TransitionEdge& edge = leaving ? transition.removal : transition.insertion;
+    const double opacity = std::clamp(edge.opacity + (1 - edge.opacity) * progress, 0.0, 1.0);
+    const double scale = edge.scale + (1 - edge.scale) * progress;
+    if (opacity <= 0) return;
+    const Gdk::Rectangle& area = *shown.placed;
+    const graphene_point_t pivot{static_cast<float>(area.get_x() + edge.anchor.x * area.get_width()),
+                                 static_cast<float>(area.get_y() + edge.anchor.y * area.get_height())};
+    const graphene_point_t back{-pivot.x, -pivot.y};
+    GtkSnapshot* raw = snapshot->gobj();
+    gtk_snapshot_save(raw);
+    gtk_snapshot_translate(raw, &pivot);
+    gtk_snapshot_scale(raw, static_cast<float>(scale), static_cast<float>(scale));
+    gtk_snapshot_translate(raw, &back);
+    gtk_snapshot_push_opacity(raw, opacity);
+    snapshot_child(*shown.view, snapshot);
+    gtk_snapshot_pop(raw);
+    gtk_snapshot_restore(raw);
+}
+
+void TrayHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (leaving_) drawShown(*leaving_, snapshot, true);
+    if (shown_) drawShown(*shown_, snapshot, false);
+}
+
+void TrayHost::on_realize() {
+    Gtk::Widget::on_realize();
+    // A trigger moves or appears without this layer being laid out again when a view between them
+    // lays out alone: after every layout of the window the tray's place is checked once.
+    afterLayout_ = get_frame_clock()->signal_layout().connect(
+        [this] {
+            if (shown_ && shown_->view && placementSource() != shown_->source) queue_allocate();
+        },
+        true);
+}
+
+void TrayHost::on_unrealize() {
+    afterLayout_.disconnect();
+    Gtk::Widget::on_unrealize();
+}
+
+}  // namespace velmo

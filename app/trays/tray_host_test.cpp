@@ -1,0 +1,277 @@
+#include "app/trays/tray_host.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/gtk/frame_animator.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/trays/tray_panel.hpp"
+#include "app/trays/tray_triggers.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+const InboxTray kSnoozeTray{InboxTray::Snooze{}};
+const InboxTray kSpaceTray{InboxTray::Space{}};
+const InboxTray kTodoTray{InboxTray::Todo{}};
+
+// Where a widget lies in another's coordinates, rounded to whole points.
+Gdk::Rectangle placedIn(Gtk::Widget& widget, Gtk::Widget& target) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
+    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
+            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
+}
+
+// A 1000 × 800 window whose content is a fixed area of buttons that can be marked as triggers,
+// under a tray layer whose trays are 300 × 200 panels (the snooze tray's holds a field bound to
+// the model's snooze text).
+class TrayHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        model = InboxModel::make({
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .calendar = *Calendar::gregorian("UTC"),
+            .locale = *Locale::named("en_US"),
+            .mainExecutor = main.executor(),
+        });
+        host = std::make_unique<TrayHost>(model, [this](const std::shared_ptr<InboxModel>& shown, const InboxTray& tray) {
+            return makeTray(shown, tray);
+        });
+        area.set_size_request(1000, 800);
+        overlay.set_child(area);
+        host->setContent(&area);
+        overlay.add_overlay(*host);
+        window.set_decorated(false);
+        window.set_default_size(1000, 800);
+        window.set_child(overlay);
+    }
+    void TearDown() override {
+        window.unset_child();
+        window.destroy();
+        overlay.remove_overlay(*host);
+        host.reset();
+        main.runUntilNoWork();
+    }
+
+    std::unique_ptr<Gtk::Widget> makeTray(const std::shared_ptr<InboxModel>& shown, const InboxTray& tray) {
+        std::unique_ptr<Gtk::Widget> content;
+        if (tray == kSnoozeTray) {
+            auto field = std::make_unique<Gtk::Entry>();
+            field->signal_changed().connect([field = field.get(), weak = std::weak_ptr(shown)] {
+                if (const auto held = weak.lock()) held->snoozeText.set(field->get_text());
+            });
+            content = std::move(field);
+        } else {
+            content = std::make_unique<Gtk::Box>();
+        }
+        content->set_size_request(284, 184);
+        return trayPanel(std::move(content), "Tray");
+    }
+
+    // A trigger of exactly that size.
+    Gtk::Box& addTrigger(int x, int y, int width, int height) {
+        auto& box = *Gtk::make_managed<Gtk::Box>();
+        box.set_size_request(width, height);
+        area.put(box, x, y);
+        return box;
+    }
+    // Content that counts the clicks reaching it.
+    Gtk::Button& addButton(int x, int y, int width, int height) {
+        auto& button = *Gtk::make_managed<Gtk::Button>("Under");
+        button.set_size_request(width, height);
+        button.signal_clicked().connect([this] { ++contentClicks; });
+        area.put(button, x, y);
+        return button;
+    }
+    void present() {
+        ASSERT_TRUE(presentForInput(window, area));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return host->get_width() == 1000 && host->get_height() == 800; }));
+    }
+    // The open tray's place in the window, once it is drawn.
+    std::optional<Gdk::Rectangle> trayPlace() {
+        if (!iterateMainLoopUntil([&] { return host->isShowingTray() && host->trayView()->get_width() > 0; })) {
+            return std::nullopt;
+        }
+        return placedIn(*host->trayView(), window);
+    }
+    bool clickAt(int x, int y) {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+        const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+        return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
+                       " click 1");
+    }
+    // Lets the main loop run until nothing is pending, for checks that something did not happen.
+    void drain() { iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }); }
+
+    GtkStarted started;
+    ManualMainExecutor main;
+    std::shared_ptr<InboxModel> model;
+    Gtk::Window window;
+    Gtk::Overlay overlay;
+    Gtk::Fixed area;
+    std::unique_ptr<TrayHost> host;
+    int contentClicks = 0;
+};
+
+TEST_F(TrayHostTest, AnOpenTrayStandsBesideItsTriggerAndItsFrameIsWrittenToTheModel) {
+    Gtk::Box& nearRightEdge = addTrigger(960, 100, 20, 20);
+    Gtk::Box& lowerHalf = addTrigger(100, 600, 80, 30);
+    trayTrigger(nearRightEdge, kSnoozeTray);
+    trayTrigger(lowerHalf, kSpaceTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+
+    model->openTray(kSnoozeTray);
+    EXPECT_EQ(trayPlace(), (Gdk::Rectangle{692, 128, 300, 200}));
+    EXPECT_EQ(model->trayFrame, (Rect{{692, 128}, {300, 200}}));
+
+    // The lower half opens upwards, the tray's bottom 8 above the trigger.
+    model->openTray(kSpaceTray);
+    EXPECT_EQ(trayPlace(), (Gdk::Rectangle{100, 392, 300, 200}));
+
+    // The trigger moves: the tray follows at the next layout.
+    area.move(lowerHalf, 100, 200);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return placedIn(*host->trayView(), window).get_y() == 238; }));
+
+    // The rectangle of the rows a tray was opened for wins over a trigger.
+    model->trayOrigin.set(Rect{{300, 40}, {400, 30}});
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return placedIn(*host->trayView(), window).get_y() == 78; }));
+    EXPECT_EQ(placedIn(*host->trayView(), window).get_x(), 300);
+}
+
+TEST_F(TrayHostTest, TheLaterOfTwoTriggersPlacesTheTrayAndAnEnclosingTriggerOverridesItsInside) {
+    Gtk::Box& first = addTrigger(100, 100, 40, 20);
+    Gtk::Box& second = addTrigger(400, 100, 40, 20);
+    trayTrigger(first, kSnoozeTray);
+    trayTrigger(second, kSnoozeTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    model->openTray(kSnoozeTray);
+    EXPECT_EQ(trayPlace()->get_x(), 400);
+
+    // The area marks itself for another tray: what the buttons inside it mark no longer counts,
+    // so the snooze tray has no trigger and is not drawn, while the model keeps it open.
+    trayTrigger(area, kSpaceTray);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !host->isShowingTray(); }));
+    EXPECT_EQ(model->tray.get(), kSnoozeTray);
+    // Added rather than replacing, the buttons' triggers stand again.
+    clearTrayTriggers(area);
+    addTrayTrigger(area, kSpaceTray);
+    EXPECT_EQ(trayPlace()->get_x(), 400);
+    // The whole area triggers the space tray: below it would run off the window, so it stays 8 inside.
+    model->openTray(kSpaceTray);
+    EXPECT_EQ(trayPlace(), (Gdk::Rectangle{0, 592, 300, 200}));
+}
+
+TEST_F(TrayHostTest, WithoutAPlaceNothingIsDrawnAndClicksReachTheContent) {
+    addButton(100, 100, 200, 100);
+    ASSERT_NO_FATAL_FAILURE(present());
+    // No trigger for the open tray: no panel, no catcher.
+    model->openTray(kSnoozeTray);
+    drain();
+    EXPECT_FALSE(host->isShowingTray());
+    ASSERT_TRUE(clickAt(150, 150));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return contentClicks == 1; }));
+    EXPECT_EQ(model->tray.get(), kSnoozeTray);
+    // And none open at all.
+    model->closeTray();
+    ASSERT_TRUE(clickAt(150, 150));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return contentClicks == 2; }));
+}
+
+TEST_F(TrayHostTest, APressBesideTheTrayClosesItAndNeverReachesTheContent) {
+    Gtk::Button& trigger = addButton(100, 100, 40, 20);
+    addButton(500, 500, 200, 100);
+    trayTrigger(trigger, kSpaceTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    model->openTray(kSpaceTray);
+    ASSERT_TRUE(trayPlace());
+
+    // Inside the panel nothing closes.
+    ASSERT_TRUE(clickAt(200, 200));
+    drain();
+    EXPECT_EQ(model->tray.get(), kSpaceTray);
+
+    ASSERT_TRUE(clickAt(550, 550));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    drain();
+    EXPECT_EQ(contentClicks, 0);
+    // Closed, the layer lets the next click through at once, while the panel still fades.
+    ASSERT_TRUE(clickAt(550, 550));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return contentClicks == 1; }));
+}
+
+TEST_F(TrayHostTest, TypingInTheTraysFieldNeverRebuildsItAndTheKeyboardComesBackOnClosing) {
+    Gtk::Button& trigger = addButton(100, 100, 40, 20);
+    trayTrigger(trigger, kSnoozeTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    trigger.grab_focus();
+    model->openTray(kSnoozeTray);
+    ASSERT_TRUE(trayPlace());
+    auto& field = dynamic_cast<TrayPanel&>(*host->trayView()).content();
+    // The panel takes the focus as the tray appears; the field is one Tab away.
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
+    field.grab_focus();
+    ASSERT_TRUE(xdotool("type --delay 20 'fri 9am'"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->snoozeText.get() == "fri 9am"; }));
+    model->trayHighlight.set(2);
+    drain();
+    EXPECT_EQ(host->contentBuilds(), 1);
+
+    model->closeTray();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return trigger.has_focus(); }));
+}
+
+TEST_F(TrayHostTest, TheTodoTrayCentresOnItsCanvasOrOnTheWholeWindow) {
+    ASSERT_NO_FATAL_FAILURE(present());
+    model->openTray(kTodoTray);
+    EXPECT_EQ(trayPlace(), (Gdk::Rectangle{350, 96, 300, 200}));
+
+    Gtk::Box& canvas = *Gtk::make_managed<Gtk::Box>();
+    canvas.set_size_request(600, 700);
+    area.put(canvas, 400, 100);
+    trayCanvas(canvas);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return placedIn(*host->trayView(), window).get_x() == 550; }));
+    EXPECT_EQ(placedIn(*host->trayView(), window).get_y(), 196);
+}
+
+TEST_F(TrayHostTest, SwitchingReplacesThePanelAtOnceAndClosingFadesItOut) {
+    Gtk::Button& trigger = addButton(100, 100, 40, 20);
+    trayTrigger(trigger, kSnoozeTray);
+    addTrayTrigger(trigger, kSpaceTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    model->openTray(kSnoozeTray);
+    ASSERT_TRUE(trayPlace());
+    Gtk::Widget* first = host->trayView();
+    model->openTray(kSpaceTray);
+    EXPECT_NE(host->trayView(), first);
+    EXPECT_EQ(host->leavingView(), nullptr);
+    EXPECT_EQ(host->contentBuilds(), 2);
+    ASSERT_TRUE(trayPlace());
+
+    model->closeTray();
+    EXPECT_EQ(host->trayView(), nullptr);
+    EXPECT_NE(host->leavingView(), nullptr);
+    EXPECT_FALSE(host->get_can_target());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->leavingView() == nullptr; }));
+
+    // Closed with animations off, the panel goes at once.
+    model->openTray(kSnoozeTray);
+    ASSERT_TRUE(trayPlace());
+    withoutAnimation([&] { model->closeTray(); });
+    EXPECT_EQ(host->leavingView(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmo
