@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kHeaderSpacing = 8;
 constexpr int kHeaderInset = 24;
-constexpr int kHeaderBottom = 4;
+constexpr int kColumnHeaderBottom = 4;
 constexpr int kColumnLeading = 24;
 constexpr int kColumnTrailing = 28;
 constexpr int kColumnBottom = 24;
@@ -178,7 +178,7 @@ ThreadColumn::ThreadColumn(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Th
     header_.set_margin_start(kHeaderInset);
     header_.set_margin_end(kHeaderInset);
     header_.set_margin_top(kHeaderInset);
-    header_.set_margin_bottom(kHeaderBottom);
+    header_.set_margin_bottom(kColumnHeaderBottom);
     header_.append(*subject_);
     header_.append(participants_);
     header_.append(followUp_);

@@ -14,6 +14,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/trays/tray_triggers.hpp"
 #include "app/window/sidebar_marks.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kTopInset = 52;
 constexpr int kEdgeInset = 8;
-constexpr int kHeaderBottom = 12;
+constexpr int kAccountHeaderBottom = 12;
 constexpr int kRowGap = 2;
 constexpr int kListVerticalInset = 2;
 constexpr int kBlockGap = 16;
@@ -99,7 +100,7 @@ struct SidebarView::Header {
         row.content().append(button);
         row.set_margin_start(kEdgeInset);
         row.set_margin_end(kEdgeInset);
-        row.set_margin_bottom(kHeaderBottom);
+        row.set_margin_bottom(kAccountHeaderBottom);
     }
 
     void show(const SidebarHeader& shown, bool isCompact) {
@@ -234,6 +235,9 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     });
     header_->row.set_visible(false);
     append(header_->row);
+    // The tray layer places the account and what's-new trays beside these.
+    addTrayTrigger(header_->row, InboxTray{InboxTray::Accounts{}});
+    addTrayTrigger(footBar_, InboxTray{InboxTray::WhatsNew{}});
 
     places_.set_margin_start(kEdgeInset);
     places_.set_margin_end(kEdgeInset);
