@@ -2,17 +2,20 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/window_columns_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/window/action_undo_registrar.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -40,6 +43,7 @@ struct MainWindow::Content {
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
     std::vector<Subscription> subscriptions;
+    std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
 };
 
 MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
@@ -48,9 +52,15 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
+    keys_ = std::make_unique<KeyboardController>(keyboard_, *this);
+    signal_map().connect([this] {
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
+    });
+    signal_unmap().connect([this] { keys_->uninstall(); });
 }
 
 MainWindow::~MainWindow() {
+    keys_.reset();
     followed_ = Subscription();
     if (content_) content_->hosts.unparent();
     content_.reset();
@@ -93,6 +103,10 @@ void MainWindow::show(Models models) {
     content_->model = models.model;
     content_->settings = models.settings;
     content_->whatsNew = models.whatsNew;
+    content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
+    keyboard_.model = models.model;
+    keyboard_.quickSwitch = models.quickSwitch;
+    keyboard_.windowState = &state_;
     if (models.model) {
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
@@ -114,6 +128,7 @@ void MainWindow::follow(Observable<int>& generation, std::function<Models()> rea
 }
 
 void MainWindow::setSettingsOpen(bool open) {
+    if (open != isSettingsOpen_) keys_->settingsDidChange(open);
     isSettingsOpen_ = open;
     if (!content_) return;
     Gtk::Widget& main = content_->columns;
