@@ -63,7 +63,7 @@ done
 expect "J and A archive a thread, with an undo offered" true "$archived"
 
 # The primary menu names the action it would undo.
-button=$(tree | awk -F'\t' '$3 == "Main menu" { print $5; exit }')
+button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
 if [[ -n "$button" ]]; then
   IFS=, read -r bx by bw bh <<<"$button"
   xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
