@@ -15,6 +15,7 @@
 #include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/session/window_state.hpp"
+#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/thread_actions.hpp"
 #include "ui/window/keyboard_targets.hpp"
 
@@ -354,6 +355,29 @@ TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
     EXPECT_EQ(selected(), "t1");
     EXPECT_TRUE(monitor.handle(press(Key::escape)));
     EXPECT_FALSE(model->tray.get());
+}
+
+TEST_F(KeyboardMonitorTest, CtrlWithADigitGoesToASpaceAndCtrlTToTodayOnlyWithAToDoList) {
+    SidebarSnapshot snapshot;
+    snapshot.spaces = {{"s1", "Home"}};
+    model->sidebar.set(std::move(snapshot));
+    EXPECT_TRUE(monitor.handle(typing("1", kCtrl)));
+    EXPECT_EQ(model->currentPlace(), Place::space("s1"));
+    EXPECT_TRUE(monitor.handle(typing("0", kCtrl)));
+    EXPECT_EQ(model->currentPlace(), Place::all());
+
+    EXPECT_FALSE(monitor.handle(typing("t", kCtrl)));
+    auto list = std::make_shared<RecordingTodoList>();
+    model->todos.set(list);
+    std::vector<std::string> spoken;
+    model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
+    model->openRow(rowOf("t2"));
+    EXPECT_TRUE(monitor.handle(typing("t", kCtrl)));
+    EXPECT_EQ(list->shown, TodoPlace::today);
+    EXPECT_EQ(list->paneResets, 1);
+    EXPECT_FALSE(model->openThread.get());
+    EXPECT_EQ(spoken, std::vector<std::string>{"Today"});
+    model->announce = nullptr;
 }
 
 TEST_F(KeyboardMonitorTest, F9TogglesTheSidebarForTheWindowsWidth) {
