@@ -19,6 +19,7 @@
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/window/main_window.hpp"
+#include "app/window/undo_menu_item.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
@@ -70,6 +71,8 @@ VelmoApplication::VelmoApplication(LaunchOptions options)
                                                                 : Gio::Application::Flags::DEFAULT_FLAGS),
       options_(std::move(options)) {}
 
+VelmoApplication::~VelmoApplication() = default;
+
 void VelmoApplication::on_startup() {
     Gtk::Application::on_startup();
     addActions();
@@ -107,6 +110,8 @@ Gtk::Window* VelmoApplication::buildWindow() {
     TokenStyleSheet::install(window->get_display());
 
     auto menu = Gio::Menu::create();
+    auto edit = Gio::Menu::create();
+    menu->append_section(edit);
     auto about = Gio::Menu::create();
     about->append("About Velmo", "app.about");
     about->append("Check for updates…", "app.check-for-updates");
@@ -134,6 +139,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
 
     auto* content = Gtk::make_managed<MainWindow>();
     window->set_child(*content);
+    undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
     window->set_size_request(kMinimumWidth, kMinimumHeight);
     // A run that keeps off the user's data keeps its layout in memory.
     std::shared_ptr<SettingsStorage> layoutSettings;
@@ -173,7 +179,8 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
         }
         session_ = std::move(session);
         content.follow(session_->generation, [session = session_.get(), layoutSettings] {
-            return MainWindow::Models{session->generation.get(), session->model.get(), layoutSettings, nullptr};
+            return MainWindow::Models{session->generation.get(), session->model.get(), layoutSettings, nullptr,
+                                      session->quickSwitch.get()};
         });
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));

@@ -16,6 +16,7 @@ namespace velmo {
 class AppSession;
 class MainWindow;
 class SettingsStorage;
+class UndoMenuItem;
 
 // The application object: one main window, the primary menu and the process's feedback, all
 // shaped by the launch options read once at start. A second plain launch raises the running
@@ -36,6 +37,7 @@ public:
 
 protected:
     explicit VelmoApplication(LaunchOptions options);
+    ~VelmoApplication() override;
     void on_startup() override;
     void on_activate() override;
 
@@ -49,6 +51,7 @@ private:
     LaunchOptions options_;
     Gtk::Window* window_ = nullptr;
     std::shared_ptr<AppSession> session_;
+    std::unique_ptr<UndoMenuItem> undoItem_;
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
 };
 

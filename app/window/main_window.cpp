@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "app/reading/thread_pane.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/window/window_columns_view.hpp"
@@ -17,6 +19,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/window/action_undo_registrar.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -56,6 +59,7 @@ struct MainWindow::Content {
     Gtk::Overlay hosts;
     std::unique_ptr<TrayHost> trayHost;
     std::vector<Subscription> subscriptions;
+    std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
 };
 
 MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
@@ -64,9 +68,15 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
+    keys_ = std::make_unique<KeyboardController>(keyboard_, *this);
+    signal_map().connect([this] {
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
+    });
+    signal_unmap().connect([this] { keys_->uninstall(); });
 }
 
 MainWindow::~MainWindow() {
+    keys_.reset();
     followed_ = Subscription();
     if (content_) content_->hosts.unparent();
     content_.reset();
@@ -111,6 +121,10 @@ void MainWindow::show(Models models) {
     content_->model = models.model;
     content_->settings = models.settings;
     content_->whatsNew = models.whatsNew;
+    content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
+    keyboard_.model = models.model;
+    keyboard_.quickSwitch = models.quickSwitch;
+    keyboard_.windowState = &state_;
     if (models.model) {
         content_->sidebar = std::make_unique<SidebarView>(models.model);
         content_->sidebar->set_vexpand(true);
@@ -144,6 +158,7 @@ void MainWindow::follow(Observable<int>& generation, std::function<Models()> rea
 }
 
 void MainWindow::setSettingsOpen(bool open) {
+    if (open != isSettingsOpen_) keys_->settingsDidChange(open);
     isSettingsOpen_ = open;
     if (!content_) return;
     Gtk::Widget& main = content_->columns;

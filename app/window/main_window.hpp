@@ -9,6 +9,8 @@
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
 #include "ui/settings/device_settings.hpp"
+#include "ui/window/keyboard_monitor.hpp"
+#include "ui/window/undo_manager.hpp"
 
 namespace Gtk {
 class Overlay;
@@ -16,7 +18,9 @@ class Overlay;
 
 namespace velmo {
 
+class AccountQuickSwitch;
 class InboxModel;
+class KeyboardController;
 class LiveAnnouncer;
 class SidebarView;
 class SettingsStorage;
@@ -38,6 +42,7 @@ public:
         // The device settings, where the window's layout is kept.
         std::shared_ptr<SettingsStorage> settings;
         std::shared_ptr<WhatsNewModel> whatsNew;
+        std::shared_ptr<AccountQuickSwitch> quickSwitch{};
     };
 
     MainWindow();
@@ -70,6 +75,11 @@ public:
     // generation.
     [[nodiscard]] Gtk::Overlay* hosts() noexcept;
     [[nodiscard]] std::optional<int> generation() const noexcept;
+    // Decides every key and primary click of the window before its views; installed while the
+    // window is mapped.
+    [[nodiscard]] KeyboardMonitor& keyboardMonitor() noexcept { return keyboard_; }
+    // The window's undo actions, which its Undo menu item offers.
+    [[nodiscard]] UndoManager& undoManager() noexcept { return undoManager_; }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -83,6 +93,9 @@ private:
     void refreshColumns();
 
     WindowState state_;
+    UndoManager undoManager_;
+    KeyboardMonitor keyboard_;
+    std::unique_ptr<KeyboardController> keys_;
     std::shared_ptr<LiveAnnouncer> announcer_;
     DeviceSettings device_{};
     bool isSettingsOpen_ = false;

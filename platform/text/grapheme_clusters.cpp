@@ -130,4 +130,9 @@ bool isLetterCharacter(std::string_view character) noexcept {
     return c >= 0 && (U_GET_GC_MASK(c) & U_GC_L_MASK) != 0;
 }
 
+bool isPunctuationCharacter(std::string_view character) noexcept {
+    const UChar32 c = firstCodePoint(character);
+    return c >= 0 && (U_GET_GC_MASK(c) & U_GC_P_MASK) != 0;
+}
+
 }  // namespace velmo

@@ -24,5 +24,7 @@ namespace velmo {
 [[nodiscard]] bool isLetterOrNumberCharacter(std::string_view character) noexcept;
 // Letter: general category L alone, so digits end a word.
 [[nodiscard]] bool isLetterCharacter(std::string_view character) noexcept;
+// Punctuation: general category P (dashes, brackets, quotes, commas, full stops and the like).
+[[nodiscard]] bool isPunctuationCharacter(std::string_view character) noexcept;
 
 }  // namespace velmo

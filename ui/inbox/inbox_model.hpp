@@ -62,6 +62,7 @@ class SpaceEditing;
 class ThreadActions;
 class TodoListModel;
 class WhatsNewModel;
+enum class TodoPlace;
 
 class InboxModel : public std::enable_shared_from_this<InboxModel> {
 public:
@@ -205,6 +206,10 @@ public:
     bool closeSearch();
     // Leaves a shown to-do place and closes the open thread; false when none was shown.
     bool closeTodos();
+    // Shows a to-do place instead of the list (inbox_keys.cpp): the tray and a search close, and a
+    // change of place starts the to-do pane afresh with nothing open or selected, the keyboard in
+    // the list, and the place's title announced. Nothing without a to-do list.
+    void showTodoPlace(TodoPlace place);
 
     // "3 threads", the number written in the model's locale.
     [[nodiscard]] std::string countPhrase(std::int64_t count, std::string_view noun) const;
@@ -426,6 +431,12 @@ public:
     // A list command while a tray is open goes to the tray: the moves, Return, Escape, and left and
     // right in the icon grid. False when no tray is open or the command is none of these.
     bool performTrayCommand(const InboxCommand& command);
+    // A key typed while a tray is open and no text field has the keyboard (inbox_keys.cpp): the
+    // space trays' letters, digits and names, and the typed text of the sender, account, icon and
+    // snooze trays, where Delete removes the last character. True when the tray took it.
+    bool handleTrayKey(const InboxKey& key);
+    // The open tray moves its highlight with the left and right keys: the icon grids.
+    [[nodiscard]] bool trayUsesSideKeys() const { return isChoosingIcon(); }
 
     TrayParts trayParts{};
 

@@ -1,0 +1,61 @@
+#pragma once
+#include <gdk/gdk.h>
+
+#include <memory>
+#include <optional>
+
+#include "ui/window/key_event.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace Gtk {
+class EventControllerKey;
+class GestureClick;
+class Widget;
+class Window;
+}  // namespace Gtk
+
+namespace velmo {
+
+class KeyboardMonitor;
+
+// Puts the keyboard monitor in front of a window's views: a key controller and a click gesture in
+// the capture phase hand it every key press, Ctrl release and primary click first, and what it
+// consumes no view sees. The window's loss of activity ends a quick switch, and the focus is parked
+// while the settings cover the window. Main thread only.
+class KeyboardController {
+public:
+    // `content` is the widget whose top left the click locations count from.
+    KeyboardController(KeyboardMonitor& monitor, Gtk::Widget& content);
+    ~KeyboardController();
+    KeyboardController(const KeyboardController&) = delete;
+    KeyboardController& operator=(const KeyboardController&) = delete;
+
+    // Attaches to the window; nothing while attached to one already.
+    void install(Gtk::Window& window);
+    void uninstall();
+    [[nodiscard]] bool isInstalled() const noexcept { return window_ != nullptr; }
+    // Opening parks the window's focus (no list or field keeps typing under the settings);
+    // closing gives it back to the widget that had it, when that still exists.
+    void settingsDidChange(bool isOpen);
+
+    // A key press as the monitor reads it: the first layout group's character of the hardware key,
+    // so letter shortcuts work on any layout, and the text the pressed key types.
+    [[nodiscard]] static KeyEvent keyEvent(GdkDisplay* display, guint keyval, guint keycode, GdkModifierType state);
+
+private:
+    struct Installed;
+
+    void fill(KeyEvent& event) const;
+    void followFocus();
+    void stopFollowingPreedit();
+
+    KeyboardMonitor& monitor_;
+    Gtk::Widget& content_;
+    Gtk::Window* window_ = nullptr;
+    std::unique_ptr<Installed> installed_;
+    bool isComposing_ = false;
+    GtkWidget* parkedFocus_ = nullptr;  // a weak pointer: cleared when the widget goes
+};
+
+}  // namespace velmo

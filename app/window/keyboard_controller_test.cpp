@@ -1,0 +1,121 @@
+#include "app/window/keyboard_controller.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <optional>
+
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/window/main_window.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
+
+namespace velmo {
+namespace {
+
+ThreadSection keyedSection(const std::vector<std::string>& ids) {
+    std::vector<ThreadSummary> threads;
+    for (const auto& id : ids) {
+        ThreadSummary thread;
+        thread.id = {"a", id};
+        thread.subject = "About " + id;
+        threads.push_back(std::move(thread));
+    }
+    return {ThreadSection::ID::stack(StackKind::mustSee), "", ThreadSlice(std::move(threads))};
+}
+
+// The main window over three threads, shown for real input, its first thread selected.
+class KeyboardControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        model = InboxModel::make({
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .calendar = *Calendar::gregorian("UTC"),
+            .locale = *Locale::named("en_US"),
+            .mainExecutor = main.executor(),
+        });
+        model->sections.set({keyedSection({"t1", "t2", "t3"})});
+        model->phase.set(ListPhase::ready(false));
+        model->rebuildLayout();
+        model->selectRow(*rowOf("t1"), false);
+        view->show({0, model, std::make_shared<InMemorySettingsStorage>(), nullptr});
+        window.set_decorated(false);
+        window.set_default_size(1280, 800);
+        window.set_child(*view);
+        ASSERT_TRUE(presentForInput(window, *view));
+    }
+    void TearDown() override {
+        window.unset_child();
+        window.destroy();
+        view.reset();
+        model.reset();
+        main.runUntilNoWork();
+    }
+    [[nodiscard]] std::optional<ThreadListLayout::Row> rowOf(const std::string& id) const {
+        for (ThreadListLayout::Row row = 0; row < model->layout->count(); ++row) {
+            if (const auto shown = model->layout->thread(row); shown && shown->id.threadID == id) return row;
+        }
+        return std::nullopt;
+    }
+    bool selects(const std::string& id) {
+        return iterateMainLoopUntil([&] { return model->selectedRow.get() == rowOf(id); });
+    }
+
+    GtkStarted started;
+    ManualMainExecutor main;
+    std::shared_ptr<InboxModel> model;
+    Gtk::Window window;
+    std::unique_ptr<MainWindow> view = std::make_unique<MainWindow>();
+};
+
+TEST_F(KeyboardControllerTest, TypedKeysReachTheMonitorBeforeAnyViewAndAFieldKeepsItsOwn) {
+    ASSERT_TRUE(xdotool("key j"));
+    EXPECT_TRUE(selects("t2"));
+
+    Gtk::Entry field;
+    view->hosts()->add_overlay(field);
+    field.set_valign(Gtk::Align::START);
+    field.set_halign(Gtk::Align::START);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return field.get_mapped(); }));
+    field.grab_focus();
+    ASSERT_TRUE(xdotool("key j"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return field.get_text() == "j"; }));
+    EXPECT_EQ(model->selectedRow.get(), rowOf("t2"));
+    view->hosts()->remove_overlay(field);
+}
+
+TEST_F(KeyboardControllerTest, TheJKeyOfACyrillicLayoutReadsAsJ) {
+    GdkDisplay* display = window.get_display()->gobj();
+    GdkKeymapKey* keys = nullptr;
+    int count = 0;
+    ASSERT_TRUE(gdk_display_map_keyval(display, GDK_KEY_j, &keys, &count));
+    const guint keycode = keys[0].keycode;
+    g_free(keys);
+
+    const KeyEvent event = KeyboardController::keyEvent(display, GDK_KEY_Cyrillic_o, keycode, GdkModifierType(0));
+    EXPECT_EQ(event.characters, "j");
+    EXPECT_EQ(event.text, "о");
+    EXPECT_TRUE(view->keyboardMonitor().handle(event));
+    EXPECT_EQ(model->selectedRow.get(), rowOf("t2"));
+
+    const KeyEvent arrow = KeyboardController::keyEvent(display, GDK_KEY_Down, 0, GDK_SHIFT_MASK);
+    EXPECT_EQ(arrow.key, KeyEvent::Key::down);
+    EXPECT_EQ(arrow.text, "");
+    EXPECT_TRUE(arrow.modifiers.shift);
+}
+
+TEST_F(KeyboardControllerTest, AClickOutsideTheOpenTrayClosesItAndNoViewSeesIt) {
+    model->openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    model->trayFrame = Rect{{0, 0}, {100, 100}};
+    ASSERT_TRUE(pointAtCentre(*view) && xdotool("click 1"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
+# the X server of run_under_xvfb and its session bus, and triages by keyboard as a person would:
+# J selects a thread and A archives it, which the window's Undo action (exported on the session bus
+# as the window's "undo") and its primary-menu item ("Undo Archive") then offer; Ctrl+Z undoes it,
+# and the offer ends. Every wait polls with a deadline.
+# Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
+set -uo pipefail
+velmo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tree_tool="$here/../atspi/accessible_tree.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+# Whether the window's undo action is enabled: "true", "false", or "none" before it is exported.
+undo_enabled() {
+  local answer
+  answer=$(gdbus call --session --dest app.velmo.Velmo --object-path /app/velmo/Velmo/window/1 \
+    --method org.gtk.Actions.Describe undo 2>/dev/null) || { echo none; return; }
+  [[ "$answer" == "((true,"* ]] && echo true || echo false
+}
+wait_undo() {  # wanted: polls up to 20 s
+  local got
+  for _ in $(seq 1 80); do
+    got=$(undo_enabled)
+    [[ "$got" == "$1" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+
+GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
+pid=$!
+window=""
+for _ in $(seq 1 120); do
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+  [[ -n "$window" ]] && break
+  sleep 0.25
+done
+[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+xdotool windowfocus --sync "$window"
+expect "nothing to undo at first" false "$(wait_undo false)"
+
+# The practice mailbox fills the list on its own time: J and A are pressed until an archive lands.
+archived=false
+for _ in $(seq 1 40); do
+  xdotool key j
+  xdotool key a
+  for _ in $(seq 1 4); do
+    [[ "$(undo_enabled)" == true ]] && { archived=true; break 2; }
+    sleep 0.25
+  done
+done
+expect "J and A archive a thread, with an undo offered" true "$archived"
+
+# The primary menu names the action it would undo.
+button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
+if [[ -n "$button" ]]; then
+  IFS=, read -r bx by bw bh <<<"$button"
+  xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
+  item=none
+  for _ in $(seq 1 40); do
+    item=$(tree | awk -F'\t' '$3 ~ /^Undo/ { print $3; exit }')
+    [[ -n "$item" ]] && break
+    item=none
+    sleep 0.25
+  done
+  expect "the menu item" "Undo Archive" "$item"
+  xdotool key Escape
+else
+  expect "the primary menu button" found none
+fi
+
+xdotool key ctrl+z
+expect "Ctrl+Z undoes the archive" false "$(wait_undo false)"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]] || cat "$home/stderr" | tail -20
+[[ $failures -eq 0 ]]

@@ -1,0 +1,80 @@
+// Keys the window hands the model directly: typing into the open tray, and the to-do places.
+#include <string>
+#include <variant>
+
+#include "platform/text/grapheme_clusters.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
+
+namespace velmo {
+namespace {
+
+std::string withoutLastCharacter(const std::string& text) {
+    const auto starts = graphemeBoundaries(text);
+    return text.substr(0, starts[starts.size() - 2]);
+}
+
+}  // namespace
+
+bool InboxModel::handleTrayKey(const InboxKey& key) {
+    const auto& open = tray.get();
+    if (!open) return false;
+    // The space trays' own typing: the add-to-space tray's letters and digits, the names of a new
+    // space and of the editor's fields.
+    if (handleSpaceTrayDigit(key)) return true;
+    const bool deletes = key == InboxKey::special(InboxKey::Special::delete_);
+    const auto* character = std::get_if<std::string>(&key.value);
+    if (!deletes && !character) return false;
+
+    if (std::holds_alternative<Tray::Space>(open->value) && isNamingSpace.get()) {
+        if (!deletes || newSpaceName->empty()) return false;
+        newSpaceName.set(withoutLastCharacter(newSpaceName.get()));
+        return true;
+    }
+    if (std::holds_alternative<Tray::SpaceEditor>(open->value) && !isChoosingIcon()) {
+        const auto& editor = spaceEditor.get();
+        if (!deletes || !editor || !std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
+        if (editor->focus == SpaceEditorState::Field::name) {
+            if (editor->name.empty()) return false;
+            setSpaceName(withoutLastCharacter(editor->name));
+        } else {
+            if (editor->ruleText.empty()) return false;
+            setSpaceRuleText(withoutLastCharacter(editor->ruleText));
+        }
+        return true;
+    }
+
+    Observable<std::string>* typed = nullptr;
+    if (std::holds_alternative<Tray::From>(open->value)) typed = &senderSearch;
+    if (std::holds_alternative<Tray::Accounts>(open->value)) typed = &accountSearch;
+    if (std::holds_alternative<Tray::Snooze>(open->value)) typed = &snoozeText;
+    if (isChoosingIcon()) typed = &iconSearch;
+    if (!typed) return false;
+    if (deletes) {
+        if (typed->get().empty()) return false;
+        typed->set(withoutLastCharacter(typed->get()));
+    } else {
+        typed->set(typed->get() + *character);
+    }
+    return true;
+}
+
+void InboxModel::showTodoPlace(TodoPlace place) {
+    const auto list = todos.get();
+    if (!list) return;
+    pendingReveal.set(std::nullopt);
+    closeTray();
+    if (closeSearch()) queryDidChange();
+    if (list->place() == place) return;
+    list->setPlace(place);
+    list->resetPane();
+    isReadingExpanded.set(false);
+    openThread.set(std::nullopt);
+    selectedRow.set(std::nullopt);
+    extendedRows.set({});
+    list->lookUpThreads();
+    keyboardRegion.set(KeyboardRegion::list);
+    if (announce) announce(place == TodoPlace::today ? "Today" : "To-dos");
+}
+
+}  // namespace velmo

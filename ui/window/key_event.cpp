@@ -1,0 +1,33 @@
+#include "ui/window/key_event.hpp"
+
+#include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+
+std::optional<InboxKey> inboxKey(const KeyEvent& event) {
+    using Key = KeyEvent::Key;
+    using Special = InboxKey::Special;
+    switch (event.key) {
+        case Key::return_:
+        case Key::keypadEnter: return InboxKey::special(Special::return_);
+        case Key::space: return InboxKey::character(" ");
+        case Key::backSpace:
+        case Key::delete_: return InboxKey::special(Special::delete_);
+        case Key::escape: return InboxKey::special(Special::escape);
+        case Key::left: return InboxKey::special(Special::left);
+        case Key::right: return InboxKey::special(Special::right);
+        case Key::down: return InboxKey::special(Special::down);
+        case Key::up: return InboxKey::special(Special::up);
+        case Key::tab:
+        case Key::f9: return std::nullopt;
+        case Key::other: break;
+    }
+    if (event.characters.empty()) return std::nullopt;
+    std::string character = lowercased(event.characters);
+    if (graphemeCount(character) != 1) return std::nullopt;
+    if (!isLetterOrNumberCharacter(character) && !isPunctuationCharacter(character)) return std::nullopt;
+    return InboxKey::character(std::move(character));
+}
+
+}  // namespace velmo

@@ -1,0 +1,57 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "ui/design/geometry.hpp"
+#include "ui/values/key_stroke.hpp"
+
+namespace velmo {
+
+// One event of the main window as its keyboard monitor sees it, before any view does: a key
+// pressed, a change of the held modifiers, or a press of the primary mouse button. The toolkit
+// adapter fills it; the monitor reads nothing else of the toolkit.
+struct KeyEvent {
+    enum class Type { keyDown, modifiersChanged, leftMouseDown };
+
+    // The keys the monitor tells apart by the key itself rather than by what it types.
+    enum class Key { other, return_, keypadEnter, tab, space, backSpace, delete_, escape, left, right, down, up, f9 };
+
+    struct Modifiers {
+        bool control = false;
+        bool alt = false;
+        bool shift = false;
+        bool super = false;
+
+        [[nodiscard]] bool none() const noexcept { return !control && !alt && !shift && !super; }
+        [[nodiscard]] bool controlOnly() const noexcept { return control && !alt && !shift && !super; }
+        // Nothing held, or shift alone.
+        [[nodiscard]] bool atMostShift() const noexcept { return !control && !alt && !super; }
+        bool operator==(const Modifiers&) const = default;
+    };
+
+    Type type = Type::keyDown;
+    Key key = Key::other;
+    // What the key types in the first layout group, without modifiers: "j" for the J key on a
+    // Cyrillic layout too, so letter shortcuts work on any layout. Empty for keys that type nothing.
+    std::string characters{};
+    // What the key types with the modifiers and the active layout applied ("J" with shift, "о" on a
+    // Cyrillic layout, an emoji); empty when it types nothing.
+    std::string text{};
+    // The modifiers held: for a modifier change, those held after it.
+    Modifiers modifiers{};
+    // A text field's input method is composing (its preedit is not empty).
+    bool isComposing = false;
+    // A text field has the keyboard focus.
+    bool hasTextFocus = false;
+    // The width of the window's content; none without a window.
+    std::optional<double> contentWidth{};
+    // A click's place in the window's content, from its top left; none outside the content.
+    std::optional<Point> location{};
+};
+
+// The list's key for a key press: Return and keypad Enter, the space bar, BackSpace and Delete,
+// Escape and the arrows by the key; any other key by its first-group character, lower-cased, when
+// that is one letter, number or punctuation mark. None for Tab, function keys and the rest.
+[[nodiscard]] std::optional<InboxKey> inboxKey(const KeyEvent& event);
+
+}  // namespace velmo

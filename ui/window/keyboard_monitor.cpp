@@ -1,0 +1,428 @@
+#include "ui/window/keyboard_monitor.hpp"
+
+#include <cctype>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "platform/text/control_characters.hpp"
+#include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "ui/debug/jump_timer.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/attachment_transfers.hpp"
+#include "ui/session/window_state.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/values/shortcuts.hpp"
+#include "ui/window/keyboard_targets.hpp"
+
+namespace velmo {
+namespace {
+
+using Key = KeyEvent::Key;
+using KeySpecial = InboxKey::Special;
+using Kind = JumpTimer::Kind;
+
+// The first character of what the key types in the first group, lower-cased; empty for none.
+std::string firstCharacter(const KeyEvent& event) {
+    if (event.characters.empty()) return {};
+    std::string lower = lowercased(event.characters);
+    lower.resize(graphemePrefixLength(lower, 1));
+    return lower;
+}
+
+bool isSpecial(const InboxKey& key, KeySpecial special) { return key == InboxKey::special(special); }
+
+bool frameHolds(const Rect& frame, const Point& point) {
+    return point.x >= frame.origin.x && point.x < frame.origin.x + frame.size.width && point.y >= frame.origin.y &&
+           point.y < frame.origin.y + frame.size.height;
+}
+
+std::optional<ShortcutAction> controlShortcut(const std::string& character) {
+    if (character.empty()) return std::nullopt;
+    return Shortcuts::action(KeyStroke{.key = InboxKey::character(character), .command = true});
+}
+
+}  // namespace
+
+KeyboardMonitor::Interceptor& KeyboardMonitor::interceptor() {
+    static Interceptor slot;
+    return slot;
+}
+
+KeyboardMonitor::KeyboardMonitor() : jumps(&JumpTimer::shared()) {}
+
+void KeyboardMonitor::quietly(const std::function<void()>& changes) {
+    if (withoutAnimation) {
+        withoutAnimation(changes);
+    } else {
+        changes();
+    }
+}
+
+bool KeyboardMonitor::handle(const KeyEvent& event) {
+    if (const auto& intercept = interceptor()) {
+        if (const auto answer = intercept(event)) return *answer;
+    }
+    if (!model) return false;
+    switch (event.type) {
+        case KeyEvent::Type::modifiersChanged:
+            // Letting go of Ctrl picks the highlighted account; the change itself always passes.
+            if (quickSwitch && quickSwitch->isActive.get() && !event.modifiers.control) {
+                jumps->begin(Kind::space);
+                quietly([this] { quickSwitch->commit(); });
+            }
+            return false;
+        case KeyEvent::Type::leftMouseDown: return handleClick(event);
+        case KeyEvent::Type::keyDown: break;
+    }
+    // An input method that composes owns every key until it commits its text.
+    if (event.isComposing) return false;
+    bool consumed = false;
+    quietly([&] { consumed = settings && settings->isOpen() ? handleSettingsKey(event) : handleKey(event); });
+    return consumed;
+}
+
+void KeyboardMonitor::applicationDidResignActive() {
+    if (!quickSwitch) return;
+    quietly([this] { quickSwitch->cancel(); });
+}
+
+bool KeyboardMonitor::handleClick(const KeyEvent& event) {
+    InboxModel& inbox = *model;
+    inbox.showsFocusRing.set(false);
+    if (settings) settings->setShowsFocusRing(false);
+    inbox.threadPane->transfers->setFocused(std::nullopt);
+    // A click outside the content (the title bar, another window) closes nothing.
+    if (!event.location) return false;
+    if (palette && palette->isOpen() && !frameHolds(palette->frame(), *event.location)) {
+        quietly([this] { palette->close(); });
+        return true;
+    }
+    if (inbox.tray.get() && !frameHolds(inbox.trayFrame, *event.location)) {
+        inbox.closeTray();
+        return true;
+    }
+    return false;
+}
+
+bool KeyboardMonitor::handleKey(const KeyEvent& event) {
+    InboxModel& inbox = *model;
+    const auto& held = event.modifiers;
+
+    if (quickSwitch) {
+        bool switchKeyWithOneAccount = false;
+        if (event.key == Key::tab && held.control && !held.alt && !held.super) {
+            const auto action =
+                Shortcuts::action(KeyStroke{.key = InboxKey::special(KeySpecial::tab), .command = true, .shift = held.shift});
+            if (action && action->which() == ShortcutAction::Case::quickSwitchAccount) {
+                if (!inbox.hasSeveralAccounts()) {
+                    switchKeyWithOneAccount = true;
+                } else {
+                    if (palette) palette->close();
+                    quickSwitch->advance(action->switchesForward().value_or(true));
+                    return true;
+                }
+            }
+        }
+        if (!switchKeyWithOneAccount && quickSwitch->isActive.get()) {
+            if (event.key == Key::escape) quickSwitch->cancel();
+            return true;
+        }
+    }
+
+    if (palette) {
+        if (held.controlOnly() && controlShortcut(firstCharacter(event)) == ShortcutAction::commandPalette) {
+            if (!palette->isOpen()) jumps->begin(Kind::paletteOpen);
+            palette->toggle();
+            return true;
+        }
+        if (palette->isOpen()) return handlePaletteKey(event);
+    }
+
+    if (routes.attachmentChips && routes.attachmentChips(event)) return true;
+    const auto& search = inbox.search.get();
+    const bool composerIsOpen = routes.composerIsOpen && routes.composerIsOpen();
+    if (search && search->keyboardInField && !composerIsOpen && routes.searchKeys && routes.searchKeys(event, inbox)) {
+        return true;
+    }
+    if (routes.composerKeys && routes.composerKeys(event)) return true;
+    if (routes.searchKeys && routes.searchKeys(event, inbox)) return true;
+
+    // The sidebar's toggle has a key of its own: no chord of this desktop's modifiers was free.
+    if (event.key == Key::f9) {
+        if (inbox.tray.get() || held.alt || held.super) return false;
+        const auto action =
+            Shortcuts::action(KeyStroke{.key = InboxKey::special(KeySpecial::f9), .command = held.control, .shift = held.shift});
+        if (action != ShortcutAction::toggleSidebar || !windowState || !event.contentWidth) return false;
+        windowState->setSidebarPreference(
+            WindowLayout::toggledSidebar(windowState->sidebarPreference(), windowState->columns(), *event.contentWidth));
+        windowState->commit();
+        return true;
+    }
+    if (held.control && held.shift && !held.alt && !held.super) {
+        if (lowercased(event.characters) != "z" || !inbox.canRedo()) return false;
+        // A text field redoes its own typing.
+        if (event.hasTextFocus) return false;
+        inbox.redo();
+        return true;
+    }
+    if (held.controlOnly()) return handleControlKey(event, inbox);
+    if (held.control || held.alt || held.super) return false;
+    return handlePlainKey(event, inbox);
+}
+
+bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox) {
+    const std::string character = firstCharacter(event);
+    if (!inbox.tray.get()) {
+        if (const auto action = controlShortcut(character)) {
+            switch (action->which()) {
+                case ShortcutAction::Case::showSpace:
+                    jumps->begin(Kind::space);
+                    inbox.showSpace(action->spaceNumber().value_or(0));
+                    return true;
+                case ShortcutAction::Case::settings:
+                    if (!settings) return false;
+                    settings->open();
+                    return true;
+                case ShortcutAction::Case::showToday:
+                    if (!inbox.todos.get()) return false;
+                    jumps->begin(Kind::space);
+                    inbox.showTodoPlace(TodoPlace::today);
+                    return true;
+                default: break;
+            }
+        }
+    }
+    // Under text focus Ctrl+Z is the field's own undo, notice or not.
+    if (lowercased(event.characters) == "z" && inbox.canUndoAction() && !event.hasTextFocus) {
+        inbox.undo();
+        return true;
+    }
+    return !character.empty() && inbox.handleSpaceEditorCommandKey(character);
+}
+
+bool KeyboardMonitor::handleInboxTrayKey(const InboxKey& key, bool hasTextFocus, bool sideKeys, InboxModel& inbox) {
+    std::optional<InboxCommand> command;
+    if (isSpecial(key, KeySpecial::up)) command = InboxCommand::selectPrevious;
+    if (isSpecial(key, KeySpecial::down)) command = InboxCommand::selectNext;
+    if (isSpecial(key, KeySpecial::return_)) command = InboxCommand::open;
+    if (isSpecial(key, KeySpecial::escape)) command = InboxCommand::close;
+    if (sideKeys && isSpecial(key, KeySpecial::left)) command = InboxCommand::collapse;
+    if (sideKeys && isSpecial(key, KeySpecial::right)) command = InboxCommand::expand;
+    if (command) {
+        inbox.perform(*command);
+        return true;
+    }
+    // The tray keeps other keys from the list behind it; a field of its own still types them.
+    return !hasTextFocus;
+}
+
+bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
+    const bool shift = event.modifiers.shift;
+    const bool textFocus = event.hasTextFocus;
+    // Full keyboard access is not a switch of this desktop: Tab always moves between the columns
+    // here, and the space bar always reaches the commands.
+    if (event.key == Key::tab) {
+        if (textFocus || inbox.tray.get()) return false;
+        if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::list) {
+            inbox.keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
+        } else {
+            inbox.focusList();
+        }
+        inbox.showsFocusRing.set(true);
+        return true;
+    }
+    const auto key = inboxKey(event);
+    if (!key) return false;
+    if (inbox.tray.get()) {
+        if (!textFocus && inbox.handleTrayKey(*key)) return true;
+        return handleInboxTrayKey(*key, textFocus, inbox.trayUsesSideKeys(), inbox);
+    }
+    if (textFocus) return false;
+    if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::sidebar &&
+        (isSpecial(*key, KeySpecial::up) || isSpecial(*key, KeySpecial::down))) {
+        inbox.showsFocusRing.set(true);
+        jumps->begin(Kind::stack);
+        inbox.showAdjacentDestination(isSpecial(*key, KeySpecial::down));
+        return true;
+    }
+    if (routes.todoKeys && routes.todoKeys(*key, shift)) {
+        jumps->begin(Kind::action);
+        return true;
+    }
+    const auto command = InboxCommand::from(*key, shift);
+    if (!command) {
+        const auto* character = std::get_if<std::string>(&key->value);
+        return character && inbox.performPaneKey(*character, shift);
+    }
+    return performGated(*command, event, inbox);
+}
+
+bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& event, InboxModel& inbox) {
+    using Case = InboxCommand::Case;
+    const bool noModifiers = event.modifiers.none();
+    std::optional<Kind> jump;
+    switch (command.which()) {
+        case Case::showStack: jump = Kind::stack; break;
+        case Case::extendSelection:
+        case Case::selectNext:
+        case Case::selectPrevious:
+            jump = Kind::selection;
+            inbox.showsFocusRing.set(true);
+            inbox.keyboardRegion.set(InboxModel::KeyboardRegion::list);
+            break;
+        case Case::open: {
+            const auto& phase = inbox.phase.get();
+            const bool failed = phase && std::holds_alternative<ListPhase::Failed>(phase->value);
+            if (!inbox.selectedRow.get() && !failed && !inbox.offersAddAccount()) return false;
+            break;
+        }
+        case Case::close:
+            // A single selected row and no open thread leave Escape to the view.
+            if (!inbox.openThread.get() && inbox.triageRows().size() < 2) return false;
+            break;
+        case Case::toggleExpandedReading:
+            if (!inbox.isReadingExpanded.get() && !inbox.hasReadableThread()) return false;
+            break;
+        case Case::collapse:
+        case Case::expand:
+            if (!inbox.layout->isCollapsible() || !inbox.selectedRow.get()) return false;
+            break;
+        case Case::chooseAccount:
+            if (!noModifiers || !inbox.hasSeveralAccounts()) return false;
+            break;
+        case Case::previousAccount:
+        case Case::nextAccount:
+            if (!noModifiers || !inbox.canCycleAccount(command.which() == Case::nextAccount)) return false;
+            jump = Kind::space;
+            break;
+        case Case::archive:
+            if (!inbox.canArchive()) return false;
+            jump = Kind::action;
+            break;
+        case Case::trash:
+        case Case::toggleRead:
+            if (!inbox.canTriage()) return false;
+            jump = Kind::action;
+            break;
+        case Case::snooze:
+        case Case::addToSpace:
+            if (!inbox.canTriage()) return false;
+            break;
+    }
+    if (jump) jumps->begin(*jump);
+    inbox.perform(command);
+    return true;
+}
+
+bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
+    InboxModel& inbox = *model;
+    const auto& held = event.modifiers;
+    if (held.controlOnly()) {
+        if (const auto action = controlShortcut(firstCharacter(event))) {
+            switch (action->which()) {
+                case ShortcutAction::Case::showSpace:
+                case ShortcutAction::Case::settings: return true;
+                case ShortcutAction::Case::commandPalette:
+                    if (!palette) return false;
+                    settings->close();
+                    jumps->begin(Kind::paletteOpen);
+                    palette->open();
+                    return true;
+                default: return false;
+            }
+        }
+    }
+    if (held.control || held.alt || held.super) return false;
+    if (event.key == Key::tab) {
+        // The toolkit moves the focus; the ring shows where it went.
+        settings->setShowsFocusRing(true);
+        return false;
+    }
+    const auto key = inboxKey(event);
+    if (!key) return false;
+    const bool textFocus = event.hasTextFocus;
+    if (inbox.tray.get()) return handleInboxTrayKey(*key, textFocus, true, inbox);
+    if (settings->hasTray()) {
+        if (isSpecial(*key, KeySpecial::return_)) {
+            settings->confirmTray();
+            return true;
+        }
+        if (isSpecial(*key, KeySpecial::escape)) {
+            settings->closeTray();
+            return true;
+        }
+        return false;
+    }
+    if (isSpecial(*key, KeySpecial::up) || isSpecial(*key, KeySpecial::down)) {
+        if (textFocus) return false;
+        settings->setShowsFocusRing(true);
+        settings->moveSection(isSpecial(*key, KeySpecial::down));
+        return true;
+    }
+    if (isSpecial(*key, KeySpecial::escape)) {
+        if (textFocus) {
+            if (endEditing) endEditing();
+        } else {
+            settings->close();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool KeyboardMonitor::handlePaletteKey(const KeyEvent& event) {
+    InboxModel& inbox = *model;
+    const auto& held = event.modifiers;
+    if (held.controlOnly()) {
+        const std::string character = firstCharacter(event);
+        if (character.size() != 1 || !std::isdigit(static_cast<unsigned char>(character[0]))) return false;
+        palette->close();
+        jumps->begin(Kind::space);
+        inbox.showSpace(character[0] - '0');
+        return true;
+    }
+    if (!held.atMostShift()) return false;
+    switch (event.key) {
+        case Key::return_:
+        case Key::keypadEnter: {
+            if (const auto highlighted = palette->highlightedCommand();
+                highlighted && highlighted->place && *highlighted->place != inbox.currentPlace()) {
+                jumps->begin(Kind::paletteSwitch);
+            }
+            // Nothing highlighted: the palette stays open with its query.
+            if (const auto chosen = palette->highlightedCommand()) {
+                palette->close();
+                if (chosen->run) chosen->run();
+            }
+            return true;
+        }
+        case Key::tab: return true;
+        case Key::escape: palette->close(); return true;
+        case Key::down:
+        case Key::up:
+            jumps->begin(Kind::paletteMove);
+            palette->moveHighlight(event.key == Key::down ? 1 : -1);
+            return true;
+        default: break;
+    }
+    jumps->begin(Kind::paletteQuery);
+    // The palette's own field types the text when it has the focus.
+    if (event.hasTextFocus) return false;
+    std::string query = palette->query();
+    if (event.key == Key::backSpace) {
+        if (!query.empty()) {
+            const auto starts = graphemeBoundaries(query);
+            query.resize(starts[starts.size() - 2]);
+            palette->setQuery(std::move(query));
+        }
+        return true;
+    }
+    // Keys that type nothing (arrows, function keys) and control characters leave the query alone.
+    if (!event.text.empty() && !hasControlCharacters(event.text)) palette->setQuery(query + event.text);
+    return true;
+}
+
+}  // namespace velmo

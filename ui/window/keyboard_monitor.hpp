@@ -1,0 +1,80 @@
+#pragma once
+// Where every key press, modifier change and primary click of the main window is decided, before
+// any view sees it: the account quick switch, the palette, the consumers that plug in their own
+// keys, the shortcuts, and finally the list, trays, sidebar and reading pane. Each event is either
+// consumed (no view sees it) or passes unchanged to the focused view. What a key does follows only
+// from the models' state at that moment. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/values/inbox_command.hpp"
+#include "ui/window/key_event.hpp"
+
+namespace velmo {
+
+class AccountQuickSwitch;
+class InboxModel;
+class JumpTimer;
+class PaletteKeyTarget;
+class SettingsKeyTarget;
+class WindowState;
+
+class KeyboardMonitor {
+public:
+    // Consumed or passed, final; none lets the routing go on.
+    using Interceptor = std::function<std::optional<bool>(const KeyEvent&)>;
+
+    // Where keys go to consumers that bring their own handling. An empty route takes nothing.
+    struct Routes {
+        // The reading pane's attachment chips.
+        std::function<bool(const KeyEvent&)> attachmentChips{};
+        // The search keys, offered before the composer while the search field has the keyboard
+        // and again after it.
+        std::function<bool(const KeyEvent&, InboxModel&)> searchKeys{};
+        // The composer's keys, and whether it has an open session (which keeps the search field
+        // from taking keys first).
+        std::function<bool(const KeyEvent&)> composerKeys{};
+        std::function<bool()> composerIsOpen{};
+        // The to-do list's keys, with the shift flag.
+        std::function<bool(const InboxKey&, bool shift)> todoKeys{};
+    };
+
+    // The process-wide slot the first-run screens fill; asked before anything else.
+    [[nodiscard]] static Interceptor& interceptor();
+
+    KeyboardMonitor();
+
+    // True when the event is consumed.
+    bool handle(const KeyEvent& event);
+    // The application lost the focus: a running quick switch ends without switching.
+    void applicationDidResignActive();
+
+    // The models keys reach; any may be missing, and without `model` every event passes.
+    std::shared_ptr<InboxModel> model;
+    std::shared_ptr<SettingsKeyTarget> settings;
+    std::shared_ptr<PaletteKeyTarget> palette;
+    WindowState* windowState = nullptr;
+    std::shared_ptr<AccountQuickSwitch> quickSwitch;
+    Routes routes;
+    // Runs model changes without their animations; runs them plainly when unset.
+    std::function<void(const std::function<void()>&)> withoutAnimation{};
+    // Ends the editing of the focused text field (the settings' Escape); set by the window.
+    std::function<void()> endEditing{};
+    // The latency instrument each visible jump starts; the shared one unless replaced.
+    JumpTimer* jumps;
+
+private:
+    bool handleKey(const KeyEvent& event);
+    bool handleSettingsKey(const KeyEvent& event);
+    bool handlePaletteKey(const KeyEvent& event);
+    bool handlePlainKey(const KeyEvent& event, InboxModel& inbox);
+    bool handleControlKey(const KeyEvent& event, InboxModel& inbox);
+    bool handleClick(const KeyEvent& event);
+    // The inbox tray's keys, shared by both routings: the moves, Return and Escape.
+    bool handleInboxTrayKey(const InboxKey& key, bool hasTextFocus, bool sideKeys, InboxModel& inbox);
+    bool performGated(const InboxCommand& command, const KeyEvent& event, InboxModel& inbox);
+    void quietly(const std::function<void()>& changes);
+};
+
+}  // namespace velmo

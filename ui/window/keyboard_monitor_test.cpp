@@ -1,0 +1,509 @@
+#include "ui/window/keyboard_monitor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/async/virtual_clock.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
+#include "ui/inbox/list_rebuild_fixture.hpp"
+#include "ui/palette/palette_recents.hpp"
+#include "ui/session/window_state.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/values/thread_actions.hpp"
+#include "ui/window/keyboard_targets.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using Key = KeyEvent::Key;
+
+// Takes every action at once with an undo deadline ten seconds on, and undoes what it is asked to.
+class PromptActions final : public ThreadActions {
+public:
+    asio::awaitable<ThreadActionOutcome> perform(ThreadAction action, std::vector<ThreadID> threads) override {
+        performed.push_back(action);
+        ThreadActionReceipt receipt{"r" + std::to_string(performed.size()), std::move(action), std::move(threads),
+                                    deadline};
+        co_return ThreadActionOutcome::done(std::move(receipt));
+    }
+    asio::awaitable<bool> undo(ThreadActionReceipt receipt) override {
+        undone.push_back(receipt.id);
+        co_return true;
+    }
+    AsyncStream<std::vector<ThreadActionFailure>> failures() override {
+        return AsyncStream<std::vector<ThreadActionFailure>>::make().first;
+    }
+    asio::awaitable<void> retry(std::vector<std::string>) override { co_return; }
+    asio::awaitable<void> dismiss(std::vector<std::string>) override { co_return; }
+
+    std::vector<ThreadAction> performed;
+    std::vector<std::string> undone;
+    ThreadAction::Date deadline{};
+};
+
+// A palette that keeps what the keys do to it.
+class RecordingPalette final : public PaletteKeyTarget {
+public:
+    bool isOpen() const override { return opened; }
+    void open() override {
+        opened = true;
+        text.clear();
+    }
+    void close() override {
+        opened = false;
+        text.clear();
+        highlighted.reset();
+    }
+    void toggle() override {
+        if (opened) {
+            close();
+        } else {
+            open();
+        }
+    }
+    std::string query() const override { return text; }
+    void setQuery(std::string query) override { text = std::move(query); }
+    std::optional<PaletteCommand> highlightedCommand() const override { return highlighted; }
+    void moveHighlight(int step) override { moves.push_back(step); }
+    Rect frame() const override { return card; }
+
+    bool opened = false;
+    std::string text;
+    std::optional<PaletteCommand> highlighted;
+    std::vector<int> moves;
+    Rect card{{100, 100}, {400, 300}};
+};
+
+class RecordingSettings final : public SettingsKeyTarget {
+public:
+    bool isOpen() const override { return opened; }
+    void open() override { opened = true; }
+    void close() override { opened = false; }
+    void setShowsFocusRing(bool shows) override { ring = shows; }
+    bool hasTray() const override { return tray; }
+    void confirmTray() override { ++confirmations; }
+    void closeTray() override { tray = false; }
+    void moveSection(bool down) override { sectionMoves.push_back(down); }
+
+    bool opened = true;
+    bool ring = false;
+    bool tray = false;
+    int confirmations = 0;
+    std::vector<bool> sectionMoves;
+};
+
+KeyEvent press(Key which, KeyEvent::Modifiers held = {}) {
+    KeyEvent event;
+    event.key = which;
+    event.modifiers = held;
+    return event;
+}
+
+// A key that types `characters` in the first layout group and `text` as the active layout has it.
+KeyEvent typing(std::string characters, KeyEvent::Modifiers held = {}, std::optional<std::string> text = std::nullopt) {
+    KeyEvent event;
+    event.text = text.value_or(held.shift ? uppercased(characters) : characters);
+    event.characters = std::move(characters);
+    event.modifiers = held;
+    return event;
+}
+
+KeyEvent click(std::optional<Point> at) {
+    KeyEvent event;
+    event.type = KeyEvent::Type::leftMouseDown;
+    event.location = at;
+    return event;
+}
+
+constexpr KeyEvent::Modifiers kCtrl{.control = true};
+constexpr KeyEvent::Modifiers kShift{.shift = true};
+
+class KeyboardMonitorTest : public ListRebuildFixture {
+protected:
+    void SetUp() override {
+        model = InboxModel::make(InboxModel::Options{
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .actions = actions,
+            .calendar = calendar(),
+            .locale = *Locale::named("en_US"),
+            .clock = clock.clock(),
+            .actionClock = clock.clock(),
+            .waitForAction = [this](Date until) -> asio::awaitable<void> {
+                const auto sleep = clock.sleep();
+                co_await sleep(until - clock.now());
+            },
+            .mainExecutor = main.executor(),
+            .noticeWait = clock.sleep(),
+        });
+        actions->deadline = clock.now() + 10s;
+        monitor.model = model;
+        show({stack(StackKind::mustSee, {"t1", "t2", "t3"})});
+        model->selectRow(rowOf("t1"), false);
+    }
+    void TearDown() override {
+        quickSwitch.reset();
+        monitor = KeyboardMonitor();
+        ListRebuildFixture::TearDown();
+    }
+
+    void listAccounts(int count) {
+        SidebarSnapshot snapshot;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::string(1, static_cast<char>('a' + i));
+            snapshot.accounts.push_back(listedAccount(id, id + "@example.com"));
+        }
+        model->sidebar.set(std::move(snapshot));
+    }
+    void addQuickSwitch() {
+        quickSwitch = AccountQuickSwitch::make({
+            .inbox = model,
+            .recents = std::make_shared<PaletteRecents>(nullptr, "recents", 16),
+            .mainExecutor = main.executor(),
+            .wait = clock.sleep(),
+        });
+        monitor.quickSwitch = quickSwitch;
+    }
+    // Archives the selected thread by key, as the user would.
+    void archiveByKey() {
+        ASSERT_TRUE(monitor.handle(typing("a")));
+        main.runUntilIdle();
+        ASSERT_TRUE(model->undoNotice.get());
+    }
+    [[nodiscard]] std::string selected() const { return idAt(model->selectedRow.get()); }
+
+    std::shared_ptr<PromptActions> actions = std::make_shared<PromptActions>();
+    VirtualClock clock{main.context(), now};
+    KeyboardMonitor monitor;
+    std::shared_ptr<AccountQuickSwitch> quickSwitch;
+};
+
+TEST_F(KeyboardMonitorTest, WithoutAModelEveryEventPasses) {
+    monitor.model.reset();
+    EXPECT_FALSE(monitor.handle(typing("j")));
+    EXPECT_FALSE(monitor.handle(click(Point{1, 1})));
+}
+
+TEST_F(KeyboardMonitorTest, LetterKeysMoveTheSelectionByTheirFirstLayoutCharacter) {
+    // The J key on a Cyrillic layout types "о" but is "j" in the first group.
+    EXPECT_TRUE(monitor.handle(typing("j", {}, "о")));
+    EXPECT_EQ(selected(), "t2");
+    EXPECT_TRUE(model->showsFocusRing.get());
+    EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_EQ(selected(), "t1");
+    // Shift extends instead, and the extension is the triage set that Escape then drops.
+    EXPECT_TRUE(monitor.handle(typing("j", kShift)));
+    EXPECT_EQ(model->triageRows().size(), 2u);
+}
+
+TEST_F(KeyboardMonitorTest, EscapeClosesOnlyWhatIsOpenAndOtherwiseReachesTheView) {
+    EXPECT_FALSE(monitor.handle(press(Key::escape)));
+    EXPECT_EQ(selected(), "t1");
+
+    ASSERT_TRUE(monitor.handle(press(Key::down, kShift)));
+    ASSERT_EQ(model->triageRows().size(), 2u);
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_EQ(model->triageRows().size(), 1u);
+
+    model->openRow(rowOf("t2"));
+    ASSERT_TRUE(model->openThread.get());
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(model->openThread.get());
+}
+
+TEST_F(KeyboardMonitorTest, TabSwitchesBetweenSidebarAndListUnlessATextFieldHasTheKeyboard) {
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    EXPECT_TRUE(monitor.handle(press(Key::tab)));
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
+    EXPECT_TRUE(model->showsFocusRing.get());
+    EXPECT_TRUE(monitor.handle(press(Key::tab)));
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+
+    KeyEvent inField = press(Key::tab);
+    inField.hasTextFocus = true;
+    EXPECT_FALSE(monitor.handle(inField));
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+}
+
+TEST_F(KeyboardMonitorTest, InTheSidebarTheArrowsStepThroughTheDestinations) {
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
+    EXPECT_TRUE(monitor.handle(press(Key::down)));
+    EXPECT_EQ(model->query->destination, Destination::stack(StackKind::mustSee));
+    EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_EQ(model->query->destination, Destination::inbox());
+}
+
+TEST_F(KeyboardMonitorTest, AccountKeysRunOnlyWithoutShiftAndWithSeveralAccounts) {
+    listAccounts(1);
+    EXPECT_FALSE(monitor.handle(typing("g")));
+    listAccounts(2);
+    const struct {
+        const char* name;
+        KeyEvent event;
+    } shifted[] = {{"shift G", typing("g", kShift)}, {"shift comma", typing(",", kShift, "<")},
+                   {"shift full stop", typing(".", kShift, ">")}};
+    for (const auto& c : shifted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(monitor.handle(c.event));
+        EXPECT_EQ(model->tray.get(), std::nullopt);
+        EXPECT_EQ(model->currentPlace(), Place::all());
+    }
+    EXPECT_TRUE(monitor.handle(typing(".")));
+    EXPECT_EQ(model->currentPlace(), Place::account("a"));
+    EXPECT_TRUE(monitor.handle(typing("g")));
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Accounts{}});
+}
+
+TEST_F(KeyboardMonitorTest, WhileAnInputMethodComposesEveryKeyPasses) {
+    for (KeyEvent event : {typing("j"), press(Key::escape), press(Key::tab), typing("z", kCtrl), press(Key::return_)}) {
+        event.isComposing = true;
+        EXPECT_FALSE(monitor.handle(event));
+    }
+    EXPECT_EQ(selected(), "t1");
+}
+
+TEST_F(KeyboardMonitorTest, CtrlZUndoesTheNoticeButLeavesATextFieldItsOwnUndo) {
+    archiveByKey();
+    EXPECT_EQ(actions->performed, std::vector<ThreadAction>{ThreadAction::archive()});
+
+    KeyEvent inField = typing("z", kCtrl);
+    inField.hasTextFocus = true;
+    EXPECT_FALSE(monitor.handle(inField));
+    EXPECT_TRUE(model->undoNotice.get());
+
+    EXPECT_TRUE(monitor.handle(typing("z", kCtrl)));
+    main.runUntilIdle();
+    EXPECT_FALSE(model->undoNotice.get());
+    EXPECT_EQ(actions->undone, std::vector<std::string>{"r1"});
+    // The undone action may be done again with Ctrl+Shift+Z.
+    EXPECT_TRUE(monitor.handle(typing("z", {.control = true, .shift = true})));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed.size(), 2u);
+}
+
+TEST_F(KeyboardMonitorTest, TriageKeysAskWhetherTheyCanRun) {
+    model->selectedRow.set(std::nullopt);
+    EXPECT_FALSE(monitor.handle(typing("a")));
+    EXPECT_FALSE(monitor.handle(press(Key::return_)));
+    EXPECT_TRUE(actions->performed.empty());
+    model->selectRow(rowOf("t2"), false);
+    EXPECT_TRUE(monitor.handle(press(Key::delete_)));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed, std::vector<ThreadAction>{ThreadAction::trash()});
+}
+
+TEST_F(KeyboardMonitorTest, TheQuickSwitchTakesEveryKeyWhileActiveAndEndsByEscapeOrReleasingCtrl) {
+    listAccounts(2);
+    addQuickSwitch();
+    EXPECT_TRUE(monitor.handle(press(Key::tab, kCtrl)));
+    ASSERT_TRUE(quickSwitch->isActive.get());
+    EXPECT_TRUE(monitor.handle(typing("j")));
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(quickSwitch->isActive.get());
+    EXPECT_EQ(model->currentPlace(), Place::all());
+
+    EXPECT_TRUE(monitor.handle(press(Key::tab, kCtrl)));
+    KeyEvent release;
+    release.type = KeyEvent::Type::modifiersChanged;
+    EXPECT_FALSE(monitor.handle(release));
+    EXPECT_FALSE(quickSwitch->isActive.get());
+    EXPECT_NE(model->currentPlace(), Place::all());
+
+    EXPECT_TRUE(monitor.handle(press(Key::tab, kCtrl)));
+    monitor.applicationDidResignActive();
+    EXPECT_FALSE(quickSwitch->isActive.get());
+}
+
+TEST_F(KeyboardMonitorTest, CtrlTabWithOneAccountGoesOnToTheRestOfTheRouting) {
+    listAccounts(1);
+    addQuickSwitch();
+    EXPECT_FALSE(monitor.handle(press(Key::tab, kCtrl)));
+    EXPECT_FALSE(quickSwitch->isActive.get());
+}
+
+TEST_F(KeyboardMonitorTest, AClickInsideTheTrayKeepsItAndOneElsewhereClosesItAndIsSwallowed) {
+    model->openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    model->trayFrame = Rect{{200, 50}, {300, 200}};
+    model->showsFocusRing.set(true);
+    EXPECT_FALSE(monitor.handle(click(Point{250, 100})));
+    EXPECT_TRUE(model->tray.get());
+    EXPECT_FALSE(model->showsFocusRing.get());
+    // Outside the content (the title bar) nothing closes.
+    EXPECT_FALSE(monitor.handle(click(std::nullopt)));
+    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(monitor.handle(click(Point{10, 10})));
+    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(monitor.handle(click(Point{10, 10})));
+}
+
+TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
+    model->openTray(InboxModel::Tray{InboxTray::From{}});
+    EXPECT_TRUE(monitor.handle(typing("b")));
+    EXPECT_TRUE(monitor.handle(typing("o")));
+    EXPECT_TRUE(monitor.handle(press(Key::backSpace)));
+    EXPECT_EQ(model->senderSearch.get(), "b");
+    // Keys the tray has no use for stay away from the list behind it.
+    EXPECT_TRUE(monitor.handle(press(Key::left)));
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(model->tray.get());
+}
+
+TEST_F(KeyboardMonitorTest, CtrlWithADigitGoesToASpaceAndCtrlTToTodayOnlyWithAToDoList) {
+    SidebarSnapshot snapshot;
+    snapshot.spaces = {{"s1", "Home"}};
+    model->sidebar.set(std::move(snapshot));
+    EXPECT_TRUE(monitor.handle(typing("1", kCtrl)));
+    EXPECT_EQ(model->currentPlace(), Place::space("s1"));
+    EXPECT_TRUE(monitor.handle(typing("0", kCtrl)));
+    EXPECT_EQ(model->currentPlace(), Place::all());
+
+    EXPECT_FALSE(monitor.handle(typing("t", kCtrl)));
+    auto list = std::make_shared<RecordingTodoList>();
+    model->todos.set(list);
+    std::vector<std::string> spoken;
+    model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
+    model->openRow(rowOf("t2"));
+    EXPECT_TRUE(monitor.handle(typing("t", kCtrl)));
+    EXPECT_EQ(list->shown, TodoPlace::today);
+    EXPECT_EQ(list->paneResets, 1);
+    EXPECT_FALSE(model->openThread.get());
+    EXPECT_EQ(spoken, std::vector<std::string>{"Today"});
+    model->announce = nullptr;
+}
+
+TEST_F(KeyboardMonitorTest, F9TogglesTheSidebarForTheWindowsWidth) {
+    WindowState state;
+    int commits = 0;
+    state.onCommit = [&commits](auto, const auto&) { ++commits; };
+    monitor.windowState = &state;
+    KeyEvent f9 = press(Key::f9);
+    f9.contentWidth = 1280;
+    EXPECT_TRUE(monitor.handle(f9));
+    EXPECT_EQ(state.sidebarPreference(), WindowLayout::Sidebar::compact);
+    EXPECT_EQ(commits, 1);
+    EXPECT_TRUE(monitor.handle(f9));
+    EXPECT_EQ(state.sidebarPreference(), std::nullopt);
+}
+
+class PaletteKeysTest : public KeyboardMonitorTest {
+protected:
+    void SetUp() override {
+        KeyboardMonitorTest::SetUp();
+        monitor.palette = palette;
+        ASSERT_TRUE(monitor.handle(typing("k", kCtrl)));
+        ASSERT_TRUE(palette->opened);
+    }
+    std::shared_ptr<RecordingPalette> palette = std::make_shared<RecordingPalette>();
+};
+
+TEST_F(PaletteKeysTest, PrintableTextIsAppendedAndKeysThatTypeNothingAreNot) {
+    const struct {
+        const char* name;
+        KeyEvent event;
+        std::string query;
+    } cases[] = {
+        {"a letter", typing("a"), "a"},
+        {"a capital", typing("b", kShift), "aB"},
+        {"the active layout's letter", typing("j", {}, "о"), "aBо"},
+        {"an emoji", typing("", {}, "😀"), "aBо😀"},
+        {"a function key", press(Key::other), "aBо😀"},
+        {"a right arrow", press(Key::right), "aBо😀"},
+        {"a control character", typing("", {}, "\x1b"), "aBо😀"},
+        {"a space", typing(" "), "aBо😀 "},
+        {"delete", press(Key::backSpace), "aBо😀"},
+        {"delete again", press(Key::backSpace), "aBо"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(monitor.handle(c.event));
+        EXPECT_EQ(palette->query(), c.query);
+    }
+    // Nothing of it reached the list.
+    EXPECT_EQ(selected(), "t1");
+}
+
+TEST_F(PaletteKeysTest, DeleteOnAnEmptyQueryAndTabAreConsumedWithoutEffect) {
+    EXPECT_TRUE(monitor.handle(press(Key::backSpace)));
+    EXPECT_TRUE(monitor.handle(press(Key::tab)));
+    EXPECT_EQ(palette->query(), "");
+    EXPECT_TRUE(palette->opened);
+}
+
+TEST_F(PaletteKeysTest, ReturnRunsTheHighlightedCommandAndWithNoneKeepsThePaletteOpen) {
+    EXPECT_TRUE(monitor.handle(press(Key::return_)));
+    EXPECT_TRUE(palette->opened);
+    EXPECT_TRUE(monitor.handle(press(Key::down)));
+    EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_EQ(palette->moves, (std::vector<int>{1, -1}));
+
+    int runs = 0;
+    PaletteCommand command;
+    command.id = "archive";
+    command.run = [&runs] { ++runs; };
+    palette->highlighted = command;
+    EXPECT_TRUE(monitor.handle(press(Key::keypadEnter)));
+    EXPECT_FALSE(palette->opened);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(PaletteKeysTest, CtrlKClosesItAndEscapeAndOutsideClicksDoToo) {
+    EXPECT_TRUE(monitor.handle(typing("k", kCtrl)));
+    EXPECT_FALSE(palette->opened);
+    palette->open();
+    EXPECT_FALSE(monitor.handle(click(Point{150, 150})));
+    EXPECT_TRUE(palette->opened);
+    EXPECT_TRUE(monitor.handle(click(Point{10, 10})));
+    EXPECT_FALSE(palette->opened);
+    palette->open();
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(palette->opened);
+}
+
+TEST_F(PaletteKeysTest, UnderTextFocusThePalettesFieldTypesItself) {
+    KeyEvent inField = typing("a");
+    inField.hasTextFocus = true;
+    EXPECT_FALSE(monitor.handle(inField));
+    EXPECT_EQ(palette->query(), "");
+}
+
+TEST_F(KeyboardMonitorTest, WithSettingsOpenOnlyTheirKeysAndAnOpenInboxTrayRun) {
+    auto settings = std::make_shared<RecordingSettings>();
+    auto palette = std::make_shared<RecordingPalette>();
+    monitor.settings = settings;
+    monitor.palette = palette;
+    EXPECT_FALSE(monitor.handle(typing("j")));
+    EXPECT_FALSE(monitor.handle(typing("a")));
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_TRUE(monitor.handle(typing("1", kCtrl)));
+    EXPECT_EQ(model->currentPlace(), Place::all());
+
+    EXPECT_TRUE(monitor.handle(press(Key::down)));
+    EXPECT_EQ(settings->sectionMoves, std::vector<bool>{true});
+    EXPECT_TRUE(settings->ring);
+    settings->tray = true;
+    EXPECT_TRUE(monitor.handle(press(Key::return_)));
+    EXPECT_EQ(settings->confirmations, 1);
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(settings->tray);
+
+    model->openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(model->tray.get());
+    EXPECT_TRUE(settings->opened);
+
+    EXPECT_TRUE(monitor.handle(typing("k", kCtrl)));
+    EXPECT_FALSE(settings->opened);
+    EXPECT_TRUE(palette->opened);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,38 @@
+#include "ui/window/undo_manager.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace velmo {
+
+void UndoManager::registerUndo(Target target, std::function<void()> handler) {
+    actions_.push_back({target, std::move(handler), {}});
+    onChange.notify();
+}
+
+void UndoManager::removeAllActions(Target target) {
+    const auto removed = std::erase_if(actions_, [target](const Action& action) { return action.target == target; });
+    if (removed > 0) onChange.notify();
+}
+
+void UndoManager::setActionName(std::string name) {
+    if (actions_.empty() || actions_.back().name == name) return;
+    actions_.back().name = std::move(name);
+    onChange.notify();
+}
+
+std::string UndoManager::undoMenuItemTitle() const {
+    if (actions_.empty() || actions_.back().name.empty()) return "Undo";
+    return "Undo " + actions_.back().name;
+}
+
+void UndoManager::undo() {
+    if (actions_.empty()) return;
+    // Dropped before it runs, so the handler sees the stack without itself.
+    auto handler = std::move(actions_.back().handler);
+    actions_.pop_back();
+    if (handler) handler();
+    onChange.notify();
+}
+
+}  // namespace velmo

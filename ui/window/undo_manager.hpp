@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/observation/observer_list.hpp"
+
+namespace velmo {
+
+// The window's undo machinery, which its Edit menu offers: a stack of undo actions, each made by
+// a target that may withdraw all of its own, the newest named for the menu item. Undoing runs the
+// newest action once and drops it. Main thread only.
+class UndoManager {
+public:
+    using Target = const void*;
+
+    void registerUndo(Target target, std::function<void()> handler);
+    // Withdraws every action the target registered.
+    void removeAllActions(Target target);
+    // Names the newest action; nothing without one.
+    void setActionName(std::string name);
+
+    [[nodiscard]] bool canUndo() const noexcept { return !actions_.empty(); }
+    // "Undo Archive" for a named action, else "Undo".
+    [[nodiscard]] std::string undoMenuItemTitle() const;
+    // Runs and drops the newest action; nothing without one.
+    void undo();
+
+    // Told after every change of the stack or of its newest name.
+    ObserverList<> onChange;
+
+private:
+    struct Action {
+        Target target;
+        std::function<void()> handler;
+        std::string name;
+    };
+    std::vector<Action> actions_;
+};
+
+}  // namespace velmo
