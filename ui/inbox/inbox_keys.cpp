@@ -59,6 +59,19 @@ bool InboxModel::handleTrayKey(const InboxKey& key) {
     return true;
 }
 
+bool InboxModel::trayTakesText() const {
+    const auto& open = tray.get();
+    if (!open) return false;
+    if (std::holds_alternative<Tray::Space>(open->value)) return isNamingSpace.get();
+    if (std::holds_alternative<Tray::SpaceEditor>(open->value)) {
+        if (isChoosingIcon()) return true;
+        const auto& editor = spaceEditor.get();
+        return editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step);
+    }
+    return std::holds_alternative<Tray::From>(open->value) || std::holds_alternative<Tray::Accounts>(open->value) ||
+           std::holds_alternative<Tray::Snooze>(open->value) || isChoosingIcon();
+}
+
 void InboxModel::showTodoPlace(TodoPlace place) {
     const auto list = todos.get();
     if (!list) return;

@@ -435,6 +435,9 @@ public:
     // space trays' letters, digits and names, and the typed text of the sender, account, icon and
     // snooze trays, where Delete removes the last character. True when the tray took it.
     bool handleTrayKey(const InboxKey& key);
+    // The open tray is taking text (a space's name or rule, a search typed into it) rather than
+    // its letter keys, so a key goes in as typed: with its case and the active layout.
+    [[nodiscard]] bool trayTakesText() const;
     // The open tray moves its highlight with the left and right keys: the icon grids.
     [[nodiscard]] bool trayUsesSideKeys() const { return isChoosingIcon(); }
 

@@ -30,4 +30,14 @@ std::optional<InboxKey> inboxKey(const KeyEvent& event) {
     return InboxKey::character(std::move(character));
 }
 
+std::optional<InboxKey> typedInboxKey(const KeyEvent& event) {
+    auto key = inboxKey(event);
+    if (!key || event.key != KeyEvent::Key::other) return key;
+    const std::string& typed = event.text;
+    if (graphemeCount(typed) == 1 && (isLetterOrNumberCharacter(typed) || isPunctuationCharacter(typed))) {
+        return InboxKey::character(typed);
+    }
+    return key;
+}
+
 }  // namespace velmo

@@ -53,5 +53,9 @@ struct KeyEvent {
 // Escape and the arrows by the key; any other key by its first-group character, lower-cased, when
 // that is one letter, number or punctuation mark. None for Tab, function keys and the rest.
 [[nodiscard]] std::optional<InboxKey> inboxKey(const KeyEvent& event);
+// The same key as text typed into a tray: a character key by what it types with the modifiers and
+// the active layout ("W" with shift, "о" on a Cyrillic layout), when that is one letter, number or
+// punctuation mark; any other key as `inboxKey` reads it.
+[[nodiscard]] std::optional<InboxKey> typedInboxKey(const KeyEvent& event);
 
 }  // namespace velmo

@@ -237,7 +237,11 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     const auto key = inboxKey(event);
     if (!key) return false;
     if (inbox.tray.get()) {
-        if (!textFocus && inbox.handleTrayKey(*key)) return true;
+        if (!textFocus) {
+            // Names and searches typed into a tray keep the case and layout they were typed in.
+            const auto typed = inbox.trayTakesText() ? typedInboxKey(event) : key;
+            if (typed && inbox.handleTrayKey(*typed)) return true;
+        }
         return handleInboxTrayKey(*key, textFocus, inbox.trayUsesSideKeys(), inbox);
     }
     if (textFocus) return false;

@@ -357,6 +357,15 @@ TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
     EXPECT_FALSE(model->tray.get());
 }
 
+TEST_F(KeyboardMonitorTest, TextTypedIntoATrayKeepsItsCaseAndLayout) {
+    model->openTray(InboxModel::Tray{InboxTray::From{}});
+    EXPECT_TRUE(monitor.handle(typing("a", kShift)));
+    EXPECT_TRUE(monitor.handle(typing("n")));
+    // The J key of a Cyrillic layout types its own letter into the search.
+    EXPECT_TRUE(monitor.handle(typing("j", {}, "о")));
+    EXPECT_EQ(model->senderSearch.get(), "Anо");
+}
+
 TEST_F(KeyboardMonitorTest, CtrlWithADigitGoesToASpaceAndCtrlTToTodayOnlyWithAToDoList) {
     SidebarSnapshot snapshot;
     snapshot.spaces = {{"s1", "Home"}};
