@@ -89,10 +89,10 @@ struct SidebarSpacesSection::SpaceRowView {
         detail::setSidebarTooltip(nameButton, shown.name);
         nameButton.setAccessible(shown.accessibilityLabel, "");
         nameButton.setAccessibleSelected(shown.isSelected);
-        if (iconButton) {
-            gtk_accessible_update_property(GTK_ACCESSIBLE(iconButton->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                           shown.iconAccessibilityLabel->c_str(), -1);
+        if (iconButton && iconLabel != *shown.iconAccessibilityLabel) {
             iconLabel = *shown.iconAccessibilityLabel;
+            gtk_accessible_update_property(GTK_ACCESSIBLE(iconButton->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                           iconLabel.c_str(), -1);
         }
 
         compactMark.setMark(shown.icon, shown.isSelected, shown.isSelected, shown.tint);
