@@ -96,7 +96,7 @@ TEST_F(SidebarSpacesTest, TheSectionListsAllTheSpacesAndNewSpaceAsTheModelAllows
 
     // Moved spaces keep their rows; the order follows the sidebar.
     SidebarRow* work = spaces().row("w");
-    showSpaces({{"h", "Home"}, {"w", "Work", Icon::mailAlt, SpaceTint::rose, 1}});
+    showSpaces({{"h", "Home", Icon::label, SpaceTint::none, 0}, {"w", "Work", Icon::mailAlt, SpaceTint::rose, 1}});
     EXPECT_EQ(spaces().row("w"), work);
     EXPECT_EQ(spaces().spokenNames(),
               (std::vector<std::string>{"All, 7 unread threads", "Home", "Work, 1 unread thread", "New space"}));

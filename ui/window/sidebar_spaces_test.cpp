@@ -76,7 +76,7 @@ TEST_F(SidebarSpacesTest, TheSectionShowsAllOnlyWithSpacesAndNewSpaceOnlyWithEdi
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        showSpaces(test.hasSpace ? std::vector<SpaceSummary>{{"w", "Work"}} : std::vector<SpaceSummary>{});
+        showSpaces(test.hasSpace ? std::vector<SpaceSummary>{{"w", "Work", Icon::label, SpaceTint::none, 0}} : std::vector<SpaceSummary>{});
         model->spaceEditing = test.canEdit ? std::make_shared<SpacesSectionEditing>() : nullptr;
         const SidebarSpaces shown = sidebarSpaces(*model, false);
         std::vector<std::string> names;
@@ -91,7 +91,7 @@ TEST_F(SidebarSpacesTest, RowsCarryTheirKeysCountsTintsAndSpokenLabels) {
     std::vector<SpaceSummary> spaces{{"w", "Work", Icon::mailAlt, SpaceTint::rose, 0},
                                      {"h", "Home", Icon::label, SpaceTint::none, 1},
                                      {"t", "Trips", Icon::label, SpaceTint::sage, 4}};
-    for (int index = 4; index <= 10; ++index) spaces.push_back({"s" + std::to_string(index), "Space", Icon::label});
+    for (int index = 4; index <= 10; ++index) spaces.push_back({"s" + std::to_string(index), "Space", Icon::label, SpaceTint::none, 0});
     showSpaces(spaces, 1234);
     const SidebarSpaces shown = sidebarSpaces(*model, false);
     ASSERT_EQ(shown.rows.size(), 11U);
@@ -133,7 +133,7 @@ TEST_F(SidebarSpacesTest, RowsCarryTheirKeysCountsTintsAndSpokenLabels) {
 }
 
 TEST_F(SidebarSpacesTest, OnlyTheShownPlaceIsSelectedAndNothingWhileATodoPlaceShows) {
-    showSpaces({{"w", "Work"}, {"w2", "Work"}});
+    showSpaces({{"w", "Work", Icon::label, SpaceTint::none, 0}, {"w2", "Work", Icon::label, SpaceTint::none, 0}});
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"All"});
     // Two spaces of one name are told apart by their ids.
     model->showSpace(std::optional<std::string>("w2"));
@@ -149,7 +149,7 @@ TEST_F(SidebarSpacesTest, OnlyTheShownPlaceIsSelectedAndNothingWhileATodoPlaceSh
 
 TEST_F(SidebarSpacesTest, NewSpaceFollowsItsEditorAndHintsOnlyWhenCompactAndClosed) {
     model->spaceEditing = std::make_shared<SpacesSectionEditing>();
-    showSpaces({{"w", "Work"}});
+    showSpaces({{"w", "Work", Icon::label, SpaceTint::none, 0}});
     EXPECT_FALSE(sidebarSpaces(*model, false).newSpace->isHintEnabled);
     EXPECT_TRUE(sidebarSpaces(*model, true).newSpace->isHintEnabled);
     EXPECT_EQ(sidebarSpaces(*model, true).newSpace->hint,
@@ -166,7 +166,7 @@ TEST_F(SidebarSpacesTest, NewSpaceFollowsItsEditorAndHintsOnlyWhenCompactAndClos
 
 TEST_F(SidebarSpacesTest, MenuLinesCarryTitlesAndKeysInLinuxWords) {
     std::vector<SpaceSummary> spaces;
-    for (int index = 1; index <= 10; ++index) spaces.push_back({"s" + std::to_string(index), "Space", Icon::label});
+    for (int index = 1; index <= 10; ++index) spaces.push_back({"s" + std::to_string(index), "Space", Icon::label, SpaceTint::none, 0});
     showSpaces(spaces);
     const auto titlesAndKeys = [&](const SidebarMenu::Target& target) {
         std::vector<std::string> lines;
