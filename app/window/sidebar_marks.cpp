@@ -10,6 +10,7 @@
 #include "app/design/token_colors.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
+#include "ui/design/text_style.hpp"
 #include "ui/window/sidebar_row_look.hpp"
 
 namespace velmo {
@@ -129,6 +130,19 @@ FootSymbol::FootSymbol(Symbol symbol)
 }
 
 FootSymbol::~FootSymbol() = default;
+
+FootText::FootText(const std::string& text)
+    : Glib::ObjectBase("VelmoFootText"), Gtk::Label(text), color_(*this) {
+    applyTextStyle(*this, TextStyle::metadata);
+    set_single_line_mode(true);
+    set_ellipsize(Pango::EllipsizeMode::END);
+    set_xalign(0);
+    raised_ = std::make_unique<SidebarRaisedReader>(
+        *this, [this](bool raised) { color_.set(raised ? ColorToken::textPrimary : ColorToken::textSecondary); });
+    color_.set(raised_->isRaised() ? ColorToken::textPrimary : ColorToken::textSecondary);
+}
+
+FootText::~FootText() = default;
 
 namespace sidebar {
 

@@ -97,6 +97,19 @@ private:
     std::unique_ptr<SidebarRaisedReader> raised_;
 };
 
+// The foot notice's text: metadata type on one line, bright while its row is raised.
+class FootText : public Gtk::Label {
+public:
+    explicit FootText(const std::string& text);
+    ~FootText() override;
+
+    [[nodiscard]] std::optional<ColorToken> color() const noexcept { return color_.token(); }
+
+private:
+    ForegroundToken color_;
+    std::unique_ptr<SidebarRaisedReader> raised_;
+};
+
 namespace sidebar {
 
 // The icon button of a space row, which opens the space's icon tray: an icon mark in a control

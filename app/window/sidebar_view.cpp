@@ -15,11 +15,17 @@
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/window/detail/sidebar_parts.hpp"
+#include "app/window/sidebar_context_menu.hpp"
 #include "app/window/sidebar_marks.hpp"
 #include "app/window/sidebar_row.hpp"
+#include "app/window/sidebar_spaces_section.hpp"
+#include "app/window/sync_status_footer.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/window/sidebar_spaces.hpp"
 
 namespace velmo {
 namespace {
@@ -27,58 +33,22 @@ namespace {
 constexpr int kTopInset = 52;
 constexpr int kEdgeInset = 8;
 constexpr int kAccountHeaderBottom = 12;
-constexpr int kRowGap = 2;
 constexpr int kListVerticalInset = 2;
 constexpr int kBlockGap = 16;
-constexpr int kLabelHeight = 28;
-constexpr int kLabelSpacing = 8;
-constexpr int kSpacerWidth = 4;
 constexpr int kFootBarSpacing = 4;
-constexpr int kLeadingMarkWidth = 20;
 constexpr double kChevronSide = 10;
+constexpr int kRowGap = detail::kSidebarRowGap;
+constexpr int kLabelHeight = detail::kSidebarLabelHeight;
+constexpr int kLabelSpacing = detail::kSidebarLabelSpacing;
+constexpr int kLeadingMarkWidth = detail::kSidebarLeadingMarkWidth;
 
-// The least room between a name and what trails it.
-void makeSpacer(Gtk::Box& spacer) {
-    spacer.set_hexpand(true);
-    spacer.set_size_request(kSpacerWidth, -1);
-    spacer.set_can_target(false);
-}
+using detail::PublishedHint;
 
-// A sidebar button and its label: the row's full width in the full form, the content's width,
-// centred, in the compact one; at least a row high either way.
+void makeSpacer(Gtk::Box& spacer) { detail::makeSidebarSpacer(spacer); }
 void shapeLabel(Gtk::Widget& button, Gtk::Box& label, bool isCompact) {
-    label.set_size_request(-1, kLabelHeight);
-    label.set_hexpand(!isCompact);
-    label.set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
-    button.set_hexpand(!isCompact);
-    button.set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
+    detail::shapeSidebarLabel(button, label, isCompact);
 }
-
-// A hover hint that remembers what it was last given, so the view can say what it publishes.
-struct PublishedHint {
-    HoverHintContent content;
-    bool isEnabled = false;
-    std::unique_ptr<HoverHintSource> source;
-
-    void show(Gtk::Widget& widget, const HoverHintContent& next, bool enabled) {
-        if (!source) {
-            source = hoverHint(widget, next, enabled);
-        } else {
-            if (next != content) source->setContent(next);
-            if (enabled != isEnabled) source->setEnabled(enabled);
-        }
-        content = next;
-        isEnabled = enabled;
-    }
-};
-
-void setTooltip(Gtk::Widget& widget, const std::string& text) {
-    if (text.empty()) {
-        widget.set_has_tooltip(false);
-    } else if (widget.get_tooltip_text().raw() != text) {
-        widget.set_tooltip_text(text);
-    }
-}
+void setTooltip(Gtk::Widget& widget, const std::string& text) { detail::setSidebarTooltip(widget, text); }
 
 }  // namespace
 
@@ -219,6 +189,31 @@ struct SidebarView::FootButton {
     PublishedHint hint;
 };
 
+// The foot notice: its text in a row that fades in and out with the notice it shows.
+struct SidebarView::NoticeView {
+    explicit NoticeView(const std::optional<FootNotice>& shown)
+        : text(""),
+          button(text, {}),
+          fade(row, 0, [this, &shown](double opacity) {
+              row.set_opacity(opacity);
+              // Gone once faded out, unless a notice came back meanwhile.
+              if (opacity <= 0 && !shown) row.set_visible(false);
+          }) {
+        text.set_margin_start(1);
+        text.set_hexpand(true);
+        text.set_size_request(-1, kLabelHeight);
+        detail::shapeSidebarLabel(button, text, false);
+        row.content().append(button);
+        row.set_opacity(0);
+        row.set_visible(false);
+    }
+
+    SidebarRow row;
+    FootText text;
+    SidebarLabel button;
+    FrameAnimator fade;
+};
+
 SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     : Glib::ObjectBase("VelmoSidebarView"),
       Gtk::Box(Gtk::Orientation::VERTICAL, 0),
@@ -229,6 +224,7 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
       foot_(Gtk::Orientation::VERTICAL, kRowGap),
       footBar_(Gtk::Orientation::HORIZONTAL, kFootBarSpacing) {
     set_margin_top(kTopInset);
+    menu_ = std::make_unique<SidebarContextMenu>(*this, model);
 
     header_ = std::make_unique<Header>([this] {
         if (const auto held = model_.lock()) held->toggleTray(InboxTray{InboxTray::Accounts{}});
@@ -237,7 +233,6 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     append(header_->row);
     // The tray layer places the account and what's-new trays beside these.
     addTrayTrigger(header_->row, InboxTray{InboxTray::Accounts{}});
-    addTrayTrigger(footBar_, InboxTray{InboxTray::WhatsNew{}});
 
     places_.set_margin_start(kEdgeInset);
     places_.set_margin_end(kEdgeInset);
@@ -247,6 +242,8 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     spacesBlock_.set_margin_bottom(kBlockGap);
     places_.append(todoBlock_);
     places_.append(spacesBlock_);
+    spaces_ = std::make_unique<SidebarSpacesSection>(model, *menu_);
+    spacesBlock_.append(*spaces_);
     if (model) content_ = sidebarContent(*model, {});
     for (const SidebarDestinationRow& shown : content_.destinations) {
         auto view = std::make_unique<DestinationView>(shown, [this, destination = shown.destination] {
@@ -255,6 +252,9 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
             withoutAnimation([&] { chooseDestination(*held, destination); });
         });
         places_.append(view->row);
+        menu_->attach(view->row, [destination = shown.destination]() -> std::optional<SidebarMenu::Target> {
+            return SidebarMenu::Target::destination(destination);
+        });
         destinations_.push_back(std::move(view));
     }
     scroller_.set_child(places_);
@@ -265,6 +265,8 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     gtk_accessible_update_property(GTK_ACCESSIBLE(scroller_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, listLabel.c_str(),
                                    -1);
     append(scroller_);
+    // Anywhere else in the list (the to-do rows and "New space" included) offers the list's menu.
+    menu_->attach(scroller_, [] { return std::optional<SidebarMenu::Target>(SidebarMenu::Target::emptySpace()); });
 
     settings_ = std::make_unique<FootButton>(Icon::settings, [this] {
         if (form_.openSettings) form_.openSettings();
@@ -277,12 +279,17 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     footBar_.append(settings_->row);
     footBar_.append(footSpacer_);
     footBar_.append(toggle_->row);
+    notice_ = std::make_unique<NoticeView>(footNotice_);
+    foot_.append(notice_->row);
     foot_.append(footBar_);
     foot_.set_margin_start(kEdgeInset);
     foot_.set_margin_end(kEdgeInset);
     foot_.set_margin_top(kEdgeInset);
     foot_.set_margin_bottom(kEdgeInset);
     append(foot_);
+    syncFooter_ = std::make_unique<SyncStatusFooter>(model);
+    syncSlot_.append(*syncFooter_);
+    append(syncSlot_);
 
     if (model) {
         const auto refreshed = [this] { refresh(); };
@@ -298,11 +305,15 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
 
 SidebarView::~SidebarView() {
     subscriptions_.clear();
-    // Rows go before the boxes that hold them.
+    // Rows go before the boxes that hold them, the menu they open after them.
+    spaces_.reset();
+    syncFooter_.reset();
+    notice_.reset();
     toggle_.reset();
     settings_.reset();
     destinations_.clear();
     header_.reset();
+    menu_.reset();
 }
 
 void SidebarView::setForm(bool isCompact, std::function<void()> toggle, std::function<void()> openSettings) {
@@ -319,6 +330,7 @@ void SidebarView::applyForm() {
     footBar_.set_spacing(compact ? kRowGap : kFootBarSpacing);
     footBar_.set_halign(compact ? Gtk::Align::CENTER : Gtk::Align::FILL);
     footSpacer_.set_visible(!compact);
+    syncSlot_.set_visible(!compact);
     refresh();
 }
 
@@ -334,6 +346,7 @@ void SidebarView::refresh() {
 
     todoBlock_.set_visible(content_.showsTodos);
     spacesBlock_.set_visible(content_.showsSpaces);
+    spaces_->show(sidebarSpaces(*model, compact), compact);
     for (std::size_t index = 0; index < destinations_.size() && index < content_.destinations.size(); ++index) {
         destinations_[index]->show(content_.destinations[index], compact);
     }
@@ -342,15 +355,72 @@ void SidebarView::refresh() {
     if (content_.settings) settings_->show(*content_.settings);
     toggle_->row.set_visible(content_.toggle.has_value());
     if (content_.toggle) toggle_->show(*content_.toggle);
+    refreshFootNotice();
+}
+
+void SidebarView::setFootNoticeInputs(std::optional<FootUpdate> updater, std::optional<FootWhatsNew> whatsNew) {
+    footUpdate_ = std::move(updater);
+    footWhatsNew_ = std::move(whatsNew);
+    refreshFootNotice();
+}
+
+void SidebarView::refreshFootNotice() {
+    const auto model = model_.lock();
+    const std::optional<InboxTray> openTray = model ? model->tray.get() : std::nullopt;
+    std::optional<FootNotice> next;
+    if (model && !form_.isCompact) next = FootNotice::current(footUpdate_, footWhatsNew_, openTray);
+    const auto titleOf = [](const std::optional<FootNotice>& notice) {
+        return notice ? std::optional<std::string>(notice->title) : std::nullopt;
+    };
+    const bool changes = titleOf(next) != titleOf(footNotice_);
+    footNotice_ = std::move(next);
+
+    // The notice's own tray opens beside it, what's new beside the foot bar otherwise.
+    const std::optional<InboxTray> anchored = footNotice_ ? footNotice_->tray : std::nullopt;
+    if (!noticeAnchor_ || *noticeAnchor_ != anchored) {
+        const InboxTray whatsNew{InboxTray::WhatsNew{}};
+        trayTrigger(notice_->row, anchored);
+        clearTrayTriggers(footBar_);
+        if (anchored != whatsNew) addTrayTrigger(footBar_, whatsNew);
+        noticeAnchor_ = anchored;
+    }
+    if (footNotice_) {
+        notice_->row.setSelected(footNotice_->isSelected(openTray));
+        notice_->text.set_text(footNotice_->title);
+        notice_->button.setAccessible(footNotice_->spokenLabel, "");
+        notice_->button.setAction(footNotice_->action);
+    }
+    if (!changes) return;
+    if (footNotice_) {
+        notice_->row.set_visible(true);
+        notice_->fade.animate(0, std::nullopt);
+        notice_->fade.animate(1, Motion::fadeAnimation());
+    } else {
+        notice_->fade.animate(0, Motion::fadeAnimation());
+    }
 }
 
 Gtk::Widget* SidebarView::trayAnchor(const InboxTray& tray) {
     if (std::holds_alternative<InboxTray::Accounts>(tray.value)) {
         return content_.header ? &header_->row : nullptr;
     }
-    if (std::holds_alternative<InboxTray::WhatsNew>(tray.value)) return &footBar_;
+    if (std::holds_alternative<InboxTray::WhatsNew>(tray.value)) {
+        return footNotice_ && footNotice_->tray == tray ? static_cast<Gtk::Widget*>(&notice_->row) : &footBar_;
+    }
+    if (const auto* icon = std::get_if<InboxTray::SpaceIcon>(&tray.value)) {
+        if (form_.isCompact) return spaces_->compactButton(icon->spaceID);
+        return spaces_->iconButton(icon->spaceID);
+    }
+    if (const auto* removal = std::get_if<InboxTray::RemoveSpace>(&tray.value)) return spaces_->row(removal->spaceID);
+    if (const auto* editor = std::get_if<InboxTray::SpaceEditor>(&tray.value)) {
+        if (!editor->spaceID) return spaces_->newSpaceRow().get_visible() ? &spaces_->newSpaceRow() : nullptr;
+        return spaces_->row(editor->spaceID);
+    }
     return nullptr;
 }
+
+SidebarRow& SidebarView::footNoticeRow() noexcept { return notice_->row; }
+SidebarLabel& SidebarView::footNoticeButton() noexcept { return notice_->button; }
 
 SidebarRow& SidebarView::headerRow() noexcept { return header_->row; }
 SidebarLabel& SidebarView::headerButton() noexcept { return header_->button; }

@@ -1,0 +1,117 @@
+#include "app/window/sidebar_context_menu.hpp"
+
+#include <gdk/gdkkeysyms.h>
+#include <giomm/menu.h>
+#include <giomm/menuitem.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+
+#include <utility>
+
+#include "app/gtk/frame_animator.hpp"
+#include "ui/inbox/inbox_model.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kSidebarMenuAction = "choose";
+
+}  // namespace
+
+SidebarContextMenu::SidebarContextMenu(Gtk::Widget& host, std::weak_ptr<InboxModel> model)
+    : host_(host), model_(std::move(model)), actions_(Gio::SimpleActionGroup::create()) {
+    actions_->add_action_with_parameter(kSidebarMenuAction, Glib::VARIANT_TYPE_STRING,
+                                        [this](const Glib::VariantBase& parameter) {
+                                            const auto name = Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(parameter).get();
+                                            if (const auto item = fromRaw<SidebarMenu::Item>(name.raw())) choose(*item);
+                                        });
+    host_.insert_action_group(actionGroupName, actions_);
+    popover_.set_parent(host_);
+    popover_.set_has_arrow(false);
+    popover_.set_position(Gtk::PositionType::BOTTOM);
+    popover_.set_halign(Gtk::Align::START);
+}
+
+SidebarContextMenu::~SidebarContextMenu() {
+    popover_.unparent();
+    host_.insert_action_group(actionGroupName, nullptr);
+}
+
+std::string SidebarContextMenu::accelerator(const SidebarMenu::Key& key) {
+    return (key.command ? "<Control>" : "") + key.character;
+}
+
+void SidebarContextMenu::attach(Gtk::Widget& widget, TargetOf target) {
+    auto click = Gtk::GestureClick::create();
+    click->set_button(GDK_BUTTON_SECONDARY);
+    click->signal_pressed().connect([this, &widget, click = click.get(), target](int, double x, double y) {
+        const auto shown = target();
+        if (!shown) return;
+        // Claimed, the press never reaches the list's own menu around the row.
+        click->set_state(Gtk::EventSequenceState::CLAIMED);
+        open(*shown, widget, Point{x, y});
+    });
+    widget.add_controller(click);
+
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [this, &widget, target](guint keyval, guint, Gdk::ModifierType state) {
+            const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
+                                            Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
+            const bool menuKey = keyval == GDK_KEY_Menu && modifiers == Gdk::ModifierType{};
+            const bool shiftF10 = keyval == GDK_KEY_F10 && modifiers == Gdk::ModifierType::SHIFT_MASK;
+            if (!menuKey && !shiftF10) return false;
+            const auto shown = target();
+            return shown && open(*shown, widget);
+        },
+        false);
+    widget.add_controller(keys);
+}
+
+bool SidebarContextMenu::open(const SidebarMenu::Target& target, Gtk::Widget& source, std::optional<Point> at) {
+    const auto model = model_.lock();
+    if (!model) return false;
+    // Read now: counts and the order of spaces are those of this moment.
+    lines_ = sidebarMenuLines(*model, target);
+    if (lines_.empty()) return false;
+
+    auto menu = Gio::Menu::create();
+    auto section = Gio::Menu::create();
+    for (const SidebarMenuLine& line : lines_) {
+        if (line.isSeparator()) {
+            menu->append_section(section);
+            section = Gio::Menu::create();
+            continue;
+        }
+        auto item = Gio::MenuItem::create(line.title, "");
+        item->set_action_and_target(std::string(actionGroupName) + "." + kSidebarMenuAction,
+                                    Glib::Variant<Glib::ustring>::create(std::string(rawValue(*line.item))));
+        if (line.key) item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(accelerator(*line.key)));
+        section->append_item(item);
+    }
+    menu->append_section(section);
+
+    double x = at ? at->x : source.get_width() / 2.0;
+    double y = at ? at->y : source.get_height() / 2.0;
+    if (!source.translate_coordinates(host_, x, y, x, y)) return false;
+    popover_.popdown();
+    popover_.set_menu_model(menu);
+    target_ = target;
+    popover_.set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+    popover_.popup();
+    return true;
+}
+
+void SidebarContextMenu::close() { popover_.popdown(); }
+
+void SidebarContextMenu::choose(SidebarMenu::Item item) {
+    const auto model = model_.lock();
+    const auto target = target_;
+    popover_.popdown();
+    if (!model || !target) return;
+    withoutAnimation([&] { model->performSidebarItem(item, *target); });
+}
+
+bool SidebarContextMenu::isOpen() const { return popover_.get_visible(); }
+
+}  // namespace velmo
