@@ -154,7 +154,9 @@ void ButtonFace::size_allocate_vfunc(int width, int height, int baseline) {
     if (child() == nullptr || !child()->get_visible()) return;
     const auto leading = static_cast<int>(look_.paddingLeading);
     const int room = std::max(0, width - leading - static_cast<int>(look_.paddingTrailing));
-    const int childWidth = std::min(room, measureChild(child(), Gtk::Orientation::HORIZONTAL, true));
+    // A label that asks for the width (its parts spread to both edges) takes all of it.
+    const int childWidth =
+        child()->get_hexpand() ? room : std::min(room, measureChild(child(), Gtk::Orientation::HORIZONTAL, true));
     const int childHeight = std::min(height, measureChild(child(), Gtk::Orientation::VERTICAL, true));
     // Rows keep their label at the leading edge; every other look centres it.
     int x = leading + (look_.fillsWidth ? 0 : (room - childWidth) / 2);

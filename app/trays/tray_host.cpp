@@ -13,6 +13,7 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/confirm_tray.hpp"
+#include "app/trays/tray_content.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -39,6 +40,7 @@ std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& 
     if (const auto* removal = std::get_if<InboxTray::RemoveSpace>(&tray.value)) {
         return std::make_unique<RemoveSpaceTray>(model, removal->spaceID);
     }
+    if (auto chooser = makeChooserTrayContent(model, tray)) return chooser;
     return nullptr;
 }
 

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox, with
+# its several accounts) under the X server of run_under_xvfb and its session bus, and switches
+# account by keyboard as a person with a screen reader would: G opens the accounts tray, which
+# assistive technologies meet as the modal dialog "Switch account" with the focused field
+# "Account" and the list "Accounts"; typing narrows the list, Down and Enter switch to the second
+# row's account, which the sidebar's account switch then names. Every wait polls with a deadline.
+# Usage: run_under_xvfb dbus-run-session -- check_chooser_trays.sh path/to/velmo
+set -uo pipefail
+velmo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tree_tool="$here/../atspi/accessible_tree.py"
+states_tool="$here/../atspi/accessible_states.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
+# Whether a node of that role and name is in the tree: "yes" or "no".
+has_node() {  # role, name
+  tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
+}
+wait_node() {  # role, name, wanted: polls up to 20 s
+  local got
+  for _ in $(seq 1 80); do
+    got=$(has_node "$1" "$2")
+    [[ "$got" == "$3" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+# The names of the push buttons inside the list "Accounts", one a line.
+account_rows() {
+  tree | awk -F'\t' '
+    $2 == "list" && $3 == "Accounts" { depth = $1; inside = 1; next }
+    inside && $1 <= depth { inside = 0 }
+    inside && $2 == "push button" { print $3 }'
+}
+
+GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
+pid=$!
+window=""
+for _ in $(seq 1 120); do
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+  [[ -n "$window" ]] && break
+  sleep 0.25
+done
+[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+xdotool windowfocus --sync "$window"
+
+# The practice accounts arrive on their own time: the switch shows once the sidebar lists them.
+expect "all accounts shown at first" yes "$(wait_node "push button" "Showing all accounts" yes)"
+
+opened=no
+for _ in $(seq 1 20); do
+  xdotool key g
+  [[ "$(wait_node dialog "Switch account" yes)" == yes ]] && { opened=yes; break; }
+done
+expect "G opens the accounts tray" yes "$opened"
+expect "the tray is modal" yes "$(states dialog "Switch account" | grep -qw modal && echo yes || echo no)"
+expect "the field has the keyboard" yes "$(states text "Account" | grep -qw focused && echo yes || echo no)"
+expect "the accounts list" yes "$(has_node list "Accounts")"
+all_rows=$(account_rows | wc -l)
+expect "every account and all accounts listed" yes "$([[ $all_rows -ge 10 ]] && echo yes || echo no)"
+
+xdotool type --delay 60 "linden"
+narrowed=0
+for _ in $(seq 1 80); do
+  narrowed=$(account_rows | wc -l)
+  [[ $narrowed -ge 2 && $narrowed -lt $all_rows ]] && break
+  sleep 0.25
+done
+expect "typing narrows the list" yes "$([[ $narrowed -ge 2 && $narrowed -lt $all_rows ]] && echo yes || echo no)"
+second=$(account_rows | sed -n 2p | sed 's/, .*//')
+expect "the second row names an account" yes "$([[ -n "$second" ]] && echo yes || echo no)"
+
+xdotool key Down
+xdotool key Return
+expect "the tray closes" no "$(wait_node dialog "Switch account" no)"
+expect "the list shows the second row's account" yes "$(wait_node "push button" "Showing $second" yes)"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]] || { tree | head -80; tail -20 "$home/stderr"; }
+[[ $failures -eq 0 ]]
