@@ -353,7 +353,8 @@ std::size_t ComposerModel::trayRowCount() const {
     if (!open) return 0;
     if (std::holds_alternative<Tray::Suggestions>(open->value)) return suggestions.get().size();
     if (std::holds_alternative<Tray::Friction>(open->value)) return 1;
-    if (open->isTimeTray() || open->isRewrite()) return 0;  // their rows are not listed here
+    if (open->isTimeTray()) return timeOptions().size();
+    if (open->isRewrite()) return 0;  // its rows are writing help's
     return session.get() ? senderChoices(session.get()->draft).size() : 0;
 }
 
@@ -392,6 +393,11 @@ void ComposerModel::choose(std::optional<int> index) {
         acknowledged.edit([&confirmed](auto& seen) { seen.insert(confirmed); });
         closeTray();
         send(pendingSchedule.get());
+    } else if (open->isTimeTray()) {
+        const std::vector<TimeOption> rows = timeOptions();
+        if (at >= rows.size()) return;
+        const Tray shown = *open;
+        chooseTimeOption(rows[at], shown);
     } else if (*open == Tray::from() && session.get()) {
         const auto choices = senderChoices(session.get()->draft);
         if (at < choices.size()) chooseSender(choices[at]);

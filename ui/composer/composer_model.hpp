@@ -295,7 +295,26 @@ public:
     [[nodiscard]] std::optional<ComposeDraft> unsentDraft(const ThreadID& thread) const;
     // Opens a listed draft as it is listed.
     void continueDraft(ComposeDraft draft);
-    // Queues a read receipt for a received message of the thread.
+    // Times, reminders and read receipts. The rows of the open time tray: the typed time alone
+    // while text is typed (none when it names no time), else the tray's presets; worded in the
+    // model's calendar and locale and computed afresh from the clock at every read.
+    [[nodiscard]] std::vector<TimeOption> timeOptions() const;
+    // The hint under the time field while the typed text names no time.
+    [[nodiscard]] std::optional<std::string> timeNote() const;
+    // Closes the tray, then sends at the time, sets the draft's reminder or the thread's.
+    void chooseTimeOption(const TimeOption& option, const Tray& in);
+    void openThreadReminder(ThreadID thread);
+    // Sets, moves or, without a date, removes the thread's reminder through the back end and
+    // announces its answer; `followUps` changes only by the back end's stream.
+    void setFollowUp(ThreadID thread, std::optional<Date> at);
+    [[nodiscard]] std::optional<ThreadFollowUp> followUp(const ThreadID& thread) const;
+    [[nodiscard]] std::string followUpLine(const ThreadFollowUp& followUp) const;
+    // Drops the open draft's scheduled time.
+    void cancelSchedule();
+    void setAsksForReadReceipt(bool on);
+    void toggleReadReceipt();
+    // Queues a read receipt for a received message of the thread; it can be undone as the last
+    // send until it leaves.
     void sendReadReceipt(ThreadID thread, std::string messageID);
     // Closes the writing-help session and forgets what its answer would replace.
     void closeWritingHelp();

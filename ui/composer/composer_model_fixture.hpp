@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,11 +37,12 @@ struct ComposerFixture {
     std::shared_ptr<ComposerModel> model;
     std::vector<std::string> announced;
 
-    explicit ComposerFixture(bool withBackEnd = true) {
+    // `zone` is the model's calendar's time zone.
+    explicit ComposerFixture(bool withBackEnd = true, std::string_view zone = "UTC") {
         back->sleep = time.sleep();
         model = ComposerModel::make({.composing = withBackEnd ? back : nullptr,
                                      .clock = time.clock(),
-                                     .calendar = *Calendar::gregorian("UTC"),
+                                     .calendar = *Calendar::gregorian(zone),
                                      .locale = *Locale::named("en_US"),
                                      .mainExecutor = main.executor(),
                                      .sleep = time.sleep()});

@@ -54,6 +54,7 @@ public:
     static constexpr std::string_view sendNow = "Send now";
     static constexpr std::string_view cancelSchedule = "Cancel schedule";
     static constexpr std::string_view keepSchedule = "Keep schedule";
+    static constexpr std::string_view scheduleCancelled = "Schedule cancelled";
     static constexpr std::string_view reminderNote = "A reminder waits for a reply to your own mail.";
     static constexpr std::string_view askReadReceipt = "Ask for a read receipt";
     static constexpr std::string_view dontAskReadReceipt = "Don\u2019t ask for a read receipt";
