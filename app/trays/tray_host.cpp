@@ -14,6 +14,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/confirm_tray.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/trays/triage_tray.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/trays/tray_placement.hpp"
@@ -39,6 +40,7 @@ std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& 
     if (const auto* removal = std::get_if<InboxTray::RemoveSpace>(&tray.value)) {
         return std::make_unique<RemoveSpaceTray>(model, removal->spaceID);
     }
+    if (auto triage = makeTriageTray(model, tray)) return triage;
     return nullptr;
 }
 
