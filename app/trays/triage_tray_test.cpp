@@ -564,9 +564,20 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->isNamingSpace.get(); }));
     EXPECT_TRUE(model->tray.get());
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !holdsKeyboard(triageView()->nameField()); }));
-    ASSERT_TRUE(iterateMainLoopUntil(
-        [&] { return triageView()->rows().size() == 2 && triageView()->rows()[0]->get_width() > 0; }));
-    EXPECT_TRUE(clickCentre(*triageView()->rows()[0]));
+    const auto rowsShown = [&] {
+        return triageView()->rows().size() == 2 && triageView()->rows()[0]->get_width() > 0;
+    };
+    ASSERT_TRUE(iterateMainLoopUntil(rowsShown));
+    // A click on "New space…" takes away the row it was made on, which outlives its click.
+    EXPECT_TRUE(clickCentre(*triageView()->rows()[1]));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return holdsKeyboard(triageView()->nameField()); }));
+    EXPECT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(iterateMainLoopUntil(rowsShown));
+    // The pointer entering a row highlights it.
+    EXPECT_TRUE(pointAtCentre(*triageView()->rows()[0]));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trayHighlight.get() == 0; }));
+    EXPECT_TRUE(triageView()->rows()[0]->isHighlighted());
+    EXPECT_TRUE(xdotool("click 1"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
     main.runUntilIdle();
     ASSERT_EQ(actions->performed.size(), 2u);
