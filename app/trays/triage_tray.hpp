@@ -84,7 +84,7 @@ private:
 
     std::shared_ptr<InboxModel> model_;
     InboxTray tray_;
-    Kind kind_;
+    Kind kind_ = Kind::other;
     bool shownNaming_ = false;
     bool filling_ = false;
 

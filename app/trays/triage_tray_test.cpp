@@ -1,8 +1,10 @@
 #include "app/trays/triage_tray.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
