@@ -15,6 +15,7 @@
 #include "app/trays/confirm_tray.hpp"
 #include "app/trays/tray_content.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/trays/triage_tray.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/trays/tray_placement.hpp"
@@ -41,6 +42,7 @@ std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& 
         return std::make_unique<RemoveSpaceTray>(model, removal->spaceID);
     }
     if (auto chooser = makeChooserTrayContent(model, tray)) return chooser;
+    if (auto triage = makeTriageTray(model, tray)) return triage;
     return nullptr;
 }
 

@@ -1,0 +1,120 @@
+#pragma once
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/design/control_surface.hpp"
+#include "app/gtk/capped_width.hpp"
+#include "ui/design/color_token.hpp"
+#include "ui/triage/triage_option.hpp"
+
+namespace velmo {
+
+class KeyHint;
+class SymbolView;
+
+// One choosable row of the snooze, add-to-space or failure tray: the option's icon or glyph, its
+// title (cut past 264 points), its detail at the trailing end and its key cap, on the "selected"
+// ground while highlighted. It never takes the keyboard focus (the keys work through the inbox
+// model); the pointer entering it calls `hover`, a click anywhere in its rounded shape `choose`.
+// One button for assistive technologies, named by the title and the detail, selected while
+// highlighted. It holds no state of its own: the tray shows it again at every model change.
+// Main thread only.
+class TriageOptionRow : public Glib::ExtraClassInit, public SingleChildWidget {
+public:
+    // The key cap of the highlighted row where the option has no key of its own.
+    static constexpr const char* returnKey = "Enter";
+    static constexpr double titleCap = 264;
+
+    TriageOptionRow(TriageOption option, bool isHighlighted, bool showsReturnHint, double radius,
+                    std::function<void()> choose, std::function<void()> hover);
+    ~TriageOptionRow() override;
+
+    // The same row showing another option or highlight.
+    void show(TriageOption option, bool isHighlighted);
+
+    [[nodiscard]] const TriageOption& option() const noexcept { return option_; }
+    [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
+    // The parts, for those who check what is drawn: none where the row shows no such part.
+    [[nodiscard]] SymbolView* symbol() const noexcept;
+    [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }
+    [[nodiscard]] Gtk::Label* detailLabel() noexcept;
+    [[nodiscard]] KeyHint* keyCap() const noexcept { return keyCap_.get(); }
+    // The colour the symbol is drawn in; none without a symbol.
+    [[nodiscard]] std::optional<ColorToken> symbolColor() const noexcept { return symbolColor_; }
+
+protected:
+    bool contains_vfunc(double x, double y) const override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    void refresh();
+
+    TriageOption option_;
+    bool isHighlighted_;
+    bool showsReturnHint_;
+    double radius_;
+    std::function<void()> choose_;
+    std::function<void()> hover_;
+    ControlSurface surface_;
+    Gtk::Box parts_{Gtk::Orientation::HORIZONTAL, 12};
+    std::unique_ptr<SymbolView> symbol_;
+    std::optional<ColorToken> symbolColor_;
+    CappedWidth titleCapped_{titleCap, CappedWidth::Placement::leading};
+    Gtk::Label title_;
+    Gtk::Box spacer_;
+    Gtk::Label detail_;
+    std::unique_ptr<KeyHint> keyCap_;
+};
+
+// One of the add-to-space tray's two switches ("Always for this sender", "Always for this
+// domain"): a check mark that shows only while on, the title (medium while on, with room kept for
+// the medium form so nothing moves), the address or domain cut in the middle past 192 points, and
+// the key cap. It never takes the keyboard focus; a click anywhere in its rounded shape calls
+// `toggle`. One switch for assistive technologies, named by the title and the value, checked while
+// on, described by its key ("Key F"). Main thread only.
+class AlwaysToggleRow : public Glib::ExtraClassInit, public SingleChildWidget {
+public:
+    static constexpr double valueCap = 192;
+
+    AlwaysToggleRow(std::string title, std::string value, std::string key, bool isOn, double radius,
+                    std::function<void()> toggle);
+    ~AlwaysToggleRow() override;
+
+    void show(std::string value, bool isOn);
+
+    [[nodiscard]] bool isOn() const noexcept { return isOn_; }
+    [[nodiscard]] const std::string& value() const noexcept { return value_; }
+    [[nodiscard]] SymbolView& checkMark() noexcept { return *check_; }
+    [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }
+    [[nodiscard]] Gtk::Label& valueLabel() noexcept { return valueLabel_; }
+    [[nodiscard]] KeyHint& keyCap() noexcept { return *keyCap_; }
+
+protected:
+    bool contains_vfunc(double x, double y) const override;
+
+private:
+    void refresh();
+
+    std::string titleText_;
+    std::string value_;
+    std::string key_;
+    bool isOn_;
+    double radius_;
+    std::function<void()> toggle_;
+    ControlSurface surface_;
+    Gtk::Box parts_{Gtk::Orientation::HORIZONTAL, 12};
+    std::unique_ptr<SymbolView> check_;
+    Gtk::Label title_;
+    CappedWidth valueCapped_{valueCap, CappedWidth::Placement::leading};
+    Gtk::Label valueLabel_;
+    Gtk::Box spacer_;
+    std::unique_ptr<KeyHint> keyCap_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
+# the X server of run_under_xvfb and its session bus, and snoozes and files threads by keyboard as a
+# person would: J selects a thread and S opens the snooze tray, which a screen reader meets as a
+# modal dialog "Snooze" with the focused field "Snooze until"; "tomorrow 9am" and Enter snooze the
+# thread, the tray closes and the window's Undo action (exported on the session bus as "undo")
+# offers the snooze. Then J and the space bar open the add-to-space tray for the next thread and
+# "1" adds it to the first space, which the Undo action then offers. Every wait polls with a deadline.
+# Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
+set -uo pipefail
+velmo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tree_tool="$here/../atspi/accessible_tree.py"
+states_tool="$here/../atspi/accessible_states.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+# The first dialog's name, "none" without one.
+dialog() { tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+wait_dialog() {  # wanted: polls up to 20 s
+  local got
+  for _ in $(seq 1 80); do
+    got=$(dialog)
+    [[ "$got" == "$1" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+# The states of the first text field with that name.
+field_states() { /usr/bin/python3 "$states_tool" "$pid" text "$1" 10; }
+# The name of the action the window's undo would undo: "Undo Snooze", "none" while there is none.
+undo_name() {
+  local answer
+  answer=$(gdbus call --session --dest app.velmo.Velmo --object-path /app/velmo/Velmo/window/1 \
+    --method org.gtk.Actions.Describe undo 2>/dev/null) || { echo none; return; }
+  [[ "$answer" == "((true,"* ]] || { echo none; return; }
+  echo enabled
+}
+# The primary menu's undo item, read by opening the menu: "Undo Snooze", "none" without one.
+undo_item() {
+  local button item=none
+  button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
+  [[ -n "$button" ]] || { echo "no menu"; return; }
+  IFS=, read -r bx by bw bh <<<"$button"
+  xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
+  for _ in $(seq 1 40); do
+    item=$(tree | awk -F'\t' '$3 ~ /^Undo/ { print $3; exit }')
+    [[ -n "$item" ]] && break
+    item=none
+    sleep 0.25
+  done
+  xdotool key Escape
+  echo "$item"
+}
+wait_undo() {  # wanted: polls up to 20 s
+  local got
+  for _ in $(seq 1 80); do
+    got=$(undo_name)
+    [[ "$got" == "$1" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+
+GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
+pid=$!
+window=""
+for _ in $(seq 1 120); do
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+  [[ -n "$window" ]] && break
+  sleep 0.25
+done
+[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+xdotool windowfocus --sync "$window"
+
+# The practice mailbox fills the list on its own time: J and S are pressed until the tray opens.
+shown=none
+for _ in $(seq 1 40); do
+  xdotool key j
+  xdotool key s
+  for _ in $(seq 1 4); do
+    shown=$(dialog)
+    [[ "$shown" == Snooze ]] && break 2
+    sleep 0.25
+  done
+  xdotool key Escape
+done
+expect "S opens the snooze tray" Snooze "$shown"
+expect "the snooze field has the keyboard" yes \
+  "$([[ " $(field_states 'Snooze until') " == *" focused "* ]] && echo yes || echo no)"
+
+xdotool type --delay 40 'tomorrow 9am'
+xdotool key Return
+expect "Enter snoozes and closes the tray" none "$(wait_dialog none)"
+expect "the snooze is offered for undo" enabled "$(wait_undo enabled)"
+expect "the undo names the snooze" "Undo Snooze" "$(undo_item)"
+
+# The next thread goes to the first space.
+xdotool key j
+xdotool key space
+shown=$(wait_dialog "Add to a space")
+expect "the space bar opens the add-to-space tray" "Add to a space" "$shown"
+xdotool key 1
+expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
+added=none
+for _ in $(seq 1 20); do
+  added=$(undo_item)
+  [[ "$added" != "Undo Snooze" ]] && break
+  sleep 0.25
+done
+echo "after 1: $added"
+expect "the undo offers the addition" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo no)"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]] || tail -20 "$home/stderr"
+[[ $failures -eq 0 ]]
