@@ -325,6 +325,15 @@ TEST(ComposerDictation, TogglingStartsInTheAccountsLanguageAndStopsWithoutPolish
     f.model->chooseDictationLanguage(DictationLanguage::german);
     EXPECT_EQ(remembered.back(), (decltype(remembered)::value_type{"a1", DictationLanguage::german}));
     EXPECT_EQ(f.dictation->language.get(), DictationLanguage::german);
+
+    // After a failure a new language starts the model by itself; its words still land in place.
+    f.model->startDictation();
+    f.dictation->finish(DictationError::recognitionFailed);
+    EXPECT_EQ(f.draft().body, "guten Tag hello");
+    f.model->chooseDictationLanguage(DictationLanguage::english);
+    EXPECT_EQ(f.dictation->starts.back(), DictationLanguage::english);
+    f.dictation->report(heard("again"));
+    EXPECT_EQ(f.draft().body, "guten Tag hello again");
 }
 
 TEST(ComposerDictation, TogglingDuringTheModelDownloadCancelsIt) {
