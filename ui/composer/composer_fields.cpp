@@ -251,6 +251,7 @@ void ComposerModel::editDraft(const std::function<void(ComposeDraft&)>& change) 
     session.edit([&changed](auto& open) { open->draft = std::move(changed); });
     if (sendFailure.get()) sendFailure.set(std::nullopt);
     if (rewriteUndo.get() && rewriteUndo.get()->after != session.get()->draft.body) rewriteUndo.set(std::nullopt);
+    if (!isWritingDictation) dictationBodyDidChange(session.get()->draft.body);
     scheduleSave();
 }
 
@@ -453,6 +454,7 @@ void ComposerModel::showSuggestions(Field field, const std::string& query, std::
 }
 
 bool ComposerModel::dismiss() {
+    if (dismissDictation()) return true;
     const auto& open = tray.get();
     if (open && std::holds_alternative<Tray::Friction>(open->value)) {
         backToDraft();

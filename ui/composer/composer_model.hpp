@@ -319,6 +319,38 @@ public:
     // Closes the writing-help session and forgets what its answer would replace.
     void closeWritingHelp();
 
+    // Dictation into the open draft, at the caret or selection the card reported, else after the
+    // user's own text; the last finished dictation stays polishable until the body changes.
+    [[nodiscard]] bool isDictating() const;
+    void toggleDictation();
+    void startDictation();
+    void stopDictation(bool polish);
+    // Escape: stops a dictation, or dismisses its problem notice. False when nothing was there.
+    [[nodiscard]] bool dismissDictation();
+    // Drops a running dictation, its insertion point and its passage; closing, sending, discarding
+    // and every new session call it.
+    void endDictation();
+    void chooseDictationLanguage(DictationLanguage language);
+    [[nodiscard]] bool canPolishDictation() const;
+    void polishDictation();
+    void keepDictationAsSpoken();
+    // A change of the draft that dictation did not make.
+    void dictationBodyDidChange(const std::string& body);
+    [[nodiscard]] DictationAnchor dictationAnchorFor(const std::string& body) const;
+    void dictationDidUpdate(const DictationTranscript& transcript);
+    void dictationDidFinish(const DictationTranscript& transcript, bool polish, bool restart);
+    void dictationLanguageDidChange(DictationLanguage language);
+
+    // Writing help: reworks the selection or, without one, the draft's own text; a taken answer
+    // can be undone within `undoWindow` while the body still holds it.
+    void openWritingHelp(bool notes);
+    [[nodiscard]] RewriteTarget rewriteTargetFor(const std::string& body) const;
+    void applyRewrite(const std::string& answer);
+    // The text in place of the own text above the signature, keeping the white space around it.
+    [[nodiscard]] static BodyEdit replacingOwnText(const std::string& body, const std::string& text);
+    [[nodiscard]] bool canUndoRewrite() const;
+    void undoRewrite();
+
     // Editing the open draft. Every command below that changes the draft does nothing unless
     // `isEditing()`; an index out of range, or a field that is not a recipient field, changes
     // nothing.
@@ -454,6 +486,7 @@ public:
     std::function<asio::awaitable<std::optional<std::string>>(std::string accountID)> toneProfile =
         [](std::string) -> asio::awaitable<std::optional<std::string>> { co_return std::nullopt; };
     std::optional<DictationAnchor> dictationAnchor{};
+    std::optional<std::string> dictationDraftID{};  // the draft the running dictation writes into
     Observable<std::optional<DictatedPassage>> dictated;
     bool isWritingDictation = false;
     const std::shared_ptr<MailComposing> composing;
@@ -522,6 +555,10 @@ private:
                                                       std::string attachmentID, std::string draftID);
     void takeAttachments(const std::string& draftID, std::optional<ComposeDraft> stored);
     [[nodiscard]] std::size_t trayRowCount() const;
+
+    // Shows the writing-help tray on the open draft, its answer to replace the target.
+    void presentWritingHelp(RewriteTarget target, bool notes, bool isPolish);
+    void writeDictatedBody(std::string body);
 
     void trayDidStore(const std::optional<Tray>& old);
     void timeTextDidStore(const std::string& old);

@@ -144,6 +144,7 @@ void ComposerModel::sendNow() { send(std::nullopt); }
 
 void ComposerModel::send(std::optional<Date> at) {
     if (!isEditing() || sendTask) return;
+    endDictation();
     pendingSchedule.set(at);
     for (const Field field : {Field::to, Field::cc, Field::bcc}) commitInput(field);
     if (!session.get()) return;

@@ -217,6 +217,8 @@ void ComposerModel::startSession(ComposeDraft draft, std::optional<int> cursor) 
     // Whatever is open is closed by the usual rule first, so its typed recipients are kept and an
     // empty new mail does not linger among the drafts.
     closeSession();
+    // A dictation left running with no session open must not write into this draft.
+    endDictation();
     const bool showsCc = !draft.cc.empty();
     const bool showsBcc = !draft.bcc.empty();
     const bool startsInBody = !draft.to.empty() || draft.kind == ComposeDraft::Kind::reply;
@@ -269,6 +271,7 @@ void ComposerModel::closeSession() {
     if (!session.get()) return;
     const ComposeDraft before = session.get()->draft;
     for (const Field field : {Field::to, Field::cc, Field::bcc}) commitInput(field);
+    endDictation();
     ComposeDraft draft = session.get() ? session.get()->draft : before;
 
     session.set(std::nullopt);
@@ -308,6 +311,7 @@ void ComposerModel::saveDraftAndClose() {
 void ComposerModel::discardDraft() {
     if (!isEditing()) return;  // a draft being sent cannot be discarded
     ComposeDraft draft = session.get()->draft;
+    endDictation();  // its words would otherwise land in whatever draft opens next
     session.set(std::nullopt);
     tray.set(std::nullopt);
     rewriteUndo.set(std::nullopt);

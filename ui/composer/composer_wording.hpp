@@ -69,6 +69,10 @@ public:
     static constexpr std::string_view couldNotOpenDraft = "Couldn\u2019t open a draft.";
     static constexpr std::string_view draftDiscarded = "Draft discarded";
     static constexpr std::string_view backInDrafts = "Back in your drafts";
+    // Writing help's answer in the body, and taken back.
+    static constexpr std::string_view rewriteApplied = "Replaced with the rewrite";
+    static constexpr std::string_view rewriteUnusable = "The answer didn\u2019t come back in a usable form. Try again.";
+    static constexpr std::string_view rewriteUndone = "Rewrite undone";
 
     [[nodiscard]] static std::string_view title(DraftKind kind) noexcept;
     [[nodiscard]] static std::string_view bodyPlaceholder(DraftKind kind) noexcept;

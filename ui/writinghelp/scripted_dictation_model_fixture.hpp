@@ -1,7 +1,7 @@
 #pragma once
 // Test fixture: a dictation model that records the composer's commands and moves from listening
 // through finishing to idle or failed; the test plays the pipeline's reports through `report` and
-// `finish`.
+// `finish`, and may put it into any phase (downloading, preparing, a problem) by setting `phase`.
 #include <optional>
 #include <vector>
 
@@ -13,6 +13,7 @@ class ScriptedDictationModel final : public DictationModel {
 public:
     std::vector<DictationLanguage> starts;
     std::vector<bool> stops;  // the polish flag of each stop
+    bool stopRequested = false;  // a stop came while preparing
     int cancels = 0;
     std::vector<DictationLanguage> selections;
     DictationTranscript transcript{};
@@ -30,11 +31,18 @@ public:
         if (language.get() != chosen) language.set(chosen);
         transcript = {};
         polish_ = false;
+        stopRequested = false;
+        restart_.reset();
         phase.set(Phase::listening());
     }
     void stop(bool polish) override {
         stops.push_back(polish);
-        if (phase.get() == Phase::listening()) {
+        if (std::holds_alternative<Phase::Downloading>(phase->value)) {
+            cancel();
+        } else if (phase.get() == Phase::preparing()) {
+            polish_ = polish;
+            stopRequested = true;
+        } else if (phase.get() == Phase::listening()) {
             polish_ = polish;
             phase.set(Phase::finishing());
         } else if (!isActive() && phase.get() != Phase::idle()) {
@@ -49,7 +57,18 @@ public:
         selections.push_back(chosen);
         if (chosen == language.get()) return;
         if (onLanguageChange) onLanguageChange(chosen);
-        language.set(chosen);
+        const bool problem = std::holds_alternative<Phase::Failed>(phase->value) ||
+                             phase.get() == Phase::needsModel() || phase.get() == Phase::unavailable();
+        if (problem) {
+            language.set(chosen);
+            phase.set(Phase::idle());
+            start(chosen);
+        } else if (phase.get() == Phase::preparing() || phase.get() == Phase::listening()) {
+            restart_ = chosen;
+            stop(false);
+        } else {
+            language.set(chosen);
+        }
     }
 
     // The pipeline heard more: stored, then handed to the composer.
@@ -57,15 +76,19 @@ public:
         transcript = std::move(heard);
         if (onUpdate) onUpdate(transcript);
     }
-    // The dictation ends, with an error or without.
+    // The dictation ends, with an error or without; a language chosen meanwhile restarts it.
     void finish(std::optional<DictationError> error = std::nullopt) {
         const bool polish = !error && polish_;
+        const bool restart = !error && restart_.has_value();
+        if (restart) language.set(*restart_);
+        restart_.reset();
         phase.set(error ? Phase::failed(*error) : Phase::idle());
-        if (onFinish) onFinish(transcript, polish, false);
+        if (onFinish) onFinish(transcript, polish, restart);
     }
 
 private:
     bool polish_ = false;
+    std::optional<DictationLanguage> restart_{};
 };
 
 }  // namespace velmo
