@@ -153,6 +153,35 @@ TEST_F(StackHeaderTest, ArchiveAllShowsUnderThePointerOrWithTheRingOnlyWithThrea
     EXPECT_FALSE(header.look().offersArchiveAllAction);
 }
 
+TEST_F(StackHeaderTest, InANarrowRowTheCountAndFiltersGiveWayBeforeTheTitle) {
+    auto header = mustSeeSection(1234);
+    header.title = "Must see from the whole team this week";
+    header.filterSummary = "Unread, Has attachment, From Ann";
+    StackHeader row(inputs(header), english, false);
+    row.set_valign(Gtk::Align::START);
+    window.set_default_size(260, 100);
+    window.set_child(row);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return row.get_mapped() && row.get_width() == 260; }));
+    int natural = 0;
+    int ignored = 0;
+    row.archiveAllButton().measure(Gtk::Orientation::HORIZONTAL, -1, ignored, natural, ignored, ignored);
+    EXPECT_EQ(row.archiveAllButton().get_width(), natural);
+    EXPECT_EQ(row.chevron().get_width(), 10);
+    // The title keeps what room there is, cut at its end, its whole text in the tooltip.
+    EXPECT_GT(row.title().get_width(), 0);
+    EXPECT_EQ(row.title().get_ellipsize(), Pango::EllipsizeMode::END);
+    EXPECT_EQ(row.title().get_tooltip_text().raw(), header.title);
+    EXPECT_EQ(row.filters().get_tooltip_text().raw(), *header.filterSummary);
+    EXPECT_FALSE(row.filters().get_child_visible());
+    // Nothing runs into the trailing group.
+    graphene_rect_t title;
+    graphene_rect_t button;
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(row.title().gobj()), GTK_WIDGET(row.gobj()), &title));
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(row.archiveAllButton().gobj()), GTK_WIDGET(row.gobj()), &button));
+    EXPECT_LE(title.origin.x + title.size.width, button.origin.x);
+}
+
 TEST_F(StackHeaderTest, TheCountRollsOnlyWithinOneSectionOfOneQuery) {
     StackHeader header(inputs(mustSeeSection(3)), english, false);
     show(header);
