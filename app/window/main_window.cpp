@@ -1,6 +1,7 @@
 #include "app/window/main_window.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
@@ -9,6 +10,7 @@
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/thread_pane.hpp"
+#include "app/trays/notice_pills.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/keyboard_controller.hpp"
@@ -40,6 +42,7 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
+        if (pills) listStack.remove_overlay(*pills);
         if (trayHost) hosts.remove_overlay(*trayHost);
         hintHost.setContent(nullptr);
     }
@@ -52,6 +55,10 @@ struct MainWindow::Content {
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
+    // The list column: the list's place, and the pills over its foot.
+    Gtk::Overlay listStack;
+    Gtk::Box listSlot;
+    std::unique_ptr<NoticePills> pills;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -138,6 +145,11 @@ void MainWindow::show(Models models) {
         });
         content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt);
         content_->columns.paneColumn().append(*content_->pane);
+        content_->listSlot.set_vexpand(true);
+        content_->listStack.set_child(content_->listSlot);
+        content_->pills = std::make_unique<NoticePills>(models.model);
+        content_->listStack.add_overlay(*content_->pills);
+        content_->columns.listColumn().append(content_->listStack);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));

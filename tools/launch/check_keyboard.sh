@@ -62,14 +62,15 @@ for _ in $(seq 1 40); do
 done
 expect "J and A archive a thread, with an undo offered" true "$archived"
 
-# The primary menu names the action it would undo.
+# The primary menu names the action it would undo (the undo pill beside the list has a plain
+# "Undo" button of its own).
 button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
 if [[ -n "$button" ]]; then
   IFS=, read -r bx by bw bh <<<"$button"
   xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
   item=none
   for _ in $(seq 1 40); do
-    item=$(tree | awk -F'\t' '$3 ~ /^Undo/ { print $3; exit }')
+    item=$(tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
     [[ -n "$item" ]] && break
     item=none
     sleep 0.25

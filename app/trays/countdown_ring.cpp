@@ -1,0 +1,85 @@
+#include "app/trays/countdown_ring.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "app/design/token_colors.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "ui/design/animation.hpp"
+#include "ui/design/layout.hpp"
+#include "ui/design/spacing.hpp"
+#include "ui/trays/undo_countdown.hpp"
+
+namespace velmo {
+
+CountdownRing::CountdownRing(WallTime from, WallTime to, Clock now)
+    : Glib::ObjectBase("VelmoCountdownRing"),
+      from_(from),
+      to_(to),
+      now_(std::move(now)),
+      remaining_(std::make_unique<FrameAnimator>(*this, 1.0, [this](double) { queue_draw(); })) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    set_can_target(false);
+    set_valign(Gtk::Align::CENTER);
+}
+
+CountdownRing::~CountdownRing() = default;
+
+double CountdownRing::remaining() const noexcept { return remaining_->value(); }
+
+double CountdownRing::target() const noexcept { return remaining_->target(); }
+
+bool CountdownRing::isRunning() const noexcept { return remaining_->isAnimating(); }
+
+Gtk::SizeRequestMode CountdownRing::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
+
+void CountdownRing::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
+                                  int& naturalBaseline) const {
+    minimum = natural = static_cast<int>(Layout::countdownRingSize);
+    minimumBaseline = naturalBaseline = -1;
+}
+
+void CountdownRing::on_map() {
+    Gtk::Widget::on_map();
+    const auto start = CountdownRingStart::at(from_, to_, now_());
+    remaining_->animate(start.remaining, std::nullopt);
+    remaining_->animate(0, start.seconds > 0 ? std::optional(Animation::linear(start.seconds)) : std::nullopt);
+}
+
+void CountdownRing::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    const double side = Layout::countdownRingSize;
+    const double x = (get_width() - side) / 2;
+    const double y = (get_height() - side) / 2;
+    const graphene_rect_t bounds{{static_cast<float>(x), static_cast<float>(y)},
+                                 {static_cast<float>(side), static_cast<float>(side)}};
+    cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
+    const double line = Stroke::countdownRing;
+    const double radius = (side - line) / 2;
+    const double centreX = x + side / 2;
+    const double centreY = y + side / 2;
+    cairo_set_line_width(cr, line);
+
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_arc(cr, centreX, centreY, radius, 0, 2 * std::numbers::pi);
+    gdk_cairo_set_source_rgba(cr, tokenColor(ColorToken::separator).gobj());
+    cairo_stroke(cr);
+
+    const double share = std::clamp(remaining_->value(), 0.0, 1.0);
+    if (share > 0) {
+        const double top = -std::numbers::pi / 2;
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, centreX, centreY, radius, top, top + share * 2 * std::numbers::pi);
+        gdk_cairo_set_source_rgba(cr, tokenColor(ColorToken::textSecondary).gobj());
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+}
+
+}  // namespace velmo

@@ -1,0 +1,56 @@
+#pragma once
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <string>
+
+#include "app/gtk/single_child_widget.hpp"
+#include "app/trays/undo_pill.hpp"
+#include "ui/observation/observable.hpp"
+
+namespace velmo {
+
+class InboxModel;
+class StyledButton;
+
+// A one-line notice of the last action, verbatim in the secondary colour, at most two lines
+// centred line by line, on the raised pill surface; no button, heard as its text. Main thread only.
+class NoticePill : public SingleChildWidget {
+public:
+    explicit NoticePill(const std::string& message);
+    ~NoticePill() override;
+
+    void setMessage(const std::string& message);
+    [[nodiscard]] Gtk::Label& label() noexcept { return label_; }
+
+protected:
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    Gtk::Label label_;
+};
+
+// The heading of the thread actions that did not go through, in the danger colour (empty without
+// one), and Details, which opens the failure tray beside it, or closes it when it is the open one.
+// Follows the model's failures. Main thread only.
+class FailurePill : public PillFrame {
+public:
+    explicit FailurePill(std::shared_ptr<InboxModel> model);
+    ~FailurePill() override;
+
+    [[nodiscard]] Gtk::Label& title() noexcept { return title_; }
+    [[nodiscard]] StyledButton& details() noexcept { return *details_; }
+
+private:
+    void refresh();
+
+    std::shared_ptr<InboxModel> model_;
+    Gtk::Label title_;
+    Gtk::Label detailsLabel_;
+    std::unique_ptr<StyledButton> details_;
+    Subscription failures_;
+};
+
+}  // namespace velmo
