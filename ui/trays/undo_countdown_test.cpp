@@ -12,15 +12,15 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using Date = UndoCountdown::Date;
+using CountdownDate = UndoCountdown::Date;
 
-const Date kCountdownStart = Date(std::chrono::seconds(1'800'000'000)) + 250ms;
+const CountdownDate kCountdownStart = CountdownDate(std::chrono::seconds(1'800'000'000)) + 250ms;
 
 TEST(UndoCountdown, ATenSecondWindowReadsTenDownToOneAtItsTicksThenUnsubscribing) {
-    const Date deadline = kCountdownStart + 10s;
+    const CountdownDate deadline = kCountdownStart + 10s;
     std::vector<std::string> read;
     // The timeline is looked at a little after each tick, as a redraw would be.
-    for (Date now = kCountdownStart; now <= deadline + 2s; now = UndoCountdown::nextTick(kCountdownStart, now)) {
+    for (CountdownDate now = kCountdownStart; now <= deadline + 2s; now = UndoCountdown::nextTick(kCountdownStart, now)) {
         read.push_back(UndoCountdown::words(deadline, UndoCountdown::tick(kCountdownStart, now + 300ms)));
     }
     const std::vector<std::string> expected{
@@ -32,10 +32,10 @@ TEST(UndoCountdown, ATenSecondWindowReadsTenDownToOneAtItsTicksThenUnsubscribing
 }
 
 TEST(UndoCountdown, RoundsTheSecondsLeftUpAndKeysTheWordsByThem) {
-    const Date deadline = kCountdownStart + 10s;
+    const CountdownDate deadline = kCountdownStart + 10s;
     const struct {
         const char* name;
-        Date at;
+        CountdownDate at;
         const char* words;
         std::int64_t key;
     } cases[] = {
@@ -65,11 +65,11 @@ TEST(UndoCountdown, TheWordsChangeWithoutAnimationUnderEitherReducedMotion) {
 }
 
 TEST(CountdownRingStart, StartsFromTheShareLeftAndRunsOutExactlyAtTheEnd) {
-    const Date from = kCountdownStart;
-    const Date to = from + 10s;
+    const CountdownDate from = kCountdownStart;
+    const CountdownDate to = from + 10s;
     const struct {
         const char* name;
-        Date from, to, now;
+        CountdownDate from, to, now;
         CountdownRingStart expected;
     } cases[] = {
         {"at its start", from, to, from, {1, 10}},
@@ -90,7 +90,7 @@ TEST(CountdownRingStart, StartsFromTheShareLeftAndRunsOutExactlyAtTheEnd) {
 TEST(LabelUndoNotice, EndsAtTheReceiptsMillisecondsReadAsADate) {
     LabelUndoNotice notice;
     notice.receipt.undoableUntil = Timestamp{1'700'000'000'000};
-    EXPECT_EQ(notice.deadline(), Date(std::chrono::seconds(1'700'000'000)));
+    EXPECT_EQ(notice.deadline(), CountdownDate(std::chrono::seconds(1'700'000'000)));
 }
 
 }  // namespace
