@@ -99,13 +99,14 @@ TEST_F(PillTest, ARingShownAfterItsEndIsEmptyAtOnce) {
 }
 
 TEST_F(PillTest, AnUnsubscribeCountsDownInWordsAtEachWholeSecondFromItsStart) {
-    // The system clock, with the offer begun just short of a second ago: the next tick is near.
-    const WallTime start = std::chrono::system_clock::now() - 900ms;
+    // The system clock, with the offer begun half a second ago: the next tick is near, and a busy
+    // machine still reads the first second as the pill is made.
+    const WallTime start = std::chrono::system_clock::now() - 500ms;
     UndoPill::Offer offer{.id = "u1", .titleText = "Unsubscribed", .startedAt = start, .deadline = start + 10s,
                           .countsDownInWords = true};
     UndoPill pill(offer, false);
-    show(pill);
     EXPECT_EQ(pill.title().text(), "Unsubscribes in 10 s");
+    show(pill);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return pill.title().text() == "Unsubscribes in 9 s"; }));
     EXPECT_TRUE(pill.title().isRolling());
 }

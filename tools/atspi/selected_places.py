@@ -6,7 +6,8 @@
 Waits up to SECONDS (default 20) for the application with that process id to register, finds the
 first node named CONTAINER and prints every node below it, one a line: the role, the name, "selected"
 or "-", and the extents in its window ("x,y,width,height"), tab-separated. Prints nothing when no
-node has that name; exits 1 when the application never registers.
+node has that name; exits 1 when the application never registers. A container whose content is
+replaced while it is read is read again, for up to 10 s.
 """
 import sys
 import time
@@ -70,12 +71,24 @@ def main():
     if found is None:
         print(f"no application with process id {pid} on the accessibility bus", file=sys.stderr)
         return 1
-    container = find(found, sys.argv[2])
-    if container is None:
-        return 0
-    lines = []
-    describe(container, lines)
-    print("\n".join(lines))
+    # A node that goes away while it is read (the window replaced part of its content) means the
+    # reading starts again, for up to 10 s.
+    retry_until = time.monotonic() + 10
+    while True:
+        try:
+            container = find(found, sys.argv[2])
+            lines = []
+            if container is not None:
+                describe(container, lines)
+            break
+        except gi.repository.GLib.Error:
+            if time.monotonic() >= retry_until:
+                raise
+            time.sleep(0.2)
+    try:
+        print("\n".join(lines))
+    except BrokenPipeError:  # the reader took what it wanted and left
+        pass
     return 0
 
 

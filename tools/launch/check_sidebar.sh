@@ -49,7 +49,13 @@ done
 # The practice mailbox fills the inbox; the inbox is where the window starts.
 expect "inbox selected" selected "$(wait_button "Inbox, " 3 selected)"
 expect "inbox counts threads" yes "$(button "Inbox, " 2 | grep -qE '^Inbox, [0-9,]+ threads?$' && echo yes || echo no)"
-expect "must see listed" yes "$(button "Must see" 2 | grep -qE '^Must see(, [0-9,]+ threads?)?$' && echo yes || echo no)"
+# The stacks follow the inbox's first snapshot, which a busy machine may show a moment later.
+must_see=no
+for _ in $(seq 1 80); do
+  button "Must see" 2 | grep -qE '^Must see(, [0-9,]+ threads?)?$' && { must_see=yes; break; }
+  sleep 0.25
+done
+expect "must see listed" yes "$must_see"
 expect "fyi listed, not selected" - "$(button "FYI" 3)"
 [[ "$(button "Inbox" 2)" == none ]] && { places; cat "$home/stderr"; }
 

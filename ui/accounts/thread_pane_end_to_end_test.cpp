@@ -41,11 +41,13 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
     server.mailbox().addMessage(paneMail("m-1", "Shall we meet on Friday?\r\n", 5));
     server.mailbox().addMessage(paneMail("m-2", "Friday works for me.\r\n", 2));
     TemporaryDirectory folder;
+    // Made before the stack, so that on an early return the stack's work ends while the executor
+    // its waiters are parked on still stands.
+    ManualMainExecutor main;
     auto stack = std::make_unique<FakeGmailAccountStack>(
         FakeGmailAccountStack::Options{.gmailBaseUrl = server.baseUrl(), .folder = folder.path()});
     stack->signIn();
     stack->sync();
-    ManualMainExecutor main;
     {
         auto pane = ThreadPaneModel::make(stack->source(), nullptr, *Calendar::gregorian("UTC"),
                                           *Locale::named("en-US"), [] { return WallTime::clock::now(); },
@@ -66,13 +68,16 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
         // The sync loads both bodies after its pass.
         ASSERT_TRUE(main.runUntil([&] { return pane->messages.get()[0].hasBody() && pane->messages.get()[1].hasBody(); },
                                   20s));
-        // The later message's body is forgotten, so the pane must fetch it again.
+        // The later message's body is forgotten, so the pane must fetch it again. Offline, the account's
+        // own sync cannot fetch it back before the pane has seen it go.
+        stack->setOnline(false);
         blockOn(AsyncRuntime::shared().workers(), stack->store().write([account = stack->accountID()](Connection& db) {
             db.execute("DELETE FROM message_body WHERE account_id = :a AND message_id = 'm-2'", {{":a", account}});
             db.execute("UPDATE message SET body_state = 'none' WHERE account_id = :a AND id = 'm-2'", {{":a", account}});
         }));
 
         ASSERT_TRUE(main.runUntil([&] { return !pane->messages.get()[1].hasBody(); }, 20s));
+        stack->setOnline(true);
         const ThreadMessage first = pane->messages.get()[0];
         builds.clear();
 
