@@ -8,6 +8,8 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/message_bodies.hpp"
+#include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -136,7 +138,9 @@ void MainWindow::show(Models models) {
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
         });
-        content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt);
+        ThreadCardMaker cards;
+        if (models.rendering) cards = messageBodyCards(models.rendering->rendering);
+        content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt, std::move(cards), models.rendering);
         content_->columns.paneColumn().append(*content_->pane);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
