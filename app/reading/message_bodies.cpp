@@ -162,6 +162,7 @@ void ConversationBody::rebuild() {
     outset_.reset();
     hint_.reset();
     button_.reset();
+    title_.reset();
 
     const bool expanded = pane_->showsFullText->contains(message_.id);
     expanded_ = expanded;
@@ -177,11 +178,11 @@ void ConversationBody::rebuild() {
     const auto* conversation = std::get_if<ThreadMessage::Conversation>(&message_.content);
     if (!conversation || !conversation->full) return;
     const std::string title(expanded ? ThreadWording::hideQuotedText : ThreadWording::showQuotedText);
+    title_ = title;
     button_ = std::make_unique<StyledButton>(
         IconButtonStyle{.symbol = Glyph::more, .size = kQuotedTextIcon, .side = kQuotedTextSide,
                         .isActive = expanded, .isAvailable = true},
         title);
-    setAccessibleName(button_->button(), title);
     button_->signalClicked().connect([this] {
         const std::string id = message_.id;
         withoutAnimation([&] { pane_->toggleFullText(id); });

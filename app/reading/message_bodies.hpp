@@ -70,6 +70,8 @@ public:
     [[nodiscard]] const std::vector<std::unique_ptr<Gtk::Widget>>& blocks() const noexcept { return blocks_; }
     // None when the message has no full text.
     [[nodiscard]] StyledButton* quotedTextButton() const noexcept { return button_.get(); }
+    // Its title, which its hint and accessible name carry.
+    [[nodiscard]] const std::optional<std::string>& quotedTextTitle() const noexcept { return title_; }
 
 private:
     void rebuild();
@@ -77,6 +79,7 @@ private:
     ThreadMessage message_;
     std::shared_ptr<ThreadPaneModel> pane_;
     std::optional<bool> expanded_;
+    std::optional<std::string> title_;
     std::vector<std::unique_ptr<Gtk::Widget>> blocks_;
     std::unique_ptr<StyledButton> button_;
     std::unique_ptr<InlineHintSource> hint_;
