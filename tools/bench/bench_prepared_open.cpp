@@ -54,8 +54,8 @@ double median(std::vector<double> values) {
 
 class PreparedOpenBench {
 public:
-    PreparedOpenBench()
-        : main_(kMainLoopInterval),
+    explicit PreparedOpenBench(PolledIoContext& main)
+        : main_(main),
           session_(AppSession::make(LaunchOptions{.keepsOffUserData = true},
                                     AppSession::Environment{
                                         .main = main_.io.get_executor(),
@@ -157,7 +157,7 @@ private:
     }
 
     TemporaryDirectory folder_;
-    PolledIoContext main_;
+    PolledIoContext& main_;
     std::shared_ptr<AppSession> session_;
     std::shared_ptr<InboxModel> model_;
     std::shared_ptr<PaneRendering> rendering_;
@@ -171,6 +171,8 @@ private:
 
 int main() {
     velmo::initGtkForTests();
-    velmo::PreparedOpenBench bench;
+    // Never destroyed: reads of the store still under way when the session goes resume on it.
+    auto* main = new velmo::PolledIoContext(velmo::kMainLoopInterval);
+    velmo::PreparedOpenBench bench(*main);
     return bench.run();
 }
