@@ -38,6 +38,8 @@ using OpenClock = std::chrono::steady_clock;
 
 constexpr int kSamplesPerKind = 9;
 constexpr int kMaximumMoves = 400;
+// The practice list holds its newsletters in its last stack.
+constexpr int kMaximumWalk = 60'000;
 constexpr double kPreparedBudget = 100;
 constexpr double kPreparedShareBudget = 0.5;
 // The application's own polling of its main-thread coroutines.
@@ -86,12 +88,25 @@ public:
             std::fprintf(stderr, "The practice list did not arrive\n");
             return 1;
         }
-        // Down to the first newsletter, selecting only; then it is opened.
-        for (int move = 0; move < kMaximumMoves; ++move) {
+        // The newsletters' stack is unfolded, then the selection walks down to its first thread,
+        // selecting only; that one is opened.
+        const auto& sections = model_->layout->sections();
+        for (std::size_t section = 0; section < sections.size(); ++section) {
+            if (sections[section].id == ThreadSection::ID::stack(StackKind::low)) {
+                model_->setSection(static_cast<int>(section), false);
+            }
+        }
+        bool found = false;
+        for (int move = 0; move < kMaximumWalk && !found; ++move) {
             model_->moveSelection(true);
             const auto thread = model_->selectedRowThread();
-            if (thread && thread->stack == StackKind::low) break;
+            found = thread && thread->stack == StackKind::low;
         }
+        if (!found) {
+            std::fprintf(stderr, "No newsletter in the practice list\n");
+            return 1;
+        }
+        std::fprintf(stderr, "first newsletter selected\n");
         model_->activateSelection();
         if (!iterateMainLoopUntil([&] { return model_->threadPane->thread.get().has_value(); }) || !settle()) return 1;
 
@@ -109,6 +124,9 @@ public:
             const auto sample = open(phase == 2);
             if (!sample) return 1;
             if (sample->documents == 0) continue;
+            if (phase != 1) {
+                std::fprintf(stderr, "%s open: %.1f ms\n", phase == 0 ? "prepared" : "unprepared", sample->milliseconds);
+            }
             if (phase == 0) prepared.push_back(sample->milliseconds);
             if (phase == 2) unprepared.push_back(sample->milliseconds);
         }
@@ -116,6 +134,7 @@ public:
         const double unpreparedMedian = median(unprepared);
         std::printf("prepared opens: %zu, median %.1f ms\n", prepared.size(), preparedMedian);
         std::printf("unprepared opens: %zu, median %.1f ms\n", unprepared.size(), unpreparedMedian);
+        if (prepared.empty() || unprepared.empty()) return 1;
         const bool fast = preparedMedian < kPreparedBudget;
         const bool share = preparedMedian <= kPreparedShareBudget * unpreparedMedian;
         std::printf("prepared under %.0f ms: %s; at most half of unprepared: %s\n", kPreparedBudget,
