@@ -33,7 +33,8 @@ RendererStrings paneRendererStrings() {
 
 asio::awaitable<void> warmUpOnce(std::shared_ptr<ThreadRendering> rendering) {
     // A cancelled wait still warms up: the flag alone keeps it to once.
-    (void)co_await sleptOut(systemUptimeSleep(), PaneRendering::kWarmUpDelay);
+    const Sleep sleep = systemUptimeSleep();
+    (void)co_await sleptOut(sleep, PaneRendering::kWarmUpDelay);
     if (rendering->didWarmUp) co_return;
     rendering->didWarmUp = true;
     co_await rendering->pool()->warmUp();
