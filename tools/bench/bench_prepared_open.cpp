@@ -36,7 +36,7 @@ namespace {
 
 using OpenClock = std::chrono::steady_clock;
 
-constexpr int kSamplesPerKind = 9;
+constexpr int kSamplesPerKind = 21;
 constexpr int kMaximumMoves = 400;
 // The practice list holds its newsletters in its last stack.
 constexpr int kMaximumWalk = 60'000;
