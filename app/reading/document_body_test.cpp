@@ -134,6 +134,8 @@ TEST(DocumentBodyEndToEnd, RemoteImagesWaitForTheReaderInlineOnesComeFromTheStor
         ASSERT_TRUE(body.rendered());
         EXPECT_EQ(body.rendered()->messages.front().blockedRemoteImageCount, 2);
         EXPECT_TRUE(body.imagesLine().get_visible());
+        // The page's counts reach the header's tracking note through the pane.
+        EXPECT_TRUE(pane->documentTracking->contains("m-1"));
         // The page's height is remembered for this page and width.
         EXPECT_EQ(rendering->rendering->height(*body.rendered(), body.width()), body.height());
 
