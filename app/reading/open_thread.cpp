@@ -14,6 +14,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/detail/unheard.hpp"
+#include "app/reading/pane_rendering.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -117,11 +118,12 @@ void HoveredLinkLine::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
 }
 
 OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane,
-                       ThreadCardMaker makeCard)
+                       ThreadCardMaker makeCard, std::shared_ptr<ThreadRendering> rendering)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       inbox_(std::move(inbox)),
       pane_(std::move(pane)),
       makeCard_(std::move(makeCard)),
+      rendering_(std::move(rendering)),
       toolbar_(Gtk::Orientation::VERTICAL, 0),
       map_(Gtk::Orientation::VERTICAL, 0),
       reply_(Gtk::Orientation::VERTICAL, 0) {
@@ -144,6 +146,7 @@ OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Thread
 
     if (const auto& thread = pane_->thread.get()) threadID_ = thread->id;
     rebuildScrollArea(false);
+    prepareNextThreads();
 
     subscriptions_.push_back(pane_->thread.subscribe([this] { followThread(); }));
     subscriptions_.push_back(pane_->messages.subscribe([this] { refreshIndicators(); }));
@@ -167,6 +170,11 @@ void OpenThread::followThread() {
     if (!thread || thread->id == threadID_) return;
     threadID_ = thread->id;
     rebuildScrollArea(true);
+    prepareNextThreads();
+}
+
+void OpenThread::prepareNextThreads() {
+    if (rendering_ && inbox_ && pane_->thread.get()) rendering_->prerender(*inbox_);
 }
 
 void OpenThread::rebuildScrollArea(bool waitsForItems) {
@@ -232,6 +240,11 @@ void OpenThread::measureLayout() {
         visibility_.setViewport(height, pane_);
     }
     column_->reportSpans(*scroller_);
+    // The pool's idle views are kept at the width a page will be shown at.
+    if (const int width = column_->contentWidth(); rendering_ && width > 0 && width != measuredWidth_) {
+        measuredWidth_ = width;
+        rendering_->pool()->setViewportSize({static_cast<double>(width), PaneRendering::kIdleViewHeight});
+    }
     if (!pendingScroll_) return;
     const auto top = column_->topOf(*pendingScroll_, *scroller_);
     pendingScroll_.reset();

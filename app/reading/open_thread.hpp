@@ -11,6 +11,7 @@
 
 #include "app/reading/thread_column.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/reading/thread_rendering.hpp"
 #include "ui/reading/visibility_tracker.hpp"
 #include "ui/renderer/link_target.hpp"
 #include "ui/values/thread_summary.hpp"
@@ -75,7 +76,10 @@ public:
     // From this many messages on, the scroll area shows no scroll bar.
     static constexpr std::size_t kHiddenIndicatorsFrom = 3;
 
-    OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane, ThreadCardMaker makeCard = {});
+    // With `rendering`, each thread opened prepares the threads after it, and the pool's idle web
+    // views follow the column's width.
+    OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane, ThreadCardMaker makeCard = {},
+               std::shared_ptr<ThreadRendering> rendering = nullptr);
     ~OpenThread() override;
     OpenThread(const OpenThread&) = delete;
     OpenThread& operator=(const OpenThread&) = delete;
@@ -97,6 +101,7 @@ public:
 
 private:
     void followThread();
+    void prepareNextThreads();
     // `waitsForItems`: made for a newly opened thread whose items the pane has not yet replaced.
     void rebuildScrollArea(bool waitsForItems);
     void refreshIndicators();
@@ -109,6 +114,7 @@ private:
     std::shared_ptr<InboxModel> inbox_;
     std::shared_ptr<ThreadPaneModel> pane_;
     ThreadCardMaker makeCard_;
+    std::shared_ptr<ThreadRendering> rendering_;
     VisibilityTracker visibility_;
     ThreadID threadID_;
     Gtk::Box toolbar_;
@@ -121,6 +127,7 @@ private:
     Gtk::Box reply_;
     std::optional<std::string> pendingScroll_;
     int measuredHeight_ = -1;
+    int measuredWidth_ = -1;
     void* clock_ = nullptr;
     unsigned long layoutHandler_ = 0;
     std::vector<Subscription> subscriptions_;

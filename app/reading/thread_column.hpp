@@ -116,6 +116,8 @@ public:
     [[nodiscard]] Gtk::Box& followUpSlot() noexcept { return followUp_; }
     [[nodiscard]] Gtk::Box& todoSlot() noexcept { return todo_; }
     [[nodiscard]] const std::vector<std::unique_ptr<ThreadItemCell>>& cells() const noexcept { return cells_; }
+    // The width of the header and the cards, inside the column's padding.
+    [[nodiscard]] int contentWidth() const { return stack_.get_width(); }
 
 private:
     void refreshHeader();

@@ -2,6 +2,7 @@
 
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/reading/open_thread.hpp"
+#include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_empty_state.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -28,11 +29,12 @@ void fill(Gtk::Widget& widget) {
 std::shared_ptr<ThreadPaneModel> ThreadPane::currentPane() { return shownPane().lock(); }
 
 ThreadPane::ThreadPane(std::shared_ptr<InboxModel> model, std::optional<std::string> greeting,
-                       ThreadCardMaker makeCard)
+                       ThreadCardMaker makeCard, std::shared_ptr<PaneRendering> rendering)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       model_(std::move(model)),
       greeting_(std::move(greeting)),
       makeCard_(std::move(makeCard)),
+      rendering_(std::move(rendering)),
       todos_(Gtk::Orientation::VERTICAL, 0) {
     fill(*this);
     fill(todos_);
@@ -89,7 +91,8 @@ void ThreadPane::refresh() {
             append(*empty_);
             break;
         case Content::thread:
-            if (!thread_) thread_ = std::make_unique<OpenThread>(model_, model_->threadPane, makeCard_);
+            if (!thread_) thread_ = std::make_unique<OpenThread>(model_, model_->threadPane, makeCard_,
+                                                          rendering_ ? rendering_->rendering : nullptr);
             append(*thread_);
             break;
     }
@@ -104,6 +107,7 @@ void ThreadPane::start() {
     pane->onShown = [](const ThreadSummary& thread, int messages, int documents) {
         ThreadOpenTimer::shared().shown(thread, messages, documents);
     };
+    if (rendering_) rendering_->start(*pane);
 }
 
 }  // namespace velmo

@@ -13,6 +13,7 @@ namespace velmo {
 
 class InboxModel;
 class OpenThread;
+class PaneRendering;
 class ThreadEmptyState;
 class ThreadPaneModel;
 
@@ -28,8 +29,10 @@ public:
     // gone.
     [[nodiscard]] static std::shared_ptr<ThreadPaneModel> currentPane();
 
+    // With `rendering` (the process's one in the window), showing the pane also hands the renderer
+    // the pane's inline images and warms its pool up once, and open threads prepare the next ones.
     ThreadPane(std::shared_ptr<InboxModel> model, std::optional<std::string> greeting,
-               ThreadCardMaker makeCard = {});
+               ThreadCardMaker makeCard = {}, std::shared_ptr<PaneRendering> rendering = nullptr);
     ~ThreadPane() override;
     ThreadPane(const ThreadPane&) = delete;
     ThreadPane& operator=(const ThreadPane&) = delete;
@@ -51,6 +54,7 @@ private:
     std::shared_ptr<InboxModel> model_;
     std::optional<std::string> greeting_;
     ThreadCardMaker makeCard_;
+    std::shared_ptr<PaneRendering> rendering_;
     Content content_ = Content::empty;
     Gtk::Box todos_;
     std::unique_ptr<ThreadEmptyState> empty_;

@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "app/design/token_style_sheet.hpp"
+#include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/window/main_window.hpp"
@@ -180,7 +181,7 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
         session_ = std::move(session);
         content.follow(session_->generation, [session = session_.get(), layoutSettings] {
             return MainWindow::Models{session->generation.get(), session->model.get(), layoutSettings, nullptr,
-                                      session->quickSwitch.get()};
+                                      session->quickSwitch.get(), PaneRendering::shared(mainContext().get_executor())};
         });
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));

@@ -22,6 +22,7 @@ class AccountQuickSwitch;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
+class PaneRendering;
 class SidebarView;
 class SettingsStorage;
 class WhatsNewModel;
@@ -43,6 +44,8 @@ public:
         std::shared_ptr<SettingsStorage> settings;
         std::shared_ptr<WhatsNewModel> whatsNew;
         std::shared_ptr<AccountQuickSwitch> quickSwitch{};
+        // The process's renderer environment; without it the reading pane shows no bodies.
+        std::shared_ptr<PaneRendering> rendering{};
     };
 
     MainWindow();

@@ -138,6 +138,8 @@ public:
     void documentDidRender(const std::string& id);
 
     [[nodiscard]] ThreadWording wording() const;
+    // Where every task of the model runs; the views' own waits run there too.
+    [[nodiscard]] const asio::any_io_executor& mainExecutor() const noexcept { return main_; }
     [[nodiscard]] std::string displaySubject() const;
     [[nodiscard]] std::string replyLabel() const;
     [[nodiscard]] std::vector<std::string> quickReplies() const;

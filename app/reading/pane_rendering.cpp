@@ -1,0 +1,67 @@
+#include "app/reading/pane_rendering.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+
+#include <string>
+#include <utility>
+
+#include "app/renderer/pooled_mail_web_view.hpp"
+#include "app/renderer/renderer_environment.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/async/uptime_clock.hpp"
+#include "ui/reading/thread_inline_images.hpp"
+#include "ui/reading/thread_pane_model.hpp"
+#include "ui/reading/thread_wording.hpp"
+
+namespace velmo {
+namespace {
+
+std::shared_ptr<RendererEnvironment> paneEnvironment(const asio::any_io_executor& main,
+                                                     std::shared_ptr<ContentRuleListStore> store) {
+    WebKitNetworkSession* session = RendererEnvironment::makeEphemeralDataStore();
+    auto environment = std::make_shared<RendererEnvironment>(nullptr, session, main, std::move(store));
+    // The environment holds its own reference.
+    g_object_unref(session);
+    return environment;
+}
+
+RendererStrings paneRendererStrings() {
+    return RendererStrings{std::string(ThreadWording::showQuotedText), std::string(ThreadWording::hideQuotedText),
+                           "Copy link"};
+}
+
+asio::awaitable<void> warmUpOnce(std::shared_ptr<ThreadRendering> rendering) {
+    // A cancelled wait still warms up: the flag alone keeps it to once.
+    const Sleep sleep = systemUptimeSleep();
+    (void)co_await sleptOut(sleep, PaneRendering::kWarmUpDelay);
+    if (rendering->didWarmUp) co_return;
+    rendering->didWarmUp = true;
+    co_await rendering->pool()->warmUp();
+}
+
+}  // namespace
+
+std::shared_ptr<PaneRendering> PaneRendering::shared(const asio::any_io_executor& mainExecutor) {
+    static auto* made = new std::shared_ptr<PaneRendering>(std::make_shared<PaneRendering>(mainExecutor));
+    return *made;
+}
+
+PaneRendering::PaneRendering(asio::any_io_executor mainExecutor, std::shared_ptr<ContentRuleListStore> store)
+    : environment(paneEnvironment(mainExecutor, std::move(store))),
+      rendering(ThreadRendering::make(
+          {.pool = makeMailWebViewPool(environment, mainExecutor, kPoolCapacity, 0, 0),
+           .renderer = DocumentRenderer{RendererTheme::standard(), paneRendererStrings()},
+           .mainExecutor = mainExecutor,
+           .buildExecutor = AsyncRuntime::shared().workers()})),
+      main_(std::move(mainExecutor)) {}
+
+PaneRendering::~PaneRendering() = default;
+
+void PaneRendering::start(const ThreadPaneModel& pane) {
+    environment->inlineImages = std::make_shared<ThreadInlineImages>(pane.source);
+    if (rendering->didWarmUp) return;
+    asio::co_spawn(main_, warmUpOnce(rendering), asio::detached);
+}
+
+}  // namespace velmo
