@@ -7,36 +7,14 @@
 # row's account, which the sidebar's account switch then names. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_chooser_trays.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-states_tool="$here/../atspi/accessible_states.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
 # Whether a node of that role and name is in the tree: "yes" or "no".
 has_node() {  # role, name
   tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
 }
-wait_node() {  # role, name, wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(has_node "$1" "$2")
-    [[ "$got" == "$3" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_node() { wait_for "$3" has_node "$1" "$2"; }  # role, name, wanted: polls up to 20 s
 # The names of the push buttons inside the list "Accounts", one a line.
 account_rows() {
   tree | awk -F'\t' '
@@ -45,15 +23,7 @@ account_rows() {
     inside && $2 == "push button" { print $3 }'
 }
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
-pid=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  sleep 0.25
-done
-[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+start_velmo --window-size=1280x800
 xdotool windowfocus --sync "$window"
 
 # The practice accounts arrive on their own time: the switch shows once the sidebar lists them.
@@ -87,6 +57,5 @@ xdotool key Return
 expect "the tray closes" no "$(wait_node dialog "Switch account" no)"
 expect "the list shows the second row's account" yes "$(wait_node "push button" "Showing $second" yes)"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]] || { tree | head -80; tail -20 "$home/stderr"; }
-[[ $failures -eq 0 ]]
+[[ $failures -eq 0 ]] || tree | head -80
+finish

@@ -6,21 +6,8 @@
 # and the offer ends. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 # Whether the window's undo action is enabled: "true", "false", or "none" before it is exported.
 undo_enabled() {
   local answer
@@ -28,25 +15,9 @@ undo_enabled() {
     --method org.gtk.Actions.Describe undo 2>/dev/null) || { echo none; return; }
   [[ "$answer" == "((true,"* ]] && echo true || echo false
 }
-wait_undo() {  # wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(undo_enabled)
-    [[ "$got" == "$1" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_undo() { wait_for "$1" undo_enabled; }  # wanted: polls up to 20 s
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
-pid=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  sleep 0.25
-done
-[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+start_velmo --window-size=1280x800
 xdotool windowfocus --sync "$window"
 expect "nothing to undo at first" false "$(wait_undo false)"
 
@@ -84,6 +55,4 @@ fi
 xdotool key ctrl+z
 expect "Ctrl+Z undoes the archive" false "$(wait_undo false)"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]] || cat "$home/stderr" | tail -20
-[[ $failures -eq 0 ]]
+finish

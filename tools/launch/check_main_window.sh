@@ -5,21 +5,8 @@
 # edge to x = 150 that stops at 184 points and is stored when the button is released.
 # Usage: run_under_xvfb dbus-run-session -- check_main_window.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 # The description (or with 5, the extents) of the first node with that role and name, or "none".
 described() {  # role, name[, field]
   tree | awk -F'\t' -v role="$1" -v name="$2" -v field="${3:-4}" \
@@ -27,15 +14,7 @@ described() {  # role, name[, field]
 }
 # Points of the layout's list beside a full 232-point sidebar in a window of the given width.
 list_width() { awk -v w="$1" 'BEGIN { rest = w - 232; l = rest / 2; if (l < 420) l = 420; if (l > 680) l = 680; printf "%d", l }'; }
-wait_described() {  # role, name, wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(described "$1" "$2")
-    [[ "$got" == "$3" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_described() { wait_for "$3" described "$1" "$2"; }  # role, name, wanted: polls up to 20 s
 stored_sidebar_width() {
   /usr/bin/python3 - "$XDG_CONFIG_HOME/velmo/defaults.json" <<'PY'
 import json, sys
@@ -47,15 +26,7 @@ except (OSError, ValueError):
 PY
 }
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
-pid=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  sleep 0.25
-done
-[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+start_velmo --window-size=1280x800
 
 # The window's content may stand inside a resize border of the toolkit's own: the X window is
 # 1280 points wide, the columns as wide as the window's accessible frame.
@@ -81,5 +52,4 @@ expect "no back button over a two-column window" none "$(described "push button"
 depth=$(described separator "Sidebar width" 1)
 expect "columns heard" 3 "$(tree | awk -F'\t' -v d="$depth" '$1 == d && $2 == "panel"' | grep -c .)"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish

@@ -6,21 +6,8 @@
 # and the pill goes. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_pills.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 # The undo pill's parts as the tree shows them: "label|button|description", or "none".
 pill() {
   tree | awk -F'\t' '
@@ -28,25 +15,9 @@ pill() {
     $2 == "push button" && $3 == "Undo" { button = $3; hint = $4 }
     END { if (label != "" && button != "") print label "|" button "|" hint; else print "none" }'
 }
-wait_pill() {  # wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(pill)
-    [[ "$got" == "$1" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_pill() { wait_for "$1" pill; }  # wanted: polls up to 20 s
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
-pid=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  sleep 0.25
-done
-[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+start_velmo --window-size=1280x800
 xdotool windowfocus --sync "$window"
 expect "no pill at first" none "$(pill)"
 
@@ -66,6 +37,4 @@ expect "the undo pill of the archive" "Archived|Undo|Control Z" "$shown"
 xdotool key ctrl+z
 expect "Ctrl+Z undoes it and the pill goes" none "$(wait_pill none)"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]] || tail -20 "$home/stderr"
-[[ $failures -eq 0 ]]
+finish

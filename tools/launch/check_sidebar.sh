@@ -5,20 +5,8 @@
 # click on "FYI" that moves the selection there.
 # Usage: run_under_xvfb dbus-run-session -- check_sidebar.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-places_tool="$here/../atspi/selected_places.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
 places() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20; }
 # The first push button inside the places list whose name starts with the prefix: field 2 is its
 # name, 3 its selection, 4 its extents; "none" when there is none.
@@ -26,25 +14,9 @@ button() {  # name prefix, field
   places | awk -F'\t' -v prefix="$1" -v field="$2" \
     '$1 == "push button" && index($2, prefix) == 1 { print $field; found = 1; exit } END { if (!found) print "none" }'
 }
-wait_button() {  # name prefix, field, wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(button "$1" "$2")
-    [[ "$got" == "$3" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_button() { wait_for "$3" button "$1" "$2"; }  # name prefix, field, wanted: polls up to 20 s
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
-pid=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  sleep 0.25
-done
-[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+start_velmo --window-size=1280x800
 
 # The practice mailbox fills the inbox; the inbox is where the window starts.
 expect "inbox selected" selected "$(wait_button "Inbox, " 3 selected)"
@@ -71,5 +43,4 @@ fi
 expect "fyi selected after the click" selected "$(wait_button "FYI" 3 selected)"
 expect "inbox no longer selected" - "$(wait_button "Inbox" 3 -)"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish

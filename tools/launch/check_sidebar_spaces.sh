@@ -7,35 +7,12 @@
 # whose spaces can be edited, "New space" after the spaces.
 # Usage: run_under_xvfb dbus-run-session -- check_sidebar_spaces.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-places_tool="$here/../atspi/selected_places.py"
+source "$(dirname "$0")/window_check.sh"
 menu_tool="$here/../atspi/menu_items.py"
-tree_tool="$here/../atspi/accessible_tree.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-stop() { [[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; pid=""; }
-trap 'stop; rm -rf "$home"' EXIT
-
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
 buttons() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
 # Starts the application with the given options and waits for its window and its first space.
 launch() {
-  GTK_A11Y=atspi "$velmo" --window-size=1280x800 "$@" 2>>"$home/stderr" &
-  pid=$!
-  window=""
-  for _ in $(seq 1 120); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-    [[ -n "$window" ]] && break
-    sleep 0.25
-  done
-  [[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+  start_velmo --window-size=1280x800 "$@"
   for _ in $(seq 1 80); do
     buttons | grep -q $'^push button\tAll' && break
     sleep 0.25
@@ -80,7 +57,7 @@ done
 expect "remove space asks first" shown "$tray"
 expect "it names the space" yes \
   "$(/usr/bin/python3 "$tree_tool" "$pid" 20 | grep -q $'\tRemove Work? ' && echo yes || echo no)"
-stop
+stop_velmo
 
 # A generated store can make spaces: "New space" follows them.
 launch --store=sidebar-spaces.sqlite --store-fixture=40
@@ -92,8 +69,6 @@ order=$(buttons | cut -f2 | grep -vE '^Icon of ' | awk '/^Inbox/ { exit } { prin
 expect "all first" All "$(head -1 <<<"$order" | cut -d, -f1)"
 expect "new space last of the section" "New space" "$(tail -1 <<<"$order")"
 expect "spaces between them" yes "$([[ $(wc -l <<<"$order") -ge 3 ]] && echo yes || echo no)"
-stop
+stop_velmo
 
-[[ $failures -eq 0 ]] || cat "$home/stderr"
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish

@@ -4,21 +4,8 @@
 # a group named "Thread" holding the thread's subject as a heading.
 # Usage: run_under_xvfb dbus-run-session -- check_thread_pane.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 # The names of the headings inside the first panel named "Thread", one a line; "none" without the panel.
 thread_headings() {
   tree | awk -F'\t' '
@@ -45,5 +32,4 @@ echo "the thread's heading: $headings"
 expect "no empty state beside the thread" none \
   "$(tree | awk -F'\t' '$3 == "No thread open" { found = 1 } END { print found ? "found" : "none" }')"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish

@@ -8,33 +8,11 @@
 # "1" adds it to the first space, which the Undo action then offers. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-states_tool="$here/../atspi/accessible_states.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 # The first dialog's name, "none" without one.
 dialog() { tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
-wait_dialog() {  # wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(dialog)
-    [[ "$got" == "$1" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_dialog() { wait_for "$1" dialog; }  # wanted: polls up to 20 s
 # The states of the first text field with that name.
 field_states() { /usr/bin/python3 "$states_tool" "$pid" text "$1" 10; }
 # The name of the action the window's undo would undo: "Undo Snooze", "none" while there is none.
@@ -61,25 +39,9 @@ undo_item() {
   xdotool key Escape
   echo "$item"
 }
-wait_undo() {  # wanted: polls up to 20 s
-  local got
-  for _ in $(seq 1 80); do
-    got=$(undo_name)
-    [[ "$got" == "$1" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
+wait_undo() { wait_for "$1" undo_name; }  # wanted: polls up to 20 s
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 2>"$home/stderr" &
-pid=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  sleep 0.25
-done
-[[ -n "$window" ]] || { echo "FAIL: no window"; cat "$home/stderr"; exit 1; }
+start_velmo --window-size=1280x800
 xdotool windowfocus --sync "$window"
 
 # The practice mailbox fills the list on its own time: J and S are pressed until the tray opens.
@@ -120,6 +82,4 @@ done
 echo "after 1: $added"
 expect "the undo offers the addition" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo no)"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]] || tail -20 "$home/stderr"
-[[ $failures -eq 0 ]]
+finish

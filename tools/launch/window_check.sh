@@ -1,0 +1,53 @@
+# Sourced by the window checks (check_*.sh PATH/TO/VELMO): a fresh home for each run, the tally of
+# expectations, the application started under GTK's AT-SPI bridge, and polling with a deadline.
+velmo=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tree_tool="$here/../atspi/accessible_tree.py"
+states_tool="$here/../atspi/accessible_states.py"
+places_tool="$here/../atspi/selected_places.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+window=""
+stop_velmo() { [[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; pid=""; }
+trap 'stop_velmo; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+# Runs the command until it prints the wanted text, for up to 20 s, and prints what it printed last.
+wait_for() {  # wanted, command...
+  local wanted=$1 got
+  shift
+  for _ in $(seq 1 80); do
+    got=$("$@")
+    [[ "$got" == "$wanted" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+# Starts the application with these options, its standard error kept in $home/stderr, and waits up
+# to 30 s for its window ($window); without one the check ends there.
+start_velmo() {
+  GTK_A11Y=atspi "$velmo" "$@" 2>>"$home/stderr" &
+  pid=$!
+  window=""
+  for _ in $(seq 1 120); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+    [[ -n "$window" ]] && return 0
+    sleep 0.25
+  done
+  echo "FAIL: no window"
+  cat "$home/stderr"
+  exit 1
+}
+# The tally, with the end of the application's standard error after a failure, and the status.
+finish() {
+  echo "$passes passed, $failures failed"
+  [[ $failures -eq 0 ]] || tail -20 "$home/stderr"
+  [[ $failures -eq 0 ]]
+}
