@@ -6,6 +6,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -64,7 +65,8 @@ void dismantle(Gtk::Widget& widget) {
         scrolled->unset_child();
         return;
     }
-    if (auto* box = dynamic_cast<Gtk::Box*>(&widget)) {
+    // Only the plain boxes of the parts: a row of its own kind takes its children out itself.
+    if (auto* box = dynamic_cast<Gtk::Box*>(&widget); box != nullptr && typeid(*box) == typeid(Gtk::Box)) {
         while (Gtk::Widget* child = box->get_first_child()) {
             dismantle(*child);
             box->remove(*child);
@@ -410,7 +412,11 @@ void SpaceEditorTray::refreshForm(const SpaceEditorState& editor) {
         form.icon->add_css_class(colourClass);
         form.iconColourClass = colourClass;
     }
-    setSpokenLabel(form.iconButton->button(), EditorLayout::iconButtonLabel(editor.icon, editor.tint));
+    const std::string spoken = EditorLayout::iconButtonLabel(editor.icon, editor.tint);
+    if (spoken != form.iconSpokenLabel) {
+        form.iconSpokenLabel = spoken;
+        setSpokenLabel(form.iconButton->button(), spoken);
+    }
     form.name->show(editor.name);
     form.rule->show(editor.ruleText);
     refreshRules(editor);

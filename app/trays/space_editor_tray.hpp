@@ -118,6 +118,7 @@ struct SpaceEditorTray::FormParts {
     Gtk::Box nameRow{Gtk::Orientation::HORIZONTAL, 8};
     std::unique_ptr<SymbolView> icon;
     std::string iconColourClass;
+    std::string iconSpokenLabel;
     std::unique_ptr<TextWell> iconWell;
     std::unique_ptr<StyledButton> iconButton;
     std::unique_ptr<HoverHintSource> iconHint;
