@@ -126,10 +126,12 @@ ChecklistRow::~ChecklistRow() {
 }
 
 void ChecklistRow::show(bool isTicked, bool isHighlighted) {
+    // The title's weight changes its width: only a tick that changes lays it out again.
+    if (!styled_ || isTicked != isTicked_) applyTextStyle(title_, isTicked ? TextStyle::rowSender : TextStyle::rowSubject);
+    styled_ = true;
     isTicked_ = isTicked;
     isHighlighted_ = isHighlighted;
     tick_->set_opacity(isTicked ? 1 : 0);
-    applyTextStyle(title_, isTicked ? TextStyle::rowSender : TextStyle::rowSubject);
     ground_->setFilled(isHighlighted);
     // A toggle: pressed while ticked, with a value that says so.
     GtkAccessible* spoken = GTK_ACCESSIBLE(button_->button().gobj());

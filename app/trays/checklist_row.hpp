@@ -45,6 +45,7 @@ private:
     SpaceTemplateProposal::Option option_;
     bool isTicked_ = false;
     bool isHighlighted_ = false;
+    bool styled_ = false;
     std::function<void()> toggle_;
     std::function<void()> hover_;
     std::unique_ptr<SymbolView> tick_;
