@@ -13,6 +13,7 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/confirm_tray.hpp"
+#include "app/trays/space_editor_tray.hpp"
 #include "app/trays/tray_content.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_tray.hpp"
@@ -43,6 +44,7 @@ std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& 
     }
     if (auto chooser = makeChooserTrayContent(model, tray)) return chooser;
     if (auto triage = makeTriageTray(model, tray)) return triage;
+    if (auto editor = makeSpaceEditorTrayContent(model, tray)) return editor;
     return nullptr;
 }
 

@@ -31,7 +31,8 @@ public:
 // The view of an open tray, made afresh each time a tray opens; none where the tray has no view.
 using TrayContentMaker = std::function<std::unique_ptr<Gtk::Widget>(const std::shared_ptr<InboxModel>&, const InboxTray&)>;
 // The views of the trays built so far: the remove-space tray, the icon, sender and account
-// choosers and the triage trays (snooze, add to a space, failures); the others draw nothing yet.
+// choosers, the triage trays (snooze, add to a space, failures) and the space editor; the others
+// draw nothing yet.
 [[nodiscard]] std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& model, const InboxTray& tray);
 
 // The layer over a window's content where the inbox model's open tray is drawn: beside its

@@ -457,6 +457,8 @@ public:
 
     // Space commands are offered only where spaces can be written.
     [[nodiscard]] bool canEditSpaces() const { return spaceEditing != nullptr; }
+    // The editor offers the ready-made spaces: the space-editing service can propose them.
+    [[nodiscard]] bool canStartFromTemplate() const;
     // A new space without an id; an id the sidebar does not list opens nothing.
     void openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus);
     void toggleNewSpaceEditor();

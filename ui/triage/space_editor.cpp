@@ -194,10 +194,12 @@ bool InboxModel::handleSpaceEditorCommandKey(const std::string& character) {
         return true;
     }
     const auto digit = templateDigit(character);
-    if (!digit || !spaceEditing || !spaceEditing->offersTemplates()) return false;
+    if (!digit || !canStartFromTemplate()) return false;
     chooseTemplate(static_cast<SpaceTemplate>(*digit - 1));
     return true;
 }
+
+bool InboxModel::canStartFromTemplate() const { return spaceEditing && spaceEditing->offersTemplates(); }
 
 bool InboxModel::typeInSpaceTray(const InboxKey& key) {
     const auto* character = std::get_if<std::string>(&key.value);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home and a generated store whose spaces can be
+# edited (the practice mailbox makes none), under the X server of run_under_xvfb and its session
+# bus, and makes a space as a person with a screen reader would: "New space" in the sidebar opens
+# the modal dialog "New space" with the field "Name" holding the keyboard; typing "Clients", Tab to
+# the field "New rule", "domain example.com" and Enter lists the rule; Enter again makes the space,
+# the tray closes and the sidebar lists "Clients". Every wait polls with a deadline.
+# Usage: run_under_xvfb dbus-run-session -- check_space_editor.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+
+states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
+buttons() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
+has_node() {  # role, name: "yes" or "no"
+  tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
+}
+wait_node() { wait_for "$3" has_node "$1" "$2"; }  # role, name, wanted: polls up to 20 s
+focused() {  # role, name: "yes" once the node holds the keyboard, polling up to 10 s
+  for _ in $(seq 1 40); do
+    states "$1" "$2" | grep -qw focused && { echo yes; return; }
+    sleep 0.25
+  done
+  echo no
+}
+space_listed() {  # name: "yes" once the sidebar lists it, polling up to 20 s
+  for _ in $(seq 1 80); do
+    buttons | cut -f2 | grep -qE "^$1(, |$)" && { echo yes; return; }
+    sleep 0.25
+  done
+  echo no
+}
+
+start_velmo --window-size=1280x800 --store=space-editor.sqlite --store-fixture=40
+xdotool windowfocus --sync "$window"
+for _ in $(seq 1 80); do
+  buttons | grep -q $'^push button\tNew space' && break
+  sleep 0.25
+done
+extents=$(buttons | awk -F'\t' '$2 == "New space" { print $4; exit }')
+expect "the sidebar offers New space" yes "$([[ -n "$extents" ]] && echo yes || echo no)"
+expect "no Clients space yet" no "$(buttons | cut -f2 | grep -qE '^Clients(, |$)' && echo yes || echo no)"
+
+# A click at the centre of "New space" (window and content coordinates agree under a bare X server).
+IFS=, read -r x y width height <<<"$extents"
+xdotool mousemove --window "$window" $((x + width / 2)) $((y + height / 2)) click 1
+expect "New space opens the editor" yes "$(wait_node dialog "New space" yes)"
+expect "the editor is modal" yes "$(states dialog "New space" | grep -qw modal && echo yes || echo no)"
+expect "the name field has the keyboard" yes "$(focused text "Name")"
+
+xdotool type --delay 60 "Clients"
+xdotool key Tab
+expect "Tab reaches the rule field" yes "$(focused text "New rule")"
+xdotool type --delay 60 "domain example.com"
+xdotool key Return
+expect "Enter lists the rule" yes "$(wait_node "push button" "Remove rule domain example.com" yes)"
+expect "the dialog is still open" yes "$(has_node dialog "New space")"
+xdotool key Return
+expect "Enter again makes the space" no "$(wait_node dialog "New space" no)"
+expect "the sidebar lists Clients" yes "$(space_listed Clients)"
+
+[[ $failures -eq 0 ]] || tree | head -80
+finish
