@@ -55,8 +55,9 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 expect "remove space asks first" shown "$tray"
-expect "it names the space" yes \
-  "$(/usr/bin/python3 "$tree_tool" "$pid" 20 | grep -q $'\tRemove Work? ' && echo yes || echo no)"
+# The question may be read a moment after the dialog itself.
+names_work() { tree | grep -q $'\tRemove Work? ' && echo yes || echo no; }
+expect "it names the space" yes "$(wait_for yes names_work)"
 stop_velmo
 
 # A generated store can make spaces: "New space" follows them.
