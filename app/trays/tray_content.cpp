@@ -2,12 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
 #include <pangomm/attrlist.h>
-
-#include <array>
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +15,7 @@
 #include "app/design/text_well.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/trays/icon_picker_grid.hpp"
+#include "app/trays/tray_field.hpp"
 #include "app/trays/tray_option_row.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/trays/account_keys.hpp"
@@ -59,30 +55,6 @@ void styleChooserNote(Gtk::Label& label) {
     label.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
     label.set_single_line_mode(true);
     label.set_xalign(0);
-}
-
-constexpr const char* kChooserFieldClass = "velmo-chooser-field";
-
-// The well draws the field's ground and ring, so the theme's frame goes; the prompt, a child node
-// that only a display-wide rule reaches, takes the tertiary text colour of the appearance shown
-// when the tray opens.
-void plainChooserField(Gtk::Widget& field) {
-    static const Glib::RefPtr<Gtk::CssProvider> provider = [] {
-        auto made = Gtk::CssProvider::create();
-        Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), made,
-                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        return made;
-    }();
-    const Gdk::RGBA colour = tokenColor(ColorToken::textTertiary);
-    std::array<char, 320> css{};
-    std::snprintf(css.data(), css.size(),
-                  "entry.%s { background: none; border: none; box-shadow: none; outline: none; min-height: 0; "
-                  "padding: 0; } entry.%s > text > placeholder { color: rgba(%d,%d,%d,%.3f); }",
-                  kChooserFieldClass, kChooserFieldClass, static_cast<int>(colour.get_red() * 255 + 0.5),
-                  static_cast<int>(colour.get_green() * 255 + 0.5), static_cast<int>(colour.get_blue() * 255 + 0.5),
-                  colour.get_alpha());
-    provider->load_from_data(css.data());
-    field.add_css_class(kChooserFieldClass);
 }
 
 struct FieldWords {
@@ -128,7 +100,7 @@ TrayContent::TrayContent(std::shared_ptr<InboxModel> model, InboxTray tray)
     field_.set_attributes(attributes);
     field_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     field_.set_has_frame(false);
-    plainChooserField(field_);
+    plainTrayField(field_);
     field_.set_margin_start(12);
     field_.set_margin_end(12);
     field_.set_valign(Gtk::Align::CENTER);

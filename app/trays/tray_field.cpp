@@ -20,9 +20,8 @@ namespace {
 
 constexpr const char* kTrayFieldClass = "velmo-tray-field";
 
-// The well draws the ground and the ring, so the theme's frame goes; the prompt, a child node only
-// a display-wide rule reaches, takes the tertiary text colour of the appearance shown when the
-// field is made.
+}  // namespace
+
 void plainTrayField(Gtk::Widget& field) {
     static const Glib::RefPtr<Gtk::CssProvider> provider = [] {
         auto made = Gtk::CssProvider::create();
@@ -41,8 +40,6 @@ void plainTrayField(Gtk::Widget& field) {
     provider->load_from_data(css.data());
     field.add_css_class(kTrayFieldClass);
 }
-
-}  // namespace
 
 TrayField::TrayField(const std::string& prompt, const std::string& label, std::function<void(std::string)> written)
     : Glib::ObjectBase("VelmoTrayField"), written_(std::move(written)) {

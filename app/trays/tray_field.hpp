@@ -11,6 +11,11 @@ namespace velmo {
 
 class TextWell;
 
+// Takes the theme's frame off a tray's entry, whose well draws the ground and the ring; the prompt,
+// a child node only a display-wide rule reaches, takes the tertiary text colour of the appearance
+// shown when the field is made.
+void plainTrayField(Gtk::Widget& field);
+
 // The capsule text field of the trays that hold a form: 13-point text in the primary colour, the
 // prompt in the tertiary one, inset 12 at the sides, at least 36 high and as wide as the tray, on
 // the field ground of radius 18 with the ring while it has the keyboard. The text is the model's:
