@@ -11,6 +11,7 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/trays/detail/tray_rows.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -22,14 +23,6 @@ namespace {
 constexpr int kChecklistInset = 12;
 constexpr double kChecklistTickSize = 20;
 
-void styleChecklistText(Gtk::Label& label, const TextStyle& style, ColorToken color, bool monospacedDigits = false) {
-    applyTextStyle(label, style, monospacedDigits);
-    label.add_css_class(GtkTokenSheet::foregroundClass(color));
-    label.set_single_line_mode(true);
-    label.set_xalign(0);
-    // The row is read as one through its button.
-    gtk_accessible_update_state(GTK_ACCESSIBLE(label.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-}
 
 }  // namespace
 
@@ -75,11 +68,11 @@ ChecklistRow::ChecklistRow(SpaceTemplateProposal::Option option, bool isTicked, 
     tick_->set_valign(Gtk::Align::CENTER);
     gtk_accessible_update_state(GTK_ACCESSIBLE(tick_->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     line_.append(*tick_);
-    styleChecklistText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
+    tray_rows::styleRowText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
     line_.append(title_);
     if (option_.detail) {
         detail_ = std::make_unique<Gtk::Label>(*option_.detail);
-        styleChecklistText(*detail_, TextStyle::metadata, ColorToken::textTertiary);
+        tray_rows::styleRowText(*detail_, TextStyle::metadata, ColorToken::textTertiary);
         detail_->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
         line_.append(*detail_);
     }
@@ -88,7 +81,7 @@ ChecklistRow::ChecklistRow(SpaceTemplateProposal::Option option, bool isTicked, 
     line_.append(spacer_);
     if (option_.volume >= 1) {
         volume_ = std::make_unique<Gtk::Label>(numbers.string(option_.volume));
-        styleChecklistText(*volume_, TextStyle::metadata, ColorToken::textTertiary, true);
+        tray_rows::styleRowText(*volume_, TextStyle::metadata, ColorToken::textTertiary, true);
         line_.append(*volume_);
     }
     line_.set_margin_start(kChecklistInset);

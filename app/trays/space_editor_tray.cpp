@@ -21,6 +21,7 @@
 #include "app/design/text_well.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/checklist_row.hpp"
+#include "app/trays/detail/tray_rows.hpp"
 #include "app/trays/icon_picker_grid.hpp"
 #include "app/trays/tray_field.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -114,21 +115,6 @@ void styleTrayList(Gtk::ScrolledWindow& list, Gtk::Widget& column, const char* l
     setSpokenLabel(list, label);
 }
 
-// Scrolls `list` the least that shows all of `row`.
-void revealRow(Gtk::ScrolledWindow& list, Gtk::Widget& column, Gtk::Widget& row) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(row.gobj(), column.gobj(), &bounds)) return;
-    auto adjustment = list.get_vadjustment();
-    const double top = bounds.origin.y;
-    const double bottom = top + bounds.size.height;
-    const double value = adjustment->get_value();
-    const double page = adjustment->get_page_size();
-    if (top < value) {
-        adjustment->set_value(top);
-    } else if (bottom > value + page) {
-        adjustment->set_value(bottom - page);
-    }
-}
 
 template <class Call>
 std::function<void()> onModel(const std::shared_ptr<InboxModel>& model, Call call) {
@@ -558,7 +544,7 @@ void SpaceEditorTray::scrollToHighlight() {
     ChecklistParts& parts = *checklist_;
     const int highlight = parts.shownHighlight;
     if (highlight < 0 || highlight >= static_cast<int>(parts.rows.size())) return;
-    revealRow(parts.list, parts.rowsColumn, *parts.rows[static_cast<std::size_t>(highlight)]);
+    tray_rows::revealRow(parts.list, GTK_WIDGET(parts.rowsColumn.gobj()), GTK_WIDGET(parts.rows[static_cast<std::size_t>(highlight)]->gobj()));
 }
 
 std::unique_ptr<Gtk::Widget> makeSpaceEditorTrayContent(const std::shared_ptr<InboxModel>& model,

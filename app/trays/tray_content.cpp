@@ -14,6 +14,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/text_well.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/trays/detail/tray_rows.hpp"
 #include "app/trays/icon_picker_grid.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/trays/tray_option_row.hpp"
@@ -270,21 +271,7 @@ void TrayContent::scrollToHighlight() {
     if (!scroller_) return;
     const int highlight = model_->trayHighlight.get();
     if (highlight < 0 || highlight >= static_cast<int>(rows_.size())) return;
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(GTK_WIDGET(rows_[static_cast<std::size_t>(highlight)]->gobj()), rowsBox_, &bounds)) {
-        return;
-    }
-    // The least move that brings the whole row into view.
-    auto adjustment = scroller_->get_vadjustment();
-    const double top = bounds.origin.y;
-    const double bottom = top + bounds.size.height;
-    const double value = adjustment->get_value();
-    const double page = adjustment->get_page_size();
-    if (top < value) {
-        adjustment->set_value(top);
-    } else if (bottom > value + page) {
-        adjustment->set_value(bottom - page);
-    }
+    tray_rows::revealRow(*scroller_, rowsBox_, GTK_WIDGET(rows_[static_cast<std::size_t>(highlight)]->gobj()));
 }
 
 std::unique_ptr<Gtk::Widget> makeChooserTrayContent(const std::shared_ptr<InboxModel>& model, const InboxTray& tray) {

@@ -13,6 +13,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/trays/detail/tray_rows.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/trays/chooser_tray.hpp"
 
@@ -37,14 +38,6 @@ Measured measureOf(const Gtk::Widget& widget, Gtk::Orientation orientation, int 
     return measured;
 }
 
-void styleOptionText(Gtk::Label& label, const TextStyle& style, ColorToken color, bool monospacedDigits = false) {
-    applyTextStyle(label, style, monospacedDigits);
-    label.add_css_class(GtkTokenSheet::foregroundClass(color));
-    label.set_single_line_mode(true);
-    label.set_xalign(0);
-    // The row is read as one through its button.
-    gtk_accessible_update_state(GTK_ACCESSIBLE(label.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-}
 
 }  // namespace
 
@@ -55,23 +48,23 @@ public:
     Parts(const InboxModel::TrayOption& option, double radius, bool showsReturnHint, const NumberFormatter& numbers)
         : Glib::ObjectBase("VelmoTrayOptionParts"), radius_(radius), title_(option.title) {
         set_hexpand(true);
-        styleOptionText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
+        tray_rows::styleRowText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
         title_.set_ellipsize(Pango::EllipsizeMode::END);
         title_.set_parent(*this);
         if (option.detail) {
             detail_ = std::make_unique<Gtk::Label>(*option.detail);
-            styleOptionText(*detail_, TextStyle::metadata, ColorToken::textSecondary);
+            tray_rows::styleRowText(*detail_, TextStyle::metadata, ColorToken::textSecondary);
             detail_->set_ellipsize(Pango::EllipsizeMode::END);
             detail_->set_parent(*this);
         }
         if (option.isCurrent) {
             current_ = std::make_unique<Gtk::Label>("Current");
-            styleOptionText(*current_, TextStyle::metadata, ColorToken::textTertiary);
+            tray_rows::styleRowText(*current_, TextStyle::metadata, ColorToken::textTertiary);
             trailing_.push_back(current_.get());
         }
         if (option.count > 0) {
             count_ = std::make_unique<Gtk::Label>(numbers.string(option.count));
-            styleOptionText(*count_, TextStyle::metadata, ColorToken::textTertiary, true);
+            tray_rows::styleRowText(*count_, TextStyle::metadata, ColorToken::textTertiary, true);
             trailing_.push_back(count_.get());
         }
         if (showsReturnHint) {
