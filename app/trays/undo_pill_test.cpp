@@ -99,14 +99,15 @@ TEST_F(PillTest, ARingShownAfterItsEndIsEmptyAtOnce) {
 }
 
 TEST_F(PillTest, AnUnsubscribeCountsDownInWordsAtEachWholeSecondFromItsStart) {
-    // The system clock, with the offer begun half a second ago: the next tick is near, and a busy
-    // machine still reads the first second as the pill is made.
-    const WallTime start = std::chrono::system_clock::now() - 500ms;
-    UndoPill::Offer offer{.id = "u1", .titleText = "Unsubscribed", .startedAt = start, .deadline = start + 10s,
-                          .countsDownInWords = true};
-    UndoPill pill(offer, false);
-    EXPECT_EQ(pill.title().text(), "Unsubscribes in 10 s");
+    // The offer began just short of a second ago: the pill's timer is due a tenth of a second later,
+    // and reads the clock the test moves when it fires.
+    now = kPillStart + 900ms;
+    UndoPill::Offer offer{.id = "u1", .titleText = "Unsubscribed", .startedAt = kPillStart,
+                          .deadline = kPillStart + 10s, .countsDownInWords = true};
+    UndoPill pill(offer, false, clock());
     show(pill);
+    EXPECT_EQ(pill.title().text(), "Unsubscribes in 10 s");
+    now = kPillStart + 1050ms;
     ASSERT_TRUE(iterateMainLoopUntil([&] { return pill.title().text() == "Unsubscribes in 9 s"; }));
     EXPECT_TRUE(pill.title().isRolling());
 }

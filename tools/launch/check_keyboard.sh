@@ -38,13 +38,13 @@ expect "J and A archive a thread, with an undo offered" true "$archived"
 button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
 if [[ -n "$button" ]]; then
   IFS=, read -r bx by bw bh <<<"$button"
-  xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
+  undo_item() { tree | awk -F'\t' '$3 ~ /^Undo / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+  # A click a busy machine lost is given again, up to three times.
   item=none
-  for _ in $(seq 1 40); do
-    item=$(tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
-    [[ -n "$item" ]] && break
-    item=none
-    sleep 0.25
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
+    item=$(wait_for "Undo Archive" undo_item)
+    [[ "$item" != none ]] && break
   done
   expect "the menu item" "Undo Archive" "$item"
   xdotool key Escape
