@@ -53,7 +53,8 @@ undo_item() {
   IFS=, read -r bx by bw bh <<<"$button"
   xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
   for _ in $(seq 1 40); do
-    item=$(tree | awk -F'\t' '$3 ~ /^Undo/ { print $3; exit }')
+    # The undo pill beside the list has a plain "Undo" button of its own.
+    item=$(tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
     [[ -n "$item" ]] && break
     item=none
     sleep 0.25
