@@ -47,21 +47,21 @@ int selectionBarNaturalHeight(const Gtk::Widget& widget, int width) {
     return natural;
 }
 
-void setSelectionCountHeard(Gtk::Widget& widget, bool heard) {
-    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, !heard, -1);
-}
-
 }  // namespace
 
 SelectionBar::SelectionBar(std::shared_ptr<InboxModel> model)
     : Glib::ObjectBase("VelmoSelectionBar"), Glib::ExtraClassInit(selectionBarClassInit), model_(std::move(model)) {
-    for (Gtk::Label* count : {&wideCount_, &narrowCount_}) {
+    for (Gtk::Label* count : {&number_, &suffix_}) {
         applyTextStyle(*count, TextStyle::metadata, true);
         count->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
         count->set_single_line_mode(true);
-        count->set_parent(*this);
     }
-    setSelectionCountHeard(narrowCount_, false);
+    // The number speaks for the whole count in either row, so the word is hidden from assistive
+    // technologies. Showing or hiding a widget hears it again, so the word is never hidden or
+    // shown: the narrow row just does not draw it.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(suffix_.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    number_.set_parent(*this);
+    suffix_.set_parent(*this);
     set_halign(Gtk::Align::CENTER);
     set_valign(Gtk::Align::CENTER);
     // Everything behind the model's triage targets, the sidebar's spaces and its to-do list.
@@ -80,8 +80,8 @@ SelectionBar::SelectionBar(std::shared_ptr<InboxModel> model)
 
 SelectionBar::~SelectionBar() {
     subscriptions_.clear();
-    wideCount_.unparent();
-    narrowCount_.unparent();
+    number_.unparent();
+    suffix_.unparent();
     for (auto& button : buttons_) button->button().unparent();
 }
 
@@ -111,16 +111,22 @@ void SelectionBar::refresh() {
         buttons_[i]->setTitle(look_.buttons[i].title);
         buttons_[i]->button().set_sensitive(look_.buttons[i].isEnabled);
     }
-    wideCount_.set_text(look_.wideCount.value_or(""));
-    narrowCount_.set_text(look_.narrowCount.value_or(""));
-    for (Gtk::Label* count : {&wideCount_, &narrowCount_}) {
-        count->set_visible(showsCount());
-        gtk_accessible_update_property(GTK_ACCESSIBLE(count->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       look_.countLabel.c_str(), -1);
-    }
+    // The wide count is the narrow one and its word.
+    const std::string number = look_.narrowCount.value_or("");
+    const std::string wide = look_.wideCount.value_or("");
+    number_.set_text(number);
+    suffix_.set_text(wide.substr(std::min(number.size(), wide.size())));
+    number_.set_visible(showsCount());
+    gtk_accessible_update_property(GTK_ACCESSIBLE(number_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   look_.countLabel.c_str(), -1);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    look_.accessibleLabel.c_str(), -1);
     queue_resize();
+}
+
+std::string SelectionBar::shownCount() const {
+    if (!showsCount()) return "";
+    return wide_ ? *look_.wideCount : *look_.narrowCount;
 }
 
 double SelectionBar::hairline() const { return 1.0 / std::max(1, get_scale_factor()); }
@@ -129,8 +135,8 @@ int SelectionBar::rowWidth(bool wide) const {
     double width = 2 * kSelectionBarInset;
     for (const auto& button : buttons_) width += selectionBarNaturalWidth(button->button());
     if (showsCount()) {
-        width += 2 * kSelectionCountPadding + selectionBarNaturalWidth(wide ? wideCount_ : narrowCount_) + hairline() +
-                 kSelectionSeparatorTrailing;
+        width += 2 * kSelectionCountPadding + selectionBarNaturalWidth(number_) +
+                 (wide ? selectionBarNaturalWidth(suffix_) : 0) + hairline() + kSelectionSeparatorTrailing;
     }
     return static_cast<int>(std::ceil(width));
 }
@@ -150,12 +156,7 @@ void SelectionBar::measure_vfunc(Gtk::Orientation orientation, int, int& minimum
 }
 
 void SelectionBar::size_allocate_vfunc(int width, int height, int) {
-    const bool wide = width >= rowWidth(true);
-    if (wide != wide_) {
-        wide_ = wide;
-        setSelectionCountHeard(wideCount_, wide);
-        setSelectionCountHeard(narrowCount_, !wide);
-    }
+    wide_ = width >= rowWidth(true);
     capsuleWidth_ = rowWidth(wide_);
     capsuleX_ = std::floor((width - capsuleWidth_) / 2);
     double x = capsuleX_ + kSelectionBarInset;
@@ -165,13 +166,15 @@ void SelectionBar::size_allocate_vfunc(int width, int height, int) {
         child.size_allocate(at, -1);
         x += childWidth;
     };
-    Gtk::Label& shown = wide_ ? wideCount_ : narrowCount_;
-    Gtk::Label& hidden = wide_ ? narrowCount_ : wideCount_;
-    hidden.set_child_visible(false);
-    shown.set_child_visible(showsCount());
     if (showsCount()) {
         x += kSelectionCountPadding;
-        place(shown, selectionBarNaturalWidth(shown));
+        place(number_, selectionBarNaturalWidth(number_));
+    }
+    // The word keeps an allocation in either row, drawn only in the wide one.
+    const double wordAt = x;
+    place(suffix_, selectionBarNaturalWidth(suffix_));
+    if (!wide_ || !showsCount()) x = wordAt;
+    if (showsCount()) {
         x += kSelectionCountPadding;
         separatorX_ = x;
         x += hairline() + kSelectionSeparatorTrailing;
@@ -199,6 +202,7 @@ void SelectionBar::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         gtk_snapshot_append_color(raw, color.gobj(), &line);
     }
     for (Gtk::Widget* child = get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (child == &suffix_ && !(wide_ && showsCount())) continue;
         snapshot_child(*child, snapshot);
     }
 }

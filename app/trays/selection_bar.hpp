@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/observation/observable.hpp"
@@ -29,7 +30,12 @@ public:
     [[nodiscard]] const SelectionBarLook& look() const noexcept { return look_; }
     // Whether the last layout showed the wide row.
     [[nodiscard]] bool showsWide() const noexcept { return wide_; }
-    [[nodiscard]] Gtk::Label& countLabel(bool wide) noexcept { return wide ? wideCount_ : narrowCount_; }
+    // The count's number, heard as the whole count ("3 selected"), and the word after it, which the
+    // wide row shows and nothing hears.
+    [[nodiscard]] Gtk::Label& countNumber() noexcept { return number_; }
+    [[nodiscard]] Gtk::Label& countSuffix() noexcept { return suffix_; }
+    // The count as the last layout drew it; empty without one.
+    [[nodiscard]] std::string shownCount() const;
     [[nodiscard]] std::size_t buttonCount() const noexcept { return buttons_.size(); }
     [[nodiscard]] KeyedBarButton& button(std::size_t index) { return *buttons_.at(index); }
     // The natural width of the wide or the narrow row.
@@ -50,8 +56,8 @@ private:
 
     std::shared_ptr<InboxModel> model_;
     SelectionBarLook look_;
-    Gtk::Label wideCount_;
-    Gtk::Label narrowCount_;
+    Gtk::Label number_;
+    Gtk::Label suffix_;
     std::vector<std::unique_ptr<KeyedBarButton>> buttons_;
     std::vector<Subscription> subscriptions_;
     bool wide_ = true;

@@ -35,30 +35,27 @@ TEST_F(SelectionBarTest, ShowsTheWideRowWhereItFitsAndTheCountAloneWhereItDoesNo
 
     present(bar, bar.rowWidth(true) + 40);
     EXPECT_TRUE(bar.showsWide());
-    EXPECT_EQ(bar.countLabel(true).get_text(), "3 selected");
-    EXPECT_TRUE(bar.countLabel(true).get_child_visible());
-    EXPECT_FALSE(bar.countLabel(false).get_child_visible());
+    EXPECT_EQ(bar.shownCount(), "3 selected");
     EXPECT_EQ(bar.get_height(), 36);
 
     // One point short of the wide row: the count stands alone.
     window.set_default_size(bar.rowWidth(true) - 1, 200);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !bar.showsWide(); }));
-    EXPECT_EQ(bar.countLabel(false).get_text(), "3");
-    EXPECT_TRUE(bar.countLabel(false).get_child_visible());
-    EXPECT_FALSE(bar.countLabel(true).get_child_visible());
+    EXPECT_EQ(bar.shownCount(), "3");
+    EXPECT_EQ(bar.countNumber().get_text(), "3");
 }
 
 TEST_F(SelectionBarTest, OneTargetShowsNoCountAndTheTitlesFollowTheTargets) {
     select({"t0"});
     SelectionBar bar(model);
-    EXPECT_FALSE(bar.countLabel(true).get_visible());
-    EXPECT_FALSE(bar.countLabel(false).get_visible());
+    EXPECT_FALSE(bar.countNumber().get_visible());
+    EXPECT_EQ(bar.shownCount(), "");
     EXPECT_EQ(bar.rowWidth(true), bar.rowWidth(false));
     EXPECT_EQ(bar.button(3).title(), "Unread");
     select({"t2", "t3"});
     EXPECT_EQ(bar.button(3).title(), "Read");
-    EXPECT_TRUE(bar.countLabel(true).get_visible());
-    EXPECT_EQ(bar.countLabel(true).get_text(), "2 selected");
+    EXPECT_TRUE(bar.countNumber().get_visible());
+    EXPECT_EQ(bar.shownCount(), "2 selected");
 }
 
 TEST_F(SelectionBarTest, SpaceNeedsASpaceOrAWayToMakeOne) {
@@ -115,9 +112,8 @@ TEST_F(SelectionBarAccessibility, IsOneGroupNamedForItsThreadsWithKeyedButtons) 
         SelectionBar three(model);
         bool held = gtk_test_accessible_has_role(GTK_ACCESSIBLE(three.gobj()), GTK_ACCESSIBLE_ROLE_GROUP);
         held = held && has(three, GTK_ACCESSIBLE_PROPERTY_LABEL, "Actions for 3 threads");
-        held = held && has(three.countLabel(true), GTK_ACCESSIBLE_PROPERTY_LABEL, "3 selected");
-        held = held && has(three.countLabel(false), GTK_ACCESSIBLE_PROPERTY_LABEL, "3 selected");
-        held = held && gtk_test_accessible_has_state(GTK_ACCESSIBLE(three.countLabel(false).gobj()),
+        held = held && has(three.countNumber(), GTK_ACCESSIBLE_PROPERTY_LABEL, "3 selected");
+        held = held && gtk_test_accessible_has_state(GTK_ACCESSIBLE(three.countSuffix().gobj()),
                                                      GTK_ACCESSIBLE_STATE_HIDDEN);
         const char* hints[] = {"Key A", "Key S", "Key space", "Key U"};
         for (std::size_t i = 0; i < three.buttonCount(); ++i) {

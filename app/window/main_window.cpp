@@ -153,6 +153,8 @@ void MainWindow::show(Models models) {
         content_->listStack.set_child(content_->listSlot);
         content_->triageBar = std::make_unique<TriageBar>(models.model);
         content_->listStack.add_overlay(*content_->triageBar);
+        // The bar centres its children in the column's whole width, whatever the list holds.
+        content_->listStack.set_hexpand(true);
         content_->columns.listColumn().append(content_->listStack);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
