@@ -101,6 +101,9 @@ void SelectionBar::makeButtons() {
 
 void SelectionBar::refresh() {
     auto look = SelectionBarLook::of(*model_);
+    // Every rebuild of the list tells the bar; most change nothing it shows.
+    if (look == look_ && shownOnce_) return;
+    shownOnce_ = true;
     const bool sameButtons = std::equal(look.buttons.begin(), look.buttons.end(), look_.buttons.begin(),
                                         look_.buttons.end(), [](const auto& a, const auto& b) {
                                             return a.command == b.command && a.key == b.key && a.trigger == b.trigger;

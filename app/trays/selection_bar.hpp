@@ -60,6 +60,7 @@ private:
     Gtk::Label suffix_;
     std::vector<std::unique_ptr<KeyedBarButton>> buttons_;
     std::vector<Subscription> subscriptions_;
+    bool shownOnce_ = false;
     bool wide_ = true;
     double capsuleX_ = 0;
     double capsuleWidth_ = 0;
