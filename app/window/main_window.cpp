@@ -12,9 +12,9 @@
 #include "app/reading/message_bodies.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
-#include "app/trays/notice_pills.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/trays/triage_bar.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
@@ -44,7 +44,7 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
-        if (pills) listStack.remove_overlay(*pills);
+        if (triageBar) listStack.remove_overlay(*triageBar);
         if (trayHost) hosts.remove_overlay(*trayHost);
         hintHost.setContent(nullptr);
     }
@@ -57,10 +57,10 @@ struct MainWindow::Content {
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
-    // The list column: the list's place, and the pills over its foot.
+    // The list column: the list's place, and the triage bar over its foot.
     Gtk::Overlay listStack;
     Gtk::Box listSlot;
-    std::unique_ptr<NoticePills> pills;
+    std::unique_ptr<TriageBar> triageBar;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -151,8 +151,10 @@ void MainWindow::show(Models models) {
         content_->columns.paneColumn().append(*content_->pane);
         content_->listSlot.set_vexpand(true);
         content_->listStack.set_child(content_->listSlot);
-        content_->pills = std::make_unique<NoticePills>(models.model);
-        content_->listStack.add_overlay(*content_->pills);
+        content_->triageBar = std::make_unique<TriageBar>(models.model);
+        content_->listStack.add_overlay(*content_->triageBar);
+        // The bar centres its children in the column's whole width, whatever the list holds.
+        content_->listStack.set_hexpand(true);
         content_->columns.listColumn().append(content_->listStack);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };

@@ -29,9 +29,13 @@ undo_item() {
   button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
   [[ -n "$button" ]] || { echo "no menu"; return; }
   IFS=, read -r bx by bw bh <<<"$button"
-  xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2)) click 1
+  # The pointer rests on the button before it presses, as a person's would.
+  xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
+  sleep 0.3
+  xdotool click 1
   for _ in $(seq 1 40); do
-    item=$(tree | awk -F'\t' '$3 ~ /^Undo/ { print $3; exit }')
+    # The undo pill beside the list has a plain "Undo" button of its own.
+    item=$(tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
     [[ -n "$item" ]] && break
     item=none
     sleep 0.25
@@ -76,7 +80,7 @@ expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
 added=none
 for _ in $(seq 1 20); do
   added=$(undo_item)
-  [[ "$added" != "Undo Snooze" ]] && break
+  [[ "$added" == "Undo Add"* ]] && break
   sleep 0.25
 done
 echo "after 1: $added"

@@ -1,0 +1,184 @@
+#include "app/trays/triage_bar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/design/render_node_fixture.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/trays/keyed_bar_button.hpp"
+#include "app/trays/notice_pill.hpp"
+#include "app/trays/selection_bar.hpp"
+#include "app/trays/triage_bar_fixture.hpp"
+#include "app/trays/undo_pill.hpp"
+#include "ui/triage/undo_notice.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using Child = TriageBarChild;
+
+class TriageBarTest : public TriageBarFixture {
+protected:
+    UndoNotice undoNoticeOf(const std::string& id, ThreadAction action = ThreadAction::archive()) const {
+        return {.receipt = {id, std::move(action), {}, now + 10s}, .title = "Archived", .startedAt = now};
+    }
+    void fail() {
+        model->failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t9"}, .action = ThreadAction::archive()}});
+    }
+    static std::vector<Child> kinds(const TriageBar& bar) {
+        std::vector<Child> shown;
+        for (const auto& child : bar.shown()) shown.push_back(child.kind);
+        return shown;
+    }
+    static std::optional<TriageBar::Shown> childOf(const TriageBar& bar, Child kind) {
+        for (const auto& child : bar.shown()) {
+            if (child.kind == kind) return child;
+        }
+        return std::nullopt;
+    }
+    static double top(Gtk::Widget& child, Gtk::Widget& bar) {
+        graphene_rect_t bounds;
+        EXPECT_TRUE(gtk_widget_compute_bounds(child.gobj(), bar.gobj(), &bounds));
+        return bounds.origin.y;
+    }
+    static bool settled(const TriageBar& bar) {
+        for (const auto& child : bar.shown()) {
+            if (child.isMoving) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(TriageBarTest, StacksTheFailureAboveTheUndoOfferAboveTheSelectionBar) {
+    select({"t0", "t1", "t2"});
+    model->actionNotice.set("Not now.");
+    model->undoNotice.set(undoNoticeOf("r1"));
+    fail();
+    TriageBar bar(model);
+    EXPECT_EQ(kinds(bar), (std::vector<Child>{Child::failurePill, Child::undoPill, Child::selectionBar}));
+    EXPECT_EQ(bar.get_first_child(), bar.failurePill());
+    EXPECT_EQ(bar.get_last_child(), bar.selectionBar());
+
+    present(bar, 640, 400);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return bar.get_height() > 0; }));
+    // 32 above, the pills 8 apart, 16 below.
+    EXPECT_EQ(bar.get_height(), 32 + 3 * 36 + 2 * 8 + 16);
+    EXPECT_EQ(top(*bar.failurePill(), bar), 32);
+    EXPECT_EQ(top(*bar.undoPill(), bar), 32 + 36 + 8);
+    EXPECT_EQ(top(*bar.selectionBar(), bar), 32 + 2 * (36 + 8));
+
+    // The action notice waits behind the undo offer and shows once it ends; Undo ends it.
+    EXPECT_EQ(bar.noticePill(), nullptr);
+    g_signal_emit_by_name(bar.undoPill()->undoButton().button().button().gobj(), "clicked");
+    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    ASSERT_NE(bar.noticePill(), nullptr);
+    EXPECT_EQ(bar.noticePill()->label().get_text(), "Not now.");
+    EXPECT_EQ(bar.undoPill(), nullptr);
+}
+
+TEST_F(TriageBarTest, PillsRiseOnTheRowSpringAndFadeOutInPlaceWhileTheSelectionBarSwitchesAtOnce) {
+    TriageBar bar(model);
+    present(bar, 640, 400);
+    select({"t0", "t1"});
+    ASSERT_NE(bar.selectionBar(), nullptr);
+    EXPECT_EQ(bar.lastAnimation(), std::nullopt);
+    EXPECT_EQ(childOf(bar, Child::selectionBar)->presence, 1);
+    EXPECT_TRUE(bar.look().isActive);
+
+    model->undoNotice.set(undoNoticeOf("r1"));
+    EXPECT_EQ(bar.lastAnimation(), Animation::spring(0.25, 1));
+    const auto arriving = childOf(bar, Child::undoPill);
+    ASSERT_TRUE(arriving);
+    EXPECT_EQ(arriving->rise, 8);
+    EXPECT_LT(arriving->presence, 1);
+    EXPECT_TRUE(arriving->isMoving);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return settled(bar); }));
+    EXPECT_EQ(childOf(bar, Child::undoPill)->presence, 1);
+
+    model->undoNotice.set(std::nullopt);
+    EXPECT_EQ(bar.lastAnimation(), Animation::easeOut(0.15));
+    EXPECT_EQ(bar.undoPill(), nullptr);
+    const auto leaving = childOf(bar, Child::undoPill);
+    ASSERT_TRUE(leaving);
+    EXPECT_TRUE(leaving->isLeaving);
+    EXPECT_EQ(leaving->rise, 0);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !childOf(bar, Child::undoPill); }));
+
+    // A selection going alone takes its bar away at once.
+    select({});
+    EXPECT_EQ(bar.lastAnimation(), std::nullopt);
+    EXPECT_TRUE(bar.shown().empty());
+    EXPECT_FALSE(bar.look().isActive);
+}
+
+TEST_F(TriageBarTest, UnderReducedMotionPillsFadeInWithoutRisingOnAShortEaseOut) {
+    for (const bool bySetting : {true, false}) {
+        SCOPED_TRACE(bySetting ? "the desktop's setting" : "the launch switch");
+        const MotionSettings before = Motion::settings();
+        if (!bySetting) Motion::setSettings({.reducesMotion = true});
+        {
+            TriageBar bar(model, bySetting);
+            present(bar, 640, 400);
+            fail();
+            EXPECT_EQ(bar.lastAnimation(), Animation::easeOut(0.15));
+            const auto arriving = childOf(bar, Child::failurePill);
+            ASSERT_TRUE(arriving);
+            EXPECT_EQ(arriving->rise, 0);
+            EXPECT_TRUE(arriving->isMoving);
+            window.unset_child();
+        }
+        model->failures.set({});
+        Motion::setSettings(before);
+    }
+}
+
+TEST_F(TriageBarTest, OnlyAnUnsubscribeCountsDownInWords) {
+    model->undoNotice.set(undoNoticeOf("r1", ThreadAction::unsubscribe()));
+    TriageBar bar(model);
+    ASSERT_NE(bar.undoPill(), nullptr);
+    EXPECT_TRUE(bar.undoPill()->offer().countsDownInWords);
+    EXPECT_EQ(bar.undoPill()->offer().deadline, now + 10s);
+    model->undoNotice.set(undoNoticeOf("r2"));
+    EXPECT_FALSE(bar.undoPill()->offer().countsDownInWords);
+    EXPECT_EQ(bar.undoPill()->title().text(), "Archived");
+}
+
+TEST_F(TriageBarTest, DrawsTheFadeOnlyWhileActiveAndLetsTheListBehindItTakeThePointer) {
+    const auto drawsFade = [](TriageBar& bar) {
+        GskRenderNode* node = widgetRenderNode(bar);
+        const bool found = !renderNodes(node, GSK_LINEAR_GRADIENT_NODE).empty();
+        if (node != nullptr) gsk_render_node_unref(node);
+        return found;
+    };
+    TriageBar bar(model);
+    present(bar, 640, 400);
+    EXPECT_TRUE(bar.shown().empty());
+    EXPECT_FALSE(drawsFade(bar));
+
+    // Inside a to-do place a selection shows no bar, yet the fade stays.
+    auto todos = std::make_shared<RecordingTodoList>();
+    todos->shown = TodoPlace::today;
+    model->todos.set(todos);
+    select({"t0"});
+    EXPECT_TRUE(bar.shown().empty());
+    EXPECT_TRUE(bar.look().isActive);
+    EXPECT_TRUE(drawsFade(bar));
+
+    model->todos.set(nullptr);
+    ASSERT_NE(bar.selectionBar(), nullptr);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return bar.selectionBar()->get_width() > 0; }));
+    EXPECT_EQ(gtk_widget_pick(bar.gobj(), 2, 2, GTK_PICK_DEFAULT), nullptr);
+    graphene_rect_t button;
+    ASSERT_TRUE(gtk_widget_compute_bounds(bar.selectionBar()->button(0).button().gobj(), bar.gobj(), &button));
+    GtkWidget* picked = gtk_widget_pick(bar.gobj(), button.origin.x + button.size.width / 2,
+                                        button.origin.y + button.size.height / 2, GTK_PICK_DEFAULT);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_TRUE(gtk_widget_is_ancestor(picked, bar.selectionBar()->gobj()));
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,51 @@
+#include "ui/trays/selection_bar_look.hpp"
+
+#include "ui/design/key_hint_style.hpp"
+#include "ui/inbox/count_phrase.hpp"
+#include "ui/inbox/inbox_model.hpp"
+
+namespace velmo {
+
+SelectionBarInputs SelectionBarInputs::of(const InboxModel& model) {
+    return {.count = model.triageCount(),
+            .canTriage = model.canTriage(),
+            .hasUnread = model.triageHasUnread(),
+            .hasSpaces = !model.sidebar->spaces.empty(),
+            .canEditSpaces = model.canEditSpaces()};
+}
+
+bool SelectionBarLook::canAddToSpace(const SelectionBarInputs& inputs) {
+    return inputs.canTriage && (inputs.hasSpaces || inputs.canEditSpaces);
+}
+
+SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Locale& locale) {
+    SelectionBarLook look;
+    // Heard as a plain number; only the shown text groups its digits.
+    const std::string heard = std::to_string(inputs.count);
+    if (inputs.count >= 2) {
+        const std::string shown = wholeNumber(static_cast<std::int64_t>(inputs.count), locale);
+        look.wideCount = shown + " selected";
+        look.narrowCount = shown;
+        look.accessibleLabel = "Actions for " + heard + " threads";
+    } else {
+        look.accessibleLabel = "Actions for the selected thread";
+    }
+    look.countLabel = heard + " selected";
+    look.buttons = {
+        {.title = "Archive", .key = "A", .command = InboxCommand::archive},
+        {.title = "Snooze", .key = "S", .command = InboxCommand::snooze, .trigger = InboxTray{InboxTray::Snooze{}}},
+        {.title = "Space",
+         .key = std::string(KeyHintLook::space),
+         .command = InboxCommand::addToSpace,
+         .trigger = InboxTray{InboxTray::Space{}},
+         .isEnabled = canAddToSpace(inputs)},
+        {.title = inputs.hasUnread ? "Read" : "Unread", .key = "U", .command = InboxCommand::toggleRead},
+    };
+    return look;
+}
+
+SelectionBarLook SelectionBarLook::of(const InboxModel& model) {
+    return of(SelectionBarInputs::of(model), model.locale);
+}
+
+}  // namespace velmo
