@@ -10,6 +10,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/notice_pill.hpp"
+#include "app/trays/rolling_text.hpp"
 #include "app/trays/selection_bar.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
 #include "app/trays/undo_pill.hpp"
