@@ -14,6 +14,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/label.h>
+#include <gtkmm/picture.h>
+#include <gtkmm/widgetpaintable.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
@@ -22,6 +24,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
+#include "ui/design/timing_curve.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/values/date_bucket.hpp"
 
@@ -61,6 +64,10 @@ private:
 namespace {
 
 constexpr const char* kThreadTableLabel = "Threads";
+// The curve of animated row changes.
+constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
+// How far an arriving row slides in from the side.
+constexpr int kThreadTableArrivalSlide = 40;
 constexpr const char* kThreadRowSlotKey = "velmo-thread-row-slot";
 
 ThreadListLayout::Row rowOfItem(const Glib::RefPtr<Gtk::ListItem>& item) {
@@ -96,6 +103,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         slot->set_data(kThreadRowSlotKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(row + 1)));
         ++threadTableRowsMade();
         configure(*slot, row);
+        if (const auto arriving = arrivals_.find(row); arriving != arrivals_.end()) {
+            playArrival(*slot, arriving->second.first, arriving->second.second);
+            arrivals_.erase(arriving);
+        }
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         const auto found = std::find_if(bound_.begin(), bound_.end(),
@@ -155,6 +166,8 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     });
     floating_.append(fade_);
     floating_.set_visible(false);
+    effects_.set_can_target(false);
+    add_overlay(effects_);
     add_overlay(floating_);
 
     const auto later = [this] { scheduleUpdate(); };
@@ -280,6 +293,7 @@ void ThreadTableView::placeFloatingHeader() {
 
 void ThreadTableView::reload() {
     bound_.clear();
+    arrivals_.clear();
     // Header views of sections the new layout no longer has go.
     const auto& sections = controller_->layout().sections();
     std::erase_if(headerHostings_, [&sections](auto& entry) {
@@ -307,6 +321,11 @@ void ThreadTableView::crossFadeReload(double duration) {
 }
 
 void ThreadTableView::changeRows(const RowChanges& changes) {
+    for (const Row row : changes.removed) {
+        const auto found = bound_.find(row);
+        if (found != bound_.end()) playDeparture(*found->second, row, changes.removal, changes.duration);
+    }
+    for (const Row row : changes.inserted) arrivals_[row] = {changes.insertion, changes.duration};
     // Removals from the bottom up keep the earlier positions valid; insertions from the top down
     // land at the new layout's rows.
     for (auto it = changes.removed.rbegin(); it != changes.removed.rend(); ++it) {
@@ -317,6 +336,52 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
         rowsList_->change(static_cast<guint>(row), 0, 1);
         ++rows_;
     }
+}
+
+void ThreadTableView::playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration) {
+    const int width = slot.get_width();
+    const int height = slot.get_height();
+    if (width <= 0 || height <= 0) return;
+    const auto image = Gtk::WidgetPaintable::create(slot)->get_current_image();
+    auto* picture = Gtk::make_managed<Gtk::Picture>();
+    picture->set_paintable(std::const_pointer_cast<Gdk::Paintable>(image));
+    picture->set_size_request(width, height);
+    picture->set_can_shrink(false);
+    const double top = controller_->topOfRow(row) - scroller_.get_vadjustment()->get_value();
+    effects_.put(*picture, 0, top);
+    const auto start = std::make_shared<gint64>(-1);
+    picture->add_tick_callback([this, picture, start, effect, duration, width, height, top](
+                                   const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        if (*start < 0) *start = clock->get_frame_time();
+        const double progress = static_cast<double>(clock->get_frame_time() - *start) / 1e6 / duration;
+        const double eased = kThreadTableRowCurve.value(progress);
+        double x = 0;
+        double y = top;
+        if (effect == RowEffect::slideRight) x = width * eased;
+        if (effect == RowEffect::slideLeft) x = -width * eased;
+        if (effect == RowEffect::slideUp) y = top - height * eased;
+        if (effect == RowEffect::slideDown) y = top + height * eased;
+        effects_.move(*picture, x, y);
+        picture->set_opacity(1 - eased);
+        if (progress < 1) return true;
+        effects_.remove(*picture);
+        return false;
+    });
+}
+
+void ThreadTableView::playArrival(Gtk::Widget& slot, RowEffect effect, double duration) {
+    const auto start = std::make_shared<gint64>(-1);
+    slot.set_opacity(0);
+    slot.add_tick_callback([&slot, start, effect, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        if (*start < 0) *start = clock->get_frame_time();
+        const double progress = static_cast<double>(clock->get_frame_time() - *start) / 1e6 / duration;
+        const double eased = kThreadTableRowCurve.value(progress);
+        const int slide = static_cast<int>(kThreadTableArrivalSlide * (1 - eased));
+        slot.set_opacity(eased);
+        slot.set_margin_start(effect == RowEffect::slideRight ? slide : 0);
+        slot.set_margin_end(effect == RowEffect::slideLeft ? slide : 0);
+        return progress < 1;
+    });
 }
 
 void ThreadTableView::refreshRow(Row row) {

@@ -6,6 +6,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/fixed.h>
 #include <gtkmm/listview.h>
 #include <gtkmm/multiselection.h>
 #include <gtkmm/overlay.h>
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
     [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
     [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
+    // The layer over the list where leaving rows are drawn.
+    [[nodiscard]] Gtk::Fixed& effects() noexcept { return effects_; }
     // The floating header's section; none while no header floats.
     [[nodiscard]] std::optional<int> floatingSection() const noexcept { return floatingSection_; }
 
@@ -67,6 +70,10 @@ private:
     void updateFromModel();
     void configure(Gtk::Box& slot, Row row);
     void placeFloatingHeader();
+    // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
+    void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
+    // Brings an arriving row's slot in: a fade, with a short slide for the sideways effects.
+    void playArrival(Gtk::Widget& slot, RowEffect effect, double duration);
 
     std::shared_ptr<InboxModel> model_;
     std::unique_ptr<ThreadTableController> controller_;
@@ -80,6 +87,9 @@ private:
     std::unique_ptr<StackHeader> floatingHeader_;
     std::optional<int> floatingSection_;
     std::unordered_map<Row, Gtk::Box*> bound_;
+    // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
+    Gtk::Fixed effects_;
+    std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;
     // One header view per section, moved into whichever row shows that section's header.
     std::unordered_map<ThreadSection::ID, std::unique_ptr<StackHeader>> headerHostings_;
     Row rows_ = 0;

@@ -60,12 +60,13 @@ protected:
         main.runUntilNoWork();
     }
 
-    void showList() {
-        model->sections.set({tableViewSection(StackKind::mustSee, 600, "m"), tableViewSection(StackKind::fyi, 600, "f")});
+    void showList(int mustSee = 600) {
+        model->sections.set({tableViewSection(StackKind::mustSee, mustSee, "m"), tableViewSection(StackKind::fyi, 600, "f")});
         model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
                                            kTableViewYork));
-        model->layoutVersion.set(1);
-        ASSERT_TRUE(iterateMainLoopUntil([this] { return view->controller().layout().count() > 0; }));
+        model->layoutVersion.set(model->layoutVersion.get() + 1);
+        const auto count = model->layout.get().count();
+        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
     }
 
     ManualMainExecutor main;
@@ -97,6 +98,20 @@ TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSections
     const auto fyi = *view->controller().layout().rowOfHeader(1);
     view->scroller().get_vadjustment()->set_value(view->controller().topOfRow(fyi) + 100);
     EXPECT_EQ(view->floatingSection(), 1);
+}
+
+TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
+    showList();
+    window.present();
+    const auto row = *view->controller().layout().firstThreadRow() + 1;
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_page_size() > 0; }));
+    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+                                     .action = ThreadAction::archive()});
+    const auto before = g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj()));
+    showList(599);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())), before - 1);
+    EXPECT_NE(view->effects().get_first_child(), nullptr);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
 }
 
 }  // namespace
