@@ -64,6 +64,7 @@ private:
 namespace {
 
 constexpr const char* kThreadTableLabel = "Threads";
+ThreadTableView* currentThreadTable = nullptr;
 // The curve of animated row changes.
 constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
 // How far an arriving row slides in from the side.
@@ -83,12 +84,17 @@ void paintBaseGround(Gtk::Widget& widget) {
 
 }  // namespace
 
-ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment)
+ThreadTableView* ThreadTableView::current() noexcept { return currentThreadTable; }
+
+ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment,
+                                 Layout::RowDensity density)
     : model_(std::move(model)),
-      controller_(std::make_unique<ThreadTableController>(model_, std::move(environment), Layout::RowDensity::twoLine)),
+      controller_(std::make_unique<ThreadTableController>(model_, std::move(environment), density)),
       rowsList_(ThreadRowsList::create()),
-      selection_(Gtk::MultiSelection::create(rowsList_)) {
+      selection_(Gtk::MultiSelection::create(rowsList_)),
+      density_(density) {
     controller_->attach(*this);
+    currentThreadTable = this;
 
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
@@ -180,6 +186,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 }
 
 ThreadTableView::~ThreadTableView() {
+    if (currentThreadTable == this) currentThreadTable = nullptr;
     idle_.disconnect();
     for (auto& [section, header] : headerHostings_) {
         if (auto* parent = dynamic_cast<Gtk::Box*>(header->get_parent())) parent->remove(*header);
@@ -206,9 +213,15 @@ void ThreadTableView::updateFromModel() {
     inputs.selectedRow = model_->selectedRow.get();
     inputs.extendedRows = model_->extendedRows.get();
     inputs.showsFocusRing = model_->showsFocusRing.get();
+    inputs.density = density_;
     if (!model_->layout.get().sections().empty()) inputs.stackStatus = model_->header(0).status;
     controller_->update(inputs);
     placeFloatingHeader();
+}
+
+void ThreadTableView::setDensity(Layout::RowDensity density) {
+    density_ = density;
+    updateFromModel();
 }
 
 void ThreadTableView::configure(Gtk::Box& slot, Row row) {

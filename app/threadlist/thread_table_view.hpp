@@ -29,12 +29,17 @@ class ThreadTableView final : public Gtk::Overlay, private TableHost {
 public:
     static constexpr double kFadeBand = 12;
 
-    ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment);
+    ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment,
+                    Layout::RowDensity density = Layout::RowDensity::twoLine);
     ~ThreadTableView() override;
     ThreadTableView(const ThreadTableView&) = delete;
     ThreadTableView& operator=(const ThreadTableView&) = delete;
 
     [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
+    // The most recently made thread list while it lives: the search keys and row swipes reach it.
+    [[nodiscard]] static ThreadTableView* current() noexcept;
+    // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
+    void setDensity(Layout::RowDensity density);
     [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
     [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
     // The layer over the list where leaving rows are drawn.
@@ -94,6 +99,7 @@ private:
     std::unordered_map<ThreadSection::ID, std::unique_ptr<StackHeader>> headerHostings_;
     Row rows_ = 0;
     std::optional<Point> pointer_;
+    Layout::RowDensity density_;
     bool isUpdateScheduled_ = false;
     sigc::connection idle_;
     std::vector<Subscription> subscriptions_;

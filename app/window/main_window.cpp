@@ -168,7 +168,8 @@ void MainWindow::show(Models models) {
         content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt, std::move(cards), models.rendering);
         content_->columns.paneColumn().append(*content_->pane);
         content_->listSlot.set_vexpand(true);
-        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model));
+        const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
+        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
         content_->table->set_hexpand(true);
         content_->listSlot.append(*content_->table);
         content_->listStack.set_child(content_->listSlot);
