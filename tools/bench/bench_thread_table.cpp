@@ -4,7 +4,8 @@
 // frame, with each frame's work from the step to the end of its paint (an upper bound of the
 // table's own: the toolkit's drawing is in it) and the rows made per frame against the rows newly
 // exposed. Bounds: new layout under 5 ms and departure under 2 ms at 50,000, each within 1.5x of
-// 500; p99 frame work under 4 ms; never more rows made than exposed. Needs a display; run by hand
+// 500; p99 frame work under 4 ms; never more rows made than exposed. The whole list takes about a
+// quarter of an hour at that speed: an argument limits the scroll to that many points. Needs a display; run by hand
 // from the build folder through tools/xvfb/run_under_xvfb with a release build. The exit status
 // says whether the bounds held.
 #include <gtkmm/window.h>
@@ -123,7 +124,7 @@ public:
 
     // Scrolls the whole list at 3,000 points a second; returns the p99 frame work and whether rows
     // made per frame stayed within the rows exposed.
-    std::pair<double, bool> scroll() {
+    std::pair<double, bool> scroll(double span) {
         auto adjustment = view_->scroller().get_vadjustment();
         adjustment->set_value(0);
         iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
@@ -152,7 +153,7 @@ public:
             clock, "after-paint", G_CALLBACK(+[](std::function<void()>* call) { (*call)(); }), &afterPaint);
         const auto tick = view_->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
             const double next = adjustment->get_value() + step;
-            if (next >= adjustment->get_upper() - adjustment->get_page_size()) {
+            if (next >= std::min(span, adjustment->get_upper() - adjustment->get_page_size())) {
                 done = true;
                 return false;
             }
@@ -196,16 +197,18 @@ private:
 }  // namespace
 }  // namespace velmo
 
-int main() {
+int main(int argc, char** argv) {
     using namespace velmo;
     initGtkForTests();
+    const double span = argc > 1 ? std::stod(argv[1]) : 1e12;
     TableBench bench;
     const auto small = bench.measure(500);
     const auto large = bench.measure(50'000);
     std::printf("new layout: %.3f ms at 50,000 threads, %.3f ms at 500\n", large.newLayout, small.newLayout);
     std::printf("one-row departure: %.3f ms at 50,000 threads, %.3f ms at 500\n", large.departure, small.departure);
+    std::fflush(stdout);
     bench.showFull(50'000);
-    const auto [p99, withinExposed] = bench.scroll();
+    const auto [p99, withinExposed] = bench.scroll(span);
     std::printf("scroll at 3,000 pt/s: p99 frame work %.3f ms; rows made within rows exposed: %s\n", p99,
                 withinExposed ? "yes" : "no");
     const bool held = large.newLayout < 5 && large.departure < 2 && large.newLayout <= 1.5 * small.newLayout + 0.05 &&
