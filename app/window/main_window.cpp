@@ -12,6 +12,8 @@
 #include "app/reading/message_bodies.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
+#include "app/threadlist/thread_table_view.hpp"
+#include "app/trays/notice_pills.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_bar.hpp"
@@ -20,6 +22,8 @@
 #include "app/window/sidebar_view.hpp"
 #include "app/window/window_columns_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "platform/async/clock.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
@@ -27,6 +31,20 @@
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
+
+namespace {
+
+// The list's timing on the model's main executor; motion follows the process-wide switches.
+ThreadTableController::Environment threadTableEnvironment(const InboxModel& model) {
+    ThreadTableController::Environment environment;
+    environment.mainExecutor = model.mainExecutor();
+    environment.sleep = systemSleep();
+    environment.reducesMotion = [] { return Motion::reducesMotion(); };
+    environment.momentSlowdown = Motion::momentSlowdown();
+    return environment;
+}
+
+}  // namespace
 
 // Everything one generation shows, made afresh with it. Declared from the inside out, so that each
 // host goes before the content it holds.
@@ -61,6 +79,8 @@ struct MainWindow::Content {
     Gtk::Overlay listStack;
     Gtk::Box listSlot;
     std::unique_ptr<TriageBar> triageBar;
+    std::unique_ptr<ThreadTableView> table;
+    std::unique_ptr<NoticePills> pills;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -150,6 +170,10 @@ void MainWindow::show(Models models) {
         content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt, std::move(cards), models.rendering);
         content_->columns.paneColumn().append(*content_->pane);
         content_->listSlot.set_vexpand(true);
+        const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
+        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
+        content_->table->set_hexpand(true);
+        content_->listSlot.append(*content_->table);
         content_->listStack.set_child(content_->listSlot);
         content_->triageBar = std::make_unique<TriageBar>(models.model);
         content_->listStack.add_overlay(*content_->triageBar);

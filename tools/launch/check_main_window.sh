@@ -31,6 +31,16 @@ start_velmo --window-size=1280x800
 # The window's content may stand inside a resize border of the toolkit's own: the X window is
 # 1280 points wide, the columns as wide as the window's accessible frame.
 expect "sidebar edge" "232 points" "$(wait_described separator "Sidebar width" "232 points")"
+# The thread list is one list named "Threads", its section headers heard as headings.
+threads_role=none
+for _ in $(seq 1 80); do
+  threads_role=$(tree | awk -F'\t' '$3 == "Threads" { print $2; exit }')
+  [[ "$threads_role" == list ]] && break
+  sleep 0.25
+done
+expect "thread list" list "${threads_role:-none}"
+headings=$(tree | awk -F'\t' '$2 == "heading" && $3 ~ /Must see|FYI|Low priority/' | grep -c .)
+if (( headings > 0 )); then passes=$((passes + 1)); else echo "FAIL: no section header heard"; failures=$((failures + 1)); fi
 content=$(described frame Velmo 5 | cut -d, -f3)
 border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
 expect "list edge" "$(list_width "$content") points" "$(described separator "List width")"

@@ -156,6 +156,8 @@ public:
 
     // Builds the model; it starts no task and reads no snapshot until `start()`.
     [[nodiscard]] static std::shared_ptr<InboxModel> make(Options options);
+    // The main thread's executor the model's tasks run on; views start their own tasks there.
+    [[nodiscard]] const asio::any_io_executor& mainExecutor() const noexcept { return main_; }
     // A model that goes stops reading its streams: its tasks are cancelled.
     ~InboxModel();
     InboxModel(const InboxModel&) = delete;

@@ -1,0 +1,108 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/multiselection.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include "ui/observation/observer_list.hpp"
+#include "ui/threadlist/table_host.hpp"
+#include "ui/threadlist/thread_table_controller.hpp"
+
+namespace velmo {
+
+class InboxModel;
+class StackHeader;
+class ThreadRowsList;
+
+// The thread list of the middle column: a list view over the inbox model's layout, read lazily
+// (a row object exists only for a row on screen), with a copy of the current section's header
+// floating over the top and a band below it into which the rows beneath fade. Main thread only.
+class ThreadTableView final : public Gtk::Overlay, private TableHost {
+public:
+    static constexpr double kFadeBand = 12;
+
+    ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment,
+                    Layout::RowDensity density = Layout::RowDensity::twoLine);
+    ~ThreadTableView() override;
+    ThreadTableView(const ThreadTableView&) = delete;
+    ThreadTableView& operator=(const ThreadTableView&) = delete;
+
+    [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
+    // The most recently made thread list while it lives: the search keys and row swipes reach it.
+    [[nodiscard]] static ThreadTableView* current() noexcept;
+    // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
+    void setDensity(Layout::RowDensity density);
+    [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
+    [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
+    // The layer over the list where leaving rows are drawn.
+    [[nodiscard]] Gtk::Fixed& effects() noexcept { return effects_; }
+    // The floating header's section; none while no header floats.
+    [[nodiscard]] std::optional<int> floatingSection() const noexcept { return floatingSection_; }
+
+private:
+    using Row = ThreadListLayout::Row;
+
+    // TableHost
+    Row rowCount() const override { return rows_; }
+    void reload() override;
+    void crossFadeReload(double duration) override;
+    void changeRows(const RowChanges& changes) override;
+    void refreshRow(Row row) override;
+    void refreshVisibleRows() override;
+    void noteHeightChanged(Row row) override;
+    Rect rectOfRow(Row row) const override;
+    std::optional<Row> rowAt(Point point) const override;
+    Rect visibleRect() const override;
+    double contentHeight() const override;
+    void scrollTo(double y) override;
+    void scrollRowToVisible(Row row) override;
+    ThreadListLayout::RowSet selectedRows() const override;
+    void setSelectedRows(const ThreadListLayout::RowSet& rows) override;
+    void setReachable(bool reachable) override;
+    bool isInWindow() const override;
+    void takeKeyboard() override;
+    std::optional<Point> pointerInActiveWindow() const override;
+
+    void scheduleUpdate();
+    void updateFromModel();
+    void configure(Gtk::Box& slot, Row row);
+    void placeFloatingHeader();
+    // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
+    void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
+    // Brings an arriving row's slot in: a fade, with a short slide for the sideways effects.
+    void playArrival(Gtk::Widget& slot, RowEffect effect, double duration);
+
+    std::shared_ptr<InboxModel> model_;
+    std::unique_ptr<ThreadTableController> controller_;
+    Glib::RefPtr<ThreadRowsList> rowsList_;
+    Glib::RefPtr<Gtk::MultiSelection> selection_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::ListView list_;
+    Gtk::Box floating_{Gtk::Orientation::VERTICAL};
+    Gtk::Box floatingGround_;
+    Gtk::DrawingArea fade_;
+    std::unique_ptr<StackHeader> floatingHeader_;
+    std::optional<int> floatingSection_;
+    std::unordered_map<Row, Gtk::Box*> bound_;
+    // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
+    Gtk::Fixed effects_;
+    std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;
+    // One header view per section, moved into whichever row shows that section's header.
+    std::unordered_map<ThreadSection::ID, std::unique_ptr<StackHeader>> headerHostings_;
+    Row rows_ = 0;
+    std::optional<Point> pointer_;
+    Layout::RowDensity density_;
+    bool isUpdateScheduled_ = false;
+    sigc::connection idle_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,123 @@
+#include "app/threadlist/thread_table_view.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gtk/main_loop_fixture.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+const Calendar kTableViewYork = *Calendar::gregorian("America/New_York", "en_US");
+const InboxModel::Date kTableViewNow = *kTableViewYork.dateFrom({2026, 11, 2, 12, 0, 0});
+
+ThreadSection tableViewSection(StackKind stack, int count, const std::string& name) {
+    std::vector<ThreadSummary> threads;
+    for (int k = 0; k < count; ++k) {
+        ThreadSummary thread;
+        thread.id = {"a", name + std::to_string(k)};
+        thread.subject = name + " subject " + std::to_string(k);
+        thread.lastDate = kTableViewNow - std::chrono::minutes(k + 1);
+        threads.push_back(std::move(thread));
+    }
+    return {ThreadSection::ID::stack(stack), name, ThreadSlice(std::move(threads))};
+}
+
+class ThreadTableViewTest : public ::testing::Test, protected GtkStarted {
+protected:
+    ThreadTableViewTest() {
+        model = InboxModel::make(InboxModel::Options{
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .calendar = kTableViewYork,
+            .locale = *Locale::named("en_US"),
+            .clock = [] { return kTableViewNow; },
+            .actionClock = [] { return kTableViewNow; },
+            .mainExecutor = main.executor(),
+        });
+        ThreadTableController::Environment environment;
+        environment.mainExecutor = main.executor();
+        environment.sleep = clock.sleep();
+        environment.markRowsLoaded = [](std::int64_t) {};
+        environment.markShown = [] {};
+        view = std::make_unique<ThreadTableView>(model, environment);
+        window.set_default_size(400, 500);
+        window.set_child(*view);
+    }
+
+    ~ThreadTableViewTest() override {
+        window.unset_child();
+        view.reset();
+        model.reset();
+        main.runUntilNoWork();
+    }
+
+    void showList(int mustSee = 600) {
+        model->sections.set({tableViewSection(StackKind::mustSee, mustSee, "m"), tableViewSection(StackKind::fyi, 600, "f")});
+        model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
+                                           kTableViewYork));
+        model->layoutVersion.set(model->layoutVersion.get() + 1);
+        const auto count = model->layout.get().count();
+        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
+    }
+
+    ManualMainExecutor main;
+    VirtualClock clock{main.context()};
+    std::shared_ptr<InboxModel> model;
+    std::unique_ptr<ThreadTableView> view;
+    Gtk::Window window;
+};
+
+TEST_F(ThreadTableViewTest, ListsTheLayoutLazilyUnderTheNameThreads) {
+    const auto before = threadTableRowsMade();
+    showList();
+    window.present();
+    auto selection = view->list().get_model();
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(selection->gobj())), static_cast<guint>(view->controller().layout().count()));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return threadTableRowsMade() > before; }));
+    // Only the rows near the screen were made, not all of them.
+    EXPECT_LT(threadTableRowsMade() - before, view->controller().layout().count());
+}
+
+TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSectionsHeader) {
+    showList();
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_page_size() > 0; }));
+    model->selectedRow.set(3);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(3); }));
+    EXPECT_EQ(view->floatingSection(), 0);
+
+    EXPECT_EQ(ThreadTableView::current(), view.get());
+    view->setDensity(Layout::RowDensity::compact);
+    EXPECT_EQ(view->controller().heightOfRow(3), 36);
+    EXPECT_TRUE(view->list().get_model()->is_selected(3));
+
+    const auto fyi = *view->controller().layout().rowOfHeader(1);
+    view->scroller().get_vadjustment()->set_value(view->controller().topOfRow(fyi) + 100);
+    EXPECT_EQ(view->floatingSection(), 1);
+}
+
+TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
+    showList();
+    window.present();
+    const auto row = *view->controller().layout().firstThreadRow() + 1;
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_page_size() > 0; }));
+    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+                                     .action = ThreadAction::archive()});
+    const auto before = g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj()));
+    showList(599);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())), before - 1);
+    EXPECT_NE(view->effects().get_first_child(), nullptr);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+}
+
+}  // namespace
+}  // namespace velmo
