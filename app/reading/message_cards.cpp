@@ -1,6 +1,7 @@
 #include "app/reading/message_cards.hpp"
 
 #include <gtk/gtk.h>
+#include <glibmm/main.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
@@ -746,7 +747,15 @@ ThreadItemView::ThreadItemView(const ThreadItem& item, ThreadPaneModel& pane, co
     setChild(open_.get());
 }
 
-ThreadItemView::~ThreadItemView() { setChild(nullptr); }
+ThreadItemView::~ThreadItemView() {
+    setChild(nullptr);
+    // The earlier line and a folded card are replaced during their own click, whose handling
+    // still reaches their button afterwards: they are let go once the main loop is idle.
+    if (!earlier_ && !folded_) return;
+    auto retired = std::make_shared<std::pair<std::unique_ptr<EarlierLine>, std::unique_ptr<FoldedMessage>>>(
+        std::move(earlier_), std::move(folded_));
+    Glib::signal_idle().connect_once([retired] {});
+}
 
 ThreadCardMaker messageCards(std::shared_ptr<ThreadRendering> rendering) {
     return [rendering = std::move(rendering)](const ThreadItem& item, ThreadPaneModel& pane, const ThreadWording& wording,
