@@ -356,7 +356,9 @@ FoldedMessage::~FoldedMessage() {
 // Receipt request.
 
 ReceiptRequestLine::ReceiptRequestLine(const ThreadMessage& message, std::shared_ptr<ThreadPaneModel> pane)
-    : CappedWidth(kMaximumWidth, Placement::leading),
+    : Glib::ObjectBase("VelmoReceiptRequestLine"),
+      Glib::ExtraClassInit(cardGroupClassInit),
+      CappedWidth(kMaximumWidth, Placement::leading),
       messageID_(message.id),
       pane_(std::move(pane)),
       stack_(Gtk::Orientation::HORIZONTAL, kCardReceiptSpacing) {

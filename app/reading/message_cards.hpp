@@ -141,8 +141,9 @@ private:
     std::string label_;
 };
 
-// "The sender asked for a read receipt" and its "Send receipt" button, at most 520 points wide.
-class ReceiptRequestLine : public CappedWidth {
+// "The sender asked for a read receipt" and its "Send receipt" button, at most 520 points wide;
+// one group to assistive technologies.
+class ReceiptRequestLine : public Glib::ExtraClassInit, public CappedWidth {
 public:
     static constexpr double kMaximumWidth = 520;
 

@@ -339,6 +339,12 @@ TEST(MessageCards, AreReadAloudByTheirLabels) {
             held = held && gtk_test_accessible_check_property(recipients, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                                                               "Folded") == nullptr;
         }
+        message.summary.asksForReadReceipt = true;
+        {
+            const OpenMessage asking(message, true, *pane, wording, hovered, nullptr);
+            held = held && asking.receiptLine() != nullptr &&
+                   gtk_test_accessible_has_role(GTK_ACCESSIBLE(asking.receiptLine()->gobj()), GTK_ACCESSIBLE_ROLE_GROUP);
+        }
         FoldedMessage folded(message, wording, [] {});
         auto* button = GTK_ACCESSIBLE(folded.button().button().gobj());
         const std::string label = "Ann Berg, Unread, Lunch?, " + wording.messageDate(message.summary.date);
