@@ -400,14 +400,4 @@ std::unique_ptr<Gtk::Widget> messageBody(const ThreadMessage& message, ThreadPan
     return std::make_unique<DocumentBody>(message, held, hoveredLink, rendering);
 }
 
-ThreadCardMaker messageBodyCards(std::shared_ptr<ThreadRendering> rendering) {
-    return [rendering = std::move(rendering)](const ThreadItem& item, ThreadPaneModel& pane, const ThreadWording&,
-                                              Observable<std::optional<LinkTarget>>& hoveredLink)
-               -> std::unique_ptr<Gtk::Widget> {
-        const auto* open = std::get_if<ThreadItem::Open>(&item.value);
-        if (!open) return nullptr;
-        return messageBody(open->message, pane, hoveredLink, rendering);
-    };
-}
-
 }  // namespace velmo

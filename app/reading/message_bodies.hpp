@@ -167,7 +167,4 @@ private:
                                                        Observable<std::optional<LinkTarget>>& hoveredLink,
                                                        const std::shared_ptr<ThreadRendering>& rendering);
 
-// What the column shows per item until the message cards come: an open message's body.
-[[nodiscard]] ThreadCardMaker messageBodyCards(std::shared_ptr<ThreadRendering> rendering);
-
 }  // namespace velmo

@@ -9,7 +9,7 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "app/reading/message_bodies.hpp"
+#include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_table_view.hpp"
@@ -165,9 +165,9 @@ void MainWindow::show(Models models) {
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
         });
-        ThreadCardMaker cards;
-        if (models.rendering) cards = messageBodyCards(models.rendering->rendering);
-        content_->pane = std::make_unique<ThreadPane>(models.model, std::nullopt, std::move(cards), models.rendering);
+        content_->pane = std::make_unique<ThreadPane>(
+            models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
+            models.rendering);
         content_->columns.paneColumn().append(*content_->pane);
         content_->listSlot.set_vexpand(true);
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;

@@ -89,33 +89,9 @@ void IconMark::refresh() {
     color_.set(sidebarIconColor(tint_, isSelected_, raised));
 }
 
-UnreadMark::UnreadMark(bool isVisible) : Glib::ObjectBase("VelmoUnreadMark") {
-    set_visible(isVisible);
-    set_can_target(false);
+SidebarUnreadMark::SidebarUnreadMark(bool isVisible) : UnreadMark(isVisible, kUnreadOffsetX, kUnreadOffsetY) {
     set_halign(Gtk::Align::END);
     set_valign(Gtk::Align::START);
-    unheardMark(*this);
-}
-
-UnreadMark::~UnreadMark() = default;
-
-Gtk::SizeRequestMode UnreadMark::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
-
-void UnreadMark::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
-                               int& naturalBaseline) const {
-    minimum = natural = static_cast<int>(size);
-    minimumBaseline = naturalBaseline = -1;
-}
-
-void UnreadMark::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    const auto side = static_cast<float>(size);
-    const graphene_rect_t bounds{{kUnreadOffsetX, kUnreadOffsetY}, {side, side}};
-    GskRoundedRect circle;
-    gsk_rounded_rect_init_from_rect(&circle, &bounds, side / 2);
-    GtkSnapshot* raw = snapshot->gobj();
-    gtk_snapshot_push_rounded_clip(raw, &circle);
-    gtk_snapshot_append_color(raw, tokenColor(ColorToken::accent).gobj(), &bounds);
-    gtk_snapshot_pop(raw);
 }
 
 FootSymbol::FootSymbol(Symbol symbol)

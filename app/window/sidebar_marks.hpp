@@ -9,6 +9,7 @@
 
 #include "app/design/control_surface.hpp"
 #include "app/design/symbol_view.hpp"
+#include "app/design/unread_mark.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
@@ -68,20 +69,11 @@ private:
     std::unique_ptr<SidebarRaisedReader> raised_;
 };
 
-// The accent dot over an icon's top-trailing corner, 6 points across, set 3 points right and 1
-// down from the corner. Hidden, it takes no room. Place it at the end and top of the icon's area.
-class UnreadMark : public Gtk::Widget {
+// The accent dot over an icon's top-trailing corner, set 3 points right and 1 down from the
+// corner. Hidden, it takes no room. Place it at the end and top of the icon's area.
+class SidebarUnreadMark : public UnreadMark {
 public:
-    explicit UnreadMark(bool isVisible);
-    ~UnreadMark() override;
-
-    static constexpr double size = 6;
-
-protected:
-    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
-                       int& naturalBaseline) const override;
-    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+    explicit SidebarUnreadMark(bool isVisible);
 };
 
 // A symbol of the foot, 18 points and never filled: bright while its row is raised.

@@ -129,7 +129,7 @@ struct SidebarSpacesSection::SpaceRowView {
     SidebarLabel nameButton;
     Gtk::Overlay compactLabel;
     IconMark compactMark;
-    UnreadMark unreadDot;
+    SidebarUnreadMark unreadDot;
     SidebarLabel compactButton;
     PublishedHint hint;
     bool isFormKnown = false;

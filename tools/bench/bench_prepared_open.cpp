@@ -19,7 +19,7 @@
 #include "app/debug/timing_hooks.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/polled_io_context.hpp"
-#include "app/reading/message_bodies.hpp"
+#include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
@@ -69,7 +69,7 @@ public:
           rendering_(std::make_shared<PaneRendering>(
               main_.io.get_executor(),
               std::make_shared<WebKitContentRuleListStore>(folder_.file("content-rules").string()))),
-          pane_(model_, std::nullopt, messageBodyCards(rendering_->rendering), rendering_) {
+          pane_(model_, std::nullopt, messageCards(rendering_->rendering), rendering_) {
         window_.set_default_size(1200, 900);
         window_.set_child(pane_);
         window_.present();

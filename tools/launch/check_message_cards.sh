@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Starts the application on showcase threads under the X server of run_under_xvfb and its session
+# bus, and checks the message cards as a screen reader and a mouse meet them. The 40-message thread:
+# the earlier-messages line and the open cards with their labels and Reply buttons; a click on the
+# line shows the earlier messages. The order thread: its first message, a document, lies folded
+# behind the line, and a click on the folded card opens it.
+# Usage: run_under_xvfb dbus-run-session -- check_message_cards.sh path/to/velmo
+set -uo pipefail
+velmo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tree_tool="$here/../atspi/accessible_tree.py"
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export ASAN_OPTIONS=detect_leaks=0
+failures=0
+passes=0
+pid=""
+trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+
+expect() {  # what, wanted, got
+  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
+}
+tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+# Lines of the tree whose role is $1 and whose name matches the extended expression $2.
+nodes() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 ~ name'; }
+# Waits until `nodes $1 $2` counts $3 lines or more; prints the count.
+wait_count() {
+  local got=0
+  for _ in $(seq 1 80); do
+    got=$(nodes "$1" "$2" | grep -c .)
+    [[ $got -ge $3 ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+# A click at the centre of the extents "x,y,width,height" of a node, in the window's content
+# (which may stand inside a border).
+click_at() {
+  local x y width height content border
+  IFS=, read -r x y width height <<<"$1"
+  content=$(tree | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
+  border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+  xdotool mousemove --window "$window" $((x + width / 2 + border)) $((y + height / 2 + border)) click 1
+}
+
+launch() {  # showcase thread
+  [[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  GTK_A11Y=atspi "$velmo" --window-size=1280x800 --thread="$1" 2>"$home/stderr" &
+  pid=$!
+  window=""
+  for _ in $(seq 1 120); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+    [[ -n "$window" ]] && break
+    sleep 0.25
+  done
+  [[ -n "$window" ]] || { echo "FAIL: no window for $1"; cat "$home/stderr"; exit 1; }
+}
+earlier='^[0-9]+ earlier messages?$'
+folded_cards() { tree | awk -F'\t' '$2 == "push button" && $4 == "Opens the message"'; }
+
+launch longThread
+# The thread opens at its first unread message; the 37 messages above it wait behind one line.
+expect "the earlier line" 1 "$(wait_count "push button" '^37 earlier messages$' 1)"
+open_before=$(wait_count panel '^Message [0-9]+, ' 3)
+expect "the three unread messages open" 3 "$open_before"
+expect "an open card read as its position, sender, date and unread" yes \
+  "$(nodes panel '^Message 40, [^,]+, [A-Z][a-z]+ [0-9]+, unread$' | grep -q . && echo yes || echo no)"
+# Each open card's header offers Reply, read inside the card.
+reply_inside=$(tree | awk -F'\t' '
+  inside && $1 <= depth { inside = 0 }
+  !inside && $2 == "panel" && $3 ~ /^Message 40, / { inside = 1; depth = $1; next }
+  inside && $2 == "push button" && $3 ~ /^Reply/ { found = 1 }
+  END { print found ? "yes" : "no" }')
+expect "the open card's Reply button" yes "$reply_inside"
+click_at "$(nodes "push button" "$earlier" | head -1 | cut -f5)"
+# Conversation messages show open once revealed.
+expect "all 40 messages after the earlier line's click" 40 "$(wait_count panel '^Message [0-9]+, ' 40)"
+expect "the earlier line gone" 0 "$(nodes "push button" "$earlier" | grep -c .)"
+kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/stderr"; failures=$((failures + 1)); }
+
+launch mixed
+expect "the order thread's earlier line" 1 "$(wait_count "push button" "$earlier" 1)"
+click_at "$(nodes "push button" "$earlier" | head -1 | cut -f5)"
+folded=0
+for _ in $(seq 1 80); do
+  folded=$(folded_cards | grep -c .)
+  [[ $folded -ge 1 ]] && break
+  sleep 0.25
+done
+expect "the document folded after the earlier line's click" 1 "$folded"
+expect "the folded card read as sender, preview and date" yes \
+  "$(folded_cards | awk -F'\t' '$3 ~ /^Bramblewood Supply, .+, [A-Z][a-z]+ [0-9]+, / { print "yes"; exit }')"
+open_before=$(nodes panel '^Message [0-9]+, ' | grep -c .)
+click_at "$(folded_cards | head -1 | cut -f5)"
+expect "one more open card after the folded card's click" $((open_before + 1)) \
+  "$(wait_count panel '^Message [0-9]+, ' $((open_before + 1)))"
+expect "the opened message is the first" yes "$(nodes panel '^Message 1, Bramblewood Supply, ' | grep -q . && echo yes || echo no)"
+expect "no folded card left" 0 "$(folded_cards | grep -c .)"
+kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/stderr"; failures=$((failures + 1)); }
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
