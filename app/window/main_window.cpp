@@ -13,7 +13,6 @@
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_table_view.hpp"
-#include "app/trays/notice_pills.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_bar.hpp"
@@ -80,7 +79,6 @@ struct MainWindow::Content {
     Gtk::Box listSlot;
     std::unique_ptr<TriageBar> triageBar;
     std::unique_ptr<ThreadTableView> table;
-    std::unique_ptr<NoticePills> pills;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;

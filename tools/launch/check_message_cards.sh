@@ -6,21 +6,8 @@
 # behind the line, and a click on the folded card opens it.
 # Usage: run_under_xvfb dbus-run-session -- check_message_cards.sh path/to/velmo
 set -uo pipefail
-velmo=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-home=$(mktemp -d)
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-pid=""
-trap '[[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$home"' EXIT
+source "$(dirname "$0")/window_check.sh"
 
-expect() {  # what, wanted, got
-  if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
-}
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
 # Lines of the tree whose role is $1 and whose name matches the extended expression $2.
 nodes() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 ~ name'; }
 # Waits until `nodes $1 $2` counts $3 lines or more; prints the count.
@@ -44,16 +31,8 @@ click_at() {
 }
 
 launch() {  # showcase thread
-  [[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-  GTK_A11Y=atspi "$velmo" --window-size=1280x800 --thread="$1" 2>"$home/stderr" &
-  pid=$!
-  window=""
-  for _ in $(seq 1 120); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-    [[ -n "$window" ]] && break
-    sleep 0.25
-  done
-  [[ -n "$window" ]] || { echo "FAIL: no window for $1"; cat "$home/stderr"; exit 1; }
+  stop_velmo
+  start_velmo --window-size=1280x800 --thread="$1"
 }
 earlier='^[0-9]+ earlier messages?$'
 folded_cards() { tree | awk -F'\t' '$2 == "push button" && $4 == "Opens the message"'; }
@@ -98,5 +77,4 @@ expect "the opened message is the first" yes "$(nodes panel '^Message 1, Bramble
 expect "no folded card left" 0 "$(folded_cards | grep -c .)"
 kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/stderr"; failures=$((failures + 1)); }
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish
