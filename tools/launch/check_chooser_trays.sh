@@ -24,7 +24,7 @@ account_rows() {
 }
 
 start_velmo --window-size=1280x800
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 
 # The practice accounts arrive on their own time: the switch shows once the sidebar lists them.
 expect "all accounts shown at first" yes "$(wait_node "push button" "Showing all accounts" yes)"

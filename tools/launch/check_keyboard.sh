@@ -18,8 +18,12 @@ undo_enabled() {
 wait_undo() { wait_for "$1" undo_enabled; }  # wanted: polls up to 20 s
 
 start_velmo --window-size=1280x800
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 expect "nothing to undo at first" false "$(wait_undo false)"
+
+# The main menu button is found before the archive: the undo is offered only for the undo window,
+# and a reading of the tree takes seconds on a busy machine.
+button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
 
 # The practice mailbox fills the list on its own time: J and A are pressed until an archive lands.
 archived=false
@@ -35,7 +39,6 @@ expect "J and A archive a thread, with an undo offered" true "$archived"
 
 # The primary menu names the action it would undo (the undo pill beside the list has a plain
 # "Undo" button of its own).
-button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
 if [[ -n "$button" ]]; then
   IFS=, read -r bx by bw bh <<<"$button"
   undo_item() { tree | awk -F'\t' '$3 ~ /^Undo / { print $3; found = 1; exit } END { if (!found) print "none" }'; }

@@ -18,7 +18,7 @@ pill() {
 wait_pill() { wait_for "$1" pill; }  # wanted: polls up to 20 s
 
 start_velmo --window-size=1280x800
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 expect "no pill at first" none "$(pill)"
 
 # The practice mailbox fills the list on its own time: J and A are pressed until an archive lands.

@@ -30,7 +30,7 @@ buttons() { awk -F'|' '$1 == "push button" { printf "%s%s:%s", sep, $2, $3; sep 
 top_of() { cut -d'|' -f4 | cut -d, -f2; }
 
 start_velmo --window-size=1280x800
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 expect "no selection bar at first" "" "$(group 'Actions for the selected thread')"
 
 # The practice mailbox fills the list on its own time: J is pressed until a thread is selected.

@@ -31,7 +31,7 @@ space_listed() {  # name: "yes" once the sidebar lists it, polling up to 20 s
 }
 
 start_velmo --window-size=1280x800 --store=space-editor.sqlite --store-fixture=40
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 for _ in $(seq 1 80); do
   buttons | grep -q $'^push button\tNew space' && break
   sleep 0.25

@@ -46,7 +46,7 @@ undo_item() {
 wait_undo() { wait_for "$1" undo_name; }  # wanted: polls up to 20 s
 
 start_velmo --window-size=1280x800
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 
 # The practice mailbox fills the list on its own time: J and S are pressed until the tray opens.
 shown=none

@@ -19,13 +19,14 @@ expect() {  # what, wanted, got
   if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
 }
 tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
-# Runs the command until it prints the wanted text, for up to 20 s, and prints what it printed last.
+# Runs the command until it prints the wanted text, for up to 20 s of the clock (a reading of the
+# tree can take seconds on a busy machine), and prints what it printed last.
 wait_for() {  # wanted, command...
-  local wanted=$1 got
+  local wanted=$1 got deadline=$((SECONDS + 20))
   shift
-  for _ in $(seq 1 80); do
+  while :; do
     got=$("$@")
-    [[ "$got" == "$wanted" ]] && break
+    [[ "$got" == "$wanted" || $SECONDS -ge $deadline ]] && break
     sleep 0.25
   done
   echo "$got"
