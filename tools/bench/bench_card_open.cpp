@@ -9,8 +9,6 @@
 // session bus; run by hand from the source folder with a release build, through
 // tools/xvfb/run_under_xvfb dbus-run-session -- env WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 // followed by the program's path and `conversation` or `large`.
-#include <gtkmm/window.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,20 +17,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/debug/timing_hooks.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/polled_io_context.hpp"
-#include "app/reading/message_cards.hpp"
-#include "app/reading/pane_rendering.hpp"
-#include "app/reading/thread_pane.hpp"
-#include "app/renderer/webkit_content_rule_list_store.hpp"
-#include "platform/clipboard/in_memory_clipboard.hpp"
-#include "platform/defaults/user_defaults.hpp"
-#include "platform/files/temporary_directory.hpp"
-#include "ui/debug/jump_timer.hpp"
+#include "tools/bench/pane_bench_window.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_open_timer.hpp"
-#include "ui/session/app_session.hpp"
 
 namespace velmo {
 namespace {
@@ -63,33 +52,9 @@ double cardOpenQuantile(std::vector<double> values, double share) {
 class CardOpenBench {
 public:
     CardOpenBench(PolledIoContext& main, bool large)
-        : main_(main),
-          large_(large),
-          session_(AppSession::make(
-              LaunchOptions{.scenario = large ? InboxScenario::largeThread : InboxScenario::standard,
-                            .keepsOffUserData = true},
-              AppSession::Environment{
-                  .main = main_.io.get_executor(),
-                  .accounts = AccountsController::make(std::nullopt, {.main = main_.io.get_executor()}),
-                  .desktopClipboard = std::make_shared<InMemoryClipboard>(),
-                  .defaults = std::make_shared<InMemoryUserDefaults>(),
-              })),
-          model_(session_->model.get()),
-          rendering_(std::make_shared<PaneRendering>(
-              main_.io.get_executor(),
-              std::make_shared<WebKitContentRuleListStore>(folder_.file("content-rules").string()))),
-          pane_(model_, std::nullopt, messageCards(rendering_->rendering), rendering_) {
-        window_.set_default_size(1200, 900);
-        window_.set_child(pane_);
-        window_.present();
-        hooks_ = std::make_unique<TimingHooks>(window_, JumpTimer::shared(), ThreadOpenTimer::shared());
-        model_->start();
-    }
-
-    ~CardOpenBench() {
-        hooks_.reset();
-        window_.unset_child();
-    }
+        : large_(large),
+          window_(main, LaunchOptions{.scenario = large ? InboxScenario::largeThread : InboxScenario::standard,
+                                      .keepsOffUserData = true}) {}
 
     int run() {
         if (!iterateMainLoopUntil([&] { return model_->layout->selectableRow(std::nullopt, true).has_value(); })) {
@@ -148,15 +113,9 @@ private:
         return true;
     }
 
-    TemporaryDirectory folder_;
-    PolledIoContext& main_;
     bool large_;
-    std::shared_ptr<AppSession> session_;
-    std::shared_ptr<InboxModel> model_;
-    std::shared_ptr<PaneRendering> rendering_;
-    Gtk::Window window_;
-    ThreadPane pane_;
-    std::unique_ptr<TimingHooks> hooks_;
+    PaneBenchWindow window_;
+    std::shared_ptr<InboxModel> model_ = window_.model();
 };
 
 }  // namespace
