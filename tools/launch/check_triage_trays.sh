@@ -24,11 +24,13 @@ undo_name() {
   echo enabled
 }
 # The primary menu's undo item, read by opening the menu: "Undo Snooze", "none" without one.
+# The menu button is found once, before any undo: an undo is offered for ten seconds only, and a
+# reading of the tree takes seconds.
+menu_button=""
 undo_item() {
-  local button item=none
-  button=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }')
-  [[ -n "$button" ]] || { echo "no menu"; return; }
-  IFS=, read -r bx by bw bh <<<"$button"
+  local item=none
+  [[ -n "$menu_button" ]] || { echo "no menu"; return; }
+  IFS=, read -r bx by bw bh <<<"$menu_button"
   # The pointer rests on the button before it presses, as a person's would.
   xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
   sleep 0.3
@@ -43,10 +45,18 @@ undo_item() {
   xdotool key Escape
   echo "$item"
 }
-wait_undo() { wait_for "$1" undo_name; }  # wanted: polls up to 20 s
+wait_undo() { wait_for "$1" undo_name; }
+# The main menu button's extents, once the window shows it (up to 20 s).
+menu_extents() { tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; found = 1; exit } END { if (!found) print "" }'; }
+wait_for_menu_button() {
+  local got="" deadline=$((SECONDS + 20))
+  while [[ -z "$got" && $SECONDS -lt $deadline ]]; do got=$(menu_extents); [[ -n "$got" ]] || sleep 0.25; done
+  echo "$got"
+}  # wanted: polls up to 20 s
 
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
+menu_button=$(wait_for_menu_button)
 
 # The practice mailbox fills the list on its own time: J and S are pressed until the tray opens.
 shown=none
@@ -66,9 +76,9 @@ expect "the snooze field has the keyboard" yes \
 
 xdotool type --delay 40 'tomorrow 9am'
 xdotool key Return
-expect "Enter snoozes and closes the tray" none "$(wait_dialog none)"
 expect "the snooze is offered for undo" enabled "$(wait_undo enabled)"
 expect "the undo names the snooze" "Undo Snooze" "$(undo_item)"
+expect "Enter snoozed and closed the tray" none "$(wait_dialog none)"
 
 # The next thread goes to the first space.
 xdotool key j
