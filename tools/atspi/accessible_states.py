@@ -16,17 +16,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-
-def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        child = desktop.get_child_at_index(index)
-        try:
-            if child is not None and child.get_process_id() == pid:
-                return child
-        except gi.repository.GLib.Error:
-            continue
-    return None
+from selected_places import application  # noqa: E402
 
 
 def find(node, role, name):

@@ -17,21 +17,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-
-def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        child = desktop.get_child_at_index(index)
-        try:
-            if child is not None and child.get_process_id() == pid:
-                return child
-        except gi.repository.GLib.Error:
-            continue
-    return None
-
-
-def clean(text):
-    return " ".join((text or "").split())
+from selected_places import application, clean  # noqa: E402
 
 
 def extents(node):
