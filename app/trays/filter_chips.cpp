@@ -1,6 +1,7 @@
 #include "app/trays/filter_chips.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/label.h>
 
 #include <utility>
 
