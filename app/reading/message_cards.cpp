@@ -15,7 +15,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/design/unread_mark.hpp"
-#include "app/gtk/flow_layout.hpp"
+#include "app/design/flow_layout.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/message_bodies.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -515,7 +515,7 @@ struct MessageHeader::ListGroup {
     std::vector<std::unique_ptr<Gtk::Label>> addresses;
     Gtk::Box row{Gtk::Orientation::HORIZONTAL, kCardRowSpacing};
     Gtk::Label label;
-    FlowLayout people{kCardAddressSpacing, kCardAddressLineSpacing};
+    FlowContainer people{kCardAddressSpacing, kCardAddressLineSpacing};
 };
 
 MessageHeader::MessageHeader(const ThreadMessage& message, std::shared_ptr<ThreadPaneModel> pane,

@@ -27,7 +27,7 @@
 namespace velmo {
 
 class ControlStateReader;
-class FlowLayout;
+class FlowContainer;
 class InlineHintSource;
 class StyledButton;
 class SymbolView;
