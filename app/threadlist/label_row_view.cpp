@@ -39,7 +39,10 @@ LabelRowView::LabelRowView(LabelRowContent content, std::function<void()> activa
     auto actions = Gio::SimpleActionGroup::create();
     actions->add_action("press", [this] { performPress(); });
     insert_action_group("label-row", actions);
+    appearanceRedraw_ = std::make_unique<AppearanceRedraw>(GTK_WIDGET(gobj()));
 }
+
+LabelRowView::~LabelRowView() = default;
 
 void LabelRowView::setContent(LabelRowContent content) {
     if (content == content_) return;

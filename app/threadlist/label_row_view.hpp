@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 
 namespace velmo {
 
+class AppearanceRedraw;
 class RowDrawing;
 
 struct LabelRowContent {
@@ -40,6 +42,7 @@ struct LabelRowContent {
 class LabelRowView final : public Gtk::Widget {
 public:
     explicit LabelRowView(LabelRowContent content, std::function<void()> activate = {});
+    ~LabelRowView() override;
 
     [[nodiscard]] const LabelRowContent& content() const noexcept { return content_; }
     // The same role is kept: a key may change but not appear or go.
@@ -54,6 +57,7 @@ protected:
 private:
     LabelRowContent content_;
     std::function<void()> activate_;
+    std::unique_ptr<AppearanceRedraw> appearanceRedraw_;
 };
 
 }  // namespace velmo

@@ -1,5 +1,6 @@
 #include "app/threadlist/row_drawing.hpp"
 
+#include <adwaita.h>
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
 
@@ -45,6 +46,19 @@ void insertAttribute(PangoAttrList* list, PangoAttribute* attribute, std::size_t
 }
 
 }  // namespace
+
+AppearanceRedraw::AppearanceRedraw(GtkWidget* widget) {
+    adw_init();
+    AdwStyleManager* manager = adw_style_manager_get_default();
+    const auto redraw = +[](GObject*, GParamSpec*, gpointer target) { gtk_widget_queue_draw(GTK_WIDGET(target)); };
+    handlers_[0] = g_signal_connect(manager, "notify::dark", G_CALLBACK(redraw), widget);
+    handlers_[1] = g_signal_connect(manager, "notify::high-contrast", G_CALLBACK(redraw), widget);
+}
+
+AppearanceRedraw::~AppearanceRedraw() {
+    AdwStyleManager* manager = adw_style_manager_get_default();
+    for (const unsigned long handler : handlers_) g_signal_handler_disconnect(manager, handler);
+}
 
 RowDrawing& RowDrawing::shared() {
     static RowDrawing* drawing = new RowDrawing(pango_cairo_font_map_get_default());

@@ -2,6 +2,7 @@
 // What the drawn list rows share: their eight fonts, token colours per appearance, icon masks per
 // icon, fill and scale, and typesetting of styled runs with Pango, shortened to a width.
 #include <cairo.h>
+#include <gtk/gtk.h>
 #include <pango/pango.h>
 
 #include <array>
@@ -18,6 +19,19 @@
 #include "ui/threadlist/thread_row_picture.hpp"
 
 namespace velmo {
+
+// Redraws a widget whenever the desktop's appearance (dark style, high contrast) changes, for as
+// long as it lives. Main thread only.
+class AppearanceRedraw {
+public:
+    explicit AppearanceRedraw(GtkWidget* widget);
+    ~AppearanceRedraw();
+    AppearanceRedraw(const AppearanceRedraw&) = delete;
+    AppearanceRedraw& operator=(const AppearanceRedraw&) = delete;
+
+private:
+    std::array<unsigned long, 2> handlers_{};
+};
 
 // A typeset line and its typographic width in points.
 struct RowLine {

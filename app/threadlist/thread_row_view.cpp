@@ -1,6 +1,5 @@
 #include "app/threadlist/thread_row_view.hpp"
 
-#include <adwaita.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -8,12 +7,14 @@
 #include <limits>
 
 #include <glibmm/bytes.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm/snapshot.h>
 
 #include "app/design/token_colors.hpp"
 #include "app/threadlist/row_drawing.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/spacing.hpp"
+#include "ui/design/timing_curve.hpp"
 #include "ui/threadlist/thread_row_picture.hpp"
 #include "ui/values/login_code_wording.hpp"
 
@@ -25,6 +26,9 @@ constexpr double kRowFocusRadius = 11;
 constexpr double kRowDotSide = 6;
 constexpr double kRowDotX = 17;
 constexpr double kRowChipMinSubject = 140;
+// The hover-out cross-fade.
+constexpr double kRowHoverOutDuration = 0.12;
+constexpr TimingCurve kRowHoverOutCurve{0, 0, 0.58, 1};
 // Cairo's image surfaces stop at this side.
 constexpr double kRowMaxPixels = 32767;
 
@@ -264,25 +268,25 @@ ThreadRowView::ThreadRowView() : ThreadRowView(ThreadRowCanvas::Environment{}) {
 ThreadRowView::ThreadRowView(ThreadRowCanvas::Environment environment)
     : Glib::ObjectBase("VelmoThreadRowView"), canvas_(std::move(environment)) {
     set_overflow(Gtk::Overflow::HIDDEN);
-    scaleChange_ = property_scale_factor().signal_changed().connect([this] { changed(); });
-    AdwStyleManager* manager = adw_style_manager_get_default();
-    const auto redraw = +[](GObject*, GParamSpec*, gpointer self) { static_cast<ThreadRowView*>(self)->queue_draw(); };
-    styleChanges_[0] = g_signal_connect(manager, "notify::dark", G_CALLBACK(redraw), this);
-    styleChanges_[1] = g_signal_connect(manager, "notify::high-contrast", G_CALLBACK(redraw), this);
+    scaleChange_ = property_scale_factor().signal_changed().connect([this] { queue_draw(); });
+    appearanceRedraw_ = std::make_unique<AppearanceRedraw>(GTK_WIDGET(gobj()));
     g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_LIST_ITEM, nullptr);
     gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, FALSE, -1);
 }
 
 ThreadRowView::~ThreadRowView() {
     scaleChange_.disconnect();
-    AdwStyleManager* manager = adw_style_manager_get_default();
-    for (const gulong handler : styleChanges_) g_signal_handler_disconnect(manager, handler);
+    if (fadeTick_ != 0) remove_tick_callback(fadeTick_);
 }
 
 void ThreadRowView::setPresentation(std::optional<ThreadRowPresentation> presentation) {
     if (presentation == canvas_.presentation()) return;
-    const std::string label = presentation ? presentation->accessibilityLabel() : std::string();
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+    if (presentation) {
+        const std::string label = presentation->accessibilityLabel();
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+    } else {
+        gtk_accessible_reset_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL);
+    }
     canvas_.setPresentation(std::move(presentation));
     changed();
 }
@@ -325,6 +329,24 @@ void ThreadRowView::markDirty() {
     queue_draw();
 }
 
+void ThreadRowView::fadeHoverOut() {
+    if (!canvas_.isHovered() || canvas_.isSelected() || !canvas_.texture()) return;
+    fadeFrom_ = canvas_.texture();
+    fadeStart_ = -1;
+    fadeProgress_ = 0;
+    if (fadeTick_ != 0) return;
+    fadeTick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        if (fadeStart_ < 0) fadeStart_ = clock->get_frame_time();
+        const double elapsed = static_cast<double>(clock->get_frame_time() - fadeStart_) / 1e6;
+        fadeProgress_ = kRowHoverOutCurve.value(elapsed / kRowHoverOutDuration);
+        queue_draw();
+        if (elapsed < kRowHoverOutDuration) return true;
+        fadeFrom_.reset();
+        fadeTick_ = 0;
+        return false;
+    });
+}
+
 void ThreadRowView::changed() {
     if (canvas_.isDirty()) queue_draw();
 }
@@ -342,6 +364,14 @@ void ThreadRowView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) 
     const Size size = canvas_.size();
     graphene_rect_t bounds;
     graphene_rect_init(&bounds, 0, 0, static_cast<float>(size.width), static_cast<float>(size.height));
+    if (fadeFrom_ && fadeFrom_ != texture) {
+        gtk_snapshot_push_cross_fade(snapshot->gobj(), fadeProgress_);
+        gtk_snapshot_append_texture(snapshot->gobj(), fadeFrom_->gobj(), &bounds);
+        gtk_snapshot_pop(snapshot->gobj());
+        gtk_snapshot_append_texture(snapshot->gobj(), texture->gobj(), &bounds);
+        gtk_snapshot_pop(snapshot->gobj());
+        return;
+    }
     gtk_snapshot_append_texture(snapshot->gobj(), texture->gobj(), &bounds);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <gdkmm/texture.h>
@@ -16,6 +17,7 @@
 
 namespace velmo {
 
+class AppearanceRedraw;
 class RowDrawing;
 
 // Thread rows drawn since the process started; the scroll benchmark reads it.
@@ -114,6 +116,10 @@ public:
     // A fixed appearance; none follows the desktop.
     void setAppearance(std::optional<Appearance> appearance);
     void markDirty();
+    // On the row the pointer leaves, before it is filled again: a hovered, unselected row's next
+    // picture cross-fades over the old one. Hover-in has no animation.
+    void fadeHoverOut();
+    [[nodiscard]] bool isFadingOut() const noexcept { return fadeFrom_ != nullptr; }
 
     [[nodiscard]] ThreadRowCanvas& canvas() noexcept { return canvas_; }
 
@@ -127,7 +133,13 @@ private:
     ThreadRowCanvas canvas_;
     std::optional<Appearance> fixedAppearance_;
     sigc::connection scaleChange_;
-    gulong styleChanges_[2] = {0, 0};
+    std::unique_ptr<AppearanceRedraw> appearanceRedraw_;
+    // The picture a hover-out fades from, and when the fade began (frame clock, µs; -1 before the
+    // first frame).
+    Glib::RefPtr<Gdk::Texture> fadeFrom_;
+    std::int64_t fadeStart_ = -1;
+    double fadeProgress_ = 0;
+    guint fadeTick_ = 0;
 };
 
 }  // namespace velmo

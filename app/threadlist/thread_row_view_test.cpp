@@ -396,6 +396,25 @@ TEST_F(ThreadRowCanvasTest, ANewScaleDrawsWithNewIconMasksAndKeepsTheOld) {
     EXPECT_TRUE(drawing->hasIconMask(Icon::attachment, false, 1));
 }
 
+TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
+    ThreadRowCanvas::Environment environment;
+    environment.drawing = drawing;
+    environment.drawn = [] {};
+    ThreadRowView row(environment);
+    row.setPresentation(rowViewPresentation());
+    row.setHovered(true);
+    row.fadeHoverOut();
+    EXPECT_FALSE(row.isFadingOut());  // nothing drawn yet
+    row.canvas().setSize({kRowViewWidth, 56});
+    ASSERT_TRUE(row.canvas().render());
+    row.setSelected(true);
+    row.fadeHoverOut();
+    EXPECT_FALSE(row.isFadingOut());
+    row.setSelected(false);
+    row.fadeHoverOut();
+    EXPECT_TRUE(row.isFadingOut());
+}
+
 class LabelRowTest : public ThreadRowCanvasTest {
 protected:
     using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;

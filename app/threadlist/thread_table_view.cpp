@@ -251,6 +251,8 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
     } else if (item && std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
         // A thread row keeps its view, and with it the picture it drew last.
         reused = dynamic_cast<ThreadRowView*>(slot.get_first_child());
+    } else if (item) {
+        reused = dynamic_cast<LabelRowView*>(slot.get_first_child());
     }
     for (auto* child = slot.get_first_child(); child != nullptr;) {
         auto* next = child->get_next_sibling();
@@ -271,9 +273,16 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
         return;
     }
     if (const auto text = labelRowText(*item)) {
-        auto* label = Gtk::make_managed<LabelRowView>(LabelRowContent{.text = text->text, .isHeader = text->isHeader});
+        LabelRowContent content{.text = text->text, .isHeader = text->isHeader};
+        if (auto* label = dynamic_cast<LabelRowView*>(reused)) {
+            label->setContent(std::move(content));
+            return;
+        }
+        auto* label = Gtk::make_managed<LabelRowView>(std::move(content));
         label->set_vexpand(true);
         slot.append(*label);
+    } else if (reused) {
+        slot.remove(*reused);
     }
 }
 
