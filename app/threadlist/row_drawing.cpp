@@ -176,7 +176,13 @@ RowLine RowDrawing::line(const RowRun& run, Appearance appearance) {
 }
 
 double RowDrawing::measure(std::string_view text, RowFont font) {
-    return line(RowRun(text, font, ColorToken::textPrimary), Appearance{}).width;
+    constexpr std::size_t kMeasuredTextsKept = 1024;
+    auto key = std::make_pair(font, std::string(text));
+    if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
+    if (widths_.size() >= kMeasuredTextsKept) widths_.clear();
+    const double width = line(RowRun(text, font, ColorToken::textPrimary), Appearance{}).width;
+    widths_.emplace(std::move(key), width);
+    return width;
 }
 
 double RowDrawing::prefixWidth(const RowLine& line, std::size_t byte) {
@@ -189,7 +195,11 @@ double RowDrawing::prefixWidth(const RowLine& line, std::size_t byte) {
 }
 
 RowLine RowDrawing::fit(const RowRun& run, double width, std::size_t ellipsisByte, Appearance appearance) {
-    RowLine whole = line(run, appearance);
+    return fit(run, line(run, appearance), width, ellipsisByte, appearance);
+}
+
+RowLine RowDrawing::fit(const RowRun& run, RowLine whole, double width, std::size_t ellipsisByte,
+                        Appearance appearance) {
     if (whole.width <= width) return whole;
     const RowRun::Span* style = run.spanAt(ellipsisByte);
     const RowRun token(kRowEllipsis, style ? style->font : RowFont::meta,
@@ -222,7 +232,7 @@ RowLine RowDrawing::fitWithSuffix(const RowRun& run, double width, Appearance ap
     const RowLine whole = line(run, appearance);
     if (whole.width <= width) return whole;
     const bool mainOverflows = prefixWidth(whole, run.mainLength) > width;
-    return fit(run, width, mainOverflows ? 0 : run.text.size() - 1, appearance);
+    return fit(run, whole, width, mainOverflows ? 0 : run.text.size() - 1, appearance);
 }
 
 void RowDrawing::drawLineWhole(cairo_t* cr, const RowLine& line, double x, double baseline) {

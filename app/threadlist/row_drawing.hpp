@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include <gdkmm/rgba.h>
 
@@ -81,6 +83,9 @@ public:
     // The run shortened to a width with an ellipsis styled like the character at `ellipsisByte`;
     // none when not even the ellipsis fits.
     [[nodiscard]] RowLine fit(const RowRun& run, double width, std::size_t ellipsisByte, Appearance appearance);
+    // The same with the run already typeset whole.
+    [[nodiscard]] RowLine fit(const RowRun& run, RowLine whole, double width, std::size_t ellipsisByte,
+                              Appearance appearance);
     // The sender or subject line fitted: the ellipsis takes the main part's style when the main part
     // alone overflows, else the suffix's.
     [[nodiscard]] RowLine fitWithSuffix(const RowRun& run, double width, Appearance appearance);
@@ -98,6 +103,9 @@ private:
     double subjectCapHeight_ = 0;
     std::array<std::map<ColorToken, Gdk::RGBA>, 4> colors_;
     std::map<std::tuple<Icon, bool, double>, cairo_surface_t*> masks_;
+    // Widths of the short texts rows measure at every draw (chips, labels, the code chip); emptied
+    // when it grows past its bound.
+    std::map<std::pair<RowFont, std::string>, double, std::less<>> widths_;
 };
 
 }  // namespace velmo

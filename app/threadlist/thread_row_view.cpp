@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include <glibmm/bytes.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/snapshot.h>
 
@@ -126,13 +125,17 @@ bool ThreadRowCanvas::render() {
     surface_ = surface;
 
     const int stride = cairo_image_surface_get_stride(surface_);
-    const auto bytes = Glib::Bytes::create(cairo_image_surface_get_data(surface_),
-                                           static_cast<gsize>(stride) * static_cast<gsize>(height));
+    // The texture shares the image's pixels, which no later draw touches: each draw makes a new one.
+    GBytes* bytes = g_bytes_new_with_free_func(
+        cairo_image_surface_get_data(surface_), static_cast<gsize>(stride) * static_cast<gsize>(height),
+        [](gpointer image) { cairo_surface_destroy(static_cast<cairo_surface_t*>(image)); },
+        cairo_surface_reference(surface_));
     // cairo's ARGB32 is premultiplied, in native byte order.
     const auto format =
         G_BYTE_ORDER == G_LITTLE_ENDIAN ? GDK_MEMORY_B8G8R8A8_PREMULTIPLIED : GDK_MEMORY_A8R8G8B8_PREMULTIPLIED;
-    texture_ = Glib::wrap(gdk_memory_texture_new(static_cast<int>(width), static_cast<int>(height), format,
-                                                 bytes->gobj(), static_cast<gsize>(stride)));
+    texture_ = Glib::wrap(gdk_memory_texture_new(static_cast<int>(width), static_cast<int>(height), format, bytes,
+                                                 static_cast<gsize>(stride)));
+    g_bytes_unref(bytes);
     if (environment_.drawn) {
         environment_.drawn();
     } else {
