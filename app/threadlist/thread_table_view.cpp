@@ -22,10 +22,13 @@
 
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/threadlist/label_row_view.hpp"
+#include "app/threadlist/thread_row_view.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/timing_curve.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/threadlist/label_row_text.hpp"
 #include "ui/values/date_bucket.hpp"
 
 namespace velmo {
@@ -229,6 +232,7 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
     const auto item = row >= 0 && row < layout.count() ? std::optional(layout.item(row)) : std::nullopt;
     const auto* header = item ? std::get_if<ThreadListLayout::Item::SectionHeader>(&item->value) : nullptr;
     StackHeader* kept = nullptr;
+    Gtk::Widget* reused = nullptr;
     if (header) {
         // The section header row: the section's own header view on the base ground.
         StackHeader::Inputs inputs{.header = model_->header(header->section)};
@@ -243,10 +247,16 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
             paintBaseGround(*hosted);
         }
         kept = hosted.get();
+        reused = kept;
+    } else if (item && std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
+        // A thread row keeps its view, and with it the picture it drew last.
+        reused = dynamic_cast<ThreadRowView*>(slot.get_first_child());
+    } else if (item) {
+        reused = dynamic_cast<LabelRowView*>(slot.get_first_child());
     }
     for (auto* child = slot.get_first_child(); child != nullptr;) {
         auto* next = child->get_next_sibling();
-        if (child != kept) slot.remove(*child);
+        if (child != reused) slot.remove(*child);
         child = next;
     }
     if (!item) return;
@@ -258,22 +268,40 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
         }
         return;
     }
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_xalign(0);
-    label->set_vexpand(true);
-    label->set_margin_start(16);
-    label->set_margin_end(16);
-    if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item->value)) {
-        label->set_text(std::string(title(date->bucket)));
-    } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
-        const auto thread = layout.thread(row);
-        label->set_text(thread ? thread->subject : std::string());
-        label->set_ellipsize(Pango::EllipsizeMode::END);
-        const bool selected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0;
-        if (selected) label->add_css_class("velmo-selected");
-        if (controller_->hoveredRow() == row) label->add_css_class("velmo-hovered");
+    if (std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
+        configureThreadRow(slot, static_cast<ThreadRowView*>(reused), row);
+        return;
     }
-    slot.append(*label);
+    if (const auto text = labelRowText(*item)) {
+        LabelRowContent content{.text = text->text, .isHeader = text->isHeader};
+        if (auto* label = dynamic_cast<LabelRowView*>(reused)) {
+            label->setContent(std::move(content));
+            return;
+        }
+        auto* label = Gtk::make_managed<LabelRowView>(std::move(content));
+        label->set_vexpand(true);
+        slot.append(*label);
+    } else if (reused) {
+        slot.remove(*reused);
+    }
+}
+
+void ThreadTableView::configureThreadRow(Gtk::Box& slot, ThreadRowView* view, Row row) {
+    if (!view) {
+        view = Gtk::make_managed<ThreadRowView>();
+        view->set_vexpand(true);
+        slot.append(*view);
+    }
+    auto presentation = model_->rowPresentation(row);
+    const bool hovered = controller_->hoveredRow() == row;
+    const bool hasCode = presentation && presentation->loginCode;
+    view->setPresentation(std::move(presentation));
+    view->setDensity(controller_->density());
+    view->setSelected(controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0);
+    view->setHovered(hovered);
+    view->setShowsFocusRing(controller_->showsFocusRing() && controller_->selectedRow() == row);
+    // A hovered code chip is drawn again at every fill, so it goes when the code expires.
+    if (hovered && hasCode) view->markDirty();
 }
 
 void ThreadTableView::placeFloatingHeader() {

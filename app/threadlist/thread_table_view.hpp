@@ -21,6 +21,7 @@ namespace velmo {
 class InboxModel;
 class StackHeader;
 class ThreadRowsList;
+class ThreadRowView;
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
@@ -74,6 +75,8 @@ private:
     void scheduleUpdate();
     void updateFromModel();
     void configure(Gtk::Box& slot, Row row);
+    // Fills a thread row's view, made when the slot has none.
+    void configureThreadRow(Gtk::Box& slot, ThreadRowView* view, Row row);
     void placeFloatingHeader();
     // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
     void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);

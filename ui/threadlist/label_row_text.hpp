@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "ui/values/thread_list_layout.hpp"
+
+namespace velmo {
+
+// The line of a date header ("Today") or of the list's footer; none for section headers and
+// threads.
+struct LabelRowText {
+    std::string text;
+    bool isHeader = true;
+
+    bool operator==(const LabelRowText&) const = default;
+};
+
+[[nodiscard]] std::optional<LabelRowText> labelRowText(const ThreadListLayout::Item& item);
+
+// The closing line of a search list.
+[[nodiscard]] std::string searchFooterText(SearchFooter footer);
+
+}  // namespace velmo
