@@ -545,6 +545,9 @@ TEST_F(MailCorpusEndToEnd, ANewsletterShowsItsInlineImageCountsItsTrackersAndOpe
     EXPECT_EQ(opened.front().url.text(), "https://news.example.org/articles/pruning?id=42");
     EXPECT_EQ(text(view, "location.href"), "about:blank");
     for (const auto& uri : log.requests) EXPECT_TRUE(isPrivateLoad(uri)) << uri;
+    EXPECT_TRUE(std::any_of(log.requests.begin(), log.requests.end(),
+                            [](const std::string& uri) { return uri.starts_with("velmo-cid:"); }))
+        << "the log saw no load of the inline image";
     EXPECT_TRUE(drain(corpus().images.httpsRequests).empty());
 
     // A plain-text mail counts its tracked link the same way.
