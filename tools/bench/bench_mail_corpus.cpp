@@ -4,12 +4,13 @@
 // time). `open`: every mail of tests/mail-corpus synced from the loopback fake Gmail into a store
 // file and opened in the reading pane's message body in a window, from the thread's open to the
 // first paint after its body is shown (a page loaded and measured, or the text laid out): median
-// and worst. Needs python3 (the corpus reader); `open` also a display and a session bus. Run by
+// and worst, after one untimed open that starts the web process. Needs python3 (the corpus reader); `open` also a display and a session bus. Run by
 // hand from the source folder with a release build:
 //   bench_mail_corpus render
 //   tools/xvfb/run_under_xvfb dbus-run-session -- env WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 \
 //     <build>/tools/bench_mail_corpus open
 #include <gdkmm/frameclock.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -166,8 +167,11 @@ int corpusOpen() {
         main.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
     rendering->start(*pane);
     Observable<std::optional<LinkTarget>> hovered;
+    // The pane scrolls its bodies: a 5 MB page is far taller than any window.
     Gtk::Window window;
+    Gtk::ScrolledWindow scroller;
     window.set_default_size(900, 800);
+    window.set_child(scroller);
     window.present();
     if (!iterateMainLoopUntil([&] { return window.get_frame_clock() != nullptr; })) return 2;
     int paints = 0;
@@ -175,7 +179,13 @@ int corpusOpen() {
                                                     G_CALLBACK(+[](int* count) { ++*count; }), &paints);
 
     std::vector<double> times;
-    for (const auto& id : ids) {
+    // The first page starts the web process and compiles the content rules: one untimed round
+    // over the first mail.
+    std::vector<std::string> rounds = ids;
+    if (!ids.empty()) rounds.insert(rounds.begin(), ids.front());
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+        const std::string& id = rounds[round];
+        const bool timed = round > 0;
         ThreadSummary summary;
         summary.id = ThreadID{stack->accountID(), "t-" + id};
         summary.subject = id;
@@ -190,7 +200,7 @@ int corpusOpen() {
         }
         const ThreadMessage message = pane->messages.get()[0];
         std::unique_ptr<Gtk::Widget> body = messageBody(message, *pane, hovered, rendering->rendering);
-        window.set_child(*body);
+        scroller.set_child(*body);
         auto* document = dynamic_cast<DocumentBody*>(body.get());
         const bool shown = iterateMainLoopUntil([&] {
             return document == nullptr || (document->page() && document->page()->coordinator().current &&
@@ -199,10 +209,12 @@ int corpusOpen() {
         const int before = paints;
         const bool paintedAfter = shown && iterateMainLoopUntil([&] { return paints > before; });
         const double elapsed = corpusBenchMilliseconds(CorpusBenchClock::now() - start);
-        std::printf("%-28s %-12s %8.1f ms%s\n", id.c_str(), document ? "page" : "text", elapsed,
-                    paintedAfter ? "" : " (not painted)");
-        if (paintedAfter) times.push_back(elapsed);
-        window.unset_child();
+        if (timed) {
+            std::printf("%-28s %-12s %8.1f ms%s\n", id.c_str(), document ? "page" : "text", elapsed,
+                        paintedAfter ? "" : " (not painted)");
+            if (paintedAfter) times.push_back(elapsed);
+        }
+        scroller.unset_child();
         body.reset();
     }
     std::printf("open to body painted, %zu mails: median %.1f ms, worst %.1f ms\n", times.size(),
@@ -218,6 +230,7 @@ int corpusOpen() {
 }  // namespace velmo
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 2 && std::strcmp(argv[1], "render") == 0) return velmo::corpusRender();
     if (argc == 2 && std::strcmp(argv[1], "open") == 0) return velmo::corpusOpen();
     std::fprintf(stderr, "usage: bench_mail_corpus render|open\n");
