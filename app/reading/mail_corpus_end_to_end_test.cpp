@@ -520,6 +520,13 @@ TEST_F(MailCorpusEndToEnd, CharsetsAndRightToLeftTextReadAsWritten) {
 TEST_F(MailCorpusEndToEnd, ANewsletterShowsItsInlineImageCountsItsTrackersAndOpensALinkOnlyWhenClicked) {
     const CorpusMail newsletter = corpus().mail("real/newsletter");
     const ThreadMessage message = openThread(newsletter);
+    // The inline part comes from the store once the sync has fetched it (else from Gmail, which a
+    // loaded machine can make later than the page waits): the page is shown once it is there.
+    const ThreadID thread{corpus().stack->accountID(), "t-" + newsletter.id};
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        return loop.run(corpus().stack->source()->inlineImage("masthead@news.example.org", newsletter.id, thread))
+            .has_value();
+    }));
     ASSERT_TRUE(message.isDocument());
     MailWebView& view = showBody(message);
     std::vector<LinkTarget> opened;
