@@ -5,12 +5,12 @@ message as the loopback fake Gmail holds it:
  milliseconds, "mime": the bytes in base64, "payload": Gmail's tree of the parts (as
  eml_to_gmail_payload.py writes it), "attachments": [{"id", "filename", "mimeType", "data"}]}.
 
-Usage: mail_corpus.py CORPUS_FOLDER [--remote BASE] [--generated]
+Usage: mail_corpus.py CORPUS_FOLDER [--remote BASE] [--deep] [--big]
 
 --remote BASE puts BASE (say "https://127.0.0.1:4431") in place of "https://remote.test", so
 that every remote address of the corpus reaches a server of the test's own.
---generated adds the large mails made here rather than kept in the tree: a 5 MB newsletter
-("generated/big-html") and 10,000 unclosed nested elements ("generated/deep-nesting").
+--deep and --big add the large mails made here rather than kept in the tree: 10,000 unclosed
+nested elements ("generated/deep-nesting") and a 5 MB newsletter ("generated/big-html").
 """
 import base64
 import email
@@ -100,8 +100,9 @@ def main(arguments):
     for name in names:
         with open(os.path.join(folder, name), "rb") as source:
             mails.append((name[:-len(".eml")], source.read()))
-    if "--generated" in arguments:
+    if "--big" in arguments:
         mails.append(("generated/big-html", generated_mail("Big catalogue", big_html())))
+    if "--deep" in arguments:
         mails.append(("generated/deep-nesting", generated_mail("Deep nesting", deep_nesting())))
     for index, (name, data) in enumerate(mails):
         if remote is not None:

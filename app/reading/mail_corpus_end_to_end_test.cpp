@@ -1,4 +1,5 @@
-// The mail corpus (tests/mail-corpus, and two large mails made at test time) from the loopback
+// The mail corpus (tests/mail-corpus, and the 10,000-deep nesting made at test time; the 5 MB
+// mail, which would cost every shard a long sync, is bench_mail_corpus's) from the loopback
 // fake Gmail to the reading pane: synced by the real engine into a store file, opened by the pane
 // model and shown by the pane's document bodies on the real engine under Xvfb. Hostile mail must
 // run nothing and fetch nothing; real mail must read as its sender meant.
@@ -86,7 +87,7 @@ public:
     SyncedCorpus() {
         const auto read = runPythonTool(sourceTreePath("tools/mail_corpus.py"),
                                         {sourceTreePath("tests/mail-corpus"), "--remote", images.httpsURL(""),
-                                         "--generated"},
+                                         "--deep"},
                                         "");
         if (!read || read->exitStatus != 0) throw std::runtime_error("tools/mail_corpus.py failed");
         std::istringstream lines(read->output);
@@ -405,11 +406,9 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
 }
 
 TEST_F(MailCorpusEndToEnd, EverySanitisedPageReadByAnotherParserHoldsNothingThatRuns) {
-    // The 5 MB mail is left to the benchmark: html5lib in Python reads it for far too long here.
     std::string lines;
     std::vector<std::string> names;
     for (const auto& mail : corpus().mails) {
-        if (mail.name == "generated/big-html") continue;
         const ThreadMessage message = openThread(mail);
         if (!message.isDocument()) continue;  // plain text is drawn by the pane, not by a page
         const auto input = pane->renderDocument(message);

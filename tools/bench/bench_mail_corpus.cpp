@@ -123,7 +123,7 @@ int corpusRender() {
 int corpusOpen() {
     initGtkForTests();
     const auto read = runPythonTool(sourceTreePath("tools/mail_corpus.py"),
-                                    {sourceTreePath("tests/mail-corpus"), "--generated"}, "");
+                                    {sourceTreePath("tests/mail-corpus"), "--deep", "--big"}, "");
     if (!read || read->exitStatus != 0) {
         std::fprintf(stderr, "tools/mail_corpus.py failed (python3 is needed)\n");
         return 2;
