@@ -12,10 +12,9 @@
 #include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
-#include "app/threadlist/thread_table_view.hpp"
+#include "app/threadlist/thread_list_column.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
-#include "app/trays/triage_bar.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
@@ -61,7 +60,6 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
-        if (triageBar) listStack.remove_overlay(*triageBar);
         if (trayHost) hosts.remove_overlay(*trayHost);
         hintHost.setContent(nullptr);
     }
@@ -74,11 +72,8 @@ struct MainWindow::Content {
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
-    // The list column: the list's place, and the triage bar over its foot.
-    Gtk::Overlay listStack;
-    Gtk::Box listSlot;
-    std::unique_ptr<TriageBar> triageBar;
-    std::unique_ptr<ThreadTableView> table;
+    // The list column: the table, the list's states and the bottom chrome over its foot.
+    std::unique_ptr<ThreadListColumn> list;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -111,6 +106,8 @@ MainWindow::~MainWindow() {
 }
 
 SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }
+
+ThreadListColumn* MainWindow::listColumn() noexcept { return content_ ? content_->list.get() : nullptr; }
 
 WindowColumnsView* MainWindow::columns() noexcept { return content_ ? &content_->columns : nullptr; }
 
@@ -167,17 +164,15 @@ void MainWindow::show(Models models) {
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
             models.rendering);
         content_->columns.paneColumn().append(*content_->pane);
-        content_->listSlot.set_vexpand(true);
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
-        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
-        content_->table->set_hexpand(true);
-        content_->listSlot.append(*content_->table);
-        content_->listStack.set_child(content_->listSlot);
-        content_->triageBar = std::make_unique<TriageBar>(models.model);
-        content_->listStack.add_overlay(*content_->triageBar);
-        // The bar centres its children in the column's whole width, whatever the list holds.
-        content_->listStack.set_hexpand(true);
-        content_->columns.listColumn().append(content_->listStack);
+        content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
+            .model = models.model,
+            .tableEnvironment = threadTableEnvironment(*models.model),
+            .density = density,
+            .accounts = models.accounts,
+            .clipboard = models.clipboard,
+        });
+        content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
@@ -206,6 +201,7 @@ void MainWindow::setSettingsOpen(bool open) {
     main.set_can_target(!open);
     main.set_sensitive(!open);
     gtk_accessible_update_state(GTK_ACCESSIBLE(main.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, open, -1);
+    if (content_->list) content_->list->setReachable(!open);
     refreshColumns();
 }
 
