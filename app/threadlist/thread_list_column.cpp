@@ -255,18 +255,15 @@ void ThreadListColumn::applyListArea(const ThreadListColumnFacts& facts) {
                               area.detail != area_.detail;
     area_ = area;
     if (stateChanged) {
-        showState(area.state, makeState(facts));
+        replaceState(area.state, facts);
     } else if (area.state == ListStateView::failed && failed_) {
         failed_->setRetrying(model_->isRetrying.get());
     } else if (area.state == ListStateView::connectAccount && connect_) {
         connect_->setSigningIn(accounts_ && accounts_->isSigningIn());
     } else if (area.state == ListStateView::emptyState) {
-        // A new emptying, or an action that came or went, shows the state afresh.
-        const auto stamp = landed_.stamp(facts);
-        const bool stampChanged = emptyState_ && stamp && stamp->lands && !emptyState_->landing();
-        if (stampChanged || (emptyState_ && (emptyStateActionTitle(facts).has_value() !=
-                                             (emptyState_->actionButton() != nullptr)))) {
-            showState(area.state, makeState(facts));
+        // A new emptying, a stamp that came or went, or another action shows the state afresh.
+        if (emptyStateMade_ != std::make_pair(landed_.stamp(facts), emptyStateActionTitle(facts))) {
+            replaceState(area.state, facts);
         }
     }
 
@@ -338,6 +335,7 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
                     if (const auto model = weak.lock()) model->performEmptyStateAction(chosen);
                 };
             }
+            emptyStateMade_ = std::make_pair(landed_.stamp(facts), emptyStateActionTitle(facts));
             emptyState_ = std::make_unique<EmptyStateView>(area_.title, area_.detail, emptyStateActionTitle(facts),
                                                            std::move(action), std::move(stamp), isReduced);
             return emptyState_.get();
@@ -346,11 +344,14 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
     return nullptr;
 }
 
+void ThreadListColumn::replaceState(ListStateView state, const ThreadListColumnFacts& facts) {
+    // The shown view leaves the layer before its owner frees it for the next one.
+    if (stateView_ && stateView_->get_parent() == &stateLayer_) stateLayer_.remove(*stateView_);
+    stateView_ = nullptr;
+    showState(state, makeState(facts));
+}
+
 void ThreadListColumn::showState(ListStateView state, Gtk::Widget* view) {
-    // The previous view is out before its owner may free it.
-    if (stateView_ && stateView_ != view) {
-        if (stateView_->get_parent() == &stateLayer_) stateLayer_.remove(*stateView_);
-    }
     shownState_ = state;
     stateView_ = view;
     if (view && view->get_parent() != &stateLayer_) {

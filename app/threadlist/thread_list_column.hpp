@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/async/task.hpp"
@@ -112,6 +113,7 @@ private:
     void applyListArea(const ThreadListColumnFacts& facts);
     void applyProgress(const ThreadListColumnFacts& facts);
     void applyTodos(const ThreadListColumnFacts& facts);
+    void replaceState(ListStateView state, const ThreadListColumnFacts& facts);
     void showState(ListStateView state, Gtk::Widget* view);
     [[nodiscard]] Gtk::Widget* makeState(const ThreadListColumnFacts& facts);
     [[nodiscard]] bool reduced() const;
@@ -146,6 +148,8 @@ private:
     std::unique_ptr<FailedStateView> failed_;
     std::unique_ptr<ConnectAccountStateView> connect_;
     std::unique_ptr<EmptyStateView> emptyState_;
+    // The stamp and the action title the empty state was made with.
+    std::pair<std::optional<LandedMoment::Stamp>, std::optional<std::string>> emptyStateMade_{};
     Gtk::Box statusLayer_;
     std::unique_ptr<SyncStatusText> statusText_;
     Gtk::Box progressLayer_;
