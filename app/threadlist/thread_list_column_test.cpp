@@ -254,7 +254,7 @@ TEST_F(ThreadListColumnTest, TheMenuListsItsItemsWithTheirKeysAndCopiesToTheSess
             EXPECT_EQ(menuItemAttribute(inner, k, "icon"), "?");
         }
     }
-    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"Open", "Return"},
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"Open", "ISO_Enter"},
                                                                        {"Archive", "a"},
                                                                        {"Trash", "Delete"},
                                                                        {"Mark as unread", "u"},

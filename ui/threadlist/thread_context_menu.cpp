@@ -28,10 +28,11 @@ struct ThreadMenuItemLook {
     Symbol symbol;
 };
 
-// Titles, keys and symbols of the items; the keys are the list's own single keys.
+// Titles, keys and symbols of the items; the keys are the list's own single keys. Return is named
+// by the other Enter key, which the toolkit writes as "Enter", as this desktop calls the key.
 const std::array<ThreadMenuItemLook, 17>& threadMenuLooks() {
     static const std::array<ThreadMenuItemLook, 17> looks{{
-        {MenuItem::open, "open", "Open", MenuKey{"Return", "Enter"}, Glyph::open},
+        {MenuItem::open, "open", "Open", MenuKey{"ISO_Enter", "Enter"}, Glyph::open},
         {MenuItem::copyCode, "copyCode", LoginCodeWording::copyCode, std::nullopt, Icon::copy},
         {MenuItem::reply, "reply", "Reply", MenuKey{"r", "R"}, Icon::reply},
         {MenuItem::replyAll, "replyAll", "Reply all", MenuKey{"<Shift>r", "Shift+R"}, Glyph::replyAll},

@@ -41,7 +41,7 @@ struct ThreadContextMenu {
 
     // A key shown beside an item: the toolkit's accelerator and the label this desktop writes.
     struct Key {
-        std::string accelerator;  // "Return", "<Shift>r"
+        std::string accelerator;  // "ISO_Enter", "<Shift>r"
         std::string label;        // "Enter", "Shift+R"
         bool operator==(const Key&) const = default;
     };

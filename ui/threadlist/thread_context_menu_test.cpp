@@ -95,7 +95,7 @@ TEST_F(ThreadContextMenuTest, AnUnselectedRowBesideASelectionGetsTheOneThreadMen
                                         "Copy subject"}));
     // The keys as this desktop writes them, beside the toolkit's accelerators.
     const std::vector<std::tuple<MenuItem, std::string, std::string>> keys{
-        {MenuItem::open, "Return", "Enter"},   {MenuItem::reply, "r", "R"},         {MenuItem::replyAll, "<Shift>r", "Shift+R"},
+        {MenuItem::open, "ISO_Enter", "Enter"},   {MenuItem::reply, "r", "R"},         {MenuItem::replyAll, "<Shift>r", "Shift+R"},
         {MenuItem::trash, "Delete", "Delete"}, {MenuItem::snooze, "s", "S"},        {MenuItem::markUnread, "u", "U"}};
     for (const auto& [item, accelerator, label] : keys) {
         SCOPED_TRACE(std::string(rawName(item)));
