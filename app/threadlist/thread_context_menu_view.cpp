@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kThreadMenuChoose = "choose";
 constexpr int kThreadMenuSymbolSize = 16;
+ThreadContextMenuView* lastShownThreadMenu = nullptr;
 
 // The symbol as a serialisable icon for the menu model.
 void setThreadMenuIcon(const Glib::RefPtr<Gio::MenuItem>& item, const Symbol& symbol) {
@@ -47,7 +48,10 @@ ThreadContextMenuView::ThreadContextMenuView(Gtk::Widget& host, std::weak_ptr<In
     popover_.set_halign(Gtk::Align::START);
 }
 
+ThreadContextMenuView* ThreadContextMenuView::lastShown() noexcept { return lastShownThreadMenu; }
+
 ThreadContextMenuView::~ThreadContextMenuView() {
+    if (lastShownThreadMenu == this) lastShownThreadMenu = nullptr;
     popover_.unparent();
     host_.insert_action_group(actionGroupName, nullptr);
 }
@@ -84,6 +88,7 @@ bool ThreadContextMenuView::open(ThreadListLayout::Row row, Rect pointing, Rect 
                                             std::max(1, static_cast<int>(pointing.size.width)),
                                             std::max(1, static_cast<int>(pointing.size.height))));
     popover_.popup();
+    lastShownThreadMenu = this;
     return true;
 }
 

@@ -39,6 +39,10 @@ public:
     [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return popover_; }
     [[nodiscard]] const Glib::RefPtr<Gio::MenuModel>& menuModel() const noexcept { return model_; }
 
+    // The view whose menu opened last, while it lives: the scripted driver finds and presses items
+    // through it; nothing else reads it.
+    [[nodiscard]] static ThreadContextMenuView* lastShown() noexcept;
+
     static constexpr const char* actionGroupName = "thread-menu";
 
 private:

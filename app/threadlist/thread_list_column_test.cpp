@@ -243,6 +243,7 @@ TEST_F(ThreadListColumnTest, TheMenuListsItsItemsWithTheirKeysAndCopiesToTheSess
     ASSERT_TRUE(iterateMainLoopUntil([&] { return column->table().get_width() > 0; }));
     ASSERT_TRUE(column->showContextMenu(row, Rect{{20, 80}, {300, 64}}));
     EXPECT_TRUE(column->contextMenu().isOpen());
+    EXPECT_EQ(ThreadContextMenuView::lastShown(), &column->contextMenu());
 
     const auto& menu = column->contextMenu().menuModel();
     std::vector<std::pair<std::string, std::string>> items;
