@@ -23,6 +23,7 @@
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -74,6 +75,7 @@ struct MainWindow::Content {
     std::unique_ptr<ThreadPane> pane;
     // The list column: the table, the list's states and the bottom chrome over its foot.
     std::unique_ptr<ThreadListColumn> list;
+    bool listShowsStatusLine = false;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -159,6 +161,11 @@ void MainWindow::show(Models models) {
             // The settings screen answers the application's action.
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
+            if (content_ && content_->list) {
+                content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
+                content_->listShowsStatusLine = flags.listShowsStatusLine;
+                showListStatusLine();
+            }
         });
         content_->pane = std::make_unique<ThreadPane>(
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
@@ -178,6 +185,11 @@ void MainWindow::show(Models models) {
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
         content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
         content_->subscriptions.push_back(model.todos.subscribe(refresh));
+        // The status line the compact sidebar has no room for stands under the list.
+        const auto statusLine = [this] { showListStatusLine(); };
+        content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
+        content_->subscriptions.push_back(model.liveSyncCount.subscribe(statusLine));
+        content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
     }
     content_->hosts.insert_at_start(*this);
 
@@ -201,7 +213,6 @@ void MainWindow::setSettingsOpen(bool open) {
     main.set_can_target(!open);
     main.set_sensitive(!open);
     gtk_accessible_update_state(GTK_ACCESSIBLE(main.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, open, -1);
-    if (content_->list) content_->list->setReachable(!open);
     refreshColumns();
 }
 
@@ -211,6 +222,11 @@ void MainWindow::toggleSidebar() {
         state_.setSidebarPreference(WindowLayout::toggledSidebar(state_.sidebarPreference(), state_.columns(), width));
         state_.commit();
     });
+}
+
+void MainWindow::showListStatusLine() {
+    if (!content_ || !content_->list || !content_->model) return;
+    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->statusLine() : std::nullopt);
 }
 
 void MainWindow::refreshColumns() {

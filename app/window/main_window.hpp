@@ -103,6 +103,7 @@ private:
     struct Content;
 
     void refreshColumns();
+    void showListStatusLine();
 
     WindowState state_;
     UndoManager undoManager_;
