@@ -184,6 +184,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->selectedRow.subscribe(later));
     subscriptions_.push_back(model_->extendedRows.subscribe(later));
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
+    subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
     updateFromModel();
 }
@@ -215,11 +216,20 @@ void ThreadTableView::updateFromModel() {
     inputs.layoutVersion = model_->layoutVersion.get();
     inputs.selectedRow = model_->selectedRow.get();
     inputs.extendedRows = model_->extendedRows.get();
-    inputs.showsFocusRing = model_->showsFocusRing.get();
+    // The ring shows only while the keyboard is in the list, not in the sidebar.
+    inputs.showsFocusRing =
+        model_->showsFocusRing.get() && model_->keyboardRegion.get() == InboxModel::KeyboardRegion::list;
     inputs.density = density_;
+    inputs.isReachable = isListReachable_;
     if (!model_->layout.get().sections().empty()) inputs.stackStatus = model_->header(0).status;
     controller_->update(inputs);
     placeFloatingHeader();
+}
+
+void ThreadTableView::setListReachable(bool reachable) {
+    if (reachable == isListReachable_) return;
+    isListReachable_ = reachable;
+    updateFromModel();
 }
 
 void ThreadTableView::setDensity(Layout::RowDensity density) {

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] static ThreadTableView* current() noexcept;
     // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
     void setDensity(Layout::RowDensity density);
+    // The list column's say: false while the column is hidden or covered, or shows no threads.
+    void setListReachable(bool reachable);
     [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
     [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
     // The layer over the list where leaving rows are drawn.
@@ -103,6 +105,7 @@ private:
     Row rows_ = 0;
     std::optional<Point> pointer_;
     Layout::RowDensity density_;
+    bool isListReachable_ = true;
     bool isUpdateScheduled_ = false;
     sigc::connection idle_;
     std::vector<Subscription> subscriptions_;

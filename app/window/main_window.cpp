@@ -12,10 +12,9 @@
 #include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
-#include "app/threadlist/thread_table_view.hpp"
+#include "app/threadlist/thread_list_column.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
-#include "app/trays/triage_bar.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
@@ -24,6 +23,7 @@
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -61,7 +61,6 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
-        if (triageBar) listStack.remove_overlay(*triageBar);
         if (trayHost) hosts.remove_overlay(*trayHost);
         hintHost.setContent(nullptr);
     }
@@ -74,11 +73,9 @@ struct MainWindow::Content {
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
-    // The list column: the list's place, and the triage bar over its foot.
-    Gtk::Overlay listStack;
-    Gtk::Box listSlot;
-    std::unique_ptr<TriageBar> triageBar;
-    std::unique_ptr<ThreadTableView> table;
+    // The list column: the table, the list's states and the bottom chrome over its foot.
+    std::unique_ptr<ThreadListColumn> list;
+    bool listShowsStatusLine = false;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -111,6 +108,8 @@ MainWindow::~MainWindow() {
 }
 
 SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }
+
+ThreadListColumn* MainWindow::listColumn() noexcept { return content_ ? content_->list.get() : nullptr; }
 
 WindowColumnsView* MainWindow::columns() noexcept { return content_ ? &content_->columns : nullptr; }
 
@@ -162,27 +161,35 @@ void MainWindow::show(Models models) {
             // The settings screen answers the application's action.
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
+            if (content_ && content_->list) {
+                content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
+                content_->listShowsStatusLine = flags.listShowsStatusLine;
+                showListStatusLine();
+            }
         });
         content_->pane = std::make_unique<ThreadPane>(
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
             models.rendering);
         content_->columns.paneColumn().append(*content_->pane);
-        content_->listSlot.set_vexpand(true);
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
-        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
-        content_->table->set_hexpand(true);
-        content_->listSlot.append(*content_->table);
-        content_->listStack.set_child(content_->listSlot);
-        content_->triageBar = std::make_unique<TriageBar>(models.model);
-        content_->listStack.add_overlay(*content_->triageBar);
-        // The bar centres its children in the column's whole width, whatever the list holds.
-        content_->listStack.set_hexpand(true);
-        content_->columns.listColumn().append(content_->listStack);
+        content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
+            .model = models.model,
+            .tableEnvironment = threadTableEnvironment(*models.model),
+            .density = density,
+            .accounts = models.accounts,
+            .clipboard = models.clipboard,
+        });
+        content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
         content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
         content_->subscriptions.push_back(model.todos.subscribe(refresh));
+        // The status line the compact sidebar has no room for stands under the list.
+        const auto statusLine = [this] { showListStatusLine(); };
+        content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
+        content_->subscriptions.push_back(model.liveSyncCount.subscribe(statusLine));
+        content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
     }
     content_->hosts.insert_at_start(*this);
 
@@ -215,6 +222,11 @@ void MainWindow::toggleSidebar() {
         state_.setSidebarPreference(WindowLayout::toggledSidebar(state_.sidebarPreference(), state_.columns(), width));
         state_.commit();
     });
+}
+
+void MainWindow::showListStatusLine() {
+    if (!content_ || !content_->list || !content_->model) return;
+    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->statusLine() : std::nullopt);
 }
 
 void MainWindow::refreshColumns() {
