@@ -13,6 +13,7 @@
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
+#include "app/trays/filter_chips.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/keyboard_controller.hpp"
@@ -75,6 +76,8 @@ struct MainWindow::Content {
     std::unique_ptr<ThreadPane> pane;
     // The list column: the table, the list's states and the bottom chrome over its foot.
     std::unique_ptr<ThreadListColumn> list;
+    // In the list column's chips row; destroyed before the column that holds it.
+    std::unique_ptr<FilterChips> chips;
     bool listShowsStatusLine = false;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
@@ -179,6 +182,8 @@ void MainWindow::show(Models models) {
             .accounts = models.accounts,
             .clipboard = models.clipboard,
         });
+        content_->chips = std::make_unique<FilterChips>(models.model);
+        content_->list->filterChipsSlot().append(*content_->chips);
         content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
