@@ -20,8 +20,12 @@
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
 
+#include "app/design/desktop_motion.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "app/threadlist/thread_drag_view.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/timing_curve.hpp"
@@ -93,6 +97,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
       rowsList_(ThreadRowsList::create()),
       selection_(Gtk::MultiSelection::create(rowsList_)),
       density_(density) {
+    RowSwipeController::Environment swipeEnvironment{.mainExecutor = environment.mainExecutor, .sleep = environment.sleep};
+    swipeEnvironment.reducesMotion = [reduces = environment.reducesMotion] {
+        return desktopReducesMotion() || (reduces && reduces());
+    };
     controller_->attach(*this);
     currentThreadTable = this;
 
@@ -182,10 +190,15 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->extendedRows.subscribe(later));
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
+    swipes_ = std::make_unique<ThreadTableSwipes>(*this, model_, std::move(swipeEnvironment));
+    list_.add_controller(makeThreadDragSource(model_, [this](double, double y) {
+        return controller_->rowAtHeight(y + scroller_.get_vadjustment()->get_value());
+    }));
     updateFromModel();
 }
 
 ThreadTableView::~ThreadTableView() {
+    swipes_.reset();
     if (currentThreadTable == this) currentThreadTable = nullptr;
     idle_.disconnect();
     for (auto& [section, header] : headerHostings_) {
@@ -228,7 +241,7 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
     const auto& layout = controller_->layout();
     const auto item = row >= 0 && row < layout.count() ? std::optional(layout.item(row)) : std::nullopt;
     const auto* header = item ? std::get_if<ThreadListLayout::Item::SectionHeader>(&item->value) : nullptr;
-    StackHeader* kept = nullptr;
+    Gtk::Widget* kept = nullptr;
     if (header) {
         // The section header row: the section's own header view on the base ground.
         StackHeader::Inputs inputs{.header = model_->header(header->section)};
@@ -244,6 +257,15 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
         }
         kept = hosted.get();
     }
+    // A thread row keeps its swipe frame while the slot shows threads; its content is made afresh.
+    RowSwipeFrame* frame = nullptr;
+    if (item && std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
+        for (auto* child = slot.get_first_child(); child != nullptr && !frame; child = child->get_next_sibling()) {
+            frame = dynamic_cast<RowSwipeFrame*>(child);
+        }
+        if (!frame) frame = Gtk::make_managed<RowSwipeFrame>();
+        kept = frame;
+    }
     for (auto* child = slot.get_first_child(); child != nullptr;) {
         auto* next = child->get_next_sibling();
         if (child != kept) slot.remove(*child);
@@ -251,13 +273,14 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
     }
     if (!item) return;
     slot.set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    if (kept) {
+    if (kept && kept != frame) {
         if (kept->get_parent() != &slot) {
             if (auto* parent = dynamic_cast<Gtk::Box*>(kept->get_parent())) parent->remove(*kept);
             slot.append(*kept);
         }
         return;
     }
+    if (frame && frame->get_parent() != &slot) slot.append(*frame);
     auto* label = Gtk::make_managed<Gtk::Label>();
     label->set_xalign(0);
     label->set_vexpand(true);
@@ -265,13 +288,21 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
     label->set_margin_end(16);
     if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item->value)) {
         label->set_text(std::string(title(date->bucket)));
-    } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
-        const auto thread = layout.thread(row);
-        label->set_text(thread ? thread->subject : std::string());
+    }
+    const auto thread = layout.thread(row);
+    if (thread) {
+        label->set_text(thread->subject);
         label->set_ellipsize(Pango::EllipsizeMode::END);
         const bool selected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0;
         if (selected) label->add_css_class("velmo-selected");
         if (controller_->hoveredRow() == row) label->add_css_class("velmo-hovered");
+    }
+    if (frame) {
+        // Given to another thread, the row ends the swipe it showed.
+        const auto& swiped = frame->swipe()->swipeThread();
+        if (swiped && (!thread || swiped != thread->id)) frame->swipe()->endSwipe();
+        frame->setChild(label);
+        return;
     }
     slot.append(*label);
 }

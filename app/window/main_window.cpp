@@ -12,6 +12,7 @@
 #include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -171,6 +172,10 @@ void MainWindow::show(Models models) {
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
         content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
         content_->table->set_hexpand(true);
+        if (models.settings) {
+            content_->table->swipes().controller().setSwipesOnRows(
+                [settings = models.settings] { return settings->loadDevice().swipesOnRows; });
+        }
         content_->listSlot.append(*content_->table);
         content_->listStack.set_child(content_->listSlot);
         content_->triageBar = std::make_unique<TriageBar>(models.model);
