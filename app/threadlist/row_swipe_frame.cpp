@@ -41,6 +41,7 @@ RowSwipeFrame::RowSwipeFrame(std::function<double()> now) : now_(std::move(now))
 
 RowSwipeFrame::~RowSwipeFrame() {
     if (tickId_ != 0) remove_tick_callback(tickId_);
+    setChild(nullptr);
     dropNodes();
 }
 

@@ -263,7 +263,11 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
         for (auto* child = slot.get_first_child(); child != nullptr && !frame; child = child->get_next_sibling()) {
             frame = dynamic_cast<RowSwipeFrame*>(child);
         }
-        if (!frame) frame = Gtk::make_managed<RowSwipeFrame>();
+        if (!frame) {
+            frame = Gtk::make_managed<RowSwipeFrame>();
+            frame->set_hexpand(true);
+            frame->set_vexpand(true);
+        }
         kept = frame;
     }
     for (auto* child = slot.get_first_child(); child != nullptr;) {
