@@ -20,10 +20,14 @@
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
 
+#include "app/design/desktop_motion.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/threadlist/label_row_view.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "app/threadlist/thread_drag_view.hpp"
 #include "app/threadlist/thread_row_view.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/timing_curve.hpp"
@@ -96,6 +100,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
       rowsList_(ThreadRowsList::create()),
       selection_(Gtk::MultiSelection::create(rowsList_)),
       density_(density) {
+    RowSwipeController::Environment swipeEnvironment{.mainExecutor = environment.mainExecutor, .sleep = environment.sleep};
+    swipeEnvironment.reducesMotion = [reduces = environment.reducesMotion] {
+        return desktopReducesMotion() || (reduces && reduces());
+    };
     controller_->attach(*this);
     currentThreadTable = this;
 
@@ -186,10 +194,15 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
     subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
+    swipes_ = std::make_unique<ThreadTableSwipes>(*this, model_, std::move(swipeEnvironment));
+    list_.add_controller(makeThreadDragSource(model_, [this](double, double y) {
+        return controller_->rowAtHeight(y + scroller_.get_vadjustment()->get_value());
+    }));
     updateFromModel();
 }
 
 ThreadTableView::~ThreadTableView() {
+    swipes_.reset();
     if (currentThreadTable == this) currentThreadTable = nullptr;
     idle_.disconnect();
     for (auto& [section, header] : headerHostings_) {
@@ -241,8 +254,8 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
     const auto& layout = controller_->layout();
     const auto item = row >= 0 && row < layout.count() ? std::optional(layout.item(row)) : std::nullopt;
     const auto* header = item ? std::get_if<ThreadListLayout::Item::SectionHeader>(&item->value) : nullptr;
-    StackHeader* kept = nullptr;
-    Gtk::Widget* reused = nullptr;
+    Gtk::Widget* kept = nullptr;
+    RowSwipeFrame* frame = nullptr;
     if (header) {
         // The section header row: the section's own header view on the base ground.
         StackHeader::Inputs inputs{.header = model_->header(header->section)};
@@ -257,51 +270,62 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
             paintBaseGround(*hosted);
         }
         kept = hosted.get();
-        reused = kept;
     } else if (item && std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
-        // A thread row keeps its view, and with it the picture it drew last.
-        reused = dynamic_cast<ThreadRowView*>(slot.get_first_child());
+        // A thread row keeps its swipe frame and, inside it, its view with the picture it drew last.
+        frame = dynamic_cast<RowSwipeFrame*>(slot.get_first_child());
+        if (!frame) {
+            frame = Gtk::make_managed<RowSwipeFrame>();
+            frame->set_hexpand(true);
+            frame->set_vexpand(true);
+        }
+        kept = frame;
     } else if (item) {
-        reused = dynamic_cast<LabelRowView*>(slot.get_first_child());
+        kept = dynamic_cast<LabelRowView*>(slot.get_first_child());
     }
     for (auto* child = slot.get_first_child(); child != nullptr;) {
         auto* next = child->get_next_sibling();
-        if (child != reused) slot.remove(*child);
+        if (child != kept) slot.remove(*child);
         child = next;
     }
     if (!item) return;
     slot.set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    if (kept) {
+    if (header) {
         if (kept->get_parent() != &slot) {
             if (auto* parent = dynamic_cast<Gtk::Box*>(kept->get_parent())) parent->remove(*kept);
             slot.append(*kept);
         }
         return;
     }
-    if (std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
-        configureThreadRow(slot, static_cast<ThreadRowView*>(reused), row);
+    if (frame) {
+        if (frame->get_parent() != &slot) slot.append(*frame);
+        configureThreadRow(*frame, row);
         return;
     }
     if (const auto text = labelRowText(*item)) {
         LabelRowContent content{.text = text->text, .isHeader = text->isHeader};
-        if (auto* label = dynamic_cast<LabelRowView*>(reused)) {
+        if (auto* label = dynamic_cast<LabelRowView*>(kept)) {
             label->setContent(std::move(content));
             return;
         }
         auto* label = Gtk::make_managed<LabelRowView>(std::move(content));
         label->set_vexpand(true);
         slot.append(*label);
-    } else if (reused) {
-        slot.remove(*reused);
+    } else if (kept) {
+        slot.remove(*kept);
     }
 }
 
-void ThreadTableView::configureThreadRow(Gtk::Box& slot, ThreadRowView* view, Row row) {
+void ThreadTableView::configureThreadRow(RowSwipeFrame& frame, Row row) {
+    auto* view = dynamic_cast<ThreadRowView*>(frame.child());
     if (!view) {
         view = Gtk::make_managed<ThreadRowView>();
         view->set_vexpand(true);
-        slot.append(*view);
+        frame.setChild(view);
     }
+    // Given to another thread, the row ends the swipe it showed.
+    const auto thread = controller_->layout().thread(row);
+    const auto& swiped = frame.swipe()->swipeThread();
+    if (swiped && (!thread || swiped != thread->id)) frame.swipe()->endSwipe();
     auto presentation = model_->rowPresentation(row);
     const bool hovered = controller_->hoveredRow() == row;
     const bool hasCode = presentation && presentation->loginCode;

@@ -19,9 +19,10 @@
 namespace velmo {
 
 class InboxModel;
+class RowSwipeFrame;
 class StackHeader;
 class ThreadRowsList;
-class ThreadRowView;
+class ThreadTableSwipes;
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
@@ -37,6 +38,8 @@ public:
     ThreadTableView& operator=(const ThreadTableView&) = delete;
 
     [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
+    // The row swipes of this list.
+    [[nodiscard]] ThreadTableSwipes& swipes() noexcept { return *swipes_; }
     // The most recently made thread list while it lives: the search keys and row swipes reach it.
     [[nodiscard]] static ThreadTableView* current() noexcept;
     // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
@@ -78,7 +81,7 @@ private:
     void updateFromModel();
     void configure(Gtk::Box& slot, Row row);
     // Fills a thread row's view, made when the slot has none.
-    void configureThreadRow(Gtk::Box& slot, ThreadRowView* view, Row row);
+    void configureThreadRow(RowSwipeFrame& frame, Row row);
     void placeFloatingHeader();
     // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
     void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
@@ -109,6 +112,7 @@ private:
     bool isUpdateScheduled_ = false;
     sigc::connection idle_;
     std::vector<Subscription> subscriptions_;
+    std::unique_ptr<ThreadTableSwipes> swipes_;
 };
 
 }  // namespace velmo

@@ -13,6 +13,8 @@
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
+#include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/filter_chips.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -182,6 +184,10 @@ void MainWindow::show(Models models) {
             .accounts = models.accounts,
             .clipboard = models.clipboard,
         });
+        if (models.settings) {
+            content_->list->table().swipes().controller().setSwipesOnRows(
+                [settings = models.settings] { return settings->loadDevice().swipesOnRows; });
+        }
         content_->chips = std::make_unique<FilterChips>(models.model);
         content_->list->filterChipsSlot().append(*content_->chips);
         content_->columns.listColumn().append(*content_->list);
