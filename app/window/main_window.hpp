@@ -19,6 +19,7 @@ class Overlay;
 namespace velmo {
 
 class AccountQuickSwitch;
+class ComposerModel;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
@@ -46,6 +47,8 @@ public:
         std::shared_ptr<AccountQuickSwitch> quickSwitch{};
         // The process's renderer environment; without it the reading pane shows no bodies.
         std::shared_ptr<PaneRendering> rendering{};
+        // Writes new mail to a shown address and keeps the threads' follow-up reminders.
+        std::shared_ptr<ComposerModel> composer{};
     };
 
     MainWindow();
