@@ -96,6 +96,7 @@ CopyableAddress::CopyableAddress(Participant participant, std::string text, cons
     paintAddressText(reserve_, style, color);
     reserve_.set_text(text_);
     reserve_.set_opacity(0);
+    detail::hideFromAssistiveTechnologies(reserve_);
     paintAddressText(shown_, style, color);
     shown_.set_text(text_);
     shown_.set_halign(Gtk::Align::FILL);
