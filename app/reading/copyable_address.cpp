@@ -7,6 +7,7 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/snapshot.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/design/control_state_reader.hpp"
@@ -232,7 +233,14 @@ void CopyableAddress::measure_vfunc(Gtk::Orientation orientation, int forSize, i
 void CopyableAddress::size_allocate_vfunc(int width, int height, int baseline) {
     if (child() == nullptr) return;
     const int reachX = hangs_ ? kPaddingX : 0;
-    child()->size_allocate(Gtk::Allocation(-reachX, -kPaddingY, width + 2 * reachX, height + 2 * kPaddingY),
+    // Given more room than it needs, the label keeps its own width at the leading edge, so its
+    // text stays flush with the column.
+    int minimum = 0;
+    int natural = 0;
+    int ignored = 0;
+    child()->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    const int childWidth = std::clamp(natural, minimum, std::max(minimum, width + 2 * reachX));
+    child()->size_allocate(Gtk::Allocation(-reachX, -kPaddingY, childWidth, height + 2 * kPaddingY),
                            baseline >= 0 ? baseline + kPaddingY : -1);
 }
 
