@@ -187,7 +187,8 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
                                       session->quickSwitch.get(),
                                       PaneRendering::shared(mainContext().get_executor()),
                                       session->accounts(),
-                                      session->clipboard()};
+                                      session->clipboard(),
+                                      session->composer.get()};
         });
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));

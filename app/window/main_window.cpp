@@ -9,6 +9,7 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/copyable_address.hpp"
 #include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
@@ -25,8 +26,10 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
+#include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
+#include "ui/reading/address_copy.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -44,6 +47,23 @@ ThreadTableController::Environment threadTableEnvironment(const InboxModel& mode
     environment.reducesMotion = [] { return Motion::reducesMotion(); };
     environment.momentSlowdown = Motion::momentSlowdown();
     return environment;
+}
+
+// What the reading pane's addresses offer: a new mail while the composer has an account to write
+// from, and the inbox search for mail from the sender.
+AddressActions windowAddressActions(const std::shared_ptr<InboxModel>& model,
+                                    const std::shared_ptr<ComposerModel>& composer) {
+    AddressActions actions;
+    actions.canWriteNewMail = composer && composer->canCompose();
+    std::weak_ptr<ComposerModel> weakComposer = composer;
+    actions.newMail = [weakComposer](const Participant& to) {
+        if (const auto held = weakComposer.lock()) held->newMail(to);
+    };
+    std::weak_ptr<InboxModel> weakModel = model;
+    actions.showMail = [weakModel](const Participant& from) {
+        if (const auto held = weakModel.lock()) held->openSearch(AddressCopy::senderSearch(from.email));
+    };
+    return actions;
 }
 
 }  // namespace
@@ -174,7 +194,8 @@ void MainWindow::show(Models models) {
         });
         content_->pane = std::make_unique<ThreadPane>(
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
-            models.rendering);
+            models.rendering, models.composer);
+        installAddressActions(*content_->pane, windowAddressActions(models.model, models.composer));
         content_->columns.paneColumn().append(*content_->pane);
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
         content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{

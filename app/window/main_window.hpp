@@ -21,6 +21,7 @@ namespace velmo {
 class AccountQuickSwitch;
 class AccountsController;
 class Clipboard;
+class ComposerModel;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
@@ -53,6 +54,8 @@ public:
         std::shared_ptr<AccountsController> accounts{};
         // The session's clipboard, which the list's menu copies to.
         std::shared_ptr<Clipboard> clipboard{};
+        // Writes new mail to a shown address and keeps the threads' follow-up reminders.
+        std::shared_ptr<ComposerModel> composer{};
     };
 
     MainWindow();
