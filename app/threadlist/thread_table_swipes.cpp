@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <glibmm/main.h>
+#include <gtkmm/root.h>
 
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_table_view.hpp"
