@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <optional>
 #include <variant>
 
 #include <giomm/listmodel.h>
+#include <glibmm/main.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bitset.h>
@@ -30,17 +32,23 @@
 
 namespace velmo {
 
-// The list's rows as a list model: it holds only the count, and makes a row's object (its number)
-// when the list view asks for a row it is about to show.
+// The list's rows as a list model: it holds only the count, and makes a row's object when the list
+// view asks for a row it is about to show. An object is a handle and nothing more: what a row shows
+// comes from the table's layout at the row's position.
 // The interface comes first, so that it is added to the type before the object's class is made.
 class ThreadRowsList final : public Gio::ListModel, public Glib::Object {
 public:
     static Glib::RefPtr<ThreadRowsList> create() { return Glib::make_refptr_for_instance(new ThreadRowsList()); }
 
-    void reset(guint count) {
+    // A new count for rows read afresh. Only the rows past the shorter of the two counts are
+    // announced: the toolkit's list view spends time on every row an announcement covers (a whole
+    // list replaced in one announcement costs it a walk over all of them), while the rows it holds
+    // are drawn again by the table itself, where they differ.
+    void resize(guint count) {
         const guint old = count_;
         count_ = count;
-        items_changed(0, old, count);
+        if (count < old) items_changed(count, old - count, 0);
+        if (count > old) items_changed(old, 0, count - old);
     }
     void change(guint position, guint removed, guint added) {
         count_ = count_ - removed + added;
@@ -50,15 +58,55 @@ public:
 protected:
     ThreadRowsList() : Glib::ObjectBase(typeid(ThreadRowsList)), Gio::ListModel(), Glib::Object() {}
 
-    GType get_item_type_vfunc() override { return GTK_TYPE_STRING_OBJECT; }
+    GType get_item_type_vfunc() override { return G_TYPE_OBJECT; }
     guint get_n_items_vfunc() override { return count_; }
     gpointer get_item_vfunc(guint position) override {
         if (position >= count_) return nullptr;
-        return gtk_string_object_new(std::to_string(position).c_str());
+        return g_object_new(G_TYPE_OBJECT, nullptr);
     }
 
 private:
     guint count_ = 0;
+};
+
+// What a row view last drew: everything that shows of its row, and its height.
+struct ThreadRowShown {
+    struct Header {
+        InboxModel::Header header;
+        bool isSelected = false;
+        bool showsFocusRing = false;
+        bool operator==(const Header&) const = default;
+    };
+    struct Date {
+        DateBucket bucket = DateBucket::today;
+        bool operator==(const Date&) const = default;
+    };
+    struct Thread {
+        std::optional<ThreadSummary> thread;
+        bool isSelected = false;
+        bool isHovered = false;
+        bool operator==(const Thread&) const = default;
+    };
+    struct Footer {
+        ThreadListLayout::Footer footer;
+        bool operator==(const Footer&) const = default;
+    };
+
+    std::variant<std::monostate, Header, Date, Thread, Footer> value;
+    double height = 0;
+    bool operator==(const ThreadRowShown&) const = default;
+};
+
+// A row view: the section's header view while it shows a header row, else one label made once.
+class ThreadRowSlot final : public Gtk::Box {
+public:
+    ThreadRowSlot() : Gtk::Box(Gtk::Orientation::VERTICAL) {}
+
+    ThreadListLayout::Row row = -1;  // the row bound to it, -1 while unbound
+    double height = -1;              // its size request
+    std::optional<ThreadRowShown> shown;
+    StackHeader* header = nullptr;
+    Gtk::Label* label = nullptr;
 };
 
 namespace {
@@ -69,11 +117,23 @@ ThreadTableView* currentThreadTable = nullptr;
 constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
 // How far an arriving row slides in from the side.
 constexpr int kThreadTableArrivalSlide = 40;
-constexpr const char* kThreadRowSlotKey = "velmo-thread-row-slot";
 
-ThreadListLayout::Row rowOfItem(const Glib::RefPtr<Gtk::ListItem>& item) {
-    auto* object = GTK_STRING_OBJECT(item->get_item()->gobj());
-    return std::stoll(gtk_string_object_get_string(object));
+// Takes a section's header view out of the row view holding it, which then shows nothing.
+void releaseHostedSectionHeader(StackHeader& header) {
+    auto* parent = dynamic_cast<ThreadRowSlot*>(header.get_parent());
+    if (!parent) return;
+    parent->remove(header);
+    if (parent->header == &header) parent->header = nullptr;
+    parent->shown.reset();
+}
+
+void setThreadRowCssClass(Gtk::Widget& widget, const char* name, bool on) {
+    if (on == widget.has_css_class(name)) return;
+    if (on) {
+        widget.add_css_class(name);
+    } else {
+        widget.remove_css_class(name);
+    }
 }
 
 void paintBaseGround(Gtk::Widget& widget) {
@@ -98,26 +158,52 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-        item->set_child(*slot);
+        item->set_child(*Gtk::make_managed<ThreadRowSlot>());
     });
+    // The list view binds a row again whenever its position moves, even by an unrelated change
+    // above it: the slot then compares and draws nothing when its row looks the same.
     factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = dynamic_cast<Gtk::Box*>(item->get_child());
+        auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
         if (!slot) return;
-        const Row row = rowOfItem(item);
+        const Row row = item->get_position();
+        slot->row = row;
         bound_[row] = slot;
-        slot->set_data(kThreadRowSlotKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(row + 1)));
-        ++threadTableRowsMade();
-        configure(*slot, row);
+        // Where the slot lies is known only once the list has laid it out at its new place.
+        configure(*slot, row, false);
         if (const auto arriving = arrivals_.find(row); arriving != arrivals_.end()) {
             playArrival(*slot, arriving->second.first, arriving->second.second);
             arrivals_.erase(arriving);
         }
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        const auto found = std::find_if(bound_.begin(), bound_.end(),
-                                        [&item](const auto& entry) { return entry.second == item->get_child(); });
-        if (found != bound_.end()) bound_.erase(found);
+        auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
+        if (!slot) return;
+        // Another slot may already hold the row, bound before this one let it go.
+        if (const auto found = bound_.find(slot->row); found != bound_.end() && found->second == slot) {
+            bound_.erase(found);
+        }
+        pending_.erase(slot);
+        slot->row = -1;
+    });
+    factory->signal_teardown().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        if (auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child())) pending_.erase(slot);
+    });
+
+    // Rows wait for the list's layout step to know which are on screen: after the window has laid
+    // the list out, the waiting rows on screen are drawn, before the frame is painted.
+    list_.signal_realize().connect([this] {
+        frameClock_ = list_.get_frame_clock();
+        if (!frameClock_) return;
+        layoutHandler_ = g_signal_connect_after(
+            frameClock_->gobj(), "layout",
+            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->drawPendingOnScreen(); }), this);
+        isLayoutRequested_ = false;
+        requestLayout();
+    });
+    list_.signal_unrealize().connect([this] {
+        if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
+        layoutHandler_ = 0;
+        frameClock_.reset();
     });
 
     list_.set_model(selection_);
@@ -187,10 +273,9 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 
 ThreadTableView::~ThreadTableView() {
     if (currentThreadTable == this) currentThreadTable = nullptr;
+    if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
     idle_.disconnect();
-    for (auto& [section, header] : headerHostings_) {
-        if (auto* parent = dynamic_cast<Gtk::Box*>(header->get_parent())) parent->remove(*header);
-    }
+    for (auto& [section, header] : headerHostings_) releaseHostedSectionHeader(*header);
     if (floatingHeader_) floatingGround_.remove(*floatingHeader_);
 }
 
@@ -216,7 +301,7 @@ void ThreadTableView::updateFromModel() {
     inputs.density = density_;
     if (!model_->layout.get().sections().empty()) inputs.stackStatus = model_->header(0).status;
     controller_->update(inputs);
-    placeFloatingHeader();
+    placeFloatingHeader(true);
 }
 
 void ThreadTableView::setDensity(Layout::RowDensity density) {
@@ -224,16 +309,58 @@ void ThreadTableView::setDensity(Layout::RowDensity density) {
     updateFromModel();
 }
 
-void ThreadTableView::configure(Gtk::Box& slot, Row row) {
+void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
     const auto& layout = controller_->layout();
-    const auto item = row >= 0 && row < layout.count() ? std::optional(layout.item(row)) : std::nullopt;
-    const auto* header = item ? std::get_if<ThreadListLayout::Item::SectionHeader>(&item->value) : nullptr;
-    StackHeader* kept = nullptr;
-    if (header) {
+    ThreadRowShown wanted;
+    if (row >= 0 && row < layout.count()) {
+        wanted.height = controller_->heightOfRow(row);
+        const auto item = layout.item(row);
+        if (const auto* header = std::get_if<ThreadListLayout::Item::SectionHeader>(&item.value)) {
+            ThreadRowShown::Header shown{.header = model_->header(header->section)};
+            shown.isSelected = controller_->selectedRow() == row;
+            shown.showsFocusRing = shown.isSelected && controller_->showsFocusRing();
+            wanted.value = std::move(shown);
+        } else if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item.value)) {
+            wanted.value = ThreadRowShown::Date{date->bucket};
+        } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item.value)) {
+            wanted.value = ThreadRowShown::Thread{
+                .thread = layout.thread(row),
+                .isSelected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0,
+                .isHovered = controller_->hoveredRow() == row,
+            };
+        } else if (const auto* footer = std::get_if<ThreadListLayout::Item::FooterRow>(&item.value)) {
+            wanted.value = ThreadRowShown::Footer{footer->footer};
+        }
+    }
+    if (slot.shown == wanted) {
+        pending_.erase(&slot);
+        return;
+    }
+    // The height is the list's geometry: it holds at once, on screen or not.
+    if (slot.height != wanted.height) {
+        slot.height = wanted.height;
+        slot.set_size_request(-1, static_cast<int>(wanted.height));
+    }
+    if (!mayDrawNow || !isOnScreen(slot)) {
+        // Drawn once the list lays it out on screen; until then it shows nothing it might read wrongly.
+        if (slot.label && slot.label->get_visible()) slot.label->set_visible(false);
+        if (slot.header) {
+            if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
+            slot.header = nullptr;
+        }
+        slot.shown.reset();
+        pending_.insert(&slot);
+        requestLayout();
+        return;
+    }
+    pending_.erase(&slot);
+    ++threadTableRowsMade();
+
+    if (const auto* header = std::get_if<ThreadRowShown::Header>(&wanted.value)) {
         // The section header row: the section's own header view on the base ground.
-        StackHeader::Inputs inputs{.header = model_->header(header->section)};
-        inputs.isSelected = controller_->selectedRow() == row;
-        inputs.showsFocusRing = inputs.isSelected && controller_->showsFocusRing();
+        StackHeader::Inputs inputs{.header = header->header};
+        inputs.isSelected = header->isSelected;
+        inputs.showsFocusRing = header->showsFocusRing;
         auto& hosted = headerHostings_[inputs.header.id];
         if (hosted) {
             hosted->update(std::move(inputs));
@@ -242,56 +369,94 @@ void ThreadTableView::configure(Gtk::Box& slot, Row row) {
             hosted->set_vexpand(true);
             paintBaseGround(*hosted);
         }
-        kept = hosted.get();
-    }
-    for (auto* child = slot.get_first_child(); child != nullptr;) {
-        auto* next = child->get_next_sibling();
-        if (child != kept) slot.remove(*child);
-        child = next;
-    }
-    if (!item) return;
-    slot.set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    if (kept) {
-        if (kept->get_parent() != &slot) {
-            if (auto* parent = dynamic_cast<Gtk::Box*>(kept->get_parent())) parent->remove(*kept);
-            slot.append(*kept);
+        if (slot.header && slot.header != hosted.get() && slot.header->get_parent() == &slot) slot.remove(*slot.header);
+        if (hosted->get_parent() != &slot) {
+            releaseHostedSectionHeader(*hosted);
+            slot.append(*hosted);
         }
+        slot.header = hosted.get();
+        if (slot.label) slot.label->set_visible(false);
+        slot.shown = std::move(wanted);
         return;
     }
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_xalign(0);
-    label->set_vexpand(true);
-    label->set_margin_start(16);
-    label->set_margin_end(16);
-    if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item->value)) {
-        label->set_text(std::string(title(date->bucket)));
-    } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
-        const auto thread = layout.thread(row);
-        label->set_text(thread ? thread->subject : std::string());
-        label->set_ellipsize(Pango::EllipsizeMode::END);
-        const bool selected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0;
-        if (selected) label->add_css_class("velmo-selected");
-        if (controller_->hoveredRow() == row) label->add_css_class("velmo-hovered");
+
+    if (slot.header) {
+        if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
+        slot.header = nullptr;
     }
-    slot.append(*label);
+    if (!slot.label) {
+        slot.label = Gtk::make_managed<Gtk::Label>();
+        slot.label->set_xalign(0);
+        slot.label->set_vexpand(true);
+        slot.label->set_margin_start(16);
+        slot.label->set_margin_end(16);
+        slot.label->set_ellipsize(Pango::EllipsizeMode::END);
+        slot.append(*slot.label);
+    }
+    auto& label = *slot.label;
+    label.set_visible(true);
+    bool selected = false;
+    bool hovered = false;
+    if (const auto* date = std::get_if<ThreadRowShown::Date>(&wanted.value)) {
+        label.set_text(std::string(title(date->bucket)));
+    } else if (const auto* thread = std::get_if<ThreadRowShown::Thread>(&wanted.value)) {
+        label.set_text(thread->thread ? thread->thread->subject : std::string());
+        selected = thread->isSelected;
+        hovered = thread->isHovered;
+    } else {
+        label.set_text({});
+    }
+    setThreadRowCssClass(label, "velmo-selected", selected);
+    setThreadRowCssClass(label, "velmo-hovered", hovered);
+    slot.shown = std::move(wanted);
 }
 
-void ThreadTableView::placeFloatingHeader() {
+bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {
+    if (!slot.get_mapped()) return false;
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(GTK_WIDGET(slot.gobj()), GTK_WIDGET(const_cast<Gtk::ScrolledWindow&>(scroller_).gobj()),
+                                   &bounds)) {
+        return false;
+    }
+    const double top = bounds.origin.y;
+    return top < scroller_.get_height() && top + bounds.size.height > 0;
+}
+
+void ThreadTableView::requestLayout() {
+    if (isLayoutRequested_ || !frameClock_) return;
+    isLayoutRequested_ = true;
+    frameClock_->request_phase(Gdk::FrameClock::Phase::LAYOUT);
+}
+
+void ThreadTableView::drawPendingOnScreen() {
+    isLayoutRequested_ = false;
+    if (pending_.empty()) return;
+    std::vector<ThreadRowSlot*> onScreen;
+    for (auto* slot : pending_) {
+        if (slot->row >= 0 && isOnScreen(*slot)) onScreen.push_back(slot);
+    }
+    for (auto* slot : onScreen) configure(*slot, slot->row);
+}
+
+void ThreadTableView::placeFloatingHeader(bool force) {
     const auto& layout = controller_->layout();
     const double top = scroller_.get_vadjustment()->get_value();
     const auto row = controller_->rowAtHeight(top);
     const auto section = row ? layout.sectionOfRow(*row) : std::nullopt;
     if (!section) {
-        floating_.set_visible(false);
+        if (floating_.get_visible()) floating_.set_visible(false);
         floatingSection_.reset();
         return;
     }
+    // Scrolling within one section leaves the header as it is.
+    if (!force && floatingHeader_ && floatingSection_ == section) return;
     StackHeader::Inputs inputs{.header = model_->header(*section)};
     const auto headerRow = layout.rowOfHeader(*section);
     inputs.isSelected = headerRow && controller_->selectedRow() == *headerRow;
     if (floatingHeader_ && floatingSection_ == section) {
         floatingHeader_->update(std::move(inputs));
     } else {
+        // Another section's header is a view of its own, so that no count rolls from one to the other.
         if (floatingHeader_) floatingGround_.remove(*floatingHeader_);
         floatingHeader_ = std::make_unique<StackHeader>(std::move(inputs), model_->locale, Motion::reducesMotion());
         floatingHeader_->set_hexpand(true);
@@ -300,12 +465,14 @@ void ThreadTableView::placeFloatingHeader() {
     floatingSection_ = section;
     const double height = section == 0 && controller_->stackStatus() ? ThreadTableController::kHeaderHeightWithStatus
                                                                      : ThreadTableController::kHeaderHeight;
-    floatingGround_.set_size_request(-1, static_cast<int>(height));
-    floating_.set_visible(true);
+    if (height != floatingHeight_) {
+        floatingHeight_ = height;
+        floatingGround_.set_size_request(-1, static_cast<int>(height));
+    }
+    if (!floating_.get_visible()) floating_.set_visible(true);
 }
 
 void ThreadTableView::reload() {
-    bound_.clear();
     arrivals_.clear();
     // Header views of sections the new layout no longer has go.
     const auto& sections = controller_->layout().sections();
@@ -313,11 +480,14 @@ void ThreadTableView::reload() {
         const bool listed = std::any_of(sections.begin(), sections.end(),
                                         [&entry](const ThreadSection& section) { return section.id == entry.first; });
         if (listed) return false;
-        if (auto* parent = dynamic_cast<Gtk::Box*>(entry.second->get_parent())) parent->remove(*entry.second);
+        releaseHostedSectionHeader(*entry.second);
         return true;
     });
     rows_ = controller_->layout().count();
-    rowsList_->reset(static_cast<guint>(rows_));
+    rowsList_->resize(static_cast<guint>(rows_));
+    // The row views the list view still holds show their rows afresh, each only where it differs.
+    for (const auto& [row, slot] : bound_) configure(*slot, row);
+    placeFloatingHeader(true);
 }
 
 void ThreadTableView::crossFadeReload(double duration) {
@@ -404,13 +574,13 @@ void ThreadTableView::refreshRow(Row row) {
 
 void ThreadTableView::refreshVisibleRows() {
     for (const auto& [row, slot] : bound_) configure(*slot, row);
-    placeFloatingHeader();
+    placeFloatingHeader(true);
 }
 
 void ThreadTableView::noteHeightChanged(Row row) {
     const auto found = bound_.find(row);
-    if (found != bound_.end()) found->second->set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    placeFloatingHeader();
+    if (found != bound_.end()) configure(*found->second, row);
+    placeFloatingHeader(true);
 }
 
 Rect ThreadTableView::rectOfRow(Row row) const {

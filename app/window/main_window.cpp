@@ -24,6 +24,8 @@
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/practice/inbox_scenario.hpp"
+#include "ui/session/app_session.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -33,13 +35,23 @@ namespace velmo {
 
 namespace {
 
-// The list's timing on the model's main executor; motion follows the process-wide switches.
-ThreadTableController::Environment threadTableEnvironment(const InboxModel& model) {
+// The list's timing on the model's main executor; motion follows the process-wide switches; the
+// session's launch options and practice scenario say whether it runs the scroll benchmark and
+// opens at its end.
+ThreadTableController::Environment threadTableEnvironment(const InboxModel& model,
+                                                          const std::weak_ptr<AppSession>& session) {
     ThreadTableController::Environment environment;
     environment.mainExecutor = model.mainExecutor();
     environment.sleep = systemSleep();
     environment.reducesMotion = [] { return Motion::reducesMotion(); };
     environment.momentSlowdown = Motion::momentSlowdown();
+    if (const auto shared = session.lock()) {
+        environment.runsScrollBenchmark = shared->options().runsScrollBenchmark;
+        environment.opensAtEnd = [session] {
+            const auto current = session.lock();
+            return current && isEndOfList(current->scenario.get());
+        };
+    }
     return environment;
 }
 
@@ -169,7 +181,8 @@ void MainWindow::show(Models models) {
         content_->columns.paneColumn().append(*content_->pane);
         content_->listSlot.set_vexpand(true);
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
-        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
+        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model, models.session),
+                                                            density);
         content_->table->set_hexpand(true);
         content_->listSlot.append(*content_->table);
         content_->listStack.set_child(content_->listSlot);

@@ -19,6 +19,7 @@ class Overlay;
 namespace velmo {
 
 class AccountQuickSwitch;
+class AppSession;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
@@ -46,6 +47,8 @@ public:
         std::shared_ptr<AccountQuickSwitch> quickSwitch{};
         // The process's renderer environment; without it the reading pane shows no bodies.
         std::shared_ptr<PaneRendering> rendering{};
+        // The session the models belong to: the thread list reads its launch options and scenario.
+        std::weak_ptr<AppSession> session{};
     };
 
     MainWindow();
