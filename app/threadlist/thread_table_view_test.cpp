@@ -74,7 +74,10 @@ protected:
                                            kTableViewYork));
         model->layoutVersion.set(model->layoutVersion.get() + 1);
         const auto count = model->layout.get().count();
-        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
+        // The table takes the model's step on the main loop: its layout then has the model's count
+        // and nothing waits to run.
+        ASSERT_TRUE(iterateMainLoopUntil(
+            [this, count] { return view->controller().layout().count() == count && !g_main_context_pending(nullptr); }));
     }
 
     // The row views the list holds, in the list's order, with the text each shows.
@@ -158,7 +161,7 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                      .action = ThreadAction::archive()});
     const auto before = threadTableRowsMade();
-    showList(601, "m", 1);
+    showList(600, "m", 1);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
     // At most the rows the list view newly holds at its far end are drawn.
     EXPECT_LE(threadTableRowsMade() - before, 2);
