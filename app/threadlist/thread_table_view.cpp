@@ -412,12 +412,12 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
 }
 
 bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {
+    // Measured against the scrolled window, the part of the list the user sees (the list's own
+    // bottom padding included).
     if (!slot.get_mapped()) return false;
     graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(GTK_WIDGET(slot.gobj()), GTK_WIDGET(const_cast<Gtk::ScrolledWindow&>(scroller_).gobj()),
-                                   &bounds)) {
-        return false;
-    }
+    auto* scroller = GTK_WIDGET(const_cast<Gtk::ScrolledWindow&>(scroller_).gobj());
+    if (!gtk_widget_compute_bounds(GTK_WIDGET(slot.gobj()), scroller, &bounds)) return false;
     const double top = bounds.origin.y;
     return top < scroller_.get_height() && top + bounds.size.height > 0;
 }

@@ -163,7 +163,7 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     const auto before = threadTableRowsMade();
     showList(600, "m", 1);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
-    // At most the rows the list view newly holds at its far end are drawn.
+    // Only the row the departure brings on screen at the bottom and the header whose count fell.
     EXPECT_LE(threadTableRowsMade() - before, 2);
     const auto& layout = view->controller().layout();
     const auto views = rowViews();
