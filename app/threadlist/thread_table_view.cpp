@@ -274,7 +274,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 ThreadTableView::~ThreadTableView() {
     if (currentThreadTable == this) currentThreadTable = nullptr;
     if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
+    layoutHandler_ = 0;
     idle_.disconnect();
+    // The list lets its rows go while the row bookkeeping it reports to still exists.
+    gtk_list_view_set_model(list_.gobj(), nullptr);
     for (auto& [section, header] : headerHostings_) releaseHostedSectionHeader(*header);
     if (floatingHeader_) floatingGround_.remove(*floatingHeader_);
 }
