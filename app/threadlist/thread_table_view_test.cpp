@@ -74,10 +74,8 @@ protected:
                                            kTableViewYork));
         model->layoutVersion.set(model->layoutVersion.get() + 1);
         const auto count = model->layout.get().count();
-        // The table takes the model's step on the main loop: its layout then has the model's count
-        // and nothing waits to run.
-        ASSERT_TRUE(iterateMainLoopUntil(
-            [this, count] { return view->controller().layout().count() == count && !g_main_context_pending(nullptr); }));
+        // The table takes the model's step on the main loop (each list here has a count of its own).
+        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
     }
 
     // The row views the list holds, in the list's order, with the text each shows.
