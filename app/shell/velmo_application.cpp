@@ -188,7 +188,8 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
                                       PaneRendering::shared(mainContext().get_executor()),
                                       session->accounts(),
                                       session->clipboard(),
-                                      session->composer.get()};
+                                      session->composer.get(),
+                                      session->weak_from_this()};
         });
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));

@@ -2,8 +2,10 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include <gdkmm/frameclock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/fixed.h>
@@ -21,12 +23,16 @@ namespace velmo {
 class InboxModel;
 class RowSwipeFrame;
 class StackHeader;
+class ThreadRowSlot;
 class ThreadRowsList;
 class ThreadTableSwipes;
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
-// floating over the top and a band below it into which the rows beneath fade. Main thread only.
+// floating over the top and a band below it into which the rows beneath fade. A row view is drawn
+// only when what its row shows (content, state or height) differs from what it last drew, and only
+// once it is on screen: the list view binds rows far beyond the visible ones and binds a row again
+// whenever its position moves, and each of those costs a comparison alone. Main thread only.
 class ThreadTableView final : public Gtk::Overlay, private TableHost {
 public:
     static constexpr double kFadeBand = 12;
@@ -79,10 +85,15 @@ private:
 
     void scheduleUpdate();
     void updateFromModel();
-    void configure(Gtk::Box& slot, Row row);
-    // Fills a thread row's view, made when the slot has none.
-    void configureThreadRow(RowSwipeFrame& frame, Row row);
-    void placeFloatingHeader();
+    // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
+    // screen when `mayDrawNow`, else once the list has laid it out on screen.
+    void configure(ThreadRowSlot& slot, Row row, bool mayDrawNow = true);
+    // Draws the slots waiting for their rows that the list has laid out on screen.
+    void drawPendingOnScreen();
+    [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;
+    void requestLayout();
+    // The floating header follows the section at the visible top; `force` reads the header afresh.
+    void placeFloatingHeader(bool force = false);
     // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
     void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
     // Brings an arriving row's slot in: a fade, with a short slide for the sideways effects.
@@ -99,7 +110,15 @@ private:
     Gtk::DrawingArea fade_;
     std::unique_ptr<StackHeader> floatingHeader_;
     std::optional<int> floatingSection_;
-    std::unordered_map<Row, Gtk::Box*> bound_;
+    double floatingHeight_ = 0;
+    // The row views the list view has bound, by row.
+    std::unordered_map<Row, ThreadRowSlot*> bound_;
+    // Bound row views that do not show their rows yet, and the frame clock whose layout step
+    // draws those on screen.
+    std::unordered_set<ThreadRowSlot*> pending_;
+    Glib::RefPtr<Gdk::FrameClock> frameClock_;
+    gulong layoutHandler_ = 0;
+    bool isLayoutRequested_ = false;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
     Gtk::Fixed effects_;
     std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;

@@ -30,6 +30,8 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/address_copy.hpp"
+#include "ui/practice/inbox_scenario.hpp"
+#include "ui/session/app_session.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -39,13 +41,23 @@ namespace velmo {
 
 namespace {
 
-// The list's timing on the model's main executor; motion follows the process-wide switches.
-ThreadTableController::Environment threadTableEnvironment(const InboxModel& model) {
+// The list's timing on the model's main executor; motion follows the process-wide switches; the
+// session's launch options and practice scenario say whether it runs the scroll benchmark and
+// opens at its end.
+ThreadTableController::Environment threadTableEnvironment(const InboxModel& model,
+                                                          const std::weak_ptr<AppSession>& session) {
     ThreadTableController::Environment environment;
     environment.mainExecutor = model.mainExecutor();
     environment.sleep = systemSleep();
     environment.reducesMotion = [] { return Motion::reducesMotion(); };
     environment.momentSlowdown = Motion::momentSlowdown();
+    if (const auto shared = session.lock()) {
+        environment.runsScrollBenchmark = shared->options().runsScrollBenchmark;
+        environment.opensAtEnd = [session] {
+            const auto current = session.lock();
+            return current && isEndOfList(current->scenario.get());
+        };
+    }
     return environment;
 }
 
@@ -200,7 +212,7 @@ void MainWindow::show(Models models) {
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
         content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
             .model = models.model,
-            .tableEnvironment = threadTableEnvironment(*models.model),
+            .tableEnvironment = threadTableEnvironment(*models.model, models.session),
             .density = density,
             .accounts = models.accounts,
             .clipboard = models.clipboard,

@@ -22,6 +22,7 @@ class AccountQuickSwitch;
 class AccountsController;
 class Clipboard;
 class ComposerModel;
+class AppSession;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
@@ -56,6 +57,8 @@ public:
         std::shared_ptr<Clipboard> clipboard{};
         // Writes new mail to a shown address and keeps the threads' follow-up reminders.
         std::shared_ptr<ComposerModel> composer{};
+        // The session the models belong to: the thread list reads its launch options and scenario.
+        std::weak_ptr<AppSession> session{};
     };
 
     MainWindow();

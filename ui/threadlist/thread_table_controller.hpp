@@ -19,7 +19,8 @@ namespace velmo {
 
 class InboxModel;
 
-// Row views handed out by the thread list since the process started; the scroll benchmark reads it.
+// Row views the thread list has drawn since the process started: a row view counts each time it is
+// drawn for a row that looks different from what it showed. The scroll benchmark reads it.
 [[nodiscard]] std::int64_t& threadTableRowsMade();
 
 // Keeps the thread list widget in step with the inbox model. It holds a copy of what it last
