@@ -23,6 +23,8 @@ constexpr double kSwipeIconSide = 16;
 }  // namespace
 
 RowSwipeFrame::RowSwipeFrame(std::function<double()> now) : now_(std::move(now)) {
+    // A plain group: assistive technologies meet the row inside it, not a widget named by its type.
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
     SwipeRowState::Callbacks callbacks;
     callbacks.now = [this] { return this->now(); };
     callbacks.renderRow = [this] {

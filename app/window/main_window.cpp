@@ -222,6 +222,7 @@ void MainWindow::show(Models models) {
                 [settings = models.settings] { return settings->loadDevice().swipesOnRows; });
         }
         content_->chips = std::make_unique<FilterChips>(models.model);
+        content_->chips->set_hexpand(true);
         content_->list->filterChipsSlot().append(*content_->chips);
         content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
