@@ -1,7 +1,6 @@
 #include "app/threadlist/thread_table_view.hpp"
 
 #include <gtest/gtest.h>
-#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "app/threadlist/thread_row_view.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/calendar/calendar.hpp"
@@ -85,8 +86,11 @@ protected:
             auto* slot = item->get_first_child();
             if (!slot) continue;
             std::string text;
+            // A thread row's drawn view sits in its swipe frame; the subject it was given names it.
             for (auto* child = slot->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-                if (auto* label = dynamic_cast<Gtk::Label*>(child); label && label->get_visible()) text = label->get_text();
+                auto* frame = dynamic_cast<RowSwipeFrame*>(child);
+                auto* row = frame && frame->get_visible() ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr;
+                if (row && row->canvas().presentation()) text = row->canvas().presentation()->subject;
             }
             views.emplace_back(slot, text);
         }
