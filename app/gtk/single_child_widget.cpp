@@ -2,7 +2,15 @@
 
 namespace velmo {
 
-SingleChildWidget::SingleChildWidget() = default;
+SingleChildWidget::SingleChildWidget() {
+    // A managed widget whose parent goes is disposed before its C++ part: the child leaves then,
+    // or the widget would be finalized with it still attached.
+    signal_destroy().connect([this] {
+        if (child_ == nullptr) return;
+        child_->unparent();
+        child_ = nullptr;
+    });
+}
 
 SingleChildWidget::~SingleChildWidget() {
     // No hook here: the derived part is gone already.
