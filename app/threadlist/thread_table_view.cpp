@@ -12,7 +12,6 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bitset.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/label.h>
 #include <gtkmm/picture.h>
 #include <gtkmm/widgetpaintable.h>
@@ -22,6 +21,8 @@
 
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/threadlist/thread_row_slot.hpp"
+#include "app/threadlist/thread_table_gestures.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/timing_curve.hpp"
@@ -97,12 +98,14 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     currentThreadTable = this;
 
     auto factory = Gtk::SignalListItemFactory::create();
-    factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* slot = Gtk::make_managed<ThreadRowSlot>(
+            [this](ThreadRowSlot& into, SectionHeaderContent content) { hostHeader(into, std::move(content)); },
+            model_->clock);
         item->set_child(*slot);
     });
     factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = dynamic_cast<Gtk::Box*>(item->get_child());
+        auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
         if (!slot) return;
         const Row row = rowOfItem(item);
         bound_[row] = slot;
@@ -143,16 +146,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     });
     set_child(scroller_);
 
-    auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_motion().connect([this](double x, double y) {
-        pointer_ = Point{x, y + scroller_.get_vadjustment()->get_value()};
-        controller_->updateHover(pointer_);
-    });
-    motion->signal_leave().connect([this] {
-        pointer_.reset();
-        controller_->setHoveredRow(std::nullopt);
-    });
-    scroller_.add_controller(motion);
+    attachThreadTableGestures(*this);
 
     // The floating copy of the current section's header, with the fade band below it.
     floating_.set_valign(Gtk::Align::START);
@@ -224,56 +218,31 @@ void ThreadTableView::setDensity(Layout::RowDensity density) {
     updateFromModel();
 }
 
-void ThreadTableView::configure(Gtk::Box& slot, Row row) {
-    const auto& layout = controller_->layout();
-    const auto item = row >= 0 && row < layout.count() ? std::optional(layout.item(row)) : std::nullopt;
-    const auto* header = item ? std::get_if<ThreadListLayout::Item::SectionHeader>(&item->value) : nullptr;
-    StackHeader* kept = nullptr;
-    if (header) {
-        // The section header row: the section's own header view on the base ground.
-        StackHeader::Inputs inputs{.header = model_->header(header->section)};
-        inputs.isSelected = controller_->selectedRow() == row;
-        inputs.showsFocusRing = inputs.isSelected && controller_->showsFocusRing();
-        auto& hosted = headerHostings_[inputs.header.id];
-        if (hosted) {
-            hosted->update(std::move(inputs));
-        } else {
-            hosted = std::make_unique<StackHeader>(std::move(inputs), model_->locale, Motion::reducesMotion());
-            hosted->set_vexpand(true);
-            paintBaseGround(*hosted);
-        }
-        kept = hosted.get();
-    }
-    for (auto* child = slot.get_first_child(); child != nullptr;) {
-        auto* next = child->get_next_sibling();
-        if (child != kept) slot.remove(*child);
-        child = next;
-    }
-    if (!item) return;
+void ThreadTableView::configure(ThreadRowSlot& slot, Row row) {
+    if (row < 0 || row >= controller_->layout().count()) return;
     slot.set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    if (kept) {
-        if (kept->get_parent() != &slot) {
-            if (auto* parent = dynamic_cast<Gtk::Box*>(kept->get_parent())) parent->remove(*kept);
-            slot.append(*kept);
-        }
-        return;
+    controller_->configure(slot, row);
+}
+
+void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent content) {
+    // The section header row: the section's own header view on the base ground.
+    StackHeader::Inputs inputs{.header = std::move(content.header)};
+    inputs.isSelected = content.isSelected;
+    inputs.showsFocusRing = content.isSelected && content.showsFocusRing;
+    inputs.toggle = std::move(content.toggle);
+    inputs.archiveAll = std::move(content.archiveAll);
+    auto& hosted = headerHostings_[inputs.header.id];
+    if (hosted) {
+        hosted->update(std::move(inputs));
+    } else {
+        hosted = std::make_unique<StackHeader>(std::move(inputs), model_->locale, Motion::reducesMotion());
+        hosted->set_vexpand(true);
+        paintBaseGround(*hosted);
     }
-    auto* label = Gtk::make_managed<Gtk::Label>();
-    label->set_xalign(0);
-    label->set_vexpand(true);
-    label->set_margin_start(16);
-    label->set_margin_end(16);
-    if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item->value)) {
-        label->set_text(std::string(title(date->bucket)));
-    } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item->value)) {
-        const auto thread = layout.thread(row);
-        label->set_text(thread ? thread->subject : std::string());
-        label->set_ellipsize(Pango::EllipsizeMode::END);
-        const bool selected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0;
-        if (selected) label->add_css_class("velmo-selected");
-        if (controller_->hoveredRow() == row) label->add_css_class("velmo-hovered");
-    }
-    slot.append(*label);
+    if (hosted->get_parent() == &slot) return;
+    slot.clearForHeader();
+    if (auto* parent = dynamic_cast<Gtk::Box*>(hosted->get_parent())) parent->remove(*hosted);
+    slot.append(*hosted);
 }
 
 void ThreadTableView::placeFloatingHeader() {
@@ -466,6 +435,26 @@ void ThreadTableView::setReachable(bool reachable) {
 bool ThreadTableView::isInWindow() const { return list_.get_root() != nullptr; }
 
 void ThreadTableView::takeKeyboard() { list_.grab_focus(); }
+
+TableRowView* ThreadTableView::rowView(Row row) {
+    const auto found = bound_.find(row);
+    return found == bound_.end() ? nullptr : found->second;
+}
+
+Rect ThreadTableView::windowRectOfRow(Row row) const {
+    const Rect rect = rectOfRow(row);
+    const double top = rect.origin.y - scroller_.get_vadjustment()->get_value();
+    auto* root = list_.get_root();
+    graphene_point_t corner;
+    corner.x = static_cast<float>(rect.origin.x);
+    corner.y = static_cast<float>(top);
+    graphene_point_t inWindow;
+    if (root == nullptr || !gtk_widget_compute_point(GTK_WIDGET(list_.gobj()), GTK_WIDGET(root->gobj()), &corner,
+                                                     &inWindow)) {
+        return rect;
+    }
+    return {{inWindow.x, inWindow.y}, rect.size};
+}
 
 std::optional<Point> ThreadTableView::pointerInActiveWindow() const {
     const auto* window = dynamic_cast<const Gtk::Window*>(list_.get_root());

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -20,6 +21,8 @@ namespace velmo {
 
 class InboxModel;
 class StackHeader;
+struct SectionHeaderContent;
+class ThreadRowSlot;
 class ThreadRowsList;
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
@@ -46,6 +49,10 @@ public:
     [[nodiscard]] Gtk::Fixed& effects() noexcept { return effects_; }
     // The floating header's section; none while no header floats.
     [[nodiscard]] std::optional<int> floatingSection() const noexcept { return floatingSection_; }
+    // The pointer over the list in document coordinates, as the list's pointer handling last saw it.
+    void notePointer(std::optional<Point> pointer) { pointer_ = pointer; }
+    // Starts the drag session of a thread drag the pointer began; no drag without it.
+    std::function<void(const ThreadTableController::DragStart&)> startsDrag{};
 
 private:
     using Row = ThreadListLayout::Row;
@@ -70,10 +77,13 @@ private:
     bool isInWindow() const override;
     void takeKeyboard() override;
     std::optional<Point> pointerInActiveWindow() const override;
+    TableRowView* rowView(Row row) override;
+    Rect windowRectOfRow(Row row) const override;
 
     void scheduleUpdate();
     void updateFromModel();
-    void configure(Gtk::Box& slot, Row row);
+    void configure(ThreadRowSlot& slot, Row row);
+    void hostHeader(ThreadRowSlot& slot, SectionHeaderContent content);
     void placeFloatingHeader();
     // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
     void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
@@ -91,7 +101,7 @@ private:
     Gtk::DrawingArea fade_;
     std::unique_ptr<StackHeader> floatingHeader_;
     std::optional<int> floatingSection_;
-    std::unordered_map<Row, Gtk::Box*> bound_;
+    std::unordered_map<Row, ThreadRowSlot*> bound_;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
     Gtk::Fixed effects_;
     std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;

@@ -24,6 +24,7 @@
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/address_copy.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -40,6 +41,8 @@ ThreadTableController::Environment threadTableEnvironment(const InboxModel& mode
     environment.sleep = systemSleep();
     environment.reducesMotion = [] { return Motion::reducesMotion(); };
     environment.momentSlowdown = Motion::momentSlowdown();
+    environment.clipboard = AddressCopy::clipboard();
+    environment.withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); };
     return environment;
 }
 
