@@ -113,7 +113,7 @@ void ThreadRowSlot::fadeHoverOut() {
 
 std::optional<Rect> ThreadRowSlot::codeChipRect() const {
     if (kind_ != Kind::thread || chip_ == nullptr || !chip_->get_visible()) return std::nullopt;
-    graphene_rect_t bounds;
+    graphene_rect_t bounds{};
     if (!gtk_widget_compute_bounds(GTK_WIDGET(chip_->gobj()), GTK_WIDGET(gobj()), &bounds)) return std::nullopt;
     return Rect{{bounds.origin.x, bounds.origin.y}, {bounds.size.width, bounds.size.height}};
 }

@@ -68,9 +68,15 @@ void attachThreadTableGestures(ThreadTableView& view) {
     drag->group(press);
     Gtk::GestureClick* pressing = press.get();
     press->signal_pressed().connect([&view, pressing](int count, double x, double y) {
+        const Point point = documentPoint(view, x, y);
+        // A section header row is its stack header's own: its fold and archive buttons take the press.
+        const auto row = view.controller().rowAtHeight(point.y);
+        if (row && view.controller().isSectionHeaderRow(*row)) {
+            pressing->set_state(Gtk::EventSequenceState::DENIED);
+            return;
+        }
         pressing->set_state(Gtk::EventSequenceState::CLAIMED);
         const auto modifiers = pointerModifiers(*pressing);
-        const Point point = documentPoint(view, x, y);
         withoutAnimation([&view, point, modifiers, count] { view.controller().press(point, modifiers, count); });
     });
     press->signal_released().connect([&view](int, double, double) { view.controller().release(); });

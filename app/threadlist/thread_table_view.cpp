@@ -445,10 +445,10 @@ Rect ThreadTableView::windowRectOfRow(Row row) const {
     const Rect rect = rectOfRow(row);
     const double top = rect.origin.y - scroller_.get_vadjustment()->get_value();
     auto* root = list_.get_root();
-    graphene_point_t corner;
+    graphene_point_t corner{};
     corner.x = static_cast<float>(rect.origin.x);
     corner.y = static_cast<float>(top);
-    graphene_point_t inWindow;
+    graphene_point_t inWindow{};
     if (root == nullptr || !gtk_widget_compute_point(GTK_WIDGET(list_.gobj()), GTK_WIDGET(root->gobj()), &corner,
                                                      &inWindow)) {
         return rect;
