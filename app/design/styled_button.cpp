@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/snapshot.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/togglebutton.h>
 
 #include <algorithm>
 #include <array>
@@ -196,17 +197,21 @@ void ButtonFace::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     focusRing(snapshot, width, height, look_.innerRing());
 }
 
-StyledButton::StyledButton(ButtonStyle style, Gtk::Widget& label) : StyledButton(std::move(style), &label, {}) {}
+StyledButton::StyledButton(ButtonStyle style, Gtk::Widget& label, Kind kind)
+    : StyledButton(std::move(style), &label, {}, kind) {}
 
-StyledButton::StyledButton(ButtonStyle style, const std::string& text) : StyledButton(std::move(style), nullptr, text) {}
+StyledButton::StyledButton(ButtonStyle style, const std::string& text)
+    : StyledButton(std::move(style), nullptr, text, Kind::push) {}
 
-StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::string& text)
+StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::string& text, Kind kind)
     : Glib::ObjectBase("VelmoStyledButton"),
       ControlSurface(std::nullopt, 0, std::nullopt),
       style_(std::move(style)),
+      button_(kind == Kind::toggle ? std::unique_ptr<Gtk::Button>(std::make_unique<Gtk::ToggleButton>())
+                                   : std::make_unique<Gtk::Button>()),
       face_(std::make_unique<ButtonFace>()) {
     addPlainButtonStyle();
-    button_.add_css_class(kPlainButtonClass);
+    button_->add_css_class(kPlainButtonClass);
     if (const auto* icon = std::get_if<IconButtonStyle>(&style_)) {
         symbol_ = std::make_unique<SymbolView>(icon->symbol, icon->size, false);
         face_->setChild(symbol_.get());
@@ -218,14 +223,20 @@ StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::str
         face_->setChild(ownLabel_.get());
     }
     if (!text.empty()) {
-        gtk_accessible_update_property(GTK_ACCESSIBLE(button_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
     }
-    button_.set_child(*face_);
-    setChild(&button_);
+    button_->set_child(*face_);
+    setChild(button_.get());
 
+    // A toggle's pressed state is its owner's: the toolkit's own flip on a click is put back.
+    if (auto* toggle = dynamic_cast<Gtk::ToggleButton*>(button_.get())) {
+        toggle->signal_toggled().connect([this, toggle] {
+            if (toggle->get_active() != toggled_) toggle->set_active(toggled_);
+        });
+    }
     // The toolkit button is active while held, by pointer or key.
-    button_.signal_state_flags_changed().connect([this](Gtk::StateFlags) {
-        const bool pressed = (button_.get_state_flags() & Gtk::StateFlags::ACTIVE) == Gtk::StateFlags::ACTIVE;
+    button_->signal_state_flags_changed().connect([this](Gtk::StateFlags) {
+        const bool pressed = (button_->get_state_flags() & Gtk::StateFlags::ACTIVE) == Gtk::StateFlags::ACTIVE;
         if (pressed == buttonPressed_) return;
         buttonPressed_ = pressed;
         refresh(std::nullopt);
@@ -238,7 +249,7 @@ StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::str
 StyledButton::~StyledButton() {
     // Children go before the widgets holding them.
     face_->setChild(nullptr);
-    button_.unset_child();
+    button_->unset_child();
     setChild(nullptr);
 }
 
@@ -249,6 +260,11 @@ void StyledButton::setStyle(ButtonStyle style) {
 }
 
 ButtonLook StyledButton::look() const { return face_->look(); }
+
+void StyledButton::setToggled(bool toggled) {
+    toggled_ = toggled;
+    if (auto* toggle = dynamic_cast<Gtk::ToggleButton*>(button_.get())) toggle->set_active(toggled);
+}
 
 void StyledButton::refresh(const std::optional<Animation>& animation) {
     if (refreshing_) return;

@@ -24,9 +24,12 @@ class SymbolView;
 // or icon button never counts as pressed. Main thread only.
 class StyledButton : public ControlSurface {
 public:
+    // A toggle button is met by assistive technologies as one, pressed while `setToggled(true)`.
+    enum class Kind { push, toggle };
+
     // `label` stays the caller's and must outlive the button; icon buttons draw their symbol in
     // its place and take no label.
-    StyledButton(ButtonStyle style, Gtk::Widget& label);
+    StyledButton(ButtonStyle style, Gtk::Widget& label, Kind kind = Kind::push);
     // A label of its own showing `text`; for an icon button, `text` is only the accessible name.
     StyledButton(ButtonStyle style, const std::string& text);
     ~StyledButton() override;
@@ -35,12 +38,15 @@ public:
     [[nodiscard]] const ButtonStyle& style() const noexcept { return style_; }
     // The look shown now (after any fade).
     [[nodiscard]] ButtonLook look() const;
-    [[nodiscard]] Gtk::Button& button() noexcept { return button_; }
+    [[nodiscard]] Gtk::Button& button() noexcept { return *button_; }
     [[nodiscard]] ButtonFace& face() noexcept { return *face_; }
-    [[nodiscard]] Glib::SignalProxy<void()> signalClicked() { return button_.signal_clicked(); }
+    [[nodiscard]] Glib::SignalProxy<void()> signalClicked() { return button_->signal_clicked(); }
+    // The pressed state of a toggle button, set by its owner; a click does not change it.
+    void setToggled(bool toggled);
+    [[nodiscard]] bool isToggled() const noexcept { return toggled_; }
 
 private:
-    StyledButton(ButtonStyle style, Gtk::Widget* label, const std::string& text);
+    StyledButton(ButtonStyle style, Gtk::Widget* label, const std::string& text, Kind kind);
     void refresh(const std::optional<Animation>& animation);
 
     ButtonStyle style_;
@@ -48,7 +54,8 @@ private:
     bool refreshing_ = false;
     std::unique_ptr<Gtk::Label> ownLabel_;
     std::unique_ptr<SymbolView> symbol_;
-    Gtk::Button button_;
+    std::unique_ptr<Gtk::Button> button_;
+    bool toggled_ = false;
     std::unique_ptr<ButtonFace> face_;
 };
 

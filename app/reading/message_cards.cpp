@@ -15,8 +15,9 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/design/unread_mark.hpp"
-#include "app/gtk/flow_layout.hpp"
+#include "app/design/flow_layout.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/copyable_address.hpp"
 #include "app/reading/message_bodies.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -422,37 +423,49 @@ void TrackingBlockedLine::setReport(TrackingReport report) {
 
 // Sender block.
 
-SenderBlock::SenderBlock(const MessageSummary& summary, bool isUnread)
+SenderBlock::SenderBlock(const MessageSummary& summary, bool isUnread, asio::any_io_executor mainExecutor)
     : Glib::ObjectBase("VelmoSenderBlock"), full_(Gtk::Orientation::HORIZONTAL, kCardRowSpacing) {
     const TextStyle& style = isUnread ? TextStyle::rowSubjectUnread : TextStyle::rowSender;
-    cardText(compact_, style, ColorToken::textPrimary);
-    compact_.set_selectable(summary.from.has_value());
-    // The header names the sender as they wrote themselves, never "You".
-    compact_.set_text(summary.from ? summary.from->displayName() : std::string("Unknown sender"));
-    compact_.set_parent(*this);
+    if (summary.from) {
+        // The header names the sender as they wrote themselves, never "You".
+        compactAddress_ = std::make_unique<CopyableAddress>(*summary.from, summary.from->displayName(), style,
+                                                            ColorToken::textPrimary, true, mainExecutor);
+        compact_ = compactAddress_.get();
+    } else {
+        cardText(unknown_, style, ColorToken::textPrimary);
+        unknown_.set_text("Unknown sender");
+        compact_ = &unknown_;
+    }
+    compact_->set_parent(*this);
     hasFull_ = summary.from && !summary.from->name.empty();
     if (hasFull_) {
         cardText(name_, style, ColorToken::textPrimary);
         name_.set_ellipsize(Pango::EllipsizeMode::NONE);
         name_.set_selectable(true);
         name_.set_text(summary.from->name);
-        cardText(address_, TextStyle::rowSubject, ColorToken::textTertiary);
-        address_.set_ellipsize(Pango::EllipsizeMode::NONE);
-        address_.set_selectable(true);
-        address_.set_text(summary.from->email);
+        address_ = std::make_unique<CopyableAddress>(*summary.from, summary.from->email, TextStyle::rowSubject,
+                                                     ColorToken::textTertiary, false, mainExecutor);
         full_.set_baseline_position(Gtk::BaselinePosition::TOP);
         name_.set_valign(Gtk::Align::BASELINE);
-        address_.set_valign(Gtk::Align::BASELINE);
+        address_->set_valign(Gtk::Align::BASELINE);
         full_.append(name_);
-        full_.append(address_);
+        full_.append(*address_);
         full_.set_parent(*this);
     }
     choose(hasFull_);
 }
 
 SenderBlock::~SenderBlock() {
-    compact_.unparent();
-    if (hasFull_) full_.unparent();
+    compact_->unparent();
+    if (hasFull_) {
+        full_.remove(*address_);
+        full_.unparent();
+    }
+}
+
+std::string SenderBlock::compactText() const {
+    if (compactAddress_) return compactAddress_->text();
+    return unknown_.get_text();
 }
 
 void SenderBlock::choose(bool full) {
@@ -461,8 +474,8 @@ void SenderBlock::choose(bool full) {
         full_.set_can_target(full);
         cardHidden(full_, !full);
     }
-    compact_.set_can_target(!full);
-    cardHidden(compact_, full);
+    compact_->set_can_target(!full);
+    cardHidden(*compact_, full);
 }
 
 Gtk::SizeRequestMode SenderBlock::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
@@ -470,7 +483,7 @@ Gtk::SizeRequestMode SenderBlock::get_request_mode_vfunc() const { return Gtk::S
 void SenderBlock::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
                                 int& minimumBaseline, int& naturalBaseline) const {
     int compactMinimum = 0, compactNatural = 0, compactMinimumBaseline = -1, compactNaturalBaseline = -1;
-    compact_.measure(orientation, forSize, compactMinimum, compactNatural, compactMinimumBaseline, compactNaturalBaseline);
+    compact_->measure(orientation, forSize, compactMinimum, compactNatural, compactMinimumBaseline, compactNaturalBaseline);
     minimum = compactMinimum;
     natural = compactNatural;
     minimumBaseline = compactMinimumBaseline;
@@ -492,19 +505,19 @@ void SenderBlock::size_allocate_vfunc(int width, int height, int baseline) {
     if (hasFull_) {
         int ignored = 0, nameWidth = 0, addressWidth = 0;
         name_.measure(Gtk::Orientation::HORIZONTAL, -1, ignored, nameWidth, ignored, ignored);
-        address_.measure(Gtk::Orientation::HORIZONTAL, -1, ignored, addressWidth, ignored, ignored);
+        address_->measure(Gtk::Orientation::HORIZONTAL, -1, ignored, addressWidth, ignored, ignored);
         full = MessageCardRule::nameAndAddressFit(width, nameWidth, addressWidth, kCardRowSpacing);
         full_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
     }
     if (full != showsFull_) choose(full);
-    compact_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    compact_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 
 void SenderBlock::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     if (showsFull_) {
         snapshot_child(full_, snapshot);
     } else {
-        snapshot_child(compact_, snapshot);
+        snapshot_child(*compact_, snapshot);
     }
 }
 
@@ -512,10 +525,10 @@ void SenderBlock::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 
 struct MessageHeader::ListGroup {
     // The addresses outlive the layout that holds them.
-    std::vector<std::unique_ptr<Gtk::Label>> addresses;
+    std::vector<std::unique_ptr<CopyableAddress>> addresses;
     Gtk::Box row{Gtk::Orientation::HORIZONTAL, kCardRowSpacing};
     Gtk::Label label;
-    FlowLayout people{kCardAddressSpacing, kCardAddressLineSpacing};
+    FlowContainer people{kCardAddressSpacing, kCardAddressLineSpacing};
 };
 
 MessageHeader::MessageHeader(const ThreadMessage& message, std::shared_ptr<ThreadPaneModel> pane,
@@ -526,7 +539,7 @@ MessageHeader::MessageHeader(const ThreadMessage& message, std::shared_ptr<Threa
       recipientsText_(wording.recipientsLine(message.summary)),
       lists_(wording.recipientLists(message.summary)),
       senderRow_(Gtk::Orientation::HORIZONTAL, kCardRowSpacing),
-      sender_(std::make_unique<SenderBlock>(message.summary, message.summary.isUnread)),
+      sender_(std::make_unique<SenderBlock>(message.summary, message.summary.isUnread, pane_->mainExecutor())),
       recipientsRow_(Gtk::Orientation::HORIZONTAL, kCardRowSpacing),
       recipientsLabel_(Gtk::Orientation::HORIZONTAL, kCardRecipientsLabelSpacing),
       recipientsGlyph_(std::make_unique<SymbolView>(Glyph::forward, kCardRecipientsGlyph)) {
@@ -649,10 +662,9 @@ void MessageHeader::refreshRecipients() {
         group->label.set_valign(Gtk::Align::START);
         group->people.set_hexpand(true);
         for (const auto& person : list.people) {
-            auto address = std::make_unique<Gtk::Label>();
-            cardText(*address, TextStyle::metadata, ColorToken::textSecondary);
-            address->set_selectable(true);
-            address->set_text(ThreadWording::nameAndAddress(person.name, person.email));
+            auto address = std::make_unique<CopyableAddress>(person, ThreadWording::nameAndAddress(person.name, person.email),
+                                                             TextStyle::metadata, ColorToken::textSecondary, true,
+                                                             pane_->mainExecutor());
             group->people.append(*address);
             group->addresses.push_back(std::move(address));
         }
@@ -667,7 +679,7 @@ void MessageHeader::refreshRecipients() {
 std::vector<std::string> MessageHeader::listedAddresses() const {
     std::vector<std::string> listed;
     for (const auto& group : groups_) {
-        for (const auto& address : group->addresses) listed.push_back(group->label.get_text() + " " + address->get_text());
+        for (const auto& address : group->addresses) listed.push_back(group->label.get_text() + " " + address->text());
     }
     return listed;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <asio/any_io_executor.hpp>
 // The items of the open thread's column: the line that reveals earlier messages, a folded
 // message's one-line card and an open message's full card with its header, body and receipt
 // request. They keep no state of their own: what they show comes from the item and the pane
@@ -27,7 +28,8 @@
 namespace velmo {
 
 class ControlStateReader;
-class FlowLayout;
+class CopyableAddress;
+class FlowContainer;
 class InlineHintSource;
 class StyledButton;
 class SymbolView;
@@ -181,17 +183,22 @@ private:
 };
 
 // The sender's name beside their address when both fit the width, else the name alone (or the
-// address alone for a sender without a name).
+// address alone for a sender without a name). The address, and the name shown alone, copy the
+// address on a click; the timer of their confirmation runs on `mainExecutor`.
 class SenderBlock : public Gtk::Widget {
 public:
-    SenderBlock(const MessageSummary& summary, bool isUnread);
+    SenderBlock(const MessageSummary& summary, bool isUnread, asio::any_io_executor mainExecutor);
     ~SenderBlock() override;
 
     // Whether the last allocation stood name and address side by side.
     [[nodiscard]] bool showsAddress() const noexcept { return showsFull_; }
-    [[nodiscard]] const Gtk::Label& compact() const noexcept { return compact_; }
+    // The text shown when name and address do not stand side by side.
+    [[nodiscard]] std::string compactText() const;
+    // The copyable name or address shown alone; none for an unknown sender.
+    [[nodiscard]] CopyableAddress* compactAddress() const noexcept { return compactAddress_.get(); }
     [[nodiscard]] const Gtk::Label& name() const noexcept { return name_; }
-    [[nodiscard]] const Gtk::Label& address() const noexcept { return address_; }
+    // The copyable address beside the name; none for a sender without a name.
+    [[nodiscard]] CopyableAddress* address() const noexcept { return address_.get(); }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -207,8 +214,10 @@ private:
     bool showsFull_ = false;
     Gtk::Box full_;
     Gtk::Label name_;
-    Gtk::Label address_;
-    Gtk::Label compact_;
+    std::unique_ptr<CopyableAddress> address_;
+    Gtk::Label unknown_;
+    std::unique_ptr<CopyableAddress> compactAddress_;
+    Gtk::Widget* compact_ = nullptr;
 };
 
 // The top of an open card: sender, date and Reply; the recipients line that unfolds into every

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/design/accessibility_fixture.hpp"
+#include "app/reading/copyable_address.hpp"
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/symbol_view.hpp"
@@ -226,17 +227,18 @@ TEST_F(MessageCardsTest, TheHeaderShowsTheNameAloneWhenNameAndAddressDoNotFit) {
     MessageHeader header(cardsMessage("m-1"), pane, wording);
     show(header, 880);
     EXPECT_TRUE(header.sender().showsAddress());
-    EXPECT_EQ(header.sender().address().get_text(), "ann.berg@example.com");
-    show(header, 200);
+    EXPECT_EQ(header.sender().address()->text(), "ann.berg@example.com");
+    // Narrower than name and address together, wide enough for the copyable name with its icon.
+    show(header, 230);
     EXPECT_FALSE(header.sender().showsAddress());
-    EXPECT_EQ(header.sender().compact().get_text(), "Ann Berg");
+    EXPECT_EQ(header.sender().compactText(), "Ann Berg");
 
     // The user's own mail still names them as they wrote themselves.
     auto own = cardsMessage("m-2");
     own.summary.isFromMe = true;
     own.summary.from = Participant{"", "me@example.com"};
     MessageHeader mine(own, pane, wording);
-    EXPECT_EQ(mine.sender().compact().get_text(), "me@example.com");
+    EXPECT_EQ(mine.sender().compactText(), "me@example.com");
     EXPECT_EQ(mine.unreadMark(), nullptr);
     hide();
 }

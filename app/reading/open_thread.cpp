@@ -14,7 +14,11 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/detail/unheard.hpp"
+#include "app/reading/follow_up_line.hpp"
+#include "app/reading/message_map_view.hpp"
 #include "app/reading/pane_rendering.hpp"
+#include "app/reading/thread_toolbar_view.hpp"
+#include "ui/composer/composer_model.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -118,12 +122,14 @@ void HoveredLinkLine::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
 }
 
 OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane,
-                       ThreadCardMaker makeCard, std::shared_ptr<ThreadRendering> rendering)
+                       ThreadCardMaker makeCard, std::shared_ptr<ThreadRendering> rendering,
+                       std::shared_ptr<ComposerModel> composer)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       inbox_(std::move(inbox)),
       pane_(std::move(pane)),
       makeCard_(std::move(makeCard)),
       rendering_(std::move(rendering)),
+      composer_(std::move(composer)),
       toolbar_(Gtk::Orientation::VERTICAL, 0),
       map_(Gtk::Orientation::VERTICAL, 0),
       reply_(Gtk::Orientation::VERTICAL, 0) {
@@ -133,11 +139,16 @@ OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Thread
     set_focus_on_click(false);
 
     // The toolbar comes first, so assistive technologies read it before the thread.
+    toolbarView_ = std::make_unique<ThreadToolbarView>(inbox_, pane_);
+    toolbar_.append(*toolbarView_);
     append(toolbar_);
     area_.set_vexpand(true);
     area_.set_hexpand(true);
     map_.set_halign(Gtk::Align::END);
-    map_.set_valign(Gtk::Align::CENTER);
+    // The map takes the area's full height and centres its rail itself.
+    map_.set_valign(Gtk::Align::FILL);
+    mapView_ = std::make_unique<MessageMapView>(pane_);
+    map_.append(*mapView_);
     area_.add_overlay(map_);
     area_.add_overlay(fade_);
     area_.add_overlay(linkLine_);
@@ -159,6 +170,10 @@ OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Thread
 
 OpenThread::~OpenThread() {
     subscriptions_.clear();
+    if (followUp_ && column_) column_->followUpSlot().remove(*followUp_);
+    followUp_.reset();
+    if (mapView_) map_.remove(*mapView_);
+    if (toolbarView_) toolbar_.remove(*toolbarView_);
     disconnectFrameClock();
     // The cells leave the tracker before it goes.
     if (scroller_) scroller_->unset_child();
@@ -182,6 +197,8 @@ void OpenThread::rebuildScrollArea(bool waitsForItems) {
         scroller_->unset_child();
         area_.unset_child();
     }
+    if (followUp_ && column_) column_->followUpSlot().remove(*followUp_);
+    followUp_.reset();
     column_.reset();
     pendingScroll_.reset();
     measuredHeight_ = -1;
@@ -192,6 +209,12 @@ void OpenThread::rebuildScrollArea(bool waitsForItems) {
     scroller_->set_vexpand(true);
     column_ = std::make_unique<ThreadColumn>(inbox_, pane_, visibility_, hoveredLink, makeCard_, waitsForItems);
     column_->set_valign(Gtk::Align::START);
+    if (composer_) {
+        std::optional<ThreadID> thread;
+        if (const auto& shown = pane_->thread.get()) thread = shown->id;
+        followUp_ = std::make_unique<FollowUpLine>(thread, composer_);
+        column_->followUpSlot().append(*followUp_);
+    }
     scroller_->set_child(*column_);
     area_.set_child(*scroller_);
     refreshIndicators();

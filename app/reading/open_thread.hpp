@@ -18,8 +18,12 @@
 
 namespace velmo {
 
+class ComposerModel;
+class FollowUpLine;
 class InboxModel;
+class MessageMapView;
 class ThreadPaneModel;
+class ThreadToolbarView;
 
 // Fades the bottom of the scroll area into the pane's ground. Takes no pointer and is not heard.
 class BottomFade : public Gtk::Widget {
@@ -78,8 +82,9 @@ public:
 
     // With `rendering`, each thread opened prepares the threads after it, and the pool's idle web
     // views follow the column's width.
+    // With `composer`, the thread's header shows its follow-up reminder.
     OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane, ThreadCardMaker makeCard = {},
-               std::shared_ptr<ThreadRendering> rendering = nullptr);
+               std::shared_ptr<ThreadRendering> rendering = nullptr, std::shared_ptr<ComposerModel> composer = nullptr);
     ~OpenThread() override;
     OpenThread(const OpenThread&) = delete;
     OpenThread& operator=(const OpenThread&) = delete;
@@ -98,6 +103,10 @@ public:
     [[nodiscard]] Gtk::Box& toolbarSlot() noexcept { return toolbar_; }
     [[nodiscard]] Gtk::Box& mapSlot() noexcept { return map_; }
     [[nodiscard]] Gtk::Box& replySlot() noexcept { return reply_; }
+    [[nodiscard]] ThreadToolbarView& toolbar() noexcept { return *toolbarView_; }
+    [[nodiscard]] MessageMapView& map() noexcept { return *mapView_; }
+    // The open thread's follow-up line, in the column's header.
+    [[nodiscard]] FollowUpLine* followUp() noexcept { return followUp_.get(); }
 
 private:
     void followThread();
@@ -115,6 +124,7 @@ private:
     std::shared_ptr<ThreadPaneModel> pane_;
     ThreadCardMaker makeCard_;
     std::shared_ptr<ThreadRendering> rendering_;
+    std::shared_ptr<ComposerModel> composer_;
     VisibilityTracker visibility_;
     ThreadID threadID_;
     Gtk::Box toolbar_;
@@ -125,6 +135,9 @@ private:
     BottomFade fade_;
     HoveredLinkLine linkLine_;
     Gtk::Box reply_;
+    std::unique_ptr<ThreadToolbarView> toolbarView_;
+    std::unique_ptr<MessageMapView> mapView_;
+    std::unique_ptr<FollowUpLine> followUp_;
     std::optional<std::string> pendingScroll_;
     int measuredHeight_ = -1;
     int measuredWidth_ = -1;

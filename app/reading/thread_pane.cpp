@@ -29,12 +29,14 @@ void fill(Gtk::Widget& widget) {
 std::shared_ptr<ThreadPaneModel> ThreadPane::currentPane() { return shownPane().lock(); }
 
 ThreadPane::ThreadPane(std::shared_ptr<InboxModel> model, std::optional<std::string> greeting,
-                       ThreadCardMaker makeCard, std::shared_ptr<PaneRendering> rendering)
+                       ThreadCardMaker makeCard, std::shared_ptr<PaneRendering> rendering,
+                       std::shared_ptr<ComposerModel> composer)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       model_(std::move(model)),
       greeting_(std::move(greeting)),
       makeCard_(std::move(makeCard)),
       rendering_(std::move(rendering)),
+      composer_(std::move(composer)),
       todos_(Gtk::Orientation::VERTICAL, 0) {
     fill(*this);
     fill(todos_);
@@ -92,7 +94,7 @@ void ThreadPane::refresh() {
             break;
         case Content::thread:
             if (!thread_) thread_ = std::make_unique<OpenThread>(model_, model_->threadPane, makeCard_,
-                                                          rendering_ ? rendering_->rendering : nullptr);
+                                                          rendering_ ? rendering_->rendering : nullptr, composer_);
             append(*thread_);
             break;
     }

@@ -11,6 +11,7 @@
 
 namespace velmo {
 
+class ComposerModel;
 class InboxModel;
 class OpenThread;
 class PaneRendering;
@@ -31,8 +32,10 @@ public:
 
     // With `rendering` (the process's one in the window), showing the pane also hands the renderer
     // the pane's inline images and warms its pool up once, and open threads prepare the next ones.
+    // With `composer`, an open thread shows its follow-up reminder.
     ThreadPane(std::shared_ptr<InboxModel> model, std::optional<std::string> greeting,
-               ThreadCardMaker makeCard = {}, std::shared_ptr<PaneRendering> rendering = nullptr);
+               ThreadCardMaker makeCard = {}, std::shared_ptr<PaneRendering> rendering = nullptr,
+               std::shared_ptr<ComposerModel> composer = nullptr);
     ~ThreadPane() override;
     ThreadPane(const ThreadPane&) = delete;
     ThreadPane& operator=(const ThreadPane&) = delete;
@@ -55,6 +58,7 @@ private:
     std::optional<std::string> greeting_;
     ThreadCardMaker makeCard_;
     std::shared_ptr<PaneRendering> rendering_;
+    std::shared_ptr<ComposerModel> composer_;
     Content content_ = Content::empty;
     Gtk::Box todos_;
     std::unique_ptr<ThreadEmptyState> empty_;

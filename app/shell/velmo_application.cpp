@@ -180,8 +180,16 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
         }
         session_ = std::move(session);
         content.follow(session_->generation, [session = session_.get(), layoutSettings] {
-            return MainWindow::Models{session->generation.get(), session->model.get(), layoutSettings, nullptr,
-                                      session->quickSwitch.get(), PaneRendering::shared(mainContext().get_executor())};
+            return MainWindow::Models{session->generation.get(),
+                                      session->model.get(),
+                                      layoutSettings,
+                                      nullptr,
+                                      session->quickSwitch.get(),
+                                      PaneRendering::shared(mainContext().get_executor()),
+                                      session->accounts(),
+                                      session->clipboard(),
+                                      session->composer.get(),
+                                      session->weak_from_this()};
         });
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));

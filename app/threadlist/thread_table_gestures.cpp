@@ -14,6 +14,7 @@
 #include <gtkmm/window.h>
 
 #include "app/gtk/frame_animator.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 
 namespace velmo {
@@ -34,6 +35,11 @@ ThreadTableController::PointerModifiers pointerModifiers(Gtk::EventController& c
     const auto state = controller.get_current_event_state();
     return {.shift = (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK,
             .ctrl = (state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK};
+}
+
+// A press first ends what an earlier swipe left on its row.
+void clearSwipeLeftovers(ThreadTableView& view, Point point) {
+    if (const auto row = view.controller().rowAtHeight(point.y)) view.swipes().controller().clearLeftovers(*row);
 }
 
 }  // namespace
@@ -69,6 +75,7 @@ void attachThreadTableGestures(ThreadTableView& view) {
     Gtk::GestureClick* pressing = press.get();
     press->signal_pressed().connect([&view, pressing](int count, double x, double y) {
         const Point point = documentPoint(view, x, y);
+        clearSwipeLeftovers(view, point);
         // A section header row is its stack header's own: its fold and archive buttons take the press.
         const auto row = view.controller().rowAtHeight(point.y);
         if (row && view.controller().isSectionHeaderRow(*row)) {
@@ -87,7 +94,7 @@ void attachThreadTableGestures(ThreadTableView& view) {
         double startY = 0;
         if (!dragging->get_start_point(startX, startY)) return;
         const auto started = view.controller().dragTo(documentPoint(view, startX + dx, startY + dy));
-        if (started && view.startsDrag) view.startsDrag(*started);
+        if (started) view.startThreadDrag(*started, dragging->get_device());
     });
     drag->signal_drag_end().connect([&view](double, double) { view.controller().release(); });
     list.add_controller(press);
@@ -100,6 +107,7 @@ void attachThreadTableGestures(ThreadTableView& view) {
     Gtk::GestureClick* asking = secondary.get();
     secondary->signal_pressed().connect([&view, asking](int, double x, double y) {
         asking->set_state(Gtk::EventSequenceState::CLAIMED);
+        clearSwipeLeftovers(view, documentPoint(view, x, y));
         (void)view.controller().secondaryPress(documentPoint(view, x, y));
     });
     list.add_controller(secondary);

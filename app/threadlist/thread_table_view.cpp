@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <optional>
 #include <variant>
 
 #include <giomm/listmodel.h>
+#include <glibmm/main.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bitset.h>
@@ -19,29 +21,43 @@
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/window.h>
 
+#include "app/design/desktop_motion.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/token_colors.hpp"
-#include "app/threadlist/thread_row_slot.hpp"
+#include "app/threadlist/label_row_view.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "app/threadlist/thread_drag_view.hpp"
+#include "app/threadlist/thread_row_view.hpp"
 #include "app/threadlist/thread_table_gestures.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/timing_curve.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/threadlist/label_row_text.hpp"
+#include "ui/threadlist/table_row_view.hpp"
+#include "ui/threadlist/thread_drag.hpp"
 #include "ui/values/date_bucket.hpp"
 
 namespace velmo {
 
-// The list's rows as a list model: it holds only the count, and makes a row's object (its number)
-// when the list view asks for a row it is about to show.
+// The list's rows as a list model: it holds only the count, and makes a row's object when the list
+// view asks for a row it is about to show. An object is a handle and nothing more: what a row shows
+// comes from the table's layout at the row's position.
 // The interface comes first, so that it is added to the type before the object's class is made.
 class ThreadRowsList final : public Gio::ListModel, public Glib::Object {
 public:
     static Glib::RefPtr<ThreadRowsList> create() { return Glib::make_refptr_for_instance(new ThreadRowsList()); }
 
-    void reset(guint count) {
+    // A new count for rows read afresh. Only the rows past the shorter of the two counts are
+    // announced: the toolkit's list view spends time on every row an announcement covers (a whole
+    // list replaced in one announcement costs it a walk over all of them), while the rows it holds
+    // are drawn again by the table itself, where they differ.
+    void resize(guint count) {
         const guint old = count_;
         count_ = count;
-        items_changed(0, old, count);
+        if (count < old) items_changed(count, old - count, 0);
+        if (count > old) items_changed(old, 0, count - old);
     }
     void change(guint position, guint removed, guint added) {
         count_ = count_ - removed + added;
@@ -51,15 +67,70 @@ public:
 protected:
     ThreadRowsList() : Glib::ObjectBase(typeid(ThreadRowsList)), Gio::ListModel(), Glib::Object() {}
 
-    GType get_item_type_vfunc() override { return GTK_TYPE_STRING_OBJECT; }
+    GType get_item_type_vfunc() override { return G_TYPE_OBJECT; }
     guint get_n_items_vfunc() override { return count_; }
     gpointer get_item_vfunc(guint position) override {
         if (position >= count_) return nullptr;
-        return gtk_string_object_new(std::to_string(position).c_str());
+        return g_object_new(G_TYPE_OBJECT, nullptr);
     }
 
 private:
     guint count_ = 0;
+};
+
+// What a row view last drew: everything that shows of its row, and its height.
+struct ThreadRowShown {
+    struct Header {
+        InboxModel::Header header;
+        bool isSelected = false;
+        bool showsFocusRing = false;
+        bool hasActions = false;
+        bool operator==(const Header&) const = default;
+    };
+    struct Date {
+        DateBucket bucket = DateBucket::today;
+        bool offersArchiveAll = false;
+        bool operator==(const Date&) const = default;
+    };
+    struct Thread {
+        std::optional<ThreadRowPresentation> presentation;
+        std::optional<ThreadID> thread;
+        Layout::RowDensity density = Layout::RowDensity::twoLine;
+        bool isSelected = false;
+        bool isHovered = false;
+        bool showsFocusRing = false;
+        bool isCodeCopied = false;
+        bool operator==(const Thread&) const = default;
+    };
+    struct Footer {
+        ThreadListLayout::Footer footer;
+        bool operator==(const Footer&) const = default;
+    };
+
+    std::variant<std::monostate, Header, Date, Thread, Footer> value;
+    double height = 0;
+    bool operator==(const ThreadRowShown&) const = default;
+};
+
+// A row view: the section's header view while it shows a header row, else a drawn thread row in
+// its swipe frame or a drawn label row, each made once and kept with the picture it drew last.
+class ThreadRowSlot final : public Gtk::Box, public SectionHeaderFace {
+public:
+    explicit ThreadRowSlot(std::function<void(ThreadRowSlot&, SectionHeaderContent)> hostHeader)
+        : Gtk::Box(Gtk::Orientation::VERTICAL), hostHeader_(std::move(hostHeader)) {}
+
+    // SectionHeaderFace
+    void showHeader(SectionHeaderContent content) override { hostHeader_(*this, std::move(content)); }
+
+    ThreadListLayout::Row row = -1;  // the row bound to it, -1 while unbound
+    double height = -1;              // its size request
+    std::optional<ThreadRowShown> shown;
+    StackHeader* header = nullptr;
+    RowSwipeFrame* frame = nullptr;
+    LabelRowView* label = nullptr;
+
+private:
+    std::function<void(ThreadRowSlot&, SectionHeaderContent)> hostHeader_;
 };
 
 namespace {
@@ -70,11 +141,29 @@ ThreadTableView* currentThreadTable = nullptr;
 constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
 // How far an arriving row slides in from the side.
 constexpr int kThreadTableArrivalSlide = 40;
-constexpr const char* kThreadRowSlotKey = "velmo-thread-row-slot";
 
-ThreadListLayout::Row rowOfItem(const Glib::RefPtr<Gtk::ListItem>& item) {
-    auto* object = GTK_STRING_OBJECT(item->get_item()->gobj());
-    return std::stoll(gtk_string_object_get_string(object));
+// Takes a section's header view out of the row view holding it, which then shows nothing.
+void releaseHostedSectionHeader(StackHeader& header) {
+    auto* parent = dynamic_cast<ThreadRowSlot*>(header.get_parent());
+    if (!parent) return;
+    parent->remove(header);
+    if (parent->header == &header) parent->header = nullptr;
+    parent->shown.reset();
+}
+
+// The slot's drawn thread row in its swipe frame, made when the slot has none.
+ThreadRowView& drawnThreadRow(ThreadRowSlot& slot) {
+    if (!slot.frame) {
+        slot.frame = Gtk::make_managed<RowSwipeFrame>();
+        slot.frame->set_hexpand(true);
+        slot.frame->set_vexpand(true);
+        auto* view = Gtk::make_managed<ThreadRowView>();
+        view->set_vexpand(true);
+        slot.frame->setChild(view);
+        slot.append(*slot.frame);
+    }
+    slot.frame->set_visible(true);
+    return static_cast<ThreadRowView&>(*slot.frame->child());
 }
 
 void paintBaseGround(Gtk::Widget& widget) {
@@ -90,37 +179,67 @@ ThreadTableView* ThreadTableView::current() noexcept { return currentThreadTable
 ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment,
                                  Layout::RowDensity density)
     : model_(std::move(model)),
-      controller_(std::make_unique<ThreadTableController>(model_, std::move(environment), density)),
+      // Copied: the row swipes take their clocks from the same environment below.
+      controller_(std::make_unique<ThreadTableController>(model_, environment, density)),
       rowsList_(ThreadRowsList::create()),
       selection_(Gtk::MultiSelection::create(rowsList_)),
       density_(density) {
+    RowSwipeController::Environment swipeEnvironment{.mainExecutor = environment.mainExecutor, .sleep = environment.sleep};
+    swipeEnvironment.reducesMotion = [reduces = environment.reducesMotion] {
+        return desktopReducesMotion() || (reduces && reduces());
+    };
     controller_->attach(*this);
     currentThreadTable = this;
 
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = Gtk::make_managed<ThreadRowSlot>(
-            [this](ThreadRowSlot& into, SectionHeaderContent content) { hostHeader(into, std::move(content)); },
-            model_->clock);
-        item->set_child(*slot);
+        item->set_child(*Gtk::make_managed<ThreadRowSlot>(
+            [this](ThreadRowSlot& slot, SectionHeaderContent content) { hostHeader(slot, std::move(content)); }));
     });
+    // The list view binds a row again whenever its position moves, even by an unrelated change
+    // above it: the slot then compares and draws nothing when its row looks the same.
     factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
         if (!slot) return;
-        const Row row = rowOfItem(item);
+        const Row row = item->get_position();
+        slot->row = row;
         bound_[row] = slot;
-        slot->set_data(kThreadRowSlotKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(row + 1)));
-        ++threadTableRowsMade();
-        configure(*slot, row);
+        // Where the slot lies is known only once the list has laid it out at its new place.
+        configure(*slot, row, false);
         if (const auto arriving = arrivals_.find(row); arriving != arrivals_.end()) {
             playArrival(*slot, arriving->second.first, arriving->second.second);
             arrivals_.erase(arriving);
         }
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        const auto found = std::find_if(bound_.begin(), bound_.end(),
-                                        [&item](const auto& entry) { return entry.second == item->get_child(); });
-        if (found != bound_.end()) bound_.erase(found);
+        auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
+        if (!slot) return;
+        // Another slot may already hold the row, bound before this one let it go.
+        if (const auto found = bound_.find(slot->row); found != bound_.end() && found->second == slot) {
+            bound_.erase(found);
+        }
+        pending_.erase(slot);
+        slot->row = -1;
+    });
+    factory->signal_teardown().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        if (auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child())) pending_.erase(slot);
+    });
+
+    // Rows wait for the list's layout step to know which are on screen: after the window has laid
+    // the list out, the waiting rows on screen are drawn, before the frame is painted.
+    list_.signal_realize().connect([this] {
+        frameClock_ = list_.get_frame_clock();
+        if (!frameClock_) return;
+        layoutHandler_ = g_signal_connect_after(
+            frameClock_->gobj(), "layout",
+            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->drawPendingOnScreen(); }), this);
+        isLayoutRequested_ = false;
+        requestLayout();
+    });
+    list_.signal_unrealize().connect([this] {
+        if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
+        layoutHandler_ = 0;
+        frameClock_.reset();
     });
 
     list_.set_model(selection_);
@@ -146,7 +265,6 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     });
     set_child(scroller_);
 
-    attachThreadTableGestures(*this);
 
     // The floating copy of the current section's header, with the fade band below it.
     floating_.set_valign(Gtk::Align::START);
@@ -175,16 +293,24 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->selectedRow.subscribe(later));
     subscriptions_.push_back(model_->extendedRows.subscribe(later));
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
+    subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
+    // The swipes' press handler comes first: a press ends what an earlier swipe left on its row
+    // before the row gestures decide what the press does.
+    swipes_ = std::make_unique<ThreadTableSwipes>(*this, model_, std::move(swipeEnvironment));
+    attachThreadTableGestures(*this);
     updateFromModel();
 }
 
 ThreadTableView::~ThreadTableView() {
+    swipes_.reset();
     if (currentThreadTable == this) currentThreadTable = nullptr;
+    if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
+    layoutHandler_ = 0;
     idle_.disconnect();
-    for (auto& [section, header] : headerHostings_) {
-        if (auto* parent = dynamic_cast<Gtk::Box*>(header->get_parent())) parent->remove(*header);
-    }
+    // The list lets its rows go while the row bookkeeping it reports to still exists.
+    gtk_list_view_set_model(list_.gobj(), nullptr);
+    for (auto& [section, header] : headerHostings_) releaseHostedSectionHeader(*header);
     if (floatingHeader_) floatingGround_.remove(*floatingHeader_);
 }
 
@@ -206,11 +332,20 @@ void ThreadTableView::updateFromModel() {
     inputs.layoutVersion = model_->layoutVersion.get();
     inputs.selectedRow = model_->selectedRow.get();
     inputs.extendedRows = model_->extendedRows.get();
-    inputs.showsFocusRing = model_->showsFocusRing.get();
+    // The ring shows only while the keyboard is in the list, not in the sidebar.
+    inputs.showsFocusRing =
+        model_->showsFocusRing.get() && model_->keyboardRegion.get() == InboxModel::KeyboardRegion::list;
     inputs.density = density_;
+    inputs.isReachable = isListReachable_;
     if (!model_->layout.get().sections().empty()) inputs.stackStatus = model_->header(0).status;
     controller_->update(inputs);
-    placeFloatingHeader();
+    placeFloatingHeader(true);
+}
+
+void ThreadTableView::setListReachable(bool reachable) {
+    if (reachable == isListReachable_) return;
+    isListReachable_ = reachable;
+    updateFromModel();
 }
 
 void ThreadTableView::setDensity(Layout::RowDensity density) {
@@ -218,10 +353,107 @@ void ThreadTableView::setDensity(Layout::RowDensity density) {
     updateFromModel();
 }
 
-void ThreadTableView::configure(ThreadRowSlot& slot, Row row) {
-    if (row < 0 || row >= controller_->layout().count()) return;
-    slot.set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    controller_->configure(slot, row);
+void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
+    const auto& layout = controller_->layout();
+    ThreadRowShown wanted;
+    if (row >= 0 && row < layout.count()) {
+        wanted.height = controller_->heightOfRow(row);
+        const auto item = layout.item(row);
+        if (const auto* header = std::get_if<ThreadListLayout::Item::SectionHeader>(&item.value)) {
+            ThreadRowShown::Header shown{.header = model_->header(header->section)};
+            shown.isSelected = controller_->selectedRow() == row;
+            shown.showsFocusRing = shown.isSelected && controller_->showsFocusRing();
+            shown.hasActions = model_->hasThreadActions();
+            wanted.value = std::move(shown);
+        } else if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item.value)) {
+            wanted.value = ThreadRowShown::Date{
+                .bucket = date->bucket,
+                .offersArchiveAll = controller_->hoveredRow() == row && model_->hasThreadActions(),
+            };
+        } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item.value)) {
+            const auto thread = layout.thread(row);
+            wanted.value = ThreadRowShown::Thread{
+                .presentation = model_->rowPresentation(row),
+                .thread = thread ? std::optional(thread->id) : std::nullopt,
+                .density = controller_->density(),
+                .isSelected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0,
+                .isHovered = controller_->hoveredRow() == row,
+                .showsFocusRing = controller_->showsFocusRing() && controller_->selectedRow() == row,
+                .isCodeCopied = thread && controller_->copiedCodeThread() == thread->id,
+            };
+        } else if (const auto* footer = std::get_if<ThreadListLayout::Item::FooterRow>(&item.value)) {
+            wanted.value = ThreadRowShown::Footer{footer->footer};
+        }
+    }
+    // A hovered code chip is drawn again at every fill, so it goes when the code expires.
+    const auto* wantedThread = std::get_if<ThreadRowShown::Thread>(&wanted.value);
+    const bool redrawsCode = wantedThread && wantedThread->isHovered && wantedThread->presentation &&
+                             wantedThread->presentation->loginCode;
+    if (slot.shown == wanted && !redrawsCode) {
+        pending_.erase(&slot);
+        return;
+    }
+    // The height is the list's geometry: it holds at once, on screen or not.
+    if (slot.height != wanted.height) {
+        slot.height = wanted.height;
+        slot.set_size_request(-1, static_cast<int>(wanted.height));
+    }
+    if (!mayDrawNow || !isOnScreen(slot)) {
+        // Drawn once the list lays it out on screen; until then it shows nothing it might read wrongly.
+        if (slot.label && slot.label->get_visible()) slot.label->set_visible(false);
+        if (slot.frame && slot.frame->get_visible()) slot.frame->set_visible(false);
+        if (slot.header) {
+            if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
+            slot.header = nullptr;
+        }
+        slot.shown.reset();
+        pending_.insert(&slot);
+        requestLayout();
+        return;
+    }
+    pending_.erase(&slot);
+    ++threadTableRowsMade();
+
+    // What differs is drawn by the controller through the row's face: the section header through
+    // the slot, a thread row through its drawn view, a date header or footer through its label view.
+    if (std::holds_alternative<ThreadRowShown::Header>(wanted.value)) {
+        if (slot.label) slot.label->set_visible(false);
+        if (slot.frame) slot.frame->set_visible(false);
+        controller_->configure(slot, row);
+        slot.shown = std::move(wanted);
+        return;
+    }
+    if (slot.header) {
+        if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
+        slot.header = nullptr;
+    }
+    if (wantedThread) {
+        if (slot.label) slot.label->set_visible(false);
+        controller_->configure(drawnThreadRow(slot), row);
+    } else if (std::holds_alternative<std::monostate>(wanted.value)) {
+        if (slot.frame) slot.frame->set_visible(false);
+        if (slot.label) slot.label->set_visible(false);
+    } else {
+        if (slot.frame) slot.frame->set_visible(false);
+        // A footer that acts reads as a button, a role fixed when its view is made.
+        const auto* footer = std::get_if<ThreadRowShown::Footer>(&wanted.value);
+        const auto* search = footer ? std::get_if<ThreadListLayout::Footer::Search>(&footer->footer.value) : nullptr;
+        const bool isButton = search && search->footer == SearchFooter::providerOffer;
+        if (slot.label && slot.label->isButton() != isButton) {
+            slot.remove(*slot.label);
+            slot.label = nullptr;
+        }
+        if (!slot.label) {
+            slot.label = Gtk::make_managed<LabelRowView>(LabelRowContent{}, [this, &slot] {
+                if (slot.row >= 0) controller_->activateRow(slot.row, {});
+            });
+            slot.label->set_vexpand(true);
+            slot.append(*slot.label);
+        }
+        controller_->configure(*slot.label, row);
+        slot.label->set_visible(true);
+    }
+    slot.shown = std::move(wanted);
 }
 
 void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent content) {
@@ -239,28 +471,60 @@ void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent conte
         hosted->set_vexpand(true);
         paintBaseGround(*hosted);
     }
-    if (hosted->get_parent() == &slot) return;
-    slot.clearForHeader();
-    if (auto* parent = dynamic_cast<Gtk::Box*>(hosted->get_parent())) parent->remove(*hosted);
-    slot.append(*hosted);
+    if (slot.header && slot.header != hosted.get() && slot.header->get_parent() == &slot) slot.remove(*slot.header);
+    if (hosted->get_parent() != &slot) {
+        releaseHostedSectionHeader(*hosted);
+        slot.append(*hosted);
+    }
+    slot.header = hosted.get();
 }
 
-void ThreadTableView::placeFloatingHeader() {
+bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {
+    // Measured against the scrolled window, the part of the list the user sees (the list's own
+    // bottom padding included).
+    if (!slot.get_mapped()) return false;
+    graphene_rect_t bounds;
+    auto* scroller = GTK_WIDGET(const_cast<Gtk::ScrolledWindow&>(scroller_).gobj());
+    if (!gtk_widget_compute_bounds(GTK_WIDGET(slot.gobj()), scroller, &bounds)) return false;
+    const double top = bounds.origin.y;
+    return top < scroller_.get_height() && top + bounds.size.height > 0;
+}
+
+void ThreadTableView::requestLayout() {
+    if (isLayoutRequested_ || !frameClock_) return;
+    isLayoutRequested_ = true;
+    frameClock_->request_phase(Gdk::FrameClock::Phase::LAYOUT);
+}
+
+void ThreadTableView::drawPendingOnScreen() {
+    isLayoutRequested_ = false;
+    if (pending_.empty()) return;
+    std::vector<ThreadRowSlot*> onScreen;
+    for (auto* slot : pending_) {
+        if (slot->row >= 0 && isOnScreen(*slot)) onScreen.push_back(slot);
+    }
+    for (auto* slot : onScreen) configure(*slot, slot->row);
+}
+
+void ThreadTableView::placeFloatingHeader(bool force) {
     const auto& layout = controller_->layout();
     const double top = scroller_.get_vadjustment()->get_value();
     const auto row = controller_->rowAtHeight(top);
     const auto section = row ? layout.sectionOfRow(*row) : std::nullopt;
     if (!section) {
-        floating_.set_visible(false);
+        if (floating_.get_visible()) floating_.set_visible(false);
         floatingSection_.reset();
         return;
     }
+    // Scrolling within one section leaves the header as it is.
+    if (!force && floatingHeader_ && floatingSection_ == section) return;
     StackHeader::Inputs inputs{.header = model_->header(*section)};
     const auto headerRow = layout.rowOfHeader(*section);
     inputs.isSelected = headerRow && controller_->selectedRow() == *headerRow;
     if (floatingHeader_ && floatingSection_ == section) {
         floatingHeader_->update(std::move(inputs));
     } else {
+        // Another section's header is a view of its own, so that no count rolls from one to the other.
         if (floatingHeader_) floatingGround_.remove(*floatingHeader_);
         floatingHeader_ = std::make_unique<StackHeader>(std::move(inputs), model_->locale, Motion::reducesMotion());
         floatingHeader_->set_hexpand(true);
@@ -269,12 +533,14 @@ void ThreadTableView::placeFloatingHeader() {
     floatingSection_ = section;
     const double height = section == 0 && controller_->stackStatus() ? ThreadTableController::kHeaderHeightWithStatus
                                                                      : ThreadTableController::kHeaderHeight;
-    floatingGround_.set_size_request(-1, static_cast<int>(height));
-    floating_.set_visible(true);
+    if (height != floatingHeight_) {
+        floatingHeight_ = height;
+        floatingGround_.set_size_request(-1, static_cast<int>(height));
+    }
+    if (!floating_.get_visible()) floating_.set_visible(true);
 }
 
 void ThreadTableView::reload() {
-    bound_.clear();
     arrivals_.clear();
     // Header views of sections the new layout no longer has go.
     const auto& sections = controller_->layout().sections();
@@ -282,11 +548,14 @@ void ThreadTableView::reload() {
         const bool listed = std::any_of(sections.begin(), sections.end(),
                                         [&entry](const ThreadSection& section) { return section.id == entry.first; });
         if (listed) return false;
-        if (auto* parent = dynamic_cast<Gtk::Box*>(entry.second->get_parent())) parent->remove(*entry.second);
+        releaseHostedSectionHeader(*entry.second);
         return true;
     });
     rows_ = controller_->layout().count();
-    rowsList_->reset(static_cast<guint>(rows_));
+    rowsList_->resize(static_cast<guint>(rows_));
+    // The row views the list view still holds show their rows afresh, each only where it differs.
+    for (const auto& [row, slot] : bound_) configure(*slot, row);
+    placeFloatingHeader(true);
 }
 
 void ThreadTableView::crossFadeReload(double duration) {
@@ -373,13 +642,13 @@ void ThreadTableView::refreshRow(Row row) {
 
 void ThreadTableView::refreshVisibleRows() {
     for (const auto& [row, slot] : bound_) configure(*slot, row);
-    placeFloatingHeader();
+    placeFloatingHeader(true);
 }
 
 void ThreadTableView::noteHeightChanged(Row row) {
     const auto found = bound_.find(row);
-    if (found != bound_.end()) found->second->set_size_request(-1, static_cast<int>(controller_->heightOfRow(row)));
-    placeFloatingHeader();
+    if (found != bound_.end()) configure(*found->second, row);
+    placeFloatingHeader(true);
 }
 
 Rect ThreadTableView::rectOfRow(Row row) const {
@@ -438,7 +707,11 @@ void ThreadTableView::takeKeyboard() { list_.grab_focus(); }
 
 TableRowView* ThreadTableView::rowView(Row row) {
     const auto found = bound_.find(row);
-    return found == bound_.end() ? nullptr : found->second;
+    if (found == bound_.end()) return nullptr;
+    ThreadRowSlot& slot = *found->second;
+    if (slot.frame && slot.frame->get_visible()) return static_cast<ThreadRowView*>(slot.frame->child());
+    if (slot.label && slot.label->get_visible()) return slot.label;
+    return &slot;
 }
 
 Rect ThreadTableView::windowRectOfRow(Row row) const {
@@ -454,6 +727,14 @@ Rect ThreadTableView::windowRectOfRow(Row row) const {
         return rect;
     }
     return {{inWindow.x, inWindow.y}, rect.size};
+}
+
+void ThreadTableView::startThreadDrag(const ThreadTableController::DragStart& start,
+                                      const Glib::RefPtr<Gdk::Device>& device) {
+    // The controller's image origin is 12 points up-left of where the drag began.
+    const Point began{start.imageOrigin.x + kThreadDragImageOffset,
+                      start.imageOrigin.y + kThreadDragImageOffset - scroller_.get_vadjustment()->get_value()};
+    (void)beginThreadDragSession(list_, began, device, *model_, start.row);
 }
 
 std::optional<Point> ThreadTableView::pointerInActiveWindow() const {

@@ -1,10 +1,12 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include <gdkmm/device.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/fixed.h>
@@ -20,14 +22,19 @@
 namespace velmo {
 
 class InboxModel;
+class RowSwipeFrame;
 class StackHeader;
 struct SectionHeaderContent;
 class ThreadRowSlot;
 class ThreadRowsList;
+class ThreadTableSwipes;
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
-// floating over the top and a band below it into which the rows beneath fade. Main thread only.
+// floating over the top and a band below it into which the rows beneath fade. A row view is drawn
+// only when what its row shows (content, state or height) differs from what it last drew, and only
+// once it is on screen: the list view binds rows far beyond the visible ones and binds a row again
+// whenever its position moves, and each of those costs a comparison alone. Main thread only.
 class ThreadTableView final : public Gtk::Overlay, private TableHost {
 public:
     static constexpr double kFadeBand = 12;
@@ -39,10 +46,14 @@ public:
     ThreadTableView& operator=(const ThreadTableView&) = delete;
 
     [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
+    // The row swipes of this list.
+    [[nodiscard]] ThreadTableSwipes& swipes() noexcept { return *swipes_; }
     // The most recently made thread list while it lives: the search keys and row swipes reach it.
     [[nodiscard]] static ThreadTableView* current() noexcept;
     // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
     void setDensity(Layout::RowDensity density);
+    // The list column's say: false while the column is hidden or covered, or shows no threads.
+    void setListReachable(bool reachable);
     [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
     [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
     // The layer over the list where leaving rows are drawn.
@@ -51,8 +62,8 @@ public:
     [[nodiscard]] std::optional<int> floatingSection() const noexcept { return floatingSection_; }
     // The pointer over the list in document coordinates, as the list's pointer handling last saw it.
     void notePointer(std::optional<Point> pointer) { pointer_ = pointer; }
-    // Starts the drag session of a thread drag the pointer began; no drag without it.
-    std::function<void(const ThreadTableController::DragStart&)> startsDrag{};
+    // Starts the drag session of a thread drag the pointer began, on `device` at a point of the list.
+    void startThreadDrag(const ThreadTableController::DragStart& start, const Glib::RefPtr<Gdk::Device>& device);
 
 private:
     using Row = ThreadListLayout::Row;
@@ -82,9 +93,17 @@ private:
 
     void scheduleUpdate();
     void updateFromModel();
-    void configure(ThreadRowSlot& slot, Row row);
+    // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
+    // screen when `mayDrawNow`, else once the list has laid it out on screen.
+    void configure(ThreadRowSlot& slot, Row row, bool mayDrawNow = true);
+    // Draws the slots waiting for their rows that the list has laid out on screen.
+    void drawPendingOnScreen();
+    [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;
+    void requestLayout();
+    // The floating header follows the section at the visible top; `force` reads the header afresh.
+    void placeFloatingHeader(bool force = false);
+    // Moves the section's header view into the slot and fills it with the controller's content.
     void hostHeader(ThreadRowSlot& slot, SectionHeaderContent content);
-    void placeFloatingHeader();
     // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
     void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
     // Brings an arriving row's slot in: a fade, with a short slide for the sideways effects.
@@ -101,7 +120,15 @@ private:
     Gtk::DrawingArea fade_;
     std::unique_ptr<StackHeader> floatingHeader_;
     std::optional<int> floatingSection_;
+    double floatingHeight_ = 0;
+    // The row views the list view has bound, by row.
     std::unordered_map<Row, ThreadRowSlot*> bound_;
+    // Bound row views that do not show their rows yet, and the frame clock whose layout step
+    // draws those on screen.
+    std::unordered_set<ThreadRowSlot*> pending_;
+    Glib::RefPtr<Gdk::FrameClock> frameClock_;
+    gulong layoutHandler_ = 0;
+    bool isLayoutRequested_ = false;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
     Gtk::Fixed effects_;
     std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;
@@ -110,9 +137,11 @@ private:
     Row rows_ = 0;
     std::optional<Point> pointer_;
     Layout::RowDensity density_;
+    bool isListReachable_ = true;
     bool isUpdateScheduled_ = false;
     sigc::connection idle_;
     std::vector<Subscription> subscriptions_;
+    std::unique_ptr<ThreadTableSwipes> swipes_;
 };
 
 }  // namespace velmo

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "app/threadlist/thread_row_view.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/calendar/calendar.hpp"
@@ -20,9 +26,11 @@ namespace {
 const Calendar kTableViewYork = *Calendar::gregorian("America/New_York", "en_US");
 const InboxModel::Date kTableViewNow = *kTableViewYork.dateFrom({2026, 11, 2, 12, 0, 0});
 
-ThreadSection tableViewSection(StackKind stack, int count, const std::string& name) {
+// `count` threads named after `name`, without the one at `without`.
+ThreadSection tableViewSection(StackKind stack, int count, const std::string& name, int without = -1) {
     std::vector<ThreadSummary> threads;
     for (int k = 0; k < count; ++k) {
+        if (k == without) continue;
         ThreadSummary thread;
         thread.id = {"a", name + std::to_string(k)};
         thread.subject = name + " subject " + std::to_string(k);
@@ -60,13 +68,39 @@ protected:
         main.runUntilNoWork();
     }
 
-    void showList(int mustSee = 600) {
-        model->sections.set({tableViewSection(StackKind::mustSee, mustSee, "m"), tableViewSection(StackKind::fyi, 600, "f")});
+    void showList(int mustSee = 600, const std::string& name = "m", int without = -1) {
+        model->sections.set(
+            {tableViewSection(StackKind::mustSee, mustSee, name, without), tableViewSection(StackKind::fyi, 600, "f")});
         model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
                                            kTableViewYork));
         model->layoutVersion.set(model->layoutVersion.get() + 1);
         const auto count = model->layout.get().count();
+        // The table takes the model's step on the main loop (each list here has a count of its own).
         ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
+    }
+
+    // The row views the list holds, in the list's order, with the text each shows.
+    std::vector<std::pair<Gtk::Widget*, std::string>> rowViews() {
+        std::vector<std::pair<Gtk::Widget*, std::string>> views;
+        for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+            auto* slot = item->get_first_child();
+            if (!slot) continue;
+            std::string text;
+            // A thread row shows its subject through its drawn row inside the swipe frame.
+            for (auto* child = slot->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+                auto* frame = dynamic_cast<RowSwipeFrame*>(child);
+                auto* row = frame && frame->get_visible() ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr;
+                if (row && row->canvas().presentation()) text = row->canvas().presentation()->subject;
+            }
+            views.emplace_back(slot, text);
+        }
+        return views;
+    }
+
+    void presentAndSettle() {
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_page_size() > 0; }));
+        ASSERT_TRUE(iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }));
     }
 
     ManualMainExecutor main;
@@ -117,6 +151,52 @@ TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())), before - 1);
     EXPECT_NE(view->effects().get_first_child(), nullptr);
     EXPECT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+}
+
+// A row that only moved is not drawn again, and every row shows its own thread after a row above
+// it left (the list view hands a moved row view its new position, never a new row).
+TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWithoutBeingDrawnAgain) {
+    showList();
+    presentAndSettle();
+    const auto row = *view->controller().layout().firstThreadRow() + 1;
+    const auto departing = model->layout.get().thread(row)->subject;
+    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+                                     .action = ThreadAction::archive()});
+    const auto before = threadTableRowsMade();
+    showList(600, "m", 1);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    // Only the row the departure brings on screen at the bottom and the header whose count fell.
+    EXPECT_LE(threadTableRowsMade() - before, 2);
+    const auto& layout = view->controller().layout();
+    const auto views = rowViews();
+    const auto first = std::find_if(views.begin(), views.end(),
+                                    [&](const auto& v) { return v.second == layout.thread(row)->subject; });
+    ASSERT_NE(first, views.end());
+    ASSERT_GE(views.end() - first, 5);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(first[k].second, layout.thread(row + k)->subject);
+    EXPECT_TRUE(std::none_of(views.begin(), views.end(), [&](const auto& v) { return v.second == departing; }));
+}
+
+// Another list redraws the rows in place: the list keeps the row views it holds and makes none.
+TEST_F(ThreadTableViewTest, ANewListRedrawsTheRowViewsItHoldsWithoutMakingNewOnes) {
+    showList();
+    presentAndSettle();
+    std::set<Gtk::Widget*> held;
+    for (const auto& [slot, text] : rowViews()) held.insert(slot);
+    ASSERT_FALSE(held.empty());
+
+    ThreadQuery other;
+    other.spaceID = "other";
+    model->query.set(other);
+    model->listChange.set(std::nullopt);
+    showList(400, "n");
+    ASSERT_TRUE(iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }));
+    const auto views = rowViews();
+    for (const auto& [slot, text] : views) EXPECT_TRUE(held.contains(slot));
+    const auto first = *view->controller().layout().firstThreadRow();
+    const auto subject = view->controller().layout().thread(first)->subject;
+    EXPECT_TRUE(std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.second == subject; }));
+    EXPECT_TRUE(std::none_of(views.begin(), views.end(), [](const auto& v) { return v.second.starts_with("m subject"); }));
 }
 
 }  // namespace

@@ -9,13 +9,16 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/copyable_address.hpp"
 #include "app/reading/message_cards.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
+#include "app/threadlist/thread_list_column.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
+#include "app/trays/filter_chips.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
-#include "app/trays/triage_bar.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
@@ -23,8 +26,12 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
+#include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/address_copy.hpp"
+#include "ui/practice/inbox_scenario.hpp"
+#include "ui/session/app_session.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
@@ -34,8 +41,11 @@ namespace velmo {
 
 namespace {
 
-// The list's timing on the model's main executor; motion follows the process-wide switches.
-ThreadTableController::Environment threadTableEnvironment(const InboxModel& model) {
+// The list's timing on the model's main executor; motion follows the process-wide switches; the
+// session's launch options and practice scenario say whether it runs the scroll benchmark and
+// opens at its end.
+ThreadTableController::Environment threadTableEnvironment(const InboxModel& model,
+                                                          const std::weak_ptr<AppSession>& session) {
     ThreadTableController::Environment environment;
     environment.mainExecutor = model.mainExecutor();
     environment.sleep = systemSleep();
@@ -43,7 +53,31 @@ ThreadTableController::Environment threadTableEnvironment(const InboxModel& mode
     environment.momentSlowdown = Motion::momentSlowdown();
     environment.clipboard = AddressCopy::clipboard();
     environment.withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); };
+    if (const auto shared = session.lock()) {
+        environment.runsScrollBenchmark = shared->options().runsScrollBenchmark;
+        environment.opensAtEnd = [session] {
+            const auto current = session.lock();
+            return current && isEndOfList(current->scenario.get());
+        };
+    }
     return environment;
+}
+
+// What the reading pane's addresses offer: a new mail while the composer has an account to write
+// from, and the inbox search for mail from the sender.
+AddressActions windowAddressActions(const std::shared_ptr<InboxModel>& model,
+                                    const std::shared_ptr<ComposerModel>& composer) {
+    AddressActions actions;
+    actions.canWriteNewMail = composer && composer->canCompose();
+    std::weak_ptr<ComposerModel> weakComposer = composer;
+    actions.newMail = [weakComposer](const Participant& to) {
+        if (const auto held = weakComposer.lock()) held->newMail(to);
+    };
+    std::weak_ptr<InboxModel> weakModel = model;
+    actions.showMail = [weakModel](const Participant& from) {
+        if (const auto held = weakModel.lock()) held->openSearch(AddressCopy::senderSearch(from.email));
+    };
+    return actions;
 }
 
 }  // namespace
@@ -64,7 +98,6 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
-        if (triageBar) listStack.remove_overlay(*triageBar);
         if (trayHost) hosts.remove_overlay(*trayHost);
         hintHost.setContent(nullptr);
     }
@@ -77,11 +110,11 @@ struct MainWindow::Content {
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
-    // The list column: the list's place, and the triage bar over its foot.
-    Gtk::Overlay listStack;
-    Gtk::Box listSlot;
-    std::unique_ptr<TriageBar> triageBar;
-    std::unique_ptr<ThreadTableView> table;
+    // The list column: the table, the list's states and the bottom chrome over its foot.
+    std::unique_ptr<ThreadListColumn> list;
+    // In the list column's chips row; destroyed before the column that holds it.
+    std::unique_ptr<FilterChips> chips;
+    bool listShowsStatusLine = false;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
     HoverHintHost hintHost;
@@ -114,6 +147,8 @@ MainWindow::~MainWindow() {
 }
 
 SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }
+
+ThreadListColumn* MainWindow::listColumn() noexcept { return content_ ? content_->list.get() : nullptr; }
 
 WindowColumnsView* MainWindow::columns() noexcept { return content_ ? &content_->columns : nullptr; }
 
@@ -165,27 +200,42 @@ void MainWindow::show(Models models) {
             // The settings screen answers the application's action.
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
+            if (content_ && content_->list) {
+                content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
+                content_->listShowsStatusLine = flags.listShowsStatusLine;
+                showListStatusLine();
+            }
         });
         content_->pane = std::make_unique<ThreadPane>(
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
-            models.rendering);
+            models.rendering, models.composer);
+        installAddressActions(*content_->pane, windowAddressActions(models.model, models.composer));
         content_->columns.paneColumn().append(*content_->pane);
-        content_->listSlot.set_vexpand(true);
         const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
-        content_->table = std::make_unique<ThreadTableView>(models.model, threadTableEnvironment(*models.model), density);
-        content_->table->set_hexpand(true);
-        content_->listSlot.append(*content_->table);
-        content_->listStack.set_child(content_->listSlot);
-        content_->triageBar = std::make_unique<TriageBar>(models.model);
-        content_->listStack.add_overlay(*content_->triageBar);
-        // The bar centres its children in the column's whole width, whatever the list holds.
-        content_->listStack.set_hexpand(true);
-        content_->columns.listColumn().append(content_->listStack);
+        content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
+            .model = models.model,
+            .tableEnvironment = threadTableEnvironment(*models.model, models.session),
+            .density = density,
+            .accounts = models.accounts,
+            .clipboard = models.clipboard,
+        });
+        if (models.settings) {
+            content_->list->table().swipes().controller().setSwipesOnRows(
+                [settings = models.settings] { return settings->loadDevice().swipesOnRows; });
+        }
+        content_->chips = std::make_unique<FilterChips>(models.model);
+        content_->list->filterChipsSlot().append(*content_->chips);
+        content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
         content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
         content_->subscriptions.push_back(model.todos.subscribe(refresh));
+        // The status line the compact sidebar has no room for stands under the list.
+        const auto statusLine = [this] { showListStatusLine(); };
+        content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
+        content_->subscriptions.push_back(model.liveSyncCount.subscribe(statusLine));
+        content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
     }
     content_->hosts.insert_at_start(*this);
 
@@ -218,6 +268,11 @@ void MainWindow::toggleSidebar() {
         state_.setSidebarPreference(WindowLayout::toggledSidebar(state_.sidebarPreference(), state_.columns(), width));
         state_.commit();
     });
+}
+
+void MainWindow::showListStatusLine() {
+    if (!content_ || !content_->list || !content_->model) return;
+    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->statusLine() : std::nullopt);
 }
 
 void MainWindow::refreshColumns() {

@@ -19,11 +19,16 @@ class Overlay;
 namespace velmo {
 
 class AccountQuickSwitch;
+class AccountsController;
+class Clipboard;
+class ComposerModel;
+class AppSession;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
 class PaneRendering;
 class SidebarView;
+class ThreadListColumn;
 class SettingsStorage;
 class WhatsNewModel;
 class WindowColumnsView;
@@ -46,6 +51,14 @@ public:
         std::shared_ptr<AccountQuickSwitch> quickSwitch{};
         // The process's renderer environment; without it the reading pane shows no bodies.
         std::shared_ptr<PaneRendering> rendering{};
+        // The sign-in behind the list's add-account offer and account notices; none shows neither.
+        std::shared_ptr<AccountsController> accounts{};
+        // The session's clipboard, which the list's menu copies to.
+        std::shared_ptr<Clipboard> clipboard{};
+        // Writes new mail to a shown address and keeps the threads' follow-up reminders.
+        std::shared_ptr<ComposerModel> composer{};
+        // The session the models belong to: the thread list reads its launch options and scenario.
+        std::weak_ptr<AppSession> session{};
     };
 
     MainWindow();
@@ -74,6 +87,8 @@ public:
     [[nodiscard]] WindowColumnsView* columns() noexcept;
     // The sidebar of the shown generation; none before the first or without an inbox model.
     [[nodiscard]] SidebarView* sidebar() noexcept;
+    // The list column of the shown generation; none before the first or without an inbox model.
+    [[nodiscard]] ThreadListColumn* listColumn() noexcept;
     // Where the window-wide overlay hosts stack, above the hover hints; none before the first
     // generation.
     [[nodiscard]] Gtk::Overlay* hosts() noexcept;
@@ -94,6 +109,7 @@ private:
     struct Content;
 
     void refreshColumns();
+    void showListStatusLine();
 
     WindowState state_;
     UndoManager undoManager_;

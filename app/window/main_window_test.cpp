@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/threadlist/thread_list_column.hpp"
+#include "app/threadlist/thread_table_view.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/window_columns_view.hpp"
 #include "app/design/accessibility_fixture.hpp"
@@ -195,6 +197,28 @@ TEST_F(MainWindowTest, AThreadTakesTheListsPlaceWhenTheListMayNotStayBesideIt) {
     ASSERT_TRUE(settles([&] { return !model->openThread.get(); }));
     ASSERT_TRUE(settles([&] { return isShown(columns().listColumn()); }));
     EXPECT_FALSE(columns().backToList().get_child_visible());
+}
+
+TEST_F(MainWindowTest, TheListTakesNoKeysWhileTheSettingsCoverItOrAThreadTookItsPlace) {
+    DeviceSettings device;
+    device.showsListBesideThread = false;
+    present(device);
+    ThreadSummary shown = openedThread();
+    model->sections.set({{ThreadSection::ID::stack(StackKind::mustSee), "Must see", ThreadSlice({shown})}});
+    model->phase.set(ListPhase::ready(false));
+    model->rebuildLayout();
+    ASSERT_NE(view->listColumn(), nullptr);
+    auto& list = view->listColumn()->table().list();
+    ASSERT_TRUE(settles([&] { return list.get_focusable(); }));
+
+    view->setSettingsOpen(true);
+    EXPECT_TRUE(settles([&] { return !list.get_focusable(); }));
+    view->setSettingsOpen(false);
+    EXPECT_TRUE(settles([&] { return list.get_focusable(); }));
+
+    model->openThread.set(shown);
+    ASSERT_TRUE(settles([&] { return columns().backToList().get_child_visible(); }));
+    EXPECT_FALSE(list.get_focusable());
 }
 
 TEST_F(MainWindowTest, ExpandedReadingCoversTheWindowAndBackCollapsesIt) {

@@ -69,6 +69,12 @@ void SidebarRow::setPressed(bool pressed) {
     update();
 }
 
+void SidebarRow::setDropHighlighted(bool highlighted) {
+    if (highlighted == isDropHighlighted_) return;
+    isDropHighlighted_ = highlighted;
+    queue_draw();
+}
+
 SidebarRowLook SidebarRow::look() const { return SidebarRowLook::of(isSelected_, isPressed_, isHovered_); }
 
 void SidebarRow::update() {
@@ -89,7 +95,8 @@ SidebarRow* SidebarRow::enclosing(Gtk::Widget& widget) noexcept {
 void SidebarRow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const auto width = static_cast<float>(get_width());
     const auto height = static_cast<float>(get_height());
-    if (const auto token = ControlState::fillColor(look().fill)) {
+    const auto fill = isDropHighlighted_ ? std::optional(ColorToken::surfaceSelected) : ControlState::fillColor(look().fill);
+    if (const auto token = fill) {
         GtkSnapshot* raw = snapshot->gobj();
         const graphene_rect_t bounds{{0, 0}, {width, height}};
         GskRoundedRect shape;
@@ -99,7 +106,7 @@ void SidebarRow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         gtk_snapshot_pop(raw);
     }
     if (child() != nullptr) snapshot_child(*child(), snapshot);
-    focusRing(snapshot, width, height, FocusRing{SidebarRowLook::cornerRadius, showsFocusRing_, true});
+    focusRing(snapshot, width, height, FocusRing{SidebarRowLook::cornerRadius, showsFocusRing_ || isDropHighlighted_, true});
 }
 
 SidebarRaisedReader::SidebarRaisedReader(Gtk::Widget& widget, Content content)

@@ -31,10 +31,13 @@ public:
     void setShowsFocusRing(bool shows);
     // Written by the sidebar button inside while the pointer holds it.
     void setPressed(bool pressed);
+    // A drop target over the row: the selected ground and the ring inside, at once.
+    void setDropHighlighted(bool highlighted);
 
     [[nodiscard]] bool isSelected() const noexcept { return isSelected_; }
     [[nodiscard]] bool isPressed() const noexcept { return isPressed_; }
     [[nodiscard]] bool showsFocusRing() const noexcept { return showsFocusRing_; }
+    [[nodiscard]] bool isDropHighlighted() const noexcept { return isDropHighlighted_; }
     [[nodiscard]] SidebarRowLook look() const;
     [[nodiscard]] Gtk::Box& content() noexcept { return content_; }
     [[nodiscard]] RaisedChanged& signalRaisedChanged() noexcept { return raisedChanged_; }
@@ -52,6 +55,7 @@ private:
     bool isSelected_ = false;
     bool isPressed_ = false;
     bool showsFocusRing_ = false;
+    bool isDropHighlighted_ = false;
     bool isHovered_ = false;
     bool wasRaised_ = false;
     std::unique_ptr<HoverReader> hover_;

@@ -10,6 +10,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/threadlist/thread_drag_view.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/detail/sidebar_parts.hpp"
 #include "app/window/sidebar_context_menu.hpp"
@@ -63,6 +64,11 @@ struct SidebarSpacesSection::SpaceRowView {
         compactLabel.add_overlay(unreadDot);
         compactLabel.set_size_request(-1, detail::kSidebarLabelHeight);
         row.content().append(compactButton);
+        // Threads dragged from the list are dropped on space rows.
+        if (spaceID) {
+            drop = std::make_unique<ThreadDropController>(row, spaceID, model,
+                                                          [this](bool on) { row.setDropHighlighted(on); });
+        }
     }
 
     void show(const SidebarSpaceRow& shown, bool isCompact) {
@@ -134,6 +140,7 @@ struct SidebarSpacesSection::SpaceRowView {
     PublishedHint hint;
     bool isFormKnown = false;
     bool wasCompact = false;
+    std::unique_ptr<ThreadDropController> drop;
 };
 
 // "New space": a plus and, in the full form, its name.

@@ -60,7 +60,7 @@ MailActionEngine::~MailActionEngine() {
 }
 
 asio::awaitable<void> MailActionEngine::start() {
-    return isolated([this]() -> asio::awaitable<void> {
+    return isolated([this, keep = weak_from_this().lock()]() -> asio::awaitable<void> {
         if (transport_) {
             std::vector<std::string> ids;
             try {
@@ -86,7 +86,7 @@ void MailActionEngine::startWakeTask() {
 }
 
 asio::awaitable<void> MailActionEngine::setOffline(bool offline) {
-    return isolated([this, offline]() -> asio::awaitable<void> {
+    return isolated([this, keep = weak_from_this().lock(), offline]() -> asio::awaitable<void> {
         isOffline_ = offline;
         for (const auto& entry : queues_) entry.second->setReachable(!offline);
         co_return;
@@ -94,7 +94,7 @@ asio::awaitable<void> MailActionEngine::setOffline(bool offline) {
 }
 
 asio::awaitable<void> MailActionEngine::removeAccount(std::string accountID) {
-    return isolated([this, accountID = std::move(accountID)]() -> asio::awaitable<void> {
+    return isolated([this, keep = weak_from_this().lock(), accountID = std::move(accountID)]() -> asio::awaitable<void> {
         const auto found = queues_.find(accountID);
         if (found == queues_.end()) co_return;
         const std::shared_ptr<ActionQueue> queue = found->second;
@@ -105,7 +105,7 @@ asio::awaitable<void> MailActionEngine::removeAccount(std::string accountID) {
 }
 
 asio::awaitable<void> MailActionEngine::prepareQueues(std::vector<std::string> accountIDs) {
-    return isolated([this, accountIDs = std::move(accountIDs)]() mutable -> asio::awaitable<void> {
+    return isolated([this, keep = weak_from_this().lock(), accountIDs = std::move(accountIDs)]() mutable -> asio::awaitable<void> {
         co_await prepareQueuesOnStrand(std::move(accountIDs));
     });
 }
@@ -143,7 +143,7 @@ asio::awaitable<void> MailActionEngine::prepareQueuesOnStrand(std::vector<std::s
 }
 
 asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> MailActionEngine::queues() {
-    return isolated([this]() -> asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> {
+    return isolated([this, keep = weak_from_this().lock()]() -> asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> {
         co_return queues_;
     });
 }

@@ -44,7 +44,9 @@ struct MailActionTransport {
 // Without a transport every action stays local: no queue is ever made. Engine state lives on its
 // strand; the wake loop holds the facade and the clock only, so it neither keeps the engine alive
 // nor waits for its strand. Releasing the engine cancels the loop and stops every queue.
-class MailActionEngine final : public Actor {
+// Held by a shared_ptr, an engine lives until the work on its strand ends: the caller that awaits
+// it may be destroyed first when the main loop ends while that work is under way on the workers.
+class MailActionEngine final : public Actor, public std::enable_shared_from_this<MailActionEngine> {
 public:
     // The longest and the shortest pause of the wake loop.
     static constexpr Duration longestWakePause = std::chrono::seconds(15);

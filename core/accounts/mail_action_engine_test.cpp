@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -93,6 +96,10 @@ protected:
     }
 
     void makeEngine(bool withTransport) {
+        engine = std::make_unique<MailActionEngine>(main.executor(), actions, core, std::make_shared<SignatureRelay>(),
+                                                    store, ActionLabels::gmail(), transport(withTransport), engineClock);
+    }
+    std::optional<MailActionTransport> transport(bool withTransport) {
         std::optional<MailActionTransport> transport;
         if (withTransport) {
             transport = MailActionTransport{
@@ -111,8 +118,7 @@ protected:
                     co_return;
                 }};
         }
-        engine = std::make_unique<MailActionEngine>(main.executor(), actions, core, std::make_shared<SignatureRelay>(),
-                                                    store, ActionLabels::gmail(), std::move(transport), engineClock);
+        return transport;
     }
     void provide(const std::string& accountID) {
         std::lock_guard lock(log->mutex);
@@ -207,6 +213,34 @@ TEST_F(MailActionEngineTest, QueuesForAccountsWithAProviderBeginHeldWhenOfflineB
     EXPECT_NE(made.at("a1"), first);
     EXPECT_EQ(made.at("a1")->hold(), std::nullopt);
     EXPECT_EQ(actions->queue("a1"), made.at("a1"));
+}
+
+TEST_F(MailActionEngineTest, ASharedEngineLivesUntilTheWorkOnItsStrandEnds) {
+    // The session may drop its engine while a start is still under way on the workers.
+    provide("a1");
+    asio::io_context workers;
+    auto shared = std::make_shared<MailActionEngine>(workers.get_executor(), actions, core,
+                                                     std::make_shared<SignatureRelay>(), store, ActionLabels::gmail(),
+                                                     transport(true), engineClock);
+    const std::weak_ptr<MailActionEngine> watched = shared;
+    bool ended = false;
+    asio::co_spawn(main.context(), shared->start(), [&ended](const std::exception_ptr&) { ended = true; });
+    shared.reset();
+    EXPECT_FALSE(watched.expired());
+
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        workers.poll();
+        workers.restart();
+        main.context().poll();
+        main.context().restart();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(watched.expired());
+    // The stopped queue's loop and its store reads end on the workers before they go.
+    workers.restart();
+    workers.run_for(5s);
+    EXPECT_TRUE(workers.stopped());
 }
 
 TEST_F(MailActionEngineTest, ADrainedQueueSweepsDraftFilesThenAsksForOneSync) {

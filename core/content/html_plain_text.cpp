@@ -15,6 +15,9 @@ constexpr std::array<std::string_view, 6> kSkippedElements = {"script", "style",
 constexpr std::array<std::string_view, 13> kParagraphElements = {"p",  "h1", "h2",         "h3",    "h4", "h5", "h6",
                                                                  "hr", "blockquote", "table", "ul", "ol", "pre"};
 constexpr std::array<std::string_view, 7> kLineElements = {"div", "tr", "li", "section", "article", "header", "footer"};
+// Quoted history keeps its depth as "> " marks, as mail programs write it in plain text, so that
+// it reads as a quote; deeper levels show this many marks, which keeps hostile nesting linear.
+constexpr int kPlainTextQuoteMarkLimit = 8;
 
 struct NamedEntity {
     std::string_view name;
@@ -89,6 +92,7 @@ public:
             } else if (c == '<') {
                 p = readTag(p);
             } else {
+                beginText();
                 out_ += c;
                 ++p;
             }
@@ -97,6 +101,19 @@ public:
     }
 
 private:
+    // Before the first text of a line inside quotes, the line's quote marks.
+    void beginText() {
+        if (lineStart_) {
+            for (int level = 0; level < std::min(quoteDepth_, kPlainTextQuoteMarkLimit); ++level) out_ += "> ";
+        }
+        lineStart_ = false;
+    }
+
+    void breakLine() {
+        out_ += '\n';
+        lineStart_ = true;
+    }
+
     std::size_t readTag(std::size_t p) {
         if (in_.compare(p, 4, "<!--") == 0) {
             const std::size_t end = in_.find("-->", p + 4);
@@ -104,6 +121,7 @@ private:
         }
         const std::size_t close = nextClose_(p + 1);
         if (close == std::string_view::npos) {
+            beginText();
             out_ += '<';
             return p + 1;
         }
@@ -118,13 +136,18 @@ private:
             // Declarations and processing instructions ("<!DOCTYPE html>", "<?xml ...?>") carry no
             // text; any other "<" is text, as in "a < b".
             if (in_[p + 1] == '?' || in_[p + 1] == '!') return close + 1;
+            beginText();
             out_ += '<';
             return p + 1;
         }
         if (!closing && htmlPlainTextContains(kSkippedElements, name)) return skipElement(name, close + 1);
 
+        if (name == "blockquote") {
+            // The quote's lines start after the break that opens or closes it.
+            quoteDepth_ = closing ? std::max(0, quoteDepth_ - 1) : quoteDepth_ + 1;
+        }
         if (name == "br") {
-            out_ += '\n';
+            breakLine();
         } else if (htmlPlainTextContains(kParagraphElements, name)) {
             ensureLineBreaks(2);
         } else if (htmlPlainTextContains(kLineElements, name)) {
@@ -147,6 +170,7 @@ private:
     }
 
     std::size_t readEntity(std::size_t p) {
+        beginText();
         const std::size_t searchEnd = std::min(in_.size(), p + 12);
         const std::size_t semicolon = in_.substr(0, searchEnd).find(';', p + 1);
         if (semicolon == std::string_view::npos || semicolon == p + 1) {
@@ -168,6 +192,7 @@ private:
                 appendUTF8(out_, 0xFFFD);
             } else {
                 appendUTF8(out_, *scalar);
+                if (*scalar == '\n') lineStart_ = true;
             }
             return semicolon + 1;
         }
@@ -195,7 +220,7 @@ private:
             }
         }
         if (!sawText_) return;
-        for (; trailingLineFeeds_ < count; ++trailingLineFeeds_) out_ += '\n';
+        for (; trailingLineFeeds_ < count; ++trailingLineFeeds_) breakLine();
         scanned_ = out_.size();
     }
 
@@ -207,6 +232,8 @@ private:
     std::size_t scanned_ = 0;
     int trailingLineFeeds_ = 0;
     bool sawText_ = false;
+    int quoteDepth_ = 0;
+    bool lineStart_ = true;
 };
 
 bool isWordSeparatorAt(std::string_view line, std::size_t i, std::size_t& width) noexcept {

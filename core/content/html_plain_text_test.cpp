@@ -30,6 +30,35 @@ TEST(PlainTextFromHTML, TurnsBlockStructureIntoLineBreaks) {
     }
 }
 
+TEST(PlainTextFromHTML, MarksQuotedLinesWithTheirDepth) {
+    const struct {
+        const char* name;
+        std::string_view html, expected;
+    } cases[] = {
+        {"a reply above its quote", "<div>Yes.</div><div>On Mon, Ann wrote:</div><blockquote>Shall we?<br>Soon?</blockquote>",
+         "Yes.\nOn Mon, Ann wrote:\n\n> Shall we?\n> Soon?"},
+        {"nested quotes", "<blockquote><p>Two</p><blockquote><p>One</p></blockquote></blockquote><p>Mine</p>",
+         "> Two\n\n> > One\n\nMine"},
+        {"text after a quote closes", "<blockquote>q</blockquote>after", "> q\n\nafter"},
+        {"an unopened closing quote", "</blockquote>a<blockquote>b", "a\n\n> b"},
+        {"a line feed reference inside", "<blockquote>a&#10;b</blockquote>", "> a\n> b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plainText(c.html), c.expected);
+    }
+}
+
+TEST(PlainTextFromHTML, DeepQuotesShowAtMostEightMarksALine) {
+    // Hostile nesting must not make the text grow with depth times lines.
+    std::string html;
+    const int depth = bySize(10'000, 1'000);
+    for (int level = 0; level < depth; ++level) html += "<blockquote>x<br>";
+    const std::string text = plainText(html);
+    EXPECT_LT(text.size(), static_cast<std::size_t>(depth) * 20);
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "> > > > > > > > x");
+}
+
 TEST(PlainTextFromHTML, ReadsMegabytesOfEmptyBlocks) {
     // Newsletters lay out with rows of empty cells and runs of empty blocks.
     for (const std::string_view piece : {"<tr><td>&nbsp;</td></tr>\n", "<div> </div>", "<p> <br>\n</p>"}) {

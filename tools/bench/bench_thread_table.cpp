@@ -1,12 +1,14 @@
-// What the thread list's table costs in the window: a new layout (another query) applied, a
-// one-row departure applied, each at 50,000 threads and at 500 (the reference, same run), medians
-// of 21 rounds; then the whole 50,000-thread list scrolled at 3,000 points a second, one step per
-// frame, with each frame's work from the step to the end of its paint (an upper bound of the
-// table's own: the toolkit's drawing is in it) and the rows made per frame against the rows newly
-// exposed. Bounds: new layout under 5 ms and departure under 2 ms at 50,000, each within 1.5x of
-// 500; p99 frame work under 4 ms; never more rows made than exposed. The whole list takes about a
-// quarter of an hour at that speed: an argument limits the scroll to that many points. Needs a display; run by hand
-// from the build folder through tools/xvfb/run_under_xvfb with a release build. The exit status
+// What the thread list's table costs in the window: a new layout (another query, other threads in
+// every row) applied, and a one-row departure applied, each at 50,000 threads and at 500 (the
+// reference, same run), median and p99 of 21 rounds; then the list scrolled at 3,000 points a second,
+// one step per frame, at 500 and at 50,000 threads. For each frame: the table's work (from the step
+// to the end of the frame's layout, where the list binds, lays out and draws its rows), the whole
+// frame with the toolkit's painting, and the rows drawn against the rows the step newly exposed.
+// Bounds: new layout under 5 ms and departure under 2 ms at 50,000, each within 1.5x of 500; p99
+// table work a frame under 4 ms; never more rows drawn in a frame than it exposed. The whole list
+// takes about a quarter of an hour at that speed: an argument limits the scroll to that many
+// points. Needs a display; run by hand from a release build folder through
+// tools/xvfb/run_under_xvfb on a quiet machine (timings of a loaded one spread far). The exit status
 // says whether the bounds held.
 #include <gtkmm/window.h>
 
@@ -37,9 +39,16 @@ double tableBenchMedian(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Three stacks and the later section sharing `count` threads, two minutes apart.
-// `departed` threads fewer in the first section.
-std::vector<ThreadSection> tableBenchSections(ThreadSlice::Index count, ThreadSummary::Date now,
+double tableBenchP99(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() * 99 / 100];
+}
+
+// Three stacks and the later section sharing `count` threads, two minutes apart, `departed` threads
+// fewer in the first section. Each `listing` names its threads afresh, so that a new layout shows
+// other threads in every row, as another query would.
+std::vector<ThreadSection> tableBenchSections(ThreadSlice::Index count, ThreadSummary::Date now, int listing,
                                               ThreadSlice::Index departed = 0) {
     std::vector<ThreadSection> made;
     const ThreadSection::ID ids[] = {ThreadSection::ID::stack(StackKind::mustSee), ThreadSection::ID::stack(StackKind::fyi),
@@ -50,10 +59,10 @@ std::vector<ThreadSection> tableBenchSections(ThreadSlice::Index count, ThreadSu
             id, "Section",
             ThreadSlice(
                 made.empty() ? each - departed : each, [now](ThreadSlice::Index i) { return now - i * std::chrono::minutes(2); },
-                [now](ThreadSlice::Index i) {
+                [now, listing](ThreadSlice::Index i) {
                     ThreadSummary thread;
-                    thread.id = {"a", std::to_string(i)};
-                    thread.subject = "Thread " + std::to_string(i);
+                    thread.id = {"a", std::to_string(listing) + "-" + std::to_string(i)};
+                    thread.subject = "Listing " + std::to_string(listing) + ", thread " + std::to_string(i);
                     thread.lastDate = now - i * std::chrono::minutes(2);
                     return thread;
                 })});
@@ -63,7 +72,21 @@ std::vector<ThreadSection> tableBenchSections(ThreadSlice::Index count, ThreadSu
 
 struct TableBenchFigures {
     double newLayout = 0;
+    double newLayoutP99 = 0;
     double departure = 0;
+    double departureP99 = 0;
+};
+
+struct TableBenchScroll {
+    std::size_t frames = 0;
+    double frameP99 = 0;  // from the step to the end of the frame's paint
+    double workP99 = 0;   // from the step to the end of the frame's layout: the table's own work
+    double workMedian = 0;
+    double frameMedian = 0;
+    double stepP99 = 0;   // the step itself: the list's and the table's handlers of the move
+    std::int64_t rowsMade = 0;
+    std::int64_t mostRowsInAFrame = 0;
+    std::int64_t rowsBeyondExposed = 0;
 };
 
 class TableBench {
@@ -102,15 +125,16 @@ public:
             query.spaceID = "space-" + std::to_string(count) + "-" + std::to_string(round);
             model_->query.set(query);
             model_->listChange.set(std::nullopt);
-            const ThreadListLayout full(tableBenchSections(count, now_), {}, ThreadListLayout::Footer::end(), now_,
-                                        calendar_);
+            ++listing_;
+            const ThreadListLayout full(tableBenchSections(count, now_, listing_), {}, ThreadListLayout::Footer::end(),
+                                        now_, calendar_);
             model_->layout.set(full);
             const auto start = TableBenchClock::now();
             view_->controller().apply(++version_, std::nullopt, {}, false);
             newLayouts.push_back(tableBenchMs(TableBenchClock::now() - start));
             iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
 
-            const auto fewer = tableBenchSections(count, now_, 1);
+            const auto fewer = tableBenchSections(count, now_, listing_, 1);
             model_->layout.set(ThreadListLayout(fewer, {}, ThreadListLayout::Footer::end(), now_, calendar_));
             const ThreadListLayout::Row departing = *full.firstThreadRow();
             model_->listChange.set(ListChange{.version = version_ + 1, .removed = {departing}, .action = ThreadAction::archive()});
@@ -119,20 +143,25 @@ public:
             departures.push_back(tableBenchMs(TableBenchClock::now() - departureStart));
             iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
         }
-        return {tableBenchMedian(newLayouts), tableBenchMedian(departures)};
+        return {tableBenchMedian(newLayouts), tableBenchP99(newLayouts), tableBenchMedian(departures),
+                tableBenchP99(departures)};
     }
 
-    // Scrolls the whole list at 3,000 points a second; returns the p99 frame work and whether rows
-    // made per frame stayed within the rows exposed.
-    std::pair<double, bool> scroll(double span) {
+    // Scrolls the list at 3,000 points a second, one step a frame, for `span` points or to its end.
+    TableBenchScroll scroll(double span) {
         auto adjustment = view_->scroller().get_vadjustment();
         adjustment->set_value(0);
-        iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
         auto* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+        // The list at the top is drawn before the first step: two frames painted after the move.
+        const auto painted = gdk_frame_clock_get_frame_counter(clock);
+        gtk_widget_queue_draw(GTK_WIDGET(window_.gobj()));
+        iterateMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= painted + 2; });
         std::vector<double> frames;
-        bool withinExposed = true;
-        std::int64_t extra = 0;
+        std::vector<double> steps;
+        std::vector<double> works;
+        TableBenchScroll figures;
         TableBenchClock::time_point stepped{};
+        TableBenchClock::time_point laidOut{};
         std::int64_t madeBefore = 0;
         double exposed = 0;
         bool done = false;
@@ -140,17 +169,22 @@ public:
         std::function<void()> afterPaint = [&] {
             if (stepped == TableBenchClock::time_point{}) return;
             frames.push_back(tableBenchMs(TableBenchClock::now() - stepped));
+            if (laidOut > stepped) works.push_back(tableBenchMs(laidOut - stepped));
             const std::int64_t made = threadTableRowsMade() - madeBefore;
+            figures.rowsMade += made;
+            figures.mostRowsInAFrame = std::max(figures.mostRowsInAFrame, made);
             // A row newly exposed by a step of `step` points: at most that many rows of the
             // smallest height, plus one partly shown.
-            if (static_cast<double>(made) > exposed) {
-                withinExposed = false;
-                extra += made - static_cast<std::int64_t>(exposed);
-            }
+            if (static_cast<double>(made) > exposed) figures.rowsBeyondExposed += made - static_cast<std::int64_t>(exposed);
             stepped = {};
         };
         const auto handler = g_signal_connect_swapped(
             clock, "after-paint", G_CALLBACK(+[](std::function<void()>* call) { (*call)(); }), &afterPaint);
+        // The last of the layout step's handlers: the list has bound, laid out and drawn its rows.
+        std::function<void()> afterLayout = [&] { laidOut = TableBenchClock::now(); };
+        const auto layoutHandler = g_signal_connect_data(
+            clock, "layout", G_CALLBACK(+[](GdkFrameClock*, std::function<void()>* call) { (*call)(); }), &afterLayout,
+            nullptr, G_CONNECT_AFTER);
         const auto tick = view_->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
             const double next = adjustment->get_value() + step;
             if (next >= std::min(span, adjustment->get_upper() - adjustment->get_page_size())) {
@@ -161,26 +195,30 @@ public:
             exposed = step / ThreadTableController::kDateHeaderHeight + 1;
             stepped = TableBenchClock::now();
             adjustment->set_value(next);
+            steps.push_back(tableBenchMs(TableBenchClock::now() - stepped));
             return true;
         });
         (void)tick;
         const auto started = TableBenchClock::now();
         while (!done && TableBenchClock::now() - started < std::chrono::minutes(20)) g_main_context_iteration(nullptr, TRUE);
         g_signal_handler_disconnect(clock, handler);
-        std::sort(frames.begin(), frames.end());
-        const double p99 = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
-        std::printf("scrolled %zu frames, rows made beyond those exposed: %lld\n", frames.size(),
-                    static_cast<long long>(extra));
-        return {p99, withinExposed};
+        g_signal_handler_disconnect(clock, layoutHandler);
+        figures.frames = frames.size();
+        figures.workP99 = tableBenchP99(works);
+        figures.workMedian = works.empty() ? 0 : tableBenchMedian(works);
+        figures.frameMedian = frames.empty() ? 0 : tableBenchMedian(frames);
+        figures.frameP99 = tableBenchP99(frames);
+        figures.stepP99 = tableBenchP99(steps);
+        return figures;
     }
 
     void showFull(ThreadSlice::Index count) {
         ThreadQuery query;
-        query.spaceID = "scroll";
+        query.spaceID = "scroll-" + std::to_string(count);
         model_->query.set(query);
         model_->listChange.set(std::nullopt);
-        model_->layout.set(ThreadListLayout(tableBenchSections(count, now_), {}, ThreadListLayout::Footer::end(), now_,
-                                            calendar_));
+        model_->layout.set(ThreadListLayout(tableBenchSections(count, now_, ++listing_), {},
+                                            ThreadListLayout::Footer::end(), now_, calendar_));
         view_->controller().apply(++version_, std::nullopt, {}, false);
     }
 
@@ -192,7 +230,18 @@ private:
     std::unique_ptr<ThreadTableView> view_;
     Gtk::Window window_;
     int version_ = 0;
+    int listing_ = 0;
 };
+
+void printTableBenchScroll(const char* size, const TableBenchScroll& figures) {
+    std::printf("scroll at 3,000 pt/s, %s threads: %zu frames; table work a frame (step to end of layout) median "
+                "%.3f ms, p99 %.3f ms; p99 step %.3f ms; whole frame with the toolkit's painting median %.3f ms, p99 "
+                "%.3f ms; rows drawn %lld, at most %lld in a frame, beyond those newly exposed %lld\n",
+                size, figures.frames, figures.workMedian, figures.workP99, figures.stepP99, figures.frameMedian,
+                figures.frameP99,
+                static_cast<long long>(figures.rowsMade), static_cast<long long>(figures.mostRowsInAFrame),
+                static_cast<long long>(figures.rowsBeyondExposed));
+}
 
 }  // namespace
 }  // namespace velmo
@@ -204,14 +253,21 @@ int main(int argc, char** argv) {
     TableBench bench;
     const auto small = bench.measure(500);
     const auto large = bench.measure(50'000);
-    std::printf("new layout: %.3f ms at 50,000 threads, %.3f ms at 500\n", large.newLayout, small.newLayout);
-    std::printf("one-row departure: %.3f ms at 50,000 threads, %.3f ms at 500\n", large.departure, small.departure);
+    std::printf("new layout: median %.3f ms, p99 %.3f ms at 50,000 threads; median %.3f ms, p99 %.3f ms at 500\n",
+                large.newLayout, large.newLayoutP99, small.newLayout, small.newLayoutP99);
+    std::printf("one-row departure: median %.3f ms, p99 %.3f ms at 50,000 threads; median %.3f ms, p99 %.3f ms at 500\n",
+                large.departure, large.departureP99, small.departure, small.departureP99);
+    std::fflush(stdout);
+    bench.showFull(500);
+    const auto smallScroll = bench.scroll(span);
+    printTableBenchScroll("500", smallScroll);
     std::fflush(stdout);
     bench.showFull(50'000);
-    const auto [p99, withinExposed] = bench.scroll(span);
-    std::printf("scroll at 3,000 pt/s: p99 frame work %.3f ms; rows made within rows exposed: %s\n", p99,
-                withinExposed ? "yes" : "no");
+    const auto largeScroll = bench.scroll(span);
+    printTableBenchScroll("50,000", largeScroll);
     const bool held = large.newLayout < 5 && large.departure < 2 && large.newLayout <= 1.5 * small.newLayout + 0.05 &&
-                      large.departure <= 1.5 * small.departure + 0.05 && p99 < 4 && withinExposed;
+                      large.departure <= 1.5 * small.departure + 0.05 && largeScroll.workP99 < 4 &&
+                      largeScroll.rowsBeyondExposed == 0 && smallScroll.rowsBeyondExposed == 0;
+    std::printf("bounds %s\n", held ? "held" : "NOT held");
     return held ? 0 : 1;
 }

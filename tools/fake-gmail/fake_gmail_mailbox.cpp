@@ -138,6 +138,7 @@ std::string dispositionOf(const FakeGmailAttachment& attachment) {
 // The message as RFC 5322 text: its headers, then the body part alone, or a multipart/mixed body
 // with the body part and each attachment in base64.
 std::string rawText(const FakeGmailMessage& message) {
+    if (message.mime) return *message.mime;
     std::string raw;
     for (const auto& [name, value] : message.headers) raw += name + ": " + value + "\r\n";
     raw += "MIME-Version: 1.0\r\n";
@@ -202,6 +203,7 @@ json bodyPart(const FakeGmailMessage& message, const std::string& partId, json h
 }
 
 json fullPayload(const FakeGmailMessage& message) {
+    if (message.payload) return json::parse(*message.payload);
     if (message.attachments.empty()) return bodyPart(message, "", headersJson(message, {}));
     json parts = json::array();
     parts.push_back(bodyPart(message, "0",
@@ -565,9 +567,10 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
                  {"internalDate", std::to_string(message.internalDate)},
                  {"sizeEstimate", raw.size()}};
         if (format == "metadata") {
-            const char* type = !message.attachments.empty() ? "multipart/mixed"
+            std::string type = !message.attachments.empty() ? "multipart/mixed"
                                : message.html                 ? "multipart/alternative"
                                                               : "text/plain";
+            if (message.payload) type = json::parse(*message.payload).value("mimeType", type);
             out["payload"] = {{"mimeType", type},
                               {"headers", headersJson(message, metadataHeaders)}};
         } else if (format == "full") {

@@ -49,6 +49,11 @@ struct FakeGmailMessage {
     std::optional<std::string> textAttachmentId{};
     // When set, the body is the text and this HTML as alternatives.
     std::optional<std::string> html{};
+    // A message read from a file: its own bytes, which the raw form sends, and Gmail's tree of its
+    // parts (the "payload" JSON), which the full form sends in place of one built from the fields
+    // above. Its attachments answer the tree's attachment ids.
+    std::optional<std::string> mime{};
+    std::optional<std::string> payload{};
 };
 
 // What the mailbox answers: a status and a JSON body (empty for 204).

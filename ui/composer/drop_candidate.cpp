@@ -24,7 +24,10 @@ DropCandidate::DropCandidate(const std::filesystem::path& path) : name(lastCompo
     const auto status = std::filesystem::status(path, error);
     if (error) return;
     isFolder = std::filesystem::is_directory(status);
-    if (!std::filesystem::is_regular_file(status)) return;
+    if (!std::filesystem::is_regular_file(status)) {
+        isSpecial = !isFolder;
+        return;
+    }
     const auto bytes = std::filesystem::file_size(path, error);
     if (error) return;
     size = bytes > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())
@@ -35,5 +38,5 @@ DropCandidate::DropCandidate(const std::filesystem::path& path) : name(lastCompo
 }  // namespace velmo
 
 std::size_t std::hash<velmo::DropCandidate>::operator()(const velmo::DropCandidate& candidate) const noexcept {
-    return velmo::hashFields(candidate.name, candidate.size, candidate.isFolder);
+    return velmo::hashFields(candidate.name, candidate.size, candidate.isFolder, candidate.isSpecial);
 }

@@ -28,6 +28,11 @@ DropWellContent::DropWellContent(DropPurpose purpose, const std::vector<DropCand
         refusal = DropRefusal::folder();
         return;
     }
+    if (std::any_of(files.begin(), files.end(), [](const DropCandidate& file) { return file.isSpecial; })) {
+        line = std::string(DropWording::onlyFiles);
+        refusal = DropRefusal::notAFile();
+        return;
+    }
     const std::int64_t shownCount = std::max<std::int64_t>(files.empty() ? count : std::int64_t(files.size()), 1);
     if (limitBytes >= 1 && !files.empty()) {
         const auto largest =

@@ -26,11 +26,16 @@ struct DropRefusal {
     struct Folder {
         bool operator==(const Folder&) const = default;
     };
+    // A FIFO, socket or device among the items.
+    struct NotAFile {
+        bool operator==(const NotAFile&) const = default;
+    };
 
-    std::variant<TooLarge, Folder> value;
+    std::variant<TooLarge, Folder, NotAFile> value;
 
     [[nodiscard]] static DropRefusal tooLarge(std::int64_t size, std::int64_t limit) { return {TooLarge{size, limit}}; }
     [[nodiscard]] static DropRefusal folder() { return {Folder{}}; }
+    [[nodiscard]] static DropRefusal notAFile() { return {NotAFile{}}; }
 
     bool operator==(const DropRefusal&) const = default;
 };
@@ -44,7 +49,8 @@ struct DropWellContent {
     DropWellContent() = default;
     DropWellContent(std::string line, std::optional<std::string> hint, std::optional<DropRefusal> refusal)
         : line(std::move(line)), hint(std::move(hint)), refusal(std::move(refusal)) {}
-    // The well's rule: a folder refuses the whole drop; then a single file over the limit;
+    // The well's rule: a folder refuses the whole drop, then a special file (FIFO, socket, device),
+    // then a single file over the limit;
     // otherwise the drop is accepted, with a hint when the mail would grow past the limit.
     // `count` stands in for the files until they are measured; a limit of 0 or less is none.
     DropWellContent(DropPurpose purpose, const std::vector<DropCandidate>& files, std::int64_t count,

@@ -167,8 +167,9 @@ TEST(DropWellState, MeasuresRealFilesAsTheyAreOnDisk) {
     std::filesystem::create_directory(directory.file("Photos"));
     std::filesystem::create_directory_symlink(directory.file("Photos"), directory.file("link-to-photos"));
     std::filesystem::create_symlink(directory.file("notes.txt"), directory.file("link-to-notes"));
-    // A pipe has no size to read; a dangling link cannot be read at all.
+    // A pipe is no file to attach, nor is a link to one; a dangling link cannot be read at all.
     ASSERT_EQ(::mkfifo(directory.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(directory.file("pipe"), directory.file("link-to-pipe"));
     std::filesystem::create_symlink(directory.file("gone"), directory.file("dangling"));
 
     const struct {
@@ -181,8 +182,10 @@ TEST(DropWellState, MeasuresRealFilesAsTheyAreOnDisk) {
         {"a folder named with a trailing slash", directory.path() / "Photos" / "", {"Photos", 0, true}},
         {"a link to a folder is the folder", directory.file("link-to-photos"), {"link-to-photos", 0, true}},
         {"a link to a file has the file's size", directory.file("link-to-notes"), {"link-to-notes", 5, false}},
-        {"a size that cannot be read is 0", directory.file("pipe"), {"pipe", 0, false}},
-        {"an item that cannot be read", directory.file("dangling"), {"dangling", 0, false}},
+        {"a pipe is special", directory.file("pipe"), {"pipe", 0, false, true}},
+        {"a link to a pipe is special", directory.file("link-to-pipe"), {"link-to-pipe", 0, false, true}},
+        {"a device is special", "/dev/null", {"null", 0, false, true}},
+        {"an item that cannot be read is a file of 0 bytes", directory.file("dangling"), {"dangling", 0, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +195,14 @@ TEST(DropWellState, MeasuresRealFilesAsTheyAreOnDisk) {
     DropWellFixture f;
     f.well->enter(2);
     const std::vector<DropCandidate> unreadable{DropCandidate(directory.file("notes.txt")),
-                                                DropCandidate(directory.file("pipe"))};
+                                                DropCandidate(directory.file("dangling"))};
     EXPECT_EQ(f.well->drop(unreadable), unreadable);
+    // Reading a pipe to attach it would block: refused like a folder, whole.
+    f.well->enter(2);
+    EXPECT_EQ(f.well->drop({DropCandidate(directory.file("notes.txt")), DropCandidate(directory.file("link-to-pipe"))}),
+              std::nullopt);
+    EXPECT_EQ(f.well->content().line, "Only files can be attached.");
+    EXPECT_EQ(f.well->content().refusal, DropRefusal::notAFile());
     f.well->enter(2);
     EXPECT_EQ(f.well->drop({DropCandidate(directory.file("notes.txt")), DropCandidate(directory.file("link-to-photos"))}),
               std::nullopt);

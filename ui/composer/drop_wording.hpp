@@ -13,6 +13,7 @@ public:
     DropWording() = delete;
 
     static constexpr std::string_view folders = "Folders can\u2019t be attached. Drop the files in it.";
+    static constexpr std::string_view onlyFiles = "Only files can be attached.";
 
     [[nodiscard]] static std::string attach(std::int64_t count);
     [[nodiscard]] static std::string newMail(std::int64_t count);

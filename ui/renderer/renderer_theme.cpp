@@ -163,6 +163,9 @@ std::string RendererTheme::styleSheet(std::string_view showQuotedText, std::stri
     css += "article[data-velmo-message]+article[data-velmo-message]{border-top:" + hairline + " solid var(--velmo-rule)}";
     css += ".velmo-body{color:var(--velmo-text)}.velmo-plain{white-space:pre-wrap;overflow-wrap:anywhere}"
            "a:any-link{color:var(--velmo-accent)}img{max-width:100%}img:not([height]){height:auto}";
+    // Mail on paper lays its text on its own light backgrounds, where the accent alone falls short
+    // of readable contrast: its links take a darker shade of it.
+    css += "article[data-velmo-paper] a:any-link{color:color-mix(in srgb,var(--velmo-accent) 75%,#000)}";
     css += "pre,code,tt,kbd,samp{font-family:" + typography.monospacedFontFamily + "}";
     css += "pre{white-space:pre;overflow-x:auto;max-width:100%}";
     css += "blockquote{margin:" + half + " 0;padding:0 0 0 " + spacing + ";border-left:" + doubleHairline +

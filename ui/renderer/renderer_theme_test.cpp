@@ -107,6 +107,32 @@ TEST(RendererTheme, WritesNumbersAndLengths) {
     EXPECT_NE(theme.styleSheet("a", "b").find("brightness(0.0)"), std::string::npos);
 }
 
+// WCAG's relative luminance and contrast ratio of opaque colours.
+double themeTestLuminance(const RendererColor& colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.red) + 0.7152 * channel(colour.green) + 0.0722 * channel(colour.blue);
+}
+double themeTestContrast(const RendererColor& a, const RendererColor& b) {
+    const double x = themeTestLuminance(a);
+    const double y = themeTestLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(RendererTheme, LinksOnPaperStayReadableOnTheLightBackgroundsMailPaints) {
+    // Paper links are the light accent mixed 75 % with black, as the page style sheet writes.
+    const std::string sheet = RendererTheme::standard().styleSheet("a", "b");
+    ASSERT_NE(sheet.find("article[data-velmo-paper] a:any-link{color:color-mix(in srgb,var(--velmo-accent) 75%,#000)}"),
+              std::string::npos);
+    const RendererColor accent = RendererTheme::standard().light.accent;
+    const RendererColor link{accent.red * 0.75, accent.green * 0.75, accent.blue * 0.75, 1};
+    for (const std::string_view background : {"#ffffff", "#f4f4f4", "#eeeeee", "#e6e6e6"}) {
+        SCOPED_TRACE(background);
+        EXPECT_GE(themeTestContrast(link, *RendererColor::fromHex(background)), 4.5);
+    }
+    // The accent alone did not reach it on the grey of a newsletter's footer.
+    EXPECT_LT(themeTestContrast(accent, *RendererColor::fromHex("#eeeeee")), 4.5);
+}
+
 TEST(RendererTheme, WritesThePageStyleSheetThatAnotherCSSReaderReads) {
     const std::string sheet = themeLiteral().styleSheet("Show quoted text", "Hide quoted text");
     EXPECT_EQ(sheet, themeGolden());

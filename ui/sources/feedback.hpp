@@ -58,6 +58,9 @@ public:
     [[nodiscard]] FeedbackInput currentInput() const { return currentInput_(); }
     // Gets the sounds ready when sound is on; the application calls it once at start.
     void prepare();
+    // Its parts, for a haptic played outside a moment (an accepted drop).
+    [[nodiscard]] FeedbackHapticPerforming& haptics() const noexcept { return *haptics_; }
+    [[nodiscard]] bool hapticsOn() const { return hapticsOn_ && hapticsOn_(); }
 
 private:
     std::shared_ptr<FeedbackSoundPlaying> sounds_;

@@ -11,6 +11,7 @@
 
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
+#include "ui/threadlist/swipe_layers.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/threadlist/table_host.hpp"
 #include "ui/triage/list_change.hpp"
@@ -24,10 +25,8 @@ class Clipboard;
 class InboxModel;
 class TableRowView;
 
-// The two actions a row swipe ends in.
-enum class RowSwipeAction { archive, snooze };
-
-// Row views handed out by the thread list since the process started; the scroll benchmark reads it.
+// Row views the thread list has drawn since the process started: a row view counts each time it is
+// drawn for a row that looks different from what it showed. The scroll benchmark reads it.
 [[nodiscard]] std::int64_t& threadTableRowsMade();
 
 // Keeps the thread list widget in step with the inbox model. It holds a copy of what it last

@@ -1,0 +1,107 @@
+#include "app/threadlist/thread_context_menu_view.hpp"
+
+#include <gio/gio.h>
+#include <giomm/menu.h>
+#include <giomm/menuitem.h>
+
+#include <chrono>
+#include <utility>
+
+#include "app/design/symbol_drawing.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "ui/inbox/inbox_model.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kThreadMenuChoose = "choose";
+constexpr int kThreadMenuSymbolSize = 16;
+ThreadContextMenuView* lastShownThreadMenu = nullptr;
+
+// The symbol as a serialisable icon for the menu model.
+void setThreadMenuIcon(const Glib::RefPtr<Gio::MenuItem>& item, const Symbol& symbol) {
+    const auto texture = symbolTexture(symbol, kThreadMenuSymbolSize);
+    if (!texture) return;
+    const auto bytes = texture->save_to_png_bytes();
+    if (!bytes) return;
+    GIcon* icon = g_bytes_icon_new(bytes->gobj());
+    g_menu_item_set_icon(item->gobj(), icon);
+    g_object_unref(icon);
+}
+
+}  // namespace
+
+ThreadContextMenuView::ThreadContextMenuView(Gtk::Widget& host, std::weak_ptr<InboxModel> model,
+                                             ThreadContextMenu::Services services)
+    : host_(host), inbox_(std::move(model)), services_(std::move(services)), actions_(Gio::SimpleActionGroup::create()) {
+    actions_->add_action_with_parameter(kThreadMenuChoose, Glib::VARIANT_TYPE_STRING,
+                                        [this](const Glib::VariantBase& parameter) {
+                                            const auto name =
+                                                Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(parameter)
+                                                    .get();
+                                            if (const auto item = threadMenuItemNamed(name.raw())) choose(*item);
+                                        });
+    host_.insert_action_group(actionGroupName, actions_);
+    popover_.set_parent(host_);
+    popover_.set_has_arrow(false);
+    popover_.set_position(Gtk::PositionType::BOTTOM);
+    popover_.set_halign(Gtk::Align::START);
+}
+
+ThreadContextMenuView* ThreadContextMenuView::lastShown() noexcept { return lastShownThreadMenu; }
+
+ThreadContextMenuView::~ThreadContextMenuView() {
+    if (lastShownThreadMenu == this) lastShownThreadMenu = nullptr;
+    popover_.unparent();
+    host_.insert_action_group(actionGroupName, nullptr);
+}
+
+bool ThreadContextMenuView::open(ThreadListLayout::Row row, Rect pointing, Rect anchor) {
+    const auto inbox = inbox_.lock();
+    if (!inbox) return false;
+    auto made = ThreadContextMenu::make(*inbox, row, static_cast<bool>(services_.copyCode), anchor,
+                                        std::chrono::system_clock::now());
+    if (!made || made->items().empty()) return false;
+
+    auto menu = Gio::Menu::create();
+    auto section = Gio::Menu::create();
+    for (const auto& line : made->lines) {
+        if (line.isSeparator()) {
+            if (section->get_n_items() > 0) menu->append_section(section);
+            section = Gio::Menu::create();
+            continue;
+        }
+        auto item = Gio::MenuItem::create(line.title, "");
+        item->set_action_and_target(std::string(actionGroupName) + "." + kThreadMenuChoose,
+                                    Glib::Variant<Glib::ustring>::create(std::string(rawName(*line.item))));
+        if (line.key) item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(line.key->accelerator));
+        if (line.symbol) setThreadMenuIcon(item, *line.symbol);
+        section->append_item(item);
+    }
+    if (section->get_n_items() > 0) menu->append_section(section);
+
+    popover_.popdown();
+    popover_.set_menu_model(menu);
+    model_ = menu;
+    menu_ = std::move(made);
+    popover_.set_pointing_to(Gdk::Rectangle(static_cast<int>(pointing.origin.x), static_cast<int>(pointing.origin.y),
+                                            std::max(1, static_cast<int>(pointing.size.width)),
+                                            std::max(1, static_cast<int>(pointing.size.height))));
+    popover_.popup();
+    lastShownThreadMenu = this;
+    return true;
+}
+
+void ThreadContextMenuView::close() { popover_.popdown(); }
+
+void ThreadContextMenuView::choose(ThreadContextMenu::Item item) {
+    const auto inbox = inbox_.lock();
+    const auto captured = menu_;
+    popover_.popdown();
+    if (!inbox || !captured) return;
+    withoutAnimation([&] { captured->perform(item, *inbox, services_); });
+}
+
+bool ThreadContextMenuView::isOpen() const { return popover_.get_visible(); }
+
+}  // namespace velmo

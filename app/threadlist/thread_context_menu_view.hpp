@@ -1,0 +1,58 @@
+#pragma once
+#include <giomm/simpleactiongroup.h>
+#include <gtkmm/popovermenu.h>
+
+#include <memory>
+#include <optional>
+
+#include "ui/design/geometry.hpp"
+#include "ui/threadlist/thread_context_menu.hpp"
+
+namespace velmo {
+
+class InboxModel;
+
+// The thread list's context menu on screen: a popover menu over a menu model made afresh for each
+// opening from the row's `ThreadContextMenu`, with each item's key beside it as this desktop
+// writes it and its symbol as the item's icon (drawn where the toolkit's menus draw icons). Items
+// run the "thread-menu.choose" action with the item's name; the rows, threads and rectangle it acts
+// on are those captured when the menu opened. Holds the model weakly. Main thread only.
+class ThreadContextMenuView {
+public:
+    // The popover hangs from `host`, which must outlive the view.
+    ThreadContextMenuView(Gtk::Widget& host, std::weak_ptr<InboxModel> model, ThreadContextMenu::Services services);
+    ~ThreadContextMenuView();
+    ThreadContextMenuView(const ThreadContextMenuView&) = delete;
+    ThreadContextMenuView& operator=(const ThreadContextMenuView&) = delete;
+
+    // Opens the row's menu pointing at `pointing` (in the host's coordinates); `anchor` is the row's
+    // rectangle in the window's, beside which the trays open. False when the row offers no menu or
+    // an empty one.
+    bool open(ThreadListLayout::Row row, Rect pointing, Rect anchor);
+    void close();
+    // As a click on the item of the open menu: the menu closes, then the item acts.
+    void choose(ThreadContextMenu::Item item);
+
+    [[nodiscard]] bool isOpen() const;
+    // The menu opened last, with what it captured.
+    [[nodiscard]] const std::optional<ThreadContextMenu>& menu() const noexcept { return menu_; }
+    [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return popover_; }
+    [[nodiscard]] const Glib::RefPtr<Gio::MenuModel>& menuModel() const noexcept { return model_; }
+
+    // The view whose menu opened last, while it lives: the scripted driver finds and presses items
+    // through it; nothing else reads it.
+    [[nodiscard]] static ThreadContextMenuView* lastShown() noexcept;
+
+    static constexpr const char* actionGroupName = "thread-menu";
+
+private:
+    Gtk::Widget& host_;
+    std::weak_ptr<InboxModel> inbox_;
+    ThreadContextMenu::Services services_;
+    Gtk::PopoverMenu popover_;
+    Glib::RefPtr<Gio::SimpleActionGroup> actions_;
+    Glib::RefPtr<Gio::MenuModel> model_;
+    std::optional<ThreadContextMenu> menu_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,465 @@
+#include "app/threadlist/thread_list_column.hpp"
+
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/root.h>
+
+#include <utility>
+#include <variant>
+
+#include "app/accounts/account_notices.hpp"
+#include "app/design/list_state_views.hpp"
+#include "app/design/sync_progress_views.hpp"
+#include "app/design/text_fonts.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/threadlist/thread_context_menu_view.hpp"
+#include "app/threadlist/thread_table_view.hpp"
+#include "app/trays/connect_account_state_view.hpp"
+#include "app/trays/triage_bar.hpp"
+#include "platform/async/clock.hpp"
+#include "ui/accounts/accounts_controller.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/design/motion.hpp"
+#include "ui/design/text_style.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/thread_pane_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/values/login_code_clipboard.hpp"
+#include "ui/values/thread_row_presentation.hpp"
+
+namespace velmo {
+namespace {
+
+// The column's paddings and heights, in points.
+constexpr int kColumnSearchInset = 24;
+constexpr int kColumnChipsLeading = 32;
+constexpr int kColumnTextLeading = 32;
+constexpr int kColumnTextTrailing = 24;
+constexpr int kColumnStatusVertical = 12;
+constexpr int kColumnStatusOverlayHeight = 56;
+constexpr int kColumnStatusOverlayBottom = 12;
+
+// The bottom stack over the list: only its children take the pointer, so the list between and
+// around them stays clickable.
+class ThreadListBottomStack final : public Gtk::Box {
+public:
+    ThreadListBottomStack() : Gtk::Box(Gtk::Orientation::VERTICAL) {}
+
+protected:
+    bool contains_vfunc(double, double) const override { return false; }
+};
+
+void setAccessibleHidden(Gtk::Widget& widget, bool hidden) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, hidden, -1);
+}
+
+// Seen, touchable, enabled and heard, or none of them, keeping its place in the layout.
+void setPresent(Gtk::Widget& widget, bool present) {
+    widget.set_opacity(present ? 1 : 0);
+    widget.set_can_target(present);
+    widget.set_sensitive(present);
+    setAccessibleHidden(widget, !present);
+}
+
+void clearBox(Gtk::Box& box) {
+    while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
+}
+
+}  // namespace
+
+ThreadListColumn::ThreadListColumn(Inputs inputs)
+    : model_(std::move(inputs.model)),
+      accounts_(std::move(inputs.accounts)),
+      clipboard_(std::move(inputs.clipboard)),
+      reduceMotion_(inputs.reduceMotion) {
+    set_hexpand(true);
+    set_vexpand(true);
+
+    // Row 1: the search field, while a search is open.
+    searchFieldRow_.set_margin_start(kColumnSearchInset);
+    searchFieldRow_.set_margin_end(kColumnSearchInset);
+    searchFieldRow_.set_size_request(-1, static_cast<int>(kSearchFieldRowHeight));
+    column_.append(searchFieldRow_);
+    // Row 2: the filter chips, always in place.
+    chipsRow_.set_margin_start(kColumnChipsLeading);
+    chipsRow_.set_hexpand(true);
+    chipsRow_.set_halign(Gtk::Align::FILL);
+    column_.append(chipsRow_);
+    // Row 3: the completions, while a search is open.
+    completionsRow_.set_margin_start(kColumnSearchInset);
+    completionsRow_.set_hexpand(true);
+    completionsRow_.set_halign(Gtk::Align::FILL);
+    column_.append(completionsRow_);
+
+    // Row 4: the list area.
+    table_ = std::make_unique<ThreadTableView>(model_, std::move(inputs.tableEnvironment), inputs.density);
+    table_->set_hexpand(true);
+    table_->set_vexpand(true);
+    tableLayer_.append(*table_);
+    tableLayer_.set_hexpand(true);
+    tableLayer_.set_vexpand(true);
+    listArea_.set_child(tableLayer_);
+    stateLayer_.set_hexpand(true);
+    stateLayer_.set_vexpand(true);
+    listArea_.add_overlay(stateLayer_);
+    statusLayer_.set_valign(Gtk::Align::START);
+    statusLayer_.set_halign(Gtk::Align::FILL);
+    statusLayer_.set_size_request(-1, kColumnStatusOverlayHeight + kColumnStatusOverlayBottom);
+    statusLayer_.set_can_target(false);
+    listArea_.add_overlay(statusLayer_);
+    progressLayer_.set_valign(Gtk::Align::START);
+    progressLayer_.set_halign(Gtk::Align::FILL);
+    progressLayer_.set_can_target(false);
+    listArea_.add_overlay(progressLayer_);
+    listArea_.set_vexpand(true);
+    column_.append(listArea_);
+    for (Gtk::Box* slot : {&recentSearches_, &searchEmpty_}) {
+        slot->set_hexpand(true);
+        slot->set_vexpand(true);
+    }
+
+    // Row 5: the window's status text.
+    applyTextStyle(statusLine_, TextStyle::metadata);
+    statusLine_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    statusLine_.set_wrap(true);
+    statusLine_.set_lines(2);
+    statusLine_.set_ellipsize(Pango::EllipsizeMode::END);
+    statusLine_.set_xalign(0);
+    statusLine_.set_halign(Gtk::Align::FILL);
+    statusLine_.set_margin_start(kColumnTextLeading);
+    statusLine_.set_margin_end(kColumnTextTrailing);
+    statusLine_.set_margin_top(kColumnStatusVertical);
+    statusLine_.set_margin_bottom(kColumnStatusVertical);
+    statusLine_.set_visible(false);
+    column_.append(statusLine_);
+    set_child(column_);
+
+    // The to-do list over the mail column, then the bottom stack over both.
+    todo_.set_halign(Gtk::Align::FILL);
+    todo_.set_valign(Gtk::Align::FILL);
+    todo_.set_visible(false);
+    add_overlay(todo_);
+    bottomStack_ = std::make_unique<ThreadListBottomStack>();
+    bottomStack_->set_valign(Gtk::Align::END);
+    bottomStack_->set_halign(Gtk::Align::FILL);
+    if (accounts_) {
+        notices_ = std::make_unique<AccountNotices>(accounts_, model_, model_->mainExecutor(), systemSleep(),
+                                                    reduceMotion_);
+        bottomStack_->append(*notices_);
+    }
+    // Nothing here sends notifications yet: the prompt's place stays empty and unseen.
+    notificationPrompt_.set_visible(false);
+    bottomStack_->append(notificationPrompt_);
+    bottomStack_->append(outgoingPill_);
+    triageBar_ = std::make_unique<TriageBar>(model_, reduceMotion_);
+    bottomStack_->append(*triageBar_);
+    add_overlay(*bottomStack_);
+
+    tableFade_ = std::make_unique<FrameAnimator>(*table_, 1.0, [this](double value) { table_->set_opacity(value); });
+    stateFade_ = std::make_unique<FrameAnimator>(stateLayer_, 1.0, [this](double value) { stateLayer_.set_opacity(value); });
+    progressFade_ = std::make_unique<FrameAnimator>(progressLayer_, 0.0,
+                                                    [this](double value) { progressLayer_.set_opacity(value); });
+
+    ThreadContextMenu::Services services;
+    services.clipboard = clipboard_;
+    // The menu's copy is the chip's: the same clipboard hint and "Copied" on the row.
+    services.copyCode = [this](ThreadListLayout::Row row, const ThreadID& id) {
+        (void)table_->controller().copyLoginCode(row, id);
+    };
+    menu_ = std::make_unique<ThreadContextMenuView>(*this, model_, std::move(services));
+    // The table's gestures ask for menus: a secondary click at its point, the Menu key and
+    // Shift+F10 under the selected row.
+    table_->controller().setContextMenuHandler([this](const ThreadTableController::ContextMenuRequest& request) {
+        return openRowMenu(request);
+    });
+
+    const auto later = [this] { scheduleRefresh(); };
+    auto& model = *model_;
+    subscriptions_.push_back(model.layoutVersion.subscribe(later));
+    subscriptions_.push_back(model.phase.subscribe(later));
+    subscriptions_.push_back(model.search.subscribe(later));
+    subscriptions_.push_back(model.query.subscribe(later));
+    subscriptions_.push_back(model.sidebar.subscribe(later));
+    subscriptions_.push_back(model.hasSidebar.subscribe(later));
+    subscriptions_.push_back(model.hasEmptiedInbox.subscribe(later));
+    subscriptions_.push_back(model.emptyInboxMoment.subscribe(later));
+    subscriptions_.push_back(model.isListAtTop.subscribe(later));
+    subscriptions_.push_back(model.tray.subscribe(later));
+    subscriptions_.push_back(model.todos.subscribe(later));
+    subscriptions_.push_back(model.isRetrying.subscribe(later));
+    subscriptions_.push_back(model.isShowingUpToDate.subscribe(later));
+    subscriptions_.push_back(model.isProgressLineDue.subscribe(later));
+    subscriptions_.push_back(model.liveSyncCount.subscribe(later));
+    subscriptions_.push_back(model.threadPane->showsBodyLoading.subscribe(later));
+    if (accounts_) subscriptions_.push_back(accounts_->signingIn().subscribe(later));
+    refresh();
+}
+
+ThreadListColumn::~ThreadListColumn() {
+    idle_.disconnect();
+    subscriptions_.clear();
+    menu_.reset();
+    if (stateView_) stateLayer_.remove(*stateView_);
+    stateView_ = nullptr;
+    clearBox(statusLayer_);
+    clearBox(progressLayer_);
+    if (bottomStack_) remove_overlay(*bottomStack_);
+}
+
+void ThreadListColumn::scheduleRefresh() {
+    if (isRefreshScheduled_) return;
+    isRefreshScheduled_ = true;
+    idle_ = Glib::signal_idle().connect(
+        [this] {
+            isRefreshScheduled_ = false;
+            refresh();
+            return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
+}
+
+bool ThreadListColumn::reduced() const { return Motion::isReduced(reduceMotion_); }
+
+void ThreadListColumn::setReachable(bool reachable) {
+    if (reachable_ == reachable) return;
+    reachable_ = reachable;
+    refresh();
+}
+
+void ThreadListColumn::setStatusLine(std::optional<std::string> line) {
+    statusLine_.set_visible(line.has_value());
+    statusLine_.set_text(line.value_or(""));
+}
+
+void ThreadListColumn::refresh() {
+    const auto facts = ThreadListColumnFacts::read(*model_);
+    applyChips(facts);
+    applyListArea(facts);
+    applyProgress(facts);
+    applyTodos(facts);
+}
+
+void ThreadListColumn::applyChips(const ThreadListColumnFacts& facts) {
+    searchFieldRow_.set_visible(facts.isSearching);
+    completionsRow_.set_visible(facts.isSearching);
+    chipsRow_.set_size_request(-1, static_cast<int>(chipsRowHeight(facts.isSearching)));
+    setPresent(chipsRow_, showsFilterChips(facts));
+}
+
+void ThreadListColumn::applyListArea(const ThreadListColumnFacts& facts) {
+    const ListArea area = velmo::listArea(facts);
+    // The table stays made: unbuilt, it is only out of sight, reach and hearing.
+    table_->set_visible(area.buildsTable);
+    setAccessibleHidden(*table_, !area.showsTable);
+    table_->set_can_target(area.showsTable);
+    table_->setListReachable(reachable_ && area.showsTable);
+    const double tableOpacity = area.showsTable ? 1 : 0;
+    if (tableOpacity != table_->get_opacity()) tableFade_->animate(tableOpacity, Motion::fadeAnimation());
+
+    const bool stateChanged = !shownState_ || *shownState_ != area.state || area.title != area_.title ||
+                              area.detail != area_.detail;
+    area_ = area;
+    if (stateChanged) {
+        replaceState(area.state, facts);
+    } else if (area.state == ListStateView::failed && failed_) {
+        failed_->setRetrying(model_->isRetrying.get());
+    } else if (area.state == ListStateView::connectAccount && connect_) {
+        connect_->setSigningIn(accounts_ && accounts_->isSigningIn());
+    } else if (area.state == ListStateView::emptyState) {
+        // A new emptying, a stamp that came or went, or another action shows the state afresh.
+        if (emptyStateMade_ != std::make_pair(landed_.stamp(facts), emptyStateActionTitle(facts))) {
+            replaceState(area.state, facts);
+        }
+    }
+
+    // The sync status over the skeleton and the empty state.
+    if (area.statusOverlay) {
+        if (!statusText_) {
+            statusText_ = std::make_unique<SyncStatusText>(*area.statusOverlay);
+            statusText_->set_valign(Gtk::Align::END);
+            statusText_->set_halign(Gtk::Align::START);
+            statusText_->set_hexpand(true);
+            statusText_->set_margin_start(kColumnTextLeading);
+            statusText_->set_margin_end(kColumnTextTrailing);
+            statusText_->set_margin_bottom(kColumnStatusOverlayBottom);
+            statusText_->set_size_request(-1, kColumnStatusOverlayHeight);
+            statusLayer_.append(*statusText_);
+        } else {
+            statusText_->setLine(*area.statusOverlay);
+        }
+    } else if (statusText_) {
+        statusLayer_.remove(*statusText_);
+        statusText_.reset();
+    }
+    statusLayer_.set_visible(statusText_ != nullptr);
+}
+
+Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
+    const bool isReduced = reduced();
+    skeleton_.reset();
+    failed_.reset();
+    connect_.reset();
+    emptyState_.reset();
+    searchEmptyFallback_.reset();
+    switch (area_.state) {
+        case ListStateView::clear: return nullptr;
+        case ListStateView::skeleton:
+            skeleton_ = std::make_unique<SkeletonList>(isReduced);
+            return skeleton_.get();
+        case ListStateView::failed: {
+            std::weak_ptr<InboxModel> weak = model_;
+            failed_ = std::make_unique<FailedStateView>(model_->isRetrying.get(), [weak] {
+                if (const auto model = weak.lock()) model->retryList();
+            });
+            return failed_.get();
+        }
+        case ListStateView::recentSearches: return &recentSearches_;
+        case ListStateView::searchEmpty:
+            if (!searchEmpty_.get_first_child()) {
+                searchEmptyFallback_ =
+                    std::make_unique<EmptyStateView>(area_.title, area_.detail, std::nullopt, nullptr, std::nullopt,
+                                                     isReduced);
+                return searchEmptyFallback_.get();
+            }
+            return &searchEmpty_;
+        case ListStateView::connectAccount:
+            connect_ = std::make_unique<ConnectAccountStateView>(accounts_ && accounts_->isSigningIn(),
+                                                                 [this] { addAccount(); });
+            return connect_.get();
+        case ListStateView::emptyState: {
+            std::optional<EmptyStateView::Stamp> stamp;
+            if (const auto offered = landed_.stamp(facts)) {
+                // The moment read now is the one recorded, whenever the landing starts.
+                stamp = EmptyStateView::Stamp{.lands = offered->lands,
+                                              .onLanded = [this, moment = offered->moment] { landed_.land(moment); }};
+            }
+            std::function<void()> action;
+            if (const auto chosen = facts.emptyStateAction) {
+                std::weak_ptr<InboxModel> weak = model_;
+                action = [weak, chosen = *chosen] {
+                    if (const auto model = weak.lock()) model->performEmptyStateAction(chosen);
+                };
+            }
+            emptyStateMade_ = std::make_pair(landed_.stamp(facts), emptyStateActionTitle(facts));
+            emptyState_ = std::make_unique<EmptyStateView>(area_.title, area_.detail, emptyStateActionTitle(facts),
+                                                           std::move(action), std::move(stamp), isReduced);
+            return emptyState_.get();
+        }
+    }
+    return nullptr;
+}
+
+void ThreadListColumn::replaceState(ListStateView state, const ThreadListColumnFacts& facts) {
+    // The shown view leaves the layer before its owner frees it for the next one.
+    if (stateView_ && stateView_->get_parent() == &stateLayer_) stateLayer_.remove(*stateView_);
+    stateView_ = nullptr;
+    showState(state, makeState(facts));
+}
+
+void ThreadListColumn::showState(ListStateView state, Gtk::Widget* view) {
+    shownState_ = state;
+    stateView_ = view;
+    if (view && view->get_parent() != &stateLayer_) {
+        view->set_hexpand(true);
+        view->set_vexpand(true);
+        stateLayer_.append(*view);
+    }
+    // A clear state lets every click through to the table.
+    stateLayer_.set_can_target(view != nullptr);
+    stateLayer_.set_visible(view != nullptr);
+    if (view && state == ListStateView::skeleton) {
+        stateLayer_.set_opacity(0);
+        stateFade_->animate(1, Motion::fadeAnimation());
+    } else {
+        withoutAnimation([&] { stateFade_->animate(1, std::nullopt); });
+        stateLayer_.set_opacity(1);
+    }
+}
+
+void ThreadListColumn::applyProgress(const ThreadListColumnFacts& facts) {
+    const auto line = velmo::progressLine(facts);
+    if (line) {
+        if (!progress_) {
+            progress_ = std::make_unique<SyncProgressLine>(line->fraction, reduced());
+            progress_->set_hexpand(true);
+            progressLayer_.append(*progress_);
+            progressFade_->animate(1, Motion::easeOut(true));
+        } else {
+            progress_->setFraction(line->fraction);
+            if (progressFade_->target() < 1) progressFade_->animate(1, Motion::easeOut(true));
+        }
+    } else if (progress_ && progressFade_->target() > 0) {
+        // The line fades out where it is, then goes.
+        progressFade_->animate(0, Motion::easeOut(false));
+    }
+    if (!line && progress_ && progressLayer_.get_opacity() <= 0) {
+        progressLayer_.remove(*progress_);
+        progress_.reset();
+    }
+}
+
+void ThreadListColumn::applyTodos(const ThreadListColumnFacts& facts) {
+    setPresent(column_, !facts.showsTodos);
+    todo_.set_visible(facts.showsTodos && model_->todos.get() != nullptr);
+}
+
+void ThreadListColumn::addAccount() {
+    if (!accounts_ || accounts_->isSigningIn()) return;
+    // The controller clears the last failure and starts the sign-in as a task it does not keep.
+    accounts_->beginSignIn(std::nullopt);
+}
+
+std::optional<std::pair<Rect, Rect>> ThreadListColumn::rowRects(ThreadListLayout::Row row) {
+    const auto& controller = table_->controller();
+    if (row < 0 || row >= controller.layout().count()) return std::nullopt;
+    auto& scroller = table_->scroller();
+    const double top = controller.topOfRow(row) - scroller.get_vadjustment()->get_value();
+    double x = 0;
+    double y = top;
+    if (!scroller.translate_coordinates(*this, 0, top, x, y)) return std::nullopt;
+    const Rect inColumn{{x, y}, {static_cast<double>(scroller.get_width()), controller.heightOfRow(row)}};
+    Rect inWindow = inColumn;
+    if (auto* root = dynamic_cast<Gtk::Widget*>(get_root())) {
+        double wx = 0;
+        double wy = 0;
+        if (translate_coordinates(*root, x, y, wx, wy)) inWindow.origin = {wx, wy};
+    }
+    return std::make_pair(inColumn, inWindow);
+}
+
+bool ThreadListColumn::showContextMenu(ThreadListLayout::Row row, Rect rect) {
+    Rect anchor = rect;
+    if (auto* root = dynamic_cast<Gtk::Widget*>(get_root())) {
+        double wx = 0;
+        double wy = 0;
+        if (translate_coordinates(*root, rect.origin.x, rect.origin.y, wx, wy)) anchor.origin = {wx, wy};
+    }
+    return menu_->open(row, rect, anchor);
+}
+
+bool ThreadListColumn::showSelectionMenu() {
+    const auto selected = model_->selectedRow.get();
+    if (!selected) return false;
+    const auto rects = rowRects(*selected);
+    if (!rects) return false;
+    // Under the row: the popover points at the row's lower edge.
+    Rect pointing = rects->first;
+    pointing.origin.y += pointing.size.height;
+    pointing.size.height = 1;
+    return menu_->open(*selected, pointing, rects->second);
+}
+
+bool ThreadListColumn::openRowMenu(const ThreadTableController::ContextMenuRequest& request) {
+    // The pop-up point comes in the list's document coordinates.
+    auto& scroller = table_->scroller();
+    const double listY = request.at.y - scroller.get_vadjustment()->get_value();
+    double cx = 0;
+    double cy = 0;
+    if (!table_->list().translate_coordinates(*this, request.at.x, listY, cx, cy)) return false;
+    return menu_->open(request.row, Rect{{cx, cy}, {1, 1}}, request.anchor);
+}
+
+}  // namespace velmo

@@ -1,0 +1,171 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <sigc++/connection.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/async/task.hpp"
+#include "ui/design/geometry.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/threadlist/thread_context_menu.hpp"
+#include "ui/threadlist/thread_list_column_state.hpp"
+#include "ui/threadlist/thread_table_controller.hpp"
+
+namespace velmo {
+
+class AccountNotices;
+class AccountsController;
+class Clipboard;
+class ConnectAccountStateView;
+class EmptyStateView;
+class FailedStateView;
+class FrameAnimator;
+class InboxModel;
+class SyncProgressLine;
+class SyncStatusText;
+class ThreadContextMenuView;
+class ThreadTableView;
+class TriageBar;
+
+// The middle column of the main window: the search field's row while a search is open, the filter
+// chips' row (kept at its height while hidden), the completions' row, the list area and the
+// window's status text, with the to-do list and the bottom stack (account notices, notification
+// prompt, outgoing pill, triage bar) laid over it. The list area holds the thread table and, in
+// front of it, the view that fits the inbox's content: nothing, the skeleton of a first sync, the
+// failure with its retry, recent searches, an empty search, the add-account offer or the empty
+// state with its stamp; the sync progress line lies over it without ever taking a click. The table
+// stays built, only unseen, during a search and while the list before it comes back, so its
+// rows, selection and scroll position are there when the search ends. It also shows the thread
+// context menu. Follows the model; main thread only.
+class ThreadListColumn : public Gtk::Overlay {
+public:
+    struct Inputs {
+        std::shared_ptr<InboxModel> model;
+        ThreadTableController::Environment tableEnvironment;
+        Layout::RowDensity density = Layout::RowDensity::twoLine;
+        // The add-account offer and the account notices; none: neither shows.
+        std::shared_ptr<AccountsController> accounts{};
+        // Where the menu's copies go: the session's clipboard.
+        std::shared_ptr<Clipboard> clipboard{};
+        bool reduceMotion = false;
+    };
+
+    explicit ThreadListColumn(Inputs inputs);
+    ~ThreadListColumn() override;
+    ThreadListColumn(const ThreadListColumn&) = delete;
+    ThreadListColumn& operator=(const ThreadListColumn&) = delete;
+
+    // False while the window hides the column or the settings cover it: the table takes no keys.
+    void setReachable(bool reachable);
+    // The window's status text under the list, at most two lines; none leaves no row.
+    void setStatusLine(std::optional<std::string> line);
+    // Evaluates the column again now; the model's changes do it on the next idle turn by themselves.
+    void refresh();
+
+    // Opens the row's context menu pointing at `rect` (the row's rectangle in the column's
+    // coordinates); false when the row offers none. The row gestures and the menu key call it.
+    bool showContextMenu(ThreadListLayout::Row row, Rect rect);
+    // The selection's menu under the selected row, as the Menu key and Shift+F10 open it.
+    bool showSelectionMenu();
+
+    // Places other views fill: the search field, the filter chips, the completions, recent
+    // searches, an empty search's view (a plain empty state while it holds nothing), the to-do
+    // list, the notification prompt and the outgoing pill.
+    [[nodiscard]] Gtk::Box& searchFieldSlot() noexcept { return searchFieldRow_; }
+    [[nodiscard]] Gtk::Box& filterChipsSlot() noexcept { return chipsRow_; }
+    [[nodiscard]] Gtk::Box& completionsSlot() noexcept { return completionsRow_; }
+    [[nodiscard]] Gtk::Box& recentSearchesSlot() noexcept { return recentSearches_; }
+    [[nodiscard]] Gtk::Box& searchEmptySlot() noexcept { return searchEmpty_; }
+    [[nodiscard]] Gtk::Box& todoSlot() noexcept { return todo_; }
+    [[nodiscard]] Gtk::Box& notificationPromptSlot() noexcept { return notificationPrompt_; }
+    [[nodiscard]] Gtk::Box& outgoingPillSlot() noexcept { return outgoingPill_; }
+
+    // What the column shows now.
+    [[nodiscard]] ThreadTableView& table() noexcept { return *table_; }
+    [[nodiscard]] TriageBar& triageBar() noexcept { return *triageBar_; }
+    [[nodiscard]] AccountNotices* accountNotices() noexcept { return notices_.get(); }
+    [[nodiscard]] ThreadContextMenuView& contextMenu() noexcept { return *menu_; }
+    [[nodiscard]] const ListArea& listArea() const noexcept { return area_; }
+    [[nodiscard]] Gtk::Box& mailColumn() noexcept { return column_; }
+    [[nodiscard]] Gtk::Widget* stateView() noexcept { return stateView_; }
+    [[nodiscard]] EmptyStateView* emptyState() noexcept { return emptyState_.get(); }
+    [[nodiscard]] FailedStateView* failedState() noexcept { return failed_.get(); }
+    [[nodiscard]] ConnectAccountStateView* connectAccount() noexcept { return connect_.get(); }
+    [[nodiscard]] SyncStatusText* statusOverlay() noexcept { return statusText_.get(); }
+    [[nodiscard]] SyncProgressLine* progressLine() noexcept { return progress_.get(); }
+    [[nodiscard]] Gtk::Widget& progressLayer() noexcept { return progressLayer_; }
+    [[nodiscard]] Gtk::Label& statusLabel() noexcept { return statusLine_; }
+    [[nodiscard]] const LandedMoment& landedMoment() const noexcept { return landed_; }
+
+    // Adds an account from the connect-account offer: nothing while a sign-in runs; otherwise the
+    // last failure goes and a sign-in starts.
+    void addAccount();
+
+private:
+    void scheduleRefresh();
+    void applyChips(const ThreadListColumnFacts& facts);
+    void applyListArea(const ThreadListColumnFacts& facts);
+    void applyProgress(const ThreadListColumnFacts& facts);
+    void applyTodos(const ThreadListColumnFacts& facts);
+    void replaceState(ListStateView state, const ThreadListColumnFacts& facts);
+    void showState(ListStateView state, Gtk::Widget* view);
+    [[nodiscard]] Gtk::Widget* makeState(const ThreadListColumnFacts& facts);
+    [[nodiscard]] bool reduced() const;
+    // The row's rectangle in the column and in the window; none off the layout.
+    [[nodiscard]] std::optional<std::pair<Rect, Rect>> rowRects(ThreadListLayout::Row row);
+    bool openRowMenu(const ThreadTableController::ContextMenuRequest& request);
+
+    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<AccountsController> accounts_;
+    std::shared_ptr<Clipboard> clipboard_;
+    bool reduceMotion_;
+    bool reachable_ = true;
+    ListArea area_{};
+    LandedMoment landed_{};
+    std::optional<ListStateView> shownState_{};
+
+    Gtk::Box column_{Gtk::Orientation::VERTICAL};
+    Gtk::Box searchFieldRow_;
+    Gtk::Box chipsRow_;
+    Gtk::Box completionsRow_;
+    Gtk::Overlay listArea_;
+    Gtk::Box tableLayer_;
+    std::unique_ptr<ThreadTableView> table_;
+    Gtk::Box stateLayer_;
+    Gtk::Widget* stateView_ = nullptr;
+    Gtk::Box recentSearches_;
+    Gtk::Box searchEmpty_;
+    std::unique_ptr<EmptyStateView> searchEmptyFallback_;
+    std::unique_ptr<Gtk::Widget> skeleton_;
+    std::unique_ptr<FailedStateView> failed_;
+    std::unique_ptr<ConnectAccountStateView> connect_;
+    std::unique_ptr<EmptyStateView> emptyState_;
+    // The stamp and the action title the empty state was made with.
+    std::pair<std::optional<LandedMoment::Stamp>, std::optional<std::string>> emptyStateMade_{};
+    Gtk::Box statusLayer_;
+    std::unique_ptr<SyncStatusText> statusText_;
+    Gtk::Box progressLayer_;
+    std::unique_ptr<SyncProgressLine> progress_;
+    Gtk::Label statusLine_;
+    Gtk::Box todo_;
+    std::unique_ptr<Gtk::Box> bottomStack_;
+    std::unique_ptr<AccountNotices> notices_;
+    Gtk::Box notificationPrompt_;
+    Gtk::Box outgoingPill_;
+    std::unique_ptr<TriageBar> triageBar_;
+    std::unique_ptr<FrameAnimator> tableFade_;
+    std::unique_ptr<FrameAnimator> stateFade_;
+    std::unique_ptr<FrameAnimator> progressFade_;
+    std::unique_ptr<ThreadContextMenuView> menu_;
+    bool isRefreshScheduled_ = false;
+    sigc::connection idle_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo

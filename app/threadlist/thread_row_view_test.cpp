@@ -1,0 +1,542 @@
+#include "app/threadlist/thread_row_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/design/accessibility_fixture.hpp"
+#include "app/threadlist/label_row_view.hpp"
+#include "app/threadlist/pinned_row_fonts_fixture.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "tools/source-tree/source_tree.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Calendar kRowViewYork = *Calendar::gregorian("America/New_York", "en_US");
+const ThreadRowPresentation::Date kRowViewNow = *kRowViewYork.dateFrom({2024, 3, 19, 10, 0, 0});
+constexpr double kRowViewWidth = 420;
+constexpr Appearance kRowViewLight{false, false};
+constexpr Appearance kRowViewDark{true, false};
+
+ThreadRowPresentation rowViewPresentation() {
+    ThreadSummary thread;
+    thread.id = {"a1", "t1"};
+    thread.subject = "Spring budget";
+    thread.snippet = "Your budget notes, as promised";
+    thread.participants = {{"Ann Lee", "ann@x.org"}};
+    thread.lastDate = kRowViewNow - 3h;
+    thread.messageCount = 3;
+    const RowTimeFormatter time(kRowViewNow, kRowViewYork, *Locale::named("en_US"));
+    ThreadRowPresentation presentation(thread, {}, time, std::nullopt, {}, {});
+    presentation.sender = "Ann Lee";
+    presentation.includesMe = true;
+    presentation.messageCount = 3;
+    presentation.subject = thread.subject;
+    presentation.snippet = thread.snippet;
+    presentation.trailing = ThreadRowPresentation::Trailing::time("7:00 AM");
+    presentation.isUnread = true;
+    presentation.hasAttachment = true;
+    presentation.spaceChips = {"Work", "Trips"};
+    presentation.senderMatches = {{0, 3}};
+    presentation.subjectMatches = {{7, 13}};
+    presentation.snippetMatches = {{5, 11}};
+    return presentation;
+}
+
+class ThreadRowCanvasTest : public ::testing::Test, protected GtkStarted {
+protected:
+    void SetUp() override {
+        drawing = pinnedRowDrawing();
+        if (!drawing) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    }
+
+    std::unique_ptr<ThreadRowCanvas> canvas(Layout::RowDensity density = Layout::RowDensity::twoLine,
+                                            double scale = 1) {
+        ThreadRowCanvas::Environment environment;
+        environment.drawing = drawing;
+        environment.now = [] { return kRowViewNow; };
+        environment.drawn = [this] { ++drawn; };
+        auto made = std::make_unique<ThreadRowCanvas>(std::move(environment));
+        made->setDensity(density);
+        made->setScale(scale);
+        made->setSize({kRowViewWidth, Layout::rowHeightFor(density)});
+        return made;
+    }
+
+    RowDrawing* drawing = nullptr;
+    int drawn = 0;
+};
+
+std::uint32_t pixelAt(cairo_surface_t* surface, int x, int y) {
+    const auto* row = cairo_image_surface_get_data(surface) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+bool isClear(cairo_surface_t* surface) {
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            if (pixelAt(surface, x, y) != 0) return false;
+        }
+    }
+    return true;
+}
+
+bool samePixels(cairo_surface_t* a, cairo_surface_t* b) {
+    const int width = cairo_image_surface_get_width(a);
+    const int height = cairo_image_surface_get_height(a);
+    if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b)) return false;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
+        }
+    }
+    return true;
+}
+
+// Columns of a band of rows where anything was drawn with at least this alpha.
+std::vector<int> inkColumns(cairo_surface_t* surface, int top, int bottom, int minimumAlpha = 64) {
+    std::vector<int> columns;
+    for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+        for (int y = top; y < bottom; ++y) {
+            if (static_cast<int>(pixelAt(surface, x, y) >> 24) >= minimumAlpha) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The colour, unpremultiplied, of the most opaque pixel in a band of columns.
+Gdk::RGBA mostOpaqueColor(cairo_surface_t* surface, int left, int right) {
+    std::uint32_t best = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, cairo_image_surface_get_width(surface)); ++x) {
+            const std::uint32_t pixel = pixelAt(surface, x, y);
+            if ((pixel >> 24) > (best >> 24)) best = pixel;
+        }
+    }
+    const double alpha = static_cast<double>(best >> 24);
+    if (alpha == 0) return Gdk::RGBA(0, 0, 0, 0);
+    return Gdk::RGBA(((best >> 16) & 0xFF) / alpha, ((best >> 8) & 0xFF) / alpha, (best & 0xFF) / alpha, alpha / 255);
+}
+
+void expectSameColor(const Gdk::RGBA& seen, const Gdk::RGBA& wanted) {
+    EXPECT_NEAR(seen.get_red(), wanted.get_red(), 0.03);
+    EXPECT_NEAR(seen.get_green(), wanted.get_green(), 0.03);
+    EXPECT_NEAR(seen.get_blue(), wanted.get_blue(), 0.03);
+}
+
+// Compares with a golden PNG beside the tests; VELMO_UPDATE_GOLDENS=1 writes it instead.
+void expectGolden(cairo_surface_t* surface, const std::string& name) {
+    const std::string path = sourceTreePath("app/threadlist/goldens/" + name + ".png");
+    if (const char* update = std::getenv("VELMO_UPDATE_GOLDENS"); update != nullptr && std::string(update) == "1") {
+        ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+        return;
+    }
+    cairo_surface_t* golden = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(golden), CAIRO_STATUS_SUCCESS) << path;
+    ASSERT_EQ(cairo_image_surface_get_width(golden), cairo_image_surface_get_width(surface)) << name;
+    ASSERT_EQ(cairo_image_surface_get_height(golden), cairo_image_surface_get_height(surface)) << name;
+    // Anti-aliasing may move an edge pixel a little between library builds; shapes may not move.
+    constexpr int kTolerance = 24;
+    int worst = 0;
+    int over = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            const std::uint32_t a = pixelAt(surface, x, y);
+            const std::uint32_t b = pixelAt(golden, x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int difference = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+                worst = std::max(worst, difference);
+                if (difference > kTolerance) ++over;
+            }
+        }
+    }
+    cairo_surface_destroy(golden);
+    EXPECT_EQ(over, 0) << name << ": worst channel difference " << worst;
+}
+
+TEST_F(ThreadRowCanvasTest, MatchesItsGoldensInBothDensities) {
+    for (const auto density : {Layout::RowDensity::twoLine, Layout::RowDensity::compact}) {
+        const std::string suffix = density == Layout::RowDensity::twoLine ? "-two-line" : "-compact";
+        auto row = canvas(density);
+        row->setPresentation(rowViewPresentation());
+        row->setSelected(true);
+        row->setAppearance(kRowViewLight);
+        ASSERT_TRUE(row->render());
+        expectGolden(row->surface(), "selected-light" + suffix);  // shadow and hairline; matches
+
+        row->setAppearance(kRowViewDark);
+        ASSERT_TRUE(row->render());
+        expectGolden(row->surface(), "selected-dark" + suffix);  // no shadow
+
+        auto hovered = rowViewPresentation();
+        hovered.isUnread = false;
+        hovered.loginCode = "482913";
+        hovered.loginCodeExpiry = kRowViewNow + 5min;
+        hovered.location = "Archive";
+        row->setAppearance(kRowViewLight);
+        row->setSelected(false);
+        row->setHovered(true);
+        row->setShowsFocusRing(true);
+        row->setPresentation(hovered);
+        ASSERT_TRUE(row->render());
+        expectGolden(row->surface(), "hovered-focus-code" + suffix);
+
+        auto muted = rowViewPresentation();
+        muted.isMuted = true;
+        muted.trailing = ThreadRowPresentation::Trailing::status("Tomorrow");
+        row->setHovered(false);
+        row->setShowsFocusRing(false);
+        row->setPresentation(muted);
+        ASSERT_TRUE(row->render());
+        expectGolden(row->surface(), "muted-unread" + suffix);
+    }
+}
+
+TEST_F(ThreadRowCanvasTest, DrawsNothingWithoutAPresentation) {
+    auto row = canvas();
+    row->setSelected(true);
+    row->setHovered(true);
+    row->setShowsFocusRing(true);
+    ASSERT_TRUE(row->render());
+    EXPECT_TRUE(isClear(row->surface()));
+    EXPECT_EQ(cairo_image_surface_get_width(row->surface()), 420);
+    EXPECT_FALSE(row->codeChipRect());
+    EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(ThreadRowCanvasTest, DrawsAMatchEndingAtTheTextsEndAndSkipsOnePastIt) {
+    auto plain = rowViewPresentation();
+    plain.senderMatches.clear();
+    plain.subjectMatches.clear();
+    plain.snippetMatches.clear();
+    plain.subject = "Plans";
+    plain.isUnread = false;  // the regular subject, so a bold match shows
+    const auto pictureOf = [&](const ThreadRowPresentation& presentation) {
+        auto row = canvas();
+        row->setPresentation(presentation);
+        EXPECT_TRUE(row->render());
+        cairo_surface_t* surface = row->surface();
+        cairo_surface_reference(surface);
+        return std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>(surface, cairo_surface_destroy);
+    };
+    const auto none = pictureOf(plain);
+    auto atEnd = plain;
+    atEnd.subjectMatches = {{2, 5}};
+    auto pastEnd = plain;
+    pastEnd.subjectMatches = {{2, 6}};
+    EXPECT_FALSE(samePixels(none.get(), pictureOf(atEnd).get()));
+    EXPECT_TRUE(samePixels(none.get(), pictureOf(pastEnd).get()));
+}
+
+// The font weight of the text at a byte of a typeset line.
+int weightAt(const RowLine& line, int byte) {
+    PangoAttrIterator* iterator = pango_attr_list_get_iterator(pango_layout_get_attributes(line.layout.get()));
+    int weight = -1;
+    do {
+        int start = 0;
+        int end = 0;
+        pango_attr_iterator_range(iterator, &start, &end);
+        if (byte >= start && byte < end) {
+            PangoFontDescription* description = pango_font_description_new();
+            pango_attr_iterator_get_font(iterator, description, nullptr, nullptr);
+            weight = pango_font_description_get_weight(description);
+            pango_font_description_free(description);
+            break;
+        }
+    } while (pango_attr_iterator_next(iterator) != FALSE);
+    pango_attr_iterator_destroy(iterator);
+    return weight;
+}
+
+TEST_F(ThreadRowCanvasTest, AnEllipsisTakesTheStyleOfWhatItCuts) {
+    auto presentation = rowViewPresentation();
+    presentation.senderMatches.clear();
+    presentation.messageCount.reset();
+    const ThreadRowRuns runs(presentation);
+    const double nameWidth = drawing->measure(presentation.sender, RowFont::sender);
+    const double wholeWidth = drawing->line(runs.sender, kRowViewLight).width;
+
+    // The name fits but ", me" does not: the ellipsis is set like ", me" (regular).
+    const RowLine suffixCut = drawing->fitWithSuffix(runs.sender, (nameWidth + wholeWidth) / 2, kRowViewLight);
+    ASSERT_TRUE(suffixCut);
+    const std::string suffixText = pango_layout_get_text(suffixCut.layout.get());
+    ASSERT_GE(suffixText.size(), 3U);
+    EXPECT_EQ(suffixText.substr(suffixText.size() - 3), "\u2026");
+    EXPECT_LE(suffixCut.width, (nameWidth + wholeWidth) / 2);
+    EXPECT_EQ(weightAt(suffixCut, static_cast<int>(suffixText.size()) - 3), PANGO_WEIGHT_NORMAL);
+
+    // The name itself does not fit: the ellipsis is set like the name (medium).
+    const RowLine nameCut = drawing->fitWithSuffix(runs.sender, nameWidth / 2, kRowViewLight);
+    ASSERT_TRUE(nameCut);
+    const std::string nameText = pango_layout_get_text(nameCut.layout.get());
+    EXPECT_EQ(weightAt(nameCut, static_cast<int>(nameText.size()) - 3), PANGO_WEIGHT_MEDIUM);
+    EXPECT_LE(nameCut.width, nameWidth / 2);
+
+    // Not even an ellipsis fits.
+    EXPECT_FALSE(drawing->fitWithSuffix(runs.sender, 1, kRowViewLight));
+}
+
+TEST_F(ThreadRowCanvasTest, ALoginCodeTakesTheChipsRoomAndOffersACopyOnlyWhileFresh) {
+    auto presentation = rowViewPresentation();
+    presentation.subject = std::string(60, 'W');
+    presentation.snippet.clear();
+    presentation.subjectMatches.clear();
+    presentation.spaceChips.clear();
+    presentation.hasAttachment = false;
+    const auto withoutCode = presentation;
+    presentation.loginCode = "482913";
+    presentation.loginCodeExpiry = kRowViewNow + 5min;
+
+    auto row = canvas();
+    row->setPresentation(presentation);
+    ASSERT_TRUE(row->render());
+    EXPECT_FALSE(row->codeChipRect());  // not hovered: hidden, but its room is taken
+    const CodeChipPlan plan = planLoginCode(presentation, 32, kRowViewWidth - 24, 0, false, false, kRowViewNow,
+                                            drawing->measurer());
+    ASSERT_TRUE(plan.rect);
+    const int chipLeft = static_cast<int>(plan.rect->origin.x);
+    // The second line's band: nothing drawn right of the subject's end, 8 before the chip.
+    const auto hiddenInk = inkColumns(row->surface(), 30, 52);
+    ASSERT_FALSE(hiddenInk.empty());
+    EXPECT_LE(hiddenInk.back(), chipLeft - 8 + 1);
+
+    auto plainRow = canvas();
+    plainRow->setPresentation(withoutCode);
+    ASSERT_TRUE(plainRow->render());
+    EXPECT_GT(inkColumns(plainRow->surface(), 30, 52).back(), chipLeft);
+
+    row->setHovered(true);
+    ASSERT_TRUE(row->render());
+    ASSERT_TRUE(row->codeChipRect());
+    EXPECT_EQ(row->codeChipRect()->origin.x, plan.rect->origin.x);
+    EXPECT_EQ(row->codeChipRect()->size, plan.rect->size);
+    row->setCodeCopied(true);
+    ASSERT_TRUE(row->render());
+    EXPECT_FALSE(row->codeChipRect());  // "Copied" is no click target
+
+    presentation.loginCodeExpiry = kRowViewNow - 1s;
+    row->setCodeCopied(false);
+    row->setPresentation(presentation);
+    ASSERT_TRUE(row->render());
+    EXPECT_FALSE(row->codeChipRect());
+}
+
+TEST_F(ThreadRowCanvasTest, DrawsAFailureWholeInTheDangerColour) {
+    auto presentation = rowViewPresentation();
+    presentation.trailing = ThreadRowPresentation::Trailing::failure("Couldn't send. Check the address and try again");
+    auto row = canvas(Layout::RowDensity::compact);
+    row->setPresentation(presentation);
+    ASSERT_TRUE(row->render());
+    const double width = std::ceil(drawing->measure(presentation.trailing.text, RowFont::metaDigits));
+    const auto ink = inkColumns(row->surface(), 0, 36, 200);
+    // The sender column gives way; the failure runs from the time's end leftward, whole.
+    const ThreadRowGeometry geometry({kRowViewWidth, 36}, Layout::RowDensity::compact, width);
+    EXPECT_LT(geometry.sender.width(), 72);
+    EXPECT_EQ(geometry.sender.maxX, geometry.time.minX - 12);
+    int left = static_cast<int>(kRowViewWidth);
+    for (const int x : ink) {
+        if (x >= geometry.time.minX - 2) left = std::min(left, x);
+    }
+    EXPECT_LE(left, kRowViewWidth - 24 - width + 2);
+    EXPECT_LE(ink.back(), kRowViewWidth - 24);
+    // The failure's ink is the danger colour.
+    expectSameColor(mostOpaqueColor(row->surface(), static_cast<int>(geometry.time.minX), 420 - 24),
+                    drawing->color(ColorToken::danger, kRowViewLight));
+}
+
+TEST_F(ThreadRowCanvasTest, DrawsAgainOnlyWhenSomethingDrawnChanged) {
+    auto row = canvas();
+    row->setSize({kRowViewWidth, 0});
+    row->setPresentation(rowViewPresentation());
+    EXPECT_FALSE(row->render());  // no height yet: it stays dirty
+    EXPECT_TRUE(row->isDirty());
+    row->setSize({kRowViewWidth, 56});
+    EXPECT_TRUE(row->render());
+    EXPECT_EQ(drawn, 1);
+
+    row->setSize({kRowViewWidth, 56});
+    row->setPresentation(rowViewPresentation());
+    row->setSelected(false);
+    EXPECT_FALSE(row->isDirty());
+    EXPECT_FALSE(row->render());
+    EXPECT_EQ(drawn, 1);
+
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { row->setSelected(true); }, [&] { row->setHovered(true); },
+             [&] { row->setShowsFocusRing(true); }, [&] { row->setCodeCopied(true); },
+             [&] { row->setDensity(Layout::RowDensity::compact); }, [&] { row->setAppearance(kRowViewDark); },
+             [&] { row->setSize({kRowViewWidth + 1, 56}); }, [&] { row->markDirty(); }}) {
+        change();
+        EXPECT_TRUE(row->render());
+    }
+    EXPECT_EQ(drawn, 9);
+}
+
+TEST_F(ThreadRowCanvasTest, ANewScaleDrawsWithNewIconMasksAndKeepsTheOld) {
+    auto row = canvas(Layout::RowDensity::twoLine, 1);
+    row->setPresentation(rowViewPresentation());
+    ASSERT_TRUE(row->render());
+    EXPECT_TRUE(drawing->hasIconMask(Icon::attachment, false, 1));
+    EXPECT_EQ(cairo_image_surface_get_width(drawing->iconMask(Icon::attachment, false, 1)), 16);
+    row->setScale(2);
+    ASSERT_TRUE(row->render());
+    EXPECT_EQ(cairo_image_surface_get_width(row->surface()), 840);
+    EXPECT_EQ(cairo_image_surface_get_height(row->surface()), 112);
+    EXPECT_TRUE(drawing->hasIconMask(Icon::attachment, false, 2));
+    EXPECT_EQ(cairo_image_surface_get_width(drawing->iconMask(Icon::attachment, false, 2)), 32);
+    EXPECT_TRUE(drawing->hasIconMask(Icon::attachment, false, 1));
+}
+
+TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
+    ThreadRowCanvas::Environment environment;
+    environment.drawing = drawing;
+    environment.drawn = [] {};
+    ThreadRowView row(environment);
+    row.setPresentation(rowViewPresentation());
+    row.setHovered(true);
+    row.fadeHoverOut();
+    EXPECT_FALSE(row.isFadingOut());  // nothing drawn yet
+    row.canvas().setSize({kRowViewWidth, 56});
+    ASSERT_TRUE(row.canvas().render());
+    row.setSelected(true);
+    row.fadeHoverOut();
+    EXPECT_FALSE(row.isFadingOut());
+    row.setSelected(false);
+    row.fadeHoverOut();
+    EXPECT_TRUE(row.isFadingOut());
+}
+
+class LabelRowTest : public ThreadRowCanvasTest {
+protected:
+    using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+    Surface draw(const LabelRowContent& content, Size size) {
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
+                                                   static_cast<int>(size.height)),
+                        cairo_surface_destroy);
+        cairo_t* cr = cairo_create(surface.get());
+        drawLabelRow(content, cr, size, 1, kRowViewLight, *drawing);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        return surface;
+    }
+};
+
+// The topmost and bottommost rows with ink.
+std::pair<int, int> inkRows(cairo_surface_t* surface) {
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            if ((pixelAt(surface, x, y) >> 24) >= 64) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+TEST_F(LabelRowTest, PlacesFootersAndHeadersOnTheirBaselines) {
+    const auto footer = draw({.text = "That\u2019s everything.", .isHeader = false}, {320, 64});
+    const auto [top, bottom] = inkRows(footer.get());
+    // Capitals stand on the baseline 32 below the top; "y" and "g" hang below it.
+    EXPECT_NEAR(top, 32 - drawing->subjectCapHeight() * 12 / 13, 2);
+    EXPECT_GT(bottom, 32);
+    EXPECT_EQ(inkColumns(footer.get(), 0, 64).front(), 32);
+    expectSameColor(mostOpaqueColor(footer.get(), 0, 320), drawing->color(ColorToken::textTertiary, kRowViewLight));
+
+    const auto header = draw({.text = "TODAY", .isHeader = true}, {320, 32});
+    EXPECT_NEAR(inkRows(header.get()).second, 32 - 8 - 1, 1);  // the last row of ink sits on the baseline
+
+    // Under 56 points of width there is no line; an action is still drawn.
+    EXPECT_TRUE(inkColumns(draw({.text = "Today"}, {55, 32}).get(), 0, 32).empty());
+    EXPECT_FALSE(inkColumns(draw({.text = "Today", .action = "Archive all"}, {55, 32}).get(), 0, 32).empty());
+}
+
+TEST_F(LabelRowTest, EndsTheActionWordAt24FromTheRightCutTo96) {
+    const auto header = draw({.text = "Today", .action = "Archive all"}, {320, 32});
+    const auto ink = inkColumns(header.get(), 0, 32);
+    EXPECT_GE(ink.back(), 320 - 24 - 2);
+    EXPECT_LE(ink.back(), 320 - 24);
+
+    const auto cut = draw({.text = "", .action = "Archive everything from this week"}, {320, 32});
+    const auto cutInk = inkColumns(cut.get(), 0, 32);
+    ASSERT_FALSE(cutInk.empty());
+    EXPECT_GE(cutInk.front(), 320 - 24 - 96 - 1);
+    EXPECT_LE(cutInk.back(), 320 - 24);
+}
+
+TEST(LabelRowView, AKeyHintMakesAButtonThatActivatesItsRow) {
+    expectInAccessibleProcess([] {
+        int activated = 0;
+        LabelRowView pressable({.text = "Search Gmail too", .isHeader = false, .key = "Ctrl+G"},
+                               [&activated] { ++activated; });
+        LabelRowView plain({.text = "That\u2019s everything.", .isHeader = false}, [&activated] { ++activated; });
+        bool held = gtk_test_accessible_has_role(GTK_ACCESSIBLE(pressable.gobj()), GTK_ACCESSIBLE_ROLE_BUTTON);
+        held = held && gtk_test_accessible_has_role(GTK_ACCESSIBLE(plain.gobj()), GTK_ACCESSIBLE_ROLE_LABEL);
+        held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(plain.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                          "That\u2019s everything.") == nullptr;
+        held = held && pressable.performPress() && !plain.performPress() && activated == 1;
+        held = held && pressable.activate_action("label-row.press") && activated == 2;
+        return held;
+    });
+}
+
+TEST(ThreadRowView, ReadsAsItsPresentationAndItsSelection) {
+    expectInAccessibleProcess([] {
+        ThreadRowView row;
+        const auto presentation = rowViewPresentation();
+        row.setPresentation(presentation);
+        row.setSelected(true);
+        auto* accessible = GTK_ACCESSIBLE(row.gobj());
+        bool held = gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                       presentation.accessibilityLabel().c_str()) == nullptr;
+        held = held && gtk_test_accessible_check_state(accessible, GTK_ACCESSIBLE_STATE_SELECTED, TRUE) == nullptr;
+        row.setSelected(false);
+        held = held && gtk_test_accessible_check_state(accessible, GTK_ACCESSIBLE_STATE_SELECTED, FALSE) == nullptr;
+        return held;
+    });
+}
+
+TEST(ThreadRowView, AsTheTablesRowFaceItDrawsTheStateAndAnswersForItsSwipeFrame) {
+    GtkStarted gtk;
+    RowSwipeFrame frame([] { return 0.0; });
+    auto* row = Gtk::make_managed<ThreadRowView>();
+    frame.setChild(row);
+    ThreadRowFace& face = *row;
+    EXPECT_FALSE(face.rowState());
+    EXPECT_FALSE(face.swipeThread());
+
+    const ThreadRowState state{.presentation = rowViewPresentation(),
+                               .density = Layout::RowDensity::compact,
+                               .isSelectedRow = true,
+                               .isHovered = true,
+                               .showsFocusRing = true,
+                               .isCodeCopied = true};
+    face.showRow(state);
+    EXPECT_EQ(face.rowState(), state);
+    EXPECT_TRUE(row->canvas().isSelected() && row->canvas().isHovered() && row->canvas().showsFocusRing());
+    EXPECT_TRUE(row->canvas().isCodeCopied());
+    EXPECT_TRUE(row->canvas().isDirty());
+
+    // The swipe the table ends for a reused row is the enclosing frame's.
+    frame.swipe()->beginSwipe({"a1", "t9"});
+    EXPECT_EQ(face.swipeThread(), (ThreadID{"a1", "t9"}));
+    face.endSwipe();
+    EXPECT_FALSE(frame.swipe()->swipeThread());
+    frame.setChild(nullptr);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,53 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/gtk/single_child_widget.hpp"
+#include "ui/observation/observer_list.hpp"
+#include "ui/search/search_scope.hpp"
+#include "ui/trays/filter_chip_row.hpp"
+
+namespace velmo {
+
+class InboxModel;
+class StyledButton;
+
+// The row of toggle chips above the thread list: the leading (search) chip's place, then the
+// account, Unread, Needs reply, Has attachment and From chips of `filterChips`, each a toggle
+// button in the chip look, pressed while its filter is in force. It keeps no state: it follows
+// the model's search, query and sidebar, and a click calls one operation of the model, its
+// changes made without animation. The row scrolls sideways without scroll bars and is one group
+// "Filters" for assistive technologies. The From chip anchors the sender tray. Main thread only.
+class FilterChips : public SingleChildWidget {
+public:
+    // Widens the running search to a scope; the search installs it. Without it the account chip
+    // does nothing during a search.
+    using SetSearchScope = std::function<void(const SearchScope&)>;
+
+    explicit FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSearchScope = {});
+    ~FilterChips() override;
+
+    // Where the search chip, or the search-scope chip while a search runs, stands.
+    [[nodiscard]] Gtk::Box& leadingSlot() noexcept { return leading_; }
+    // The chip of that kind; hidden while the row does not show it.
+    [[nodiscard]] StyledButton& chip(FilterChipKind kind) noexcept;
+
+private:
+    struct Chip;
+    void refresh();
+    void perform(FilterChipAction action);
+
+    std::shared_ptr<InboxModel> model_;
+    SetSearchScope setSearchScope_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Box leading_{Gtk::Orientation::HORIZONTAL, 8};
+    std::array<std::unique_ptr<Chip>, 5> chips_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,103 @@
+#include "app/trays/filter_chips.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/togglebutton.h>
+
+#include <string>
+#include <vector>
+
+#include "app/design/styled_button.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/trays/tray_triggers.hpp"
+#include "app/trays/triage_bar_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+class FilterChipsTest : public TriageBarFixture {
+protected:
+    static void click(StyledButton& chip) { g_signal_emit_by_name(chip.button().gobj(), "clicked"); }
+    // The shown chips as "title" or "title (on)", in row order.
+    static std::vector<std::string> shown(FilterChips& chips) {
+        std::vector<std::string> titles;
+        for (const auto kind : {FilterChipKind::account, FilterChipKind::unread, FilterChipKind::needsReply,
+                                FilterChipKind::attachment, FilterChipKind::sender}) {
+            auto& chip = chips.chip(kind);
+            if (!chip.get_visible()) continue;
+            const auto* label = dynamic_cast<const Gtk::Label*>(chip.face().child());
+            const bool pressed = dynamic_cast<Gtk::ToggleButton&>(chip.button()).get_active();
+            EXPECT_EQ(pressed, std::get<ChipButtonStyle>(chip.style()).isOn);
+            titles.push_back(std::string(label->get_text()) + (pressed ? " (on)" : ""));
+        }
+        return titles;
+    }
+    void addAccount() {
+        model->sidebar.edit([](SidebarSnapshot& sidebar) {
+            sidebar.accounts.push_back(AccountSummary{.id = "a1", .email = "ann@example.com", .shortName = "Ann"});
+        });
+    }
+};
+
+TEST_F(FilterChipsTest, FollowsTheModelWhoeverChangesIt) {
+    FilterChips chips(model);
+    EXPECT_EQ(shown(chips), (std::vector<std::string>{"Unread", "Needs reply", "Has attachment", "From"}));
+
+    addAccount();
+    model->query.edit([](ThreadQuery& query) {
+        query.accountID = "a1";
+        query.filters.hasAttachment = true;
+        query.filters.from = Participant{"", "bob@example.com"};
+    });
+    EXPECT_EQ(shown(chips), (std::vector<std::string>{"Only Ann (on)", "Unread", "Needs reply", "Has attachment (on)",
+                                                      "From bob@example.com (on)"}));
+    EXPECT_EQ(chips.chip(FilterChipKind::account).get_tooltip_text(), "Show all accounts (Ctrl+0)");
+
+    model->search.set(SearchSession{});
+    const auto searching = shown(chips);
+    EXPECT_EQ(std::count(searching.begin(), searching.end(), "Needs reply"), 0);
+}
+
+TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {
+    FilterChips chips(model);
+    std::vector<bool> animationOff;
+    auto watching = model->query.subscribe([&] { animationOff.push_back(isAnimationDisabled()); });
+
+    click(chips.chip(FilterChipKind::unread));
+    EXPECT_TRUE(model->query->filters.unreadOnly);
+    EXPECT_EQ(shown(chips).front(), "Unread (on)");
+    click(chips.chip(FilterChipKind::needsReply));
+    EXPECT_TRUE(model->query->filters.needsReply);
+    click(chips.chip(FilterChipKind::attachment));
+    EXPECT_TRUE(model->query->filters.hasAttachment);
+    click(chips.chip(FilterChipKind::unread));
+    EXPECT_FALSE(model->query->filters.unreadOnly);
+    EXPECT_EQ(shown(chips).front(), "Unread");
+    ASSERT_FALSE(animationOff.empty());
+    EXPECT_EQ(std::count(animationOff.begin(), animationOff.end(), false), 0);
+
+    // Without a sender the From chip opens the sender tray, which it anchors; it stays off.
+    click(chips.chip(FilterChipKind::sender));
+    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    EXPECT_EQ(shown(chips).back(), "From");
+    EXPECT_EQ(collectTrayAnchors(chips).triggers.count(InboxTray{InboxTray::From{}}), 1u);
+}
+
+TEST_F(FilterChipsTest, AccountChipShowsAllAccountsOrWidensANarrowedSearch) {
+    addAccount();
+    model->query.edit([](ThreadQuery& query) { query.accountID = "a1"; });
+    std::vector<SearchScope> widened;
+    FilterChips chips(model, [&](const SearchScope& scope) { widened.push_back(scope); });
+
+    model->search.set(SearchSession{});
+    click(chips.chip(FilterChipKind::account));  // all mail of one account: narrowed
+    EXPECT_EQ(widened, std::vector<SearchScope>{SearchScope::allMail()});
+
+    model->search.set(std::nullopt);
+    click(chips.chip(FilterChipKind::account));
+    EXPECT_EQ(model->query->accountID, std::nullopt);
+    EXPECT_FALSE(chips.chip(FilterChipKind::account).get_visible());
+    EXPECT_EQ(widened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,79 @@
+#include "ui/threadlist/thread_list_column_state.hpp"
+
+#include <variant>
+
+namespace velmo {
+
+ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
+    ThreadListColumnFacts facts;
+    facts.content = model.content();
+    facts.isSearching = model.isSearching();
+    facts.filtersActive = model.activeFilters().isActive();
+    facts.hasCurrentAccount = model.currentAccount().has_value();
+    const auto& tray = model.tray.get();
+    facts.isFromTrayOpen = tray && std::holds_alternative<InboxTray::From>(tray->value);
+    facts.isListAtTop = model.isListAtTop.get();
+    facts.isRestoringList = model.searchReturn.has_value() || model.pendingScrollRestore.has_value();
+    facts.offersAddAccount = model.offersAddAccount();
+    facts.showsEmptyInboxStamp = model.showsEmptyInboxStamp();
+    facts.showsTodos = model.showsTodos();
+    facts.emptyStateAction = model.emptyStateAction();
+    facts.emptyInboxMoment = model.emptyInboxMoment.get();
+    if (auto status = model.syncStatus()) facts.syncStatusText = std::move(status->line);
+    facts.syncLine = model.syncLine();
+    return facts;
+}
+
+bool showsFilterChips(const ThreadListColumnFacts& facts) noexcept {
+    if (facts.isSearching || facts.filtersActive || facts.hasCurrentAccount || facts.isFromTrayOpen) return true;
+    return facts.content == InboxModel::Content::threads() && facts.isListAtTop;
+}
+
+ListArea listArea(const ThreadListColumnFacts& facts) {
+    using State = InboxModel::Content::State;
+    ListArea area;
+    const bool hasThreads = facts.content == InboxModel::Content::threads();
+    area.buildsTable = hasThreads || facts.isSearching || facts.isRestoringList;
+    area.showsTable = area.buildsTable && hasThreads;
+    if (const auto* empty = std::get_if<InboxModel::Content::Empty>(&facts.content.value)) {
+        area.title = empty->title;
+        area.detail = empty->detail;
+        if (facts.isSearching) {
+            area.state = ListStateView::searchEmpty;
+        } else if (facts.offersAddAccount) {
+            area.state = ListStateView::connectAccount;
+        } else {
+            area.state = ListStateView::emptyState;
+            area.statusOverlay = facts.syncStatusText;
+        }
+        return area;
+    }
+    switch (std::get<State>(facts.content.value)) {
+        case State::waiting:
+        case State::threads: area.state = ListStateView::clear; break;
+        case State::firstSync:
+            area.state = ListStateView::skeleton;
+            area.statusOverlay = facts.syncStatusText;
+            break;
+        case State::failed: area.state = ListStateView::failed; break;
+        case State::searchPrompt: area.state = ListStateView::recentSearches; break;
+    }
+    return area;
+}
+
+std::optional<std::string> emptyStateActionTitle(const ThreadListColumnFacts& facts) {
+    if (!facts.emptyStateAction) return std::nullopt;
+    return std::string(title(*facts.emptyStateAction));
+}
+
+std::optional<SyncLine> progressLine(const ThreadListColumnFacts& facts) {
+    if (facts.isSearching) return std::nullopt;
+    return facts.syncLine;
+}
+
+std::optional<LandedMoment::Stamp> LandedMoment::stamp(const ThreadListColumnFacts& facts) const {
+    if (!facts.showsEmptyInboxStamp) return std::nullopt;
+    return Stamp{.lands = value_ < facts.emptyInboxMoment, .moment = facts.emptyInboxMoment};
+}
+
+}  // namespace velmo
