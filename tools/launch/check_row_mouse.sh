@@ -9,12 +9,12 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-# Thread rows of the list as "name|x,y,width,height": the labels inside the list "Threads" below
-# its first section header, without the date headers and the list's end.
+# Thread rows of the list as "name|x,y,width,height": the drawn rows inside the list "Threads"
+# (read as list items named by their sentence) below its first section header.
 thread_rows() {
   tree | awk -F'\t' '
     inside && $1 <= depth { exit }
-    inside && $2 == "label" && $3 != "" { split($5, box, ","); if (box[2] > top + 90 && $3 !~ /^(Today|Yesterday|This week|Earlier|That’s everything\.)$/) print $3 "|" $5 }
+    inside && $2 == "list item" && $3 ~ /, / { split($5, box, ","); if (box[2] > top + 90) print $3 "|" $5 }
     !inside && $2 == "list" && $3 == "Threads" { inside = 1; depth = $1; split($5, box, ","); top = box[2] }'
 }
 # The heading inside the panel "Thread", "none" without one.
@@ -25,11 +25,11 @@ pane_heading() {
     !inside && $2 == "panel" && $3 == "Thread" { inside = 1; depth = $1 }
     END { if (!found) print "none" }'
 }
-# "yes" when the pane's heading is the row's subject (the row may show a "Re: " the heading drops).
+# "yes" when the pane's heading is the row's subject, which the row's sentence names.
 pane_shows() {
   local heading
   heading=$(pane_heading)
-  [[ "$heading" != none && "$1" == *"$heading" ]] && echo yes || echo no
+  [[ "$heading" != none && "$1" == *"$heading"* ]] && echo yes || echo no
 }
 # The name of the selection bar's group: "Actions for 2 threads", "none" without the bar.
 bar_name() { tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
