@@ -13,27 +13,32 @@
 
 namespace velmo {
 
-void LabelRowContent::draw(cairo_t* cr, Size size, double scale, Appearance appearance, RowDrawing& drawing) const {
+void drawLabelRow(const LabelRowContent& content, cairo_t* cr, Size size, double scale, Appearance appearance,
+                  RowDrawing& drawing) {
+    using M = LabelRowMetrics;
     if (!cr) return;
     drawing.prepare(cr);
     const double baseline =
-        roundToPixel(isHeader ? size.height - kHeaderBaselineInset : kFooterBaseline, scale);
-    RowRun run(text, RowFont::meta, key ? ColorToken::textSecondary : ColorToken::textTertiary);
-    if (key) run.append("  " + *key, RowFont::key, ColorToken::textTertiary);
-    const double width = size.width - kTextStart - kTrailingInset;
+        roundToPixel(content.isHeader ? size.height - M::kHeaderBaselineInset : M::kFooterBaseline, scale);
+    RowRun run(content.text, RowFont::meta, content.key ? ColorToken::textSecondary : ColorToken::textTertiary);
+    if (content.key) run.append("  " + *content.key, RowFont::key, ColorToken::textTertiary);
+    const double width = size.width - M::kTextStart - M::kTrailingInset;
     if (width > 0 && !run.empty()) {
-        drawing.drawLine(cr, drawing.fit(run, width, run.text.size() - 1, appearance), kTextStart, baseline);
+        drawing.drawLine(cr, drawing.fit(run, width, run.text.size() - 1, appearance), M::kTextStart, baseline);
     }
-    if (action && !action->empty()) {
-        const RowRun word(*action, RowFont::meta, ColorToken::textSecondary);
-        const RowLine line = drawing.fit(word, kActionMax, word.text.size() - 1, appearance);
-        if (line) drawing.drawLine(cr, line, size.width - kTrailingInset - line.width, baseline);
+    if (content.action && !content.action->empty()) {
+        const RowRun word(*content.action, RowFont::meta, ColorToken::textSecondary);
+        const RowLine line = drawing.fit(word, M::kActionMax, word.text.size() - 1, appearance);
+        if (line) drawing.drawLine(cr, line, size.width - M::kTrailingInset - line.width, baseline);
     }
 }
 
 LabelRowView::LabelRowView(LabelRowContent content, std::function<void()> activate)
-    : Glib::ObjectBase("VelmoLabelRowView"), content_(std::move(content)), activate_(std::move(activate)) {
-    g_object_set(gobj(), "accessible-role", content_.key ? GTK_ACCESSIBLE_ROLE_BUTTON : GTK_ACCESSIBLE_ROLE_LABEL,
+    : Glib::ObjectBase("VelmoLabelRowView"),
+      content_(std::move(content)),
+      isButton_(content_.key.has_value()),
+      activate_(std::move(activate)) {
+    g_object_set(gobj(), "accessible-role", isButton_ ? GTK_ACCESSIBLE_ROLE_BUTTON : GTK_ACCESSIBLE_ROLE_LABEL,
                  nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, content_.text.c_str(), -1);
     auto actions = Gio::SimpleActionGroup::create();
@@ -51,6 +56,12 @@ void LabelRowView::setContent(LabelRowContent content) {
     queue_draw();
 }
 
+void LabelRowView::showLabel(const LabelRowContent& content, bool) {
+    // The role was fixed when the view was made: the table makes a new view for another role.
+    shown_ = content;
+    setContent(content);
+}
+
 bool LabelRowView::performPress() {
     if (!content_.key || !activate_) return false;
     activate_();
@@ -63,7 +74,7 @@ void LabelRowView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     graphene_rect_t bounds;
     graphene_rect_init(&bounds, 0, 0, static_cast<float>(size.width), static_cast<float>(size.height));
     cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
-    content_.draw(cr, size, get_scale_factor(), currentAppearance(), RowDrawing::shared());
+    drawLabelRow(content_, cr, size, get_scale_factor(), currentAppearance(), RowDrawing::shared());
     cairo_destroy(cr);
 }
 

@@ -13,33 +13,30 @@
 
 #include "ui/design/geometry.hpp"
 #include "ui/design/palette.hpp"
+#include "ui/threadlist/table_row_view.hpp"
 
 namespace velmo {
 
 class AppearanceRedraw;
 class RowDrawing;
 
-struct LabelRowContent {
+// Where a label row's line sits, in points.
+struct LabelRowMetrics {
     static constexpr double kTextStart = 32;
     static constexpr double kTrailingInset = 24;
     static constexpr double kHeaderBaselineInset = 8;
     static constexpr double kFooterBaseline = 32;
     static constexpr double kActionMax = 96;
-
-    std::string text;
-    bool isHeader = true;  // a date header's baseline sits near its bottom, a footer's near its top
-    std::optional<std::string> action{};  // "Archive all" on a hovered date header
-    std::optional<std::string> key{};     // a key hint: the row can be pressed
-
-    bool operator==(const LabelRowContent&) const = default;
-
-    // Draws the line into a context in points.
-    void draw(cairo_t* cr, Size size, double scale, Appearance appearance, RowDrawing& drawing) const;
 };
+
+// Draws a label row's line into a context in points: a date header's baseline sits near its
+// bottom, a footer's near its top.
+void drawLabelRow(const LabelRowContent& content, cairo_t* cr, Size size, double scale, Appearance appearance,
+                  RowDrawing& drawing);
 
 // Reads as static text, or as a button when it has a key hint. The role is fixed when it is made:
 // the table makes a new row when a row gains or loses its key.
-class LabelRowView final : public Gtk::Widget {
+class LabelRowView final : public Gtk::Widget, public LabelRowFace {
 public:
     explicit LabelRowView(LabelRowContent content, std::function<void()> activate = {});
     ~LabelRowView() override;
@@ -50,12 +47,20 @@ public:
     // The accessibility press: activates the row when it has a key hint and a way to activate;
     // false otherwise.
     bool performPress();
+    // Whether it reads as a button: fixed when it is made.
+    [[nodiscard]] bool isButton() const noexcept { return isButton_; }
+
+    // LabelRowFace
+    const std::optional<LabelRowContent>& labelContent() const override { return shown_; }
+    void showLabel(const LabelRowContent& content, bool isButton) override;
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
     LabelRowContent content_;
+    std::optional<LabelRowContent> shown_;
+    bool isButton_ = false;
     std::function<void()> activate_;
     std::unique_ptr<AppearanceRedraw> appearanceRedraw_;
 };

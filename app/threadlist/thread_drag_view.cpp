@@ -5,6 +5,9 @@
 
 #include <utility>
 
+#include <gdkmm/drag.h>
+#include <gtkmm/native.h>
+
 #include "app/design/drag_preview_card.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/window/sidebar_drop.hpp"
@@ -27,38 +30,57 @@ GType threadDragType() {
     return type;
 }
 
-Glib::RefPtr<Gtk::DragSource> makeThreadDragSource(
-    std::weak_ptr<InboxModel> model, std::function<std::optional<ThreadListLayout::Row>(double x, double y)> rowAt) {
-    auto source = Gtk::DragSource::create();
-    source->set_actions(Gdk::DragAction::COPY);
-    auto lines = std::make_shared<std::optional<DragPreviewLines>>();
-    source->signal_prepare().connect(
-        [model, rowAt, lines](double x, double y) -> Glib::RefPtr<Gdk::ContentProvider> {
-            lines->reset();
-            const auto shared = model.lock();
-            const auto row = shared ? rowAt(x, y) : std::nullopt;
-            if (!row) return {};
-            *lines = beginThreadDrag(*shared, *row);
-            if (!*lines) return {};
-            GValue value = G_VALUE_INIT;
-            g_value_init(&value, threadDragType());
-            ThreadDragToken token;
-            g_value_set_boxed(&value, &token);
-            GdkContentProvider* provider = gdk_content_provider_new_for_value(&value);
-            g_value_unset(&value);
-            return Glib::wrap(provider);
-        },
-        false);
-    source->signal_drag_begin().connect([lines](const Glib::RefPtr<Gdk::Drag>& drag) {
-        if (!*lines) return;
-        showAsDragIcon(drag, **lines);
-        drag->set_hotspot(static_cast<int>(kThreadDragImageOffset), static_cast<int>(kThreadDragImageOffset));
-    });
-    source->signal_drag_end().connect([lines](const Glib::RefPtr<Gdk::Drag>&, bool) {
-        lines->reset();
+Glib::RefPtr<Gdk::ContentProvider> threadDragContent() {
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, threadDragType());
+    ThreadDragToken token;
+    g_value_set_boxed(&value, &token);
+    GdkContentProvider* provider = gdk_content_provider_new_for_value(&value);
+    g_value_unset(&value);
+    return Glib::wrap(provider);
+}
+
+bool beginThreadDragSession(Gtk::Widget& widget, Point start, const Glib::RefPtr<Gdk::Device>& device,
+                            const InboxModel& model, ThreadListLayout::Row row) {
+    auto* native = widget.get_native();
+    if (!native || !device) return false;
+    const auto surface = native->get_surface();
+    if (!surface) return false;
+    const auto lines = beginThreadDrag(model, row);
+    if (!lines) return false;
+    // The drag's offset: where it began against where the pointer is now, on the window's surface.
+    double surfaceX = 0;
+    double surfaceY = 0;
+    gtk_native_get_surface_transform(native->gobj(), &surfaceX, &surfaceY);
+    double nativeX = start.x;
+    double nativeY = start.y;
+    if (auto* nativeWidget = dynamic_cast<Gtk::Widget*>(native)) {
+        (void)widget.translate_coordinates(*nativeWidget, start.x, start.y, nativeX, nativeY);
+    }
+    double pointerX = 0;
+    double pointerY = 0;
+    gdk_surface_get_device_position(surface->gobj(), device->gobj(), &pointerX, &pointerY, nullptr);
+    const auto content = threadDragContent();
+    GdkDrag* begun = gdk_drag_begin(surface->gobj(), device->gobj(), content->gobj(), GDK_ACTION_COPY,
+                                    nativeX + surfaceX - pointerX, nativeY + surfaceY - pointerY);
+    if (!begun) {
         endThreadDrag();
-    });
-    return source;
+        return false;
+    }
+    auto drag = Glib::wrap(begun);
+    showAsDragIcon(drag, *lines);
+    drag->set_hotspot(static_cast<int>(kThreadDragImageOffset), static_cast<int>(kThreadDragImageOffset));
+    // The drag is held until its drop is done or it is cancelled; then its threads are let go.
+    auto held = std::make_shared<Glib::RefPtr<Gdk::Drag>>(drag);
+    const auto finish = [held](bool success) {
+        if (!*held) return;
+        const auto ending = std::exchange(*held, {});
+        gdk_drag_drop_done(ending->gobj(), success);
+        endThreadDrag();
+    };
+    drag->signal_dnd_finished().connect([finish] { finish(true); });
+    drag->signal_cancel().connect([finish](Gdk::DragCancelReason) { finish(false); });
+    return true;
 }
 
 ThreadDropController::ThreadDropController(Gtk::Widget& row, std::optional<std::string> spaceID,

@@ -1,5 +1,6 @@
 #pragma once
-#include <gtkmm/dragsource.h>
+#include <gdkmm/contentprovider.h>
+#include <gdkmm/device.h>
 #include <gtkmm/droptarget.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/design/geometry.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/threadlist/thread_drag.hpp"
 
@@ -22,11 +24,15 @@ class InboxModel;
 // The drag card is drawn this far up and left of the pointer.
 inline constexpr double kThreadDragImageOffset = 12;
 
-// Makes `widget` a source of thread drags. `rowAt` gives the list row under a point of the widget,
-// `subjectAt` is not needed: the card shows the pressed row's subject. The drag's threads are
-// cleared when it ends, dropped or cancelled.
-[[nodiscard]] Glib::RefPtr<Gtk::DragSource> makeThreadDragSource(
-    std::weak_ptr<InboxModel> model, std::function<std::optional<ThreadListLayout::Row>(double x, double y)> rowAt);
+// What a thread drag offers: only the in-process type.
+[[nodiscard]] Glib::RefPtr<Gdk::ContentProvider> threadDragContent();
+
+// Starts a drag of the threads of `row` from `widget`, pressed at `start` (the widget's
+// coordinates) with `device`; the card stands 12 points up and left of the pointer. The drag's
+// threads are cleared when it ends, dropped or cancelled. False when the row gives no threads or
+// the widget has no surface.
+bool beginThreadDragSession(Gtk::Widget& widget, Point start, const Glib::RefPtr<Gdk::Device>& device,
+                            const InboxModel& model, ThreadListLayout::Row row);
 
 // A sidebar row as a drop place for threads (only a space row takes them): lights the row up at
 // once while a thread drag is over it or while the sidebar's shown drop target names it, plays the

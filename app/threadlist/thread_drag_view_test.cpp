@@ -24,25 +24,19 @@ protected:
     }
 };
 
-TEST_F(ThreadDragViewTest, ADragOffersOnlyTheInProcessTypeAndOnlyFromAThreadRow) {
-    const auto source = makeThreadDragSource(model, [](double, double y) { return std::optional<Row>(y); });
-    const auto prepare = [&](double y) {
-        GdkContentProvider* provider = nullptr;
-        g_signal_emit_by_name(source->gobj(), "prepare", 1.0, y, &provider);
-        return provider;
-    };
-    EXPECT_EQ(prepare(0), nullptr);  // the header row
-    EXPECT_TRUE(draggedThreads().empty());
+TEST_F(ThreadDragViewTest, ADragOffersOnlyTheInProcessTypeAndStartsOnlyFromAThreadRow) {
+    const auto content = threadDragContent();
+    const auto formats = content->ref_formats();
+    EXPECT_TRUE(formats->get_mime_types().empty());
+    EXPECT_TRUE(formats->contain_gtype(threadDragType()));
 
-    GdkContentProvider* provider = prepare(static_cast<double>(rowOf("t2")));
-    ASSERT_NE(provider, nullptr);
-    GdkContentFormats* formats = gdk_content_provider_ref_formats(provider);
-    gsize mimeTypes = 0;
-    gdk_content_formats_get_mime_types(formats, &mimeTypes);
-    EXPECT_EQ(mimeTypes, 0U);
-    EXPECT_TRUE(gdk_content_formats_contain_gtype(formats, threadDragType()));
-    gdk_content_formats_unref(formats);
-    g_object_unref(provider);
+    // A list not in a window starts no drag session, and a header row gives no threads.
+    Gtk::Box unplaced;
+    EXPECT_FALSE(beginThreadDragSession(unplaced, {0, 0}, {}, *model, rowOf("t2")));
+    EXPECT_TRUE(draggedThreads().empty());
+    EXPECT_FALSE(beginThreadDrag(*model, 0));
+    EXPECT_TRUE(draggedThreads().empty());
+    ASSERT_TRUE(beginThreadDrag(*model, rowOf("t2")));
     EXPECT_EQ(draggedThreads(), std::vector<ThreadID>{model->layout->thread(rowOf("t2"))->id});
 }
 

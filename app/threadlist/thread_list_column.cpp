@@ -165,9 +165,16 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
 
     ThreadContextMenu::Services services;
     services.clipboard = clipboard_;
-    services.copyCode = [this](ThreadListLayout::Row row, const ThreadID& id) { copyCode(row, id); };
+    // The menu's copy is the chip's: the same clipboard hint and "Copied" on the row.
+    services.copyCode = [this](ThreadListLayout::Row row, const ThreadID& id) {
+        (void)table_->controller().copyLoginCode(row, id);
+    };
     menu_ = std::make_unique<ThreadContextMenuView>(*this, model_, std::move(services));
-    attachMenuGestures();
+    // The table's gestures ask for menus: a secondary click at its point, the Menu key and
+    // Shift+F10 under the selected row.
+    table_->controller().setContextMenuHandler([this](const ThreadTableController::ContextMenuRequest& request) {
+        return openRowMenu(request);
+    });
 
     const auto later = [this] { scheduleRefresh(); };
     auto& model = *model_;
@@ -445,52 +452,14 @@ bool ThreadListColumn::showSelectionMenu() {
     return menu_->open(*selected, pointing, rects->second);
 }
 
-void ThreadListColumn::copyCode(ThreadListLayout::Row row, const ThreadID& id) {
-    if (!clipboard_) return;
-    const auto presentation = model_->rowPresentation(row);
-    const auto thread = model_->layout->thread(row);
-    if (!presentation || !thread || thread->id != id || !presentation->loginCode || !presentation->loginCodeExpiry) {
-        return;
-    }
-    if (codeCopy_) codeCopy_->cancel();
-    codeCopy_ = LoginCodeClipboard::copy(*presentation->loginCode, clipboard_, *presentation->loginCodeExpiry,
-                                         model_->mainExecutor());
-}
-
-// A secondary click on a row opens its menu; the Menu key and Shift+F10 open the selection's.
-void ThreadListColumn::attachMenuGestures() {
-    auto click = Gtk::GestureClick::create();
-    click->set_button(GDK_BUTTON_SECONDARY);
-    click->signal_pressed().connect([this, click = click.get()](int, double x, double y) {
-        auto& scroller = table_->scroller();
-        double sx = 0;
-        double sy = 0;
-        if (!table_->list().translate_coordinates(scroller, x, y, sx, sy)) return;
-        const double documentY = sy + scroller.get_vadjustment()->get_value();
-        const auto row = table_->controller().rowAtHeight(documentY);
-        if (!row) return;
-        const auto rects = rowRects(*row);
-        if (!rects) return;
-        double cx = 0;
-        double cy = 0;
-        if (!table_->list().translate_coordinates(*this, x, y, cx, cy)) return;
-        click->set_state(Gtk::EventSequenceState::CLAIMED);
-        menu_->open(*row, Rect{{cx, cy}, {1, 1}}, rects->second);
-    });
-    table_->list().add_controller(click);
-
-    auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType state) {
-            const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
-                                            Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
-            const bool menuKey = keyval == GDK_KEY_Menu && modifiers == Gdk::ModifierType{};
-            const bool shiftF10 = keyval == GDK_KEY_F10 && modifiers == Gdk::ModifierType::SHIFT_MASK;
-            if (!menuKey && !shiftF10) return false;
-            return showSelectionMenu();
-        },
-        false);
-    table_->add_controller(keys);
+bool ThreadListColumn::openRowMenu(const ThreadTableController::ContextMenuRequest& request) {
+    // The pop-up point comes in the list's document coordinates.
+    auto& scroller = table_->scroller();
+    const double listY = request.at.y - scroller.get_vadjustment()->get_value();
+    double cx = 0;
+    double cy = 0;
+    if (!table_->list().translate_coordinates(*this, request.at.x, listY, cx, cy)) return false;
+    return menu_->open(request.row, Rect{{cx, cy}, {1, 1}}, request.anchor);
 }
 
 }  // namespace velmo

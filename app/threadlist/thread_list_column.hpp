@@ -119,8 +119,7 @@ private:
     [[nodiscard]] bool reduced() const;
     // The row's rectangle in the column and in the window; none off the layout.
     [[nodiscard]] std::optional<std::pair<Rect, Rect>> rowRects(ThreadListLayout::Row row);
-    void copyCode(ThreadListLayout::Row row, const ThreadID& id);
-    void attachMenuGestures();
+    bool openRowMenu(const ThreadTableController::ContextMenuRequest& request);
 
     std::shared_ptr<InboxModel> model_;
     std::shared_ptr<AccountsController> accounts_;
@@ -130,7 +129,6 @@ private:
     ListArea area_{};
     LandedMoment landed_{};
     std::optional<ListStateView> shownState_{};
-    std::optional<Task> codeCopy_{};
 
     Gtk::Box column_{Gtk::Orientation::VERTICAL};
     Gtk::Box searchFieldRow_;

@@ -11,6 +11,7 @@
 
 #include "app/design/token_colors.hpp"
 #include "app/threadlist/row_drawing.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/timing_curve.hpp"
@@ -320,6 +321,39 @@ void ThreadRowView::setShowsFocusRing(bool shows) {
 void ThreadRowView::setCodeCopied(bool copied) {
     canvas_.setCodeCopied(copied);
     changed();
+}
+
+void ThreadRowView::showRow(const ThreadRowState& state) {
+    state_ = state;
+    setPresentation(state.presentation);
+    setDensity(state.density);
+    setSelected(state.isSelectedRow);
+    setHovered(state.isHovered);
+    setShowsFocusRing(state.showsFocusRing);
+    setCodeCopied(state.isCodeCopied);
+    // Asked again with the same state (a hovered code chip), the row still draws afresh.
+    markDirty();
+}
+
+namespace {
+
+RowSwipeFrame* enclosingSwipeFrame(const Gtk::Widget& view) {
+    for (auto* at = const_cast<Gtk::Widget&>(view).get_parent(); at != nullptr; at = at->get_parent()) {
+        if (auto* frame = dynamic_cast<RowSwipeFrame*>(at)) return frame;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<ThreadID> ThreadRowView::swipeThread() const {
+    const auto* frame = enclosingSwipeFrame(*this);
+    if (!frame || !frame->swipe()) return std::nullopt;
+    return frame->swipe()->swipeThread();
+}
+
+void ThreadRowView::endSwipe() {
+    if (auto* frame = enclosingSwipeFrame(*this); frame && frame->swipe()) frame->swipe()->endSwipe();
 }
 
 void ThreadRowView::setAppearance(std::optional<Appearance> appearance) {

@@ -13,6 +13,7 @@
 
 #include "ui/design/layout.hpp"
 #include "ui/design/palette.hpp"
+#include "ui/threadlist/table_row_view.hpp"
 #include "ui/values/thread_row_presentation.hpp"
 
 namespace velmo {
@@ -101,7 +102,7 @@ private:
 
 // The widget: sizes and scales its canvas from its allocation and window, follows the desktop's
 // appearance, and reads as its presentation's sentence, selected when it is the selected row.
-class ThreadRowView final : public Gtk::Widget {
+class ThreadRowView final : public Gtk::Widget, public ThreadRowFace {
 public:
     ThreadRowView();
     explicit ThreadRowView(ThreadRowCanvas::Environment environment);
@@ -118,10 +119,17 @@ public:
     void markDirty();
     // On the row the pointer leaves, before it is filled again: a hovered, unselected row's next
     // picture cross-fades over the old one. Hover-in has no animation.
-    void fadeHoverOut();
+    void fadeHoverOut() override;
     [[nodiscard]] bool isFadingOut() const noexcept { return fadeFrom_ != nullptr; }
 
     [[nodiscard]] ThreadRowCanvas& canvas() noexcept { return canvas_; }
+
+    // ThreadRowFace: the swipe is the enclosing swipe frame's, the chip where the canvas drew it.
+    const std::optional<ThreadRowState>& rowState() const override { return state_; }
+    void showRow(const ThreadRowState& state) override;
+    std::optional<ThreadID> swipeThread() const override;
+    void endSwipe() override;
+    std::optional<Rect> codeChipRect() const override { return canvas_.codeChipRect(); }
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
@@ -131,6 +139,7 @@ private:
     void changed();
 
     ThreadRowCanvas canvas_;
+    std::optional<ThreadRowState> state_;
     std::optional<Appearance> fixedAppearance_;
     sigc::connection scaleChange_;
     std::unique_ptr<AppearanceRedraw> appearanceRedraw_;

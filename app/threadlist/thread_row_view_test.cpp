@@ -10,6 +10,7 @@
 #include "app/design/accessibility_fixture.hpp"
 #include "app/threadlist/label_row_view.hpp"
 #include "app/threadlist/pinned_row_fonts_fixture.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "tools/source-tree/source_tree.hpp"
 
@@ -423,7 +424,7 @@ protected:
                                                    static_cast<int>(size.height)),
                         cairo_surface_destroy);
         cairo_t* cr = cairo_create(surface.get());
-        content.draw(cr, size, 1, kRowViewLight, *drawing);
+        drawLabelRow(content, cr, size, 1, kRowViewLight, *drawing);
         cairo_destroy(cr);
         cairo_surface_flush(surface.get());
         return surface;
@@ -506,6 +507,35 @@ TEST(ThreadRowView, ReadsAsItsPresentationAndItsSelection) {
         held = held && gtk_test_accessible_check_state(accessible, GTK_ACCESSIBLE_STATE_SELECTED, FALSE) == nullptr;
         return held;
     });
+}
+
+TEST(ThreadRowView, AsTheTablesRowFaceItDrawsTheStateAndAnswersForItsSwipeFrame) {
+    GtkStarted gtk;
+    RowSwipeFrame frame([] { return 0.0; });
+    auto* row = Gtk::make_managed<ThreadRowView>();
+    frame.setChild(row);
+    ThreadRowFace& face = *row;
+    EXPECT_FALSE(face.rowState());
+    EXPECT_FALSE(face.swipeThread());
+
+    const ThreadRowState state{.presentation = rowViewPresentation(),
+                               .density = Layout::RowDensity::compact,
+                               .isSelectedRow = true,
+                               .isHovered = true,
+                               .showsFocusRing = true,
+                               .isCodeCopied = true};
+    face.showRow(state);
+    EXPECT_EQ(face.rowState(), state);
+    EXPECT_TRUE(row->canvas().isSelected() && row->canvas().isHovered() && row->canvas().showsFocusRing());
+    EXPECT_TRUE(row->canvas().isCodeCopied());
+    EXPECT_TRUE(row->canvas().isDirty());
+
+    // The swipe the table ends for a reused row is the enclosing frame's.
+    frame.swipe()->beginSwipe({"a1", "t9"});
+    EXPECT_EQ(face.swipeThread(), (ThreadID{"a1", "t9"}));
+    face.endSwipe();
+    EXPECT_FALSE(frame.swipe()->swipeThread());
+    frame.setChild(nullptr);
 }
 
 }  // namespace

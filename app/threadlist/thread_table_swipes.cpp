@@ -67,22 +67,11 @@ ThreadTableSwipes::ThreadTableSwipes(ThreadTableView& table, std::shared_ptr<Inb
         },
         false);
     table_.scroller().add_controller(scrollEvents_);
-
-    // A press on a row first ends what an earlier swipe left on it; the press goes on to the list.
-    presses_ = Gtk::GestureClick::create();
-    presses_->set_button(0);
-    presses_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    presses_->signal_pressed().connect([this](int, double, double y) {
-        const double top = table_.scroller().get_vadjustment()->get_value();
-        if (const auto row = table_.controller().rowAtHeight(y + top)) controller_.clearLeftovers(*row);
-    });
-    table_.list().add_controller(presses_);
 }
 
 ThreadTableSwipes::~ThreadTableSwipes() {
     endTimer_.disconnect();
     table_.scroller().remove_controller(scrollEvents_);
-    table_.list().remove_controller(presses_);
 }
 
 bool ThreadTableSwipes::scroll(const ScrollInput& input, Point location) {
@@ -176,28 +165,7 @@ std::vector<ThreadTableSwipes::Row> ThreadTableSwipes::visibleRows() const {
     return rows;
 }
 
-Rect ThreadTableSwipes::trayAnchor(Row row) const {
-    // The row's card, in the coordinates of the tray host around the table (else its window).
-    const double top = table_.controller().topOfRow(row) - table_.scroller().get_vadjustment()->get_value();
-    const Rect card = ThreadRowGeometry::card(Size{static_cast<double>(table_.get_width()),
-                                                   table_.controller().heightOfRow(row)});
-    Gtk::Widget* host = nullptr;
-    for (auto* at = table_.get_parent(); at != nullptr && host == nullptr; at = at->get_parent()) {
-        if (dynamic_cast<TrayHost*>(at) != nullptr) host = at;
-    }
-    if (host == nullptr) host = dynamic_cast<Gtk::Widget*>(table_.get_root());
-    double x = card.origin.x;
-    double y = top + card.origin.y;
-    if (host != nullptr) {
-        double hostX = 0;
-        double hostY = 0;
-        if (table_.translate_coordinates(*host, x, y, hostX, hostY)) {
-            x = hostX;
-            y = hostY;
-        }
-    }
-    return Rect{{x, y}, card.size};
-}
+Rect ThreadTableSwipes::trayAnchor(Row row) const { return table_.controller().trayAnchor(row); }
 
 void ThreadTableSwipes::noteSwipeDeparture() { table_.controller().setSwipeDeparture(true); }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <gtkmm/eventcontrollerscroll.h>
-#include <gtkmm/gestureclick.h>
 #include <sigc++/connection.h>
 
 #include <memory>
@@ -59,7 +58,6 @@ private:
     ScrollPhases phases_;
     Point lastLocation_;
     Glib::RefPtr<Gtk::EventControllerScroll> scrollEvents_;
-    Glib::RefPtr<Gtk::GestureClick> presses_;
     sigc::connection endTimer_;
 };
 

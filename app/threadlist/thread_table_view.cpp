@@ -14,7 +14,6 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bitset.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/label.h>
 #include <gtkmm/picture.h>
 #include <gtkmm/widgetpaintable.h>
@@ -29,12 +28,15 @@
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_drag_view.hpp"
 #include "app/threadlist/thread_row_view.hpp"
+#include "app/threadlist/thread_table_gestures.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/trays/stack_header.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/timing_curve.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/threadlist/label_row_text.hpp"
+#include "ui/threadlist/table_row_view.hpp"
+#include "ui/threadlist/thread_drag.hpp"
 #include "ui/values/date_bucket.hpp"
 
 namespace velmo {
@@ -82,10 +84,12 @@ struct ThreadRowShown {
         InboxModel::Header header;
         bool isSelected = false;
         bool showsFocusRing = false;
+        bool hasActions = false;
         bool operator==(const Header&) const = default;
     };
     struct Date {
         DateBucket bucket = DateBucket::today;
+        bool offersArchiveAll = false;
         bool operator==(const Date&) const = default;
     };
     struct Thread {
@@ -95,6 +99,7 @@ struct ThreadRowShown {
         bool isSelected = false;
         bool isHovered = false;
         bool showsFocusRing = false;
+        bool isCodeCopied = false;
         bool operator==(const Thread&) const = default;
     };
     struct Footer {
@@ -109,9 +114,13 @@ struct ThreadRowShown {
 
 // A row view: the section's header view while it shows a header row, else a drawn thread row in
 // its swipe frame or a drawn label row, each made once and kept with the picture it drew last.
-class ThreadRowSlot final : public Gtk::Box {
+class ThreadRowSlot final : public Gtk::Box, public SectionHeaderFace {
 public:
-    ThreadRowSlot() : Gtk::Box(Gtk::Orientation::VERTICAL) {}
+    explicit ThreadRowSlot(std::function<void(ThreadRowSlot&, SectionHeaderContent)> hostHeader)
+        : Gtk::Box(Gtk::Orientation::VERTICAL), hostHeader_(std::move(hostHeader)) {}
+
+    // SectionHeaderFace
+    void showHeader(SectionHeaderContent content) override { hostHeader_(*this, std::move(content)); }
 
     ThreadListLayout::Row row = -1;  // the row bound to it, -1 while unbound
     double height = -1;              // its size request
@@ -119,6 +128,9 @@ public:
     StackHeader* header = nullptr;
     RowSwipeFrame* frame = nullptr;
     LabelRowView* label = nullptr;
+
+private:
+    std::function<void(ThreadRowSlot&, SectionHeaderContent)> hostHeader_;
 };
 
 namespace {
@@ -139,8 +151,8 @@ void releaseHostedSectionHeader(StackHeader& header) {
     parent->shown.reset();
 }
 
-// Fills the slot's drawn thread row, made when the slot has none.
-void fillDrawnThreadRow(ThreadRowSlot& slot, const ThreadRowShown::Thread& shown) {
+// The slot's drawn thread row in its swipe frame, made when the slot has none.
+ThreadRowView& drawnThreadRow(ThreadRowSlot& slot) {
     if (!slot.frame) {
         slot.frame = Gtk::make_managed<RowSwipeFrame>();
         slot.frame->set_hexpand(true);
@@ -151,16 +163,7 @@ void fillDrawnThreadRow(ThreadRowSlot& slot, const ThreadRowShown::Thread& shown
         slot.append(*slot.frame);
     }
     slot.frame->set_visible(true);
-    // Given to another thread, the row ends the swipe it showed.
-    const auto& swiped = slot.frame->swipe()->swipeThread();
-    if (swiped && swiped != shown.thread) slot.frame->swipe()->endSwipe();
-    auto& view = static_cast<ThreadRowView&>(*slot.frame->child());
-    view.setPresentation(shown.presentation);
-    view.setDensity(shown.density);
-    view.setSelected(shown.isSelected);
-    view.setHovered(shown.isHovered);
-    view.setShowsFocusRing(shown.showsFocusRing);
-    if (shown.isHovered && shown.presentation && shown.presentation->loginCode) view.markDirty();
+    return static_cast<ThreadRowView&>(*slot.frame->child());
 }
 
 void paintBaseGround(Gtk::Widget& widget) {
@@ -189,8 +192,9 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     currentThreadTable = this;
 
     auto factory = Gtk::SignalListItemFactory::create();
-    factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-        item->set_child(*Gtk::make_managed<ThreadRowSlot>());
+    factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        item->set_child(*Gtk::make_managed<ThreadRowSlot>(
+            [this](ThreadRowSlot& slot, SectionHeaderContent content) { hostHeader(slot, std::move(content)); }));
     });
     // The list view binds a row again whenever its position moves, even by an unrelated change
     // above it: the slot then compares and draws nothing when its row looks the same.
@@ -261,16 +265,6 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     });
     set_child(scroller_);
 
-    auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_motion().connect([this](double x, double y) {
-        pointer_ = Point{x, y + scroller_.get_vadjustment()->get_value()};
-        controller_->updateHover(pointer_);
-    });
-    motion->signal_leave().connect([this] {
-        pointer_.reset();
-        controller_->setHoveredRow(std::nullopt);
-    });
-    scroller_.add_controller(motion);
 
     // The floating copy of the current section's header, with the fade band below it.
     floating_.set_valign(Gtk::Align::START);
@@ -301,10 +295,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
     subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
+    // The swipes' press handler comes first: a press ends what an earlier swipe left on its row
+    // before the row gestures decide what the press does.
     swipes_ = std::make_unique<ThreadTableSwipes>(*this, model_, std::move(swipeEnvironment));
-    list_.add_controller(makeThreadDragSource(model_, [this](double, double y) {
-        return controller_->rowAtHeight(y + scroller_.get_vadjustment()->get_value());
-    }));
+    attachThreadTableGestures(*this);
     updateFromModel();
 }
 
@@ -369,9 +363,13 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
             ThreadRowShown::Header shown{.header = model_->header(header->section)};
             shown.isSelected = controller_->selectedRow() == row;
             shown.showsFocusRing = shown.isSelected && controller_->showsFocusRing();
+            shown.hasActions = model_->hasThreadActions();
             wanted.value = std::move(shown);
         } else if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item.value)) {
-            wanted.value = ThreadRowShown::Date{date->bucket};
+            wanted.value = ThreadRowShown::Date{
+                .bucket = date->bucket,
+                .offersArchiveAll = controller_->hoveredRow() == row && model_->hasThreadActions(),
+            };
         } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item.value)) {
             const auto thread = layout.thread(row);
             wanted.value = ThreadRowShown::Thread{
@@ -381,6 +379,7 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
                 .isSelected = controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0,
                 .isHovered = controller_->hoveredRow() == row,
                 .showsFocusRing = controller_->showsFocusRing() && controller_->selectedRow() == row,
+                .isCodeCopied = thread && controller_->copiedCodeThread() == thread->id,
             };
         } else if (const auto* footer = std::get_if<ThreadListLayout::Item::FooterRow>(&item.value)) {
             wanted.value = ThreadRowShown::Footer{footer->footer};
@@ -415,53 +414,69 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
     pending_.erase(&slot);
     ++threadTableRowsMade();
 
-    if (const auto* header = std::get_if<ThreadRowShown::Header>(&wanted.value)) {
-        // The section header row: the section's own header view on the base ground.
-        StackHeader::Inputs inputs{.header = header->header};
-        inputs.isSelected = header->isSelected;
-        inputs.showsFocusRing = header->showsFocusRing;
-        auto& hosted = headerHostings_[inputs.header.id];
-        if (hosted) {
-            hosted->update(std::move(inputs));
-        } else {
-            hosted = std::make_unique<StackHeader>(std::move(inputs), model_->locale, Motion::reducesMotion());
-            hosted->set_vexpand(true);
-            paintBaseGround(*hosted);
-        }
-        if (slot.header && slot.header != hosted.get() && slot.header->get_parent() == &slot) slot.remove(*slot.header);
-        if (hosted->get_parent() != &slot) {
-            releaseHostedSectionHeader(*hosted);
-            slot.append(*hosted);
-        }
-        slot.header = hosted.get();
+    // What differs is drawn by the controller through the row's face: the section header through
+    // the slot, a thread row through its drawn view, a date header or footer through its label view.
+    if (std::holds_alternative<ThreadRowShown::Header>(wanted.value)) {
         if (slot.label) slot.label->set_visible(false);
         if (slot.frame) slot.frame->set_visible(false);
+        controller_->configure(slot, row);
         slot.shown = std::move(wanted);
         return;
     }
-
     if (slot.header) {
         if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
         slot.header = nullptr;
     }
     if (wantedThread) {
         if (slot.label) slot.label->set_visible(false);
-        fillDrawnThreadRow(slot, *wantedThread);
+        controller_->configure(drawnThreadRow(slot), row);
+    } else if (std::holds_alternative<std::monostate>(wanted.value)) {
+        if (slot.frame) slot.frame->set_visible(false);
+        if (slot.label) slot.label->set_visible(false);
     } else {
         if (slot.frame) slot.frame->set_visible(false);
-        const auto text = row >= 0 && row < layout.count() ? labelRowText(layout.item(row)) : std::nullopt;
-        LabelRowContent content;
-        if (text) content = LabelRowContent{.text = text->text, .isHeader = text->isHeader};
-        if (slot.label) {
-            slot.label->setContent(std::move(content));
-        } else {
-            slot.label = Gtk::make_managed<LabelRowView>(std::move(content));
+        // A footer that acts reads as a button, a role fixed when its view is made.
+        const auto* footer = std::get_if<ThreadRowShown::Footer>(&wanted.value);
+        const auto* search = footer ? std::get_if<ThreadListLayout::Footer::Search>(&footer->footer.value) : nullptr;
+        const bool isButton = search && search->footer == SearchFooter::providerOffer;
+        if (slot.label && slot.label->isButton() != isButton) {
+            slot.remove(*slot.label);
+            slot.label = nullptr;
+        }
+        if (!slot.label) {
+            slot.label = Gtk::make_managed<LabelRowView>(LabelRowContent{}, [this, &slot] {
+                if (slot.row >= 0) controller_->activateRow(slot.row, {});
+            });
             slot.label->set_vexpand(true);
             slot.append(*slot.label);
         }
-        slot.label->set_visible(text.has_value());
+        controller_->configure(*slot.label, row);
+        slot.label->set_visible(true);
     }
     slot.shown = std::move(wanted);
+}
+
+void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent content) {
+    // The section header row: the section's own header view on the base ground.
+    StackHeader::Inputs inputs{.header = std::move(content.header)};
+    inputs.isSelected = content.isSelected;
+    inputs.showsFocusRing = content.isSelected && content.showsFocusRing;
+    inputs.toggle = std::move(content.toggle);
+    inputs.archiveAll = std::move(content.archiveAll);
+    auto& hosted = headerHostings_[inputs.header.id];
+    if (hosted) {
+        hosted->update(std::move(inputs));
+    } else {
+        hosted = std::make_unique<StackHeader>(std::move(inputs), model_->locale, Motion::reducesMotion());
+        hosted->set_vexpand(true);
+        paintBaseGround(*hosted);
+    }
+    if (slot.header && slot.header != hosted.get() && slot.header->get_parent() == &slot) slot.remove(*slot.header);
+    if (hosted->get_parent() != &slot) {
+        releaseHostedSectionHeader(*hosted);
+        slot.append(*hosted);
+    }
+    slot.header = hosted.get();
 }
 
 bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {
@@ -689,6 +704,38 @@ void ThreadTableView::setReachable(bool reachable) {
 bool ThreadTableView::isInWindow() const { return list_.get_root() != nullptr; }
 
 void ThreadTableView::takeKeyboard() { list_.grab_focus(); }
+
+TableRowView* ThreadTableView::rowView(Row row) {
+    const auto found = bound_.find(row);
+    if (found == bound_.end()) return nullptr;
+    ThreadRowSlot& slot = *found->second;
+    if (slot.frame && slot.frame->get_visible()) return static_cast<ThreadRowView*>(slot.frame->child());
+    if (slot.label && slot.label->get_visible()) return slot.label;
+    return &slot;
+}
+
+Rect ThreadTableView::windowRectOfRow(Row row) const {
+    const Rect rect = rectOfRow(row);
+    const double top = rect.origin.y - scroller_.get_vadjustment()->get_value();
+    auto* root = list_.get_root();
+    graphene_point_t corner{};
+    corner.x = static_cast<float>(rect.origin.x);
+    corner.y = static_cast<float>(top);
+    graphene_point_t inWindow{};
+    if (root == nullptr || !gtk_widget_compute_point(GTK_WIDGET(list_.gobj()), GTK_WIDGET(root->gobj()), &corner,
+                                                     &inWindow)) {
+        return rect;
+    }
+    return {{inWindow.x, inWindow.y}, rect.size};
+}
+
+void ThreadTableView::startThreadDrag(const ThreadTableController::DragStart& start,
+                                      const Glib::RefPtr<Gdk::Device>& device) {
+    // The controller's image origin is 12 points up-left of where the drag began.
+    const Point began{start.imageOrigin.x + kThreadDragImageOffset,
+                      start.imageOrigin.y + kThreadDragImageOffset - scroller_.get_vadjustment()->get_value()};
+    (void)beginThreadDragSession(list_, began, device, *model_, start.row);
+}
 
 std::optional<Point> ThreadTableView::pointerInActiveWindow() const {
     const auto* window = dynamic_cast<const Gtk::Window*>(list_.get_root());

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <gdkmm/device.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
@@ -23,6 +24,7 @@ namespace velmo {
 class InboxModel;
 class RowSwipeFrame;
 class StackHeader;
+struct SectionHeaderContent;
 class ThreadRowSlot;
 class ThreadRowsList;
 class ThreadTableSwipes;
@@ -58,6 +60,10 @@ public:
     [[nodiscard]] Gtk::Fixed& effects() noexcept { return effects_; }
     // The floating header's section; none while no header floats.
     [[nodiscard]] std::optional<int> floatingSection() const noexcept { return floatingSection_; }
+    // The pointer over the list in document coordinates, as the list's pointer handling last saw it.
+    void notePointer(std::optional<Point> pointer) { pointer_ = pointer; }
+    // Starts the drag session of a thread drag the pointer began, on `device` at a point of the list.
+    void startThreadDrag(const ThreadTableController::DragStart& start, const Glib::RefPtr<Gdk::Device>& device);
 
 private:
     using Row = ThreadListLayout::Row;
@@ -82,6 +88,8 @@ private:
     bool isInWindow() const override;
     void takeKeyboard() override;
     std::optional<Point> pointerInActiveWindow() const override;
+    TableRowView* rowView(Row row) override;
+    Rect windowRectOfRow(Row row) const override;
 
     void scheduleUpdate();
     void updateFromModel();
@@ -94,6 +102,8 @@ private:
     void requestLayout();
     // The floating header follows the section at the visible top; `force` reads the header afresh.
     void placeFloatingHeader(bool force = false);
+    // Moves the section's header view into the slot and fills it with the controller's content.
+    void hostHeader(ThreadRowSlot& slot, SectionHeaderContent content);
     // Draws a leaving row over the list from its last picture, moving and fading as `effect` says.
     void playDeparture(Gtk::Widget& slot, Row row, RowEffect effect, double duration);
     // Brings an arriving row's slot in: a fade, with a short slide for the sideways effects.

@@ -86,7 +86,7 @@ protected:
             auto* slot = item->get_first_child();
             if (!slot) continue;
             std::string text;
-            // A thread row's drawn view sits in its swipe frame; the subject it was given names it.
+            // A thread row shows its subject through its drawn row inside the swipe frame.
             for (auto* child = slot->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
                 auto* frame = dynamic_cast<RowSwipeFrame*>(child);
                 auto* row = frame && frame->get_visible() ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr;

@@ -51,6 +51,8 @@ ThreadTableController::Environment threadTableEnvironment(const InboxModel& mode
     environment.sleep = systemSleep();
     environment.reducesMotion = [] { return Motion::reducesMotion(); };
     environment.momentSlowdown = Motion::momentSlowdown();
+    environment.clipboard = AddressCopy::clipboard();
+    environment.withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); };
     if (const auto shared = session.lock()) {
         environment.runsScrollBenchmark = shared->options().runsScrollBenchmark;
         environment.opensAtEnd = [session] {

@@ -20,7 +20,7 @@
 namespace velmo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using RowBenchClock = std::chrono::steady_clock;
 
 constexpr int kBenchWarmUp = 200;
 constexpr int kBenchDraws = 2000;
@@ -87,9 +87,9 @@ int main() {
         times.reserve(kBenchDraws);
         for (int k = 0; k < kBenchDraws; ++k) {
             row.markDirty();
-            const auto start = Clock::now();
+            const auto start = RowBenchClock::now();
             row.render();
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            times.push_back(std::chrono::duration<double, std::milli>(RowBenchClock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];

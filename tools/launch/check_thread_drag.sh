@@ -8,11 +8,9 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-# The first thread row on screen: the senders and subject its sentence starts with (up to where it
-# names the row's place) and its extents, tab-separated; empty before the list fills.
+# The first thread row on screen: its sentence and extents, tab-separated; empty before the list fills.
 first_row() {
-  tree | awk -F'\t' '
-    $2 == "list item" && $3 != "" { split($5, e, ","); if (e[4] == 56) { at = index($3, ", In "); print (at ? substr($3, 1, at - 1) : $3) "\t" $5; exit } }'
+  tree | awk -F'\t' '$2 == "list item" && $3 ~ /, / { split($5, e, ","); if (e[4] >= 36) { print $3 "\t" $5; exit } }'
 }
 # The extents of the sidebar's button of a space.
 space_button() { tree | awk -F'\t' -v name="$1" '$2 == "push button" && index($3, name ",") == 1 { print $5; exit }'; }
@@ -70,7 +68,10 @@ space_state() {
     awk -F'\t' '$1 == "push button" && index($2, "Taxes 2026,") == 1 { print $3; exit }'
 }
 expect "the space is shown" selected "$(wait_for selected space_state)"
-listed() { tree | awk -F'\t' -v s="$subject" '$2 == "list item" && index($3, s) == 1 { print "listed"; found = 1; exit } END { if (!found) print "none" }'; }
+# The dropped row in the space's list, named by the start of its sentence (sender and subject).
+listed() {
+  tree | awk -F'\t' -v s="${subject:0:30}" '$2 == "list item" && index($3, s) == 1 { print "listed"; found = 1; exit } END { if (!found) print "none" }'
+}
 expect "the space lists the dropped thread" listed "$(wait_for listed listed)"
 
 finish

@@ -13,13 +13,13 @@ source "$(dirname "$0")/window_check.sh"
 menu_tool="$here/../atspi/menu_items.py"
 clipboard_tool="$here/x_clipboard.py"
 
-# The thread rows of the list "Threads", one a line: "extents<TAB>sentence" of each drawn thread
-# row, which reads as a named list item (date headers and section headers left out).
+# The thread rows of the list "Threads", one a line: "extents<TAB>name" of each drawn row, read as
+# a list item named by its sentence (date and section headers left out).
 thread_rows() {
   tree | awk -F'\t' '
     $2 == "list" && $3 == "Threads" { inside = 1; depth = $1; next }
     inside && $1 <= depth { exit }
-    inside && $2 == "list item" && $3 != "" { split($5, box, ","); if (box[4] >= 48) print $5 "\t" $3 }'
+    inside && $2 == "list item" && $3 ~ /, / { split($5, box, ","); if (box[4] >= 36) print $5 "\t" $3 }'
 }
 first_row() {
   local got=""

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace velmo {
 
@@ -14,5 +15,11 @@ enum class SearchFooter {
     providerIncluded,
     providerFailed,
 };
+
+// A search shows at most this many results before it asks for another word.
+inline constexpr int kSearchFooterResultLimit = 200;
+
+// The footer row's line.
+[[nodiscard]] std::string searchFooterText(SearchFooter footer);
 
 }  // namespace velmo

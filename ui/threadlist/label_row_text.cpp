@@ -6,20 +6,6 @@
 
 namespace velmo {
 
-std::string searchFooterText(SearchFooter footer) {
-    switch (footer) {
-        case SearchFooter::end: return "That\u2019s everything.";
-        case SearchFooter::truncated: return "These are the first 200. Add a word to narrow it.";
-        case SearchFooter::stillFetching: return "Still getting older mail. More may turn up.";
-        case SearchFooter::offline: return "Offline. These are the results on this computer.";
-        case SearchFooter::providerOffer: return "Search Gmail too";
-        case SearchFooter::providerSearching: return "Searching the rest of your mail in Gmail.";
-        case SearchFooter::providerIncluded: return "That\u2019s everything, here and in Gmail.";
-        case SearchFooter::providerFailed: return "Couldn\u2019t reach Gmail. These are the results on this computer.";
-    }
-    return {};
-}
-
 std::optional<LabelRowText> labelRowText(const ThreadListLayout::Item& item) {
     using Item = ThreadListLayout::Item;
     using Footer = ThreadListLayout::Footer;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/search/search_footer.hpp"
 #include "ui/values/thread_list_layout.hpp"
 
 namespace velmo {
@@ -16,8 +17,5 @@ struct LabelRowText {
 };
 
 [[nodiscard]] std::optional<LabelRowText> labelRowText(const ThreadListLayout::Item& item);
-
-// The closing line of a search list.
-[[nodiscard]] std::string searchFooterText(SearchFooter footer);
 
 }  // namespace velmo

@@ -29,6 +29,17 @@ void RecordingTableHost::refreshRow(Row row) {
     const auto shown = visibleRows();
     if (std::find(shown.begin(), shown.end(), row) == shown.end()) return;
     events.push_back({.kind = Event::Kind::refresh, .row = row});
+    if (auto* view = rowView(row)) controller_.configure(*view, row);
+}
+
+TableRowView* RecordingTableHost::rowView(Row row) {
+    const auto found = views.find(row);
+    return found == views.end() ? nullptr : found->second;
+}
+
+Rect RecordingTableHost::windowRectOfRow(Row row) const {
+    const Rect rect = rectOfRow(row);
+    return {{windowOrigin.x + rect.origin.x, windowOrigin.y + rect.origin.y - top}, rect.size};
 }
 
 void RecordingTableHost::refreshVisibleRows() { events.push_back({.kind = Event::Kind::refreshVisible}); }

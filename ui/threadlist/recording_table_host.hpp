@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 namespace velmo {
 
+class TableRowView;
 class ThreadTableController;
 
 // A table host without a toolkit: rows laid out by the controller's heights in a viewport of a
@@ -46,6 +48,8 @@ public:
     bool isInWindow() const override { return inWindow; }
     void takeKeyboard() override;
     std::optional<Point> pointerInActiveWindow() const override { return pointer; }
+    TableRowView* rowView(Row row) override;
+    Rect windowRectOfRow(Row row) const override;
 
     // The user's own selection in the table, reported to the controller.
     void userSelects(ThreadListLayout::RowSet rows);
@@ -63,6 +67,10 @@ public:
     bool isReachable = true;
     std::optional<Point> pointer;
     int keyboardTakes = 0;
+    // The row views on screen, by row, owned by the test; a refresh of a visible row fills its view.
+    std::map<Row, TableRowView*> views;
+    // Where the list's top-left corner lies in the window.
+    Point windowOrigin{};
 
 private:
     ThreadTableController& controller_;

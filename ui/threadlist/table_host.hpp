@@ -6,6 +6,8 @@
 
 namespace velmo {
 
+class TableRowView;
+
 // How a row enters or leaves the table in an animated change.
 enum class RowEffect { fade, slideLeft, slideRight, slideUp, slideDown };
 
@@ -60,6 +62,12 @@ public:
     virtual void takeKeyboard() = 0;
     // The pointer over the list in document coordinates, only while the window is the active one.
     [[nodiscard]] virtual std::optional<Point> pointerInActiveWindow() const = 0;
+
+    // The widget on screen for a row; none when the row has none (no view is made for it).
+    [[nodiscard]] virtual TableRowView* rowView(ThreadListLayout::Row row) = 0;
+    // A row's rectangle in the window's content, top-left origin; the document rectangle when the
+    // list is in no window.
+    [[nodiscard]] virtual Rect windowRectOfRow(ThreadListLayout::Row row) const = 0;
 };
 
 }  // namespace velmo

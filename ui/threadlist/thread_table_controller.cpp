@@ -55,12 +55,14 @@ ThreadTableController::ThreadTableController(std::shared_ptr<InboxModel> model, 
 ThreadTableController::~ThreadTableController() {
     if (hoverTask_) hoverTask_->cancel();
     if (focusTask_) focusTask_->cancel();
+    if (copiedCodeTask_) copiedCodeTask_->cancel();
 }
 
 void ThreadTableController::attach(TableHost& host) { host_ = &host; }
 
 void ThreadTableController::update(const Inputs& inputs) {
     setDensity(inputs.density);
+    isReachable_ = inputs.isReachable;
     host_->setReachable(inputs.isReachable);
     apply(inputs.layoutVersion, inputs.selectedRow, inputs.extendedRows, inputs.showsFocusRing);
     setStackStatus(inputs.stackStatus);
@@ -227,11 +229,11 @@ void ThreadTableController::boundsDidChange() {
         const auto self = weak.lock();
         if (!self) co_return;
         ThreadTableController& controller = **self;
-        controller.updateHover(controller.host_->pointerInActiveWindow());
+        controller.updateHover(controller.host_->pointerInActiveWindow(), false);
     });
 }
 
-void ThreadTableController::updateHover(std::optional<Point> point) {
+void ThreadTableController::updateHover(std::optional<Point> point, bool fade) {
     std::optional<Row> row;
     if (point) {
         const Rect visible = host_->visibleRect();
@@ -239,15 +241,7 @@ void ThreadTableController::updateHover(std::optional<Point> point) {
                             point->y >= visible.origin.y && point->y < visible.origin.y + visible.size.height;
         if (inside) row = host_->rowAt(*point);
     }
-    setHoveredRow(row);
-}
-
-void ThreadTableController::setHoveredRow(std::optional<Row> row) {
-    if (row && (*row < 0 || *row >= layout_.count())) row.reset();
-    if (row == hoveredRow_) return;
-    const std::optional<Row> old = std::exchange(hoveredRow_, row);
-    if (old) refreshIfListed(*old);
-    if (row) refreshIfListed(*row);
+    setHoveredRow(row, fade);
 }
 
 void ThreadTableController::applyStartState() {

@@ -4,20 +4,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <asio/any_io_executor.hpp>
 
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
+#include "ui/threadlist/swipe_layers.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/threadlist/table_host.hpp"
 #include "ui/triage/list_change.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_query.hpp"
+#include "ui/values/thread_summary.hpp"
 
 namespace velmo {
 
+class Clipboard;
 class InboxModel;
+class TableRowView;
 
 // Row views the thread list has drawn since the process started: a row view counts each time it is
 // drawn for a row that looks different from what it showed. The scroll benchmark reads it.
@@ -64,6 +70,14 @@ public:
         std::function<void(std::int64_t threadCount)> markRowsLoaded{};
         // The jump timer's "shown" mark; the process's timer when empty.
         std::function<void()> markShown{};
+        // The session's one clipboard, where login codes go; without one nothing is copied.
+        std::shared_ptr<Clipboard> clipboard{};
+        // Runs model changes made by a click so that they land at once; runs them plainly when empty.
+        std::function<void(const std::function<void()>&)> withoutAnimation{};
+        // Searching Gmail too, from the search list's offer; nothing when empty.
+        std::function<void()> searchProvider{};
+        // The keystroke bound to searching Gmail, shown on that offer.
+        std::string providerKeyHint = "Ctrl+G";
     };
 
     // What the list column hands the table at every update.
@@ -96,10 +110,9 @@ public:
     void tableSelectionDidChange();
     // The visible rect moved.
     void boundsDidChange();
-    // The pointer's row; refreshes the row that lost it and the one that gained it.
-    void setHoveredRow(std::optional<Row> row);
-    // Hover from a point in document coordinates, as the pointer moves.
-    void updateHover(std::optional<Point> point);
+    // Hover from a point in document coordinates, as the pointer moves (`fade` true) or after a
+    // scroll settles (false); none or a point outside the visible rect clears it.
+    void updateHover(std::optional<Point> point, bool fade);
 
     // What the rows show, for the host.
     [[nodiscard]] const ThreadListLayout& layout() const noexcept { return layout_; }
@@ -130,6 +143,93 @@ public:
     // Scrolls a row of the layout into the part of the list no header or bar covers.
     void reveal(Row row);
 
+    // ---------------------------------------------------------------------------------------
+    // Rows: how each row view is filled, hover, the pointer on rows, login codes, "Archive all",
+    // swipe actions and the anchors of trays and menus opened for a row (thread_table_rows.cpp).
+
+    // "Copied" stays on a row's chip this long after the last copy.
+    static constexpr Duration kCopiedFeedbackDuration = std::chrono::milliseconds(1200);
+    // A press that moves this far is a drag.
+    static constexpr double kDragDistance = 4;
+    // The "Archive all" target: the rightmost part of a date header, the word's width and margin.
+    static constexpr double kArchiveAllWord = 96;
+    static constexpr double kArchiveAllMargin = 24;
+    // Trays and menus opened for a row stand this far in from its left edge.
+    static constexpr double kRowAnchorInset = 32;
+    // The drag image's top-left corner lies this far up and left of the pointer.
+    static constexpr double kDragImageOffset = 12;
+
+    // The keys held during a click: Shift extends the selection, Ctrl toggles a row in it.
+    struct PointerModifiers {
+        bool shift = false;
+        bool ctrl = false;
+        bool operator==(const PointerModifiers&) const = default;
+    };
+
+    // A drag the pointer started from a row: what it carries and where its image goes, in
+    // document coordinates. The drag session itself belongs to the host.
+    struct DragStart {
+        Row row = 0;
+        std::vector<ThreadID> threads;
+        std::string subject;  // of the thread at the row; empty when it shows none
+        Point imageOrigin{};
+    };
+
+    // A row's context menu, asked of whoever builds it. `rows` are those the menu acts on, `anchor`
+    // the rectangle in the window where trays it opens stand, `at` where the menu pops up in
+    // document coordinates; `copyCode` copies a row's login code as the chip does.
+    struct ContextMenuRequest {
+        Row row = 0;
+        RowSet rows;
+        Rect anchor{};
+        Point at{};
+        std::function<bool(Row, const ThreadID&)> copyCode;
+    };
+    // Shows the menu and answers whether one opened.
+    using ContextMenuHandler = std::function<bool(const ContextMenuRequest&)>;
+
+    // Fills a row's view from the layout and the controller's state; a fill that would change
+    // nothing leaves the view as it is.
+    void configure(TableRowView& view, Row row);
+    // The hovered row; the old row fades out of its hovered look when `fade`.
+    void setHoveredRow(std::optional<Row> row, bool fade);
+    // A press on the list with the primary button, at a point in document coordinates.
+    void press(Point point, PointerModifiers modifiers, int clickCount);
+    // The pointer moved with the button held: a drag from the pressed row once it moved far enough,
+    // at most one per press.
+    [[nodiscard]] std::optional<DragStart> dragTo(Point point);
+    // The button came up.
+    void release() { dragOrigin_.reset(); }
+    // A press with the secondary button: the menu of the row under the point, the row unselected;
+    // true when a menu opened.
+    bool secondaryPress(Point point);
+    [[nodiscard]] bool copyCodeIfChipHit(Row row, Point point);
+    // Copies a fresh login code of the row's thread; false for an expired code or none.
+    bool copyLoginCode(Row row, const ThreadID& thread);
+    [[nodiscard]] bool archiveAllIfHit(Row row, Point point);
+    void activateRow(Row row, PointerModifiers modifiers);
+    // Archives or snoozes one thread row; false outside the layout or while nothing can act.
+    bool performSwipeAction(RowSwipeAction action, Row row);
+    // The row in the window's content, moved 32 points in: where trays for the row stand.
+    [[nodiscard]] Rect trayAnchor(Row row) const;
+    // Asks for the row's menu, popping up at `at`; the row shows hovered while it is open.
+    bool contextMenu(Row row, Point at);
+    // The selected row's menu, just under the row and 32 points in: the Menu key and Shift+F10.
+    void showContextMenuForSelection();
+    void setContextMenuHandler(ContextMenuHandler handler) { contextMenuHandler_ = std::move(handler); }
+    [[nodiscard]] const std::optional<ThreadID>& copiedCodeThread() const noexcept { return copiedCodeThread_; }
+    [[nodiscard]] bool isReachable() const noexcept { return isReachable_; }
+
+private:
+    void runWithoutAnimation(const std::function<void()>& changes);
+    void refreshExisting(Row row);
+    void configureSectionHeader(TableRowView& view, Row row, int section);
+    void configureDateHeader(TableRowView& view, Row row, DateBucket bucket);
+    void configureThread(TableRowView& view, Row row);
+    void configureFooter(TableRowView& view, const ThreadListLayout::Footer& footer);
+    [[nodiscard]] bool isInSelection(Row row) const;
+    // ---------------------------------------------------------------------------------------
+
 private:
     void animate(const ListChange& change);
     void mirrorSelection();
@@ -158,6 +258,12 @@ private:
     std::optional<Task> focusTask_;
     bool isMirroringSelection_ = false;
     bool swipeDeparting_ = false;
+    bool isReachable_ = true;
+    std::optional<ThreadID> copiedCodeThread_;
+    std::optional<Task> copiedCodeTask_;
+    // Where the current press began, while a drag may still start from it.
+    std::optional<std::pair<Row, Point>> dragOrigin_;
+    ContextMenuHandler contextMenuHandler_;
     Density density_;
     // Tasks hold this weakly: a task that outlives the controller does nothing.
     std::shared_ptr<ThreadTableController*> self_;

@@ -367,7 +367,7 @@ TEST_F(ThreadTableControllerTest, FocusRetriesUntilTheListIsInAWindowAndThenGive
 
 TEST_F(ThreadTableControllerTest, ScrollingClearsHoverAndItSettlesUnderThePointer) {
     settle();
-    controller->setHoveredRow(4);
+    controller->setHoveredRow(4, true);
     host->pointer = Point{10, 300 + 10};
     host->userScrolls(300);
     EXPECT_FALSE(controller->hoveredRow());

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
+# the X server of run_under_xvfb and its session bus, and handles the thread list with the pointer
+# as a person would: a click on a thread row selects it and the reading pane shows that thread
+# (its subject as the heading of the "Thread" group) on a later pass, Ctrl+click adds a second row
+# (the selection bar then acts on 2 threads), and a double click on a row fills the window with its
+# thread, so the list is no longer showing. Every wait polls with a deadline.
+# Usage: run_under_xvfb dbus-run-session -- check_row_mouse.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+
+# Thread rows of the list as "name|x,y,width,height": the drawn rows inside the list "Threads"
+# (read as list items named by their sentence) below its first section header.
+thread_rows() {
+  tree | awk -F'\t' '
+    inside && $1 <= depth { exit }
+    inside && $2 == "list item" && $3 ~ /, / { split($5, box, ","); if (box[2] > top + 90) print $3 "|" $5 }
+    !inside && $2 == "list" && $3 == "Threads" { inside = 1; depth = $1; split($5, box, ","); top = box[2] }'
+}
+# The heading inside the panel "Thread", "none" without one.
+pane_heading() {
+  tree | awk -F'\t' '
+    inside && $1 <= depth { exit }
+    inside && $2 == "heading" { print $3; found = 1; exit }
+    !inside && $2 == "panel" && $3 == "Thread" { inside = 1; depth = $1 }
+    END { if (!found) print "none" }'
+}
+# "yes" when the pane's heading is the row's subject, which the row's sentence names.
+pane_shows() {
+  local heading
+  heading=$(pane_heading)
+  [[ "$heading" != none && "$1" == *"$heading"* ]] && echo yes || echo no
+}
+# The name of the selection bar's group: "Actions for 2 threads", "none" without the bar.
+bar_name() { tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+list_showing() {
+  [[ " $(/usr/bin/python3 "$states_tool" "$pid" list Threads 10) " == *" showing "* ]] && echo yes || echo no
+}
+# Moves the pointer to the middle of a row ("name|x,y,width,height") and rests it there.
+point_at() {
+  local box=${1#*|} x y w h
+  IFS=, read -r x y w h <<<"$box"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
+  sleep 0.3
+}
+
+start_velmo --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+
+# The practice mailbox fills the list on its own time.
+rows=""
+for _ in $(seq 1 80); do
+  rows=$(thread_rows)
+  [[ $(printf '%s\n' "$rows" | grep -c .) -ge 3 ]] && break
+  sleep 0.25
+done
+first=$(sed -n 1p <<<"$rows")
+third=$(sed -n 3p <<<"$rows")
+expect "the list shows thread rows" yes "$([[ -n "$first" && -n "$third" ]] && echo yes || echo no)"
+
+point_at "$first"
+xdotool click 1
+expect "a click selects the row" "Actions for the selected thread" "$(wait_for "Actions for the selected thread" bar_name)"
+expect "the pane shows the clicked thread" yes "$(wait_for yes pane_shows "${first%%|*}")"
+
+point_at "$third"
+xdotool keydown ctrl click 1 keyup ctrl
+expect "Ctrl+click adds a second row" "Actions for 2 threads" "$(wait_for "Actions for 2 threads" bar_name)"
+
+point_at "$third"
+xdotool click --repeat 2 --delay 80 1
+expect "a double click fills the window with the thread" no "$(wait_for no list_showing)"
+expect "the expanded thread is the double-clicked one" yes "$(wait_for yes pane_shows "${third%%|*}")"
+
+finish
