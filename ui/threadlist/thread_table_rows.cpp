@@ -110,7 +110,7 @@ void ThreadTableController::configureThread(TableRowView& view, Row row) {
 void ThreadTableController::configureFooter(TableRowView& view, const ThreadListLayout::Footer& footer) {
     auto* face = dynamic_cast<LabelRowFace*>(&view);
     if (!face) return;
-    LabelRowContent content{.isHeader = false};
+    LabelRowContent content;
     if (std::holds_alternative<ThreadListLayout::Footer::End>(footer.value)) {
         content.text = "That’s everything.";
     } else if (std::holds_alternative<ThreadListLayout::Footer::LoadingMore>(footer.value)) {
