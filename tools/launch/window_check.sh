@@ -52,3 +52,25 @@ finish() {
   [[ $failures -eq 0 ]] || tail -20 "$home/stderr"
   [[ $failures -eq 0 ]]
 }
+
+# Lines of the tree whose role is $1 and whose name matches the extended expression $2.
+nodes() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 ~ name'; }
+# Waits until `nodes $1 $2` counts $3 lines or more; prints the count.
+wait_count() {
+  local got=0
+  for _ in $(seq 1 80); do
+    got=$(nodes "$1" "$2" | grep -c .)
+    [[ $got -ge $3 ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+# A click at the centre of the extents "x,y,width,height" of a node, in the window's content
+# (which may stand inside a border).
+click_at() {
+  local x y width height content border
+  IFS=, read -r x y width height <<<"$1"
+  content=$(tree | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
+  border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+  xdotool mousemove --window "$window" $((x + width / 2 + border)) $((y + height / 2 + border)) click 1
+}
