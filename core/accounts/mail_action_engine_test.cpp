@@ -230,7 +230,8 @@ TEST_F(MailActionEngineTest, ASharedEngineLivesUntilTheWorkOnItsStrandEnds) {
 
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!ended && std::chrono::steady_clock::now() < deadline) {
-        workers.poll();
+        // Waits briefly for the workers rather than spinning, which starves them on a loaded machine.
+        workers.run_one_for(2ms);
         workers.restart();
         main.context().poll();
         main.context().restart();
