@@ -117,5 +117,6 @@ expect "the code, as the mail gives it, is on the X clipboard" 482913 "$(wait_fo
 expect "the X clipboard held something else before" yes "$([[ "$before" != 482913 ]] && echo yes || echo no)"
 expect "the copy is offered with the password-manager hint" yes \
   "$(x_clipboard --targets | grep -qx x-kde-passwordManagerHint && echo yes || echo no)"
+expect "the hint says the copy is a secret" secret "$(x_clipboard --bytes x-kde-passwordManagerHint)"
 
 finish
