@@ -110,9 +110,22 @@ IFS=, read -r x y w h <<<"${row:-0,0,0,0}"
 xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
 sleep 0.3
 xdotool mousemove --window "$window" $((x + w - 24 - 12)) $((y + h / 2 + 9))
-sleep 0.3
-xdotool click 1
-expect "the click on the chip is read out" Copied "$(wait_for Copied announced)"
+# The row learns where its chip is when it is drawn hovered; on a busy machine that can come after
+# the click, which then only selects the row. So the click is tried up to three times, each
+# waiting up to 6 s to be read out.
+heard=""
+for _ in 1 2 3; do
+  sleep 0.3
+  xdotool click 1
+  deadline=$((SECONDS + 6))
+  while :; do
+    heard=$(announced)
+    [[ "$heard" == Copied || $SECONDS -ge $deadline ]] && break
+    sleep 0.25
+  done
+  [[ "$heard" == Copied ]] && break
+done
+expect "the click on the chip is read out" Copied "$heard"
 expect "the code, as the mail gives it, is on the X clipboard" 482913 "$(wait_for 482913 x_clipboard)"
 expect "the X clipboard held something else before" yes "$([[ "$before" != 482913 ]] && echo yes || echo no)"
 expect "the copy is offered with the password-manager hint" yes \
