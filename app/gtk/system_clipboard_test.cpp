@@ -1,8 +1,12 @@
 #include "app/gtk/system_clipboard.hpp"
 
-#include <gdk/gdk.h>
-#include <gio/gio.h>
+// GoogleTest first: Xlib's None macro would otherwise rename one of its types.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <gdk/gdk.h>
+#include <gdk/x11/gdkx.h>
+#include <gio/gio.h>
 
 #include <memory>
 #include <optional>
@@ -87,6 +91,91 @@ TEST(SystemClipboard, LeavesTheSameTextWhenSomeoneElseCopiedIt) {
     gdk_clipboard_set_text(desktopClipboard(), "123456");
     EXPECT_FALSE(desktop.clearIfHolding("123456"));
     EXPECT_EQ(desktopText(), "123456");
+}
+
+// Another X client on the same server: asks the clipboard's owner for one target, as a clipboard
+// history would, while this process's main loop runs to answer.
+class OtherXClient {
+public:
+    OtherXClient() : display_(XOpenDisplay(nullptr)) {
+        if (display_ != nullptr) window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    }
+    ~OtherXClient() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    OtherXClient(const OtherXClient&) = delete;
+    OtherXClient& operator=(const OtherXClient&) = delete;
+
+    [[nodiscard]] bool connected() const { return display_ != nullptr; }
+    // Every answer that came, one per request unless the owner answered one twice.
+    [[nodiscard]] int answers() const { return answers_; }
+    [[nodiscard]] int asked() const { return asked_; }
+
+    // The owner's bytes for the target; none when it refused or did not answer.
+    std::optional<std::string> ask(const char* target) {
+        const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+        const Atom wanted = XInternAtom(display_, target, False);
+        const Atom landing = XInternAtom(display_, "VELMO_TEST_LANDING", False);
+        XConvertSelection(display_, clipboard, wanted, landing, window_, CurrentTime);
+        XFlush(display_);
+        ++asked_;
+        bool arrived = false;
+        Atom answered = None;
+        iterateMainLoopUntil([&] {
+            while (!arrived && XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                if (event.type != SelectionNotify) continue;
+                ++answers_;
+                arrived = event.xselection.target == wanted;
+                answered = event.xselection.property;
+            }
+            return arrived;
+        });
+        if (!arrived || answered == None) return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, window_, answered, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count,
+                           &left, &data);
+        std::string bytes(data == nullptr ? "" : reinterpret_cast<const char*>(data), format == 8 ? count : 0);
+        if (data != nullptr) XFree(data);
+        return bytes;
+    }
+
+private:
+    Display* display_;
+    Window window_ = None;
+    int asked_ = 0;
+    int answers_ = 0;
+};
+
+// GDK converts only MIME-typed targets for other clients; the password-manager hint and the
+// nspasteboard markers are not, and still reach a clipboard history on the X server.
+TEST(SystemClipboard, HandsTargetsThatAreNoMimeTypesToOtherXClients) {
+    initGtkForTests();
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) GTEST_SKIP() << "not an X display";
+    OtherXClient history;
+    ASSERT_TRUE(history.connected());
+    SystemClipboard desktop;
+    desktop.setContent("482913", {{"org.nspasteboard.ConcealedType", ""}, {"x-kde-passwordManagerHint", "secret"},
+                                  {"application/x-velmo-hint", "typed"}});
+
+    EXPECT_EQ(history.ask("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(history.ask("org.nspasteboard.ConcealedType"), "");
+    // GDK still answers what it can, right after a request it was kept out of.
+    EXPECT_EQ(history.ask("UTF8_STRING"), "482913");
+    EXPECT_EQ(history.ask("application/x-velmo-hint"), "typed");
+    EXPECT_EQ(history.ask("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(history.ask("x-velmo-never-offered"), std::nullopt);
+
+    // A plain copy takes the markers away with the code.
+    desktop.setText("plain");
+    EXPECT_EQ(history.ask("x-kde-passwordManagerHint"), std::nullopt);
+    EXPECT_EQ(history.ask("UTF8_STRING"), "plain");
+    EXPECT_EQ(history.answers(), history.asked()) << "GDK must not refuse what was answered";
 }
 
 struct ClipboardOfTheDesktop : ::testing::Test {

@@ -12,6 +12,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "ui/reading/address_copy.hpp"
+#include "ui/session/app_session_fixture.hpp"
 #include "ui/values/login_code_clipboard.hpp"
 
 namespace velmo {
@@ -51,6 +52,27 @@ TEST_F(DesktopSessionTest, AScenarioRunLeavesTheDesktopClipboardAndAPlainRunCopi
     LoginCodeClipboard::copy("123456", *plain->clipboard());
     EXPECT_EQ(desktopText(), "123456");
     EXPECT_EQ(desktopBytes(hint), LoginCodeClipboard::passwordManagerHintSecret);
+}
+
+// The window checks' seam: only "1" sends a scenario run's copies, with the code's markers, to the
+// desktop.
+TEST_F(DesktopSessionTest, OnlyTheCheckVariableSendsAScenarioRunsCopiesToTheDesktop) {
+    const std::string hint(LoginCodeClipboard::passwordManagerHintType);
+    const struct {
+        std::optional<std::string> value;
+        bool reachesDesktop;
+    } cases[] = {{"1", true}, {"0", false}, {"yes", false}, {std::nullopt, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.value_or("unset"));
+        SystemClipboard().setText("the user's own");
+        const SessionVariable variable("VELMO_DESKTOP_CLIPBOARD", c.value);
+        const auto scenario = launch({"--scenario=small"});
+        ASSERT_TRUE(scenario->options().keepsOffUserData);
+        LoginCodeClipboard::copy("482913", *scenario->clipboard());
+        EXPECT_EQ(desktopText(), c.reachesDesktop ? "482913" : "the user's own");
+        const std::optional<std::string> secret(LoginCodeClipboard::passwordManagerHintSecret);
+        EXPECT_EQ(desktopBytes(hint), c.reachesDesktop ? secret : std::nullopt);
+    }
 }
 
 }  // namespace

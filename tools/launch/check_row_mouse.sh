@@ -4,10 +4,15 @@
 # as a person would: a click on a thread row selects it and the reading pane shows that thread
 # (its subject as the heading of the "Thread" group) on a later pass, Ctrl+click adds a second row
 # (the selection bar then acts on 2 threads), and a double click on a row fills the window with its
-# thread, so the list is no longer showing. Every wait polls with a deadline.
+# thread, so the list is no longer showing. Then, in a run whose fake accounts' mailbox holds fresh
+# login-code mails and whose copies go to the X clipboard (VELMO_DESKTOP_CLIPBOARD=1, the window
+# checks' seam), a click on the code chip of the newest code mail leaves the code as found on the X
+# clipboard, offered with the password-manager hint, and the copy is read out as "Copied". Every
+# wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_row_mouse.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+clipboard_tool="$here/x_clipboard.py"
 
 # Thread rows of the list as "name|x,y,width,height": the drawn rows inside the list "Threads"
 # (read as list items named by their sentence) below its first section header.
@@ -71,5 +76,60 @@ point_at "$third"
 xdotool click --repeat 2 --delay 80 1
 expect "a double click fills the window with the thread" no "$(wait_for no list_showing)"
 expect "the expanded thread is the double-clicked one" yes "$(wait_for yes pane_shows "${third%%|*}")"
+
+# The code mail's row, "x,y,width,height": its sentence names the sender, the subject and the
+# login code; the older mail of the same service has a stale code and no mark.
+code_row() {
+  tree | awk -F'\t' '!found && $2 == "list item" && $3 ~ /^Lumen, Your Lumen sign-in code, .*Login code/ { print $5; found = 1 }'
+}
+# What the announcer last read out: the name of its off-screen status label.
+announced() { tree | awk -F'\t' '!found && $2 == "status bar" { print $3; found = 1 }'; }
+x_clipboard() { /usr/bin/python3 "$clipboard_tool" 5 "$@"; }
+
+stop_velmo
+export VELMO_DESKTOP_CLIPBOARD=1
+start_velmo "--fake-account=two codes" --window-size=1280x800 --rows=twoLine
+timeout 10 xdotool windowfocus --sync "$window"
+# The fake sign-in ends in the background and moves the list to the accounts' stored mailbox.
+for _ in $(seq 1 160); do
+  grep -q "The session shows the accounts' stored mailbox" "$home/stderr" && break
+  sleep 0.25
+done
+row=""
+for _ in $(seq 1 80); do
+  row=$(code_row 2>/dev/null)
+  [[ -n "$row" ]] && break
+  sleep 0.25
+done
+expect "the list shows the code mail with its code" yes "$([[ -n "$row" ]] && echo yes || echo no)"
+before=$(x_clipboard)
+
+# The chip shows while the row is hovered: it ends at the subject line's end, 24 px in from the
+# row's right edge, centred on the second line (9.5 px below the row's middle).
+IFS=, read -r x y w h <<<"${row:-0,0,0,0}"
+xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
+sleep 0.3
+xdotool mousemove --window "$window" $((x + w - 24 - 12)) $((y + h / 2 + 9))
+# The row learns where its chip is when it is drawn hovered; on a busy machine that can come after
+# the click, which then only selects the row. So the click is tried up to three times, each
+# waiting up to 6 s to be read out.
+heard=""
+for _ in 1 2 3; do
+  sleep 0.3
+  xdotool click 1
+  deadline=$((SECONDS + 6))
+  while :; do
+    heard=$(announced)
+    [[ "$heard" == Copied || $SECONDS -ge $deadline ]] && break
+    sleep 0.25
+  done
+  [[ "$heard" == Copied ]] && break
+done
+expect "the click on the chip is read out" Copied "$heard"
+expect "the code, as the mail gives it, is on the X clipboard" 482913 "$(wait_for 482913 x_clipboard)"
+expect "the X clipboard held something else before" yes "$([[ "$before" != 482913 ]] && echo yes || echo no)"
+expect "the copy is offered with the password-manager hint" yes \
+  "$(x_clipboard --targets | grep -qx x-kde-passwordManagerHint && echo yes || echo no)"
+expect "the hint says the copy is a secret" secret "$(x_clipboard --bytes x-kde-passwordManagerHint)"
 
 finish

@@ -133,7 +133,11 @@ void AppSession::build() {
     });
     timed("clipboard", [this] {
         // A run that keeps off the user's data copies where only the debug driver reads it.
-        if (options_.keepsOffUserData) clipboard_ = InMemoryClipboard::named(AddressCopy::scriptedClipboardName);
+        const bool copiesToDesktop = !options_.keepsOffUserData || environment_.scriptedRunsCopyToDesktop;
+        if (options_.keepsOffUserData && environment_.scriptedRunsCopyToDesktop) {
+            sessionLog().info("This run copies to the desktop's clipboard, as a window check asked");
+        }
+        if (!copiesToDesktop) clipboard_ = InMemoryClipboard::named(AddressCopy::scriptedClipboardName);
         else if (environment_.desktopClipboard) clipboard_ = environment_.desktopClipboard;
         else clipboard_ = AddressCopy::clipboard();
         AddressCopy::setClipboard(clipboard_);

@@ -56,9 +56,12 @@ public:
         // The run's account stack; `launch` makes it from the options when absent.
         std::shared_ptr<AccountsController> accounts{};
         AccountsController::Environment accountsEnvironment{};
-        // The desktop's clipboard. Runs that keep off the user's data never use it; without one,
-        // copies go to the process's private clipboard.
+        // The desktop's clipboard. Runs that keep off the user's data never use it (unless
+        // `scriptedRunsCopyToDesktop`); without one, copies go to the process's private clipboard.
         std::shared_ptr<Clipboard> desktopClipboard{};
+        // A test aid for window checks, never a user's setting: runs that keep off the user's data
+        // copy to `desktopClipboard` too, so that a check can read a copy back from the desktop.
+        bool scriptedRunsCopyToDesktop = false;
         std::shared_ptr<UserDefaults> defaults{};  // the standard defaults file when empty
         // Where a relative store path lies: the product folder when absent.
         std::optional<std::filesystem::path> supportFolder{};

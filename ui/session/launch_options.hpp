@@ -116,6 +116,10 @@ struct LaunchOptions {
     std::optional<long> storeFixture{};
     std::optional<std::string> fakeAccount{};
     long fakeThreads = 260;
+    // Some option outside the user-data ones was given: the run's copies go to a private
+    // in-process clipboard, among others. A test aid, read from the environment
+    // at start and never a launch option or setting: with VELMO_DESKTOP_CLIPBOARD=1 it copies to
+    // the desktop's clipboard instead, so that a window check can read a copy back.
     bool keepsOffUserData = false;
     std::optional<WritingHelpStubMode> writingHelpStub{};
     std::optional<std::string> dictationAudio{};
