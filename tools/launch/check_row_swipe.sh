@@ -16,19 +16,19 @@ thread_rows() {
   tree | awk -F'\t' '$2 == "list item" && $3 ~ /, / { split($5, e, ","); if (e[4] >= 36) {
     s = $3; sub(/, [^,]*$/, "", s); print s "\t" $5; if (++n == 2) exit } }'
 }
-# For each sentence given, "listed" or "none" as the thread list shows a row of it, space-separated.
-listed() {
+# One reading of the tree: the undo pill ("Archived|Undo" or "none"), then for each sentence given
+# ("|"-separated) "listed" or "none" as the thread list shows a row of it, space-separated.
+seen() {
   tree | awk -F'\t' -v wanted="$*" '
     BEGIN { n = split(wanted, w, "|") }
-    $2 == "list item" { s = $3; sub(/, [^,]*$/, "", s); seen[s] = 1 }
-    END { for (i = 1; i <= n; i++) printf "%s%s", (i > 1 ? " " : ""), (w[i] in seen ? "listed" : "none"); print "" }'
-}
-# The undo pill: "label|button", or "none".
-pill() {
-  tree | awk -F'\t' '
+    $2 == "list item" { s = $3; sub(/, [^,]*$/, "", s); listed[s] = 1 }
     $2 == "label" && $3 == "Archived" { label = $3 }
     $2 == "push button" && $3 == "Undo" { button = $3 }
-    END { if (label != "" && button != "") print label "|" button; else print "none" }'
+    END {
+      printf "%s", (label != "" && button != "" ? label "|" button : "none")
+      for (i = 1; i <= n; i++) printf " %s", (w[i] in listed ? "listed" : "none")
+      print ""
+    }'
 }
 
 # Where the rows stand, from a run like the scripted one but with nothing to play.
@@ -63,14 +63,16 @@ while [[ $((SECONDS - began)) -lt $lead ]]; do
   sleep 0.1
 done
 expect "the rows show before the swipes begin" yes "$shown"
+# The polls below have 20 s each: they start as the swipes are due.
+while [[ $((SECONDS - began)) -lt $lead ]]; do sleep 0.25; done
 
-# The long swipe archives the first thread and the undo pill offers it back. Had the short swipe
-# before it archived the first row, the long one would have taken the second.
-expect "the undo pill offers the archive back" "Archived|Undo" "$(wait_for "Archived|Undo" pill)"
-expect "the swiped row left the list, the one below stays" "none listed" "$(wait_for "none listed" listed "$first|$second")"
-
+# The long swipe archives the first thread: its row leaves the list and the undo pill offers it
+# back. Had the short swipe before it archived the first row, the long one would have taken the
+# second. Ctrl+Z is pressed at once: the offer lasts ten seconds.
 timeout 10 xdotool windowfocus --sync "$window"
+expect "the swiped row left the list under the undo pill, the one below stays" "Archived|Undo none listed" \
+  "$(wait_for "Archived|Undo none listed" seen "$first|$second")"
 xdotool key ctrl+z
-expect "Ctrl+Z brings the row back" listed "$(wait_for listed listed "$first")"
+expect "Ctrl+Z brings the row back" "none listed" "$(wait_for "none listed" seen "$first")"
 
 finish
