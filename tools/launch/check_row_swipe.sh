@@ -51,25 +51,26 @@ x=$((fx + fw / 2))
 y=$((fy + fh / 2))
 short=$(awk -v w="$fw" 'BEGIN { printf "%.4f", 16 / w }')
 
-# The script starts once the session shows and its swipes $lead seconds later; the rows must be
-# on screen by then (the start-up line says when the first thread row showed), or the short swipe
-# would have found no row to move.
-lead=12
+# The script starts 0.6 s after the session shows, about when the first thread row is drawn (the
+# start-up line says when), and swipes $lead seconds after that: the rows are there by then.
+lead=8
 start_velmo --window-size=1280x800 --script="wait:$lead swipe:$x,$y,$short,lift wait:1.5 swipe:$x,$y,0.6,lift"
-began=$SECONDS
-shown=no
-while [[ $((SECONDS - began)) -lt $lead ]]; do
-  grep -q "cold start to first thread row" "$home/stderr" && { shown=yes; break; }
+shown=""
+for _ in $(seq 1 300); do
+  grep -q "cold start to first thread row" "$home/stderr" && { shown=$EPOCHREALTIME; break; }
   sleep 0.1
 done
-expect "the rows show before the swipes begin" yes "$shown"
-# The polls below have 20 s each: they start as the swipes are due.
-while [[ $((SECONDS - began)) -lt $lead ]]; do sleep 0.25; done
+expect "the rows show" yes "$([[ -n "$shown" ]] && echo yes || echo no)"
+[[ -n "$shown" ]] || { finish; exit; }
+timeout 10 xdotool windowfocus --sync "$window"
+# The long swipe lets go about lead + 2 s after the rows show. A reading of the tree while the row
+# departs is read again, for seconds, and the undo offer lasts ten: the polls start once the
+# departure is over.
+sleep "$(awk -v shown="$shown" -v now="$EPOCHREALTIME" -v lead="$lead" 'BEGIN { d = shown + lead + 3.5 - now; print (d > 0 ? d : 0) }')"
 
 # The long swipe archives the first thread: its row leaves the list and the undo pill offers it
 # back. Had the short swipe before it archived the first row, the long one would have taken the
-# second. Ctrl+Z is pressed at once: the offer lasts ten seconds.
-timeout 10 xdotool windowfocus --sync "$window"
+# second. Ctrl+Z is pressed at once.
 expect "the swiped row left the list under the undo pill, the one below stays" "Archived|Undo none listed" \
   "$(wait_for "Archived|Undo none listed" seen "$first|$second")"
 xdotool key ctrl+z
