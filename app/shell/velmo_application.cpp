@@ -15,6 +15,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/debug/debug_driver.hpp"
 #include "app/design/token_style_sheet.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
@@ -191,6 +192,8 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
                                       session->composer.get(),
                                       session->weak_from_this()};
         });
+        // A scripted run plays its script once, on the session's first models only.
+        if (options_.script && session_->generation.get() == 0) DebugDriver::start(*this, *options_.script);
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));
 }

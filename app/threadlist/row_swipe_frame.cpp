@@ -42,7 +42,8 @@ RowSwipeFrame::RowSwipeFrame(std::function<double()> now) : now_(std::move(now))
 }
 
 RowSwipeFrame::~RowSwipeFrame() {
-    if (tickId_ != 0) remove_tick_callback(tickId_);
+    // A frame the toolkit finalized (the list let go of its row) took its tick callbacks with it.
+    if (tickId_ != 0 && gobj()) remove_tick_callback(tickId_);
     setChild(nullptr);
     dropNodes();
 }

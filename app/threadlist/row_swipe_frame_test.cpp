@@ -125,5 +125,38 @@ TEST_F(RowSwipeFrameTest, AReducedMotionArchiveFadesThePictureOutAndLeavesNothin
     EXPECT_FALSE(drawn.strip.has_value());
 }
 
+// The list lets go of a row whose swipe is still springing back: the toolkit finalizes it with its
+// frame-clock tick still registered, which must not be removed from a widget that is gone.
+TEST(RowSwipeFrame, IsFinalizedWhileItsRowStillSpringsWithoutComplaint) {
+    GtkStarted gtk;
+    struct Complaints {
+        int count = 0;
+        guint handler = 0;
+    } complaints;
+    complaints.handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer data) { ++static_cast<Complaints*>(data)->count; },
+        &complaints);
+    {
+        Gtk::Window window;
+        auto* frame = Gtk::make_managed<RowSwipeFrame>();
+        CountedRowContent content;
+        frame->setChild(&content);
+        window.set_child(*frame);
+        window.set_default_size(400, 64);
+        window.present();
+        iterateMainLoopUntil([&] { return frame->get_width() == 400; });
+        frame->swipe()->beginSwipe({"a", "t"});
+        frame->swipe()->placeSwipe(120, false);
+        frame->swipe()->settleSwipe(false, -300);
+        ASSERT_TRUE(frame->swipe()->isMoving());
+        frame->setChild(nullptr);
+        window.unset_child();
+        window.destroy();
+    }
+    g_log_remove_handler("Gtk", complaints.handler);
+    EXPECT_EQ(complaints.count, 0);
+}
+
 }  // namespace
 }  // namespace velmo

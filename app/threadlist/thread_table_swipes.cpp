@@ -34,10 +34,8 @@ ThreadTableSwipes::ThreadTableSwipes(ThreadTableView& table, std::shared_ptr<Inb
     scrollEvents_->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
     // Ahead of the scrolled window's own handling, so a taken swipe never scrolls the list.
     scrollEvents_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    scrollEvents_->signal_scroll_begin().connect([this] { phases_.toolkitBegan(); });
-    scrollEvents_->signal_scroll_end().connect([this] {
-        if (const auto ended = phases_.toolkitEnded()) route(*ended, lastLocation_);
-    });
+    scrollEvents_->signal_scroll_begin().connect([this] { scrollBegan(); });
+    scrollEvents_->signal_scroll_end().connect([this] { scrollEnded(); });
     scrollEvents_->signal_scroll().connect(
         [this](double dx, double dy) {
             GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(scrollEvents_->gobj()));
@@ -72,6 +70,12 @@ ThreadTableSwipes::ThreadTableSwipes(ThreadTableView& table, std::shared_ptr<Inb
 ThreadTableSwipes::~ThreadTableSwipes() {
     endTimer_.disconnect();
     table_.scroller().remove_controller(scrollEvents_);
+}
+
+void ThreadTableSwipes::scrollBegan() { phases_.toolkitBegan(); }
+
+void ThreadTableSwipes::scrollEnded() {
+    if (const auto ended = phases_.toolkitEnded()) route(*ended, lastLocation_);
 }
 
 bool ThreadTableSwipes::scroll(const ScrollInput& input, Point location) {

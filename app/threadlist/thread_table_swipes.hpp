@@ -31,9 +31,13 @@ public:
     ThreadTableSwipes& operator=(const ThreadTableSwipes&) = delete;
 
     [[nodiscard]] RowSwipeController& controller() noexcept { return controller_; }
-    // One scroll event at a point of the table, its deltas as the toolkit gives them (positive
-    // scrolls right and down); true when a row swipe took it.
+    // What the list's scroll events say, as the toolkit's handlers hand it on (scripted swipes come
+    // in the same way): fingers touched the touchpad; one scroll event at a point of the table, its
+    // deltas as the toolkit gives them (positive scrolls right and down), true when a row swipe
+    // took it; the fingers left.
+    void scrollBegan();
     bool scroll(const ScrollInput& input, Point location);
+    void scrollEnded();
 
     // The drawn thread rows on screen with the rows they stand for.
     [[nodiscard]] std::vector<std::pair<RowSwipeFrame*, Row>> frames() const;

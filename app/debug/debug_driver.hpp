@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace Gtk {
+class Application;
+class Window;
+}  // namespace Gtk
+
+namespace velmo {
+
+// Plays the input script of a scripted run (--script) into the running window, so a run can be
+// driven without a person at the keyboard. The steps built here: "wait" and "swipe" (row swipes
+// through the thread list's scroll handling). Other verbs do nothing. Main thread only; nothing is
+// ever reported.
+struct DebugDriver {
+    // Time for the first window to settle before the script starts.
+    static constexpr unsigned kStartDelayMs = 600;
+
+    // Starts the script on the application's first visible window with content, after the start
+    // delay; no window, no run.
+    static void start(Gtk::Application& application, std::string script);
+    // Schedules every step at its deadline from now; a step whose window is gone does nothing.
+    static void run(std::string_view script, Gtk::Window& window);
+    static void perform(std::string_view verb, std::string_view argument, Gtk::Window& window);
+};
+
+// The "swipe" step: the samples of the command (see `SwipeScript`) go, at their deadlines, to the
+// current thread list's row swipes, as its scroll handlers would hand on a touchpad's events.
+void playSwipeScript(std::string_view argument, Gtk::Window& window);
+
+}  // namespace velmo

@@ -1,0 +1,45 @@
+#include "ui/debug/input_script.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace velmo {
+namespace {
+
+// The seconds a "wait" step adds: a decimal number, 0 for anything else. A wait never goes
+// backwards, which would run later steps before earlier ones.
+double scriptWaitSeconds(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end || !std::isfinite(value) || value < 0) return 0;
+    return value;
+}
+
+}  // namespace
+
+InputScript InputScript::parse(std::string_view text) {
+    InputScript script;
+    double delay = kFirstDelay;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t space = std::min(text.find(' ', start), text.size());
+        std::string_view step = text.substr(start, space - start);
+        start = space + 1;
+        while (step.starts_with(':')) step.remove_prefix(1);
+        const std::size_t colon = step.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view verb = step.substr(0, colon);
+        const std::string_view argument = step.substr(colon + 1);
+        if (verb.empty() || argument.empty()) continue;
+        if (verb == "wait") {
+            delay += scriptWaitSeconds(argument);
+            continue;
+        }
+        script.steps.push_back({std::string(verb), std::string(argument), delay});
+        delay += kStepSpacing;
+    }
+    return script;
+}
+
+}  // namespace velmo

@@ -1,0 +1,51 @@
+#include "ui/debug/input_script.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+TEST(InputScript, FixesEveryDeadlineAtTheStartWithWaitsMovingTheLaterOnes) {
+    const InputScript script = InputScript::parse("swipe:400,120,0.6,lift wait:2.5 key:ctrl+z  click:10,20");
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[0], (ScriptStep{"swipe", "400,120,0.6,lift", 0.3}));
+    EXPECT_EQ(script.steps[1].verb, "key");
+    EXPECT_EQ(script.steps[1].argument, "ctrl+z");
+    EXPECT_DOUBLE_EQ(script.steps[1].delay, 0.3 + 0.12 + 2.5);
+    EXPECT_EQ(script.steps[2].verb, "click");
+    EXPECT_DOUBLE_EQ(script.steps[2].delay, 0.3 + 0.12 + 2.5 + 0.12);
+}
+
+TEST(InputScript, SkipsStepsLackingAVerbOrAnArgument) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> steps;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"swipe", {}},                         // no colon
+        {"swipe:", {}},                        // no argument
+        {":lift", {}},                         // leading colons dropped: no colon left
+        {"::swipe:lift", {{"swipe", "lift"}}},  // leading colons dropped
+        {"pane:message=2:x", {{"pane", "message=2:x"}}},  // cut at the first colon only
+        {" swipe:lift  swipe:10,20,1 ", {{"swipe", "lift"}, {"swipe", "10,20,1"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const ScriptStep& step : InputScript::parse(c.text).steps) got.emplace_back(step.verb, step.argument);
+        EXPECT_EQ(got, c.steps) << c.text;
+    }
+}
+
+TEST(InputScript, AWaitThatIsNoNumberOrGoesBackwardsAddsNothing) {
+    for (const std::string wait : {"wait:soon", "wait:-3", "wait:1s", "wait:nan"}) {
+        const InputScript script = InputScript::parse(wait + " swipe:lift");
+        ASSERT_EQ(script.steps.size(), 1u) << wait;
+        EXPECT_DOUBLE_EQ(script.steps[0].delay, InputScript::kFirstDelay) << wait;
+    }
+    EXPECT_DOUBLE_EQ(InputScript::parse("wait:0.25 wait:1 swipe:lift").steps.at(0).delay, 1.55);
+}
+
+}  // namespace
+}  // namespace velmo
