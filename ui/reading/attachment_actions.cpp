@@ -250,4 +250,27 @@ bool AttachmentActions::handleKey(const AttachmentKeyPress& press, bool hasTextF
     return AttachmentChipRule::consumes(effect);
 }
 
+void AttachmentActions::showcase(std::string_view mode) const {
+    const auto files = parts_->pane.files ? parts_->pane.files() : std::vector<AttachmentSummary>{};
+    auto& transfers = *parts_->pane.transfers;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const AttachmentSummary& file = files[index];
+        auto fetching = [parts = parts_, file] { return runFetch(parts, file); };
+        if (mode == "fetch") {
+            Task::spawn(parts_->pane.main, std::move(fetching));
+            continue;
+        }
+        switch (index % 4) {
+            case 0: transfers.setState(AttachmentChipState::remote(), file); break;
+            case 1: transfers.setState(AttachmentChipState::downloading(0.42), file); break;
+            case 2: Task::spawn(parts_->pane.main, std::move(fetching)); break;
+            default: transfers.setState(AttachmentChipState::failed(AttachmentFailure::Case::failed), file); break;
+        }
+    }
+}
+
+asio::awaitable<void> AttachmentActions::runFetch(std::shared_ptr<const Parts> parts, AttachmentSummary file) {
+    co_await parts->pane.fetch(std::move(file));
+}
+
 }  // namespace velmo

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/reading/attachment_chip_rule.hpp"
@@ -80,6 +81,11 @@ public:
     // keeps every key, and any key the chip does not take clears its focus.
     bool handleKey(const AttachmentKeyPress& press, bool hasTextFocus) const;
 
+    // A debugging aid over every file of the open thread: "fetch" downloads them all; any other
+    // mode shows the chip states in turn (as the file says, downloading at 42 %, downloading for
+    // real, failed).
+    void showcase(std::string_view mode) const;
+
 private:
     struct Parts;
     static asio::awaitable<void> runPreview(std::shared_ptr<const Parts> parts, AttachmentSummary file);
@@ -88,6 +94,7 @@ private:
     static asio::awaitable<void> runSave(std::shared_ptr<const Parts> parts, AttachmentSummary file);
     static asio::awaitable<void> runSaveAll(std::shared_ptr<const Parts> parts, std::vector<AttachmentSummary> files,
                                             std::string key);
+    static asio::awaitable<void> runFetch(std::shared_ptr<const Parts> parts, AttachmentSummary file);
     static void previewRisky(const std::shared_ptr<const Parts>& parts, const AttachmentSummary& file);
 
     std::shared_ptr<const Parts> parts_;

@@ -256,5 +256,26 @@ TEST_F(AttachmentActionsTest, ACancelledFolderChoiceMarksNothing) {
     EXPECT_TRUE(transfers->savedMessages().empty());
 }
 
+TEST_F(AttachmentActionsTest, TheShowcaseShowsEachChipStateInTurnOrFetchesEverything) {
+    slow = {"c.pdf", "g.pdf"};
+    const auto a = file("a1", "a.pdf");
+    const auto b = file("a2", "b.pdf");
+    const auto c = file("a3", "c.pdf");
+    const auto d = file("a4", "d.pdf");
+    actions->showcase("showcase");
+    main.runUntilIdle();
+    EXPECT_EQ(transfers->state(a), AttachmentChipState::remote());
+    EXPECT_EQ(transfers->state(b), AttachmentChipState::downloading(0.42));
+    EXPECT_TRUE(parked.contains(c.id()));
+    EXPECT_EQ(transfers->state(d), AttachmentChipState::failed(AttachmentFailure::Case::failed));
+    parked[c.id()]->resume(true);
+
+    const auto g = file("a5", "g.pdf");
+    actions->showcase("fetch");
+    main.runUntilIdle();
+    EXPECT_TRUE(parked.contains(g.id()));
+    for (const auto& [id, answer] : parked) answer->resume(true);
+}
+
 }  // namespace
 }  // namespace velmo
