@@ -423,6 +423,9 @@ void AttachmentRow::refreshPreview() {
 
 bool handleAttachmentKey(const KeyEvent& event, InboxModel& inbox) {
     if (event.type != KeyEvent::Type::keyDown) return false;
+    // A modifier pressed alone arrives as a key that types nothing; it only changes the held
+    // modifiers, so it leaves the focus alone (Ctrl+C begins with Ctrl by itself).
+    if (event.key == KeyEvent::Key::other && event.characters.empty() && event.text.empty()) return false;
     AttachmentKeyPress press;
     switch (event.key) {
         case KeyEvent::Key::space: press.key = AttachmentKeyPress::Key::space; break;
