@@ -1,5 +1,7 @@
 #include "app/reading/attachment_chips.hpp"
 
+#include <gdk/gdk.h>
+
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -10,6 +12,7 @@
 
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/reading/attachment_drag_item.hpp"
 #include "app/reading/attachment_preview_window.hpp"
 #include "app/reading/attachment_sniffing.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -202,6 +205,68 @@ TEST_F(AttachmentChipsTest, AJustStartedDownloadShowsAShortArcAndItsPercent) {
     EXPECT_FALSE(look.icon);
     EXPECT_EQ(look.ringTrim, 0.02);
     EXPECT_EQ(row->chips()[0]->detailLabel().get_text(), "0%");
+}
+
+// What a receiver gets when it asks a drag for its file list: the text, or none when it failed.
+std::optional<std::string> dragReceive(const Glib::RefPtr<Gdk::ContentProvider>& content, ManualMainExecutor& main) {
+    struct Received {
+        bool done = false;
+        std::optional<std::string> text;
+    } received;
+    GOutputStream* stream = g_memory_output_stream_new_resizable();
+    gdk_content_provider_write_mime_type_async(
+        content->gobj(), "text/uri-list", stream, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* into = static_cast<Received*>(data);
+            GError* error = nullptr;
+            if (gdk_content_provider_write_mime_type_finish(GDK_CONTENT_PROVIDER(source), result, &error)) {
+                into->text = std::string();
+            } else {
+                g_error_free(error);
+            }
+            into->done = true;
+        },
+        &received);
+    const bool ended = iterateMainLoopUntil([&] {
+        main.runUntilIdle();
+        return received.done;
+    });
+    if (ended && received.text) {
+        auto* memory = G_MEMORY_OUTPUT_STREAM(stream);
+        received.text = std::string(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
+                                    g_memory_output_stream_get_data_size(memory));
+    }
+    g_object_unref(stream);
+    return ended ? received.text : std::nullopt;
+}
+
+TEST_F(AttachmentChipsTest, ADragFetchesTheFileOnlyWhenAskedAndHandsOverAPrivateCopy) {
+    std::ofstream(folder.file("local.pdf"), std::ios::binary) << "%PDF-1.4 lease";
+    int fetches = 0;
+    AttachmentDragItem item;
+    item.filename = "Lease, signed.pdf";
+    item.fetch = [&]() -> asio::awaitable<std::optional<std::filesystem::path>> {
+        ++fetches;
+        co_return folder.file("local.pdf");
+    };
+    const auto content = attachmentDragContent(item, main.executor(), main.executor());
+    EXPECT_EQ(fetches, 0);
+    const auto list = dragReceive(content, main);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(fetches, 1);
+    ASSERT_TRUE(list->starts_with("file:///") && list->ends_with("\r\n")) << *list;
+    GFile* handed = g_file_new_for_uri(list->substr(0, list->size() - 2).c_str());
+    char* path = g_file_get_path(handed);
+    const std::filesystem::path copy(path);
+    g_free(path);
+    g_object_unref(handed);
+    EXPECT_EQ(copy.filename(), "Lease, signed.pdf");
+    EXPECT_NE(copy.parent_path(), folder.path());
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%PDF-1.4 lease");
+
+    item.fetch = []() -> asio::awaitable<std::optional<std::filesystem::path>> { co_return std::nullopt; };
+    EXPECT_FALSE(dragReceive(attachmentDragContent(item, main.executor(), main.executor()), main));
 }
 
 }  // namespace
