@@ -215,7 +215,9 @@ void AttachmentChip::refresh() {
     chipAccessibleName(retry_->button(), look_.retryAccessibilityLabel);
     chipAccessibleName(*this, look_.accessibilityLabel);
     if (noteChanged) {
+        // The old source lets the content go before the new one takes it.
         setChild(nullptr);
+        hint_.reset();
         hint_ = std::make_unique<InlineHintSource>(stack_, chipHint(look_.hintNote), InlineHintEdge::aboveLeading,
                                                    false, true);
         setChild(hint_.get());

@@ -16,6 +16,7 @@
 #include "app/reading/attachment_preview_window.hpp"
 #include "app/reading/attachment_sniffing.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "platform/async/task.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/reading/attachment_actions.hpp"
 #include "ui/reading/attachment_transfers.hpp"
@@ -205,6 +206,36 @@ TEST_F(AttachmentChipsTest, AJustStartedDownloadShowsAShortArcAndItsPercent) {
     EXPECT_FALSE(look.icon);
     EXPECT_EQ(look.ringTrim, 0.02);
     EXPECT_EQ(row->chips()[0]->detailLabel().get_text(), "0%");
+}
+
+// Hands out one fixed file for every attachment.
+class ChipsFileSource final : public EmptyInboxSource {
+public:
+    explicit ChipsFileSource(std::filesystem::path file) : file_(std::move(file)) {}
+    asio::awaitable<std::filesystem::path> attachmentFile(AttachmentSummary, ThreadID, ProgressFunction) override {
+        co_return file_;
+    }
+
+private:
+    std::filesystem::path file_;
+};
+
+TEST_F(AttachmentChipsTest, AChipTurnsRiskyOnceItsFetchedBytesAreAProgram) {
+    std::ofstream(folder.file("report"), std::ios::binary) << kChipsElf;
+    pane = ThreadPaneModel::make(std::make_shared<ChipsFileSource>(folder.file("report")), nullptr, kChipsCalendar,
+                                 kChipsLocale, [] { return WallTime(); }, main.executor());
+    SetUp();
+    const auto report = file("a1", "report", "text/plain", static_cast<std::int64_t>(kChipsElf.size()));
+    show({report});
+    auto& chip = *row->chips()[0];
+    EXPECT_EQ(chip.look().hintNote, "Double-click opens");
+    EXPECT_TRUE(chip.menuItems().front().second);
+    auto fetch = [held = pane, report]() -> asio::awaitable<void> { co_await held->download(report); };
+    Task::spawn(main.executor(), std::move(fetch));
+    main.runUntilIdle();
+    EXPECT_EQ(pane->transfers->state(report), AttachmentChipState::downloaded());
+    EXPECT_EQ(chip.look().hintNote, "Opens from the file manager only");
+    EXPECT_FALSE(chip.menuItems().front().second);
 }
 
 // What a receiver gets when it asks a drag for its file list: the text, or none when it failed.
