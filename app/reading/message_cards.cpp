@@ -17,6 +17,7 @@
 #include "app/design/unread_mark.hpp"
 #include "app/design/flow_layout.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/attachment_chips.hpp"
 #include "app/reading/copyable_address.hpp"
 #include "app/reading/message_bodies.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -720,6 +721,11 @@ OpenMessage::OpenMessage(const ThreadMessage& message, bool showsHeader, ThreadP
         receipt_ = std::make_unique<ReceiptRequestLine>(message, held);
         cardPad(*receipt_, *parts_.receiptLine);
         stack_.append(*receipt_);
+    }
+    if (parts_.attachmentRow) {
+        attachments_ = std::make_unique<AttachmentRow>(message.files, held, wording, message.id);
+        cardPad(*attachments_, *parts_.attachmentRow);
+        stack_.append(*attachments_);
     }
     ground_->setChild(&stack_);
     setChild(ground_.get());

@@ -27,6 +27,7 @@
 
 namespace velmo {
 
+class AttachmentRow;
 class ControlStateReader;
 class CopyableAddress;
 class FlowContainer;
@@ -300,6 +301,7 @@ private:
     std::unique_ptr<DottedDivider> divider_;
     std::unique_ptr<Gtk::Widget> body_;
     std::unique_ptr<ReceiptRequestLine> receipt_;
+    std::unique_ptr<AttachmentRow> attachments_;
 };
 
 // One item of the column: the earlier line, a folded card or an open card; the user's own

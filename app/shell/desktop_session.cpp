@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/gtk/system_clipboard.hpp"
+#include "app/reading/attachment_desktop.hpp"
 #include "app/shell/desktop_appearance.hpp"
 
 namespace velmo {
@@ -23,6 +24,10 @@ AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main, Fe
     environment.scriptedRunsCopyToDesktop = checkAsks != nullptr && std::string_view(checkAsks) == "1";
     environment.feedback = std::move(feedback);
     environment.applyAppearance = applyDesktopAppearance;
+    environment.saveAttachments = [](std::weak_ptr<ThreadPaneModel> pane, std::vector<AttachmentSummary> files,
+                                     std::optional<std::string> messageID) {
+        if (const auto held = pane.lock()) attachmentActions(held).saveAttachments(std::move(files), std::move(messageID));
+    };
     return environment;
 }
 

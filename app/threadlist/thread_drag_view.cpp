@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <gdkmm/drag.h>
+#include <gdkmm/surface.h>
 #include <gtkmm/native.h>
 
 #include "app/design/drag_preview_card.hpp"

@@ -11,6 +11,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/copyable_address.hpp"
 #include "app/reading/message_cards.hpp"
+#include "app/reading/attachment_chips.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
@@ -190,6 +191,10 @@ void MainWindow::show(Models models) {
     keyboard_.model = models.model;
     keyboard_.quickSwitch = models.quickSwitch;
     keyboard_.windowState = &state_;
+    keyboard_.routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
+        const auto model = weak.lock();
+        return model && handleAttachmentKey(event, *model);
+    };
     if (models.model) {
         content_->sidebar = std::make_unique<SidebarView>(models.model);
         content_->sidebar->set_vexpand(true);

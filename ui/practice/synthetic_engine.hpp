@@ -169,8 +169,12 @@ private:
     AsyncSemaphore building_{1};  // one build at a time; later callers find it done
 };
 
-// The bytes of an invented attachment: a one-page PDF for a PDF, a gradient PNG for a picture,
-// otherwise a short text naming the file.
+// The port on 127.0.0.1 that an invented web page's outside parts point at.
+inline constexpr int kSyntheticLoopbackPort = 47613;
+
+// The bytes of an invented attachment: a one-page PDF for a PDF, a gradient PNG for a picture, a
+// page whose outside parts point at the loopback port for a web page, otherwise a short text
+// naming the file.
 [[nodiscard]] std::vector<std::uint8_t> inventedFileData(const AttachmentSummary& attachment);
 
 }  // namespace velmo

@@ -209,6 +209,20 @@ std::vector<std::uint8_t> inventedFileData(const AttachmentSummary& attachment) 
     if (mime.starts_with("image/")) {
         if (auto png = syntheticGradientPNG(800, 600, static_cast<int>(attachment.filename.size()))) return *png;
     }
+    if (mime == "text/html" || extension == "html" || extension == "htm") {
+        // Every outside part points at the loopback port the window checks listen on, so a preview
+        // that fetched or ran anything would be seen there.
+        const std::string page = "<!DOCTYPE html>\n<html><head><title>" + name.stem().string() +
+                                 "</title>\n<link rel=\"stylesheet\" href=\"http://127.0.0.1:" +
+                                 std::to_string(kSyntheticLoopbackPort) + "/style.css\">\n<script src=\"http://127.0.0.1:" +
+                                 std::to_string(kSyntheticLoopbackPort) + "/script.js\"></script></head>\n<body><h1>" +
+                                 name.stem().string() + "</h1>\n<img src=\"http://127.0.0.1:" +
+                                 std::to_string(kSyntheticLoopbackPort) +
+                                 "/pixel.png\" alt=\"\">\n<p>An invented page of the synthetic mailbox.</p>\n"
+                                 "<script>fetch('http://127.0.0.1:" + std::to_string(kSyntheticLoopbackPort) +
+                                 "/ran');</script></body></html>\n";
+        return {page.begin(), page.end()};
+    }
     const std::string text = attachment.filename + "\n\nAn invented file of the synthetic mailbox.\n";
     return {text.begin(), text.end()};
 }

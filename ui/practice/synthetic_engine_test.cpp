@@ -249,6 +249,10 @@ TEST(InventedFileData, GivesAPDFAPictureOrAText) {
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     const auto text = inventedFileData(attachment("notes.txt", "text/plain"));
     EXPECT_EQ(std::string(text.begin(), text.end()), "notes.txt\n\nAn invented file of the synthetic mailbox.\n");
+    const auto page = inventedFileData(attachment("House rules.html", "text/html"));
+    const std::string html(page.begin(), page.end());
+    EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(html.find("http://127.0.0.1:" + std::to_string(kSyntheticLoopbackPort) + "/pixel.png"), std::string::npos);
 }
 
 }  // namespace

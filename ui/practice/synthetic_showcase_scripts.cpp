@@ -275,6 +275,7 @@ SyntheticThread signedCopyThread(const Participant& me) {
         {"Inventory.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", 86400, std::nullopt},
         {"Handover checklist.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", 21500,
          std::nullopt},
+        {"House rules.html", "text/html", 640, std::nullopt},
     };
     return {"Signed copy attached", {std::move(message)}};
 }

@@ -226,9 +226,10 @@ TEST(SyntheticShowcase, BodyStateKindsChangeTheKeysThread) {
 TEST(SyntheticShowcase, SingleMessageScriptsCarryTheirFilesAndRecipients) {
     const auto signedCopy = Showcase::signedCopyThread(kMe);
     const auto& files = signedCopy.messages[0].files;
-    ASSERT_EQ(files.size(), 4U);
+    ASSERT_EQ(files.size(), 5U);
     EXPECT_TRUE(std::none_of(files.begin(), files.end(), [](const auto& f) { return f.contentID.has_value(); }));
     EXPECT_EQ(files[1], (SyntheticThread::File{"Floor plan.png", "image/png", 1240000, std::nullopt}));
+    EXPECT_EQ(files[4].mimeType, "text/html");
 
     const auto agenda = Showcase::agendaThread(kMe).messages[0];
     const auto& people = Showcase::people();
