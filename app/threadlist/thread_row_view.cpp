@@ -280,7 +280,8 @@ ThreadRowView::ThreadRowView(ThreadRowCanvas::Environment environment)
 
 ThreadRowView::~ThreadRowView() {
     scaleChange_.disconnect();
-    if (fadeTick_ != 0) remove_tick_callback(fadeTick_);
+    // A row the toolkit finalized (the list let go of it mid-fade) took its tick callback with it.
+    if (fadeTick_ != 0 && gobj()) remove_tick_callback(fadeTick_);
 }
 
 void ThreadRowView::setPresentation(std::optional<ThreadRowPresentation> presentation) {

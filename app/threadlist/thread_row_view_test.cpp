@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/window.h>
+
 #include "app/design/accessibility_fixture.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
 #include "app/threadlist/label_row_view.hpp"
 #include "app/threadlist/pinned_row_fonts_fixture.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"
@@ -414,6 +417,38 @@ TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
     row.setSelected(false);
     row.fadeHoverOut();
     EXPECT_TRUE(row.isFadingOut());
+}
+
+// The list lets go of a row while its hover still fades out: the toolkit finalizes it with its tick
+// still registered, which must not be removed from a widget that is gone.
+TEST_F(ThreadRowCanvasTest, IsFinalizedWhileItsHoverFadesWithoutComplaint) {
+    struct Complaints {
+        int count = 0;
+        guint handler = 0;
+    } complaints;
+    complaints.handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer data) { ++static_cast<Complaints*>(data)->count; },
+        &complaints);
+    {
+        ThreadRowCanvas::Environment environment;
+        environment.drawing = drawing;
+        environment.drawn = [] {};
+        Gtk::Window window;
+        auto* row = Gtk::make_managed<ThreadRowView>(environment);
+        window.set_child(*row);
+        window.set_default_size(kRowViewWidth, 56);
+        window.present();
+        row->setPresentation(rowViewPresentation());
+        row->setHovered(true);
+        iterateMainLoopUntil([&] { return row->canvas().texture() != nullptr; });
+        row->fadeHoverOut();
+        ASSERT_TRUE(row->isFadingOut());
+        window.unset_child();
+        window.destroy();
+    }
+    g_log_remove_handler("Gtk", complaints.handler);
+    EXPECT_EQ(complaints.count, 0);
 }
 
 class LabelRowTest : public ThreadRowCanvasTest {
