@@ -197,6 +197,10 @@ void InMemoryGmail::setSendAs(std::vector<GmailSendAs> identities) {
     withState([&identities](State& state) { state.sendAs = std::move(identities); });
 }
 
+void InMemoryGmail::setCallListener(std::function<void(const std::string&)> listener) {
+    withState([&listener](State& state) { state.callListener = std::move(listener); });
+}
+
 std::vector<std::string> InMemoryGmail::calls() const {
     return withState([](const State& state) { return state.calls; });
 }
@@ -239,7 +243,7 @@ asio::awaitable<void> InMemoryGmail::enter(std::string callLogText) {
     if (latency) co_await sleep_(*latency);
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) std::rethrow_exception(cancellationError());
     const auto outage = withState([&callLogText](State& state) {
-        if (!state.outage) state.calls.push_back(std::move(callLogText));
+        if (!state.outage) state.record(std::move(callLogText));
         return state.outage;
     });
     if (outage) throw outage->error();
@@ -315,7 +319,7 @@ std::vector<GmailOutcome<GmailThread>> InMemoryGmail::modifyEach(const std::vect
     outcomes.reserve(items.size());
     for (const auto& item : items) {
         withState([&item](State& state) {
-            state.calls.push_back(modifyLogText(item.threadID, item.add, item.remove));
+            state.record(modifyLogText(item.threadID, item.add, item.remove));
         });
         try {
             outcomes.emplace_back(modify(item.threadID, item.add, item.remove));

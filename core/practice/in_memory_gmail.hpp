@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -172,9 +173,13 @@ public:
         // Requests waiting for the hold to end, in arrival order.
         std::vector<std::shared_ptr<Resumer<bool>>> waiters;
         std::vector<std::string> calls;  // one line per admitted request, and per item of a batched modify
+        // Hears each line as it joins `calls`, under the lock: it must not call the mailbox.
+        std::function<void(const std::string&)> callListener;
         std::vector<std::string> sent;   // raw messages as sent
         std::vector<GmailSendAs> sendAs;
 
+        // Adds a line to `calls` and tells the listener.
+        void record(std::string call);
         // Stores the message under the next history id, recording an `added` event when asked.
         void insert(Message message, bool recordHistory);
         // Removes the message for good, recording a `deleted` event; a thread left without
@@ -289,6 +294,9 @@ public:
     void setInlineBodyLimit(std::optional<std::size_t> bytes);
     void setSendAs(std::vector<GmailSendAs> identities);
     [[nodiscard]] std::vector<std::string> calls() const;
+    // Hears every call recorded from now on, one line of `calls()` each, on the caller's thread
+    // under the mailbox's lock (it must not call the mailbox); shared by every copy of the mailbox.
+    void setCallListener(std::function<void(const std::string&)> listener);
     [[nodiscard]] std::vector<std::string> sent() const;
     [[nodiscard]] std::size_t threadCount() const;
     // Every label carried by one of the thread's messages; empty for an unknown thread.

@@ -78,6 +78,11 @@ Labels removeLabels(Labels& labels, const Labels& remove) {
 
 }  // namespace
 
+void InMemoryGmail::State::record(std::string call) {
+    calls.push_back(std::move(call));
+    if (callListener) callListener(calls.back());
+}
+
 void InMemoryGmail::State::insert(Message message, bool recordHistory) {
     ++historyID;
     const std::string id = message.id;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the application on the practice mailbox with its first thread selected, under the X server
 # of run_under_xvfb and its session bus, and checks the reading pane as a screen reader meets it:
-# a group named "Thread" holding the thread's subject as a heading.
+# a group named "Thread" holding the thread's subject as a heading, the subject of the list's
+# selected row, and its first message as a group "Message 1, SENDER, DATE" with the body's text drawn in it.
 # Usage: run_under_xvfb dbus-run-session -- check_thread_pane.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -28,6 +29,27 @@ done
 expect "a Thread group" yes "$([[ "$headings" != none ]] && echo yes || echo no)"
 expect "one heading in it" 1 "$(printf '%s\n' "$headings" | grep -c .)"
 echo "the thread's heading: $headings"
+# The list's selected row is the open thread's.
+selected_row() { /usr/bin/python3 "$places_tool" "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / && $3 == "selected" { print $2; exit }'; }
+selected_row=""
+for _ in $(seq 1 40); do
+  selected_row=$(selected_row)
+  [[ -n "$selected_row" ]] && break
+  sleep 0.25
+done
+echo "the selected row: $selected_row"
+expect "the selected row names the subject" yes "$([[ -n "$headings" && "$selected_row" == *", $headings, "* ]] && echo yes || echo no)"
+# The first message's card: its header, and its body drawn as text (the longest label in the card).
+card=$(tree | awk -F'\t' '
+  inside && $1 <= depth { exit }
+  inside && $2 == "label" && length($3) > length(body) { body = $3; box = $5 }
+  !inside && $2 == "panel" && $3 ~ /^Message 1, [^,]+, / { inside = 1; depth = $1; name = $3 }
+  END { if (name != "") print name "\t" body "\t" box }')
+echo "the first message: $card"
+IFS=$'\t' read -r card_name card_body card_box <<<"$card"
+expect "the first message's card" yes "$([[ "$card_name" =~ ^Message\ 1,\ [^,]+,\ [A-Z][a-z]+\ [0-9]+ ]] && echo yes || echo no)"
+expect "its body's text" yes "$([[ ${#card_body} -ge 20 ]] && echo yes || echo no)"
+expect "drawn on screen" yes "$(awk -F, '{ print ($3 > 0 && $4 > 0) ? "yes" : "no" }' <<<"${card_box:-0,0,0,0}")"
 # With a thread open the empty state is gone.
 expect "no empty state beside the thread" none \
   "$(tree | awk -F'\t' '$3 == "No thread open" { found = 1 } END { print found ? "found" : "none" }')"

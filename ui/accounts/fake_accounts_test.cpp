@@ -13,6 +13,8 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/task.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/recording_log_sink.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -49,6 +51,16 @@ private:
 
 asio::awaitable<void> fakeTestProfile(InMemoryGmail gmail) { (void)co_await gmail.profile(); }
 asio::awaitable<void> fakeTestLabels(InMemoryGmail gmail) { (void)co_await gmail.labels(); }
+
+asio::awaitable<void> fakeTestChanges(InMemoryGmail gmail) {
+    (void)co_await gmail.profile();
+    std::vector<std::string> none;
+    std::vector<std::string> inbox{"INBOX"};
+    (void)co_await gmail.modifyThread("sample-0000", std::move(none), std::move(inbox), GmailPriority::userInitiated);
+    std::vector<GmailThreadModify> items{{"sample-0001", {"STARRED"}, {}}, {"sample-0002", {}, {"UNREAD"}}};
+    (void)co_await gmail.modifyThreads(std::move(items), GmailPriority::userInitiated);
+    (void)co_await gmail.trashThread("sample-0003", GmailPriority::userInitiated);
+}
 
 struct FakeAccountsFixture : ::testing::Test {
     TemporaryDirectory support;
@@ -304,6 +316,26 @@ TEST(FakeMailboxes, CodeArrivalsCycleThroughTheirCodesAndTheFlagsFillOnlyThePrim
     const auto codeMails = FakeMailboxes::codeMails(now);
     EXPECT_TRUE(std::is_sorted(codeMails.begin(), codeMails.end(),
                                [](const auto& a, const auto& b) { return a.date > b.date; }));
+}
+
+// Each change that reaches a fake mailbox is logged once, by its call line; reads are not, nor a
+// batch's header beside its items.
+TEST(FakeMailboxes, LogEachChangeThatReachesThem) {
+    RecordingLogSink sink;
+    const ScopedLogSink scope(sink);
+    FakeMailboxes mailboxes;
+    mailboxes.withState([](FakeMailboxes::State& state) { state.threadCount = 4; });
+    blockOn(AsyncRuntime::shared().workers(), fakeTestChanges(mailboxes.gmail(kFakeStudio)));
+    std::vector<std::string> logged;
+    for (const std::string& message : sink.messages()) {
+        if (message.starts_with("fake ")) logged.push_back(message);
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "fake studio@example.org received modify:sample-0000:+[]-[INBOX]",
+                          "fake studio@example.org received modify:sample-0001:+[STARRED]-[]",
+                          "fake studio@example.org received modify:sample-0002:+[]-[UNREAD]",
+                          "fake studio@example.org received trash:sample-0003",
+                      }));
 }
 
 }  // namespace

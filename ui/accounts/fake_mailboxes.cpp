@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/gmail/gmail_token_provider.hpp"
+#include "platform/log/logger.hpp"
 
 namespace velmo {
 namespace {
@@ -48,6 +49,15 @@ InMemoryGmail::Message fakeMessage(std::string id, std::int64_t date, std::strin
 
 }  // namespace
 
+namespace {
+
+const Logger& fakeMailboxesLog() {
+    static const Logger logger("velmo", "FakeMailboxes");
+    return logger;
+}
+
+}  // namespace
+
 InMemoryGmail FakeMailboxes::made(const std::string& address) {
     const WallTime now = std::chrono::system_clock::now();
     InMemoryGmail gmail = state_.isFiltered ? InMemoryGmail::filteredSampleMailbox(address, state_.threadCount, now)
@@ -57,6 +67,14 @@ InMemoryGmail FakeMailboxes::made(const std::string& address) {
         gmail.addUserLabel("Receipts 2019");
     }
     gmail.setLatency(state_.latency);
+    // What reaches the mailbox's Gmail and changes it, for a window check to count; the thread
+    // ids and label ids of the call, never a message's content.
+    gmail.setCallListener([address](const std::string& call) {
+        // A batched modify records one "modify:" line per thread after its own header.
+        if (call.starts_with("modify:") || call.starts_with("trash:") || call.starts_with("untrash:") || call == "send") {
+            fakeMailboxesLog().info("fake %{public}s received %{public}s", address, call);
+        }
+    });
     if (address == addresses[0]) {
         if (state_.hasAliases) {
             gmail.setSendAs(sendAsIdentities());

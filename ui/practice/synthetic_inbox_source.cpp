@@ -10,6 +10,7 @@
 #include "core/sync/safe_path_component.hpp"
 #include "platform/files/private_file.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/logger.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_search_stream.hpp"
 #include "ui/search/resolved_search.hpp"
@@ -43,6 +44,33 @@ MessageSummary sentSummary(const SyntheticEngine::SentMessage& sent, const Parti
                           .precedence = std::nullopt,
                           .bodyState = MessageBodyState::loaded,
                           .asksForReadReceipt = false};
+}
+
+const Logger& practiceStoreLog() {
+    static const Logger logger("velmo", "PracticeStore");
+    return logger;
+}
+
+// What the scratch store holds against the generated mailbox: changed threads, those gone from
+// the inbox, those snoozed.
+struct PracticeStoreFigures {
+    long changed = 0;
+    long gone = 0;
+    long snoozed = 0;
+    bool operator==(const PracticeStoreFigures&) const = default;
+};
+
+PracticeStoreFigures practiceStoreFigures(const std::unordered_map<int, SyntheticInbox::Mutation>& mutations) {
+    PracticeStoreFigures figures;
+    figures.changed = static_cast<long>(mutations.size());
+    for (const auto& [index, mutation] : mutations) {
+        if (mutation.isGone) {
+            ++figures.gone;
+        } else if (mutation.snoozedUntil) {
+            ++figures.snoozed;
+        }
+    }
+    return figures;
 }
 
 }  // namespace
@@ -407,7 +435,15 @@ void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
     const bool failuresDiffer = overlay.failures != state_.failures;
     std::unordered_map<int, SyntheticInbox::Mutation> mutations(overlay.mutations.begin(), overlay.mutations.end());
     if (mutations != state_.mailbox.mutations) {
+        const PracticeStoreFigures before = practiceStoreFigures(state_.mailbox.mutations);
         state_.mailbox.mutations = std::move(mutations);
+        // Once per change of the figures (a thread's sync state alone moves none), for a window
+        // check to compare with what the window shows.
+        if (const PracticeStoreFigures after = practiceStoreFigures(state_.mailbox.mutations); after != before) {
+            practiceStoreLog().info("The practice store holds %{public}ld changed threads: %{public}ld gone from the "
+                                    "inbox, %{public}ld snoozed",
+                                    after.changed, after.gone, after.snoozed);
+        }
         broadcastLocked();
     }
     if (overlay.sent != state_.sent) {

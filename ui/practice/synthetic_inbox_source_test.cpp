@@ -26,6 +26,8 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/recording_log_sink.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_engine_fixture.hpp"
@@ -413,6 +415,42 @@ TEST_F(SyntheticInboxSourceTest, TheListHasLostAnArchivedThreadWhenPerformReturn
         EXPECT_FALSE(contains(listedThreadIDs(*after), archived.id.threadID));
     };
     await(check());
+}
+
+// The store's own figures, logged when a change moves them, follow an archive, its undo and a snooze.
+TEST_F(SyntheticInboxSourceTest, AChangeLogsWhatTheStoreHolds) {
+    RecordingLogSink sink;
+    const ScopedLogSink scope(sink);
+    makeSource();
+    // A list observer, as the window has, keeps the engine's changes followed.
+    [[maybe_unused]] const auto lists = consume(source->threads(ThreadQuery{}));
+    // The process's log is shared: sources other tests left behind may write lines between these.
+    const auto logs = [&](std::string_view figures) {
+        const std::string wanted = "The practice store holds " + std::string(figures);
+        const auto seen = [&] {
+            const std::vector<std::string> messages = sink.messages();
+            return std::find(messages.begin(), messages.end(), wanted) != messages.end();
+        };
+        // The overlay is read on the store's threads, which a sanitizer build slows: the bound is real time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen() && std::chrono::steady_clock::now() < deadline) advance(std::chrono::milliseconds(50));
+        const bool found = seen();
+        sink.clear();
+        return found;
+    };
+    const ThreadSummary first = firstInboxThread();
+    const ThreadActionOutcome archived = await(source->perform(ThreadAction::archive(), {first.id}));
+    const auto* done = std::get_if<ThreadActionOutcome::Done>(&archived.value);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(logs("1 changed threads: 1 gone from the inbox, 0 snoozed"));
+
+    EXPECT_TRUE(await(source->undo(done->receipt)));
+    EXPECT_TRUE(logs("1 changed threads: 0 gone from the inbox, 0 snoozed"));
+
+    const ThreadSummary second = source->mailbox().listSnapshot(ThreadQuery{}).sections.at(0).threads[1];
+    const ThreadAction::Date until = ThreadAction::Date(kEngineNow) + std::chrono::hours(20);
+    (void)await(source->perform(ThreadAction::snooze(until), {second.id}));
+    EXPECT_TRUE(logs("2 changed threads: 0 gone from the inbox, 1 snoozed"));
 }
 
 TEST_F(SyntheticInboxSourceTest, ARefusedActionReachesTheFailureObserversAndIsRetried) {
