@@ -57,14 +57,21 @@ xvfb_pid=""
 mounts=()
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  # Whatever the run left inside (the application, the build) holds the mounts.
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && kill -9 "$pid" 2>/dev/null
+  # Whatever the run left inside (the application, the build) holds the mounts and still writes
+  # files: ended, and waited for (up to 10 s) before anything is removed.
+  for _ in $(seq 1 20); do
+    local left=0
+    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+      [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && { kill -9 "$pid" 2>/dev/null; left=1; }
+    done
+    [[ $left -eq 0 ]] && break
+    sleep 0.5
   done
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
   if [[ $keep -eq 0 ]]; then rm -rf --one-file-system "$root"; else echo "chroot kept in $root"; fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 bind() {  # host path, path in the chroot
   mkdir -p "$root$2"
   mount --bind "$1" "$root$2"
