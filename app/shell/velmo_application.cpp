@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "app/debug/debug_driver.hpp"
+#include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
@@ -85,6 +86,12 @@ void VelmoApplication::on_activate() {
     window_->present();
 }
 
+void VelmoApplication::on_shutdown() {
+    if (timing_) timing_->logReports();
+    timing_.reset();
+    Gtk::Application::on_shutdown();
+}
+
 void VelmoApplication::addActions() {
     add_action("about", [this] {
         auto* about = new Gtk::AboutDialog();
@@ -142,6 +149,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     auto* content = Gtk::make_managed<MainWindow>();
     window->set_child(*content);
     undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
+    timing_ = std::make_unique<DebugTiming>(*window);
     window->set_size_request(kMinimumWidth, kMinimumHeight);
     // A run that keeps off the user's data keeps its layout in memory.
     std::shared_ptr<SettingsStorage> layoutSettings;

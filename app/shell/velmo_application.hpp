@@ -14,6 +14,7 @@ class Window;
 namespace velmo {
 
 class AppSession;
+class DebugTiming;
 class MainWindow;
 class SettingsStorage;
 class UndoMenuItem;
@@ -40,6 +41,7 @@ protected:
     ~VelmoApplication() override;
     void on_startup() override;
     void on_activate() override;
+    void on_shutdown() override;
 
 private:
     void addActions();
@@ -52,6 +54,7 @@ private:
     Gtk::Window* window_ = nullptr;
     std::shared_ptr<AppSession> session_;
     std::unique_ptr<UndoMenuItem> undoItem_;
+    std::unique_ptr<DebugTiming> timing_;
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
 };
 

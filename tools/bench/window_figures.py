@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The window's figures as a person meets them, from cold starts of the real application on the
+practice mailbox (the standard 50,000-thread scenario):
+
+    run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--archives 20]
+        [--opens 100]
+
+Build it with `cmake -B build-release -DCMAKE_BUILD_TYPE=Release` first: a sanitizer or Debug
+build measures the instruments, not the application. Each run starts the application with a fresh
+home and VELMO_DEBUG_TIMING set, and reads what it logs:
+
+- cold start to the first thread row: the "cold start to first thread row" line (from the
+  process's start until the first row was drawn);
+- archive to the list redrawn: the "ActionVisible" line the jump timer logs at quit (from the key's
+  handler until the first paint after the list applied the change), over `--archives` presses of
+  A on the first rows;
+- thread open to its body painted: the "open thread" lines the open timer logs at quit (from the
+  key event until the first paint after the pane showed the thread), over `--opens` threads
+  opened with Return, closed with Escape and stepped with J;
+- the main process's resident memory (VmRSS) after those opens, its web content processes apart.
+
+Keys go through xdotool at a person's pace, each after the previous one's paint had time to land.
+Prints each run, then the median and the worst over the runs; exits 1 when a run gave no figure.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+COLD_START = re.compile(r"cold start to first thread row: (\d+) ms, (\d+) threads")
+ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
+STALL = re.compile(r"main loop stall: (\d+) ms")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=30).stdout.strip()
+
+
+def wait_for(predicate, seconds, step=0.1):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def one_run(velmo, number, archives, opens, pace):
+    home = tempfile.mkdtemp(prefix="velmo-bench.")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
+    log_path = os.path.join(home, "stderr")
+    with open(log_path, "w") as log:
+        process = subprocess.Popen([velmo], stdout=subprocess.DEVNULL, stderr=log, env=env)
+
+    def text():
+        with open(log_path, errors="replace") as f:
+            return f.read()
+
+    figures = {}
+    try:
+        cold = wait_for(lambda: COLD_START.search(text()), 120)
+        if not cold:
+            raise RuntimeError("no first thread row within 120 s")
+        figures["cold_ms"] = int(cold.group(1))
+        figures["threads"] = int(cold.group(2))
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 30)
+        if not window:
+            raise RuntimeError("no window")
+        window = window.splitlines()[0]
+        # The reading pane and its web views finish starting after the first row: quiet for 1 s.
+        last = [len(STALL.findall(text())), time.monotonic()]
+
+        def settled():
+            count = len(STALL.findall(text()))
+            if count != last[0]:
+                last[0], last[1] = count, time.monotonic()
+            return time.monotonic() - last[1] >= 1.0
+
+        wait_for(settled, 30)
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "j")
+        time.sleep(pace)
+        for _ in range(archives):
+            xdotool("key", "a")
+            time.sleep(pace)
+        for _ in range(opens):
+            for key in ("Return", "Escape", "j"):
+                xdotool("key", key)
+                time.sleep(pace)
+        figures["rss_mib"] = resident_kib(process.pid) / 1024.0
+        xdotool("key", "ctrl+q")
+        if process.wait(60) != 0:
+            raise RuntimeError(f"ended with status {process.returncode}")
+        report = text()
+        actions = ACTIONS.search(report)
+        if actions:
+            figures["archives"] = int(actions.group(1))
+            figures["archive_median_ms"] = float(actions.group(2))
+            figures["archive_slowest_ms"] = float(actions.group(4))
+        figures["opens_ms"] = [float(m.group(3)) for m in OPEN.finditer(report)]
+        figures["documents"] = sum(int(m.group(2)) for m in OPEN.finditer(report))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        shutil.rmtree(home, ignore_errors=True)
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("velmo")
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--archives", type=int, default=20)
+    parser.add_argument("--opens", type=int, default=100)
+    parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
+    options = parser.parse_args()
+
+    runs = []
+    for number in range(1, options.runs + 1):
+        try:
+            figures = one_run(options.velmo, number, options.archives, options.opens, options.pace_ms / 1000.0)
+        except (RuntimeError, subprocess.TimeoutExpired) as error:
+            print(f"run {number}: FAILED: {error}")
+            return 1
+        opens = figures["opens_ms"]
+        print(f"run {number}: cold start {figures['cold_ms']} ms ({figures['threads']} threads), "
+              f"archive median {figures.get('archive_median_ms', float('nan')):.1f} ms "
+              f"(slowest {figures.get('archive_slowest_ms', float('nan')):.1f}, {figures.get('archives', 0)} archives), "
+              f"open median {statistics.median(opens) if opens else float('nan'):.1f} ms "
+              f"(slowest {max(opens, default=float('nan')):.1f}, {len(opens)} opens), "
+              f"RSS {figures['rss_mib']:.0f} MiB", flush=True)
+        runs.append(figures)
+
+    def line(name, values, unit, budget=None):
+        if not values:
+            print(f"{name}: no samples")
+            return False
+        verdict = "" if budget is None else (" (within " if statistics.median(values) <= budget else " (OVER ") + \
+            f"{budget:g} {unit})"
+        print(f"{name}: median {statistics.median(values):.1f} {unit}, worst {max(values):.1f} {unit}{verdict}")
+        return True
+
+    print(f"over {len(runs)} cold starts:")
+    complete = line("cold start to first thread row", [r["cold_ms"] for r in runs], "ms", 1000)
+    complete &= line("archive key to list redrawn (per-run medians)",
+                     [r["archive_median_ms"] for r in runs if "archive_median_ms" in r], "ms", 16)
+    line("archive key to list redrawn (slowest of each run)",
+         [r["archive_slowest_ms"] for r in runs if "archive_slowest_ms" in r], "ms")
+    complete &= line("thread open to body painted (every open)", [v for r in runs for v in r["opens_ms"]], "ms", 150)
+    complete &= line("main process resident memory after the opens", [r["rss_mib"] for r in runs], "MiB")
+    return 0 if complete else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

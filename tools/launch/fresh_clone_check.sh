@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Proves that the README's first command works on a fresh machine: makes a clean chroot of this
+# machine's own release with debootstrap, clones the repository into it, runs that command there
+# (it installs the packages, builds and opens the window) and waits for the application's
+# "cold start to first thread row" line, which is written only once a row was drawn.
+#
+#   tools/launch/fresh_clone_check.sh [--branch NAME] [--jobs N] [--timeout SECONDS] [--keep] [SOURCE]
+#
+# SOURCE is a path or URL git can clone (default: this repository); --branch picks what is checked
+# out (default: the source's HEAD). --jobs caps the build's parallel jobs (the build uses nproc,
+# which honours OMP_NUM_THREADS; default 3, for a shared machine). --timeout bounds the whole run in
+# the chroot, packages and build included (default 7200 s). --keep leaves the chroot for a look.
+#
+# Needs root (debootstrap, chroot, mounts), network for the packages, debootstrap (installed with
+# apt-get when missing) and Xvfb on this machine: the window draws into an X server started here,
+# whose socket is the only thing shared with the chroot, so nothing of this machine's packages
+# reaches the fresh one. Takes about 10 GB under $VELMO_CHROOT_DIR (default /var/tmp) and refuses
+# to start with less than 20 GB free there. The chroot is removed afterwards.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_repo=$(cd "$here/../.." && pwd)
+branch=""
+jobs=3
+limit=7200
+keep=0
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --branch) branch=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --timeout) limit=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    *) source_repo=$1; shift ;;
+  esac
+done
+
+[[ $(id -u) -eq 0 ]] || { echo "fresh clone check: needs root"; exit 2; }
+command -v Xvfb >/dev/null || { echo "fresh clone check: needs Xvfb on this machine"; exit 2; }
+if ! command -v debootstrap >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+fi
+
+# The same release as this machine, from its distribution's own archive.
+. /etc/os-release
+case $ID in
+  debian) mirror=http://deb.debian.org/debian; components=main ;;
+  ubuntu) mirror=http://archive.ubuntu.com/ubuntu; components="main universe" ;;
+  *) echo "fresh clone check: no archive known for $ID"; exit 2 ;;
+esac
+
+parent=${VELMO_CHROOT_DIR:-/var/tmp}
+free_gb=$(df -BG --output=avail "$parent" | tail -1 | tr -dc 0-9)
+[[ $free_gb -ge 20 ]] || { echo "fresh clone check: only ${free_gb} GB free in $parent, 20 needed"; exit 2; }
+
+root=$(mktemp -d "$parent/velmo-fresh.XXXXXX")
+xvfb_pid=""
+mounts=()
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  # Whatever the run left inside (the application, the build) holds the mounts and still writes
+  # files: ended, and waited for (up to 10 s) before anything is removed.
+  for _ in $(seq 1 20); do
+    local left=0
+    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+      [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && { kill -9 "$pid" 2>/dev/null; left=1; }
+    done
+    [[ $left -eq 0 ]] && break
+    sleep 0.5
+  done
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+  if [[ $keep -eq 0 ]]; then rm -rf --one-file-system "$root"; else echo "chroot kept in $root"; fi
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+bind() {  # host path, path in the chroot
+  mkdir -p "$root$2"
+  mount --bind "$1" "$root$2"
+  mounts+=("$root$2")
+}
+
+started=$SECONDS
+echo "== debootstrap $VERSION_CODENAME into $root"
+debootstrap --variant=minbase --components="${components// /,}" "$VERSION_CODENAME" "$root" "$mirror" \
+  >"$root.debootstrap.log" 2>&1 || { tail -20 "$root.debootstrap.log"; exit 1; }
+rm -f "$root.debootstrap.log"
+if [[ $ID == debian ]]; then
+  echo "deb $mirror $VERSION_CODENAME $components" >"$root/etc/apt/sources.list"
+  echo "deb $mirror $VERSION_CODENAME-updates $components" >>"$root/etc/apt/sources.list"
+  echo "deb http://deb.debian.org/debian-security $VERSION_CODENAME-security $components" >>"$root/etc/apt/sources.list"
+else
+  for suite in "$VERSION_CODENAME" "$VERSION_CODENAME-updates" "$VERSION_CODENAME-security"; do
+    echo "deb $mirror $suite $components"
+  done >"$root/etc/apt/sources.list"
+fi
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc" && mounts+=("$root/proc")
+bind /sys /sys
+bind /dev /dev
+bind /dev/pts /dev/pts
+
+echo "== clone $source_repo${branch:+ ($branch)}"
+git clone -q --no-hardlinks ${branch:+--branch "$branch"} "$source_repo" "$root/root/velmo"
+git -C "$root/root/velmo" log -1 --format='   at %h %s'
+
+# The README's first command: the first indented line, without its comment.
+command=$(awk '/^    [^ ]/ { sub(/^ +/, ""); sub(/ *#.*/, ""); print; exit }' "$root/root/velmo/README.md")
+[[ -n "$command" ]] || { echo "fresh clone check: README shows no command"; exit 1; }
+echo "== README's first command: $command"
+
+# An X server of this machine; only its socket is shared.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 40); do [[ -S /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.25; done
+bind /tmp/.X11-unix /tmp/.X11-unix
+
+log=$root/root/run.log
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  LANG=C.UTF-8 DISPLAY="$display" OMP_NUM_THREADS="$jobs" XDG_RUNTIME_DIR=/tmp \
+  /bin/bash -c "cd /root/velmo && exec $command" >"$log" 2>&1 &
+run_pid=$!
+
+result=1
+deadline=$((SECONDS + limit))
+while kill -0 "$run_pid" 2>/dev/null && [[ $SECONDS -lt $deadline ]]; do
+  if line=$(grep -m1 'cold start to first thread row' "$log"); then
+    echo "== window open: $line"
+    result=0
+    break
+  fi
+  sleep 2
+done
+if [[ $result -ne 0 ]]; then
+  if kill -0 "$run_pid" 2>/dev/null; then echo "FAIL: no first thread row within $limit s"; else echo "FAIL: the command ended"; fi
+  tail -30 "$log"
+else
+  grep -E '^\[[0-9]+/[0-9]+\]' "$log" | tail -1 | sed 's/^/   last build step: /'
+fi
+echo "== $(((SECONDS - started) / 60)) min in all"
+exit $result

@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Random keys and clicks into the running application, for as long as asked, to shake out crashes,
+sanitizer reports and hangs that no scripted check thought of.
+
+    run_under_xvfb dbus-run-session -- monkey.py PATH/TO/VELMO [--seconds 600] [--seed N]
+        [--stall-limit-ms 1000] [--keep-log FILE]
+
+Starts the application on the practice mailbox with a fresh home and VELMO_DEBUG_TIMING set (the
+application then logs each main-loop stall as it ends), waits for its first thread row, then sends
+random keys (letters, digits, arrows, Return, Escape, Tab, Ctrl+Z, the space bar, the triage keys)
+and clicks, right-clicks, double-clicks and drags at random points of its window through xdotool.
+Ctrl+Q and Ctrl+W are never sent; a run the monkey still ends (through the primary menu's Quit)
+is started again and counted. Every few seconds the monkey asks the application over the session
+bus for its actions, which only an answering main loop can give: no answer within the stall limit
+plus a margin is a hang.
+
+Fails on a crash, any sanitizer report on standard error, a hang, or a main-loop stall longer than
+the limit once input began. Input begins once the application has been free of stalls for 2 s
+after its first thread row (the reading pane's web views start after it); start-up's stalls are
+printed apart. The seed is printed first, so a failing run can be replayed with --seed: the same
+seed sends the same actions in the same order.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from datetime import datetime, timedelta, timezone
+
+# Keys a person would press over the mailbox: the list's and trays' own keys weigh more.
+TRIAGE_KEYS = ["a", "s", "e", "u", "j", "k", "space", "Delete", "Return", "Escape", "ctrl+z", "shift+ctrl+z"]
+PLAIN_KEYS = [chr(c) for c in range(ord("a"), ord("z") + 1)] + [str(d) for d in range(10)] + [
+    "Up", "Down", "Left", "Right", "Tab", "shift+Tab", "BackSpace", "Home", "End", "Page_Up", "Page_Down",
+    "shift+j", "shift+k", "shift+Down", "shift+Up", "question", "slash", "period", "comma", "Menu",
+    "ctrl+a", "ctrl+c", "ctrl+f", "ctrl+k", "ctrl+1", "ctrl+2", "ctrl+comma", "F6", "F10",
+]
+# Keys that end the application or its window without a person meaning to: never sent.
+FORBIDDEN_KEYS = {"ctrl+q", "ctrl+w"}
+
+SANITIZER_REPORT = re.compile(
+    r"ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer|UndefinedBehaviorSanitizer)"
+    r"|runtime error:|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer")
+STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms", re.MULTILINE)
+FIRST_ROW = "cold start to first thread row"
+
+
+def xdotool(*args, check=False):
+    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=30)
+    if check and done.returncode != 0:
+        raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {done.stderr.strip()}")
+    return done.stdout.strip()
+
+
+class Run:
+    """One process of the application, its standard error in a file of the fresh home."""
+
+    def __init__(self, velmo, home, number):
+        self.stderr_path = os.path.join(home, f"stderr-{number}")
+        self.stderr = open(self.stderr_path, "w")
+        self.process = subprocess.Popen([velmo], stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = None
+
+    def text(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read()
+
+    def wait_ready(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            if self.window is None:
+                found = xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", "^Velmo$")
+                self.window = found.splitlines()[0] if found else None
+            if self.window and FIRST_ROW in self.text():
+                return True
+            time.sleep(0.25)
+        return False
+
+    def wait_settled(self, quiet, seconds):
+        """Waits until no stall was logged for `quiet` seconds (the first thread's pane and its web
+        views finish starting after the first row), for up to `seconds`."""
+        deadline = time.monotonic() + seconds
+        count = -1
+        quiet_since = time.monotonic()
+        while time.monotonic() < deadline and self.process.poll() is None:
+            now_count = len(STALL_LINE.findall(self.text()))
+            if now_count != count:
+                count, quiet_since = now_count, time.monotonic()
+            elif time.monotonic() - quiet_since >= quiet:
+                return
+            time.sleep(0.25)
+
+    def geometry(self):
+        out = xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+    def answers(self, seconds):
+        """Whether the main loop answers a call on the session bus within the time."""
+        try:
+            done = subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "app.velmo.Velmo", "--object-path", "/app/velmo/Velmo",
+                 "--method", "org.gtk.Actions.List", "--timeout", str(max(1, int(seconds)))],
+                capture_output=True, text=True, timeout=seconds + 5)
+        except subprocess.TimeoutExpired:
+            return False
+        return done.returncode == 0
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.stderr.close()
+
+
+def act(rng, run, counts, actions):
+    """One random action: mostly keys, then clicks, now and then a drag. Each is noted in `actions`
+    with the time it was sent."""
+    choice = rng.random()
+    actions.append((datetime.now(timezone.utc), ""))
+    if choice < 0.62:
+        key = rng.choice(TRIAGE_KEYS) if rng.random() < 0.5 else rng.choice(PLAIN_KEYS)
+        assert key not in FORBIDDEN_KEYS
+        actions[-1] = (actions[-1][0], f"key {key}")
+        xdotool("key", key)
+        counts["keys"] += 1
+        return
+    width, height = run.geometry()
+    if width <= 0 or height <= 0:
+        return
+    x, y = rng.randrange(width), rng.randrange(height)
+    if choice < 0.90:
+        button = 3 if rng.random() < 0.15 else 1
+        repeat = 2 if button == 1 and rng.random() < 0.15 else 1
+        actions[-1] = (actions[-1][0], f"click {button} x{repeat} at {x},{y}")
+        xdotool("mousemove", "--window", run.window, x, y, "click", "--repeat", repeat, button)
+        counts["clicks"] += 1
+        return
+    # A drag in a few steps, as a hand moves: swipes on rows, columns' dividers, threads onto places.
+    to_x, to_y = rng.randrange(width), rng.randrange(height)
+    actions[-1] = (actions[-1][0], f"drag {x},{y} to {to_x},{to_y}")
+    xdotool("mousemove", "--window", run.window, x, y, "mousedown", 1)
+    for step in range(1, 6):
+        xdotool("mousemove", "--window", run.window, x + (to_x - x) * step // 5, y + (to_y - y) * step // 5)
+        time.sleep(0.02)
+    xdotool("mouseup", 1)
+    counts["drags"] += 1
+
+
+def stalls_after(text, since):
+    """The stalls logged at or after `since` (a UTC datetime): their ends and milliseconds."""
+    found = []
+    for line in text.splitlines():
+        match = STALL_LINE.match(line)
+        if not match:
+            continue
+        stamp = datetime.strptime(match.group(1), "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=timezone.utc)
+        if stamp >= since:
+            found.append((stamp, int(match.group(2))))
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("velmo")
+    parser.add_argument("--seconds", type=float, default=600)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--stall-limit-ms", type=int, default=1000)
+    parser.add_argument("--pause-ms", type=int, default=120, help="mean pause between actions")
+    parser.add_argument("--keep-log", help="copy the application's standard error here")
+    options = parser.parse_args()
+    seed = options.seed if options.seed is not None else random.SystemRandom().randrange(2**32)
+    print(f"monkey: seed {seed} (replay with --seed {seed}), {options.seconds:.0f} s", flush=True)
+    rng = random.Random(seed)
+
+    home = tempfile.mkdtemp(prefix="velmo-monkey.")
+    os.environ.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+                      XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
+    # A sanitizer report ends the run at once, and is read from standard error. Leaks are not
+    # judged, since the process is ended from outside, so the slow unwinder the leak suppressions
+    # need is left off: it would lengthen every stall.
+    os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0:fast_unwind_on_malloc=1"
+    os.environ["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", "")
+
+    counts = {"keys": 0, "clicks": 0, "drags": 0, "restarts": 0}
+    actions = []
+    failures = []
+    startup_stalls = []
+    input_stalls = []
+    texts = []
+    run_number = 0
+    run = None
+    end = None
+    probe_every = 5.0
+    try:
+        while not failures and (end is None or time.monotonic() < end):
+            run_number += 1
+            run = Run(options.velmo, home, run_number)
+            if not run.wait_ready(120):
+                failures.append(f"run {run_number}: no window with a first thread row within 120 s")
+                break
+            run.wait_settled(2.0, 60)
+            began = datetime.now(timezone.utc)
+            xdotool("windowfocus", "--sync", run.window)
+            if end is None:
+                end = time.monotonic() + options.seconds
+            next_probe = time.monotonic() + probe_every
+            while time.monotonic() < end:
+                if run.process.poll() is not None:
+                    break
+                act(rng, run, counts, actions)
+                time.sleep(rng.expovariate(1000.0 / options.pause_ms))
+                if time.monotonic() >= next_probe:
+                    next_probe = time.monotonic() + probe_every
+                    if run.process.poll() is None and not run.answers(options.stall_limit_ms / 1000.0 + 4):
+                        failures.append(f"run {run_number}: the main loop did not answer on the session bus")
+                        break
+            if run.process.poll() is None and not failures and not run.answers(options.stall_limit_ms / 1000.0 + 4):
+                failures.append(f"run {run_number}: the main loop did not answer at the end")
+            status = run.process.poll()
+            text = run.text()
+            if status is not None and status != 0:
+                failures.append(f"run {run_number}: ended with status {status}")
+            elif status == 0 and time.monotonic() < end:
+                counts["restarts"] += 1  # the menu's Quit, clicked at random
+            run.stop()
+            text = run.text()
+            texts.append(text)
+            everything = stalls_after(text, datetime.min.replace(tzinfo=timezone.utc))
+            during = stalls_after(text, began)
+            startup_stalls += everything[:len(everything) - len(during)]
+            input_stalls += during
+            if SANITIZER_REPORT.search(text):
+                failures.append(f"run {run_number}: a sanitizer report on standard error")
+    finally:
+        if run is not None:
+            run.stop()
+
+    longest = max((ms for _, ms in input_stalls), default=0)
+    for end_time, ms in input_stalls:
+        if ms > options.stall_limit_ms:
+            start_time = end_time - timedelta(milliseconds=ms + 500)
+            before = [what for sent, what in actions if start_time <= sent <= end_time]
+            failures.append(f"a main loop stall of {ms} ms ending {end_time:%H:%M:%S.%f}, over "
+                            f"{options.stall_limit_ms} ms, after: {'; '.join(before[-6:]) or 'no input'}")
+    print(f"monkey: {counts['keys']} keys, {counts['clicks']} clicks, {counts['drags']} drags, "
+          f"{counts['restarts']} restarts after Quit")
+    print(f"monkey: longest main loop stall {longest} ms during input ({len(input_stalls)} over 100 ms), "
+          f"{max((ms for _, ms in startup_stalls), default=0)} ms during start-up")
+    all_text = "\n".join(texts)
+    if options.keep_log:
+        with open(options.keep_log, "w") as f:
+            f.write(all_text)
+            f.write("\n".join(f"{sent:%Y-%m-%dT%H:%M:%S.%f} monkey: {what}" for sent, what in actions) + "\n")
+    for failure in failures:
+        print(f"FAIL: {failure}")
+    if failures:
+        lines = all_text.splitlines()
+        reported = next((i for i, line in enumerate(lines) if SANITIZER_REPORT.search(line)), None)
+        print("\n".join(lines[reported:reported + 60] if reported is not None else lines[-20:]))
+    shutil.rmtree(home, ignore_errors=True)
+    print(f"monkey: seed {seed}: {'FAILED' if failures else 'passed'}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

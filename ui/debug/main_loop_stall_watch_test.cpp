@@ -1,0 +1,32 @@
+#include "ui/debug/main_loop_stall_watch.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/log/log_capture.hpp"
+
+namespace velmo {
+namespace {
+
+TEST(MainLoopStallWatch, LogsEachStallBeyondTheTickIntervalWithTheLongestSoFar) {
+    LogCapture log;
+    MainLoopStallWatch watch(0.05);
+    // The first tick has nothing before it; on-time ticks stall nothing.
+    EXPECT_EQ(watch.tick(10.0), std::nullopt);
+    EXPECT_EQ(watch.tick(10.05), std::nullopt);
+    // 80 ms late: the longest so far, but too short to report.
+    EXPECT_EQ(watch.tick(10.18), std::nullopt);
+    EXPECT_DOUBLE_EQ(watch.longest(), 10.18 - 10.05 - 0.05);
+    // Measured without the interval.
+    EXPECT_THAT(watch.tick(10.642), ::testing::Optional(::testing::DoubleNear(0.412, 1e-9)));
+    EXPECT_THAT(watch.tick(11.942), ::testing::Optional(::testing::DoubleNear(1.25, 1e-9)));
+    // Shorter than the longest: still reported, with the longest beside it.
+    EXPECT_THAT(watch.tick(12.192), ::testing::Optional(::testing::DoubleNear(0.2, 1e-9)));
+    EXPECT_DOUBLE_EQ(watch.longest(), 11.942 - 10.642 - 0.05);
+    EXPECT_THAT(log.messages(), ::testing::ElementsAre("main loop stall: 412 ms, longest 412 ms",
+                                                       "main loop stall: 1250 ms, longest 1250 ms",
+                                                       "main loop stall: 200 ms, longest 1250 ms"));
+}
+
+}  // namespace
+}  // namespace velmo
