@@ -353,8 +353,28 @@ void ThreadTableView::setDensity(Layout::RowDensity density) {
     updateFromModel();
 }
 
+bool ThreadTableView::showsThreadOf(const ThreadRowSlot& slot, Row row) const {
+    const auto* shown = slot.shown ? std::get_if<ThreadRowShown::Thread>(&slot.shown->value) : nullptr;
+    if (!shown || !shown->thread || slot.height != controller_->heightOfRow(row)) return false;
+    const auto thread = controller_->layout().thread(row);
+    return thread && thread->id == *shown->thread;
+}
+
 void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
     const auto& layout = controller_->layout();
+    // A row view off screen that shows nothing yet, or already shows the row's thread at its
+    // height, is checked once it comes on screen: a change moves the held rows (about two hundred)
+    // to other positions, and reading each one's presentation again would cost more than the change.
+    if (!mayDrawNow && (!slot.shown || showsThreadOf(slot, row))) {
+        const double height = controller_->heightOfRow(row);
+        if (slot.height != height) {
+            slot.height = height;
+            slot.set_size_request(-1, static_cast<int>(height));
+        }
+        pending_.insert(&slot);
+        requestLayout();
+        return;
+    }
     ThreadRowShown wanted;
     if (row >= 0 && row < layout.count()) {
         wanted.height = controller_->heightOfRow(row);
@@ -641,7 +661,7 @@ void ThreadTableView::refreshRow(Row row) {
 }
 
 void ThreadTableView::refreshVisibleRows() {
-    for (const auto& [row, slot] : bound_) configure(*slot, row);
+    for (const auto& [row, slot] : bound_) configure(*slot, row, isOnScreen(*slot));
     placeFloatingHeader(true);
 }
 
