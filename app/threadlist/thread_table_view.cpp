@@ -353,8 +353,54 @@ void ThreadTableView::setDensity(Layout::RowDensity density) {
     updateFromModel();
 }
 
+bool ThreadTableView::showsThreadOf(const ThreadRowSlot& slot, Row row) const {
+    const auto* shown = slot.shown ? std::get_if<ThreadRowShown::Thread>(&slot.shown->value) : nullptr;
+    if (!shown || !shown->thread || slot.height != controller_->heightOfRow(row)) return false;
+    const auto thread = controller_->layout().thread(row);
+    return thread && thread->id == *shown->thread;
+}
+
+bool ThreadTableView::showsOtherThread(const ThreadRowSlot& slot, Row row) const {
+    const auto* shown = slot.shown ? std::get_if<ThreadRowShown::Thread>(&slot.shown->value) : nullptr;
+    if (!shown || !shown->thread) return false;
+    const auto thread = controller_->layout().thread(row);
+    return thread && thread->id != *shown->thread;
+}
+
+void ThreadTableView::waitForScreen(ThreadRowSlot& slot) {
+    // Drawn once the list lays it out on screen; until then it shows nothing it might read wrongly.
+    if (slot.label && slot.label->get_visible()) slot.label->set_visible(false);
+    if (slot.frame && slot.frame->get_visible()) slot.frame->set_visible(false);
+    if (slot.header) {
+        if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
+        slot.header = nullptr;
+    }
+    slot.shown.reset();
+    pending_.insert(&slot);
+    requestLayout();
+}
+
 void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
     const auto& layout = controller_->layout();
+    // A row view off screen that shows nothing yet, or already shows the row's thread at its
+    // height, is checked once it comes on screen: a change moves the held rows (about two hundred)
+    // to other positions, and reading each one's presentation again would cost more than the change.
+    // One that shows another thread than the row's is let go of at once, for the same reason.
+    const bool keeps = !mayDrawNow && (!slot.shown || showsThreadOf(slot, row));
+    if (keeps || (!mayDrawNow && showsOtherThread(slot, row))) {
+        const double height = controller_->heightOfRow(row);
+        if (slot.height != height) {
+            slot.height = height;
+            slot.set_size_request(-1, static_cast<int>(height));
+        }
+        if (keeps) {
+            pending_.insert(&slot);
+            requestLayout();
+        } else {
+            waitForScreen(slot);
+        }
+        return;
+    }
     ThreadRowShown wanted;
     if (row >= 0 && row < layout.count()) {
         wanted.height = controller_->heightOfRow(row);
@@ -399,16 +445,7 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.set_size_request(-1, static_cast<int>(wanted.height));
     }
     if (!mayDrawNow || !isOnScreen(slot)) {
-        // Drawn once the list lays it out on screen; until then it shows nothing it might read wrongly.
-        if (slot.label && slot.label->get_visible()) slot.label->set_visible(false);
-        if (slot.frame && slot.frame->get_visible()) slot.frame->set_visible(false);
-        if (slot.header) {
-            if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
-            slot.header = nullptr;
-        }
-        slot.shown.reset();
-        pending_.insert(&slot);
-        requestLayout();
+        waitForScreen(slot);
         return;
     }
     pending_.erase(&slot);
@@ -641,7 +678,7 @@ void ThreadTableView::refreshRow(Row row) {
 }
 
 void ThreadTableView::refreshVisibleRows() {
-    for (const auto& [row, slot] : bound_) configure(*slot, row);
+    for (const auto& [row, slot] : bound_) configure(*slot, row, isOnScreen(*slot));
     placeFloatingHeader(true);
 }
 

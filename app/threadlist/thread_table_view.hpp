@@ -96,6 +96,12 @@ private:
     // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
     // screen when `mayDrawNow`, else once the list has laid it out on screen.
     void configure(ThreadRowSlot& slot, Row row, bool mayDrawNow = true);
+    // Whether the slot shows the thread of `row` at its height, whatever state it drew it in.
+    [[nodiscard]] bool showsThreadOf(const ThreadRowSlot& slot, Row row) const;
+    // Whether the slot shows a thread row of another thread than the one of `row`.
+    [[nodiscard]] bool showsOtherThread(const ThreadRowSlot& slot, Row row) const;
+    // Shows nothing until the list lays the slot out on screen, where it is drawn.
+    void waitForScreen(ThreadRowSlot& slot);
     // Draws the slots waiting for their rows that the list has laid out on screen.
     void drawPendingOnScreen();
     [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;

@@ -26,14 +26,16 @@ namespace {
 const Calendar kTableViewYork = *Calendar::gregorian("America/New_York", "en_US");
 const InboxModel::Date kTableViewNow = *kTableViewYork.dateFrom({2026, 11, 2, 12, 0, 0});
 
-// `count` threads named after `name`, without the one at `without`.
-ThreadSection tableViewSection(StackKind stack, int count, const std::string& name, int without = -1) {
+// `count` threads named after `name`, without the one at `without`, the one at `edited` with
+// another subject.
+ThreadSection tableViewSection(StackKind stack, int count, const std::string& name, int without = -1,
+                               int edited = -1) {
     std::vector<ThreadSummary> threads;
     for (int k = 0; k < count; ++k) {
         if (k == without) continue;
         ThreadSummary thread;
         thread.id = {"a", name + std::to_string(k)};
-        thread.subject = name + " subject " + std::to_string(k);
+        thread.subject = name + " subject " + std::to_string(k) + (k == edited ? " edited" : "");
         thread.lastDate = kTableViewNow - std::chrono::minutes(k + 1);
         threads.push_back(std::move(thread));
     }
@@ -68,9 +70,9 @@ protected:
         main.runUntilNoWork();
     }
 
-    void showList(int mustSee = 600, const std::string& name = "m", int without = -1) {
-        model->sections.set(
-            {tableViewSection(StackKind::mustSee, mustSee, name, without), tableViewSection(StackKind::fyi, 600, "f")});
+    void showList(int mustSee = 600, const std::string& name = "m", int without = -1, int edited = -1) {
+        model->sections.set({tableViewSection(StackKind::mustSee, mustSee, name, without, edited),
+                             tableViewSection(StackKind::fyi, 600, "f")});
         model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
                                            kTableViewYork));
         model->layoutVersion.set(model->layoutVersion.get() + 1);
@@ -175,6 +177,35 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     ASSERT_GE(views.end() - first, 5);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(first[k].second, layout.thread(row + k)->subject);
     EXPECT_TRUE(std::none_of(views.begin(), views.end(), [&](const auto& v) { return v.second == departing; }));
+}
+
+// A change that moves the rows the list holds off screen leaves them as they are until they come on
+// screen, where each shows what its thread is now.
+TEST_F(ThreadTableViewTest, ARowHeldOffScreenShowsItsThreadsChangeOnceScrolledIntoView) {
+    showList();
+    presentAndSettle();
+    const auto shows = [&](const std::string& subject) {
+        const auto views = rowViews();
+        return std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.second == subject; });
+    };
+    // The row is drawn on screen once, then held off screen while the list is back at its top.
+    const auto first = *view->controller().layout().firstThreadRow();
+    auto adjustment = view->scroller().get_vadjustment();
+    adjustment->set_value(view->controller().topOfRow(first + 40) - 100);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shows("m subject 40"); }));
+    adjustment->set_value(0);
+    ASSERT_TRUE(iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }));
+
+    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {first + 1},
+                                     .action = ThreadAction::archive()});
+    showList(600, "m", 1, 40);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    const auto row = first + 39;
+    ASSERT_EQ(view->controller().layout().thread(row)->subject, "m subject 40 edited");
+
+    view->scroller().get_vadjustment()->set_value(view->controller().topOfRow(row) - 100);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return shows("m subject 40 edited"); }));
+    EXPECT_FALSE(shows("m subject 40"));
 }
 
 // Another list redraws the rows in place: the list keeps the row views it holds and makes none.

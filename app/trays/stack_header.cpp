@@ -76,6 +76,12 @@ void placeHeaderChild(Gtk::Widget& widget, double x, double y, double width, dou
                          baseline);
 }
 
+// Sets a tooltip only when it changes: the toolkit asks the display where the pointer is whenever a
+// tooltip is set, and a header is filled again at every change of the list.
+void setStackHeaderTooltip(Gtk::Widget& widget, const std::string& text) {
+    if (widget.get_tooltip_text().raw() != text) widget.set_tooltip_text(text);
+}
+
 }  // namespace
 
 StackHeader::StackHeader(Inputs inputs, const Locale& locale, bool reduceMotion)
@@ -196,11 +202,11 @@ void StackHeader::apply(const std::optional<Animation>& countRoll) {
     }
 
     title_.set_text(header.title);
-    title_.set_tooltip_text(header.title);
+    setStackHeaderTooltip(title_, header.title);
     count_->setText(numbers_.string(static_cast<std::int64_t>(header.count)), countRoll);
     filters_.set_visible(header.filterSummary.has_value());
     filters_.set_text(header.filterSummary.value_or(""));
-    filters_.set_tooltip_text(header.filterSummary.value_or(""));
+    setStackHeaderTooltip(filters_, header.filterSummary.value_or(""));
 
     // The button keeps its place whenever the host can archive; it only shows and takes clicks
     // when offered, without an animation of its own.
