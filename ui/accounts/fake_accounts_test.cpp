@@ -8,6 +8,8 @@
 #include "core/accounts/mail_accounts.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/recording_unsubscribe_transport.hpp"
+#include "core/gmail/gmail_error.hpp"
+#include "core/practice/in_memory_gmail.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/manual_main_executor.hpp"
