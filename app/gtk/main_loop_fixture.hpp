@@ -60,4 +60,24 @@ T runOnMainLoop(asio::io_context& io, asio::awaitable<T> work) {
     return std::move(*value);
 }
 
+// Counts the toolkit's critical and warning messages while it lives, for tests that a widget's
+// teardown leaves GTK nothing to complain about.
+class ToolkitComplaints {
+public:
+    ToolkitComplaints()
+        : handler_(g_log_set_handler(
+              "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+              [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); },
+              &count_)) {}
+    ~ToolkitComplaints() { g_log_remove_handler("Gtk", handler_); }
+    ToolkitComplaints(const ToolkitComplaints&) = delete;
+    ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
+
+    [[nodiscard]] int count() const noexcept { return count_; }
+
+private:
+    int count_ = 0;
+    guint handler_;
+};
+
 }  // namespace velmo

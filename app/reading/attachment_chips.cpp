@@ -24,6 +24,7 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/context_menu.hpp"
 #include "app/reading/attachment_desktop.hpp"
 #include "app/reading/attachment_drag_item.hpp"
 #include "app/reading/attachment_preview_window.hpp"
@@ -243,16 +244,7 @@ void AttachmentChip::installMenu() {
     actions_->add_action("save", [this] { attachmentActions(pane_).save(file_); });
     actions_->add_action("copy", [this] { attachmentActions(pane_).copy(file_); });
     insert_action_group(kChipMenuGroup, actions_);
-    menu_.set_parent(*this);
-    menu_.set_has_arrow(false);
-    menu_.set_position(Gtk::PositionType::BOTTOM);
-    auto secondary = Gtk::GestureClick::create();
-    secondary->set_button(GDK_BUTTON_SECONDARY);
-    secondary->signal_pressed().connect([this, click = secondary.get()](int, double, double) {
-        click->set_state(Gtk::EventSequenceState::CLAIMED);
-        openMenu();
-    });
-    add_controller(secondary);
+    attachContextMenu(*this, menu_, [this] { openMenu(); });
 }
 
 std::vector<std::pair<std::string, bool>> AttachmentChip::menuItems() {

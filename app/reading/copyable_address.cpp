@@ -4,7 +4,6 @@
 #include <giomm/menu.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/gestureclick.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/context_menu.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "platform/clipboard/clipboard.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -131,17 +131,7 @@ CopyableAddress::CopyableAddress(Participant participant, std::string text, cons
     actions_->add_action("new-mail", [this] { newMail(); });
     actions_->add_action("show-mail", [this] { showMail(); });
     insert_action_group(kAddressMenuGroup, actions_);
-    menu_.set_parent(*this);
-    menu_.set_has_arrow(false);
-    menu_.set_position(Gtk::PositionType::BOTTOM);
-
-    auto secondary = Gtk::GestureClick::create();
-    secondary->set_button(GDK_BUTTON_SECONDARY);
-    secondary->signal_pressed().connect([this, click = secondary.get()](int, double, double) {
-        click->set_state(Gtk::EventSequenceState::CLAIMED);
-        openMenu();
-    });
-    add_controller(secondary);
+    attachContextMenu(*this, menu_, [this] { openMenu(); });
     auto keys = Gtk::EventControllerKey::create();
     keys->signal_key_pressed().connect(
         [this](guint keyval, guint, Gdk::ModifierType state) {

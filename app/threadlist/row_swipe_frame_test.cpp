@@ -129,14 +129,7 @@ TEST_F(RowSwipeFrameTest, AReducedMotionArchiveFadesThePictureOutAndLeavesNothin
 // frame-clock tick still registered, which must not be removed from a widget that is gone.
 TEST(RowSwipeFrame, IsFinalizedWhileItsRowStillSpringsWithoutComplaint) {
     GtkStarted gtk;
-    struct Complaints {
-        int count = 0;
-        guint handler = 0;
-    } complaints;
-    complaints.handler = g_log_set_handler(
-        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer data) { ++static_cast<Complaints*>(data)->count; },
-        &complaints);
+    ToolkitComplaints complaints;
     {
         Gtk::Window window;
         auto* frame = Gtk::make_managed<RowSwipeFrame>();
@@ -154,8 +147,7 @@ TEST(RowSwipeFrame, IsFinalizedWhileItsRowStillSpringsWithoutComplaint) {
         window.unset_child();
         window.destroy();
     }
-    g_log_remove_handler("Gtk", complaints.handler);
-    EXPECT_EQ(complaints.count, 0);
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 }  // namespace

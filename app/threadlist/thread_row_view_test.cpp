@@ -422,14 +422,7 @@ TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
 // The list lets go of a row while its hover still fades out: the toolkit finalizes it with its tick
 // still registered, which must not be removed from a widget that is gone.
 TEST_F(ThreadRowCanvasTest, IsFinalizedWhileItsHoverFadesWithoutComplaint) {
-    struct Complaints {
-        int count = 0;
-        guint handler = 0;
-    } complaints;
-    complaints.handler = g_log_set_handler(
-        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer data) { ++static_cast<Complaints*>(data)->count; },
-        &complaints);
+    ToolkitComplaints complaints;
     {
         ThreadRowCanvas::Environment environment;
         environment.drawing = drawing;
@@ -447,8 +440,7 @@ TEST_F(ThreadRowCanvasTest, IsFinalizedWhileItsHoverFadesWithoutComplaint) {
         window.unset_child();
         window.destroy();
     }
-    g_log_remove_handler("Gtk", complaints.handler);
-    EXPECT_EQ(complaints.count, 0);
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 class LabelRowTest : public ThreadRowCanvasTest {
