@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_row_view.hpp"
@@ -139,6 +140,28 @@ TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSections
     const auto fyi = *view->controller().layout().rowOfHeader(1);
     view->scroller().get_vadjustment()->set_value(view->controller().topOfRow(fyi) + 100);
     EXPECT_EQ(view->floatingSection(), 1);
+}
+
+TEST_F(ThreadTableViewTest, ASelectedRowShowsOnlyItsDrawnCardWithoutTheThemesRowGround) {
+    showList();
+    presentAndSettle();
+    model->selectedRow.set(3);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(3); }));
+    Gtk::Widget* selected = nullptr;
+    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+        if ((item->get_state_flags() & Gtk::StateFlags::SELECTED) == Gtk::StateFlags::SELECTED) selected = item;
+    }
+    ASSERT_NE(selected, nullptr);
+    GskRenderNode* drawn = widgetRenderNode(*selected);
+    ASSERT_NE(drawn, nullptr);
+    // The theme paints a selected list row's ground as a colour across the row; the card is drawn.
+    const auto rowWidth = static_cast<float>(selected->get_width());
+    for (GskRenderNode* colour : renderNodes(drawn, GSK_COLOR_NODE)) {
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(colour, &bounds);
+        EXPECT_LT(bounds.size.width, rowWidth - 1);
+    }
+    gsk_render_node_unref(drawn);
 }
 
 TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
