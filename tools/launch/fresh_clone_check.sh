@@ -2,7 +2,8 @@
 # Proves that the README's first command works on a fresh machine: makes a clean chroot of this
 # machine's own release with debootstrap, clones the repository into it, runs that command there
 # (it installs the packages, builds and opens the window) and waits for the application's
-# "cold start to first thread row" line, which is written only once a row was drawn.
+# "cold start to first thread row" line, which is written only once a row was drawn, then checks the
+# application still runs 15 s later, once its first thread has opened in the web view.
 #
 #   tools/launch/fresh_clone_check.sh [--branch NAME] [--jobs N] [--timeout SECONDS] [--keep] [SOURCE]
 #
@@ -22,6 +23,7 @@ source_repo=$(cd "$here/../.." && pwd)
 branch=""
 jobs=3
 limit=7200
+settle=15
 keep=0
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -72,9 +74,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
-bind() {  # host path, path in the chroot
+bind() {  # host path, path in the chroot (the chroot's own root for "/ /")
+  local from=$1
+  [[ $from == / && $2 == / ]] && from=$root
   mkdir -p "$root$2"
-  mount --bind "$1" "$root$2"
+  mount --bind "$from" "$root$2"
   mounts+=("$root$2")
 }
 
@@ -93,6 +97,10 @@ else
   done >"$root/etc/apt/sources.list"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The web view's sandbox (bubblewrap) makes "/" a slave mount first, which fails unless the root is a
+# mount point, as it is on a real machine: the chroot's root is bound onto itself, before anything
+# is mounted inside it.
+bind / /
 mount -t proc proc "$root/proc" && mounts+=("$root/proc")
 bind /sys /sys
 bind /dev /dev
@@ -125,12 +133,23 @@ deadline=$((SECONDS + limit))
 while kill -0 "$run_pid" 2>/dev/null && [[ $SECONDS -lt $deadline ]]; do
   if line=$(grep -m1 'cold start to first thread row' "$log"); then
     echo "== window open: $line"
-    result=0
+    # The first thread opens in the web view right after the first row: the window must outlive it.
+    sleep "$settle"
+    if kill -0 "$run_pid" 2>/dev/null; then
+      echo "== still running $settle s later"
+      result=0
+    else
+      echo "FAIL: the application ended within $settle s of its first row"
+      result=2
+    fi
     break
   fi
   sleep 2
 done
-if [[ $result -ne 0 ]]; then
+if [[ $result -eq 2 ]]; then
+  result=1
+  tail -30 "$log"
+elif [[ $result -ne 0 ]]; then
   if kill -0 "$run_pid" 2>/dev/null; then echo "FAIL: no first thread row within $limit s"; else echo "FAIL: the command ended"; fi
   tail -30 "$log"
 else
