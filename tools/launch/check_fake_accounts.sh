@@ -15,10 +15,10 @@ source "$(dirname "$0")/window_check.sh"
 
 switches() { grep -c "The session shows the accounts' stored mailbox" "$home/stderr"; }
 
-# The delivery comes when the steps before it are done on an idle machine and the switch is
-# long over on a busy one (it is waited for 40 s at most): a row showing up while another is
+# The delivery comes once the steps before it are done on an idle machine, and well after the
+# latest switch the check accepts (40 s) on a busy one: a row showing up while another is
 # clicked would only make that click miss, which the receipt step tries again.
-delivery_at=45
+delivery_at=60
 start_velmo --fake-account=two --window-size=1280x800 --script "wait:$delivery_at fake:deliver"
 frame=$(/usr/bin/python3 "$tree_tool" "$pid" 20 | awk -F'\t' '$2 == "frame" { print $3; exit }')
 expect "the window is heard" Velmo "$frame"
