@@ -11,6 +11,7 @@
 
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
+#include "ui/debug/fake_step.hpp"
 #include "ui/debug/input_script.hpp"
 #include "ui/debug/swipe_script.hpp"
 
@@ -76,7 +77,11 @@ void DebugDriver::run(std::string_view script, Gtk::Window& window) {
 }
 
 void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk::Window& window) {
-    if (verb == "swipe") playSwipeScript(argument, window);
+    if (verb == "swipe") {
+        playSwipeScript(argument, window);
+    } else if (verb == "fake") {
+        applyFakeStep(session, argument);
+    }
 }
 
 void playSwipeScript(std::string_view argument, Gtk::Window& window) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,11 +10,19 @@ class Window;
 
 namespace velmo {
 
+class AppSession;
+
 // Plays the input script of a scripted run (--script) into the running window, so a run can be
-// driven without a person at the keyboard. The steps built here: "wait" and "swipe" (row swipes
-// through the thread list's scroll handling). Other verbs do nothing. Main thread only; nothing is
-// ever reported.
+// driven without a person at the keyboard. The steps built here: "wait", "swipe" (row swipes
+// through the thread list's scroll handling) and "fake" (a control word for the fixture accounts of
+// a practice run, see `applyFakeStep`). Other verbs do nothing. Main thread only; nothing is ever
+// reported.
 struct DebugDriver {
+    // The session the verbs that call into it read first, doing nothing when it is gone. The shell
+    // hands it over when it starts the run, and it stays set for the life of the process; weak, so
+    // the driver never keeps a session past the application's own reference.
+    static inline std::weak_ptr<AppSession> session;
+
     // Time for the first window to settle before the script starts.
     static constexpr unsigned kStartDelayMs = 600;
 

@@ -201,7 +201,10 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
                                       session->weak_from_this()};
         });
         // A scripted run plays its script once, on the session's first models only.
-        if (options_.script && session_->generation.get() == 0) DebugDriver::start(*this, *options_.script);
+        if (options_.script && session_->generation.get() == 0) {
+            DebugDriver::session = session_;
+            DebugDriver::start(*this, *options_.script);
+        }
     };
     asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));
 }

@@ -4,14 +4,22 @@
 # moves, once and only once, to the fake accounts' stored mailbox when their runtime has started:
 # the session says so on standard error with its generation. Then J and A archive the first row,
 # which reaches the in-memory Gmail exactly once: each change a fake mailbox receives is logged
-# ("fake ADDRESS received modify:THREAD:+[]-[INBOX]").
+# ("fake ADDRESS received modify:THREAD:+[]-[INBOX]"). A click opens the sample thread whose sender
+# asked for a read receipt and a click on its "Send receipt" sends one receipt, once its undo time
+# has passed, after which the card no longer asks. Last, the input script's "fake:deliver" puts a
+# new mail into the primary mailbox ("fake ADDRESS delivered THREAD"), and its row shows in the list
+# without the session starting again.
 # Usage: run_under_xvfb dbus-run-session -- check_fake_accounts.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
 switches() { grep -c "The session shows the accounts' stored mailbox" "$home/stderr"; }
 
-start_velmo --fake-account=two --window-size=1280x800
+# The delivery comes once the steps before it are done on an idle machine, and well after the
+# latest switch the check accepts (40 s) on a busy one: a row showing up while another is
+# clicked would only make that click miss, which the receipt step tries again.
+delivery_at=60
+start_velmo --fake-account=two --window-size=1280x800 --script "wait:$delivery_at fake:deliver"
 frame=$(/usr/bin/python3 "$tree_tool" "$pid" 20 | awk -F'\t' '$2 == "frame" { print $3; exit }')
 expect "the window is heard" Velmo "$frame"
 
@@ -60,6 +68,69 @@ watch_until=$((SECONDS + 5))
 while [[ $SECONDS -lt $watch_until ]]; do sleep 0.5; done
 expect "exactly once" 1 "$(archives)"
 expect "and nothing else" 1 "$(received | grep -c .)"
+
+# The sample thread "Planning the offsite" asks for a read receipt in both mailboxes; the first of
+# its rows is clicked until the reading pane shows it (the list may move under the pointer).
+sends() { received | grep -c ' received send$'; }
+# The heading inside the panel "Thread", "none" without one. The whole tree is read: a reader that
+# stops early breaks the tree tool's pipe.
+pane_heading() {
+  tree | awk -F'\t' '
+    done { next }
+    inside && $1 <= depth { done = 1; next }
+    inside && $2 == "heading" { print $3; found = 1; done = 1; next }
+    !inside && $2 == "panel" && $3 == "Thread" { inside = 1; depth = $1 }
+    END { if (!found) print "none" }'
+}
+asking_row() {
+  /usr/bin/python3 "$places_tool" "$pid" Threads 20 |
+    awk -F'\t' '!found && $1 == "list item" && $2 ~ /, Planning the offsite, / { print $4; found = 1 }'
+}
+heading=none
+for _ in 1 2 3; do
+  row=$(asking_row)
+  [[ -n "$row" ]] || { sleep 0.5; continue; }
+  click_at "$row"
+  heading=$(wait_for "Planning the offsite" pane_heading)
+  [[ "$heading" == "Planning the offsite" ]] && break
+done
+expect "a click opens the thread that asks for a receipt" "Planning the offsite" "$heading"
+receipt_button() { nodes "push button" '^Send receipt$' | awk -F'\t' '!found { print $5; found = 1 }'; }
+expect "its card offers to send a receipt" 1 "$(wait_count "push button" '^Send receipt$' 1)"
+button=$(receipt_button)
+expect "no receipt was sent before the click" 0 "$(sends)"
+[[ -n "$button" ]] && click_at "$button"
+# The receipt waits out its undo time (ten seconds) before it goes.
+for _ in $(seq 1 240); do
+  [[ "$(sends)" -ge 1 ]] && break
+  sleep 0.25
+done
+expect "the click sent the receipt" 1 "$(sends)"
+watch_until=$((SECONDS + 5))
+while [[ $SECONDS -lt $watch_until ]]; do sleep 0.5; done
+expect "exactly one receipt" 1 "$(sends)"
+asking() {
+  tree | awk -F'\t' '($2 == "push button" && $3 == "Send receipt") || $3 == "The sender asked for a read receipt"' | grep -c .
+}
+expect "the card no longer asks for a receipt" 0 "$(wait_for 0 asking)"
+expect "the pane still shows the thread" "Planning the offsite" "$(pane_heading)"
+
+# The delivery: logged by the fake mailboxes once, after the switch, and listed without a restart.
+deliveries() { grep -c "fake [^ ]* delivered arrival-1$" "$home/stderr"; }
+for _ in $(seq 1 $(((delivery_at + 30) * 4))); do
+  [[ "$(deliveries)" -ge 1 ]] && break
+  sleep 0.25
+done
+expect "the script delivered one new mail" 1 "$(deliveries)"
+switched_line=$(grep -n "The session shows the accounts' stored mailbox" "$home/stderr" | head -1 | cut -d: -f1)
+delivered_line=$(grep -n "delivered arrival-1$" "$home/stderr" | head -1 | cut -d: -f1)
+expect "it came after the switch" yes "$([[ ${delivered_line:-0} -gt ${switched_line:-0} ]] && echo yes || echo no)"
+arrived() { rows | grep -c ', Just arrived: draft of the proposal, '; }
+expect "its row shows in the list" 1 "$(wait_for 1 arrived)"
+# The session moves to a new generation only by a switch, which it logs.
+expect "without another switch" 1 "$(switches)"
+kill -0 "$pid" 2>/dev/null && running=yes || running=no
+expect "still running after the arrival" yes "$running"
 received
 
 finish

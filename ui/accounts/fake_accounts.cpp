@@ -190,8 +190,12 @@ void FakeAccounts::apply(std::string_view word, FakeAccountController& accounts)
     } else if (word == "deliver" || word == "code") {
         ++arrivals_;
         const WallTime now = std::chrono::system_clock::now();
-        primary.deliver(word == "deliver" ? InMemoryGmail::arrival(primaryAddress, arrivals_, now)
-                                          : Mailboxes::codeArrival(arrivals_, now));
+        InMemoryGmail::Message message = word == "deliver" ? InMemoryGmail::arrival(primaryAddress, arrivals_, now)
+                                                           : Mailboxes::codeArrival(arrivals_, now);
+        // Told beside the calls the mailboxes log, so a window check can tell a delivery that
+        // never showed from one never made; the thread id only, never the content.
+        fakeLog().info("fake %{public}s delivered %{public}s", primaryAddress, message.threadID);
+        primary.deliver(std::move(message));
         afterward(syncAll);
     } else if (word == "elsewhere") {
         primary.modifyThreadElsewhere("sample-0000", {}, {"INBOX"});
