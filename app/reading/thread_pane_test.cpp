@@ -347,7 +347,7 @@ TEST_F(ThreadPaneTest, FocusInTheScrollAreaStaysInThePaneAsThreadsChangeAndGoesW
     ASSERT_TRUE(first->grab_focus());
 
     // Thread after thread, in the scroll area and in a label of it.
-    for (const std::string id : {"t2", "t3"}) {
+    for (const char* id : {"t2", "t3"}) {
         openAndWait(id);
         fillMessages(1);
         waitTwoFrames();
