@@ -12,6 +12,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "app/reading/follow_up_line.hpp"
@@ -193,6 +194,9 @@ void OpenThread::prepareNextThreads() {
 }
 
 void OpenThread::rebuildScrollArea(bool waitsForItems) {
+    // The keyboard focus in the old scroll area moves to the new one; left to the toolkit, it would
+    // move a frame later, from a widget gone by then, to whichever widget comes first.
+    const bool hadFocus = scroller_ && dropFocusWithin(*scroller_);
     if (scroller_) {
         scroller_->unset_child();
         area_.unset_child();
@@ -217,6 +221,7 @@ void OpenThread::rebuildScrollArea(bool waitsForItems) {
     }
     scroller_->set_child(*column_);
     area_.set_child(*scroller_);
+    if (hadFocus && !scroller_->grab_focus()) (void)scroller_->child_focus(Gtk::DirectionType::TAB_FORWARD);
     refreshIndicators();
 }
 

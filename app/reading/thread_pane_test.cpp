@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <cmath>
@@ -294,6 +297,77 @@ TEST_F(ThreadPaneTest, AHoveredLinkShowsItsHostElseItsSchemeCutInTheMiddle) {
     EXPECT_TRUE(open->linkLine().label().get_layout()->is_ellipsized());
     open->hoveredLink.set(std::nullopt);
     EXPECT_FALSE(open->linkLine().get_visible());
+}
+
+// Cards of a selectable label: GTK's deferred focus move lands on such a label, which reads the focus
+// it has just let go.
+std::unique_ptr<Gtk::Widget> selectableCard(const ThreadItem&, ThreadPaneModel&, const ThreadWording&,
+                                            Observable<std::optional<LinkTarget>>&) {
+    auto card = std::make_unique<Gtk::Label>("Selectable body");
+    card->set_selectable(true);
+    return card;
+}
+
+Gtk::Label* selectableLabelIn(Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_selectable()) return label;
+    for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (auto* found = selectableLabelIn(*child)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(ThreadPaneTest, FocusInTheScrollAreaStaysInThePaneAsThreadsChangeAndGoesWhenTheThreadCloses) {
+    ToolkitComplaints complaints;
+    Gtk::Box row(Gtk::Orientation::HORIZONTAL, 0);
+    Gtk::Button list;  // stands in for the thread list, the window's first focusable widget
+    list.set_label("List");
+    row.append(list);
+    pane = std::make_unique<ThreadPane>(model, std::nullopt, selectableCard);
+    row.append(*pane);
+    present(row);
+    int frames = 0;
+    const guint ticks = window.add_tick_callback([&frames](const Glib::RefPtr<Gdk::FrameClock>&) {
+        ++frames;
+        return true;
+    });
+    // GTK moves the focus of a removed widget after a frame's paint: two frames later it has.
+    const auto waitTwoFrames = [&] {
+        const int from = frames;
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return frames >= from + 2; }));
+    };
+    const auto focusIsInside = [&](Gtk::Widget& area) {
+        auto* focus = window.get_focus();
+        return focus != nullptr && (focus == &area || focus->is_ancestor(area));
+    };
+
+    openAndWait("t1");
+    fillMessages(1);
+    waitTwoFrames();
+    Gtk::ScrolledWindow* first = &pane->openThread()->scroller();
+    ASSERT_TRUE(first->grab_focus());
+
+    // Thread after thread, in the scroll area and in a label of it.
+    for (const char* id : {"t2", "t3"}) {
+        openAndWait(id);
+        fillMessages(1);
+        waitTwoFrames();
+        Gtk::ScrolledWindow& area = pane->openThread()->scroller();
+        ASSERT_NE(&area, first);
+        EXPECT_TRUE(focusIsInside(area)) << id;
+        EXPECT_EQ(complaints.count(), 0) << id;
+        Gtk::Label* label = selectableLabelIn(area);
+        ASSERT_NE(label, nullptr) << id;
+        ASSERT_TRUE(label->grab_focus()) << id;
+        first = &area;
+    }
+
+    // The pane's content changes: the focus goes with the thread, to nowhere rather than the list.
+    model->openThread.set(std::nullopt);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pane->openThread() == nullptr; }));
+    waitTwoFrames();
+    EXPECT_EQ(window.get_focus(), nullptr);
+    EXPECT_EQ(complaints.count(), 0);
+    window.remove_tick_callback(ticks);
 }
 
 TEST(ThreadEmptyState, ShowsTheWordmarkAndTheKeysToMoveOpenSwitchStacksAndWrite) {

@@ -14,10 +14,11 @@ is started again and counted. Every few seconds the monkey asks the application 
 bus for its actions, which only an answering main loop can give: no answer within the stall limit
 plus a margin is a hang.
 
-Fails on a crash, any sanitizer report on standard error, a hang, or a main-loop stall longer than
-the limit once input began. Input begins once the application has been free of stalls for 2 s
-after its first thread row (the reading pane's web views start after it); start-up's stalls are
-printed apart. The seed is printed first, so a failing run can be replayed with --seed: the same
+Fails on a crash, any sanitizer report on standard error, any GLib or GTK critical there (those a
+bare X server causes are counted apart and pass), a hang, or a main-loop stall longer than the limit
+once input began; the summary counts the criticals and shows the first few, with the input before
+the first. Input begins once the application has been free of stalls for 2 s after its first thread
+row (the reading pane's web views start after it); start-up's stalls are printed apart. The seed is printed first, so a failing run can be replayed with --seed: the same
 seed sends the same actions in the same order.
 """
 import argparse
@@ -45,6 +46,12 @@ FORBIDDEN_KEYS = {"ctrl+q", "ctrl+w"}
 SANITIZER_REPORT = re.compile(
     r"ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer|UndefinedBehaviorSanitizer)"
     r"|runtime error:|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer")
+# A GLib logging domain's critical, as GLib writes it: "(velmo:123): Gtk-CRITICAL **: 10:00:00.000: ...".
+TOOLKIT_CRITICAL = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?CRITICAL \*\*: ", re.MULTILINE)
+# Criticals of the bare X server rather than the application: with no window manager, a drag on
+# the window's handle can carry the window off the screen, and a menu opened there asks for the
+# geometry of no monitor. Reported with the rest but not failed on.
+ENVIRONMENT_CRITICALS = ("gdk_monitor_get_geometry",)
 STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
 
@@ -170,6 +177,32 @@ def stalls_after(text, since):
     return found
 
 
+def toolkit_criticals(text):
+    """The GLib and GTK critical lines in the text: those our code answers for, and those of the
+    bare X server."""
+    ours, environment = [], []
+    for line in text.splitlines():
+        if TOOLKIT_CRITICAL.match(line):
+            (environment if any(known in line for known in ENVIRONMENT_CRITICALS) else ours).append(line)
+    return ours, environment
+
+
+def actions_before_critical(line, actions):
+    """The last few actions sent in the two seconds before the critical, which GLib stamps with the
+    local time of day."""
+    match = re.search(r"CRITICAL \*\*: (\d\d:\d\d:\d\d\.\d+):", line)
+    if not match:
+        return []
+    at = datetime.strptime(match.group(1), "%H:%M:%S.%f").time()
+    before = []
+    for sent, what in actions:
+        local = sent.astimezone()
+        stamp = datetime.combine(local.date(), at, local.tzinfo)
+        if stamp - timedelta(seconds=2) <= local <= stamp:
+            before.append(what)
+    return before[-6:]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("velmo")
@@ -258,6 +291,13 @@ def main():
     print(f"monkey: longest main loop stall {longest} ms during input ({len(input_stalls)} over 100 ms), "
           f"{max((ms for _, ms in startup_stalls), default=0)} ms during start-up")
     all_text = "\n".join(texts)
+    criticals, environment_criticals = toolkit_criticals(all_text)
+    print(f"monkey: {len(criticals)} toolkit criticals, {len(environment_criticals)} more from the X server")
+    for line in (criticals + environment_criticals)[:5]:
+        print(f"monkey:   {line}")
+    if criticals:
+        failures.append(f"{len(criticals)} toolkit criticals on standard error, the first after: "
+                        f"{'; '.join(actions_before_critical(criticals[0], actions)) or 'no input'}")
     if options.keep_log:
         with open(options.keep_log, "w") as f:
             f.write(all_text)
@@ -267,6 +307,8 @@ def main():
     if failures:
         lines = all_text.splitlines()
         reported = next((i for i, line in enumerate(lines) if SANITIZER_REPORT.search(line)), None)
+        if reported is None:
+            reported = next((i for i, line in enumerate(lines) if line in criticals), None)
         print("\n".join(lines[reported:reported + 60] if reported is not None else lines[-20:]))
     shutil.rmtree(home, ignore_errors=True)
     print(f"monkey: seed {seed}: {'FAILED' if failures else 'passed'}")

@@ -1,0 +1,13 @@
+#pragma once
+#include <gtkmm/widget.h>
+
+namespace velmo {
+
+// Takes the keyboard focus off at once when it is `widget` or lies inside it; whether it was there.
+// Call it before a widget leaves its window for good: GTK 4.8 moves the focus of a removed widget
+// only at the next frame, to the window's first focusable widget, and a selectable label taking it
+// then reads the old focus after letting it go (a critical, and a read of a finalized widget).
+// Main thread only.
+bool dropFocusWithin(Gtk::Widget& widget);
+
+}  // namespace velmo
