@@ -103,7 +103,13 @@ protected:
     void presentAndSettle() {
         window.present();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_page_size() > 0; }));
-        ASSERT_TRUE(iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }));
+        drainMainLoop();
+    }
+
+    // Runs what the main loop has ready. A frame clock or an X event can make it ready again at any
+    // moment, so an idle loop is no state to wait for, only work to run.
+    static void drainMainLoop() {
+        for (int turn = 0; turn < 1000 && g_main_context_pending(nullptr); ++turn) g_main_context_iteration(nullptr, FALSE);
     }
 
     ManualMainExecutor main;
@@ -217,7 +223,7 @@ TEST_F(ThreadTableViewTest, ARowHeldOffScreenShowsItsThreadsChangeOnceScrolledIn
     adjustment->set_value(view->controller().topOfRow(first + 40) - 100);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return shows("m subject 40"); }));
     adjustment->set_value(0);
-    ASSERT_TRUE(iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }));
+    drainMainLoop();
 
     model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {first + 1},
                                      .action = ThreadAction::archive()});
@@ -244,7 +250,7 @@ TEST_F(ThreadTableViewTest, ANewListRedrawsTheRowViewsItHoldsWithoutMakingNewOne
     model->query.set(other);
     model->listChange.set(std::nullopt);
     showList(400, "n");
-    ASSERT_TRUE(iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }));
+    drainMainLoop();
     const auto views = rowViews();
     for (const auto& [slot, text] : views) EXPECT_TRUE(held.contains(slot));
     const auto first = *view->controller().layout().firstThreadRow();

@@ -9,7 +9,7 @@
 # Usage: run_under_xvfb dbus-run-session -- check_attachment_chips.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
-uri_tool="$here/read_clipboard_type.py"
+clipboard_tool="$here/x_clipboard.py"
 # The loopback port the practice mailbox's web page points at.
 port=47613
 chip_state=', [^,]+, (Not downloaded|Downloaded|Downloading, [0-9]+%)$'
@@ -68,7 +68,7 @@ timeout 10 xdotool windowfocus --sync "$window"
 xdotool key ctrl+c
 copied=""
 for _ in $(seq 1 20); do
-  copied=$(/usr/bin/python3 "$uri_tool" text/uri-list)
+  copied=$(/usr/bin/python3 "$clipboard_tool" 5 --bytes text/uri-list)
   [[ -n "$copied" ]] && break
   sleep 0.25
 done

@@ -9,7 +9,7 @@
 # Usage: run_under_xvfb dbus-run-session -- check_thread_toolbar.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
-clipboard_tool="$here/read_clipboard.py"
+clipboard_tool="$here/x_clipboard.py"
 
 # The push buttons inside the panel "Thread actions", as "name<TAB>description" lines.
 toolbar_buttons() {
