@@ -2,7 +2,6 @@
 // the source seeds nothing itself, pulls the overlay back in afterwards and keeps observing the
 // engine once something will go on changing its store.
 #include <exception>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -35,7 +34,7 @@ asio::awaitable<ThreadActionOutcome> SyntheticInboxSource::perform(ThreadAction 
     // holds when the write was refused. The provider's later answer arrives through the
     // observation.
     const std::uint64_t expectation = expect(action, threads);
-    std::optional<ThreadActionOutcome> outcome;
+    ThreadActionOutcome outcome = ThreadActionOutcome::unchanged();
     std::exception_ptr error;
     try {
         outcome = co_await engine_->perform(std::move(action), std::move(threads));
@@ -46,7 +45,7 @@ asio::awaitable<ThreadActionOutcome> SyntheticInboxSource::perform(ThreadAction 
     forgetExpectation(expectation);
     if (error) std::rethrow_exception(error);
     co_await observeEngine();
-    co_return std::move(*outcome);
+    co_return outcome;
 }
 
 asio::awaitable<bool> SyntheticInboxSource::undo(ThreadActionReceipt receipt) {
