@@ -233,12 +233,17 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         layoutHandler_ = g_signal_connect_after(
             frameClock_->gobj(), "layout",
             G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->drawPendingOnScreen(); }), this);
+        beforePaintHandler_ = g_signal_connect(
+            frameClock_->gobj(), "before-paint",
+            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->runScheduledUpdate(); }), this);
         isLayoutRequested_ = false;
         requestLayout();
     });
     list_.signal_unrealize().connect([this] {
         if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
+        if (frameClock_ && beforePaintHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), beforePaintHandler_);
         layoutHandler_ = 0;
+        beforePaintHandler_ = 0;
         frameClock_.reset();
     });
 
@@ -313,7 +318,9 @@ ThreadTableView::~ThreadTableView() {
     swipes_.reset();
     if (currentThreadTable == this) currentThreadTable = nullptr;
     if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
+    if (frameClock_ && beforePaintHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), beforePaintHandler_);
     layoutHandler_ = 0;
+    beforePaintHandler_ = 0;
     idle_.disconnect();
     // The list lets its rows go while the row bookkeeping it reports to still exists.
     gtk_list_view_set_model(list_.gobj(), nullptr);
@@ -332,6 +339,14 @@ void ThreadTableView::scheduleUpdate() {
             return false;
         },
         Glib::PRIORITY_HIGH_IDLE);
+}
+
+// A frame that starts before the idle turn takes the waiting update first, so that it shows it.
+void ThreadTableView::runScheduledUpdate() {
+    if (!isUpdateScheduled_) return;
+    isUpdateScheduled_ = false;
+    idle_.disconnect();
+    updateFromModel();
 }
 
 void ThreadTableView::updateFromModel() {

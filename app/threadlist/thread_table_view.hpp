@@ -92,6 +92,7 @@ private:
     Rect windowRectOfRow(Row row) const override;
 
     void scheduleUpdate();
+    void runScheduledUpdate();
     void updateFromModel();
     // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
     // screen when `mayDrawNow`, else once the list has laid it out on screen.
@@ -144,8 +145,11 @@ private:
     std::optional<Point> pointer_;
     Layout::RowDensity density_;
     bool isListReachable_ = true;
+    // A model change waits for an idle turn, or for the next frame's start when that comes first:
+    // the frame clock can begin a frame before the idle runs, and that frame should show it.
     bool isUpdateScheduled_ = false;
     sigc::connection idle_;
+    gulong beforePaintHandler_ = 0;
     std::vector<Subscription> subscriptions_;
     std::unique_ptr<ThreadTableSwipes> swipes_;
 };

@@ -130,6 +130,24 @@ TEST_F(ThreadTableViewTest, ListsTheLayoutLazilyUnderTheNameThreads) {
     EXPECT_LT(threadTableRowsMade() - before, view->controller().layout().count());
 }
 
+// A frame that starts before the idle turn shows the model's waiting change: the table takes it as
+// the frame begins, and the idle turn then finds nothing left to do.
+TEST_F(ThreadTableViewTest, AFrameStartingBeforeTheIdleTurnTakesTheModelsChange) {
+    showList();
+    presentAndSettle();
+    model->sections.set({tableViewSection(StackKind::mustSee, 599, "m"), tableViewSection(StackKind::fyi, 600, "f")});
+    model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
+                                       kTableViewYork));
+    model->layoutVersion.set(model->layoutVersion.get() + 1);
+    const auto count = model->layout.get().count();
+    ASSERT_NE(view->controller().layout().count(), count);  // the idle turn has not come
+
+    g_signal_emit_by_name(view->list().get_frame_clock()->gobj(), "before-paint");
+    EXPECT_EQ(view->controller().layout().count(), count);
+    drainMainLoop();
+    EXPECT_EQ(view->controller().layout().count(), count);
+}
+
 TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSectionsHeader) {
     showList();
     window.present();

@@ -140,6 +140,19 @@ public:
     // left out.
     [[nodiscard]] asio::awaitable<Overlay> overlay();
 
+    // The mutation the overlay reads for a stored thread of `mailbox` from its unread and inbox
+    // flags, its labels and its snooze's wake time; its local state and sent mail are left out.
+    [[nodiscard]] static SyntheticInbox::Mutation storedMutation(const SyntheticInbox& mailbox, bool isUnread,
+                                                                 bool inInbox, const std::set<std::string>& labels,
+                                                                 std::optional<Date> wake);
+    // The mutation the overlay will read for the thread at `index` once the action's local change
+    // is stored: the patch the action machinery writes, applied to the thread as `mailbox` shows it
+    // now. None for an index outside the mailbox and for an unsubscribe, whose change depends on
+    // the thread's list headers.
+    [[nodiscard]] static std::optional<SyntheticInbox::Mutation> expectedMutation(const SyntheticInbox& mailbox,
+                                                                                  int index,
+                                                                                  const ThreadAction& action);
+
     // A space's label id is the space id; the account is not looked at.
     asio::awaitable<std::optional<std::string>> labelForSpace(std::string spaceID, std::string accountID) override;
     asio::awaitable<std::optional<std::string>> spaceForLabel(std::string labelID, std::string accountID) override;

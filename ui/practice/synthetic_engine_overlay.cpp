@@ -1,12 +1,16 @@
 // What the action machinery left in the scratch store, read back as mutations of the generated
 // mailbox, and the stream that says when to read it again.
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
 #include "core/accounts/mail_action_engine.hpp"
+#include "core/actions/action_labels.hpp"
 #include "core/actions/failed_action.hpp"
+#include "core/actions/mail_action.hpp"
 #include "core/actions/mail_actions.hpp"
+#include "core/actions/thread_patch.hpp"
 #include "core/practice/in_memory_gmail.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
@@ -98,7 +102,6 @@ SyntheticStoreOverlay readSyntheticOverlay(Connection& db, const SyntheticInbox&
             .cc = syntheticParticipants(message.cc),
             .text = body && body->text ? *body->text : std::string()});
     }
-    const std::size_t spaceCount = std::min(mailbox.spaces.size(), SyntheticInbox::kMaxSpaces);
     for (const MailThread& thread : MailRecords::fetchAll<MailThread>(db, kThreads)) {
         const auto index = syntheticThreadNumber(thread.id);
         if (!index) continue;
@@ -106,23 +109,15 @@ SyntheticStoreOverlay readSyntheticOverlay(Connection& db, const SyntheticInbox&
         static const std::set<std::string> none;
         const auto found = labels.find(id);
         const std::set<std::string>& threadLabels = found == labels.end() ? none : found->second;
-        const bool snoozed = threadLabels.contains(std::string(SyntheticEngine::snoozedLabelID));
-        SyntheticInbox::Mutation mutation;
-        mutation.isUnread = thread.isUnread;
-        if (snoozed) {
-            const auto wake = wakes.find(id);
-            mutation.snoozedUntil = wake == wakes.end() ? SyntheticEngine::Date::max() : wake->second;
-        }
-        mutation.isGone = !snoozed && !thread.inInbox;
-        for (std::size_t i = 0; i < spaceCount; ++i) {
-            if (threadLabels.contains(mailbox.spaces[i].id)) mutation.spaces |= SyntheticInbox::spaceBit(static_cast<int>(i));
-        }
+        const auto wake = wakes.find(id);
+        SyntheticInbox::Mutation mutation = SyntheticEngine::storedMutation(
+            mailbox, thread.isUnread, thread.inInbox, threadLabels,
+            wake == wakes.end() ? std::nullopt : std::optional<SyntheticEngine::Date>(wake->second));
         mutation.localState = marks.localState(id, now);
         if (const auto sent = overlay.sent.find(*index); sent != overlay.sent.end()) {
             mutation.sentCount = static_cast<std::int64_t>(sent->second.size());
             mutation.sentSnippet = thread.snippet;
         }
-        mutation.isTrashed = threadLabels.contains("TRASH");
         overlay.mutations[*index] = std::move(mutation);
     }
     overlay.nextPendingCheck = marks.nextReveal(now);
@@ -130,6 +125,84 @@ SyntheticStoreOverlay readSyntheticOverlay(Connection& db, const SyntheticInbox&
 }
 
 }  // namespace
+
+SyntheticInbox::Mutation SyntheticEngine::storedMutation(const SyntheticInbox& mailbox, bool isUnread, bool inInbox,
+                                                         const std::set<std::string>& labels, std::optional<Date> wake) {
+    const bool snoozed = labels.contains(std::string(snoozedLabelID));
+    SyntheticInbox::Mutation mutation;
+    mutation.isUnread = isUnread;
+    if (snoozed) mutation.snoozedUntil = wake.value_or(Date::max());
+    mutation.isGone = !snoozed && !inInbox;
+    const std::size_t spaceCount = std::min(mailbox.spaces.size(), SyntheticInbox::kMaxSpaces);
+    for (std::size_t i = 0; i < spaceCount; ++i) {
+        if (labels.contains(mailbox.spaces[i].id)) mutation.spaces |= SyntheticInbox::spaceBit(static_cast<int>(i));
+    }
+    mutation.isTrashed = labels.contains(ActionLabels::gmail().trash);
+    return mutation;
+}
+
+std::optional<SyntheticInbox::Mutation> SyntheticEngine::expectedMutation(const SyntheticInbox& mailbox, int index,
+                                                                          const ThreadAction& action) {
+    if (index < 0 || index >= mailbox.count) return std::nullopt;
+    std::optional<MailAction> core;
+    if (const auto* added = std::get_if<ThreadAction::AddToSpace>(&action.value)) {
+        core = MailAction{MailAction::AddLabel{.labelID = added->spaceID}};
+    } else if (const auto* removed = std::get_if<ThreadAction::RemoveFromSpace>(&action.value)) {
+        core = MailAction{MailAction::RemoveLabel{.labelID = removed->spaceID}};
+    } else if (!std::holds_alternative<ThreadAction::Unsubscribe>(action.value)) {
+        core = StoreThreadActions::plainCoreAction(action);
+    }
+    if (!core) return std::nullopt;
+
+    // The thread's stored row: as the last overlay read it, or as seeding writes it.
+    const ActionLabels& gmail = ActionLabels::gmail();
+    const std::size_t spaceCount = std::min(mailbox.spaces.size(), SyntheticInbox::kMaxSpaces);
+    SyntheticInbox::Mutation kept;
+    bool isUnread = false;
+    bool inInbox = true;
+    std::uint16_t spaces = 0;
+    std::set<std::string> labels;
+    std::optional<Date> wake;
+    if (const auto found = mailbox.mutations.find(index); found != mailbox.mutations.end()) {
+        kept = found->second;
+        isUnread = kept.isUnread;
+        inInbox = !kept.isGone && !kept.snoozedUntil;
+        spaces = kept.spaces;
+        if (kept.snoozedUntil) {
+            labels.insert(std::string(snoozedLabelID));
+            if (*kept.snoozedUntil != Date::max()) wake = kept.snoozedUntil;
+        }
+        if (kept.isTrashed) labels.insert(gmail.trash);
+    } else {
+        const SyntheticInbox::Profile profile = mailbox.baseProfile(index);
+        isUnread = profile.isUnread;
+        inInbox = !profile.isSnoozed;
+        spaces = profile.spaces;
+        if (profile.isSnoozed) {
+            labels.insert(std::string(snoozedLabelID));
+            wake = mailbox.generatedSummary(index, profile).snoozedUntil;
+        }
+    }
+    for (std::size_t i = 0; i < spaceCount; ++i) {
+        if (spaces & SyntheticInbox::spaceBit(static_cast<int>(i))) labels.insert(mailbox.spaces[i].id);
+    }
+
+    const ThreadPatch patch = ThreadPatch::forward(*core, gmail, std::string(snoozedLabelID), std::nullopt);
+    if (patch.inInbox) inInbox = *patch.inInbox;
+    if (patch.isUnread) isUnread = *patch.isUnread;
+    for (const std::string& id : patch.addLabelIDs) labels.insert(id);
+    for (const std::string& id : patch.removeLabelIDs) labels.erase(id);
+    if (patch.wake) {
+        const auto* at = std::get_if<ThreadPatch::Wake::At>(&patch.wake->value);
+        wake = at ? std::optional<Date>(syntheticDate(at->time.milliseconds)) : std::nullopt;
+    }
+
+    SyntheticInbox::Mutation expected = storedMutation(mailbox, isUnread, inInbox, labels, wake);
+    expected.localState = kept.localState;
+    expected.sentCount = kept.sentCount;
+    expected.sentSnippet = kept.sentSnippet;
+    return expected;
+}
 
 SyntheticEngine::ChangeToken SyntheticEngine::ChangeToken::read(Connection& db) {
     ChangeToken token;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,62 @@ TEST_F(SyntheticEngineOverlayTest, TrashAndSpaceLabelsShowAsFlagAndBitsOfTheFirs
     EXPECT_FALSE(overlay.mutations.at(index).isTrashed);
     EXPECT_TRUE(overlay.mutations.at(5).isTrashed);
     EXPECT_TRUE(overlay.mutations.at(5).isGone);
+}
+
+// What the practice source shows before an action's write must be what the overlay then reads:
+// each step's expected mutation, worked out from the mailbox with the overlay so far, against the
+// store after the real machinery wrote it.
+TEST_F(SyntheticEngineOverlayTest, TheExpectedMutationOfEachActionIsWhatTheStoreThenHolds) {
+    // Enough threads for a generated snooze (a few in a thousand).
+    mailbox.count = std::max(mailbox.count, 5000);
+    const auto firstIndex = [this](const std::function<bool(const SyntheticInbox::Profile&)>& wanted) {
+        for (int i = 3; i < mailbox.count; ++i) {
+            if (wanted(mailbox.baseProfile(i))) return i;
+        }
+        ADD_FAILURE() << "no such thread";
+        return 3;
+    };
+    const int inInbox = firstIndex([](const auto& p) { return !p.isSnoozed && p.spaces != 0 && p.isUnread; });
+    const int snoozed = firstIndex([](const auto& p) { return p.isSnoozed; });
+    const int plain = firstIndex([](const auto& p) { return !p.isSnoozed && p.spaces == 0 && !p.isUnread; });
+    makeEngine();
+    const std::string work = mailbox.spaces.at(0).id;
+    const std::string other = mailbox.spaces.at(1).id;
+    const ThreadAction::Date later = ThreadAction::Date(kEngineNow) + std::chrono::hours(20);
+    const struct {
+        const char* name;
+        int index;
+        ThreadAction action;
+    } steps[] = {
+        {"archive", inInbox, ThreadAction::archive()},
+        {"back to the inbox", inInbox, ThreadAction::moveToInbox()},
+        {"read", inInbox, ThreadAction::markRead()},
+        {"unread again", inInbox, ThreadAction::markUnread()},
+        {"out of a held space", inInbox, ThreadAction::removeFromSpace(work)},
+        {"into a space", plain, ThreadAction::addToSpace(other)},
+        {"snooze", plain, ThreadAction::snooze(later)},
+        {"snoozed again, later", plain, ThreadAction::snooze(later + std::chrono::hours(3))},
+        {"archive a snoozed one", plain, ThreadAction::archive()},
+        {"wake a generated snooze", snoozed, ThreadAction::moveToInbox()},
+        {"trash", snoozed, ThreadAction::trash()},
+        {"archive after the space changes", inInbox, ThreadAction::archive()},
+        {"archive an archived one", inInbox, ThreadAction::archive()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        SyntheticInbox shown = mailbox;
+        const auto before = await(engine->overlay()).mutations;
+        shown.mutations = {before.begin(), before.end()};
+        const auto expected = SyntheticEngine::expectedMutation(shown, step.index, step.action);
+        ASSERT_TRUE(expected.has_value());
+        (void)await(engine->perform(step.action, {ThreadID{"account-1", "thread-" + std::to_string(step.index)}}));
+        const auto after = await(engine->overlay()).mutations;
+        ASSERT_TRUE(after.contains(step.index));
+        EXPECT_EQ(after.at(step.index), *expected);
+    }
+    // An unsubscribe's change depends on the thread's list headers: nothing is expected of it.
+    EXPECT_FALSE(SyntheticEngine::expectedMutation(mailbox, plain, ThreadAction::unsubscribe()).has_value());
+    EXPECT_FALSE(SyntheticEngine::expectedMutation(mailbox, mailbox.count, ThreadAction::archive()).has_value());
 }
 
 TEST_F(SyntheticEngineOverlayTest, SentMailComesBackByThreadInDateOrder) {

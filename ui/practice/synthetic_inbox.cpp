@@ -285,6 +285,33 @@ SyntheticInbox::Profile SyntheticInbox::profile(int index) const {
     return profile;
 }
 
+std::vector<SyntheticInbox::Profile> SyntheticInbox::profiles() const {
+    auto entry = profileMemo.current();
+    if (!entry || entry->seed != seed || entry->count != count || entry->spaceCount != spaces.size() ||
+        entry->membership != membership || entry->overrides != overrides) {
+        auto built = std::make_shared<ProfileMemo::Entry>();
+        built->seed = seed;
+        built->count = count;
+        built->spaceCount = spaces.size();
+        built->overrides = overrides;
+        built->membership = membership;
+        built->profiles.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) built->profiles.push_back(baseProfile(i));
+        entry = std::move(built);
+        profileMemo.store(entry);
+    }
+    std::vector<Profile> result = entry->profiles;
+    for (const auto& [index, m] : mutations) {
+        if (index < 0 || index >= count) continue;
+        Profile& profile = result[static_cast<std::size_t>(index)];
+        profile.isUnread = m.isUnread;
+        profile.isGone = m.isGone;
+        profile.spaces = m.spaces;
+        profile.isSnoozed = m.snoozedUntil.has_value();
+    }
+    return result;
+}
+
 SyntheticInbox::Date SyntheticInbox::date(int index) const {
     const double jitter = static_cast<double>(draw(index, kDateJitterKey) % 1000) / 1000.0;
     return now - spanOfSeconds(static_cast<double>(index) * gap + jitter * gap * 0.8 + 240.0);

@@ -2,6 +2,8 @@
 #include <array>
 #include <map>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -96,6 +98,49 @@ struct SyntheticInbox {
         bool isGone = false;
 
         bool operator==(const Profile&) const = default;
+    };
+
+    // The base profiles of every index, kept between the walks of the lists and counts: each change
+    // would otherwise redraw 50,000 profiles per observer. The entry keeps what it was built from
+    // and is rebuilt once any of it differs; the mailbox's fields are set directly, so there is no
+    // setter to invalidate it. Copies share the built entry; equality ignores it.
+    class ProfileMemo {
+    public:
+        struct Entry {
+            std::uint64_t seed = 0;
+            int count = 0;
+            std::size_t spaceCount = 0;
+            std::unordered_map<int, Override> overrides{};
+            Membership membership{};
+            std::vector<Profile> profiles{};
+        };
+
+        ProfileMemo() = default;
+        ProfileMemo(const ProfileMemo& other) : entry_(other.current()) {}
+        ProfileMemo& operator=(const ProfileMemo& other) {
+            if (this != &other) {
+                auto taken = other.current();
+                std::lock_guard lock(mutex_);
+                entry_ = std::move(taken);
+            }
+            return *this;
+        }
+        ~ProfileMemo() = default;
+
+        [[nodiscard]] std::shared_ptr<const Entry> current() const {
+            std::lock_guard lock(mutex_);
+            return entry_;
+        }
+        void store(std::shared_ptr<const Entry> entry) const {
+            std::lock_guard lock(mutex_);
+            entry_ = std::move(entry);
+        }
+
+        bool operator==(const ProfileMemo&) const noexcept { return true; }
+
+    private:
+        mutable std::mutex mutex_{};
+        mutable std::shared_ptr<const Entry> entry_{};
     };
 
     // One practice account; account number n is row n of `accountsTable`.
@@ -201,6 +246,7 @@ struct SyntheticInbox {
     bool hasLongNames = false;
     std::vector<ThreadSummary> arrivals{};  // in delivery order
     std::uint16_t removedAccounts = 0;  // bit n: account number n is removed
+    ProfileMemo profileMemo{};
 
     SyntheticInbox() = default;
     // The mailbox of a developer scenario, its dates counted back from `now`: the sample spaces, the
@@ -211,6 +257,8 @@ struct SyntheticInbox {
     [[nodiscard]] Profile baseProfile(int index) const;
     // The base profile with the index's mutation: what lists, counts and summaries use.
     [[nodiscard]] Profile profile(int index) const;
+    // `profile` of every index, in index order, from the memo of base profiles.
+    [[nodiscard]] std::vector<Profile> profiles() const;
     // The generated date of the thread's newest message.
     [[nodiscard]] Date date(int index) const;
     [[nodiscard]] ThreadSummary generatedSummary(int index, const Profile& profile) const;

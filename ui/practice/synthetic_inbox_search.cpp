@@ -213,8 +213,9 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
 
     std::vector<Found> local;
     std::vector<std::int32_t> remote;
+    const std::vector<Profile> every = profiles();
     for (int i = 0; i < count; ++i) {
-        const Profile p = profile(i);
+        const Profile& p = every[static_cast<std::size_t>(i)];
         if ((wantedAccount && p.account != *wantedAccount) || isAccountRemoved(p.account)) continue;
         if ((p.spaces & requiredSpaces) != requiredSpaces) continue;
         if ((q.isUnread && !p.isUnread) || (q.hasAttachment && !p.hasAttachment)) continue;

@@ -130,8 +130,9 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
         if (auto* section = sectionOf(arrival.stack)) section->arrivals.push_back(arrival);
     }
 
+    const std::vector<Profile> every = generatedPass ? profiles() : std::vector<Profile>{};
     for (int i = 0; generatedPass && i < count; ++i) {
-        const Profile p = profile(i);
+        const Profile& p = every[static_cast<std::size_t>(i)];
         if (p.isGone || isAccountRemoved(p.account)) continue;
         if (spaceFilter != 0 && (p.spaces & spaceFilter) == 0) continue;
         if (account && *account != p.account) continue;
@@ -172,8 +173,9 @@ SidebarSnapshot SyntheticInbox::sidebar(const std::optional<std::string>& spaceI
     const std::optional<std::uint16_t> placeBit = spaceBit(spaceID);
     const std::size_t bitSpaces = std::min(spaces.size(), kMaxSpaces);
 
+    const std::vector<Profile> every = profiles();
     for (int i = 0; i < count; ++i) {
-        const Profile p = profile(i);
+        const Profile& p = every[static_cast<std::size_t>(i)];
         if (isAccountRemoved(p.account) || p.isGone) continue;
         if (!p.isSnoozed && p.isUnread) {
             ++snapshot.allUnreadCount;

@@ -405,3 +405,54 @@ TEST(SyntheticInboxSnapshots, SuggestsSendersByAddressNameOrWord) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// The walks read base profiles from a memo that the mailbox's directly set fields must invalidate:
+// after each change, in order on one mailbox, the memo's walk equals the per-index computation.
+TEST(SyntheticInboxProfileMemo, WalkMatchesPerIndexProfilesAfterEachChange) {
+    SyntheticInbox inbox(InboxScenario::small, snapshotTestNow());
+    struct Change {
+        const char* name;
+        void (*apply)(SyntheticInbox&);
+    };
+    const Change changes[] = {
+        {"first walk", [](SyntheticInbox&) {}},
+        {"mutation", [](SyntheticInbox& m) { m.mutations[5] = {.isUnread = true, .isGone = true, .spaces = 3}; }},
+        {"override", [](SyntheticInbox& m) { m.overrides[9] = {.isUnread = true, .spaceCount = 2}; }},
+        {"override changed", [](SyntheticInbox& m) { m.overrides[9].hasAttachment = true; }},
+        {"spaces dropped", [](SyntheticInbox& m) {
+             m.spaces.resize(2);
+             m.adoptSpaces();
+         }},
+        {"seed", [](SyntheticInbox& m) { m.seed ^= 0x5a5a; }},
+        {"fewer threads", [](SyntheticInbox& m) { m.count = 40; }},
+        {"mutation past the end", [](SyntheticInbox& m) { m.mutations[120] = {.isGone = true}; }},
+        {"mutation gone", [](SyntheticInbox& m) { m.mutations.erase(5); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(inbox);
+        const auto walked = inbox.profiles();
+        ASSERT_EQ(walked.size(), static_cast<std::size_t>(inbox.count));
+        for (int i = 0; i < inbox.count; ++i) ASSERT_EQ(walked[static_cast<std::size_t>(i)], inbox.profile(i)) << i;
+        // The list the walk feeds agrees with a copy that never built the memo.
+        SyntheticInbox fresh = inbox;
+        fresh.profileMemo = SyntheticInbox::ProfileMemo{};
+        EXPECT_EQ(rowIDs(inbox.listSnapshot(snapshotQuery())), rowIDs(fresh.listSnapshot(snapshotQuery())));
+    }
+}
+
+// A copy changed after taking the built memo leaves the original's walk as it was.
+TEST(SyntheticInboxProfileMemo, CopyChangedApartKeepsTheOriginal) {
+    SyntheticInbox inbox(InboxScenario::small, snapshotTestNow());
+    const auto before = inbox.profiles();
+    SyntheticInbox copy = inbox;
+    copy.overrides[4] = {.isUnread = !before[4].isUnread};
+    EXPECT_EQ(copy.profiles()[4].isUnread, !before[4].isUnread);
+    EXPECT_EQ(inbox.profiles(), before);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -85,6 +85,7 @@ SyntheticInboxSource::SyntheticInboxSource(Setup setup)
       clock_(setup.clock),
       executor_(setup.executor) {
     state_.mailbox = makeMailbox(setup);
+    state_.storedMutations = state_.mailbox.mutations;
     engine_ = std::make_shared<SyntheticEngine>(executor_, provider_, state_.mailbox, std::move(setup.sharedStore),
                                                 clock_);
     if (state_.mailbox.isOffline) provider_->setOffline(true);
@@ -434,18 +435,18 @@ asio::awaitable<void> SyntheticInboxSource::syncOverlay() {
 void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
     const bool failuresDiffer = overlay.failures != state_.failures;
     std::unordered_map<int, SyntheticInbox::Mutation> mutations(overlay.mutations.begin(), overlay.mutations.end());
-    if (mutations != state_.mailbox.mutations) {
-        const PracticeStoreFigures before = practiceStoreFigures(state_.mailbox.mutations);
-        state_.mailbox.mutations = std::move(mutations);
+    if (mutations != state_.storedMutations) {
+        const PracticeStoreFigures before = practiceStoreFigures(state_.storedMutations);
+        state_.storedMutations = std::move(mutations);
         // Once per change of the figures (a thread's sync state alone moves none), for a window
         // check to compare with what the window shows.
-        if (const PracticeStoreFigures after = practiceStoreFigures(state_.mailbox.mutations); after != before) {
+        if (const PracticeStoreFigures after = practiceStoreFigures(state_.storedMutations); after != before) {
             practiceStoreLog().info("The practice store holds %{public}ld changed threads: %{public}ld gone from the "
                                     "inbox, %{public}ld snoozed",
                                     after.changed, after.gone, after.snoozed);
         }
-        broadcastLocked();
     }
+    publishMutationsLocked();
     if (overlay.sent != state_.sent) {
         state_.sent = std::move(overlay.sent);
         for (const auto& [id, observer] : state_.threadObservers) {
@@ -471,6 +472,41 @@ void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
         if (auto self = weak.lock()) co_await self->syncOverlay();
     };
     state_.pendingCheck = Task::spawn(executor_, std::move(check));
+}
+
+void SyntheticInboxSource::publishMutationsLocked() {
+    std::unordered_map<int, SyntheticInbox::Mutation> shown = state_.storedMutations;
+    for (const auto& [id, expected] : state_.expectedMutations) {
+        for (const auto& [index, mutation] : expected) shown[index] = mutation;
+    }
+    if (shown == state_.mailbox.mutations) return;
+    state_.mailbox.mutations = std::move(shown);
+    broadcastLocked();
+}
+
+std::uint64_t SyntheticInboxSource::expect(const ThreadAction& action, const std::vector<ThreadID>& threads) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = state_.nextExpectationID++;
+    const SyntheticInbox& mailbox = state_.mailbox;
+    std::map<int, SyntheticInbox::Mutation> expected;
+    for (const ThreadID& thread : threads) {
+        // The engine stores only threads of the practice accounts.
+        const auto& accounts = SyntheticInbox::accountsTable;
+        const bool practiceAccount = std::any_of(accounts.begin(), accounts.end(),
+                                                 [&thread](const auto& account) { return account.id == thread.accountID; });
+        const std::optional<int> index = mailbox.threadIndex(thread.threadID);
+        if (!practiceAccount || !index) continue;
+        if (auto mutation = SyntheticEngine::expectedMutation(mailbox, *index, action)) expected[*index] = std::move(*mutation);
+    }
+    if (expected.empty()) return id;
+    state_.expectedMutations.emplace(id, std::move(expected));
+    publishMutationsLocked();
+    return id;
+}
+
+void SyntheticInboxSource::forgetExpectation(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    if (state_.expectedMutations.erase(id) > 0) publishMutationsLocked();
 }
 
 asio::awaitable<void> SyntheticInboxSource::observeEngine() {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/actions/action_clock.hpp"
@@ -204,6 +205,13 @@ private:
         std::map<std::uint64_t, ThreadObserver> threadObservers{};
         std::map<std::string, MessageBodyState> bodyStates{};
         std::map<int, std::vector<SyntheticEngine::SentMessage>> sent{};
+        // The mutations the engine's store held at the last overlay read.
+        std::unordered_map<int, SyntheticInbox::Mutation> storedMutations{};
+        // What each action still being performed is expected to store, by action in the order
+        // performed: the mailbox shows them over the stored mutations until the action's own
+        // overlay read.
+        std::map<std::uint64_t, std::map<int, SyntheticInbox::Mutation>> expectedMutations{};
+        std::uint64_t nextExpectationID = 0;
         bool isObservingEngine = false;
         std::optional<Task> observation{};
         std::optional<Task> pendingCheck{};
@@ -222,6 +230,12 @@ private:
     void resendThreadLocked(const ThreadID& id);
     [[nodiscard]] std::optional<ThreadDetail> detailLocked(const ThreadID& id) const;
     void applyLocked(SyntheticEngine::Overlay overlay);
+    // The stored mutations with the expected ones over them become the mailbox's; broadcasts when
+    // that changes it.
+    void publishMutationsLocked();
+    // Shows at once what the action is expected to store for the threads; the id to forget it by.
+    std::uint64_t expect(const ThreadAction& action, const std::vector<ThreadID>& threads);
+    void forgetExpectation(std::uint64_t id);
 
     // The engine's machinery, built when needed; none when it cannot be built.
     asio::awaitable<std::optional<SyntheticEngine::Built>> builtEngine();

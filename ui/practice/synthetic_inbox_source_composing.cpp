@@ -1,6 +1,7 @@
 // The practice source's thread actions and composer: the engine's live machinery does the work,
 // the source seeds nothing itself, pulls the overlay back in afterwards and keeps observing the
 // engine once something will go on changing its store.
+#include <exception>
 #include <set>
 #include <utility>
 
@@ -28,10 +29,21 @@ asio::awaitable<std::optional<SyntheticEngine::Built>> SyntheticInboxSource::bui
 // Thread actions.
 
 asio::awaitable<ThreadActionOutcome> SyntheticInboxSource::perform(ThreadAction action, std::vector<ThreadID> threads) {
-    ThreadActionOutcome outcome = co_await engine_->perform(std::move(action), std::move(threads));
-    // The lists show the local effect before the caller hears the outcome; the provider's later
-    // answer arrives through the observation.
-    co_await syncOverlay();
+    // The lists show the expected local effect before the store is written, which takes longer
+    // than a frame; the overlay read after the write finds it stored, or puts back what the store
+    // holds when the write was refused. The provider's later answer arrives through the
+    // observation.
+    const std::uint64_t expectation = expect(action, threads);
+    ThreadActionOutcome outcome = ThreadActionOutcome::unchanged();
+    std::exception_ptr error;
+    try {
+        outcome = co_await engine_->perform(std::move(action), std::move(threads));
+        co_await syncOverlay();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    forgetExpectation(expectation);
+    if (error) std::rethrow_exception(error);
     co_await observeEngine();
     co_return outcome;
 }

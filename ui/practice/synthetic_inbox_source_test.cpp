@@ -31,6 +31,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_engine_fixture.hpp"
+#include "ui/sources/store_thread_actions.hpp"
 
 namespace velmo {
 namespace {
@@ -415,6 +416,49 @@ TEST_F(SyntheticInboxSourceTest, TheListHasLostAnArchivedThreadWhenPerformReturn
         EXPECT_FALSE(contains(listedThreadIDs(*after), archived.id.threadID));
     };
     await(check());
+}
+
+// The list hears of an archive once, before the store is written; the overlay read after the
+// write finds the same and sends nothing more, and the undo puts the row back where it was.
+TEST_F(SyntheticInboxSourceTest, AnArchiveReachesTheListOnceAndItsUndoRestoresTheRowInPlace) {
+    makeSource();
+    auto list = consume(source->threads(ThreadQuery{}));
+    const std::vector<std::string> before = listedThreadIDs(list->last());
+    ASSERT_GE(before.size(), 3u);
+    const ThreadID archived{source->mailbox().listSnapshot(ThreadQuery{}).sections.at(0).threads[1].id};
+
+    const ThreadActionOutcome outcome = await(source->perform(ThreadAction::archive(), {archived}));
+    const auto* done = std::get_if<ThreadActionOutcome::Done>(&outcome.value);
+    ASSERT_NE(done, nullptr);
+    settle();
+    ASSERT_EQ(list->size(), 2u);
+    std::vector<std::string> without = before;
+    without.erase(std::find(without.begin(), without.end(), archived.threadID));
+    EXPECT_EQ(listedThreadIDs(list->last()), without);
+
+    EXPECT_TRUE(await(source->undo(done->receipt)));
+    settle();
+    EXPECT_EQ(list->size(), 3u);
+    EXPECT_EQ(listedThreadIDs(list->last()), before);
+}
+
+// A write the store refuses still showed at once; its overlay read puts the thread back and the
+// refusal reaches the caller as before.
+TEST_F(SyntheticInboxSourceTest, ARefusedWriteShowsThenPutsTheStoredStateBack) {
+    TemporaryDirectory folder;
+    makeSource(InboxScenario::small, Store(folder.file("mail.sqlite").string()));
+    auto list = consume(source->threads(ThreadQuery{}));
+    const std::vector<std::string> before = listedThreadIDs(list->last());
+    const ThreadSummary thread = firstInboxThread();
+
+    const ThreadActionOutcome outcome = await(source->perform(ThreadAction::archive(), {thread.id}));
+    EXPECT_EQ(outcome, ThreadActionOutcome::unavailable(std::string(StoreThreadActions::couldNotSaveSentence)));
+    settle();
+    const auto seen = list->values();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(contains(listedThreadIDs(seen[1]), thread.id.threadID));
+    EXPECT_EQ(listedThreadIDs(seen[2]), before);
+    EXPECT_TRUE(source->mailbox().mutations.empty());
 }
 
 // The store's own figures, logged when a change moves them, follow an archive, its undo and a snooze.

@@ -28,34 +28,6 @@ struct ThreadActionsCoreRequest {
     std::vector<ActionTarget> targets;
 };
 
-// The core action of every interface action but the two space actions, which name a label per
-// account instead of the space.
-std::optional<MailAction> threadActionsPlainCoreAction(const ThreadAction& action) {
-    return std::visit(
-        [](const auto& c) -> std::optional<MailAction> {
-            using Case = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<Case, ThreadAction::Archive>) {
-                return MailAction{MailAction::Archive{}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::Trash>) {
-                return MailAction{MailAction::Trash{}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::MarkRead>) {
-                return MailAction{MailAction::MarkRead{}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::MarkUnread>) {
-                return MailAction{MailAction::MarkUnread{}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::Snooze>) {
-                return MailAction{MailAction::Snooze{.until = Timestamp::fromDate(c.until)}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::MoveToInbox>) {
-                // Bringing a thread back to the inbox is what waking a snoozed one does.
-                return MailAction{MailAction::Unsnooze{}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::Unsubscribe>) {
-                return MailAction{MailAction::Unsubscribe{}};
-            } else {
-                return std::nullopt;
-            }
-        },
-        action.value);
-}
-
 // One request per account that has a label for the space, accounts in ascending order; the
 // lookups run one after another.
 asio::awaitable<std::vector<ThreadActionsCoreRequest>> threadActionsSpaceRequests(
@@ -157,6 +129,32 @@ StoreThreadActions::StoreThreadActions(std::shared_ptr<MailActions> actions,
       spaces_(std::move(spaces)),
       executor_(executor ? std::move(executor) : AsyncRuntime::shared().workers()) {}
 
+std::optional<MailAction> StoreThreadActions::plainCoreAction(const ThreadAction& action) {
+    return std::visit(
+        [](const auto& c) -> std::optional<MailAction> {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, ThreadAction::Archive>) {
+                return MailAction{MailAction::Archive{}};
+            } else if constexpr (std::is_same_v<Case, ThreadAction::Trash>) {
+                return MailAction{MailAction::Trash{}};
+            } else if constexpr (std::is_same_v<Case, ThreadAction::MarkRead>) {
+                return MailAction{MailAction::MarkRead{}};
+            } else if constexpr (std::is_same_v<Case, ThreadAction::MarkUnread>) {
+                return MailAction{MailAction::MarkUnread{}};
+            } else if constexpr (std::is_same_v<Case, ThreadAction::Snooze>) {
+                return MailAction{MailAction::Snooze{.until = Timestamp::fromDate(c.until)}};
+            } else if constexpr (std::is_same_v<Case, ThreadAction::MoveToInbox>) {
+                // Bringing a thread back to the inbox is what waking a snoozed one does.
+                return MailAction{MailAction::Unsnooze{}};
+            } else if constexpr (std::is_same_v<Case, ThreadAction::Unsubscribe>) {
+                return MailAction{MailAction::Unsubscribe{}};
+            } else {
+                return std::nullopt;
+            }
+        },
+        action.value);
+}
+
 asio::awaitable<ThreadActionOutcome> StoreThreadActions::perform(ThreadAction action, std::vector<ThreadID> threads) {
     if (threads.empty()) co_return ThreadActionOutcome::unchanged();
     std::vector<ActionTarget> targets;
@@ -168,7 +166,7 @@ asio::awaitable<ThreadActionOutcome> StoreThreadActions::perform(ThreadAction ac
         requests = co_await threadActionsSpaceRequests(*spaces_, added->spaceID, true, targets);
     } else if (const auto* removed = std::get_if<ThreadAction::RemoveFromSpace>(&action.value)) {
         requests = co_await threadActionsSpaceRequests(*spaces_, removed->spaceID, false, targets);
-    } else if (std::optional<MailAction> plain = threadActionsPlainCoreAction(action)) {
+    } else if (std::optional<MailAction> plain = plainCoreAction(action)) {
         requests.push_back(ThreadActionsCoreRequest{std::move(*plain), std::move(targets)});
     }
     if (requests.empty()) co_return ThreadActionOutcome::unchanged();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ public:
     // `executor` runs the failures streams' tasks; the shared workers when empty.
     StoreThreadActions(std::shared_ptr<MailActions> actions, std::shared_ptr<SpaceLabelResolving> spaces,
                        asio::any_io_executor executor = {});
+
+    // The core action of every interface action but the two space actions, which name a label per
+    // account instead of the space.
+    [[nodiscard]] static std::optional<MailAction> plainCoreAction(const ThreadAction& action);
 
     // When a space action's request for a later account fails, those made for earlier accounts
     // stay applied and queued: the outcome is then `done` with a receipt of what was applied, so
