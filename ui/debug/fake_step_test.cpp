@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <future>
 #include <memory>
 
 #include "ui/session/app_session.hpp"
@@ -29,11 +31,20 @@ TEST_F(FakeStepTest, DeliversThroughTheSessionsFixtureAccountsIntoTheShownMailbo
 
     applyFakeStep(session, "deliver");
     EXPECT_EQ(accounts->fake()->arrivals(), 1);
-    // The sync the word starts stores the arrival where the shown mailbox reads it.
-    const auto stored = [&] {
-        return sessionCount(accounts->mail()->store(), "SELECT COUNT(*) FROM thread WHERE id = 'arrival-1'");
-    };
-    EXPECT_TRUE(main.runUntil([&] { return stored() == 1; }, 20s));
+    // The sync the word starts stores the arrival where the shown mailbox reads it. The store is
+    // read on a thread of its own while the main executor runs: a read blocking the main thread
+    // can wait on store work that itself waits for the main thread.
+    const Store store = accounts->mail()->store();
+    std::int64_t arrived = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         arrived != 1 && std::chrono::steady_clock::now() < deadline;) {
+        auto count = std::async(std::launch::async, [store] {
+            return sessionCount(store, "SELECT COUNT(*) FROM thread WHERE id = 'arrival-1'");
+        });
+        ASSERT_TRUE(main.runUntil([&] { return count.wait_for(0s) == std::future_status::ready; }, 20s));
+        arrived = count.get();
+    }
+    EXPECT_EQ(arrived, 1);
     EXPECT_EQ(session->generation.get(), 1);
 }
 
