@@ -14,6 +14,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/sync_progress_views.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/rolling_text.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -50,6 +51,9 @@ protected:
         // Its own height, as the table's group row gives it.
         header.set_valign(Gtk::Align::START);
         window.set_child(header);
+        // The screen's pointer, wherever an earlier test left it, would hover the header as it
+        // maps: it goes to the far corner of the screen first.
+        ASSERT_TRUE(xdotool("mousemove 5000 5000"));
         window.present();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return header.get_mapped() && header.get_width() > 0; }));
     }
