@@ -58,15 +58,20 @@ for _ in 1 2 3; do
   [[ "$shown" == shown || "$(archives)" -ge 1 ]] && break
 done
 expect "J and A archive a row, with its undo pill" shown "$shown"
-for _ in $(seq 1 160); do
-  [[ "$(archives)" -ge 1 ]] && break
-  sleep 0.25
-done
-expect "the archive reached Gmail" 1 "$(archives)"
-# Five more seconds in which a second sending of it would show.
-watch_until=$((SECONDS + 5))
-while [[ $SECONDS -lt $watch_until ]]; do sleep 0.5; done
-expect "exactly once" 1 "$(archives)"
+# Waits up to $2 quarter seconds for the counter $1 to reach one, then five seconds more in which a
+# second sending would show: "reached" and "once" say what each of the two expectations checks.
+reaches_once() {
+  local counter=$1 tries=$2 reached=$3 once=$4
+  for _ in $(seq 1 "$tries"); do
+    [[ "$($counter)" -ge 1 ]] && break
+    sleep 0.25
+  done
+  expect "$reached" 1 "$($counter)"
+  local watch_until=$((SECONDS + 5))
+  while [[ $SECONDS -lt $watch_until ]]; do sleep 0.5; done
+  expect "$once" 1 "$($counter)"
+}
+reaches_once archives 160 "the archive reached Gmail" "exactly once"
 expect "and nothing else" 1 "$(received | grep -c .)"
 
 # The sample thread "Planning the offsite" asks for a read receipt in both mailboxes; the first of
@@ -101,14 +106,7 @@ button=$(receipt_button)
 expect "no receipt was sent before the click" 0 "$(sends)"
 [[ -n "$button" ]] && click_at "$button"
 # The receipt waits out its undo time (ten seconds) before it goes.
-for _ in $(seq 1 240); do
-  [[ "$(sends)" -ge 1 ]] && break
-  sleep 0.25
-done
-expect "the click sent the receipt" 1 "$(sends)"
-watch_until=$((SECONDS + 5))
-while [[ $SECONDS -lt $watch_until ]]; do sleep 0.5; done
-expect "exactly one receipt" 1 "$(sends)"
+reaches_once sends 240 "the click sent the receipt" "exactly one receipt"
 asking() {
   tree | awk -F'\t' '($2 == "push button" && $3 == "Send receipt") || $3 == "The sender asked for a read receipt"' | grep -c .
 }
