@@ -74,11 +74,9 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
-bind() {  # host path, path in the chroot (the chroot's own root for "/ /")
-  local from=$1
-  [[ $from == / && $2 == / ]] && from=$root
+bind() {  # host path, path in the chroot
   mkdir -p "$root$2"
-  mount --bind "$from" "$root$2"
+  mount --bind "$1" "$root$2"
   mounts+=("$root$2")
 }
 
@@ -100,7 +98,8 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The web view's sandbox (bubblewrap) makes "/" a slave mount first, which fails unless the root is a
 # mount point, as it is on a real machine: the chroot's root is bound onto itself, before anything
 # is mounted inside it.
-bind / /
+mount --bind "$root" "$root"
+mounts+=("$root")
 mount -t proc proc "$root/proc" && mounts+=("$root/proc")
 bind /sys /sys
 bind /dev /dev
