@@ -11,13 +11,13 @@
 #include <glibmm/main.h>
 
 #include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
 #include <exception>
 #include <iostream>
 
 #include "app/debug/debug_driver.hpp"
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
+#include "app/gtk/main_loop_context.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
@@ -40,19 +40,10 @@ constexpr const char* kApplicationId = "app.velmo.Velmo";
 // Where an off-screen window goes: no screen reaches that far.
 constexpr int kOffscreenOrigin = -20000;
 
-// Work the sound player posts to the main thread, run from the GLib main loop.
-asio::io_context& mainContext() {
-    static asio::io_context context;
-    static const bool pumped = [] {
-        Glib::signal_timeout().connect([] {
-            mainContext().restart();
-            mainContext().poll();
-            return true;
-        }, 15);
-        return true;
-    }();
-    (void)pumped;
-    return context;
+// The session's coroutines, and what the sound player posts, on the GLib main loop.
+MainLoopContext& mainLoop() {
+    static MainLoopContext loop;
+    return loop;
 }
 
 // GTK 4 places no windows, so an off-screen window is moved through the X server itself.
@@ -174,10 +165,10 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
         const auto folder = diagnosticsFolder();
         if (!folder) return nullptr;
         return std::make_shared<SystemSoundPlayer>(*folder / "VelmoFeedback", std::make_shared<GtkSoundService>(),
-                                                   mainContext().get_executor(),
+                                                   mainLoop().executor(),
                                                    AsyncRuntime::shared().blocking());
     };
-    AppSession::Environment environment = desktopSessionEnvironment(mainContext().get_executor(), std::move(desktop));
+    AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     // The window outlives the session's launch: both belong to the application until it quits.
     auto shown = [this, &content, layoutSettings = std::move(layoutSettings)](std::exception_ptr error,
                                                                               std::shared_ptr<AppSession> session) {
@@ -194,7 +185,7 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
                                       layoutSettings,
                                       nullptr,
                                       session->quickSwitch.get(),
-                                      PaneRendering::shared(mainContext().get_executor()),
+                                      PaneRendering::shared(mainLoop().executor()),
                                       session->accounts(),
                                       session->clipboard(),
                                       session->composer.get(),
@@ -206,7 +197,7 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
             DebugDriver::start(*this, *options_.script);
         }
     };
-    asio::co_spawn(mainContext(), AppSession::launch(options_, std::move(environment)), std::move(shown));
+    asio::co_spawn(mainLoop().executor(), AppSession::launch(options_, std::move(environment)), std::move(shown));
 }
 
 void VelmoApplication::followActivity(Gtk::Window& window) {

@@ -1,0 +1,38 @@
+#pragma once
+#include <asio/any_io_executor.hpp>
+#include <asio/io_context.hpp>
+
+#include <chrono>
+#include <memory>
+
+namespace velmo {
+
+// The interface's coroutines on the GLib main loop. Work posted through `executor()`, from any
+// thread, wakes the loop at once and runs at the priority of input events, ahead of the next
+// frame: a key's effect then reaches the frame that follows it. Asio offers no hook for its timers'
+// deadlines, so the context is also looked at every `timerInterval` for timers come due. When posted
+// work keeps coming for longer than a frame's share, the rest waits behind the toolkit's redraw, so
+// a flood of work cannot stop the window from painting. Made and destroyed on the main thread.
+class MainLoopContext {
+public:
+    explicit MainLoopContext(std::chrono::milliseconds timerInterval = std::chrono::milliseconds(15));
+    ~MainLoopContext();
+    MainLoopContext(const MainLoopContext&) = delete;
+    MainLoopContext& operator=(const MainLoopContext&) = delete;
+
+    [[nodiscard]] asio::any_io_executor executor();
+    [[nodiscard]] asio::io_context& context() noexcept;
+
+    // How long one turn of the loop runs posted work before it lets a waiting frame paint.
+    static constexpr std::chrono::milliseconds kTurnBudget{8};
+
+    struct Loop;
+
+private:
+    // Declared first, so it goes last: the work still queued is dropped with it, and with that work
+    // the executors it holds let go of the loop.
+    asio::io_context io_{1};
+    std::shared_ptr<Loop> loop_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,90 @@
+#include "app/gtk/main_loop_context.hpp"
+
+#include <gdk/gdk.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Iterates the default main context, blocking in each turn as the application's loop does, until
+// `reached` holds or `limit` has passed.
+bool iterateUntil(const std::function<bool()>& reached, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reached() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+    return reached();
+}
+
+TEST(MainLoopContext, WorkPostedFromAnotherThreadWakesTheLoopAtOnce) {
+    // Timers are looked at only once a minute here: only the post itself can wake the loop.
+    MainLoopContext context(std::chrono::minutes(1));
+    std::atomic<bool> ran = false;
+    std::thread::id ranOn;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(20ms);
+        asio::post(context.executor(), [&] {
+            ranOn = std::this_thread::get_id();
+            ran = true;
+        });
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(iterateUntil([&] { return ran.load(); }, 5s));
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(MainLoopContext, CoroutinesResumeAfterTheirTimers) {
+    MainLoopContext context(5ms);
+    bool done = false;
+    asio::co_spawn(
+        context.executor(),
+        [&]() -> asio::awaitable<void> {
+            asio::steady_timer timer(co_await asio::this_coro::executor, 30ms);
+            co_await timer.async_wait(asio::use_awaitable);
+            co_await timer.async_wait(asio::use_awaitable);
+            done = true;
+        },
+        asio::detached);
+    EXPECT_TRUE(iterateUntil([&] { return done; }, 5s));
+}
+
+TEST(MainLoopContext, EndlessWorkStillLetsTheWindowPaint) {
+    MainLoopContext context(std::chrono::minutes(1));
+    // Work that posts itself again forever, as a flood of snapshots would.
+    std::function<void()> again;
+    int turns = 0;
+    again = [&] {
+        ++turns;
+        asio::post(context.executor(), again);
+    };
+    asio::post(context.executor(), again);
+    bool painted = false;
+    g_timeout_add_full(
+        GDK_PRIORITY_REDRAW, 20,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &painted, nullptr);
+    EXPECT_TRUE(iterateUntil([&] { return painted; }, 5s));
+    EXPECT_GT(turns, 0);
+    // The flood is left to end with the context, which drops what is still queued.
+    again = [] {};
+}
+
+}  // namespace
+}  // namespace velmo
