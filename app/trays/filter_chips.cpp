@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
 
+#include <optional>
 #include <utility>
 
 #include "app/design/styled_button.hpp"
@@ -37,6 +38,9 @@ struct FilterChips::Chip {
     Gtk::Label label;
     StyledButton button{ChipButtonStyle{false}, label, StyledButton::Kind::toggle};
     FilterChipAction action = FilterChipAction::nothing;
+    // What the chip shows now: the sidebar changes with every triage step, the chips seldom, and
+    // setting a chip again costs a restyle and an accessibility update for nothing.
+    std::optional<FilterChip> shown;
 };
 
 FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSearchScope)
@@ -96,11 +100,17 @@ void FilterChips::refresh() {
         auto& chip = *chips_[static_cast<std::size_t>(kind)];
         const FilterChip* face = shown[static_cast<std::size_t>(kind)];
         chip.button.set_visible(face != nullptr);
-        if (face == nullptr) continue;
+        if (face == nullptr) {
+            chip.shown.reset();
+            continue;
+        }
+        // A click toggles the button itself, so its state is put back even when the face is the same.
+        chip.button.setToggled(face->isOn);
+        if (chip.shown == *face) continue;
+        chip.shown = *face;
         chip.action = face->action;
         chip.label.set_text(face->title);
         chip.button.setStyle(ChipButtonStyle{face->isOn});
-        chip.button.setToggled(face->isOn);
         chip.button.set_tooltip_text(face->tooltip.value_or(""));
         chip.button.set_has_tooltip(face->tooltip.has_value());
         auto& button = chip.button.button();
