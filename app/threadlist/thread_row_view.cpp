@@ -410,6 +410,26 @@ void ThreadRowView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) 
         gtk_snapshot_pop(snapshot->gobj());
         return;
     }
+    // The software renderer turns a texture into a new image on every frame that shows it, so a
+    // frame that redraws the list would copy every row; a cairo node paints the row's image as is.
+    // The other renderers keep a texture on the graphics card between frames.
+    GtkNative* native = gtk_widget_get_native(gobj());
+    GskRenderer* renderer = native != nullptr ? gtk_native_get_renderer(native) : nullptr;
+    cairo_surface_t* image = canvas_.surface();
+    if (renderer != nullptr && GSK_IS_CAIRO_RENDERER(renderer) && image != nullptr) {
+        const int imageWidth = cairo_image_surface_get_width(image);
+        const int imageHeight = cairo_image_surface_get_height(image);
+        if (imageWidth > 0 && imageHeight > 0) {
+            cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
+            // The image is in device pixels and may be from before a resize: it fills the bounds,
+            // as the texture would.
+            cairo_scale(cr, size.width / imageWidth, size.height / imageHeight);
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            return;
+        }
+    }
     gtk_snapshot_append_texture(snapshot->gobj(), texture->gobj(), &bounds);
 }
 
