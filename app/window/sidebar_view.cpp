@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -50,6 +51,20 @@ void shapeLabel(Gtk::Widget& button, Gtk::Box& label, bool isCompact) {
 }
 void setTooltip(Gtk::Widget& widget, const std::string& text) { detail::setSidebarTooltip(widget, text); }
 
+// What a row shows and in which form. The sidebar is refreshed on every change of the mailbox's
+// counts, which mostly leaves a row as it was: setting it again would restyle it and tell
+// assistive technologies of changes that are none.
+template <class Shown>
+struct Showing {
+    // Whether `shown` in that form differs from what the row shows, noting it as shown.
+    bool update(const Shown& shown, bool isCompact) {
+        if (last && last->first == shown && last->second == isCompact) return false;
+        last = std::make_pair(shown, isCompact);
+        return true;
+    }
+    std::optional<std::pair<Shown, bool>> last;
+};
+
 }  // namespace
 
 // The account switch: its mail icon, and in the full form the account's name, a chevron and the
@@ -74,6 +89,7 @@ struct SidebarView::Header {
     }
 
     void show(const SidebarHeader& shown, bool isCompact) {
+        if (!showing.update(shown, isCompact)) return;
         row.setSelected(shown.isSelected);
         icon.setMark(Icon::mailAlt, shown.isIconFilled, shown.isIconFilled, SpaceTint::none);
         name.setName(shown.title, shown.isAccountChosen);
@@ -87,6 +103,7 @@ struct SidebarView::Header {
         hint.show(button, shown.hint, shown.isHintEnabled);
     }
 
+    Showing<SidebarHeader> showing;
     SidebarRow row;
     Gtk::Box label;
     IconMark icon;
@@ -141,6 +158,7 @@ struct SidebarView::DestinationView {
     ~DestinationView() { countAligned.setChild(nullptr); }
 
     void show(const SidebarDestinationRow& shown, bool isCompact) {
+        if (!showing.update(shown, isCompact)) return;
         row.setSelected(shown.isSelected);
         row.setShowsFocusRing(shown.showsFocusRing);
         if (icon) icon->setMark(*shown.icon, shown.isSelected, shown.isSelected, SpaceTint::none);
@@ -156,6 +174,7 @@ struct SidebarView::DestinationView {
     }
 
     Destination destination;
+    Showing<SidebarDestinationRow> showing;
     SidebarRow row;
     Gtk::Box label;
     std::unique_ptr<IconMark> icon;
@@ -179,10 +198,12 @@ struct SidebarView::FootButton {
     }
 
     void show(const SidebarFootButton& shown) {
+        if (!showing.update(shown, false)) return;
         button.setAccessible(shown.title, shown.accessibilityHint);
         hint.show(button, {shown.title, std::nullopt, shown.key, HorizontalEdge::trailing}, true);
     }
 
+    Showing<SidebarFootButton> showing;
     SidebarRow row;
     FootSymbol symbol;
     SidebarLabel button;
