@@ -20,6 +20,8 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
 - the main process's resident memory (VmRSS) after those opens, its web content processes apart.
 
 Keys go through xdotool at a person's pace, each after the previous one's paint had time to land.
+A window manager is announced on the server first (tools/xvfb/announce_window_manager.py), as on any
+desktop: GTK pays two X round trips a frame on a server without one. `--bare-server` leaves it out.
 Prints each run, then the median and the worst over the runs; exits 1 when a run gave no figure.
 """
 import argparse
@@ -130,7 +132,25 @@ def main():
     parser.add_argument("--archives", type=int, default=20)
     parser.add_argument("--opens", type=int, default=100)
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
+    parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
+
+    announcer = None
+    if not options.bare_server:
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xvfb", "announce_window_manager.py")
+        announcer = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE, text=True)
+        if announcer.stdout.readline().strip() != "announced":
+            print("the window manager could not be announced")
+            return 1
+    try:
+        return measure(options)
+    finally:
+        if announcer:
+            announcer.terminate()
+            announcer.wait()
+
+
+def measure(options):
 
     runs = []
     for number in range(1, options.runs + 1):
