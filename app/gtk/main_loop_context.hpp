@@ -11,8 +11,9 @@ namespace velmo {
 // thread, wakes the loop at once and runs at the priority of input events, ahead of the next
 // frame: a key's effect then reaches the frame that follows it. Asio offers no hook for its timers'
 // deadlines, so the context is also looked at every `timerInterval` for timers come due. When posted
-// work keeps coming for longer than a frame's share, the rest waits behind the toolkit's redraw, so
-// a flood of work cannot stop the window from painting. Made and destroyed on the main thread.
+// work keeps coming for longer than a frame's share, the rest waits a short pause in which the
+// toolkit paints and runs its idle work, so a flood cannot stop the window. Made and destroyed on
+// the main thread.
 class MainLoopContext {
 public:
     explicit MainLoopContext(std::chrono::milliseconds timerInterval = std::chrono::milliseconds(15));
@@ -23,8 +24,10 @@ public:
     [[nodiscard]] asio::any_io_executor executor();
     [[nodiscard]] asio::io_context& context() noexcept;
 
-    // How long one turn of the loop runs posted work before it lets a waiting frame paint.
+    // How long one turn of the loop runs posted work before it lets the toolkit have the loop, and
+    // for how long.
     static constexpr std::chrono::milliseconds kTurnBudget{8};
+    static constexpr std::chrono::milliseconds kThrottlePause{4};
 
     struct Loop;
 

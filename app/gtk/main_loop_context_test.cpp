@@ -1,6 +1,5 @@
 #include "app/gtk/main_loop_context.hpp"
 
-#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -62,7 +61,7 @@ TEST(MainLoopContext, CoroutinesResumeAfterTheirTimers) {
     EXPECT_TRUE(iterateUntil([&] { return done; }, 5s));
 }
 
-TEST(MainLoopContext, EndlessWorkStillLetsTheWindowPaint) {
+TEST(MainLoopContext, EndlessWorkStillLetsTheToolkitsIdleWorkRun) {
     MainLoopContext context(std::chrono::minutes(1));
     // Work that posts itself again forever, as a flood of snapshots would.
     std::function<void()> again;
@@ -72,15 +71,16 @@ TEST(MainLoopContext, EndlessWorkStillLetsTheWindowPaint) {
         asio::post(context.executor(), again);
     };
     asio::post(context.executor(), again);
-    bool painted = false;
-    g_timeout_add_full(
-        GDK_PRIORITY_REDRAW, 20,
+    // The lowest of the toolkit's priorities: its frames and resizes come before it.
+    bool idled = false;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
         [](gpointer flag) -> gboolean {
             *static_cast<bool*>(flag) = true;
             return G_SOURCE_REMOVE;
         },
-        &painted, nullptr);
-    EXPECT_TRUE(iterateUntil([&] { return painted; }, 5s));
+        &idled, nullptr);
+    EXPECT_TRUE(iterateUntil([&] { return idled; }, 5s));
     EXPECT_GT(turns, 0);
     // The flood is left to end with the context, which drops what is still queued.
     again = [] {};
