@@ -44,24 +44,14 @@ struct MainLoopContext::Loop {
     // Any thread, after the work is queued. Only the first post after a turn began touches the
     // source; the turn's end looks at the flag again, so a post racing with it is never left waiting.
     void wake() {
-        if (!pending.exchange(true) && !throttled.load()) g_source_set_ready_time(source, 0);
+        if (!pending.exchange(true)) g_source_set_ready_time(source, 0);
     }
 
     void turn(GSource* from) {
         if (io == nullptr) return;
-        throttled.store(false);
         pending.store(false);
-        const gint64 start = g_get_monotonic_time();
-        const gint64 budget = std::chrono::microseconds(kTurnBudget).count();
         io->restart();
-        while (io->poll_one() > 0) {
-            if (g_get_monotonic_time() - start < budget) continue;
-            // Work left over waits a moment, posts or not, so that the toolkit's frames and idle
-            // work get their turn in between, as they did when the context was only polled.
-            throttled.store(true);
-            g_source_set_ready_time(from, g_get_monotonic_time() + std::chrono::microseconds(kThrottlePause).count());
-            return;
-        }
+        io->poll();
         g_source_set_ready_time(from, g_get_monotonic_time() + intervalMicroseconds());
         if (pending.load()) g_source_set_ready_time(from, 0);
     }
@@ -74,7 +64,6 @@ struct MainLoopContext::Loop {
     std::chrono::milliseconds timerInterval;
     GSource* source = nullptr;
     std::atomic<bool> pending{false};
-    std::atomic<bool> throttled{false};
 };
 
 namespace {

@@ -9,11 +9,10 @@ namespace velmo {
 
 // The interface's coroutines on the GLib main loop. Work posted through `executor()`, from any
 // thread, wakes the loop at once and runs at the priority of input events, ahead of the next
-// frame: a key's effect then reaches the frame that follows it. Asio offers no hook for its timers'
-// deadlines, so the context is also looked at every `timerInterval` for timers come due. When posted
-// work keeps coming for longer than a frame's share, the rest waits a short pause in which the
-// toolkit paints and runs its idle work, so a flood cannot stop the window. Made and destroyed on
-// the main thread.
+// frame: a key's effect then reaches the frame that follows it. Each turn runs all the work that is
+// ready, as a poll of the context would. Asio offers no hook for its timers' deadlines, so the
+// context is also looked at every `timerInterval` for timers come due. Made and destroyed on the
+// main thread.
 class MainLoopContext {
 public:
     explicit MainLoopContext(std::chrono::milliseconds timerInterval = std::chrono::milliseconds(15));
@@ -23,11 +22,6 @@ public:
 
     [[nodiscard]] asio::any_io_executor executor();
     [[nodiscard]] asio::io_context& context() noexcept;
-
-    // How long one turn of the loop runs posted work before it lets the toolkit have the loop, and
-    // for how long.
-    static constexpr std::chrono::milliseconds kTurnBudget{8};
-    static constexpr std::chrono::milliseconds kThrottlePause{4};
 
     struct Loop;
 

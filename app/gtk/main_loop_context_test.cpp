@@ -61,30 +61,5 @@ TEST(MainLoopContext, CoroutinesResumeAfterTheirTimers) {
     EXPECT_TRUE(iterateUntil([&] { return done; }, 5s));
 }
 
-TEST(MainLoopContext, EndlessWorkStillLetsTheToolkitsIdleWorkRun) {
-    MainLoopContext context(std::chrono::minutes(1));
-    // Work that posts itself again forever, as a flood of snapshots would.
-    std::function<void()> again;
-    int turns = 0;
-    again = [&] {
-        ++turns;
-        asio::post(context.executor(), again);
-    };
-    asio::post(context.executor(), again);
-    // The lowest of the toolkit's priorities: its frames and resizes come before it.
-    bool idled = false;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &idled, nullptr);
-    EXPECT_TRUE(iterateUntil([&] { return idled; }, 5s));
-    EXPECT_GT(turns, 0);
-    // The flood is left to end with the context, which drops what is still queued.
-    again = [] {};
-}
-
 }  // namespace
 }  // namespace velmo
