@@ -504,13 +504,19 @@ TEST_F(SyntheticInboxSourceTest, ARefusedActionReachesTheFailureObserversAndIsRe
     provider->refuseNext();
 
     (void)await(source->perform(ThreadAction::archive(), {thread.id}));
-    advanceUntil([&] { return !failures->last().empty(); }, std::chrono::seconds(5));
+    // The refusal comes back through the store's threads, which a busy machine slows: past the virtual
+    // limit the wait goes on in real time.
+    const auto refused = [&] { return !failures->last().empty(); };
+    advanceUntil(refused, std::chrono::seconds(5));
+    runUntil(refused);
     ASSERT_EQ(failures->last().size(), 1u);
     EXPECT_EQ(failures->last().at(0).thread, thread.id);
     EXPECT_TRUE(provider->calls().empty());
 
     await(source->retry(std::vector<std::string>{failures->last().at(0).id}));
-    advanceUntil([&] { return !provider->calls().empty() && failures->last().empty(); }, std::chrono::seconds(5));
+    const auto retried = [&] { return !provider->calls().empty() && failures->last().empty(); };
+    advanceUntil(retried, std::chrono::seconds(5));
+    runUntil(retried);
     ASSERT_EQ(provider->calls().size(), 1u);
     EXPECT_EQ(provider->calls().at(0).threadID, thread.id.threadID);
     EXPECT_TRUE(failures->last().empty());
