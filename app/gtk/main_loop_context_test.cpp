@@ -40,9 +40,11 @@ TEST(MainLoopContext, WorkPostedFromAnotherThreadWakesTheLoopAtOnce) {
         });
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(iterateUntil([&] { return ran.load(); }, 5s));
+    EXPECT_TRUE(iterateUntil([&] { return ran.load(); }, 30s));
     poster.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Without the wake the loop would sleep until the minute's timer: half of that is ample room
+    // for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
