@@ -86,8 +86,9 @@ void attachThreadTableGestures(ThreadTableView& view) {
         const auto modifiers = pointerModifiers(*pressing);
         withoutAnimation([&view, point, modifiers, count] { view.controller().press(point, modifiers, count); });
     });
+    // The click's own "stopped" is no end of the press: it comes once the double-click time has
+    // passed, and a row pressed and held still before it is moved must still drag.
     press->signal_released().connect([&view](int, double, double) { view.controller().release(); });
-    press->signal_stopped().connect([&view] { view.controller().release(); });
     Gtk::GestureDrag* dragging = drag.get();
     drag->signal_drag_update().connect([&view, dragging](double dx, double dy) {
         double startX = 0;
@@ -97,6 +98,7 @@ void attachThreadTableGestures(ThreadTableView& view) {
         if (started) view.startThreadDrag(*started, dragging->get_device());
     });
     drag->signal_drag_end().connect([&view](double, double) { view.controller().release(); });
+    drag->signal_cancel().connect([&view](Gdk::EventSequence*) { view.controller().release(); });
     list.add_controller(press);
     list.add_controller(drag);
 

@@ -2,8 +2,8 @@
 # Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
 # the X server of run_under_xvfb and its session bus. Horizontal wheel clicks (buttons 6 and 7) over
 # a thread row only scroll: nothing is archived and no undo is offered. Then the pointer presses the
-# row, moves onto one of the sidebar's spaces and lets go, as a person drags: the thread is added
-# to the space, which then lists it.
+# row, holds it still a moment, moves onto one of the sidebar's spaces and lets go, as a person drags:
+# the thread is added to the space, which then lists it.
 # Usage: run_under_xvfb dbus-run-session -- check_thread_drag.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -47,22 +47,34 @@ sleep 2
 expect "horizontal wheel clicks archive nothing" none "$(undo_name)"
 expect "the row still shows its thread" "$subject" "$(first_row | cut -f1)"
 
-# A press, a move in steps and a release carry the row onto a space.
+# A press held still past the double-click time, a move in steps and a release carry the row onto
+# a space, as a person drags. Each step waits for the application's loop to answer before the next,
+# so that a busy machine cannot leave the drag behind every motion.
 space=$(space_button "Taxes 2026")
 expect "the space is shown" yes "$([[ -n "$space" ]] && echo yes || echo no)"
 read -r sx sy <<<"$(centre "$space")"
+settle() { undo_name >/dev/null; undo_name >/dev/null; }
 xdotool mousemove --window "$window" "$rx" "$ry"
-sleep 0.2
+settle
 xdotool mousedown 1
+settle
+sleep 0.6
 for step in $(seq 1 12); do
   xdotool mousemove --window "$window" $((rx + (sx - rx) * step / 12)) $((ry + (sy - ry) * step / 12))
-  sleep 0.05
+  settle
 done
-sleep 0.5
+# A last nudge over the space, read once the drag surely runs.
+xdotool mousemove --window "$window" $((sx + 2)) "$sy"
+settle
+xdotool mousemove --window "$window" "$sx" "$sy"
+settle
 xdotool mouseup 1
+# The drop is done once the practice store holds the change; a click before could reach the drag.
+dropped() { grep -c "holds 1 changed threads" "$home/stderr"; }
+expect "the drop reaches the store" 1 "$(wait_for 1 dropped)"
 
 # The space, once shown, lists the thread.
-xdotool mousemove --window "$window" "$sx" "$sy" click 1
+xdotool click 1
 space_state() {
   /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 |
     awk -F'\t' '$1 == "push button" && index($2, "Taxes 2026,") == 1 { print $3; exit }'
