@@ -98,8 +98,25 @@ HoverHintKey::Value HoverHintHost::collect(Gtk::Widget& widget) const {
 }
 
 void HoverHintHost::refresh() {
-    // Sources are visited in tree order, so the first that publishes wins.
-    HoverHintKey::Value next = content_ != nullptr ? collect(*content_) : std::nullopt;
+    // Only a hovered, enabled source publishes. Between several, tree order decides: the first
+    // that publishes wins. The window's whole tree is walked only then, since a refresh comes with
+    // every change of any source's content (each count of the sidebar, say).
+    HoverHintSource* publishing = nullptr;
+    bool several = false;
+    for (HoverHintSource* source : sources_) {
+        if (!source->isHovered_ || !source->isEnabled_) continue;
+        several = publishing != nullptr;
+        publishing = source;
+        if (several) break;
+    }
+    HoverHintKey::Value next;
+    if (content_ != nullptr && several) {
+        next = collect(*content_);
+    } else if (content_ != nullptr && publishing != nullptr &&
+               (&publishing->widget() == content_ ||
+                gtk_widget_is_ancestor(publishing->widget().gobj(), content_->gobj()))) {
+        next = publishing->published(*this);
+    }
     if (next == shown_) return;
     shown_ = std::move(next);
     if (shown_) label_.setLabel({shown_->content.title, shown_->content.detail, shown_->content.key, std::nullopt});
