@@ -298,6 +298,9 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     floating_.set_visible(false);
     effects_.set_can_target(false);
     add_overlay(effects_);
+    // A leaving row slides out of the list's own bounds: cut there, it damages only the list's
+    // part of the window on each frame, not the reading pane it would pass beneath.
+    set_clip_overlay(effects_, true);
     add_overlay(floating_);
 
     const auto later = [this] { scheduleUpdate(); };
