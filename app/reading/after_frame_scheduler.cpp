@@ -29,7 +29,12 @@ void AfterFrameScheduler::follow(Gtk::Widget& widget) {
 }
 
 void AfterFrameScheduler::schedule(std::function<void()> work) {
-    queue_.push_back(std::move(work));
+    queue_.push_back({std::move(work), false});
+    arm();
+}
+
+void AfterFrameScheduler::scheduleAnimated(std::function<void()> work) {
+    queue_.push_back({std::move(work), true});
     arm();
 }
 
@@ -77,11 +82,19 @@ void AfterFrameScheduler::connectClock(void* clock) {
 void AfterFrameScheduler::drain() {
     if (queue_.empty()) return;
     auto taken = std::exchange(queue_, {});
-    withoutAnimation([&taken] {
-        for (auto& work : taken) work();
-    });
+    for (auto& work : taken) {
+        if (work.animates) {
+            work.run();
+        } else {
+            withoutAnimation(work.run);
+        }
+    }
 }
 
 void scheduleAfterFrame(std::function<void()> work) { AfterFrameScheduler::shared().schedule(std::move(work)); }
+
+void scheduleAnimatedAfterFrame(std::function<void()> work) {
+    AfterFrameScheduler::shared().scheduleAnimated(std::move(work));
+}
 
 }  // namespace velmo

@@ -13,8 +13,9 @@ namespace velmo {
 // (the reading pane loading a thread) comes after what the frame shows (the list's new
 // selection). Queued work runs once, in order, without animation, after the frame clock's
 // "after-paint"; when the followed window is not shown, no frame will come and it runs from an
-// idle source instead. Work scheduled by the work itself waits for the next frame. One queue for
-// the process; main thread only.
+// idle source instead. Work scheduled by the work itself waits for the next frame. Work scheduled
+// as animated keeps its animations (the sidebar's counts following the list). One queue for the
+// process, run in the order scheduled; main thread only.
 class AfterFrameScheduler {
 public:
     [[nodiscard]] static AfterFrameScheduler& shared();
@@ -27,15 +28,21 @@ public:
     // The widget whose window's frames the work follows: the last one given, while it lives.
     void follow(Gtk::Widget& widget);
     void schedule(std::function<void()> work);
+    void scheduleAnimated(std::function<void()> work);
 
     [[nodiscard]] std::size_t pendingCount() const noexcept { return queue_.size(); }
 
 private:
+    struct Work {
+        std::function<void()> run;
+        bool animates = false;
+    };
+
     void arm();
     void drain();
     void connectClock(void* clock);
 
-    std::vector<std::function<void()>> queue_;
+    std::vector<Work> queue_;
     // The followed widget, cleared by GObject when it is finalized.
     void* widget_ = nullptr;
     // The GdkFrameClock whose after-paint is connected, referenced; kept across frames so that a
@@ -48,5 +55,7 @@ private:
 
 // The inbox model's `afterFrame`: the shared scheduler's `schedule`.
 void scheduleAfterFrame(std::function<void()> work);
+// The inbox model's `afterListFrame`: the shared scheduler's `scheduleAnimated`.
+void scheduleAnimatedAfterFrame(std::function<void()> work);
 
 }  // namespace velmo

@@ -22,7 +22,7 @@ std::int64_t frameOf(Gtk::Widget& widget) {
     return gdk_frame_clock_get_frame_counter(gtk_widget_get_frame_clock(widget.gobj()));
 }
 
-TEST(AfterFrameScheduler, RunsQueuedWorkOnceAfterThePaintAndWhatItQueuesAfterTheNext) {
+TEST(AfterFrameScheduler, RunsQueuedWorkOnceInOrderAfterThePaintAndWhatItQueuesAfterTheNext) {
     GtkStarted started;
     Gtk::Window window;
     Gtk::DrawingArea area;
@@ -40,7 +40,7 @@ TEST(AfterFrameScheduler, RunsQueuedWorkOnceAfterThePaintAndWhatItQueuesAfterThe
         record(1);
         scheduler.schedule([&] { record(3); });
     });
-    scheduler.schedule([&] { record(2); });
+    scheduler.scheduleAnimated([&] { record(2); });
     EXPECT_TRUE(ran.empty()) << "never inside the pass that scheduled it";
 
     ASSERT_TRUE(iterateMainLoopUntil([&] { return ran.size() == 3; }));
@@ -50,7 +50,9 @@ TEST(AfterFrameScheduler, RunsQueuedWorkOnceAfterThePaintAndWhatItQueuesAfterThe
     EXPECT_GT(ran[0].frame, scheduledIn);
     EXPECT_EQ(ran[1].frame, ran[0].frame);
     EXPECT_GT(ran[2].frame, ran[0].frame) << "work queued by work waits for the next frame";
-    for (const Ran& each : ran) EXPECT_TRUE(each.withoutAnimation);
+    EXPECT_TRUE(ran[0].withoutAnimation);
+    EXPECT_FALSE(ran[1].withoutAnimation) << "animated work keeps its animations, in its place in the queue";
+    EXPECT_TRUE(ran[2].withoutAnimation);
     EXPECT_FALSE(isAnimationDisabled());
 
     // Each piece of work ran once.

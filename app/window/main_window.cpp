@@ -9,6 +9,7 @@
 
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/reading/after_frame_scheduler.hpp"
 #include "app/reading/copyable_address.hpp"
 #include "app/reading/message_cards.hpp"
 #include "app/reading/attachment_chips.hpp"
@@ -233,6 +234,9 @@ void MainWindow::show(Models models) {
         content_->list->filterChipsSlot().append(*content_->chips);
         content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
+        // The sidebar's counts follow a list change one frame later, so that the frame after a
+        // key paints the list's change first.
+        model.afterListFrame = scheduleAnimatedAfterFrame;
         const auto refresh = [this] { refreshColumns(); };
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
         content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));

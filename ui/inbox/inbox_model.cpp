@@ -186,12 +186,14 @@ void InboxModel::start() {
 
 void InboxModel::startSidebarObservation() {
     if (const auto& running = sidebarTask.get()) running->cancel();
+    // The new observation's first snapshot replaces what the old one left waiting.
+    heldSidebar.reset();
     const auto spaceID = query->spaceID;
     const std::weak_ptr<InboxModel> weak = weak_from_this();
     StreamReading<SidebarSnapshot> reading{
         [weak](SidebarSnapshot snapshot) {
             auto model = weak.lock();
-            if (model) model->applySidebarSnapshot(std::move(snapshot));
+            if (model) model->receiveSidebarSnapshot(std::move(snapshot));
             return model != nullptr;
         },
         [weak] { return !weak.expired(); },

@@ -304,6 +304,9 @@ public:
     // the current one changes nothing.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
     void applyListSnapshot(ThreadListSnapshot snapshot);
+    // A sidebar snapshot from the observation: applied at once, or after the next frame through
+    // `afterListFrame` once the sidebar has been shown.
+    void receiveSidebarSnapshot(SidebarSnapshot snapshot);
     // Selects and opens the thread, unfolding its section; false when the list does not show it
     // now. A section whose source looks threads up elsewhere is asked in a task on the main
     // executor: a thread it finds there is shown then, while it is still `pendingReveal` and the
@@ -791,6 +794,12 @@ public:
     // Set by the window: runs main-thread work after the next frame.
     std::function<void(std::function<void()>)> afterFrame{};
     bool isPaneScheduled = false;
+    // Set by the window: runs main-thread work after the next frame with its animations. A sidebar
+    // snapshot after the first waits for it, so that the frame after an action paints the list's
+    // change alone and the counts follow one frame later; of several snapshots between two frames
+    // only the last is applied.
+    std::function<void(std::function<void()>)> afterListFrame{};
+    std::optional<SidebarSnapshot> heldSidebar{};
     Observable<std::optional<Tray>> tray;
     Observable<int> trayHighlight;
     Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;

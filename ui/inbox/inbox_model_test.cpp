@@ -143,6 +143,43 @@ TEST_F(InboxModelTest, ASpaceChangeRestartsTheSidebarAloneAndSnapshotsReachTheMo
     EXPECT_EQ(model->sections->size(), 1u);
 }
 
+TEST_F(InboxModelTest, SidebarSnapshotsAfterTheFirstWaitForTheListFrameAndTheLastOfThemIsApplied) {
+    model = make();
+    std::vector<std::function<void()>> frames;
+    model->afterListFrame = [&frames](std::function<void()> work) { frames.push_back(std::move(work)); };
+    model->start();
+    main.runUntilIdle();
+    const auto named = [](const std::string& name) {
+        SidebarSnapshot snapshot;
+        snapshot.spaces = {{"s1", name}};
+        return snapshot;
+    };
+
+    // The first shows at once: before it the window has no sidebar to show.
+    EXPECT_TRUE(source->sidebars[0].continuation.yield(named("First")));
+    main.runUntilIdle();
+    EXPECT_EQ(model->sidebar.get(), named("First"));
+    EXPECT_TRUE(frames.empty());
+
+    EXPECT_TRUE(source->sidebars[0].continuation.yield(named("Second")));
+    EXPECT_TRUE(source->sidebars[0].continuation.yield(named("Third")));
+    main.runUntilIdle();
+    EXPECT_EQ(model->sidebar.get(), named("First")) << "nothing before the frame";
+    ASSERT_EQ(frames.size(), 1u);
+    frames[0]();
+    EXPECT_EQ(model->sidebar.get(), named("Third"));
+    EXPECT_EQ(model->spaceNames, (InboxModel::Names{{"s1", "Third"}}));
+
+    // A snapshot the old observation left waiting goes with it.
+    EXPECT_TRUE(source->sidebars[0].continuation.yield(named("Stale")));
+    main.runUntilIdle();
+    ASSERT_EQ(frames.size(), 2u);
+    model->startSidebarObservation();
+    main.runUntilIdle();
+    frames[1]();
+    EXPECT_EQ(model->sidebar.get(), named("Third"));
+}
+
 TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     model = make();
     EXPECT_EQ(model->actions, nullptr);

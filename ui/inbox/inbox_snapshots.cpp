@@ -48,6 +48,23 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     if (after && after != before && announce) announce(*after);
 }
 
+void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot) {
+    if (!afterListFrame || !hasSidebar.get()) {
+        applySidebarSnapshot(std::move(snapshot));
+        return;
+    }
+    const bool isScheduled = heldSidebar.has_value();
+    heldSidebar = std::move(snapshot);
+    if (isScheduled) return;
+    afterListFrame([weak = weak_from_this()] {
+        auto model = weak.lock();
+        if (!model || !model->heldSidebar) return;
+        SidebarSnapshot held = std::move(*model->heldSidebar);
+        model->heldSidebar.reset();
+        model->applySidebarSnapshot(std::move(held));
+    });
+}
+
 void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     if (snapshot.query != query.get()) return;
     listAwaitsRestart_ = false;
