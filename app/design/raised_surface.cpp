@@ -65,10 +65,11 @@ struct BackdropImage {
 
 // The software renderer blurs a shadow anew on every frame that repaints any part of it, and the
 // floating bars and pills lie over the list, which every triage step repaints. Their backdrops are
-// kept as images, the latest few; a backdrop larger than this many device pixels (a message card)
-// is drawn as nodes, since its image would cost more memory than its shadow costs to draw.
+// kept as images, the latest few; a backdrop larger than this many square points (a message card
+// of some lines) is drawn as nodes, since its image would cost more memory than its shadow costs
+// to draw. The kept images come to 2 MiB at the most at one device pixel per point.
 constexpr std::size_t kKeptBackdrops = 8;
-constexpr double kLargestKeptBackdrop = 256.0 * 1024.0;
+constexpr double kLargestKeptBackdrop = 64.0 * 1024.0;
 
 std::shared_ptr<const BackdropImage> backdropImage(const Backdrop& backdrop, int scale) {
     static std::vector<std::shared_ptr<const BackdropImage>> kept;
@@ -90,7 +91,8 @@ std::shared_ptr<const BackdropImage> backdropImage(const Backdrop& backdrop, int
     const double top = std::floor(bounds.origin.y * scale);
     const int width = static_cast<int>(std::ceil((bounds.origin.x + bounds.size.width) * scale) - left);
     const int height = static_cast<int>(std::ceil((bounds.origin.y + bounds.size.height) * scale) - top);
-    if (width <= 0 || height <= 0 || static_cast<double>(width) * height > kLargestKeptBackdrop) {
+    if (width <= 0 || height <= 0 ||
+        static_cast<double>(width) * height > kLargestKeptBackdrop * static_cast<double>(scale) * scale) {
         gsk_render_node_unref(node);
         return nullptr;
     }
