@@ -126,15 +126,19 @@ void drawHairline(GtkSnapshot* raw, const GskRoundedRect& shape, const RaisedSur
     gtk_snapshot_append_border(raw, &shape, widths.data(), colours.data());
 }
 
+// The backdrop as nodes, then the content, then the hairline.
+void drawAsNodes(GtkSnapshot* raw, const Backdrop& backdrop, const RaisedSurfaceLook& look,
+                 const std::function<void()>& content) {
+    backdrop.append(raw);
+    if (content) content();
+    drawHairline(raw, backdrop.shape, look);
+}
+
 }  // namespace
 
 void raisedSurface(const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, double height,
                    const RaisedSurfaceLook& look, const std::function<void()>& content) {
-    GtkSnapshot* raw = snapshot->gobj();
-    const Backdrop backdrop = Backdrop::of(width, height, look);
-    backdrop.append(raw);
-    if (content) content();
-    drawHairline(raw, backdrop.shape, look);
+    drawAsNodes(snapshot->gobj(), Backdrop::of(width, height, look), look, content);
 }
 
 void raisedSurface(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, Elevation elevation, double radius,
@@ -146,11 +150,11 @@ void raisedSurface(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snaps
     const auto kept = renderer != nullptr && GSK_IS_CAIRO_RENDERER(renderer)
                           ? backdropImage(backdrop, std::max(look.scaleFactor, 1))
                           : nullptr;
+    GtkSnapshot* raw = snapshot->gobj();
     if (!kept) {
-        raisedSurface(snapshot, widget.get_width(), widget.get_height(), look, content);
+        drawAsNodes(raw, backdrop, look, content);
         return;
     }
-    GtkSnapshot* raw = snapshot->gobj();
     cairo_surface_t* image = kept->image.get();
     const graphene_rect_t area{kept->origin,
                                {static_cast<float>(cairo_image_surface_get_width(image)) / kept->scale,
