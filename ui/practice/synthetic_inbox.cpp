@@ -272,42 +272,47 @@ SyntheticInbox::Profile SyntheticInbox::baseProfile(int index) const {
     return profile;
 }
 
+SyntheticInbox::Profile SyntheticInbox::mutated(Profile profile, const Mutation& mutation) noexcept {
+    profile.isUnread = mutation.isUnread;
+    profile.isGone = mutation.isGone;
+    profile.spaces = mutation.spaces;
+    profile.isSnoozed = mutation.snoozedUntil.has_value();
+    return profile;
+}
+
 SyntheticInbox::Profile SyntheticInbox::profile(int index) const {
     Profile profile = baseProfile(index);
     if (mutations.empty()) return profile;
     const auto found = mutations.find(index);
     if (found == mutations.end()) return profile;
-    const Mutation& m = found->second;
-    profile.isUnread = m.isUnread;
-    profile.isGone = m.isGone;
-    profile.spaces = m.spaces;
-    profile.isSnoozed = m.snoozedUntil.has_value();
-    return profile;
+    return mutated(profile, found->second);
+}
+
+std::shared_ptr<const SyntheticInbox::BaseProfiles> SyntheticInbox::baseProfiles() const {
+    auto entry = profileMemo.current();
+    if (entry && entry->seed == seed && entry->count == count && entry->spaceCount == spaces.size() &&
+        entry->membership == membership && entry->overrides == overrides) {
+        return entry;
+    }
+    auto built = std::make_shared<BaseProfiles>();
+    built->seed = seed;
+    built->count = count;
+    built->spaceCount = spaces.size();
+    built->overrides = overrides;
+    built->membership = membership;
+    built->profiles.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) built->profiles.push_back(baseProfile(i));
+    entry = std::move(built);
+    profileMemo.store(entry);
+    return entry;
 }
 
 std::vector<SyntheticInbox::Profile> SyntheticInbox::profiles() const {
-    auto entry = profileMemo.current();
-    if (!entry || entry->seed != seed || entry->count != count || entry->spaceCount != spaces.size() ||
-        entry->membership != membership || entry->overrides != overrides) {
-        auto built = std::make_shared<ProfileMemo::Entry>();
-        built->seed = seed;
-        built->count = count;
-        built->spaceCount = spaces.size();
-        built->overrides = overrides;
-        built->membership = membership;
-        built->profiles.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        for (int i = 0; i < count; ++i) built->profiles.push_back(baseProfile(i));
-        entry = std::move(built);
-        profileMemo.store(entry);
-    }
-    std::vector<Profile> result = entry->profiles;
+    std::vector<Profile> result = baseProfiles()->profiles;
     for (const auto& [index, m] : mutations) {
         if (index < 0 || index >= count) continue;
-        Profile& profile = result[static_cast<std::size_t>(index)];
-        profile.isUnread = m.isUnread;
-        profile.isGone = m.isGone;
-        profile.spaces = m.spaces;
-        profile.isSnoozed = m.snoozedUntil.has_value();
+        auto& profile = result[static_cast<std::size_t>(index)];
+        profile = mutated(profile, m);
     }
     return result;
 }

@@ -100,24 +100,18 @@ struct SyntheticInbox {
         bool operator==(const Profile&) const = default;
     };
 
-    // The base profiles of every index, kept between the walks of the lists and counts: each change
-    // would otherwise redraw 50,000 profiles per observer. The entry keeps what it was built from
-    // and is rebuilt once any of it differs; the mailbox's fields are set directly, so there is no
-    // setter to invalidate it. Copies share the built entry; equality ignores it.
-    class ProfileMemo {
+    // What a walk over every index built, kept between walks: each change would otherwise walk
+    // 50,000 profiles again per observer. An entry keeps what it was built from and is rebuilt once
+    // any of it differs; the mailbox's fields are set directly, so there is no setter to invalidate
+    // it. Copies share the built entry; equality ignores it.
+    template <class Built>
+    class KeptWalk {
     public:
-        struct Entry {
-            std::uint64_t seed = 0;
-            int count = 0;
-            std::size_t spaceCount = 0;
-            std::unordered_map<int, Override> overrides{};
-            Membership membership{};
-            std::vector<Profile> profiles{};
-        };
+        using Entry = Built;
 
-        ProfileMemo() = default;
-        ProfileMemo(const ProfileMemo& other) : entry_(other.current()) {}
-        ProfileMemo& operator=(const ProfileMemo& other) {
+        KeptWalk() = default;
+        KeptWalk(const KeptWalk& other) : entry_(other.current()) {}
+        KeptWalk& operator=(const KeptWalk& other) {
             if (this != &other) {
                 auto taken = other.current();
                 std::lock_guard lock(mutex_);
@@ -125,7 +119,7 @@ struct SyntheticInbox {
             }
             return *this;
         }
-        ~ProfileMemo() = default;
+        ~KeptWalk() = default;
 
         [[nodiscard]] std::shared_ptr<const Entry> current() const {
             std::lock_guard lock(mutex_);
@@ -136,12 +130,27 @@ struct SyntheticInbox {
             entry_ = std::move(entry);
         }
 
-        bool operator==(const ProfileMemo&) const noexcept { return true; }
+        bool operator==(const KeptWalk&) const noexcept { return true; }
 
     private:
         mutable std::mutex mutex_{};
         mutable std::shared_ptr<const Entry> entry_{};
     };
+
+    // The base profiles of every index, without mutations.
+    struct BaseProfiles {
+        std::uint64_t seed = 0;
+        int count = 0;
+        std::size_t spaceCount = 0;
+        std::unordered_map<int, Override> overrides{};
+        Membership membership{};
+        std::vector<Profile> profiles{};
+    };
+    using ProfileMemo = KeptWalk<BaseProfiles>;
+    // The generated indices whose base profiles pass a list's filters, and the sidebar's counts of
+    // the base profiles: a change then decides again only the indices it mutated.
+    struct ListWalk;
+    struct CountWalk;
 
     // One practice account; account number n is row n of `accountsTable`.
     struct Account {
@@ -247,6 +256,8 @@ struct SyntheticInbox {
     std::vector<ThreadSummary> arrivals{};  // in delivery order
     std::uint16_t removedAccounts = 0;  // bit n: account number n is removed
     ProfileMemo profileMemo{};
+    KeptWalk<ListWalk> listWalk{};
+    KeptWalk<CountWalk> countWalk{};
 
     SyntheticInbox() = default;
     // The mailbox of a developer scenario, its dates counted back from `now`: the sample spaces, the
@@ -259,6 +270,10 @@ struct SyntheticInbox {
     [[nodiscard]] Profile profile(int index) const;
     // `profile` of every index, in index order, from the memo of base profiles.
     [[nodiscard]] std::vector<Profile> profiles() const;
+    // `baseProfile` of every index, in index order, built once per change of what decides them.
+    [[nodiscard]] std::shared_ptr<const BaseProfiles> baseProfiles() const;
+    // The profile with the mutation's effect on it.
+    [[nodiscard]] static Profile mutated(Profile profile, const Mutation& mutation) noexcept;
     // The generated date of the thread's newest message.
     [[nodiscard]] Date date(int index) const;
     [[nodiscard]] ThreadSummary generatedSummary(int index, const Profile& profile) const;

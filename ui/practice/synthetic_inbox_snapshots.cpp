@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,88 @@ bool practiceNameMatches(std::string_view name, std::string_view lowered) {
         start = blank + 1;
     }
     return false;
+}
+
+}  // namespace
+
+// What decides whether a generated thread's profile passes a list's filters, but for needs reply,
+// which reads the whole row and is tested after.
+struct ListFilter {
+    std::uint16_t removedAccounts = 0;
+    std::uint16_t spaceFilter = 0;  // 0: any
+    std::optional<int> account{};
+    std::optional<std::pair<StackKind, int>> sender{};
+    bool unreadOnly = false;
+    bool hasAttachment = false;
+    bool later = false;
+
+    [[nodiscard]] bool passes(const SyntheticInbox::Profile& p) const noexcept {
+        if (p.isGone || (p.account >= 0 && p.account < 16 && (removedAccounts & (1U << p.account)) != 0)) return false;
+        if (spaceFilter != 0 && (p.spaces & spaceFilter) == 0) return false;
+        if (account && *account != p.account) return false;
+        if (unreadOnly && !p.isUnread) return false;
+        if (hasAttachment && !p.hasAttachment) return false;
+        if (sender && (sender->first != p.stack || sender->second != p.sender)) return false;
+        return later == p.isSnoozed;
+    }
+
+    bool operator==(const ListFilter&) const = default;
+};
+
+struct SyntheticInbox::ListWalk {
+    std::shared_ptr<const BaseProfiles> base;
+    ListFilter filter;
+    std::vector<int> indices;  // of the base profiles that pass, ascending
+};
+
+// The sidebar's counts of some profiles; a profile counted with -1 is taken out again.
+struct SyntheticInbox::CountWalk {
+    struct Counts {
+        std::int64_t allUnread = 0;
+        std::int64_t later = 0;
+        std::array<std::int64_t, kAccountCount> unreadByAccount{};
+        std::array<std::int64_t, kMaxSpaces> unreadBySpace{};
+        std::array<std::int64_t, 3> byStack{};
+    };
+
+    std::shared_ptr<const BaseProfiles> base;
+    std::uint16_t removedAccounts = 0;
+    std::optional<std::uint16_t> placeBit{};
+    std::size_t bitSpaces = 0;
+    Counts counts{};
+
+    void add(Counts& into, const Profile& p, std::int64_t sign) const noexcept {
+        if (p.isGone || (p.account >= 0 && p.account < 16 && (removedAccounts & (1U << p.account)) != 0)) return;
+        if (!p.isSnoozed && p.isUnread) {
+            into.allUnread += sign;
+            into.unreadByAccount[static_cast<std::size_t>(p.account)] += sign;
+            for (std::size_t j = 0; j < bitSpaces; ++j) {
+                if ((p.spaces & spaceBit(static_cast<int>(j))) != 0) into.unreadBySpace[j] += sign;
+            }
+        }
+        if (!placeBit || (p.spaces & *placeBit) != 0) {
+            if (p.isSnoozed) {
+                into.later += sign;
+            } else {
+                into.byStack[static_cast<std::size_t>(p.stack)] += sign;
+            }
+        }
+    }
+};
+
+namespace {
+
+// The mutated profiles of the mailbox's indices, in index order.
+std::vector<std::pair<int, SyntheticInbox::Profile>> mutatedProfiles(const SyntheticInbox& inbox,
+                                                                     const SyntheticInbox::BaseProfiles& base) {
+    std::vector<std::pair<int, SyntheticInbox::Profile>> changed;
+    changed.reserve(inbox.mutations.size());
+    for (const auto& [index, m] : inbox.mutations) {
+        if (index < 0 || index >= base.count) continue;
+        changed.emplace_back(index, SyntheticInbox::mutated(base.profiles[static_cast<std::size_t>(index)], m));
+    }
+    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return changed;
 }
 
 }  // namespace
@@ -130,21 +213,44 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
         if (auto* section = sectionOf(arrival.stack)) section->arrivals.push_back(arrival);
     }
 
-    const std::vector<Profile> every = generatedPass ? profiles() : std::vector<Profile>{};
-    for (int i = 0; generatedPass && i < count; ++i) {
-        const Profile& p = every[static_cast<std::size_t>(i)];
-        if (p.isGone || isAccountRemoved(p.account)) continue;
-        if (spaceFilter != 0 && (p.spaces & spaceFilter) == 0) continue;
-        if (account && *account != p.account) continue;
-        if (filters.unreadOnly && !p.isUnread) continue;
-        if (filters.hasAttachment && !p.hasAttachment) continue;
-        if (sender && (sender->first != p.stack || sender->second != p.sender)) continue;
-        if (later != p.isSnoozed) continue;
-        PracticeSection* section = later ? &sections.front() : sectionOf(p.stack);
-        if (section == nullptr) continue;
-        // The one filter that builds a row, so it comes last.
-        if (filters.needsReply && !needsReply(summary(i))) continue;
-        section->indices.push_back(i);
+    if (generatedPass) {
+        const ListFilter filter{removedAccounts, spaceFilter, account, sender, filters.unreadOnly, filters.hasAttachment,
+                                later};
+        const auto base = baseProfiles();
+        auto walk = listWalk.current();
+        if (!walk || walk->base != base || walk->filter != filter) {
+            auto built = std::make_shared<ListWalk>(ListWalk{base, filter, {}});
+            for (int i = 0; i < base->count; ++i) {
+                if (filter.passes(base->profiles[static_cast<std::size_t>(i)])) built->indices.push_back(i);
+            }
+            walk = std::move(built);
+            listWalk.store(walk);
+        }
+        std::array<PracticeSection*, 3> sectionByStack{};
+        for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
+            sectionByStack[static_cast<std::size_t>(stack)] = later ? &sections.front() : sectionOf(stack);
+        }
+        const auto place = [&](int i, const Profile& p) {
+            PracticeSection* section = sectionByStack[static_cast<std::size_t>(p.stack)];
+            if (section == nullptr) return;
+            // The one filter that builds a row, so it comes last.
+            if (filters.needsReply && !needsReply(summary(i))) return;
+            section->indices.push_back(i);
+        };
+        // The kept indices and the mutated ones merged in index order; a mutated index is decided
+        // by its mutated profile alone.
+        const auto changed = mutatedProfiles(*this, *base);
+        auto next = changed.begin();
+        for (const int i : walk->indices) {
+            for (; next != changed.end() && next->first <= i; ++next) {
+                if (filter.passes(next->second)) place(next->first, next->second);
+            }
+            if (next != changed.begin() && std::prev(next)->first == i) continue;
+            place(i, base->profiles[static_cast<std::size_t>(i)]);
+        }
+        for (; next != changed.end(); ++next) {
+            if (filter.passes(next->second)) place(next->first, next->second);
+        }
     }
 
     ThreadListSnapshot snapshot;
@@ -173,25 +279,27 @@ SidebarSnapshot SyntheticInbox::sidebar(const std::optional<std::string>& spaceI
     const std::optional<std::uint16_t> placeBit = spaceBit(spaceID);
     const std::size_t bitSpaces = std::min(spaces.size(), kMaxSpaces);
 
-    const std::vector<Profile> every = profiles();
-    for (int i = 0; i < count; ++i) {
-        const Profile& p = every[static_cast<std::size_t>(i)];
-        if (isAccountRemoved(p.account) || p.isGone) continue;
-        if (!p.isSnoozed && p.isUnread) {
-            ++snapshot.allUnreadCount;
-            ++unreadByAccount[static_cast<std::size_t>(p.account)];
-            for (std::size_t j = 0; j < bitSpaces; ++j) {
-                if ((p.spaces & spaceBit(static_cast<int>(j))) != 0) ++unreadBySpace[j];
-            }
-        }
-        if (!placeBit || (p.spaces & *placeBit) != 0) {
-            if (p.isSnoozed) {
-                ++snapshot.laterCount;
-            } else {
-                ++snapshot.stackCounts[p.stack];
-            }
-        }
+    const auto base = baseProfiles();
+    auto walk = countWalk.current();
+    if (!walk || walk->base != base || walk->removedAccounts != removedAccounts || walk->placeBit != placeBit ||
+        walk->bitSpaces != bitSpaces) {
+        auto built = std::make_shared<CountWalk>(CountWalk{base, removedAccounts, placeBit, bitSpaces, {}});
+        for (const Profile& p : base->profiles) built->add(built->counts, p, 1);
+        walk = std::move(built);
+        countWalk.store(walk);
     }
+    CountWalk::Counts counts = walk->counts;
+    for (const auto& [index, m] : mutations) {
+        if (index < 0 || index >= base->count) continue;
+        const Profile& before = base->profiles[static_cast<std::size_t>(index)];
+        walk->add(counts, before, -1);
+        walk->add(counts, mutated(before, m), 1);
+    }
+    snapshot.allUnreadCount = counts.allUnread;
+    snapshot.laterCount = counts.later;
+    std::copy(counts.unreadByAccount.begin(), counts.unreadByAccount.end(), unreadByAccount.begin());
+    std::copy_n(counts.unreadBySpace.begin(), bitSpaces, unreadBySpace.begin());
+    std::array<std::int64_t, 3> byStack = counts.byStack;
     for (const auto& arrival : arrivals) {
         const auto number = accountNumberOfID(arrival.id.accountID);
         if (number && isAccountRemoved(*number)) continue;
@@ -204,8 +312,12 @@ SidebarSnapshot SyntheticInbox::sidebar(const std::optional<std::string>& spaceI
             if (number) ++unreadByAccount[static_cast<std::size_t>(*number)];
         }
         if (!spaceID || std::find(arrival.spaceIDs.begin(), arrival.spaceIDs.end(), *spaceID) != arrival.spaceIDs.end()) {
-            ++snapshot.stackCounts[arrival.stack];
+            ++byStack[static_cast<std::size_t>(arrival.stack)];
         }
+    }
+    // A stack without threads stays out of the counts.
+    for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
+        if (const auto n = byStack[static_cast<std::size_t>(stack)]; n != 0) snapshot.stackCounts[stack] = n;
     }
 
     if (std::holds_alternative<ListPhase::Ready>(phase.value)) {

@@ -409,9 +409,10 @@ TEST(SyntheticInboxSnapshots, SuggestsSendersByAddressNameOrWord) {
 namespace velmo {
 namespace {
 
-// The walks read base profiles from a memo that the mailbox's directly set fields must invalidate:
-// after each change, in order on one mailbox, the memo's walk equals the per-index computation.
-TEST(SyntheticInboxProfileMemo, WalkMatchesPerIndexProfilesAfterEachChange) {
+// The walks keep what they built between calls, and the mailbox's directly set fields must
+// invalidate it: after each change, in order on one mailbox, the profiles equal the per-index
+// computation, and every list and count equals that of a copy that kept nothing.
+TEST(SyntheticInboxProfileMemo, WalksMatchAMailboxThatKeptNothingAfterEachChange) {
     SyntheticInbox inbox(InboxScenario::small, snapshotTestNow());
     struct Change {
         const char* name;
@@ -420,8 +421,12 @@ TEST(SyntheticInboxProfileMemo, WalkMatchesPerIndexProfilesAfterEachChange) {
     const Change changes[] = {
         {"first walk", [](SyntheticInbox&) {}},
         {"mutation", [](SyntheticInbox& m) { m.mutations[5] = {.isUnread = true, .isGone = true, .spaces = 3}; }},
+        {"archived", [](SyntheticInbox& m) { m.mutations[0] = {.isGone = true, .spaces = 1}; }},
+        {"unarchived", [](SyntheticInbox& m) { m.mutations[5].isGone = false; }},
+        {"snoozed", [](SyntheticInbox& m) { m.mutations[11] = {.snoozedUntil = snapshotTestNow() + hours(3)}; }},
         {"override", [](SyntheticInbox& m) { m.overrides[9] = {.isUnread = true, .spaceCount = 2}; }},
         {"override changed", [](SyntheticInbox& m) { m.overrides[9].hasAttachment = true; }},
+        {"account removed", [](SyntheticInbox& m) { m.removeAccount("account-1"); }},
         {"spaces dropped", [](SyntheticInbox& m) {
              m.spaces.resize(2);
              m.adoptSpaces();
@@ -431,16 +436,34 @@ TEST(SyntheticInboxProfileMemo, WalkMatchesPerIndexProfilesAfterEachChange) {
         {"mutation past the end", [](SyntheticInbox& m) { m.mutations[120] = {.isGone = true}; }},
         {"mutation gone", [](SyntheticInbox& m) { m.mutations.erase(5); }},
     };
+    std::vector<ThreadQuery> queries{snapshotQuery(), snapshotQuery(Destination::later()),
+                                     snapshotQuery(Destination::stack(StackKind::fyi))};
+    queries.push_back(snapshotQuery());
+    queries.back().spaceID = "space-1";
+    queries.back().filters.unreadOnly = true;
+    queries.push_back(snapshotQuery());
+    queries.back().accountID = "account-2";
+    queries.back().filters.hasAttachment = true;
+    queries.push_back(snapshotQuery());
+    queries.back().filters.needsReply = true;
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
         change.apply(inbox);
         const auto walked = inbox.profiles();
         ASSERT_EQ(walked.size(), static_cast<std::size_t>(inbox.count));
         for (int i = 0; i < inbox.count; ++i) ASSERT_EQ(walked[static_cast<std::size_t>(i)], inbox.profile(i)) << i;
-        // The list the walk feeds agrees with a copy that never built the memo.
-        SyntheticInbox fresh = inbox;
-        fresh.profileMemo = SyntheticInbox::ProfileMemo{};
-        EXPECT_EQ(rowIDs(inbox.listSnapshot(snapshotQuery())), rowIDs(fresh.listSnapshot(snapshotQuery())));
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            SyntheticInbox fresh = inbox;
+            fresh.profileMemo = {};
+            fresh.listWalk = {};
+            fresh.countWalk = {};
+            const auto kept = inbox.listSnapshot(queries[q]);
+            const auto made = fresh.listSnapshot(queries[q]);
+            EXPECT_EQ(kept.sections.size(), made.sections.size()) << q;
+            EXPECT_EQ(rowIDs(kept), rowIDs(made)) << q;
+            const std::optional<std::string> place = q == 3 ? std::optional<std::string>("space-1") : std::nullopt;
+            EXPECT_EQ(inbox.sidebar(place), fresh.sidebar(place)) << q;
+        }
     }
 }
 
