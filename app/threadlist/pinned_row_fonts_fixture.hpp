@@ -14,9 +14,9 @@ namespace velmo {
 
 inline constexpr const char* kPinnedRowFontsDirectory = "/usr/share/fonts/truetype/dejavu";
 
-// Null when the package's fonts are missing.
-[[nodiscard]] inline RowDrawing* pinnedRowDrawing() {
-    static RowDrawing* drawing = [] () -> RowDrawing* {
+// The font map of the pinned fonts, made once; null when the package's fonts are missing.
+[[nodiscard]] inline PangoFontMap* pinnedRowFontMap() {
+    static PangoFontMap* map = [] () -> PangoFontMap* {
         if (g_file_test((std::string(kPinnedRowFontsDirectory) + "/DejaVuSans.ttf").c_str(), G_FILE_TEST_EXISTS) ==
             FALSE) {
             return nullptr;
@@ -35,13 +35,17 @@ inline constexpr const char* kPinnedRowFontsDirectory = "/usr/share/fonts/truety
             FcConfigDestroy(config);
             return nullptr;
         }
-        PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+        PangoFontMap* made = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(made), config);
         FcConfigDestroy(config);
-        auto* made = new RowDrawing(map);
-        g_object_unref(map);
         return made;
     }();
+    return map;
+}
+
+// Null when the package's fonts are missing.
+[[nodiscard]] inline RowDrawing* pinnedRowDrawing() {
+    static RowDrawing* drawing = pinnedRowFontMap() != nullptr ? new RowDrawing(pinnedRowFontMap()) : nullptr;
     return drawing;
 }
 

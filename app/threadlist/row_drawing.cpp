@@ -97,11 +97,32 @@ RowDrawing::RowDrawing(PangoFontMap* fontMap)
 RowDrawing::~RowDrawing() {
     for (auto* font : fonts_) pango_font_description_free(font);
     for (auto& [key, mask] : masks_) cairo_surface_destroy(mask);
+    for (auto& [key, ground] : grounds_) cairo_surface_destroy(ground);
+    if (preparedOptions_ != nullptr) cairo_font_options_destroy(preparedOptions_);
     g_object_unref(context_);
     g_object_unref(fontMap_);
 }
 
-void RowDrawing::prepare(cairo_t* cr) { pango_cairo_update_context(cr, context_); }
+void RowDrawing::prepare(cairo_t* cr) {
+    // Pango takes every update of the context for a change and lays out every kept line again on
+    // its next use; only a new transform or new font options of the target are one.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    const bool same = preparedOptions_ != nullptr && cairo_font_options_equal(options, preparedOptions_) &&
+                      matrix.xx == preparedMatrix_.xx && matrix.yx == preparedMatrix_.yx &&
+                      matrix.xy == preparedMatrix_.xy && matrix.yy == preparedMatrix_.yy;
+    if (same) {
+        cairo_font_options_destroy(options);
+        return;
+    }
+    pango_cairo_update_context(cr, context_);
+    if (preparedOptions_ != nullptr) cairo_font_options_destroy(preparedOptions_);
+    preparedOptions_ = options;
+    preparedMatrix_ = matrix;
+    lines_.clear();
+}
 
 const Gdk::RGBA& RowDrawing::color(ColorToken token, Appearance appearance) {
     auto& cache = colors_[appearanceSlot(appearance)];
@@ -128,6 +149,34 @@ cairo_surface_t* RowDrawing::iconMask(Icon icon, bool filled, double scale) {
     cairo_surface_flush(mask);
     masks_.emplace(key, mask);
     return mask;
+}
+
+cairo_surface_t* RowDrawing::keptGround(Size size, double scale, Appearance appearance,
+                                        const std::function<void(cairo_t*)>& draw) {
+    // A few sizes at most live at once (a window's width at one or two scales); any more were
+    // left behind by resizing.
+    constexpr std::size_t kGroundsKept = 8;
+    const auto key = std::make_tuple(size.width, size.height, scale, appearanceSlot(appearance));
+    if (const auto found = grounds_.find(key); found != grounds_.end()) return found->second;
+    const int width = static_cast<int>(std::lround(size.width * scale));
+    const int height = static_cast<int>(std::lround(size.height * scale));
+    if (width < 1 || height < 1) return nullptr;
+    cairo_surface_t* ground = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(ground) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(ground);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(ground);
+    cairo_scale(cr, scale, scale);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(ground);
+    if (grounds_.size() >= kGroundsKept) {
+        for (auto& [kept, image] : grounds_) cairo_surface_destroy(image);
+        grounds_.clear();
+    }
+    grounds_.emplace(key, ground);
+    return ground;
 }
 
 bool RowDrawing::hasIconMask(Icon icon, bool filled, double scale) const {
@@ -164,6 +213,26 @@ PangoAttrList* RowDrawing::attributes(const RowRun& run, Appearance appearance) 
 }
 
 RowLine RowDrawing::line(const RowRun& run, Appearance appearance) {
+    // The key holds every input of the line: its text, each span's bytes, font and colour, and the
+    // appearance the colours resolve in.
+    std::string key;
+    key.reserve(run.text.size() + 1 + run.spans.size() * 4 * sizeof(std::size_t));
+    key.push_back(static_cast<char>(appearanceSlot(appearance)));
+    for (const auto& span : run.spans) {
+        for (const std::size_t field : {span.begin, span.end, static_cast<std::size_t>(span.font),
+                                        static_cast<std::size_t>(span.color)}) {
+            key.append(reinterpret_cast<const char*>(&field), sizeof field);
+        }
+    }
+    key.append(run.text);
+    if (const auto found = lines_.find(key); found != lines_.end()) return found->second;
+    RowLine made = typeset(run, appearance);
+    if (lines_.size() >= kLinesKept) lines_.clear();
+    lines_.emplace(std::move(key), made);
+    return made;
+}
+
+RowLine RowDrawing::typeset(const RowRun& run, Appearance appearance) {
     std::shared_ptr<PangoLayout> layout(pango_layout_new(context_), g_object_unref);
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     pango_layout_set_text(layout.get(), run.text.data(), static_cast<int>(run.text.size()));
@@ -180,7 +249,7 @@ double RowDrawing::measure(std::string_view text, RowFont font) {
     auto key = std::make_pair(font, std::string(text));
     if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
     if (widths_.size() >= kMeasuredTextsKept) widths_.clear();
-    const double width = line(RowRun(text, font, ColorToken::textPrimary), Appearance{}).width;
+    const double width = typeset(RowRun(text, font, ColorToken::textPrimary), Appearance{}).width;
     widths_.emplace(std::move(key), width);
     return width;
 }

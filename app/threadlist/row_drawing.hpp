@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include <gdkmm/rgba.h>
@@ -53,7 +55,8 @@ public:
     RowDrawing(const RowDrawing&) = delete;
     RowDrawing& operator=(const RowDrawing&) = delete;
 
-    // Before drawing into a context: the text takes its transform (the device scale).
+    // Before drawing into a context: the text takes its transform (the device scale). The kept
+    // lines go when the transform or the target's font options differ from the last context's.
     void prepare(cairo_t* cr);
 
     // The height of the subject font's capitals.
@@ -70,7 +73,15 @@ public:
     void drawIcon(cairo_t* cr, Icon icon, bool filled, double scale, Point origin, ColorToken token,
                   Appearance appearance);
 
-    // The run typeset on one line.
+    // A picture of `size` points at `scale` that `draw` makes in points, kept by size, scale and
+    // appearance: the selected row's card and shadow, the same on every row, cost eight filled
+    // shapes a draw. Null when no image can be made.
+    [[nodiscard]] cairo_surface_t* keptGround(Size size, double scale, Appearance appearance,
+                                              const std::function<void(cairo_t*)>& draw);
+
+    // The run typeset on one line. Lines are kept by their run and appearance, and never changed
+    // once made, so rows drawn in turn share them: a row selected or hovered sets the same texts
+    // as when it was drawn plain.
     [[nodiscard]] RowLine line(const RowRun& run, Appearance appearance);
     // A text's width in one font.
     [[nodiscard]] double measure(std::string_view text, RowFont font);
@@ -95,6 +106,10 @@ public:
     void drawLineWhole(cairo_t* cr, const RowLine& line, double x, double baseline);
 
 private:
+    // Lines kept before the kept ones are dropped all at once: about forty rows' worth.
+    static constexpr std::size_t kLinesKept = 512;
+
+    [[nodiscard]] RowLine typeset(const RowRun& run, Appearance appearance);
     [[nodiscard]] PangoAttrList* attributes(const RowRun& run, Appearance appearance);
 
     PangoFontMap* fontMap_;
@@ -103,9 +118,13 @@ private:
     double subjectCapHeight_ = 0;
     std::array<std::map<ColorToken, Gdk::RGBA>, 4> colors_;
     std::map<std::tuple<Icon, bool, double>, cairo_surface_t*> masks_;
+    std::map<std::tuple<double, double, double, std::size_t>, cairo_surface_t*> grounds_;
     // Widths of the short texts rows measure at every draw (chips, labels, the code chip); emptied
     // when it grows past its bound.
     std::map<std::pair<RowFont, std::string>, double, std::less<>> widths_;
+    std::unordered_map<std::string, RowLine> lines_;
+    cairo_matrix_t preparedMatrix_{};
+    cairo_font_options_t* preparedOptions_ = nullptr;  // none before the first context
 };
 
 }  // namespace velmo

@@ -149,29 +149,22 @@ bool ThreadRowCanvas::render() {
 void ThreadRowCanvas::drawCard(cairo_t* cr) {
     const Rect card = ThreadRowGeometry::card(size_);
     if (isSelected_) {
-        if (!appearance_.isDark) {
-            // A soft shadow one point down: cairo has no blur, so rings of fading black stand in
-            // for a 3-point blur.
-            constexpr int kRings = 6;
+        const auto drawSelected = [this, card](cairo_t* into) { drawSelectedCard(into, card); };
+        // Drawn once into the kept image unless the row's size is not whole device pixels.
+        const double width = size_.width * scale_;
+        const double height = size_.height * scale_;
+        cairo_surface_t* ground = width == std::round(width) && height == std::round(height)
+                                      ? drawing_.keptGround(size_, scale_, appearance_, drawSelected)
+                                      : nullptr;
+        if (ground != nullptr) {
             cairo_save(cr);
-            cairo_translate(cr, 0, 1);
-            for (int ring = kRings; ring >= 1; --ring) {
-                const double spread = 3.0 * ring / kRings;
-                Rect grown{{card.origin.x - spread / 2, card.origin.y - spread / 2},
-                           {card.size.width + spread, card.size.height + spread}};
-                rowCardPath(cr, grown, kRowCardRadius + spread / 2);
-                cairo_set_source_rgba(cr, 0, 0, 0, 0.06 / kRings);
-                cairo_fill(cr);
-            }
+            cairo_scale(cr, 1 / scale_, 1 / scale_);
+            cairo_set_source_surface(cr, ground, 0, 0);
+            cairo_paint(cr);
             cairo_restore(cr);
+        } else {
+            drawSelected(cr);
         }
-        rowCardPath(cr, card, kRowCardRadius);
-        drawing_.setSource(cr, ColorToken::surfaceRaised, appearance_);
-        cairo_fill(cr);
-        rowCardPath(cr, rowInset(card, 0.5 / scale_), kRowCardRadius);
-        drawing_.setSource(cr, ColorToken::separator, appearance_);
-        cairo_set_line_width(cr, 1 / scale_);
-        cairo_stroke(cr);
     } else if (isHovered_) {
         rowCardPath(cr, card, kRowCardRadius);
         drawing_.setSource(cr, ColorToken::fillHover, appearance_);
@@ -183,6 +176,32 @@ void ThreadRowCanvas::drawCard(cairo_t* cr) {
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
+}
+
+void ThreadRowCanvas::drawSelectedCard(cairo_t* cr, Rect card) {
+    if (!appearance_.isDark) {
+        // A soft shadow one point down: cairo has no blur, so rings of fading black stand in for
+        // a 3-point blur.
+        constexpr int kRings = 6;
+        cairo_save(cr);
+        cairo_translate(cr, 0, 1);
+        for (int ring = kRings; ring >= 1; --ring) {
+            const double spread = 3.0 * ring / kRings;
+            Rect grown{{card.origin.x - spread / 2, card.origin.y - spread / 2},
+                       {card.size.width + spread, card.size.height + spread}};
+            rowCardPath(cr, grown, kRowCardRadius + spread / 2);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.06 / kRings);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
+    rowCardPath(cr, card, kRowCardRadius);
+    drawing_.setSource(cr, ColorToken::surfaceRaised, appearance_);
+    cairo_fill(cr);
+    rowCardPath(cr, rowInset(card, 0.5 / scale_), kRowCardRadius);
+    drawing_.setSource(cr, ColorToken::separator, appearance_);
+    cairo_set_line_width(cr, 1 / scale_);
+    cairo_stroke(cr);
 }
 
 void ThreadRowCanvas::drawRow(cairo_t* cr) {

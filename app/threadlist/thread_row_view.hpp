@@ -76,6 +76,8 @@ public:
 private:
     void drawRow(cairo_t* cr);
     void drawCard(cairo_t* cr);
+    // The selected row's shadow, card and hairline.
+    void drawSelectedCard(cairo_t* cr, Rect card);
     template <typename T>
     void change(T& field, const T& value) {
         if (field == value) return;

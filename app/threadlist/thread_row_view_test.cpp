@@ -400,6 +400,59 @@ TEST_F(ThreadRowCanvasTest, ANewScaleDrawsWithNewIconMasksAndKeepsTheOld) {
     EXPECT_TRUE(drawing->hasIconMask(Icon::attachment, false, 1));
 }
 
+// Rows keep their typeset lines and the selected card's image in the drawing between draws; each
+// draw, through a change of scale, appearance and state, still looks as it does on a drawing that
+// kept nothing.
+TEST_F(ThreadRowCanvasTest, KeptLinesAndCardsDrawAsADrawingThatKeptNothing) {
+    struct Step {
+        double scale;
+        bool selected;
+        bool hovered;
+        Appearance appearance;
+    };
+    const Step steps[] = {{1, true, false, kRowViewLight},  {2, true, false, kRowViewLight},
+                          {1, true, false, kRowViewLight},  {1, false, true, kRowViewLight},
+                          {1, true, false, kRowViewDark},   {2, false, false, kRowViewDark},
+                          {1, true, false, kRowViewLight}};
+    auto kept = canvas();
+    kept->setPresentation(rowViewPresentation());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "scale " << step.scale << (step.selected ? " selected" : "")
+                                        << (step.hovered ? " hovered" : "") << (step.appearance.isDark ? " dark" : ""));
+        RowDrawing freshDrawing(pinnedRowFontMap());
+        ThreadRowCanvas::Environment environment;
+        environment.drawing = &freshDrawing;
+        environment.now = [] { return kRowViewNow; };
+        environment.drawn = [] {};
+        ThreadRowCanvas fresh(environment);
+        for (ThreadRowCanvas* row : {kept.get(), &fresh}) {
+            row->setSize({kRowViewWidth, Layout::rowHeight});
+            row->setPresentation(rowViewPresentation());
+            row->setScale(step.scale);
+            row->setSelected(step.selected);
+            row->setHovered(step.hovered);
+            row->setAppearance(step.appearance);
+            row->markDirty();
+            ASSERT_TRUE(row->render());
+        }
+        // The kept card is composited once more than one drawn in place: a channel may round
+        // one step apart.
+        int worst = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(fresh.surface()); ++y) {
+            for (int x = 0; x < cairo_image_surface_get_width(fresh.surface()); ++x) {
+                const std::uint32_t a = pixelAt(kept->surface(), x, y);
+                const std::uint32_t b = pixelAt(fresh.surface(), x, y);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                     static_cast<int>((b >> shift) & 0xFF)));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(cairo_image_surface_get_width(kept->surface()), cairo_image_surface_get_width(fresh.surface()));
+    }
+}
+
 TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
     ThreadRowCanvas::Environment environment;
     environment.drawing = drawing;
