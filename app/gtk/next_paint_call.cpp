@@ -30,14 +30,16 @@ void NextPaintCall::request() {
         return;
     }
     clock_ = g_object_ref(clock);
-    handler_ = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](NextPaintCall* call) {
-                                            call->cancel();
-                                            call->run();
-                                        }),
-                                        this);
+    // After every handler of the frame's paint, where the window's surface handed its picture to
+    // the display, and before the work that waits for the frame's after-paint.
+    handler_ = g_signal_connect_data(clock, "paint", G_CALLBACK(+[](NextPaintCall* call) {
+                                         call->cancel();
+                                         call->run();
+                                     }),
+                                     this, nullptr, static_cast<GConnectFlags>(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
     // A frame must come even when nothing else asked for one, or the work would wait for the next
     // unrelated redraw.
-    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 }
 
 void NextPaintCall::run() {

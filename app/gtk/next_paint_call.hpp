@@ -8,7 +8,8 @@ class Widget;
 namespace velmo {
 
 // Runs a piece of work once after the widget's next paint: GTK paints on the frame clock, so the
-// first "after-paint" once a change was applied is when the user can see it. Requests made before
+// end of the first "paint" once a change was applied is when the user can see it; work the frame
+// leaves for its "after-paint" comes later. Requests made before
 // that paint share one run. A widget that is not realized has no frame clock and will not paint
 // soon; its work runs when the main loop next goes idle instead. Main thread only.
 class NextPaintCall {
