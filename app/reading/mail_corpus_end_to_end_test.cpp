@@ -296,12 +296,17 @@ protected:
         EXPECT_TRUE(iterateMainLoopUntil([&] { return answered; }));
     }
 
-    // Waits until no watched view is loading, then forgets what the servers were asked: late
-    // requests of a page the reader left must not count against the next one.
+    // Waits until no view is loading, watched or kept idle by the pool (which may have made one
+    // after its warm-up), then forgets what the servers were asked: late requests of a page the
+    // reader left must not count against the next one.
     void settle() {
         EXPECT_TRUE(iterateMainLoopUntil([&] {
+            const auto& idle = rendering->rendering->pool()->idle();
             return std::none_of(logs.begin(), logs.end(),
-                                [](const auto& log) { return webkit_web_view_is_loading(log->view) != FALSE; });
+                                [](const auto& log) { return webkit_web_view_is_loading(log->view) != FALSE; }) &&
+                   std::none_of(idle.begin(), idle.end(), [](const auto& view) {
+                       return webkit_web_view_is_loading(pooledMailWebView(*view).mailWebView().webView()) != FALSE;
+                   });
         }));
         drain(corpus().images.httpsRequests);
         drain(corpus().images.httpRequests);
