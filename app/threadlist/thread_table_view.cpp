@@ -419,10 +419,9 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
             slot.set_size_request(-1, static_cast<int>(height));
         }
         if (keeps) {
-            // A new slot of a thread row in view takes its views now, before the list is laid out
-            // (see showThreadViews); the others, most of the two hundred the list holds, make them
-            // when they come on screen.
-            if (!slot.shown && row >= 0 && row < layout.count() && isRowInView(row) &&
+            // A new slot of a thread row takes its views now, before the list is laid out (see
+            // showThreadViews).
+            if (!slot.shown && row >= 0 && row < layout.count() &&
                 std::holds_alternative<ThreadListLayout::Item::Thread>(layout.item(row).value)) {
                 showThreadViews(slot);
             }
@@ -477,7 +476,7 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.set_size_request(-1, static_cast<int>(wanted.height));
     }
     if (!mayDrawNow || !isOnScreen(slot)) {
-        if (wantedThread && isRowInView(row)) showThreadViews(slot);
+        if (wantedThread) showThreadViews(slot);
         waitForScreen(slot);
         return;
     }
@@ -571,17 +570,6 @@ bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {
     if (!gtk_widget_compute_bounds(GTK_WIDGET(slot.gobj()), scroller, &bounds)) return false;
     const double top = bounds.origin.y;
     return top < scroller_.get_height() && top + bounds.size.height > 0;
-}
-
-bool ThreadTableView::isRowInView(Row row) const {
-    // From the list's geometry, known before the list is laid out; a row's height either side
-    // takes in a row on its way in or out.
-    const auto adjustment = const_cast<Gtk::ScrolledWindow&>(scroller_).get_vadjustment();
-    const double page = adjustment->get_page_size();
-    if (!(page > 0)) return false;
-    const double height = controller_->heightOfRow(row);
-    const double top = controller_->topOfRow(row);
-    return top + 2 * height > adjustment->get_value() && top - height < adjustment->get_value() + page;
 }
 
 void ThreadTableView::requestLayout() {
