@@ -419,12 +419,6 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
             slot.set_size_request(-1, static_cast<int>(height));
         }
         if (keeps) {
-            // A new slot of a thread row takes its views now, before the list is laid out (see
-            // showThreadViews).
-            if (!slot.shown && row >= 0 && row < layout.count() &&
-                std::holds_alternative<ThreadListLayout::Item::Thread>(layout.item(row).value)) {
-                showThreadViews(slot);
-            }
             pending_.insert(&slot);
             requestLayout();
         } else {
@@ -476,7 +470,6 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.set_size_request(-1, static_cast<int>(wanted.height));
     }
     if (!mayDrawNow || !isOnScreen(slot)) {
-        if (wantedThread) showThreadViews(slot);
         waitForScreen(slot);
         return;
     }
@@ -492,16 +485,14 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.shown = std::move(wanted);
         return;
     }
-    if (wantedThread) {
-        controller_->configure(showThreadViews(slot), row);
-        slot.shown = std::move(wanted);
-        return;
-    }
     if (slot.header) {
         if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
         slot.header = nullptr;
     }
-    if (std::holds_alternative<std::monostate>(wanted.value)) {
+    if (wantedThread) {
+        if (slot.label) slot.label->set_visible(false);
+        controller_->configure(drawnThreadRow(slot), row);
+    } else if (std::holds_alternative<std::monostate>(wanted.value)) {
         if (slot.frame) slot.frame->set_visible(false);
         if (slot.label) slot.label->set_visible(false);
     } else {
@@ -525,17 +516,6 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.label->set_visible(true);
     }
     slot.shown = std::move(wanted);
-}
-
-ThreadRowView& ThreadTableView::showThreadViews(ThreadRowSlot& slot) {
-    // Shown or hidden only once the row is drawn, after the list was laid out, the views would lay
-    // the window out a second time in the same frame.
-    if (slot.header) {
-        if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
-        slot.header = nullptr;
-    }
-    if (slot.label) slot.label->set_visible(false);
-    return drawnThreadRow(slot);
 }
 
 void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent content) {
