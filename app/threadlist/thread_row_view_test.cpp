@@ -137,6 +137,28 @@ void expectSameColor(const Gdk::RGBA& seen, const Gdk::RGBA& wanted) {
     EXPECT_NEAR(seen.get_blue(), wanted.get_blue(), 0.03);
 }
 
+// How far two pictures of one size differ: the largest difference of any channel, and how many
+// channels differ by more than `tolerance`.
+struct ChannelDifference {
+    int worst = 0;
+    int over = 0;
+};
+ChannelDifference channelDifference(cairo_surface_t* a, cairo_surface_t* b, int tolerance) {
+    ChannelDifference difference;
+    for (int y = 0; y < cairo_image_surface_get_height(a); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(a); ++x) {
+            const std::uint32_t pa = pixelAt(a, x, y);
+            const std::uint32_t pb = pixelAt(b, x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = std::abs(static_cast<int>((pa >> shift) & 0xFF) - static_cast<int>((pb >> shift) & 0xFF));
+                difference.worst = std::max(difference.worst, d);
+                if (d > tolerance) ++difference.over;
+            }
+        }
+    }
+    return difference;
+}
+
 // Compares with a golden PNG beside the tests; VELMO_UPDATE_GOLDENS=1 writes it instead.
 void expectGolden(cairo_surface_t* surface, const std::string& name) {
     const std::string path = sourceTreePath("app/threadlist/goldens/" + name + ".png");
@@ -150,21 +172,9 @@ void expectGolden(cairo_surface_t* surface, const std::string& name) {
     ASSERT_EQ(cairo_image_surface_get_height(golden), cairo_image_surface_get_height(surface)) << name;
     // Anti-aliasing may move an edge pixel a little between library builds; shapes may not move.
     constexpr int kTolerance = 24;
-    int worst = 0;
-    int over = 0;
-    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
-        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
-            const std::uint32_t a = pixelAt(surface, x, y);
-            const std::uint32_t b = pixelAt(golden, x, y);
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int difference = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-                worst = std::max(worst, difference);
-                if (difference > kTolerance) ++over;
-            }
-        }
-    }
+    const ChannelDifference difference = channelDifference(surface, golden, kTolerance);
     cairo_surface_destroy(golden);
-    EXPECT_EQ(over, 0) << name << ": worst channel difference " << worst;
+    EXPECT_EQ(difference.over, 0) << name << ": worst channel difference " << difference.worst;
 }
 
 TEST_F(ThreadRowCanvasTest, MatchesItsGoldensInBothDensities) {
@@ -437,19 +447,8 @@ TEST_F(ThreadRowCanvasTest, KeptLinesAndCardsDrawAsADrawingThatKeptNothing) {
         }
         // The kept card is composited once more than one drawn in place: a channel may round
         // one step apart.
-        int worst = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(fresh.surface()); ++y) {
-            for (int x = 0; x < cairo_image_surface_get_width(fresh.surface()); ++x) {
-                const std::uint32_t a = pixelAt(kept->surface(), x, y);
-                const std::uint32_t b = pixelAt(fresh.surface(), x, y);
-                for (int shift = 0; shift < 32; shift += 8) {
-                    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                                     static_cast<int>((b >> shift) & 0xFF)));
-                }
-            }
-        }
-        EXPECT_LE(worst, 1);
-        EXPECT_EQ(cairo_image_surface_get_width(kept->surface()), cairo_image_surface_get_width(fresh.surface()));
+        ASSERT_EQ(cairo_image_surface_get_width(kept->surface()), cairo_image_surface_get_width(fresh.surface()));
+        EXPECT_LE(channelDifference(kept->surface(), fresh.surface(), 1).worst, 1);
     }
 }
 

@@ -442,10 +442,6 @@ std::uint16_t SyntheticInbox::spaceBit(int index) noexcept {
     return index >= 0 && index < static_cast<int>(kMaxSpaces) ? static_cast<std::uint16_t>(1U << index) : 0;
 }
 
-bool SyntheticInbox::isAccountRemoved(int account) const noexcept {
-    return account >= 0 && account < 16 && (removedAccounts & (1U << account)) != 0;
-}
-
 void SyntheticInbox::setIcon(Icon icon, const std::string& spaceID) {
     const int index = spaceIndex(spaceID);
     if (index < 0 || static_cast<std::size_t>(index) >= spaceIcons.size()) return;

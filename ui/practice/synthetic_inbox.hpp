@@ -403,7 +403,11 @@ struct SyntheticInbox {
     [[nodiscard]] std::vector<std::string> spaceIDs(const Profile& profile) const;
     [[nodiscard]] std::optional<std::uint16_t> spaceBit(const std::optional<std::string>& id) const;
     [[nodiscard]] static std::uint16_t spaceBit(int index) noexcept;
-    [[nodiscard]] bool isAccountRemoved(int account) const noexcept;
+    [[nodiscard]] bool isAccountRemoved(int account) const noexcept { return isAccountRemoved(removedAccounts, account); }
+    // Whether bit `account` of a removed-accounts mask is set.
+    [[nodiscard]] static bool isAccountRemoved(std::uint16_t removed, int account) noexcept {
+        return account >= 0 && account < 16 && (removed & (1U << account)) != 0;
+    }
 
     // An id that no space has changes nothing.
     void setIcon(Icon icon, const std::string& spaceID);

@@ -63,7 +63,7 @@ struct ListFilter {
     bool later = false;
 
     [[nodiscard]] bool passes(const SyntheticInbox::Profile& p) const noexcept {
-        if (p.isGone || (p.account >= 0 && p.account < 16 && (removedAccounts & (1U << p.account)) != 0)) return false;
+        if (p.isGone || SyntheticInbox::isAccountRemoved(removedAccounts, p.account)) return false;
         if (spaceFilter != 0 && (p.spaces & spaceFilter) == 0) return false;
         if (account && *account != p.account) return false;
         if (unreadOnly && !p.isUnread) return false;
@@ -98,7 +98,7 @@ struct SyntheticInbox::CountWalk {
     Counts counts{};
 
     void add(Counts& into, const Profile& p, std::int64_t sign) const noexcept {
-        if (p.isGone || (p.account >= 0 && p.account < 16 && (removedAccounts & (1U << p.account)) != 0)) return;
+        if (p.isGone || isAccountRemoved(removedAccounts, p.account)) return;
         if (!p.isSnoozed && p.isUnread) {
             into.allUnread += sign;
             into.unreadByAccount[static_cast<std::size_t>(p.account)] += sign;
