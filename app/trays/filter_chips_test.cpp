@@ -1,6 +1,7 @@
 #include "app/trays/filter_chips.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
 
 #include <string>
