@@ -419,6 +419,13 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
             slot.set_size_request(-1, static_cast<int>(height));
         }
         if (keeps) {
+            // A new slot of a thread row in view takes its views now, before the list is laid out
+            // (see showThreadViews); the others, most of the two hundred the list holds, make them
+            // when they come on screen.
+            if (!slot.shown && row >= 0 && row < layout.count() && isRowInView(row) &&
+                std::holds_alternative<ThreadListLayout::Item::Thread>(layout.item(row).value)) {
+                showThreadViews(slot);
+            }
             pending_.insert(&slot);
             requestLayout();
         } else {
@@ -470,6 +477,7 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.set_size_request(-1, static_cast<int>(wanted.height));
     }
     if (!mayDrawNow || !isOnScreen(slot)) {
+        if (wantedThread && isRowInView(row)) showThreadViews(slot);
         waitForScreen(slot);
         return;
     }
@@ -485,14 +493,16 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.shown = std::move(wanted);
         return;
     }
+    if (wantedThread) {
+        controller_->configure(showThreadViews(slot), row);
+        slot.shown = std::move(wanted);
+        return;
+    }
     if (slot.header) {
         if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
         slot.header = nullptr;
     }
-    if (wantedThread) {
-        if (slot.label) slot.label->set_visible(false);
-        controller_->configure(drawnThreadRow(slot), row);
-    } else if (std::holds_alternative<std::monostate>(wanted.value)) {
+    if (std::holds_alternative<std::monostate>(wanted.value)) {
         if (slot.frame) slot.frame->set_visible(false);
         if (slot.label) slot.label->set_visible(false);
     } else {
@@ -516,6 +526,17 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.label->set_visible(true);
     }
     slot.shown = std::move(wanted);
+}
+
+ThreadRowView& ThreadTableView::showThreadViews(ThreadRowSlot& slot) {
+    // Shown or hidden only once the row is drawn, after the list was laid out, the views would lay
+    // the window out a second time in the same frame.
+    if (slot.header) {
+        if (slot.header->get_parent() == &slot) slot.remove(*slot.header);
+        slot.header = nullptr;
+    }
+    if (slot.label) slot.label->set_visible(false);
+    return drawnThreadRow(slot);
 }
 
 void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent content) {
@@ -550,6 +571,17 @@ bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {
     if (!gtk_widget_compute_bounds(GTK_WIDGET(slot.gobj()), scroller, &bounds)) return false;
     const double top = bounds.origin.y;
     return top < scroller_.get_height() && top + bounds.size.height > 0;
+}
+
+bool ThreadTableView::isRowInView(Row row) const {
+    // From the list's geometry, known before the list is laid out; a row's height either side
+    // takes in a row on its way in or out.
+    const auto adjustment = const_cast<Gtk::ScrolledWindow&>(scroller_).get_vadjustment();
+    const double page = adjustment->get_page_size();
+    if (!(page > 0)) return false;
+    const double height = controller_->heightOfRow(row);
+    const double top = controller_->topOfRow(row);
+    return top + 2 * height > adjustment->get_value() && top - height < adjustment->get_value() + page;
 }
 
 void ThreadTableView::requestLayout() {

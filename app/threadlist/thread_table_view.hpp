@@ -26,6 +26,7 @@ class RowSwipeFrame;
 class StackHeader;
 struct SectionHeaderContent;
 class ThreadRowSlot;
+class ThreadRowView;
 class ThreadRowsList;
 class ThreadTableSwipes;
 
@@ -97,6 +98,10 @@ private:
     // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
     // screen when `mayDrawNow`, else once the list has laid it out on screen.
     void configure(ThreadRowSlot& slot, Row row, bool mayDrawNow = true);
+    // Whether the row lies in the scrolled view or a row's height from it, by the list's geometry.
+    [[nodiscard]] bool isRowInView(Row row) const;
+    // The slot's thread row view, shown in place of a header or label view.
+    ThreadRowView& showThreadViews(ThreadRowSlot& slot);
     // Whether the slot shows the thread of `row` at its height, whatever state it drew it in.
     [[nodiscard]] bool showsThreadOf(const ThreadRowSlot& slot, Row row) const;
     // Whether the slot shows a thread row of another thread than the one of `row`.

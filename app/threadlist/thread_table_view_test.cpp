@@ -226,6 +226,60 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     EXPECT_TRUE(std::none_of(views.begin(), views.end(), [&](const auto& v) { return v.second == departing; }));
 }
 
+// Rows that come on screen after a departure, new row views and ones that showed a date before,
+// take their views before the list is laid out: every frame of the departure lays the window out
+// once.
+TEST_F(ThreadTableViewTest, EachFrameOfADepartureLaysTheWindowOutOnce) {
+    // Threads three hours apart: a date header every few rows, so row views change kind as rows
+    // move up.
+    // 60 threads without those at 1 to `departed`.
+    const auto spread = [](int departed) {
+        auto section = tableViewSection(StackKind::mustSee, 60, "m");
+        std::vector<ThreadSummary> threads;
+        for (int k = 0; k < 60; ++k) {
+            if (k >= 1 && k <= departed) continue;
+            ThreadSummary thread = section.threads[k];
+            thread.lastDate = kTableViewNow - std::chrono::hours(3 * k + 1);
+            threads.push_back(std::move(thread));
+        }
+        return ThreadSection{section.id, section.title, ThreadSlice(std::move(threads))};
+    };
+    const auto show = [&](int departed) {
+        model->sections.set({spread(departed)});
+        model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
+                                           kTableViewYork));
+        model->layoutVersion.set(model->layoutVersion.get() + 1);
+        const auto count = model->layout.get().count();
+        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
+    };
+    show(0);
+    presentAndSettle();
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view->list().gobj()));
+    ASSERT_NE(clock, nullptr);
+    struct Passes {
+        int inFrame = 0;
+        std::vector<int> frames;
+    } passes;
+    const gulong layout = g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, Passes* p) { ++p->inFrame; }),
+                                           &passes);
+    const gulong painted = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Passes* p) {
+                                                p->frames.push_back(std::exchange(p->inFrame, 0));
+                                            }),
+                                            &passes);
+    for (const int k : {0, 1, 2}) {
+        const auto row = *view->controller().layout().firstThreadRow() + 1;
+        model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+                                         .action = ThreadAction::archive()});
+        show(k + 1);
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    }
+    g_signal_handler_disconnect(clock, layout);
+    g_signal_handler_disconnect(clock, painted);
+    ASSERT_FALSE(passes.frames.empty());
+    EXPECT_TRUE(std::all_of(passes.frames.begin(), passes.frames.end(), [](int n) { return n <= 1; }))
+        << "a frame laid the window out " << *std::max_element(passes.frames.begin(), passes.frames.end()) << " times";
+}
+
 // A change that moves the rows the list holds off screen leaves them as they are until they come on
 // screen, where each shows what its thread is now.
 TEST_F(ThreadTableViewTest, ARowHeldOffScreenShowsItsThreadsChangeOnceScrolledIntoView) {
