@@ -42,17 +42,21 @@ void ActionUndoRegistrar::setUndoManager(UndoManager* undoManager) {
 
 void ActionUndoRegistrar::registerAction() {
     if (!undoManager_) return;
-    undoManager_->removeAllActions(target_.get());
     const auto model = model_.lock();
-    if (!model || !model->undoNotice.get()) return;
+    if (!model || !model->undoNotice.get()) {
+        undoManager_->removeAllActions(target_.get());
+        return;
+    }
     target_->model = model_;
     // The handler registers no redo: the inbox offers its own after an undo.
-    undoManager_->registerUndo(target_.get(), [target = std::weak_ptr<Target>(target_)] {
-        const auto held = target.lock();
-        if (!held) return;
-        if (const auto inbox = held->model.lock()) inbox->undo();
-    });
-    undoManager_->setActionName(std::string(model->undoNotice.get()->receipt.action.menuTitle()));
+    undoManager_->replaceActions(
+        target_.get(),
+        [target = std::weak_ptr<Target>(target_)] {
+            const auto held = target.lock();
+            if (!held) return;
+            if (const auto inbox = held->model.lock()) inbox->undo();
+        },
+        std::string(model->undoNotice.get()->receipt.action.menuTitle()));
 }
 
 }  // namespace velmo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -106,6 +107,21 @@ TEST_F(ActionUndoRegistrarTest, OnlyTheNewestActionIsOfferedAndOnlyOnce) {
     undo.undo();
     main.runUntilIdle();
     EXPECT_EQ(service->undone, std::vector<std::string>{"r2"});
+}
+
+// Each notice replaces the one before in a single change of the stack: the menu never reads
+// "Undo" between two actions, which would rebuild its item twice per key press.
+TEST_F(ActionUndoRegistrarTest, ANewNoticeReplacesTheOldOneInOneChange) {
+    ActionUndoRegistrar registrar(model, &undo);
+    act("t1", ThreadAction::archive());
+    act("t2", ThreadAction::archive());
+    act("t3", ThreadAction::trash());
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Undo Move to Trash");
+    const std::vector<std::string> named{"Undo Archive", "Undo Move to Trash"};
+    for (const auto& title : titles) {
+        EXPECT_TRUE(std::find(named.begin(), named.end(), title) != named.end()) << "a change read \"" << title << "\"";
+    }
 }
 
 TEST_F(ActionUndoRegistrarTest, AnExpiredOrDismissedNoticeLeavesNothingToUndo) {

@@ -21,6 +21,12 @@ void UndoManager::setActionName(std::string name) {
     onChange.notify();
 }
 
+void UndoManager::replaceActions(Target target, std::function<void()> handler, std::string name) {
+    std::erase_if(actions_, [target](const Action& action) { return action.target == target; });
+    actions_.push_back({target, std::move(handler), std::move(name)});
+    onChange.notify();
+}
+
 std::string UndoManager::undoMenuItemTitle() const {
     if (actions_.empty() || actions_.back().name.empty()) return "Undo";
     return "Undo " + actions_.back().name;

@@ -19,6 +19,10 @@ public:
     void removeAllActions(Target target);
     // Names the newest action; nothing without one.
     void setActionName(std::string name);
+    // Withdraws the target's actions and registers one named action in their place, told as one
+    // change: a menu that follows the stack rebuilds its item at most once, and not at all when the
+    // name stays.
+    void replaceActions(Target target, std::function<void()> handler, std::string name);
 
     [[nodiscard]] bool canUndo() const noexcept { return !actions_.empty(); }
     // "Undo Archive" for a named action, else "Undo".
