@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace velmo {
 
@@ -34,8 +35,9 @@ void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size,
     pango_attr_list_unref(attributes);
 }
 
-double capHeight(const TextStyle& style) {
-    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+namespace {
+
+double measureCapHeight(PangoFontMap* fontMap, const TextStyle& style) {
     const std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(pango_font_map_create_context(fontMap),
                                                                           g_object_unref);
     const Pango::FontDescription description = fontDescription(style);
@@ -52,6 +54,28 @@ double capHeight(const TextStyle& style) {
     // Harfbuzz measures in units of its scale, which is one em: the fraction of an em times the
     // style's size in points.
     return static_cast<double>(height) / yScale * style.size();
+}
+
+}  // namespace
+
+double capHeight(const TextStyle& style) {
+    // Headers lay themselves out on every frame of an animation, and loading a font costs more than
+    // the rest of their layout: heights are kept per font until the font map changes (fonts
+    // installed, or another map made the default).
+    struct Kept {
+        PangoFontMap* fontMap = nullptr;
+        guint serial = 0;
+        std::unordered_map<std::string, double> heights;
+    };
+    static thread_local Kept kept;
+    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+    const guint serial = pango_font_map_get_serial(fontMap);
+    if (kept.fontMap != fontMap || kept.serial != serial) kept = {fontMap, serial, {}};
+    std::string key = style.font().pangoDescription() + "|" + std::to_string(style.size());
+    if (const auto found = kept.heights.find(key); found != kept.heights.end()) return found->second;
+    const double height = measureCapHeight(fontMap, style);
+    kept.heights.emplace(std::move(key), height);
+    return height;
 }
 
 }  // namespace velmo
