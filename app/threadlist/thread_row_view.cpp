@@ -86,23 +86,48 @@ ThreadRowCanvas::ThreadRowCanvas(Environment environment)
 
 ThreadRowCanvas::~ThreadRowCanvas() {
     if (surface_) cairo_surface_destroy(surface_);
+    dropKeptPicture();
 }
 
 void ThreadRowCanvas::setPresentation(std::optional<ThreadRowPresentation> presentation) {
-    change(presentation_, presentation);
+    changeContent(presentation_, presentation);
 }
-void ThreadRowCanvas::setDensity(Layout::RowDensity density) { change(density_, density); }
+void ThreadRowCanvas::setDensity(Layout::RowDensity density) { changeContent(density_, density); }
 void ThreadRowCanvas::setSelected(bool selected) { change(isSelected_, selected); }
 void ThreadRowCanvas::setHovered(bool hovered) { change(isHovered_, hovered); }
 void ThreadRowCanvas::setShowsFocusRing(bool shows) { change(showsFocusRing_, shows); }
 void ThreadRowCanvas::setCodeCopied(bool copied) { change(isCodeCopied_, copied); }
-void ThreadRowCanvas::setAppearance(Appearance appearance) { change(appearance_, appearance); }
-void ThreadRowCanvas::setSize(Size size) { change(size_, size); }
-void ThreadRowCanvas::setScale(double scale) { change(scale_, scale > 0 ? scale : 1.0); }
+void ThreadRowCanvas::setAppearance(Appearance appearance) { changeContent(appearance_, appearance); }
+void ThreadRowCanvas::setSize(Size size) { changeContent(size_, size); }
+void ThreadRowCanvas::setScale(double scale) { changeContent(scale_, scale > 0 ? scale : 1.0); }
+
+unsigned ThreadRowCanvas::stateBits() const noexcept {
+    return (isSelected_ ? 1U : 0U) | (isHovered_ ? 2U : 0U) | (showsFocusRing_ ? 4U : 0U) | (isCodeCopied_ ? 8U : 0U);
+}
+
+void ThreadRowCanvas::contentChanged() noexcept {
+    dropKeptPicture();
+    surfaceShowsContent_ = false;
+}
+
+void ThreadRowCanvas::dropKeptPicture() noexcept {
+    if (kept_.surface) cairo_surface_destroy(kept_.surface);
+    kept_ = {};
+}
 
 bool ThreadRowCanvas::render() {
     if (!isDirty_ || !(size_.width > 0) || !(size_.height > 0)) return false;
     isDirty_ = false;
+    // A login code's chip shows or hides by the clock, so its pictures are never taken again.
+    const bool keepsPictures = presentation_ && !presentation_->loginCode;
+    const unsigned state = stateBits();
+    if (keepsPictures && kept_.surface && kept_.state == state) {
+        std::swap(surface_, kept_.surface);
+        std::swap(texture_, kept_.texture);
+        std::swap(codeChipRect_, kept_.codeChipRect);
+        std::swap(surfaceState_, kept_.state);
+        return true;
+    }
     const double width = std::round(size_.width * scale_);
     const double height = std::round(size_.height * scale_);
     // A size no image can hold keeps the last picture, like an image that cannot be made.
@@ -116,14 +141,23 @@ bool ThreadRowCanvas::render() {
         cairo_surface_destroy(surface);
         return false;
     }
+    const std::optional<Rect> shownChip = codeChipRect_;
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale_, scale_);
     drawing_.prepare(cr);
     drawRow(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    if (surface_) cairo_surface_destroy(surface_);
+    // The picture before stays for a return to its state; none is kept across a change of content.
+    dropKeptPicture();
+    if (surface_ && keepsPictures && surfaceShowsContent_) {
+        kept_ = {surface_, std::move(texture_), shownChip, surfaceState_};
+    } else if (surface_) {
+        cairo_surface_destroy(surface_);
+    }
     surface_ = surface;
+    surfaceState_ = state;
+    surfaceShowsContent_ = true;
 
     const int stride = cairo_image_surface_get_stride(surface_);
     // The texture shares the image's pixels, which no later draw touches: each draw makes a new one.

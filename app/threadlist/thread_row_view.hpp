@@ -52,7 +52,10 @@ public:
     void setSize(Size size);
     void setScale(double scale);
     // Draw again even though nothing changed: a hovered code chip follows its expiry.
-    void markDirty() noexcept { isDirty_ = true; }
+    void markDirty() noexcept {
+        isDirty_ = true;
+        contentChanged();
+    }
 
     [[nodiscard]] const std::optional<ThreadRowPresentation>& presentation() const noexcept { return presentation_; }
     [[nodiscard]] Layout::RowDensity density() const noexcept { return density_; }
@@ -66,8 +69,11 @@ public:
     // The clickable login-code chip as last drawn, in the row's points; none when no code is offered.
     [[nodiscard]] const std::optional<Rect>& codeChipRect() const noexcept { return codeChipRect_; }
 
-    // Draws when dirty and of positive size; true when it drew. A row that cannot draw yet stays
-    // dirty; one whose image cannot be made keeps its last picture.
+    // Draws when dirty and of positive size; true when the picture changed. A row that cannot draw
+    // yet stays dirty; one whose image cannot be made keeps its last picture. A row whose state
+    // (selection, hover, focus ring, copied code) goes back to the one of its picture before takes
+    // that picture again without drawing, unless what it shows changed since or a login code's
+    // chip follows the clock.
     bool render();
     // The last picture: device pixels, premultiplied ARGB.
     [[nodiscard]] cairo_surface_t* surface() const noexcept { return surface_; }
@@ -78,12 +84,24 @@ private:
     void drawCard(cairo_t* cr);
     // The selected row's shadow, card and hairline.
     void drawSelectedCard(cairo_t* cr, Rect card);
+    // A change of the row's state, which a picture kept from before may still show.
     template <typename T>
     void change(T& field, const T& value) {
         if (field == value) return;
         field = value;
         isDirty_ = true;
     }
+    // A change of what the row shows, or how: no picture from before shows it.
+    template <typename T>
+    void changeContent(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        isDirty_ = true;
+        contentChanged();
+    }
+    [[nodiscard]] unsigned stateBits() const noexcept;
+    void contentChanged() noexcept;
+    void dropKeptPicture() noexcept;
 
     Environment environment_;
     RowDrawing& drawing_;
@@ -100,6 +118,17 @@ private:
     std::optional<Rect> codeChipRect_;
     cairo_surface_t* surface_ = nullptr;
     Glib::RefPtr<Gdk::Texture> texture_;
+    // The state bits the picture was drawn in, and the picture before it, of the same content:
+    // the pointer passing over rows turns each one hovered and back.
+    unsigned surfaceState_ = 0;
+    bool surfaceShowsContent_ = false;
+    struct KeptPicture {
+        cairo_surface_t* surface = nullptr;
+        Glib::RefPtr<Gdk::Texture> texture;
+        std::optional<Rect> codeChipRect;
+        unsigned state = 0;
+    };
+    KeptPicture kept_;
 };
 
 // The widget: sizes and scales its canvas from its allocation and window, follows the desktop's

@@ -395,6 +395,54 @@ TEST_F(ThreadRowCanvasTest, DrawsAgainOnlyWhenSomethingDrawnChanged) {
     EXPECT_EQ(drawn, 9);
 }
 
+// The pointer passing over a row turns it hovered and back: the row takes its picture from before
+// again instead of drawing it, unless what it shows changed since or a login code follows the clock.
+TEST_F(ThreadRowCanvasTest, ARowBackInItsEarlierStateTakesItsEarlierPicture) {
+    auto row = canvas();
+    row->setPresentation(rowViewPresentation());
+    ASSERT_TRUE(row->render());
+    cairo_surface_t* plain = row->surface();
+    row->setHovered(true);
+    ASSERT_TRUE(row->render());
+    cairo_surface_t* hovered = row->surface();
+    EXPECT_NE(hovered, plain);
+    row->setHovered(false);
+    EXPECT_TRUE(row->render());
+    EXPECT_EQ(row->surface(), plain);
+    row->setHovered(true);
+    EXPECT_TRUE(row->render());
+    EXPECT_EQ(row->surface(), hovered);
+    EXPECT_EQ(drawn, 2);
+
+    // A new appearance draws; going back to plain then draws too, as a row that kept nothing does.
+    row->setAppearance(kRowViewDark);
+    ASSERT_TRUE(row->render());
+    row->setHovered(false);
+    ASSERT_TRUE(row->render());
+    EXPECT_EQ(drawn, 4);
+    auto fresh = canvas();
+    fresh->setPresentation(rowViewPresentation());
+    fresh->setAppearance(kRowViewDark);
+    ASSERT_TRUE(fresh->render());
+    EXPECT_EQ(channelDifference(row->surface(), fresh->surface(), 0).worst, 0);
+
+    // A row with a login code draws every time.
+    auto coded = canvas();
+    ThreadRowPresentation presentation = rowViewPresentation();
+    presentation.loginCode = "482913";
+    presentation.loginCodeExpiry = kRowViewNow + 5min;
+    coded->setPresentation(presentation);
+    const int before = drawn;
+    for (const bool hover : {false, true, false}) {
+        coded->setHovered(hover);
+        coded->markDirty();
+        ASSERT_TRUE(coded->render());
+    }
+    coded->setHovered(true);
+    ASSERT_TRUE(coded->render());
+    EXPECT_EQ(drawn, before + 4);
+}
+
 TEST_F(ThreadRowCanvasTest, ANewScaleDrawsWithNewIconMasksAndKeepsTheOld) {
     auto row = canvas(Layout::RowDensity::twoLine, 1);
     row->setPresentation(rowViewPresentation());
