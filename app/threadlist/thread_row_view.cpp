@@ -121,6 +121,7 @@ bool ThreadRowCanvas::render() {
     // A login code's chip shows or hides by the clock, so its pictures are never taken again.
     const bool keepsPictures = presentation_ && !presentation_->loginCode;
     const unsigned state = stateBits();
+    if (keepsPictures && surface_ && surfaceShowsContent_ && surfaceState_ == state) return false;
     if (keepsPictures && kept_.surface && kept_.state == state) {
         std::swap(surface_, kept_.surface);
         std::swap(texture_, kept_.texture);
@@ -436,6 +437,13 @@ void ThreadRowView::fadeHoverOut() {
         fadeTick_ = 0;
         return false;
     });
+}
+
+void ThreadRowView::drawStateChangeNow() {
+    if (!canvas_.isDirty() || !canvas_.picturesContent() || !get_mapped()) return;
+    canvas_.setScale(get_scale_factor());
+    canvas_.setAppearance(fixedAppearance_ ? *fixedAppearance_ : currentAppearance());
+    canvas_.render();
 }
 
 void ThreadRowView::changed() {

@@ -51,10 +51,11 @@ public:
     void setAppearance(Appearance appearance);
     void setSize(Size size);
     void setScale(double scale);
-    // Draw again even though nothing changed: a hovered code chip follows its expiry.
+    // Draw again even though nothing changed: a hovered code chip follows its expiry. A row
+    // without a login code draws the same picture from the same fields, so it keeps the one it has.
     void markDirty() noexcept {
         isDirty_ = true;
-        contentChanged();
+        if (!presentation_ || presentation_->loginCode) contentChanged();
     }
 
     [[nodiscard]] const std::optional<ThreadRowPresentation>& presentation() const noexcept { return presentation_; }
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] bool showsFocusRing() const noexcept { return showsFocusRing_; }
     [[nodiscard]] bool isCodeCopied() const noexcept { return isCodeCopied_; }
     [[nodiscard]] bool isDirty() const noexcept { return isDirty_; }
+    // Whether the picture shows what the row shows now, whatever state it was drawn in.
+    [[nodiscard]] bool picturesContent() const noexcept { return surface_ != nullptr && surfaceShowsContent_; }
     [[nodiscard]] Size size() const noexcept { return size_; }
     [[nodiscard]] double scale() const noexcept { return scale_; }
     // The clickable login-code chip as last drawn, in the row's points; none when no code is offered.
@@ -148,6 +151,10 @@ public:
     // A fixed appearance; none follows the desktop.
     void setAppearance(std::optional<Appearance> appearance);
     void markDirty();
+    // Draws now a change of state only (the selection moving on after a key), so that the frame
+    // that shows it only composes the picture; anything else waits for the frame as before. For a
+    // row on screen: the table calls it.
+    void drawStateChangeNow();
     // On the row the pointer leaves, before it is filled again: a hovered, unselected row's next
     // picture cross-fades over the old one. Hover-in has no animation.
     void fadeHoverOut() override;

@@ -388,11 +388,15 @@ TEST_F(ThreadRowCanvasTest, DrawsAgainOnlyWhenSomethingDrawnChanged) {
              [&] { row->setSelected(true); }, [&] { row->setHovered(true); },
              [&] { row->setShowsFocusRing(true); }, [&] { row->setCodeCopied(true); },
              [&] { row->setDensity(Layout::RowDensity::compact); }, [&] { row->setAppearance(kRowViewDark); },
-             [&] { row->setSize({kRowViewWidth + 1, 56}); }, [&] { row->markDirty(); }}) {
+             [&] { row->setSize({kRowViewWidth + 1, 56}); }}) {
         change();
         EXPECT_TRUE(row->render());
     }
-    EXPECT_EQ(drawn, 9);
+    EXPECT_EQ(drawn, 8);
+    // Marked dirty with nothing changed, a row without a login code has its picture already.
+    row->markDirty();
+    EXPECT_FALSE(row->render());
+    EXPECT_EQ(drawn, 8);
 }
 
 // The pointer passing over a row turns it hovered and back: the row takes its picture from before
@@ -413,6 +417,7 @@ TEST_F(ThreadRowCanvasTest, ARowBackInItsEarlierStateTakesItsEarlierPicture) {
     EXPECT_TRUE(row->render());
     EXPECT_EQ(row->surface(), hovered);
     EXPECT_EQ(drawn, 2);
+
 
     // A new appearance draws; going back to plain then draws too, as a row that kept nothing does.
     row->setAppearance(kRowViewDark);
@@ -441,6 +446,24 @@ TEST_F(ThreadRowCanvasTest, ARowBackInItsEarlierStateTakesItsEarlierPicture) {
     coded->setHovered(true);
     ASSERT_TRUE(coded->render());
     EXPECT_EQ(drawn, before + 4);
+
+    // The table shows each row's whole state again, marking it dirty: the same holds.
+    ThreadRowView view(ThreadRowCanvas::Environment{.drawing = drawing, .now = [] { return kRowViewNow; },
+                                                   .drawn = [this] { ++drawn; }});
+    view.canvas().setSize({kRowViewWidth, Layout::rowHeight});
+    const int beforeView = drawn;
+    ThreadRowState state{.presentation = rowViewPresentation()};
+    view.showRow(state);
+    ASSERT_TRUE(view.canvas().render());
+    cairo_surface_t* shown = view.canvas().surface();
+    state.isHovered = true;
+    view.showRow(state);
+    ASSERT_TRUE(view.canvas().render());
+    state.isHovered = false;
+    view.showRow(state);
+    EXPECT_TRUE(view.canvas().render());
+    EXPECT_EQ(view.canvas().surface(), shown);
+    EXPECT_EQ(drawn, beforeView + 2);
 }
 
 TEST_F(ThreadRowCanvasTest, ANewScaleDrawsWithNewIconMasksAndKeepsTheOld) {
@@ -521,6 +544,39 @@ TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
 
 // The list lets go of a row while its hover still fades out: the toolkit finalizes it with its tick
 // still registered, which must not be removed from a widget that is gone.
+// The selection moving on after a key redraws the rows it leaves and reaches before the frame
+// that shows them; new content waits for that frame, which knows the row's size.
+TEST_F(ThreadRowCanvasTest, AShownRowDrawsAChangeOfStateAtOnceAndNewContentWithItsFrame) {
+    ThreadRowCanvas::Environment environment;
+    environment.drawing = drawing;
+    environment.now = [] { return kRowViewNow; };
+    environment.drawn = [this] { ++drawn; };
+    Gtk::Window window;
+    auto* row = Gtk::make_managed<ThreadRowView>(environment);
+    window.set_child(*row);
+    window.set_default_size(kRowViewWidth, 56);
+    window.present();
+    ThreadRowState state{.presentation = rowViewPresentation()};
+    row->showRow(state);
+    iterateMainLoopUntil([&] { return row->canvas().texture() != nullptr && !row->canvas().isDirty(); });
+    const int before = drawn;
+
+    state.isSelectedRow = true;
+    row->showRow(state);
+    row->drawStateChangeNow();
+    EXPECT_FALSE(row->canvas().isDirty());
+    EXPECT_TRUE(row->canvas().isSelected());
+    EXPECT_EQ(drawn, before + 1);
+
+    state.presentation.subject = "Another subject";
+    row->showRow(state);
+    row->drawStateChangeNow();
+    EXPECT_TRUE(row->canvas().isDirty());
+    EXPECT_EQ(drawn, before + 1);
+    window.unset_child();
+    window.destroy();
+}
+
 TEST_F(ThreadRowCanvasTest, IsFinalizedWhileItsHoverFadesWithoutComplaint) {
     ToolkitComplaints complaints;
     {

@@ -494,7 +494,9 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         return;
     }
     if (wantedThread) {
-        controller_->configure(showThreadViews(slot), row);
+        ThreadRowView& view = showThreadViews(slot);
+        controller_->configure(view, row);
+        view.drawStateChangeNow();
         slot.shown = std::move(wanted);
         return;
     }
