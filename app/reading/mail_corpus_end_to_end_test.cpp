@@ -194,7 +194,9 @@ protected:
         // The pane's reading of the thread waits on the loop: it must have ended before the loop goes.
         const auto reading = pane->task.get();
         pane->open(std::nullopt);
-        if (reading) EXPECT_TRUE(iterateMainLoopUntil([&] { return reading->isFinished(); }));
+        if (reading) {
+            EXPECT_TRUE(iterateMainLoopUntil([&] { return reading->isFinished(); }));
+        }
         rendering.reset();
     }
 
