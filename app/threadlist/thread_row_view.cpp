@@ -441,6 +441,10 @@ void ThreadRowView::fadeHoverOut() {
 
 void ThreadRowView::drawStateChangeNow() {
     if (!canvas_.isDirty() || !canvas_.picturesContent() || !get_mapped()) return;
+    renderCanvas();
+}
+
+void ThreadRowView::renderCanvas() {
     canvas_.setScale(get_scale_factor());
     canvas_.setAppearance(fixedAppearance_ ? *fixedAppearance_ : currentAppearance());
     canvas_.render();
@@ -455,9 +459,7 @@ void ThreadRowView::size_allocate_vfunc(int width, int height, int) {
 }
 
 void ThreadRowView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    canvas_.setScale(get_scale_factor());
-    canvas_.setAppearance(fixedAppearance_ ? *fixedAppearance_ : currentAppearance());
-    canvas_.render();
+    renderCanvas();
     const auto& texture = canvas_.texture();
     if (!texture) return;
     const Size size = canvas_.size();

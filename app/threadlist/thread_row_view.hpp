@@ -175,6 +175,8 @@ protected:
 
 private:
     void changed();
+    // Draws the canvas, if it must, at the window's scale and in the row's appearance.
+    void renderCanvas();
 
     ThreadRowCanvas canvas_;
     std::optional<ThreadRowState> state_;
