@@ -19,8 +19,7 @@ TEST(UndoMenuItem, NamesTheNewestActionWhileThereIsOneAndRunsItOnce) {
     EXPECT_FALSE(item.isEnabled());
 
     int undone = 0;
-    manager.registerUndo(&undone, [&undone] { ++undone; });
-    manager.setActionName("Archive");
+    manager.replaceActions(&undone, [&undone] { ++undone; }, "Archive");
     EXPECT_EQ(item.label(), "Undo Archive");
     EXPECT_TRUE(item.isEnabled());
     ASSERT_EQ(section->get_n_items(), 1);

@@ -5,20 +5,9 @@
 
 namespace velmo {
 
-void UndoManager::registerUndo(Target target, std::function<void()> handler) {
-    actions_.push_back({target, std::move(handler), {}});
-    onChange.notify();
-}
-
 void UndoManager::removeAllActions(Target target) {
     const auto removed = std::erase_if(actions_, [target](const Action& action) { return action.target == target; });
     if (removed > 0) onChange.notify();
-}
-
-void UndoManager::setActionName(std::string name) {
-    if (actions_.empty() || actions_.back().name == name) return;
-    actions_.back().name = std::move(name);
-    onChange.notify();
 }
 
 void UndoManager::replaceActions(Target target, std::function<void()> handler, std::string name) {

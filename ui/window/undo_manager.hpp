@@ -14,11 +14,8 @@ class UndoManager {
 public:
     using Target = const void*;
 
-    void registerUndo(Target target, std::function<void()> handler);
     // Withdraws every action the target registered.
     void removeAllActions(Target target);
-    // Names the newest action; nothing without one.
-    void setActionName(std::string name);
     // Withdraws the target's actions and registers one named action in their place, told as one
     // change: a menu that follows the stack rebuilds its item at most once, and not at all when the
     // name stays.
