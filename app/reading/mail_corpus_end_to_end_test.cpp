@@ -260,20 +260,32 @@ protected:
         throw std::runtime_error("a view the pool made after its warm-up carries no canary");
     }
 
-    // The message's document body in the window, once its page is shown and measured.
+    // The message's document body in the window, once its page is shown and measured. The pool may
+    // make a view after its warm-up (in place of one it let go); such a view is watched once it is
+    // idle, and the page is shown again, so the canary sees it from the first page on.
     MailWebView& showBody(const ThreadMessage& message) {
-        closeBody();
-        settle();
-        for (auto& log : logs) {
-            log->canary.clear();
-            log->requests.clear();
+        for (int attempt = 0;; ++attempt) {
+            closeBody();
+            settle();
+            for (const auto& view : rendering->rendering->pool()->idle()) {
+                WebKitWebView* web = pooledMailWebView(*view).mailWebView().webView();
+                if (!isWatched(web)) watch(web);
+            }
+            for (auto& log : logs) {
+                log->canary.clear();
+                log->requests.clear();
+            }
+            body = std::make_unique<DocumentBody>(message, pane, hovered, rendering->rendering);
+            window.set_child(*body);
+            if (!iterateMainLoopUntil([&] { return shownView() != nullptr && body->height().has_value(); })) {
+                throw std::runtime_error("the page of " + message.id + " was never shown");
+            }
+            if (isWatched(shownView()->webView()) || attempt > 0) return *shownView();
         }
-        body = std::make_unique<DocumentBody>(message, pane, hovered, rendering->rendering);
-        window.set_child(*body);
-        if (!iterateMainLoopUntil([&] { return shownView() != nullptr && body->height().has_value(); })) {
-            throw std::runtime_error("the page of " + message.id + " was never shown");
-        }
-        return *shownView();
+    }
+
+    bool isWatched(const WebKitWebView* view) const {
+        return std::any_of(logs.begin(), logs.end(), [view](const auto& log) { return log->view == view; });
     }
 
     void closeBody() {
@@ -373,7 +385,7 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
             << "the canary never saw the page";
         for (const auto& report : log.canary) EXPECT_EQ(report.rfind("ran", 0), std::string::npos) << report;
         for (const auto& uri : log.requests) EXPECT_TRUE(isPrivateLoad(uri)) << uri;
-        EXPECT_TRUE(drain(corpus().images.httpsRequests).empty());
+        for (const auto& path : drain(corpus().images.httpsRequests)) ADD_FAILURE() << "fetched before allowed: " << path;
         EXPECT_TRUE(opened.empty());
         EXPECT_EQ(text(view, "location.href"), "about:blank");
 
