@@ -12,7 +12,7 @@ import sys
 # The lines that say why a test program stopped, and the frames of the first stack trace after them.
 REASON = re.compile(
     r"ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:|SUMMARY: |"
-    r"terminate called|what\(\):|Assertion .* failed|ran past its budget|Failure$|Expected|Value of:|Which is:|"
+    r"terminate called|what\(\):|Assertion .* failed|ran past its budget|: Failure$|Expected|Value of:|Which is:|"
     r"Actual:|Segmentation fault|Aborted"
 )
 FRAME = re.compile(r"^\s*#\d+ ")
