@@ -369,6 +369,9 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
     hostile.push_back(corpus().mail("generated/deep-nesting"));
     ASSERT_GE(hostile.size(), 10u);
     std::size_t imagesFetched = 0;
+    // Images a page the reader allowed started may reach the server after its mail was left, so a
+    // later mail's server check leaves them out; its view's own log still sees any load it makes.
+    std::set<std::string> allowedPaths;
     for (const auto& mail : hostile) {
         SCOPED_TRACE(mail.name);
         const ThreadMessage message = openThread(mail);
@@ -385,7 +388,9 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
             << "the canary never saw the page";
         for (const auto& report : log.canary) EXPECT_EQ(report.rfind("ran", 0), std::string::npos) << report;
         for (const auto& uri : log.requests) EXPECT_TRUE(isPrivateLoad(uri)) << uri;
-        for (const auto& path : drain(corpus().images.httpsRequests)) ADD_FAILURE() << "fetched before allowed: " << path;
+        for (const auto& path : drain(corpus().images.httpsRequests)) {
+            if (!allowedPaths.contains(path)) ADD_FAILURE() << "fetched before allowed: " << path;
+        }
         EXPECT_TRUE(opened.empty());
         EXPECT_EQ(text(view, "location.href"), "about:blank");
 
@@ -404,12 +409,14 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
         ViewLog& allowedLog = logOf(allowed);
         EXPECT_NE(std::find(allowedLog.canary.begin(), allowedLog.canary.end(), "page"), allowedLog.canary.end());
         for (const auto& report : allowedLog.canary) EXPECT_EQ(report.rfind("ran", 0), std::string::npos) << report;
+        const std::string images = corpus().images.httpsURL("/");
         for (const auto& uri : allowedLog.requests) {
-            EXPECT_TRUE(isPrivateLoad(uri) || (uri.starts_with(corpus().images.httpsURL("/")) && isImagePath(uri)))
-                << uri;
+            EXPECT_TRUE(isPrivateLoad(uri) || (uri.starts_with(images) && isImagePath(uri))) << uri;
+            if (uri.starts_with(images)) allowedPaths.insert("/" + uri.substr(images.size(), uri.find('?') - images.size()));
         }
         const auto asked = drain(corpus().images.httpsRequests);
         for (const auto& path : asked) EXPECT_TRUE(isImagePath(path)) << path;
+        allowedPaths.insert(asked.begin(), asked.end());
         imagesFetched += asked.size();
     }
     // The log and the server see what does go out: the allowed images.
