@@ -398,11 +398,22 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
         // The reader lets this message's images load: images may go out, nothing else.
         const std::int64_t blocked = body->rendered()->fingerprint;
         g_signal_emit_by_name(body->loadImagesButton().button().gobj(), "clicked");
-        ASSERT_TRUE(iterateMainLoopUntil([&] {
+        const auto allowedShown = [&] {
             return body->rendered()->allowsRemoteImages && body->rendered()->fingerprint != blocked && shownView() &&
                    shownView()->rendered() && shownView()->rendered()->fingerprint == body->rendered()->fingerprint &&
                    body->height().has_value();
-        }));
+        };
+        ASSERT_TRUE(iterateMainLoopUntil(allowedShown));
+        if (!isWatched(shownView()->webView())) {
+            // The pool made the allowed page's view after its warm-up. The pane keeps the allowance,
+            // so the message shows again, allowed, on a watched view; what went out meanwhile counts.
+            const auto early = drain(corpus().images.httpsRequests);
+            for (const auto& path : early) EXPECT_TRUE(isImagePath(path)) << path;
+            imagesFetched += early.size();
+            allowedPaths.insert(early.begin(), early.end());
+            showBody(message);
+            ASSERT_TRUE(iterateMainLoopUntil(allowedShown));
+        }
         MailWebView& allowed = *shownView();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return text(allowed, "document.readyState") == "complete"; }));
         EXPECT_FALSE(truth(allowed, std::string(kPokeScript)));
