@@ -144,9 +144,14 @@ void raisedSurface(const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, do
 void raisedSurface(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, Elevation elevation, double radius,
                    const std::function<void()>& content) {
     const RaisedSurfaceLook look{elevation, radius, currentAppearance(), widget.get_scale_factor()};
+    raisedSurface(widget, snapshot, widget.get_width(), widget.get_height(), look, content);
+}
+
+void raisedSurface(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, double height,
+                   const RaisedSurfaceLook& look, const std::function<void()>& content) {
     GtkNative* native = gtk_widget_get_native(widget.gobj());
     GskRenderer* renderer = native != nullptr ? gtk_native_get_renderer(native) : nullptr;
-    const Backdrop backdrop = Backdrop::of(widget.get_width(), widget.get_height(), look);
+    const Backdrop backdrop = Backdrop::of(width, height, look);
     const auto kept = renderer != nullptr && GSK_IS_CAIRO_RENDERER(renderer)
                           ? backdropImage(backdrop, std::max(look.scaleFactor, 1))
                           : nullptr;

@@ -29,6 +29,11 @@ struct RaisedSurfaceLook {
 void raisedSurface(const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, double height,
                    const RaisedSurfaceLook& look, const std::function<void()>& content);
 
+// The same for a widget's snapshot: on the software renderer its shadow and ground are painted
+// from an image kept between frames, which the renderer would otherwise blur anew on each one.
+void raisedSurface(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, double height,
+                   const RaisedSurfaceLook& look, const std::function<void()>& content);
+
 // The same over the widget's own area, at its scale factor, in the desktop's current appearance.
 void raisedSurface(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, Elevation elevation, double radius,
                    const std::function<void()>& content);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/design/render_node_fixture.hpp"
@@ -76,9 +77,12 @@ TEST(RaisedSurface, DrawsAnOpaqueGroundItsShadowAndAOneDevicePixelHairlineOverTh
     }
 }
 
-// A widget drawn as a raised surface, a red square as its content.
+// A widget drawn as a raised surface, a red square as its content: over its own area, or over an
+// area of its own width at its start when it has one (as a capsule narrower than its bar).
 class RaisedPanel final : public Gtk::Widget {
 public:
+    explicit RaisedPanel(std::optional<double> areaWidth = std::nullopt) : areaWidth_(areaWidth) {}
+
     // What it draws, unclipped: the shadow reaches past its bounds, where a widget paintable cuts.
     GskRenderNode* drawing() {
         auto snapshot = Gtk::Snapshot::create();
@@ -88,12 +92,21 @@ public:
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
-        raisedSurface(*this, snapshot, Elevation::tray, 20, [&] {
+        auto content = [&] {
             const GdkRGBA mark{1, 0, 0, 1};
             const graphene_rect_t area{{10, 10}, {20, 20}};
             gtk_snapshot_append_color(snapshot->gobj(), &mark, &area);
-        });
+        };
+        if (!areaWidth_) {
+            raisedSurface(*this, snapshot, Elevation::tray, 20, content);
+            return;
+        }
+        const RaisedSurfaceLook look{Elevation::tray, 20, currentAppearance(), get_scale_factor()};
+        raisedSurface(*this, snapshot, *areaWidth_, get_height(), look, content);
     }
+
+private:
+    std::optional<double> areaWidth_;
 };
 
 // The pixels a node draws over `area` through `renderer`, as bytes.
@@ -109,51 +122,62 @@ std::vector<guchar> pixelsOf(GskRenderer* renderer, GskRenderNode* node, const g
 
 TEST(RaisedSurface, OnTheSoftwareRendererAWidgetsBackdropIsPaintedFromAnImageThatMatchesTheNodes) {
     GtkStarted started;
-    Gtk::Window window;
-    RaisedPanel panel;
-    panel.set_size_request(200, 60);
-    for (const auto set : {&Gtk::Widget::set_margin_start, &Gtk::Widget::set_margin_end, &Gtk::Widget::set_margin_top,
-                           &Gtk::Widget::set_margin_bottom}) {
-        (panel.*set)(40);
-    }
-    window.set_child(panel);
-    window.present();
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return panel.get_mapped() && panel.get_width() == 200; }));
-    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window.gobj()));
-    if (!GSK_IS_CAIRO_RENDERER(renderer)) GTEST_SKIP() << "the images are for the software renderer only";
-
-    // Twice: the second drawing takes the image the first one made. The images are made as the
-    // widget draws, which needs no frame: the window's renderer is all it asks for.
-    for (int drawing = 0; drawing < 2; ++drawing) {
-        SCOPED_TRACE(drawing);
-        GskRenderNode* drawn = panel.drawing();
-        ASSERT_NE(drawn, nullptr);
-        EXPECT_TRUE(renderNodes(drawn, GSK_OUTSET_SHADOW_NODE).empty());
-        EXPECT_EQ(renderNodes(drawn, GSK_CAIRO_NODE).size(), 1u);
-        EXPECT_EQ(renderNodes(drawn, GSK_BORDER_NODE).size(), 1u) << "the hairline stays a node, over the content";
-
-        auto snapshot = Gtk::Snapshot::create();
-        const RaisedSurfaceLook look{Elevation::tray, 20, currentAppearance(), panel.get_scale_factor()};
-        raisedSurface(snapshot, 200, 60, look, [&] {
-            const GdkRGBA mark{1, 0, 0, 1};
-            const graphene_rect_t area{{10, 10}, {20, 20}};
-            gtk_snapshot_append_color(snapshot->gobj(), &mark, &area);
-        });
-        GskRenderNode* nodes = gtk_snapshot_to_node(snapshot->gobj());
-        const graphene_rect_t area{{-40, -40}, {280, 140}};
-        const auto fromImage = pixelsOf(renderer, drawn, area);
-        const auto fromNodes = pixelsOf(renderer, nodes, area);
-        ASSERT_EQ(fromImage.size(), fromNodes.size());
-        int largest = 0;
-        for (std::size_t i = 0; i < fromImage.size(); ++i) {
-            largest = std::max(largest, std::abs(fromImage[i] - fromNodes[i]));
+    const struct {
+        const char* name;
+        std::optional<double> areaWidth;
+        double drawnWidth;
+    } cases[] = {
+        {"over the widget's area", std::nullopt, 200},
+        {"over an area narrower than the widget", 120, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Window window;
+        RaisedPanel panel(c.areaWidth);
+        panel.set_size_request(200, 60);
+        for (const auto set : {&Gtk::Widget::set_margin_start, &Gtk::Widget::set_margin_end,
+                               &Gtk::Widget::set_margin_top, &Gtk::Widget::set_margin_bottom}) {
+            (panel.*set)(40);
         }
-        EXPECT_LE(largest, 1) << "the image's pixels are the nodes' own";
-        gsk_render_node_unref(nodes);
-        gsk_render_node_unref(drawn);
+        window.set_child(panel);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return panel.get_mapped() && panel.get_width() == 200; }));
+        GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window.gobj()));
+        if (!GSK_IS_CAIRO_RENDERER(renderer)) GTEST_SKIP() << "the images are for the software renderer only";
+
+        // Twice: the second drawing takes the image the first one made. The images are made as the
+        // widget draws, which needs no frame: the window's renderer is all it asks for.
+        for (int drawing = 0; drawing < 2; ++drawing) {
+            SCOPED_TRACE(drawing);
+            GskRenderNode* drawn = panel.drawing();
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_TRUE(renderNodes(drawn, GSK_OUTSET_SHADOW_NODE).empty());
+            EXPECT_EQ(renderNodes(drawn, GSK_CAIRO_NODE).size(), 1u);
+            EXPECT_EQ(renderNodes(drawn, GSK_BORDER_NODE).size(), 1u) << "the hairline stays a node, over the content";
+
+            auto snapshot = Gtk::Snapshot::create();
+            const RaisedSurfaceLook look{Elevation::tray, 20, currentAppearance(), panel.get_scale_factor()};
+            raisedSurface(snapshot, c.drawnWidth, 60, look, [&] {
+                const GdkRGBA mark{1, 0, 0, 1};
+                const graphene_rect_t area{{10, 10}, {20, 20}};
+                gtk_snapshot_append_color(snapshot->gobj(), &mark, &area);
+            });
+            GskRenderNode* nodes = gtk_snapshot_to_node(snapshot->gobj());
+            const graphene_rect_t area{{-40, -40}, {280, 140}};
+            const auto fromImage = pixelsOf(renderer, drawn, area);
+            const auto fromNodes = pixelsOf(renderer, nodes, area);
+            ASSERT_EQ(fromImage.size(), fromNodes.size());
+            int largest = 0;
+            for (std::size_t i = 0; i < fromImage.size(); ++i) {
+                largest = std::max(largest, std::abs(fromImage[i] - fromNodes[i]));
+            }
+            EXPECT_LE(largest, 1) << "the image's pixels are the nodes' own";
+            gsk_render_node_unref(nodes);
+            gsk_render_node_unref(drawn);
+        }
+        window.unset_child();
+        window.destroy();
     }
-    window.unset_child();
-    window.destroy();
 }
 
 }  // namespace

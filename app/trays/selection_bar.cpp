@@ -194,7 +194,7 @@ void SelectionBar::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
                                  .radius = Layout::floatingBarHeight / 2,
                                  .appearance = currentAppearance(),
                                  .scaleFactor = get_scale_factor()};
-    raisedSurface(snapshot, capsuleWidth_, get_height(), look, [] {});
+    raisedSurface(*this, snapshot, capsuleWidth_, get_height(), look, [] {});
     gtk_snapshot_restore(raw);
     if (showsCount()) {
         const Gdk::RGBA color = tokenColor(ColorToken::separator, look.appearance);

@@ -1,11 +1,13 @@
 #include "app/trays/selection_bar.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/snapshot.h>
 
 #include <string>
 #include <vector>
 
 #include "app/design/accessibility_fixture.hpp"
+#include "app/design/render_node_fixture.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/trays/keyed_bar_button.hpp"
@@ -99,6 +101,25 @@ TEST_F(SelectionBarTest, ArchiveAndReadActOnTheTargetsThroughTheModel) {
     EXPECT_EQ(actions->calls[0].action, ThreadAction::markRead());
     EXPECT_EQ(actions->calls[1].action, ThreadAction::archive());
     EXPECT_EQ(actions->calls[1].threads, (std::vector<ThreadID>{{"a", "t2"}, {"a", "t3"}}));
+}
+
+// The capsule floats over the list, which every triage step repaints: on the software renderer its
+// shadow comes from a kept image, not a shadow the renderer would blur again on each frame.
+TEST_F(SelectionBarTest, OnTheSoftwareRendererTheCapsulesShadowIsAKeptImage) {
+    select({"t0", "t1"});
+    SelectionBar bar(model);
+    present(bar, bar.rowWidth(true) + 40);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return bar.get_mapped() && bar.get_width() > 0; }));
+    if (!GSK_IS_CAIRO_RENDERER(gtk_native_get_renderer(GTK_NATIVE(window.gobj())))) {
+        GTEST_SKIP() << "the images are for the software renderer only";
+    }
+    auto snapshot = Gtk::Snapshot::create();
+    gtk_widget_snapshot_child(GTK_WIDGET(window.gobj()), GTK_WIDGET(bar.gobj()), snapshot->gobj());
+    GskRenderNode* drawn = gtk_snapshot_to_node(snapshot->gobj());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(renderNodes(drawn, GSK_OUTSET_SHADOW_NODE).empty());
+    EXPECT_FALSE(renderNodes(drawn, GSK_CAIRO_NODE).empty());
+    gsk_render_node_unref(drawn);
 }
 
 class SelectionBarAccessibility : public TriageBarFixture {};
