@@ -19,6 +19,10 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
   opened with Return, closed with Escape and stepped with J;
 - the main process's resident memory (VmRSS) after those opens, its web content processes apart.
 
+Each run also prints the share of this machine's busy CPU time its host took back (steal time, from
+/proc/stat): on a shared virtual machine a contended host slows every figure, so a set is read
+with it.
+
 Keys go through xdotool at a person's pace, each after the previous one's paint had time to land.
 A window manager is announced on the server first (tools/xvfb/announce_window_manager.py), as on any
 desktop: GTK pays two X round trips a frame on a server without one. `--bare-server` leaves it out.
@@ -54,6 +58,18 @@ def wait_for(predicate, seconds, step=0.1):
     return None
 
 
+def cpu_times():
+    """Busy and stolen CPU time of the whole machine so far, in clock ticks; none without /proc/stat."""
+    try:
+        with open("/proc/stat") as f:
+            fields = [int(v) for v in f.readline().split()[1:]]
+    except (OSError, ValueError):
+        return None
+    # user nice system idle iowait irq softirq steal: busy is all but idle and iowait.
+    user, nice, system, _idle, _iowait, irq, softirq, steal = (fields + [0] * 8)[:8]
+    return user + nice + system + irq + softirq + steal, steal
+
+
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -75,6 +91,7 @@ def one_run(velmo, number, archives, opens, pace):
             return f.read()
 
     figures = {}
+    before = cpu_times()
     try:
         cold = wait_for(lambda: COLD_START.search(text()), 120)
         if not cold:
@@ -117,6 +134,9 @@ def one_run(velmo, number, archives, opens, pace):
             figures["archive_slowest_ms"] = float(actions.group(4))
         figures["opens_ms"] = [float(m.group(3)) for m in OPEN.finditer(report)]
         figures["documents"] = sum(int(m.group(2)) for m in OPEN.finditer(report))
+        after = cpu_times()
+        if before and after and after[0] > before[0]:
+            figures["steal_percent"] = 100.0 * (after[1] - before[1]) / (after[0] - before[0])
     finally:
         if process.poll() is None:
             process.kill()
@@ -165,7 +185,8 @@ def measure(options):
               f"(slowest {figures.get('archive_slowest_ms', float('nan')):.1f}, {figures.get('archives', 0)} archives), "
               f"open median {statistics.median(opens) if opens else float('nan'):.1f} ms "
               f"(slowest {max(opens, default=float('nan')):.1f}, {len(opens)} opens), "
-              f"RSS {figures['rss_mib']:.0f} MiB", flush=True)
+              f"RSS {figures['rss_mib']:.0f} MiB, "
+              f"host steal {figures.get('steal_percent', float('nan')):.0f} % of busy CPU time", flush=True)
         runs.append(figures)
 
     def line(name, values, unit, budget=None):
@@ -185,6 +206,7 @@ def measure(options):
          [r["archive_slowest_ms"] for r in runs if "archive_slowest_ms" in r], "ms")
     complete &= line("thread open to body painted (every open)", [v for r in runs for v in r["opens_ms"]], "ms", 150)
     complete &= line("main process resident memory after the opens", [r["rss_mib"] for r in runs], "MiB")
+    line("host steal, share of busy CPU time", [r["steal_percent"] for r in runs if "steal_percent" in r], "%")
     return 0 if complete else 1
 
 
