@@ -41,14 +41,16 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
     server.mailbox().addMessage(paneMail("m-1", "Shall we meet on Friday?\r\n", 5));
     server.mailbox().addMessage(paneMail("m-2", "Friday works for me.\r\n", 2));
     TemporaryDirectory folder;
-    // Made before the stack, so that on an early return the stack's work ends while the executor
-    // its waiters are parked on still stands.
+    // Made before the stack, so that the stack's work ends while the executor its waiters are
+    // parked on still stands.
     ManualMainExecutor main;
     auto stack = std::make_unique<FakeGmailAccountStack>(
         FakeGmailAccountStack::Options{.gmailBaseUrl = server.baseUrl(), .folder = folder.path()});
     stack->signIn();
     stack->sync();
-    {
+    // In a function of its own, so that a failed assertion still leaves through the drain below:
+    // the pane's reads in flight then end on the executor before it goes.
+    [&] {
         auto pane = ThreadPaneModel::make(stack->source(), nullptr, *Calendar::gregorian("UTC"),
                                           *Locale::named("en-US"), [] { return WallTime::clock::now(); },
                                           main.executor());
@@ -57,6 +59,17 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
             ++builds[message.id];
             return ThreadMessageRule::message(message, inputs...);
         };
+        // The sync loads both bodies after its pass. The pane opens once they are stored, so that the
+        // opened thread's own load finds nothing to fetch: a fetch of it still on its way would store
+        // the body again after the deletion below.
+        const auto storedBodies = [&stack] {
+            return blockOn(AsyncRuntime::shared().workers(), stack->store().read([account = stack->accountID()](Connection& db) {
+                return db.fetchInt64("SELECT count(*) FROM message WHERE account_id = :a AND thread_id = 'thread-1' "
+                                   "AND body_state = 'loaded'",
+                                   {{":a", account}});
+            }));
+        };
+        ASSERT_TRUE(main.runUntil([&] { return storedBodies() == std::optional<std::int64_t>(2); }, 20s));
         ThreadSummary summary;
         summary.id = ThreadID{stack->accountID(), "thread-1"};
         summary.subject = "Plans";
@@ -65,7 +78,6 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
         ASSERT_EQ(pane->messages->size(), 2U);
         EXPECT_EQ(pane->messages.get()[0].id, "m-1");
         EXPECT_EQ(pane->messages.get()[1].id, "m-2");
-        // The sync loads both bodies after its pass.
         ASSERT_TRUE(main.runUntil([&] { return pane->messages.get()[0].hasBody() && pane->messages.get()[1].hasBody(); },
                                   20s));
         // The later message's body is forgotten, so the pane must fetch it again. Offline, the account's
@@ -92,7 +104,7 @@ TEST(ThreadPaneEndToEnd, TheFirstDetailFillsThePaneAndALaterBodyReplacesOnlyItsM
         EXPECT_GE(builds["m-2"], 1);
         EXPECT_TRUE(pane->retrying->empty());
         pane->open(std::nullopt);
-    }
+    }();
     main.runUntilNoWork();
 }
 
