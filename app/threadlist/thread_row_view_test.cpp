@@ -418,7 +418,6 @@ TEST_F(ThreadRowCanvasTest, ARowBackInItsEarlierStateTakesItsEarlierPicture) {
     EXPECT_EQ(row->surface(), hovered);
     EXPECT_EQ(drawn, 2);
 
-
     // A new appearance draws; going back to plain then draws too, as a row that kept nothing does.
     row->setAppearance(kRowViewDark);
     ASSERT_TRUE(row->render());
@@ -542,8 +541,6 @@ TEST_F(ThreadRowCanvasTest, FadesOutOnlyAHoveredUnselectedRowThatHasAPicture) {
     EXPECT_TRUE(row.isFadingOut());
 }
 
-// The list lets go of a row while its hover still fades out: the toolkit finalizes it with its tick
-// still registered, which must not be removed from a widget that is gone.
 // The selection moving on after a key redraws the rows it leaves and reaches before the frame
 // that shows them; new content waits for that frame, which knows the row's size.
 TEST_F(ThreadRowCanvasTest, AShownRowDrawsAChangeOfStateAtOnceAndNewContentWithItsFrame) {
@@ -558,7 +555,7 @@ TEST_F(ThreadRowCanvasTest, AShownRowDrawsAChangeOfStateAtOnceAndNewContentWithI
     window.present();
     ThreadRowState state{.presentation = rowViewPresentation()};
     row->showRow(state);
-    iterateMainLoopUntil([&] { return row->canvas().texture() != nullptr && !row->canvas().isDirty(); });
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return row->canvas().texture() != nullptr && !row->canvas().isDirty(); }));
     const int before = drawn;
 
     state.isSelectedRow = true;
@@ -577,6 +574,8 @@ TEST_F(ThreadRowCanvasTest, AShownRowDrawsAChangeOfStateAtOnceAndNewContentWithI
     window.destroy();
 }
 
+// The list lets go of a row while its hover still fades out: the toolkit finalizes it with its tick
+// still registered, which must not be removed from a widget that is gone.
 TEST_F(ThreadRowCanvasTest, IsFinalizedWhileItsHoverFadesWithoutComplaint) {
     ToolkitComplaints complaints;
     {
