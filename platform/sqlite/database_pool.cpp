@@ -13,6 +13,12 @@
 
 namespace velmo {
 
+namespace {
+// Long enough for any lock another connection holds for one statement; a lock held longer than
+// this (another program's open write) still fails the write with SQLite's error.
+constexpr int kWriterBusyTimeoutMs = 5000;
+}  // namespace
+
 DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncRuntime& runtime)
     : path_(std::move(path)),
       configuration_(std::move(configuration)),
@@ -23,6 +29,10 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncR
         throw SqliteError(SQLITE_ERROR, "could not activate WAL Mode at path: " + path_);
     }
     writer_->execute("PRAGMA synchronous = NORMAL");
+    // A reader that meets the log's index header half-written takes the write lock for a moment
+    // to read it again; without a busy handler a write starting then failed at once with
+    // "database is locked". The writer waits such moments out instead.
+    sqlite3_busy_timeout(writer_->handle(), kWriterBusyTimeoutMs);
     // Statement journals (every statement a trigger writes through needs one) stay in memory in
     // one block (see setUpSqliteOnce). Had SQLite been in use before it could be set up, its
     // default block is soon outgrown and a bulk write sends its journals to a file, more file

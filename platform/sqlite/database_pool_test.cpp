@@ -179,12 +179,31 @@ TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKee
     for (int index = 0; index < kLoops; ++index) {
         loops.push_back(asio::co_spawn(busy.workers(), loop(index), asio::use_future));
     }
+    // Every loop ends before one's failure is thrown, so that none outlives the pool.
+    for (auto& one : loops) one.wait();
     for (auto& one : loops) one.get();
     EXPECT_EQ(badReads.load(), 0);
     EXPECT_EQ(pool.readSync([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); }), committed.load());
     EXPECT_LE(pool.readerCount(), 5);
     // Every connection is back: the exclusive turn waits for the writer and all five readers.
     pool.exclusiveSync([](Connection& db) { db.execute("DELETE FROM item"); });
+}
+
+// A reader that re-reads a torn log header holds the write lock for a moment; a write meanwhile
+// waits for it rather than failing with "database is locked". Another connection's short write
+// transaction holds the same lock.
+TEST_F(DatabasePoolTest, AWriteWaitsOutAWriteLockHeldForAMoment) {
+    auto pool = makePool();
+    blockOn(runtime.workers(), pool.write([](Connection& db) { db.execute("CREATE TABLE t (x)"); }));
+    Connection other(directory.file("mail.sqlite").string(), Connection::Mode::readWrite);
+    other.execute("BEGIN IMMEDIATE");
+    std::thread release([&other] {
+        std::this_thread::sleep_for(100ms);
+        other.execute("COMMIT");
+    });
+    EXPECT_NO_THROW(blockOn(runtime.workers(), pool.write([](Connection& db) { db.execute("INSERT INTO t (x) VALUES (1)"); })));
+    release.join();
+    EXPECT_EQ(pool.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t"); }), 1);
 }
 
 TEST_F(DatabasePoolTest, ASynchronousReadRunsOnItsCallersThreadWhileAReaderIsFree) {
