@@ -10,66 +10,22 @@ the texts written as spaces. A window whose content is replaced while it is read
 up to 10 s. Exits 1 when the application never registers.
 """
 import sys
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-from selected_places import application, clean  # noqa: E402
-
-
-def extents(node):
-    try:
-        box = node.get_extents(Atspi.CoordType.WINDOW)
-        return f"{box.x},{box.y},{box.width},{box.height}"
-    except Exception:  # a node without the component interface
-        return "none"
-
-
-class Vanished(Exception):
-    """A node went away while it was read: the application replaced part of its window."""
-
-
-def walk(node, depth, out):
-    try:
-        line = (f"{depth}\t{node.get_role_name()}\t{clean(node.get_name())}\t{clean(node.get_description())}"
-                f"\t{extents(node)}")
-        children = [node.get_child_at_index(index) for index in range(node.get_child_count())]
-    except gi.repository.GLib.Error as error:
-        raise Vanished() from error
-    out.append(line)
-    for child in children:
-        if child is not None:
-            walk(child, depth + 1, out)
-
-
-def read_tree(found, deadline):
-    """The whole tree as one consistent reading: a walk that met a vanished node starts again."""
-    while True:
-        lines = []
-        try:
-            walk(found, 0, lines)
-            return lines
-        except Vanished:
-            if time.monotonic() >= deadline:
-                raise
-            time.sleep(0.2)
+from bus_tree import clean, read_application
 
 
 def main():
     pid = int(sys.argv[1])
-    deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 20)
-    found = application(pid)
-    while found is None and time.monotonic() < deadline:
-        time.sleep(0.2)
-        found = application(pid)
-    if found is None:
+    root = read_application(pid, float(sys.argv[2]) if len(sys.argv) > 2 else 20, {"window_box"})
+    if root is None:
         print(f"no application with process id {pid} on the accessibility bus", file=sys.stderr)
         return 1
-    lines = read_tree(found, time.monotonic() + 10)
-    print("\n".join(lines))
+    lines = [f"{depth}\t{node.role}\t{clean(node.name)}\t{clean(node.description)}\t{node.window_box or 'none'}"
+             for depth, node in root.preorder()]
+    try:
+        print("\n".join(lines))
+    except BrokenPipeError:  # the reader took what it wanted and left
+        pass
     return 0
 
 

@@ -10,53 +10,28 @@ joined by spaces (the key shown beside it, "-" for none), and the extents on the
 application never registers.
 """
 import sys
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-from selected_places import application, clean  # noqa: E402
-
-
-def labels(node, out):
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        if child is None:
-            continue
-        if child.get_role_name() == "label":
-            out.append(clean(child.get_name()))
-        labels(child, out)
+from bus_tree import clean, read_application
 
 
 def items(node, out):
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        if child is None:
-            continue
-        if child.get_role_name() == "menu item":
-            texts = []
-            labels(child, texts)
+    for child in node.children:
+        if child.role == "menu item":
+            texts = [clean(label.name) for depth, label in child.preorder() if depth > 0 and label.role == "label"]
             key = " ".join(texts[1:]) or "-"
-            box = child.get_extents(Atspi.CoordType.SCREEN)
-            out.append(f"{clean(child.get_name())}\t{key}\t{box.x},{box.y},{box.width},{box.height}")
+            out.append(f"{clean(child.name)}\t{key}\t{child.screen_box or 'none'}")
         else:
             items(child, out)
 
 
 def main():
     pid = int(sys.argv[1])
-    deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 20)
-    found = application(pid)
-    while found is None and time.monotonic() < deadline:
-        time.sleep(0.2)
-        found = application(pid)
-    if found is None:
+    root = read_application(pid, float(sys.argv[2]) if len(sys.argv) > 2 else 20, {"screen_box"})
+    if root is None:
         print(f"no application with process id {pid} on the accessibility bus", file=sys.stderr)
         return 1
     lines = []
-    items(found, lines)
+    items(root, lines)
     if lines:
         print("\n".join(lines))
     return 0
