@@ -1,5 +1,6 @@
 #include "tools/action-kill/fake_gmail_account_stack.hpp"
 
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -37,10 +38,16 @@ constexpr std::chrono::milliseconds kStackGlance{10};
 
 }  // namespace
 
+struct FakeGmailAccountStack::Clients {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<GmailClient>> made;
+};
+
 FakeGmailAccountStack::FakeGmailAccountStack(Options options)
     : options_(std::move(options)),
       store_((options_.folder / "mail.sqlite").string()),
-      google_(std::make_unique<InMemoryGoogleSignIn>()) {
+      google_(std::make_unique<InMemoryGoogleSignIn>()),
+      clients_(std::make_shared<Clients>()) {
     MailAccounts::Configuration configuration{
         .sync = SyncConfiguration::standard(options_.folder / "attachments"),
         .activeInterval = std::nullopt,
@@ -51,11 +58,15 @@ FakeGmailAccountStack::FakeGmailAccountStack(Options options)
         .undoWindow = options_.undoWindow,
         .undoSendDelay = options_.undoSendDelay};
     // Each account's Gmail client talks to the fake, with the tokens of the account's sign-in.
-    auto makeGmail = [baseUrl = options_.gmailBaseUrl](const SignedInAccount&, std::shared_ptr<GmailTokenProvider> tokens) {
-        GmailClientConfiguration client = GmailClientConfiguration::shipped();
-        client.baseURL = *Url::parse(baseUrl);
-        client.retry.jitter = [] { return 0.0; };
-        return std::shared_ptr<GmailAPI>(std::make_shared<GmailClient>(std::move(tokens), std::move(client)));
+    auto makeGmail = [baseUrl = options_.gmailBaseUrl, clients = clients_](const SignedInAccount&,
+                                                                           std::shared_ptr<GmailTokenProvider> tokens) {
+        GmailClientConfiguration configuration = GmailClientConfiguration::shipped();
+        configuration.baseURL = *Url::parse(baseUrl);
+        configuration.retry.jitter = [] { return 0.0; };
+        auto client = std::make_shared<GmailClient>(std::move(tokens), std::move(configuration));
+        const std::lock_guard lock(clients->mutex);
+        clients->made.push_back(client);
+        return std::shared_ptr<GmailAPI>(std::move(client));
     };
     accounts_ = MailAccounts::make(store_, std::make_shared<InMemoryTokenStore>(), google_->configuration(),
                                    std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google_->userAgent()),
@@ -78,8 +89,19 @@ void FakeGmailAccountStack::signIn() {
 
 void FakeGmailAccountStack::sync() { (void)blockOn(AsyncRuntime::shared().workers(), engine()->sync()); }
 
+// The clients first either way: offline, no request of the account's sync or body loads goes out
+// once the queue is held; online, the sync that the accounts start finds them open.
 void FakeGmailAccountStack::setOnline(bool online) {
-    blockOn(AsyncRuntime::shared().workers(), accounts_->setOnline(online));
+    const auto workers = AsyncRuntime::shared().workers();
+    std::vector<std::shared_ptr<GmailClient>> clients;
+    {
+        const std::lock_guard lock(clients_->mutex);
+        for (const auto& made : clients_->made) {
+            if (auto client = made.lock()) clients.push_back(std::move(client));
+        }
+    }
+    for (const auto& client : clients) blockOn(workers, client->setOnline(online));
+    blockOn(workers, accounts_->setOnline(online));
 }
 
 const std::shared_ptr<StoreInboxSource>& FakeGmailAccountStack::source() const { return source_; }

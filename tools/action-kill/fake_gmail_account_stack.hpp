@@ -48,8 +48,8 @@ public:
     void signIn();
     // One sync pass of the account, to its end; throws what the pass threw.
     void sync();
-    // Offline holds the account's queue and marks the source offline; online lets it run again
-    // and syncs.
+    // Offline holds every request of the account's Gmail client and the account's queue, and marks
+    // the source offline, as the system's connectivity does; online lets them run again and syncs.
     void setOnline(bool online);
 
     // A new draft of the account to `to` with the subject and a line of text, the file attached
@@ -79,6 +79,8 @@ private:
     Store store_;
     std::string accountID_;
     std::unique_ptr<InMemoryGoogleSignIn> google_;  // outlives the accounts, whose sign-in it serves
+    struct Clients;
+    std::shared_ptr<Clients> clients_;  // the Gmail clients the accounts made, for setOnline
     std::shared_ptr<MailAccounts> accounts_;
     std::shared_ptr<StoreInboxSource> source_;
 };

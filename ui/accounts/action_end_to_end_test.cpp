@@ -210,7 +210,8 @@ TEST_F(ActionEndToEndTest, ASnoozedThreadWakesInGmailWhenItsTimeComes) {
     const EndToEndGmail before = endToEndGmail(server);
     (void)endToEndPerform(*stack, {MailAction::Snooze{Timestamp{clock.now().milliseconds + 3'600'000}}}, thread);
     ASSERT_TRUE(eventually([&] { return endToEndThreadRequests(server, thread) == 1; }));
-    EXPECT_TRUE(endToEndGmail(server).threadLabels[thread].contains(snoozedLabel()));
+    // The server logs a request before it answers it: the label lands a moment later.
+    EXPECT_TRUE(eventually([&] { return endToEndGmail(server).threadLabels[thread].contains(snoozedLabel()); }));
 
     clock.moveAhead(1h);
     ASSERT_TRUE(eventually([&] { return endToEndThreadRequests(server, thread) == 2; })) << "the wake went out";
