@@ -36,20 +36,32 @@ for _ in $(seq 1 20); do
 done
 expect "G opens the accounts tray" yes "$opened"
 expect "the tray is modal" yes "$(states dialog "Switch account" | grep -qw modal && echo yes || echo no)"
-expect "the field has the keyboard" yes "$(states text "Account" | grep -qw focused && echo yes || echo no)"
-expect "the accounts list" yes "$(has_node list "Accounts")"
-all_rows=$(account_rows | wc -l)
+# The tray takes the keyboard once it is laid out, after it shows.
+field_focused() { states text "Account" | grep -qw focused && echo yes || echo no; }
+expect "the field has the keyboard" yes "$(wait_for yes field_focused)"
+expect "the accounts list" yes "$(wait_node list "Accounts" yes)"
+all_rows=0
+for _ in $(seq 1 40); do
+  all_rows=$(account_rows | wc -l)
+  [[ $all_rows -ge 10 ]] && break
+  sleep 0.25
+done
 expect "every account and all accounts listed" yes "$([[ $all_rows -ge 10 ]] && echo yes || echo no)"
 
+# The list narrows key by key: its rows are taken once two readings agree, so the second row is
+# the one the whole word leaves.
 xdotool type --delay 60 "linden"
 narrowed=0
+rows=""
 for _ in $(seq 1 80); do
-  narrowed=$(account_rows | wc -l)
-  [[ $narrowed -ge 2 && $narrowed -lt $all_rows ]] && break
+  previous=$rows
+  rows=$(account_rows)
+  narrowed=$(printf %s "$rows" | grep -c "")
+  [[ $narrowed -ge 2 && $narrowed -lt $all_rows && "$rows" == "$previous" ]] && break
   sleep 0.25
 done
 expect "typing narrows the list" yes "$([[ $narrowed -ge 2 && $narrowed -lt $all_rows ]] && echo yes || echo no)"
-second=$(account_rows | sed -n 2p | sed 's/, .*//')
+second=$(sed -n 2p <<<"$rows" | sed 's/, .*//')
 expect "the second row names an account" yes "$([[ -n "$second" ]] && echo yes || echo no)"
 
 xdotool key Down

@@ -78,21 +78,32 @@ done
 xdotool key a
 expect "the store holds the archive" "1 changed threads: 1 gone from the inbox, 0 snoozed" \
   "$(wait_store "1 changed threads: 1 gone from the inbox, 0 snoozed")"
-# One reading of the list, then the undo: an undo is offered for ten seconds only.
-after_archive=$(list_lines)
+# A reading of the list, then the undo: an undo is offered for ten seconds only. The store logs
+# the archive before it hands it on to the list, so the list is read again for a few seconds.
+row_listed() {  # list lines: "yes" while the first row is among them
+  awk -F'\t' -v name="$first" '$1 == "row" { sub(/, [^,]*$/, "", $2) } $1 == "row" && $2 == name { found = 1 }
+    END { print found ? "yes" : "no" }' <<<"$1"
+}
+list_heading() { awk -F'\t' '$1 == "heading" { print $2; exit }' <<<"$1"; }
+archived_heading="Must see, $((must - 1)) threads. Expanded"
+deadline=$((SECONDS + 4))
+while :; do
+  after_archive=$(list_lines)
+  [[ "$(row_listed "$after_archive")" == no && "$(list_heading "$after_archive")" == "$archived_heading" ]] && break
+  [[ $SECONDS -ge $deadline ]] && break
+  sleep 0.25
+done
 xdotool key ctrl+z
-expect "the archived row left the list" no \
-  "$(awk -F'\t' -v name="$first" '$1 == "row" { sub(/, [^,]*$/, "", $2) } $1 == "row" && $2 == name { found = 1 }
-      END { print found ? "yes" : "no" }' <<<"$after_archive")"
-expect "its stack counts one thread less" "Must see, $((must - 1)) threads. Expanded" \
-  "$(awk -F'\t' '$1 == "heading" { print $2; exit }' <<<"$after_archive")"
+expect "the archived row left the list" no "$(row_listed "$after_archive")"
+expect "its stack counts one thread less" "$archived_heading" "$(list_heading "$after_archive")"
 
 # Ctrl+Z: the store holds the thread back in the inbox, and the row is where it was.
 expect "the store holds the undo" "1 changed threads: 0 gone from the inbox, 0 snoozed" \
   "$(wait_store "1 changed threads: 0 gone from the inbox, 0 snoozed")"
 expect "the row is first again" "$first" "$(wait_for "$first" first_row)"
 expect "the inbox count is whole again" "$inbox" "$(wait_place_count Inbox "$inbox")"
-expect "the stack's heading too" "Must see, $must threads. Expanded" "$(first_heading)"
+expect "the stack's heading too" "Must see, $must threads. Expanded" \
+  "$(wait_for "Must see, $must threads. Expanded" first_heading)"
 
 # S opens the snooze tray on the selected thread; a typed time and Enter snooze it.
 shown=none

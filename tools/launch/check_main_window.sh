@@ -39,7 +39,13 @@ for _ in $(seq 1 80); do
   sleep 0.25
 done
 expect "thread list" list "${threads_role:-none}"
-headings=$(tree | awk -F'\t' '$2 == "heading" && $3 ~ /Must see|FYI|Low priority/' | grep -c .)
+# The list can be in the tree before the practice mailbox has filled it.
+headings=0
+for _ in $(seq 1 40); do
+  headings=$(tree | awk -F'\t' '$2 == "heading" && $3 ~ /Must see|FYI|Low priority/' | grep -c .)
+  (( headings > 0 )) && break
+  sleep 0.25
+done
 if (( headings > 0 )); then passes=$((passes + 1)); else echo "FAIL: no section header heard"; failures=$((failures + 1)); fi
 content=$(described frame Velmo 5 | cut -d, -f3)
 border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))

@@ -50,7 +50,13 @@ expect "the row still shows its thread" "$subject" "$(first_row | cut -f1)"
 # A press held still past the double-click time, a move in steps and a release carry the row onto
 # a space, as a person drags. Each step waits for the application's loop to answer before the next,
 # so that a busy machine cannot leave the drag behind every motion.
-space=$(space_button "Taxes 2026")
+# The sidebar fills apart from the list.
+space=""
+for _ in $(seq 1 40); do
+  space=$(space_button "Taxes 2026")
+  [[ -n "$space" ]] && break
+  sleep 0.25
+done
 expect "the space is shown" yes "$([[ -n "$space" ]] && echo yes || echo no)"
 read -r sx sy <<<"$(centre "$space")"
 settle() { undo_name >/dev/null; undo_name >/dev/null; }

@@ -64,6 +64,18 @@ popup_top() {
     return
   done
 }
+# The popup's top once two readings agree: the menu's items can be in the tree before its popup
+# is mapped or put in place.
+settled_popup_top() {
+  local got="" previous
+  for _ in $(seq 1 40); do
+    previous=$got
+    got=$(popup_top)
+    [[ -n "$got" && "$got" == "$previous" ]] && break
+    sleep 0.1
+  done
+  echo "$got"
+}
 
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
@@ -84,7 +96,7 @@ expect "the menu ends with Copy subject" "Copy subject" "$(tail -1 <<<"$listed" 
 [[ -n "$items" ]] || tree
 
 # Where a menu pointed at the row's centre starts: the popup's surface begins its shadow above it.
-click_top=$(popup_top)
+click_top=$(settled_popup_top)
 choose_last
 copied=""
 for _ in $(seq 1 40); do
@@ -110,7 +122,7 @@ xdotool key Menu
 items=$(menu_items)
 expect "the Menu key opens the row's menu" $'Open\tEnter' "$(head -1 <<<"$items" | cut -f1,2)"
 IFS=, read -r _ row_y _ row_height <<<"$extents"
-menu_y=$(popup_top)
+menu_y=$(settled_popup_top)
 # Half a row lower than the menu of a click at the row's centre, within the few points the list's
 # drawn rows stand apart from the heights the table reckons with.
 under=no

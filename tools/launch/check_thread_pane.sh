@@ -40,13 +40,23 @@ done
 echo "the selected row: $selected_row"
 expect "the selected row names the subject" yes "$([[ -n "$headings" && "$selected_row" == *", $headings, "* ]] && echo yes || echo no)"
 # The first message's card: its header, and its body drawn as text (the longest label in the card).
-card=$(tree | awk -F'\t' '
-  inside && $1 <= depth { exit }
-  inside && $2 == "label" && length($3) > length(body) { body = $3; box = $5 }
-  !inside && $2 == "panel" && $3 ~ /^Message 1, [^,]+, / { inside = 1; depth = $1; name = $3 }
-  END { if (name != "") print name "\t" body "\t" box }')
+# The heading can be in the tree before the card is, and the card before its body is drawn.
+first_card() {
+  tree | awk -F'\t' '
+    inside && $1 <= depth { exit }
+    inside && $2 == "label" && length($3) > length(body) { body = $3; box = $5 }
+    !inside && $2 == "panel" && $3 ~ /^Message 1, [^,]+, / { inside = 1; depth = $1; name = $3 }
+    END { if (name != "") print name "\t" body "\t" box }'
+}
+card_body=""
+card_box=""
+for _ in $(seq 1 40); do
+  card=$(first_card)
+  IFS=$'\t' read -r card_name card_body card_box <<<"$card"
+  [[ ${#card_body} -ge 20 ]] && awk -F, '{ exit !($3 > 0 && $4 > 0) }' <<<"${card_box:-0,0,0,0}" && break
+  sleep 0.25
+done
 echo "the first message: $card"
-IFS=$'\t' read -r card_name card_body card_box <<<"$card"
 expect "the first message's card" yes "$([[ "$card_name" =~ ^Message\ 1,\ [^,]+,\ [A-Z][a-z]+\ [0-9]+ ]] && echo yes || echo no)"
 expect "its body's text" yes "$([[ ${#card_body} -ge 20 ]] && echo yes || echo no)"
 expect "drawn on screen" yes "$(awk -F, '{ print ($3 > 0 && $4 > 0) ? "yes" : "no" }' <<<"${card_box:-0,0,0,0}")"

@@ -38,8 +38,20 @@ expect "Reply all says its key" yes "$(has_line $'Reply all\tKey Shift R' <<<"$b
 expect "Next says its key" yes "$(grep -qE $'^Next(, not available yet)?\tKey J$' <<<"$buttons" && echo yes || echo no)"
 echo "the toolbar: $(cut -f1 <<<"$buttons" | paste -sd '|')"
 
-# The sender's address beside the name: a copyable address names itself by the address.
-address=$(tree | awk -F'\t' '$2 == "push button" && $4 == "Copies the address" && $3 ~ /@/ { print; exit }')
+# The sender's address beside the name: a copyable address names itself by the address. The card
+# shows the address only where name and address fit beside the date, and the practice mail is dated
+# from the clock ("Yesterday, 11:25 PM" is wide): the expanded pane has room for both at any hour.
+xdotool key shift+Return
+expect "the pane expands" yes \
+  "$(for _ in $(seq 1 40); do toolbar_buttons | grep -q '^Collapse' && { echo yes; exit; }; sleep 0.25; done; echo no)"
+# The toolbar can be in the tree before the message's card is.
+sender_address() { tree | awk -F'\t' '$2 == "push button" && $4 == "Copies the address" && $3 ~ /@/ { print; exit }'; }
+address=""
+for _ in $(seq 1 40); do
+  address=$(sender_address)
+  [[ -n "$address" ]] && break
+  sleep 0.25
+done
 expect "a copyable sender address" yes "$([[ -n "$address" ]] && echo yes || echo no)"
 if [[ -n "$address" ]]; then
   email=$(cut -f3 <<<"$address")
@@ -58,14 +70,29 @@ kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/s
 stop_velmo
 start_velmo --window-size=1280x800 --thread=longThread
 expect "the map's group" 1 "$(wait_count panel '^Messages$' 1)"
-first=$(nodes "push button" '^Messages? 1 (of|to) ' | head -1)
+# The group is there before its line buttons, which it makes after its first layout.
+first=""
+for _ in $(seq 1 40); do
+  first=$(nodes "push button" '^Messages? 1 (of|to) ' | head -1)
+  [[ -n "$first" ]] && break
+  sleep 0.25
+done
 expect "a map button for the first message" yes "$([[ -n "$first" ]] && echo yes || echo no)"
+# Only once the open cards are in the tree does the first's absence say anything.
+wait_count panel '^Message [0-9]+, ' 1 >/dev/null
 expect "the first message waits behind the earlier line" 0 "$(nodes panel '^Message 1, ' | grep -c .)"
 if [[ -n "$first" ]]; then
   click_at "$(cut -f5 <<<"$first")"
   expect "the first message shown after the map's click" 1 "$(wait_count panel '^Message 1, ' 1)"
-  top=$(nodes panel '^Message 1, ' | head -1 | cut -f5 | cut -d, -f2)
-  expect "the first message at the top of the column" yes "$([[ -n "$top" && $top -ge 0 && $top -lt 200 ]] && echo yes || echo no)"
+  # The card can be in the tree before the column has scrolled to it.
+  at_top() { [[ -n "$1" && $1 -ge 0 && $1 -lt 200 ]]; }
+  top=""
+  for _ in $(seq 1 40); do
+    top=$(nodes panel '^Message 1, ' | head -1 | cut -f5 | cut -d, -f2)
+    at_top "$top" && break
+    sleep 0.25
+  done
+  expect "the first message at the top of the column" yes "$(at_top "$top" && echo yes || echo no)"
 fi
 kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/stderr"; failures=$((failures + 1)); }
 

@@ -71,8 +71,9 @@ for _ in $(seq 1 40); do
   xdotool key Escape
 done
 expect "S opens the snooze tray" Snooze "$shown"
-expect "the snooze field has the keyboard" yes \
-  "$([[ " $(field_states 'Snooze until') " == *" focused "* ]] && echo yes || echo no)"
+# The tray takes the keyboard once it is laid out, after it shows.
+field_focused() { [[ " $(field_states 'Snooze until') " == *" focused "* ]] && echo yes || echo no; }
+expect "the snooze field has the keyboard" yes "$(wait_for yes field_focused)"
 
 xdotool type --delay 40 'tomorrow 9am'
 xdotool key Return
