@@ -15,7 +15,7 @@
 #include <gtkmm/bitset.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
-#include <gtkmm/picture.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/widgetpaintable.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/signallistitemfactory.h>
@@ -141,6 +141,45 @@ ThreadTableView* currentThreadTable = nullptr;
 constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
 // How far an arriving row slides in from the side.
 constexpr int kThreadTableArrivalSlide = 40;
+
+// A leaving row's picture, sliding and fading through its own drawing: a frame of the departure
+// then only repaints it, where moving a child of the effects' fixed would lay out every widget
+// above it again, the whole window, on each frame.
+class DepartingRow final : public Gtk::Widget {
+public:
+    DepartingRow(Glib::RefPtr<Gdk::Paintable> image, int width, int height)
+        : Glib::ObjectBase("VelmoDepartingRow"), image_(std::move(image)), width_(width), height_(height) {
+        set_size_request(width, height);
+        set_can_target(false);
+    }
+
+    // Where the picture stands, from the place it was put at, and how opaque it is.
+    void show(double x, double y, double opacity) {
+        if (x == x_ && y == y_ && opacity == opacity_) return;
+        x_ = x;
+        y_ = y;
+        opacity_ = opacity;
+        queue_draw();
+    }
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
+        GtkSnapshot* raw = snapshot->gobj();
+        gtk_snapshot_push_opacity(raw, opacity_);
+        const graphene_point_t offset{static_cast<float>(x_), static_cast<float>(y_)};
+        gtk_snapshot_translate(raw, &offset);
+        gdk_paintable_snapshot(image_->gobj(), GDK_SNAPSHOT(raw), width_, height_);
+        gtk_snapshot_pop(raw);
+    }
+
+private:
+    Glib::RefPtr<Gdk::Paintable> image_;
+    int width_;
+    int height_;
+    double x_ = 0;
+    double y_ = 0;
+    double opacity_ = 1;
+};
 
 // Takes a section's header view out of the row view holding it, which then shows nothing.
 void releaseHostedSectionHeader(StackHeader& header) {
@@ -690,26 +729,22 @@ void ThreadTableView::playDeparture(Gtk::Widget& slot, Row row, RowEffect effect
     const int height = slot.get_height();
     if (width <= 0 || height <= 0) return;
     const auto image = Gtk::WidgetPaintable::create(slot)->get_current_image();
-    auto* picture = Gtk::make_managed<Gtk::Picture>();
-    picture->set_paintable(std::const_pointer_cast<Gdk::Paintable>(image));
-    picture->set_size_request(width, height);
-    picture->set_can_shrink(false);
+    auto* picture = Gtk::make_managed<DepartingRow>(std::const_pointer_cast<Gdk::Paintable>(image), width, height);
     const double top = controller_->topOfRow(row) - scroller_.get_vadjustment()->get_value();
     effects_.put(*picture, 0, top);
     const auto start = std::make_shared<gint64>(-1);
-    picture->add_tick_callback([this, picture, start, effect, duration, width, height, top](
+    picture->add_tick_callback([this, picture, start, effect, duration, width, height](
                                    const Glib::RefPtr<Gdk::FrameClock>& clock) {
         if (*start < 0) *start = clock->get_frame_time();
         const double progress = static_cast<double>(clock->get_frame_time() - *start) / 1e6 / duration;
         const double eased = kThreadTableRowCurve.value(progress);
         double x = 0;
-        double y = top;
+        double y = 0;
         if (effect == RowEffect::slideRight) x = width * eased;
         if (effect == RowEffect::slideLeft) x = -width * eased;
-        if (effect == RowEffect::slideUp) y = top - height * eased;
-        if (effect == RowEffect::slideDown) y = top + height * eased;
-        effects_.move(*picture, x, y);
-        picture->set_opacity(1 - eased);
+        if (effect == RowEffect::slideUp) y = -height * eased;
+        if (effect == RowEffect::slideDown) y = height * eased;
+        picture->show(x, y, 1 - eased);
         if (progress < 1) return true;
         effects_.remove(*picture);
         return false;

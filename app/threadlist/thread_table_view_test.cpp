@@ -227,9 +227,10 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
 }
 
 // Rows that come on screen after a departure, new row views and ones that showed a date before,
-// take their views before the list is laid out: every frame of the departure lays the window out
-// once.
-TEST_F(ThreadTableViewTest, EachFrameOfADepartureLaysTheWindowOutOnce) {
+// take their views before the list is laid out: no frame of the departure lays the window out
+// twice. The leaving row slides by its drawing alone, so the frames after the rows moved lay
+// nothing out.
+TEST_F(ThreadTableViewTest, ADepartureLaysTheWindowOutOnceWhereTheRowsMoveAndNotWhileTheRowSlides) {
     // Threads three hours apart: a date header every few rows, so row views change kind as rows
     // move up.
     // 60 threads without those at 1 to `departed`.
@@ -278,6 +279,14 @@ TEST_F(ThreadTableViewTest, EachFrameOfADepartureLaysTheWindowOutOnce) {
     ASSERT_FALSE(passes.frames.empty());
     EXPECT_TRUE(std::all_of(passes.frames.begin(), passes.frames.end(), [](int n) { return n <= 1; }))
         << "a frame laid the window out " << *std::max_element(passes.frames.begin(), passes.frames.end()) << " times";
+    // A departure lays out where the rows move and where its picture goes; most of its frames, the
+    // slide, lay nothing out. A slow machine may draw a departure in so few frames that this shows
+    // nothing.
+    const auto laidOut = std::count(passes.frames.begin(), passes.frames.end(), 1);
+    if (passes.frames.size() >= 12) {
+        EXPECT_LT(2 * laidOut, static_cast<std::ptrdiff_t>(passes.frames.size()))
+            << "frames that laid the window out: " << ::testing::PrintToString(passes.frames);
+    }
 }
 
 // A change that moves the rows the list holds off screen leaves them as they are until they come on
