@@ -98,6 +98,35 @@ TEST_F(PillTest, ARingShownAfterItsEndIsEmptyAtOnce) {
     EXPECT_FALSE(pill.ring().isRunning());
 }
 
+// The ring follows the clock in visible steps, and between them the window draws nothing: over
+// half a second a 10 s ring moves a few times, where a ring drawn on every frame would bring
+// about thirty frames.
+TEST_F(PillTest, TheRingEmptiesWithTheClockInVisibleStepsWithoutDrawingEveryFrame) {
+    now = kPillStart + 5s;
+    UndoPill pill(archivedOffer("r1"), false, clock());
+    show(pill);
+    ASSERT_DOUBLE_EQ(pill.ring().remaining(), 0.5);
+    GdkFrameClock* frames = gtk_widget_get_frame_clock(GTK_WIDGET(pill.gobj()));
+    ASSERT_NE(frames, nullptr);
+    int painted = 0;
+    const gulong counting = g_signal_connect_swapped(frames, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }),
+                                                     &painted);
+    // The test's clock stands still: the steps find nothing to draw.
+    const auto end = std::chrono::steady_clock::now() + 500ms;
+    iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    g_signal_handler_disconnect(frames, counting);
+    EXPECT_LE(painted, 3);
+    EXPECT_DOUBLE_EQ(pill.ring().remaining(), 0.5);
+
+    now = kPillStart + 7500ms;
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return pill.ring().remaining() < 0.5; }));
+    EXPECT_NEAR(pill.ring().remaining(), 0.25, 1e-9);
+    EXPECT_TRUE(pill.ring().isRunning());
+    now = kPillStart + 10s;
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !pill.ring().isRunning(); }));
+    EXPECT_EQ(pill.ring().remaining(), 0);
+}
+
 TEST_F(PillTest, AnUnsubscribeCountsDownInWordsAtEachWholeSecondFromItsStart) {
     // The offer began just short of a second ago: the pill's timer is due a tenth of a second later,
     // and reads the clock the test moves when it fires.
