@@ -795,8 +795,7 @@ void ThreadTableView::refreshRow(Row row) {
 }
 
 void ThreadTableView::refreshVisibleRows() {
-    // The list's geometry rules out first, cheaply, the rows the list holds far off screen.
-    for (const auto& [row, slot] : bound_) configure(*slot, row, isRowInView(row) && isOnScreen(*slot));
+    for (const auto& [row, slot] : bound_) configure(*slot, row, isOnScreen(*slot));
     placeFloatingHeader(true);
 }
 
