@@ -181,17 +181,6 @@ private:
     double opacity_ = 1;
 };
 
-// Where a slot is found from its widget.
-GQuark slotQuark() {
-    static const GQuark quark = g_quark_from_static_string("velmo-thread-row-slot");
-    return quark;
-}
-
-ThreadRowSlot* slotOf(GtkListItem* item) {
-    GtkWidget* child = gtk_list_item_get_child(item);
-    return child != nullptr ? static_cast<ThreadRowSlot*>(g_object_get_qdata(G_OBJECT(child), slotQuark())) : nullptr;
-}
-
 // Takes a section's header view out of the row view holding it, which then shows nothing.
 void releaseHostedSectionHeader(StackHeader& header) {
     auto* parent = dynamic_cast<ThreadRowSlot*>(header.get_parent());
@@ -243,21 +232,34 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = Gtk::make_managed<ThreadRowSlot>(
-            [this](ThreadRowSlot& slot, SectionHeaderContent content) { hostHeader(slot, std::move(content)); });
-        g_object_set_qdata(G_OBJECT(slot->gobj()), slotQuark(), slot);
-        item->set_child(*slot);
+        item->set_child(*Gtk::make_managed<ThreadRowSlot>(
+            [this](ThreadRowSlot& slot, SectionHeaderContent content) { hostHeader(slot, std::move(content)); }));
     });
     // The list view binds a row again whenever its position moves, even by an unrelated change
-    // above it: the slot then compares and draws nothing when its row looks the same. A change
-    // binds the two hundred rows the list holds, so these two take the list item as it comes,
-    // without a C++ wrapper or a cast to find the slot.
-    g_signal_connect(factory->gobj(), "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item,
-                                                             ThreadTableView* self) { self->bindItem(item); }),
-                     this);
-    g_signal_connect(factory->gobj(), "unbind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item,
-                                                               ThreadTableView* self) { self->unbindItem(item); }),
-                     this);
+    // above it: the slot then compares and draws nothing when its row looks the same.
+    factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
+        if (!slot) return;
+        const Row row = item->get_position();
+        slot->row = row;
+        bound_[row] = slot;
+        // Where the slot lies is known only once the list has laid it out at its new place.
+        configure(*slot, row, false);
+        if (const auto arriving = arrivals_.find(row); arriving != arrivals_.end()) {
+            playArrival(*slot, arriving->second.first, arriving->second.second);
+            arrivals_.erase(arriving);
+        }
+    });
+    factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
+        if (!slot) return;
+        // Another slot may already hold the row, bound before this one let it go.
+        if (const auto found = bound_.find(slot->row); found != bound_.end() && found->second == slot) {
+            bound_.erase(found);
+        }
+        pending_.erase(slot);
+        slot->row = -1;
+    });
     factory->signal_teardown().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         if (auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child())) pending_.erase(slot);
     });
@@ -599,31 +601,6 @@ void ThreadTableView::hostHeader(ThreadRowSlot& slot, SectionHeaderContent conte
         slot.append(*hosted);
     }
     slot.header = hosted.get();
-}
-
-void ThreadTableView::bindItem(GtkListItem* item) {
-    ThreadRowSlot* slot = slotOf(item);
-    if (!slot) return;
-    const Row row = gtk_list_item_get_position(item);
-    slot->row = row;
-    bound_[row] = slot;
-    // Where the slot lies is known only once the list has laid it out at its new place.
-    configure(*slot, row, false);
-    if (const auto arriving = arrivals_.find(row); arriving != arrivals_.end()) {
-        playArrival(*slot, arriving->second.first, arriving->second.second);
-        arrivals_.erase(arriving);
-    }
-}
-
-void ThreadTableView::unbindItem(GtkListItem* item) {
-    ThreadRowSlot* slot = slotOf(item);
-    if (!slot) return;
-    // Another slot may already hold the row, bound before this one let it go.
-    if (const auto found = bound_.find(slot->row); found != bound_.end() && found->second == slot) {
-        bound_.erase(found);
-    }
-    pending_.erase(slot);
-    slot->row = -1;
 }
 
 bool ThreadTableView::isOnScreen(ThreadRowSlot& slot) const {

@@ -111,9 +111,6 @@ private:
     // Draws the slots waiting for their rows that the list has laid out on screen.
     void drawPendingOnScreen();
     [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;
-    // The list view's binding of a row to a slot, and its end.
-    void bindItem(GtkListItem* item);
-    void unbindItem(GtkListItem* item);
     void requestLayout();
     // The floating header follows the section at the visible top; `force` reads the header afresh.
     void placeFloatingHeader(bool force = false);
