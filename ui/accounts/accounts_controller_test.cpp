@@ -203,7 +203,9 @@ TEST_F(AccountsControllerTest, OnlyAGoogleClientIDConfiguresSignIn) {
         const LogCapture log;
         const auto configuration = AccountsController::loadOAuthClientConfiguration({c.clientID, std::nullopt});
         EXPECT_EQ(configuration ? std::optional(configuration->clientID) : std::nullopt, c.accepted);
+        // Only the accounts' lines: a sync an earlier test left running logs beside it.
         std::vector<LogLine> lines = log.lines();
+        std::erase_if(lines, [](const LogLine& line) { return line.category != "accounts"; });
         if (!c.line) {
             EXPECT_TRUE(lines.empty());
             continue;
