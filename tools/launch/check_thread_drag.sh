@@ -26,12 +26,7 @@ centre() { IFS=, read -r cx cy cw ch <<<"$1"; echo "$((cx + cw / 2)) $((cy + ch 
 
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
-row=""
-for _ in $(seq 1 80); do
-  row=$(first_row)
-  [[ -n "$row" ]] && break
-  sleep 0.25
-done
+row=$(wait_output 80 first_row)
 subject=${row%%$'\t'*}
 extents=${row#*$'\t'}
 expect "a thread row is shown" yes "$([[ -n "$row" ]] && echo yes || echo no)"

@@ -98,12 +98,7 @@ expect "the menu ends with Copy subject" "Copy subject" "$(tail -1 <<<"$listed" 
 # Where a menu pointed at the row's centre starts: the popup's surface begins its shadow above it.
 click_top=$(settled_popup_top)
 choose_last
-copied=""
-for _ in $(seq 1 40); do
-  copied=$(clipboard)
-  [[ -n "$copied" ]] && break
-  sleep 0.25
-done
+copied=$(wait_output 40 clipboard)
 expect "the subject is on the X clipboard" yes \
   "$([[ -n "$copied" && "$name" == *"$copied"* ]] && echo yes || echo "no ('$copied' of '$name')")"
 

@@ -31,12 +31,7 @@ expect "one heading in it" 1 "$(printf '%s\n' "$headings" | grep -c .)"
 echo "the thread's heading: $headings"
 # The list's selected row is the open thread's.
 selected_row() { /usr/bin/python3 "$places_tool" "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / && $3 == "selected" { print $2; exit }'; }
-selected_row=""
-for _ in $(seq 1 40); do
-  selected_row=$(selected_row)
-  [[ -n "$selected_row" ]] && break
-  sleep 0.25
-done
+selected_row=$(wait_output 40 selected_row)
 echo "the selected row: $selected_row"
 expect "the selected row names the subject" yes "$([[ -n "$headings" && "$selected_row" == *", $headings, "* ]] && echo yes || echo no)"
 # The first message's card: its header, and its body drawn as text (the longest label in the card).

@@ -46,12 +46,7 @@ expect "the pane expands" yes \
   "$(for _ in $(seq 1 40); do toolbar_buttons | grep -q '^Collapse' && { echo yes; exit; }; sleep 0.25; done; echo no)"
 # The toolbar can be in the tree before the message's card is.
 sender_address() { tree | awk -F'\t' '$2 == "push button" && $4 == "Copies the address" && $3 ~ /@/ { print; exit }'; }
-address=""
-for _ in $(seq 1 40); do
-  address=$(sender_address)
-  [[ -n "$address" ]] && break
-  sleep 0.25
-done
+address=$(wait_output 40 sender_address)
 expect "a copyable sender address" yes "$([[ -n "$address" ]] && echo yes || echo no)"
 if [[ -n "$address" ]]; then
   email=$(cut -f3 <<<"$address")

@@ -31,6 +31,18 @@ wait_for() {  # wanted, command...
   done
   echo "$got"
 }
+# Runs the command until it prints something, up to `tries` times 0.25 s apart, and prints what it
+# printed last.
+wait_output() {  # tries, command...
+  local tries=$1 got=""
+  shift
+  for _ in $(seq 1 "$tries"); do
+    got=$("$@")
+    [[ -n "$got" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
 # Starts the application with these options, its standard error kept in $home/stderr, and waits up
 # to 30 s for its window ($window); without one the check ends there.
 start_velmo() {
