@@ -42,6 +42,21 @@ inline bool iterateMainLoopUntil(const std::function<bool()>& reached) {
     return reached();
 }
 
+// Runs the main loop until the frame clock has painted nothing for `quiet`: a window shown just
+// after another one closed goes on drawing, and laying itself out, for a dozen frames, which a test
+// counting its own frames must not take for its own. Returns whether it went quiet within 20 s.
+inline bool waitForQuietFrames(GdkFrameClock* clock, std::chrono::milliseconds quiet) {
+    auto lastPaint = std::chrono::steady_clock::now();
+    const gulong painted = g_signal_connect_swapped(
+        clock, "after-paint", G_CALLBACK(+[](std::chrono::steady_clock::time_point* last) {
+            *last = std::chrono::steady_clock::now();
+        }),
+        &lastPaint);
+    const bool settled = iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() - lastPaint >= quiet; });
+    g_signal_handler_disconnect(clock, painted);
+    return settled;
+}
+
 // Runs `work` on `io`, an io_context the main loop polls (PolledIoContext), and the main loop until
 // the work ends; its value, or what it threw. Throws std::runtime_error when it has not ended within
 // the 20 seconds of iterateMainLoopUntil.

@@ -253,10 +253,12 @@ TEST_F(ThreadTableViewTest, ADepartureLaysTheWindowOutOnceWhereTheRowsMoveAndNot
         const auto count = model->layout.get().count();
         ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
     };
+    constexpr std::ptrdiff_t departures = 3;
     show(0);
     presentAndSettle();
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view->list().gobj()));
     ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(300)));
     struct Passes {
         int inFrame = 0;
         std::vector<int> frames;
@@ -267,7 +269,7 @@ TEST_F(ThreadTableViewTest, ADepartureLaysTheWindowOutOnceWhereTheRowsMoveAndNot
                                                 p->frames.push_back(std::exchange(p->inFrame, 0));
                                             }),
                                             &passes);
-    for (const int k : {0, 1, 2}) {
+    for (int k = 0; k < departures; ++k) {
         const auto row = *view->controller().layout().firstThreadRow() + 1;
         model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                          .action = ThreadAction::archive()});
@@ -279,14 +281,10 @@ TEST_F(ThreadTableViewTest, ADepartureLaysTheWindowOutOnceWhereTheRowsMoveAndNot
     ASSERT_FALSE(passes.frames.empty());
     EXPECT_TRUE(std::all_of(passes.frames.begin(), passes.frames.end(), [](int n) { return n <= 1; }))
         << "a frame laid the window out " << *std::max_element(passes.frames.begin(), passes.frames.end()) << " times";
-    // A departure lays out where the rows move and where its picture goes; most of its frames, the
-    // slide, lay nothing out. A slow machine may draw a departure in so few frames that this shows
-    // nothing.
-    const auto laidOut = std::count(passes.frames.begin(), passes.frames.end(), 1);
-    if (passes.frames.size() >= 12) {
-        EXPECT_LT(2 * laidOut, static_cast<std::ptrdiff_t>(passes.frames.size()))
-            << "frames that laid the window out: " << ::testing::PrintToString(passes.frames);
-    }
+    // A departure lays out where the rows move, where its picture goes and where it goes away, however
+    // many frames its slide takes: a slower machine only draws fewer of them.
+    EXPECT_LE(std::count(passes.frames.begin(), passes.frames.end(), 1), 3 * departures)
+        << "frames that laid the window out: " << ::testing::PrintToString(passes.frames);
 }
 
 // A change that moves the rows the list holds off screen leaves them as they are until they come on

@@ -108,6 +108,8 @@ TEST_F(PillTest, TheRingEmptiesWithTheClockInVisibleStepsWithoutDrawingEveryFram
     ASSERT_DOUBLE_EQ(pill.ring().remaining(), 0.5);
     GdkFrameClock* frames = gtk_widget_get_frame_clock(GTK_WIDGET(pill.gobj()));
     ASSERT_NE(frames, nullptr);
+    // Once the window has stopped drawing after it showed, which a ring drawn on every frame never lets it.
+    ASSERT_TRUE(waitForQuietFrames(frames, 300ms));
     int painted = 0;
     const gulong counting = g_signal_connect_swapped(frames, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }),
                                                      &painted);
