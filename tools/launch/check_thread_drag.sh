@@ -46,12 +46,7 @@ expect "the row still shows its thread" "$subject" "$(first_row | cut -f1)"
 # a space, as a person drags. Each step waits for the application's loop to answer before the next,
 # so that a busy machine cannot leave the drag behind every motion.
 # The sidebar fills apart from the list.
-space=""
-for _ in $(seq 1 40); do
-  space=$(space_button "Taxes 2026")
-  [[ -n "$space" ]] && break
-  sleep 0.25
-done
+space=$(wait_output 40 space_button "Taxes 2026")
 expect "the space is shown" yes "$([[ -n "$space" ]] && echo yes || echo no)"
 read -r sx sy <<<"$(centre "$space")"
 settle() { undo_name >/dev/null; undo_name >/dev/null; }

@@ -42,8 +42,8 @@ echo "the toolbar: $(cut -f1 <<<"$buttons" | paste -sd '|')"
 # shows the address only where name and address fit beside the date, and the practice mail is dated
 # from the clock ("Yesterday, 11:25 PM" is wide): the expanded pane has room for both at any hour.
 xdotool key shift+Return
-expect "the pane expands" yes \
-  "$(for _ in $(seq 1 40); do toolbar_buttons | grep -q '^Collapse' && { echo yes; exit; }; sleep 0.25; done; echo no)"
+expanded() { toolbar_buttons | grep -q '^Collapse' && echo yes || echo no; }
+expect "the pane expands" yes "$(wait_for yes expanded)"
 # The toolbar can be in the tree before the message's card is.
 sender_address() { tree | awk -F'\t' '$2 == "push button" && $4 == "Copies the address" && $3 ~ /@/ { print; exit }'; }
 address=$(wait_output 40 sender_address)
@@ -66,12 +66,8 @@ stop_velmo
 start_velmo --window-size=1280x800 --thread=longThread
 expect "the map's group" 1 "$(wait_count panel '^Messages$' 1)"
 # The group is there before its line buttons, which it makes after its first layout.
-first=""
-for _ in $(seq 1 40); do
-  first=$(nodes "push button" '^Messages? 1 (of|to) ' | head -1)
-  [[ -n "$first" ]] && break
-  sleep 0.25
-done
+first_line_button() { nodes "push button" '^Messages? 1 (of|to) ' | head -1; }
+first=$(wait_output 40 first_line_button)
 expect "a map button for the first message" yes "$([[ -n "$first" ]] && echo yes || echo no)"
 # Only once the open cards are in the tree does the first's absence say anything.
 wait_count panel '^Message [0-9]+, ' 1 >/dev/null
