@@ -5,7 +5,7 @@ practice mailbox (the standard 50,000-thread scenario):
     run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--archives 20]
         [--opens 100]
 
-Build it with `cmake -B build-release -DCMAKE_BUILD_TYPE=Release` first: a sanitizer or Debug
+Build it with `scripts/configure release` (the build users run) first: a sanitizer or Debug
 build measures the instruments, not the application. Each run starts the application with a fresh
 home and VELMO_DEBUG_TIMING set, and reads what it logs:
 
