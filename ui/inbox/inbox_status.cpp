@@ -2,7 +2,8 @@
 // line, the progress texts, and the two timers that keep the line over the list from flickering.
 #include <asio/this_coro.hpp>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -31,6 +32,14 @@ asio::awaitable<void> waitThen(InboxModel::Wait wait, Duration duration, std::we
     const bool waitedOut = co_await sleptOut(std::move(wait), duration);
     if (!waitedOut) co_return;
     if (auto model = weak.lock()) then(*model);
+}
+
+// A running sync's share in whole percent, counted in integers: the fraction's floating point
+// reads 29 of 100 as 28.999... Cut, not rounded: 99.9 % of a running sync is 99 %, never 100 %.
+std::optional<std::int64_t> runningPercent(const SyncProgressSummary& progress) {
+    if (!progress.total || *progress.total <= 0) return std::nullopt;
+    const std::int64_t done = std::clamp<std::int64_t>(progress.done, 0, *progress.total);
+    return std::min<std::int64_t>(done * 100 / *progress.total, 99);
 }
 
 void setIfChanged(Observable<bool>& property, bool value) {
@@ -114,10 +123,7 @@ std::string InboxModel::progressLine(const SyncProgressSummary& progress, const 
             break;
         case Phase::backfill:
             parts.emplace_back("Loading older mail");
-            if (const auto fraction = progress.fraction()) {
-                // Cut, not rounded: 99.9 % of a running sync is 99 %, never 100 %.
-                parts.push_back(std::to_string(static_cast<long long>(std::trunc(*fraction * 100))) + "%");
-            }
+            if (const auto percent = runningPercent(progress)) parts.push_back(std::to_string(*percent) + "%");
             break;
         case Phase::idle: parts.emplace_back("Up to date"); break;
     }
