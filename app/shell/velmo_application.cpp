@@ -215,7 +215,11 @@ int runVelmo(int argc, char** argv) {
         std::cout << launchHelp();
         return 0;
     }
-    std::vector<std::string> complaints = parsed.complaints;
+    if (const auto refusal = launchRefusal(parsed)) {
+        std::cerr << *refusal;
+        return kRefusedLaunchStatus;
+    }
+    std::vector<std::string> complaints;
     LaunchOptions options = LaunchOptions::read(parsed, &complaints);
     for (const std::string& line : complaints) std::cerr << "velmo: " << line << '\n';
     // Measured until the first thread rows show.

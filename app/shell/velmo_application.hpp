@@ -58,8 +58,12 @@ private:
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
 };
 
-// The process entry: reads the command line, answers --help, then runs the application (GTK is
-// given only the program name, so that it parses none of our options).
+// The status of a run refused for its command line, as GNU programs end on a usage error.
+inline constexpr int kRefusedLaunchStatus = 2;
+
+// The process entry: reads the command line, answers --help, refuses an argument it does not take,
+// then runs the application (GTK is given only the program name, so that it parses none of our
+// options).
 int runVelmo(int argc, char** argv);
 
 }  // namespace velmo

@@ -111,28 +111,35 @@ std::string optionName(std::string_view key) {
 
 LaunchArguments parseLaunchArguments(std::span<const std::string> arguments) {
     LaunchArguments parsed;
+    const auto notAnOption = [&](const std::string& argument) {
+        parsed.complaints.push_back("\"" + argument + "\" is not an option; velmo takes only options");
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--") break;
+        if (argument == "--") {
+            // The options end here, and velmo takes nothing but options.
+            for (std::size_t rest = i + 1; rest < arguments.size(); ++rest) notAnOption(arguments[rest]);
+            break;
+        }
         if (argument == "--help") {
             parsed.asksHelp = true;
             continue;
         }
         if (!argument.starts_with("--")) {
-            parsed.complaints.push_back("Ignored argument \"" + argument + "\": not an option.");
+            notAnOption(argument);
             continue;
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const KnownKey* known = knownByOption(name);
         if (!known) {
-            parsed.complaints.push_back("Ignored unknown option " + name + ".");
+            parsed.complaints.push_back("unknown option " + name);
             continue;
         }
         std::string value;
         if (known->isFlag) {
             if (equals != std::string::npos) {
-                parsed.complaints.push_back("Ignored " + argument + ": " + name + " takes no value.");
+                parsed.complaints.push_back(name + " takes no value, as in " + argument);
                 continue;
             }
             value = "true";
@@ -141,7 +148,7 @@ LaunchArguments parseLaunchArguments(std::span<const std::string> arguments) {
         } else if (i + 1 < arguments.size() && arguments[i + 1] != "--") {
             value = arguments[++i];
         } else {
-            parsed.complaints.push_back("Ignored " + name + ": it needs a value.");
+            parsed.complaints.push_back(name + " needs a value");
             continue;
         }
         const std::string key(known->key);
@@ -157,6 +164,14 @@ std::string launchHelp() {
         help += "  " + optionName(known.key) + (known.isFlag ? "\n" : "=VALUE\n");
     }
     return help;
+}
+
+std::optional<std::string> launchRefusal(const LaunchArguments& arguments) {
+    if (arguments.complaints.empty()) return std::nullopt;
+    std::string refusal;
+    for (const std::string& complaint : arguments.complaints) refusal += "velmo: " + complaint + "\n";
+    refusal += "velmo: not started. \"velmo --help\" lists the options it takes.\n";
+    return refusal;
 }
 
 OnboardingOptions OnboardingOptions::read(const LaunchArguments& arguments) {

@@ -20,7 +20,8 @@ struct LaunchArguments {
     std::map<std::string, std::string, std::less<>> values{};
     // The keys in the order they were given, each as often as it was given.
     std::vector<std::string> keys{};
-    // One line per option that was not taken (unknown, a flag given a value, a value missing).
+    // One line per argument that was not taken (unknown, a flag given a value, a value missing, no
+    // option at all), naming it. Any of them refuses the run (`launchRefusal`).
     std::vector<std::string> complaints{};
     bool asksHelp = false;
 
@@ -34,6 +35,10 @@ struct LaunchArguments {
 [[nodiscard]] std::string optionName(std::string_view key);
 // What --help prints: every option, one a line.
 [[nodiscard]] std::string launchHelp();
+// What the process prints to standard error instead of starting when some argument was not taken,
+// each complaint on its line and a pointer to --help: a mistyped debug option (--store-fixtur=3)
+// would otherwise start an ordinary run on the user's data. None when every argument was taken.
+[[nodiscard]] std::optional<std::string> launchRefusal(const LaunchArguments& arguments);
 
 // The onboarding's part of the launch options: its keys' texts, read by the onboarding itself.
 struct OnboardingOptions {

@@ -55,6 +55,39 @@ TEST(LaunchOptions, UnknownOptionsAndBadValuesAreIgnoredWithOneLineEach) {
     EXPECT_NE(launchHelp().find("--update-feed"), std::string::npos);
 }
 
+TEST(LaunchOptions, AnArgumentNotTakenRefusesTheRunNamingIt) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* line;  // none: the run starts
+    } cases[] = {
+        {"a mistyped store fixture", {"--store-fixtur=3"}, "velmo: unknown option --store-fixtur\n"},
+        {"a mistyped fake account", {"--window-size=900x600", "--fake-acount=two"}, "velmo: unknown option --fake-acount\n"},
+        {"a flag given a value", {"--offscreen=yes"}, "velmo: --offscreen takes no value, as in --offscreen=yes\n"},
+        {"a value missing", {"--rows"}, "velmo: --rows needs a value\n"},
+        {"an option without its dashes", {"store-fixture=3"}, "velmo: \"store-fixture=3\" is not an option; velmo takes only options\n"},
+        {"a short option", {"-h"}, "velmo: \"-h\" is not an option; velmo takes only options\n"},
+        {"an argument after the end of options", {"--offscreen", "--", "--fake-account=two"},
+         "velmo: \"--fake-account=two\" is not an option; velmo takes only options\n"},
+        {"no arguments", {}, nullptr},
+        {"options with their values", {"--scenario", "small", "--window-size=900x600", "--offscreen", "--"}, nullptr},
+        // A value an option does not take is left at its default with a warning: the key alone
+        // already keeps a debug run off the user's data.
+        {"a value not taken", {"--scenario=huge"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> refusal = launchRefusal(parseLaunchArguments(c.arguments));
+        if (!c.line) {
+            EXPECT_EQ(refusal, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(c.line), std::string::npos) << *refusal;
+        EXPECT_TRUE(refusal->ends_with("velmo: not started. \"velmo --help\" lists the options it takes.\n")) << *refusal;
+    }
+}
+
 TEST(LaunchOptions, ThreadOpenThreadAndNumbers) {
     const LaunchOptions thread = launch({"--thread=longThread"});
     EXPECT_EQ(thread.scenario, InboxScenario::threads);
