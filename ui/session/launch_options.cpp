@@ -5,36 +5,97 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/text_pieces.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
 
 namespace velmo {
 namespace {
 
+// The names of E's cases, comma-joined, for --help.
+template <class E>
+std::string caseNames() {
+    std::string names;
+    for (const auto& entry : RawNames<E>::table) {
+        if (!names.empty()) names += ", ";
+        names += entry.second;
+    }
+    return names;
+}
+
 struct KnownKey {
     std::string_view key;
-    bool isFlag;
+    std::string_view value;  // what --help shows after "="; empty for a flag
+    // The option shows the ordinary inbox in another way, so the run stays on the user's data;
+    // any other keeps it off (`keepsOffUserData`).
+    bool usesUserData;
+    std::string_view help;
+    std::string (*cases)() = nullptr;  // the values it takes, listed after `help`
 };
 
 // Every key a launch option may give, this run's and the other parts' (onboarding, updates,
 // notifications...), so that --help lists them all and none is taken for a typo.
 constexpr KnownKey kKnownKeys[] = {
-    {"VelmoScenario", false}, {"VelmoAppearance", false}, {"VelmoWindowSize", false}, {"VelmoRows", false},
-    {"VelmoSettings", false}, {"VelmoSettingsFixture", false}, {"VelmoScript", false}, {"VelmoThread", false},
-    {"VelmoOpenThread", false}, {"VelmoOffscreen", true}, {"VelmoFront", true}, {"VelmoScrollBenchmark", true},
-    {"VelmoReduceMotion", true}, {"VelmoMorphSlowdown", false}, {"VelmoMomentSlowdown", false},
-    {"VelmoArrivals", false}, {"VelmoNotifications", false}, {"VelmoOnDevice", false}, {"VelmoStore", false},
-    {"VelmoStoreFixture", false}, {"VelmoFakeAccount", false}, {"VelmoFakeThreads", false}, {"VelmoSound", false},
-    {"VelmoDictationAudio", false}, {"VelmoDictationState", false}, {"VelmoWritingHelpStub", false},
-    {"VelmoScreenShare", false}, {"VelmoWritingHelpOwnKey", false},
+    {"VelmoScenario", "NAME", false, "show the practice mailbox in the prepared state NAME: ", caseNames<InboxScenario>},
+    {"VelmoAppearance", "light|dark", true, "show the windows light or dark, whatever the settings and the desktop say"},
+    {"VelmoWindowSize", "WIDTHxHEIGHT", true, "open the window at this size (1280x800 without it, at least 488x480)"},
+    {"VelmoRows", "twoLine|compact", true, "not read by this build: the rows follow the settings' density"},
+    {"VelmoSettings", "SECTION", false, "not read by this build"},
+    {"VelmoSettingsFixture", "NAME", false,
+     "take the feedback switches from the default settings, not the saved ones, whichever NAME of ",
+     caseNames<SettingsFixture>},
+    {"VelmoScript", "STEPS", false,
+     "play input steps on the window once it shows: VERB:ARGUMENT separated by spaces, wait:SECONDS between them"},
+    {"VelmoThread", "KIND", false, "open the practice showcase thread KIND: ", caseNames<SyntheticThreadKind>},
+    {"VelmoOpenThread", "N", false, "open the list's thread N at start, counting from 0"},
+    {"VelmoOffscreen", "", false, "place the window off the screen"},
+    {"VelmoFront", "", false, "not read by this build"},
+    {"VelmoScrollBenchmark", "", false, "no effect in this build: the thread list has no scroll benchmark to start"},
+    {"VelmoReduceMotion", "", true, "reduce every motion that honours reduced motion"},
+    {"VelmoMorphSlowdown", "FACTOR", false, "multiply the morphing icons' spring response by FACTOR, a number above 0"},
+    {"VelmoMomentSlowdown", "FACTOR", false, "multiply the moment spring's response by FACTOR, a number above 0"},
+    {"VelmoArrivals", "SCRIPT", false, "not played by this build: its window has no arrivals player"},
+    {"VelmoNotifications", "record", false, "not read by this build"},
+    {"VelmoOnDevice", "off", false, "not read by this build"},
+    {"VelmoStore", "PATH", false,
+     "show the mail database at PATH (a relative one inside $XDG_DATA_HOME/velmo) in place of the practice "
+     "mailbox; ignored with --fake-account"},
+    {"VelmoStoreFixture", "N", false,
+     "first fill the store (fixture.sqlite without --store) with N generated threads in two accounts, "
+     "unless it holds accounts"},
+    {"VelmoFakeAccount", "WORDS", false,
+     "sign in invented accounts through the account runtime, as the words say: one or two, and hold, filed, "
+     "filtered, slow, aliases, codes"},
+    {"VelmoFakeThreads", "N", false, "sample threads in each fake account's mailbox (260 without it)"},
+    {"VelmoSound", "on|off|log", true,
+     "play feedback sounds (on, yes, 1, true), write a line per sound to standard error (log) or keep silent "
+     "(any other word); without it, a run given any other option is silent"},
+    {"VelmoDictationAudio", "VALUE", false, "not read by this build"},
+    {"VelmoDictationState", "VALUE", false, "not read by this build"},
+    {"VelmoWritingHelpStub", "MODE", false, "not read by this build"},
+    {"VelmoScreenShare", "hidden|shown", false, "not read by this build"},
+    {"VelmoWritingHelpOwnKey", "VALUE", true, "not read by this build"},
     // The onboarding's own.
-    {"VelmoOnboarding", false}, {"VelmoOnboardingStep", false}, {"VelmoOnboardingAccount", false},
-    {"VelmoOnboardingStore", false}, {"VelmoOnboardingAnswers", false}, {"VelmoOnboardingLongNames", true},
-    {"VelmoIntro", false}, {"VelmoIntroTime", false}, {"VelmoIntroSound", false}, {"VelmoIntroSoundExport", true},
-    {"VelmoReduceTransparency", true}, {"VelmoIncreaseContrast", true},
+    {"VelmoOnboarding", "VALUE", true, "not read by this build"},
+    {"VelmoOnboardingStep", "VALUE", false, "not read by this build"},
+    {"VelmoOnboardingAccount", "VALUE", false, "not read by this build"},
+    {"VelmoOnboardingStore", "VALUE", false, "not read by this build"},
+    {"VelmoOnboardingAnswers", "VALUE", false, "not read by this build"},
+    {"VelmoOnboardingLongNames", "", false, "not read by this build"},
+    {"VelmoIntro", "VALUE", true, "not read by this build"},
+    {"VelmoIntroTime", "VALUE", false, "not read by this build"},
+    {"VelmoIntroSound", "VALUE", true, "not read by this build"},
+    {"VelmoIntroSoundExport", "", false, "not read by this build"},
+    {"VelmoReduceTransparency", "", false, "not read by this build"},
+    {"VelmoIncreaseContrast", "", false, "not read by this build"},
     // Updates and what's new.
-    {"VelmoUpdate", false}, {"VelmoUpdateFeed", false}, {"VelmoWhatsNew", false}, {"VelmoWhatsNewSeen", false},
+    {"VelmoUpdate", "VALUE", false, "not read by this build"},
+    {"VelmoUpdateFeed", "VALUE", false, "not read by this build"},
+    {"VelmoWhatsNew", "VALUE", false, "not read by this build"},
+    {"VelmoWhatsNewSeen", "VALUE", false, "not read by this build"},
     // Search and spaces.
-    {"VelmoSearchProvider", false}, {"VelmoRecentSearches", false}, {"VelmoSpaceIcons", false},
+    {"VelmoSearchProvider", "VALUE", false, "not read by this build"},
+    {"VelmoRecentSearches", "VALUE", false, "not read by this build"},
+    {"VelmoSpaceIcons", "VALUE", false, "not read by this build"},
 };
 
 constexpr std::string_view kOnboardingKeys[] = {
@@ -48,11 +109,12 @@ constexpr std::string_view kDiagnosticKeys[] = {
     "VelmoFakeAccount",
 };
 
-// Options that show the ordinary inbox in another way and so still use the user's own data.
-constexpr std::string_view kUserDataKeys[] = {
-    "VelmoAppearance", "VelmoWindowSize", "VelmoRows", "VelmoOnboarding", "VelmoIntro", "VelmoIntroSound",
-    "VelmoReduceMotion", "VelmoSound", "VelmoWritingHelpOwnKey",
-};
+const KnownKey* knownByKey(std::string_view key) {
+    for (const KnownKey& known : kKnownKeys) {
+        if (known.key == key) return &known;
+    }
+    return nullptr;
+}
 
 const KnownKey* knownByOption(std::string_view name) {
     for (const KnownKey& known : kKnownKeys) {
@@ -83,6 +145,41 @@ std::string lowered(std::string_view text) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return out;
+}
+
+// One option of --help: its name from the third column, its text from the thirty-third, wrapped
+// within the terminal's customary 80 columns.
+void helpLine(std::string& help, std::string_view option, std::string_view text) {
+    constexpr std::size_t kTextColumn = 32;
+    constexpr std::size_t kWidth = 79;
+    std::string line = "  " + std::string(option);
+    // An option too long for its column puts its text on the next line.
+    if (line.size() + 2 > kTextColumn) {
+        help += line + '\n';
+        line.clear();
+    }
+    line.resize(kTextColumn, ' ');
+    bool lineHasWords = false;
+    for (const std::string_view word : textPieces(text, ' ')) {
+        if (word.empty()) continue;
+        if (lineHasWords && line.size() + 1 + word.size() > kWidth) {
+            help += line + '\n';
+            line.assign(kTextColumn, ' ');
+            lineHasWords = false;
+        }
+        if (lineHasWords) line += ' ';
+        line += word;
+        lineHasWords = true;
+    }
+    help += line + '\n';
+}
+
+void helpLine(std::string& help, const KnownKey& known) {
+    std::string option = optionName(known.key);
+    if (!known.value.empty()) option += "=" + std::string(known.value);
+    std::string text(known.help);
+    if (known.cases) text += known.cases();
+    helpLine(help, option, text);
 }
 
 }  // namespace
@@ -137,7 +234,7 @@ LaunchArguments parseLaunchArguments(std::span<const std::string> arguments) {
             continue;
         }
         std::string value;
-        if (known->isFlag) {
+        if (known->value.empty()) {
             if (equals != std::string::npos) {
                 parsed.complaints.push_back(name + " takes no value, as in " + argument);
                 continue;
@@ -159,9 +256,14 @@ LaunchArguments parseLaunchArguments(std::span<const std::string> arguments) {
 }
 
 std::string launchHelp() {
-    std::string help = "Usage: velmo [OPTION...]\n\nOptions:\n  --help\n";
+    std::string help = "Usage: velmo [OPTION...]\n\nOptions:\n";
+    helpLine(help, "--help", "print these options and exit");
     for (const KnownKey& known : kKnownKeys) {
-        help += "  " + optionName(known.key) + (known.isFlag ? "\n" : "=VALUE\n");
+        if (known.usesUserData) helpLine(help, known);
+    }
+    help += "\nDebug options (any of them keeps the run off your signed-in accounts, in a\nwindow of its own):\n";
+    for (const KnownKey& known : kKnownKeys) {
+        if (!known.usesUserData) helpLine(help, known);
     }
     return help;
 }
@@ -265,7 +367,8 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.keepsOffUserData =
         options.onboarding.hasDiagnosticArguments || options.settingsFixture.has_value() ||
         std::ranges::any_of(arguments.keys, [](const std::string& key) {
-            return std::ranges::find(kUserDataKeys, key) == std::end(kUserDataKeys);
+            const KnownKey* known = knownByKey(key);
+            return !known || !known->usesUserData;
         });
     options.dictationAudio = arguments.text("VelmoDictationAudio");
     options.dictationState = arguments.text("VelmoDictationState");

@@ -33,7 +33,8 @@ struct LaunchArguments {
 [[nodiscard]] LaunchArguments parseLaunchArguments(std::span<const std::string> arguments);
 // The option's name on the command line: "--window-size" for "VelmoWindowSize".
 [[nodiscard]] std::string optionName(std::string_view key);
-// What --help prints: every option, one a line.
+// What --help prints: every option with what it does, the debug ones (those that keep a run off
+// the user's data) under their own heading.
 [[nodiscard]] std::string launchHelp();
 // What the process prints to standard error instead of starting when some argument was not taken,
 // each complaint on its line and a pointer to --help: a mistyped debug option (--store-fixtur=3)

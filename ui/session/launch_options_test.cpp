@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace velmo {
 namespace {
 
@@ -86,6 +89,52 @@ TEST(LaunchOptions, AnArgumentNotTakenRefusesTheRunNamingIt) {
         EXPECT_NE(refusal->find(c.line), std::string::npos) << *refusal;
         EXPECT_TRUE(refusal->ends_with("velmo: not started. \"velmo --help\" lists the options it takes.\n")) << *refusal;
     }
+}
+
+// Each option the help lists is one the command line takes, with a value where the help shows
+// one, and it sits under the debug heading exactly when it keeps the run off the user's data.
+TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
+    struct Listed {
+        std::string option;
+        std::string text;
+        bool isDebug = false;
+    };
+    std::vector<Listed> listed;
+    bool inDebug = false;
+    std::istringstream help(launchHelp());
+    for (std::string line; std::getline(help, line);) {
+        EXPECT_LE(line.size(), 79U) << line;
+        if (line.starts_with("Debug options")) inDebug = true;
+        if (line.starts_with("  --")) {
+            const std::size_t end = line.find(' ', 2);
+            listed.push_back({line.substr(2, end - 2), "", inDebug});
+            line.erase(0, end);
+        }
+        if (!listed.empty() && line.starts_with("  ")) {
+            const std::size_t text = line.find_first_not_of(' ');
+            if (text != std::string::npos) listed.back().text += line.substr(text) + " ";
+        }
+    }
+    EXPECT_GT(std::ranges::count_if(listed, [](const Listed& each) { return each.isDebug; }), 0);
+    EXPECT_GT(std::ranges::count_if(listed, [](const Listed& each) { return !each.isDebug; }), 0);
+    for (const Listed& each : listed) {
+        SCOPED_TRACE(each.option);
+        EXPECT_GE(each.text.size(), 10U) << "a line on what it does";
+        if (each.option == "--help") continue;
+        const std::size_t equals = each.option.find('=');
+        const std::string given = equals == std::string::npos ? each.option : each.option.substr(0, equals) + "=x";
+        const LaunchArguments parsed = parseLaunchArguments(std::vector<std::string>{given});
+        EXPECT_EQ(parsed.complaints, std::vector<std::string>{});
+        EXPECT_EQ(LaunchOptions::read(parsed).keepsOffUserData, each.isDebug);
+    }
+    const auto named = [&](std::string_view option) {
+        return std::ranges::find_if(listed, [&](const Listed& each) { return each.option.starts_with(option); });
+    };
+    ASSERT_NE(named("--store-fixture="), listed.end());
+    EXPECT_TRUE(named("--store-fixture=")->isDebug);
+    ASSERT_NE(named("--window-size="), listed.end());
+    EXPECT_FALSE(named("--window-size=")->isDebug);
+    EXPECT_NE(named("--scenario=")->text.find("small"), std::string::npos) << "the scenarios are named";
 }
 
 TEST(LaunchOptions, ThreadOpenThreadAndNumbers) {
