@@ -105,6 +105,9 @@ std::optional<ThreadDetail> SyntheticInbox::detail(const ThreadID& id,
         summary.isFromMe = message.isFromMe;
         summary.isUnread = message.isUnread;
         summary.hasListUnsubscribe = message.hasListUnsubscribe;
+        // Practice mail stands for mail Gmail received signed by its sender's domain, which its
+        // Authentication-Results vouch for as on real mail; the holder's own sent copies carry none.
+        summary.isSignedBySender = !message.isFromMe;
         if (summary.bodyState == MessageBodyState::loaded) {
             detail.bodies.emplace(summary.id, MessageContent{message.html, message.text});
         }

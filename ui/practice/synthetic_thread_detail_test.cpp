@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/async/manual_main_executor.hpp"
 #include "platform/process/python_tool.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "ui/practice/synthetic_gradient_png.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_quote_style.hpp"
+#include "ui/reading/thread_pane_model.hpp"
+#include "ui/values/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -180,6 +183,73 @@ TEST(SyntheticThreadDetail, GeneratedThreadsReferenceNoInlineImage) {
     for (int index = 0; index < 40; ++index) {
         EXPECT_EQ(inbox.inlineImage("hero-sale@example.com", "thread-" + std::to_string(index)), std::nullopt);
     }
+}
+
+// Serves each thread's practice detail, as the practice source does.
+class PracticeDetailSource final : public EmptyInboxSource {
+public:
+    explicit PracticeDetailSource(SyntheticInbox inbox) : inbox_(std::move(inbox)) {}
+    InboxStream<ThreadDetail> thread(ThreadID id) override {
+        auto made = InboxStream<ThreadDetail>::make();
+        if (auto detail = inbox_.detail(id)) made.second.yield(std::move(*detail));
+        made.second.finish();
+        return std::move(made.first);
+    }
+
+private:
+    SyntheticInbox inbox_;
+};
+
+// Gmail vouches for the sender of the mail it received: a saved sender's remote images show on
+// practice mail as on real mail, and the holder's own address vouches for nothing.
+TEST(SyntheticThreadDetail, ASavedSendersRemoteImagesShowAsOnRealMail) {
+    auto inbox = detailInbox(40);
+    SyntheticInbox::Override newsletter;
+    newsletter.kind = SyntheticThreadKind::newsletter;
+    inbox.overrides[0] = newsletter;
+    ManualMainExecutor main;
+    const auto pane = ThreadPaneModel::make(std::make_shared<PracticeDetailSource>(inbox), nullptr,
+                                            *Calendar::gregorian("UTC"), *Locale::named("en-US"),
+                                            [] { return system_clock::time_point{}; }, main.executor());
+
+    const ThreadDetail letter = *inbox.detail({"account-1", "thread-0"});
+    ASSERT_EQ(letter.messages.size(), 1U);
+    ASSERT_TRUE(letter.messages[0].from);
+    const std::string sender = letter.messages[0].from->email;
+    const struct {
+        const char* name;
+        std::set<std::string> savedSenders;
+        RemoteContentPolicy expected;
+    } cases[] = {
+        {"no sender saved", {}, RemoteContentPolicy::blocked},
+        {"the newsletter's sender saved", {sender}, RemoteContentPolicy::allowed},
+        {"another sender saved", {"someone@example.org"}, RemoteContentPolicy::blocked},
+    };
+    ThreadSummary summary;
+    summary.id = letter.id;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->allowedImageSenders.set(RemoteImagePermissions({}, c.savedSenders));
+        const auto documents = main.run(pane->prerenderDocuments(summary));
+        ASSERT_EQ(documents.size(), 1U);
+        ASSERT_EQ(documents[0].messages.size(), 1U);
+        EXPECT_EQ(documents[0].messages[0].remoteContent, c.expected);
+    }
+
+    int fromMe = 0;
+    int fromOthers = 0;
+    for (int index = 1; index < inbox.count; ++index) {
+        const ThreadDetail detail = *inbox.detail({"account-1", "thread-" + std::to_string(index)});
+        for (const ThreadMessage& message : ThreadMessageRule::messages(detail, "Plans", "")) {
+            SCOPED_TRACE(message.id);
+            ASSERT_TRUE(message.summary.from);
+            pane->allowedImageSenders.set(RemoteImagePermissions({}, {message.summary.from->email}));
+            EXPECT_EQ(pane->allowsRemoteImages(message), !message.summary.isFromMe);
+            ++(message.summary.isFromMe ? fromMe : fromOthers);
+        }
+    }
+    EXPECT_GT(fromMe, 0);
+    EXPECT_GT(fromOthers, 0);
 }
 
 // Decodes with the standard library's zlib from Python, a reader we did not write.
