@@ -123,22 +123,37 @@ def scan(text: str, start: int, end: int, path: list, anonymous: bool, found: li
         name = declared_name(head, has_body, anonymous)
         if name:
             line = text.count("\n", 0, body_start) + 1
-            found.append(("::".join(path + [name]), line))
+            # Only a name of internal linkage can hide a public one: a const return type does not
+            # make a function file-local, as it makes a variable.
+            linkage_internal = anonymous or re.match(r"\s*(template\s*<[^{;]*?>\s*)*static\b", head) is not None
+            found.append(("::".join(path + [name]), line, linkage_internal))
 
 
-def public_types(text: str, start: int, end: int, path: list, found: set):
-    """Collects the types a header declares outside anonymous namespaces: a file-local name that
-    equals one hides it from every file after it in a batch."""
+def public_names(text: str, start: int, end: int, path: list, types: set, functions: set):
+    """Collects the types and functions a header declares outside anonymous namespaces. A file-local
+    name that equals one hides it from every file after it in a batch: the anonymous namespaces of
+    a batch's files are one namespace, searched before the one that encloses it, so a call made
+    from inside one finds the file-local overloads and stops there."""
     for head, has_body, body_start, body_end in statements(text, start, end):
         m = re.match(rf"\s*(inline\s+)?namespace(\s+({IDENT}(?:::{IDENT})*))?\s*$", head)
         if has_body and m:
             if m.group(3):
-                public_types(text, body_start, body_end, path + m.group(3).split("::"), found)
+                public_names(text, body_start, body_end, path + m.group(3).split("::"), types, functions)
             continue
         head = re.sub(r"^\s*(template\s*<[^{;]*?>\s*)+", "", head.strip())
+        head = re.sub(r"\[\[[^\]]*\]\]", " ", head).strip()
         m = re.match(rf"(?:using\s+({IDENT})\s*=|(?:struct|class|union|enum(?:\s+(?:class|struct))?)\s+({IDENT})\b(?!\s*::))", head)
         if m and (has_body or m.group(1)):
-            found.add("::".join(path + [m.group(1) or m.group(2)]))
+            types.add("::".join(path + [m.group(1) or m.group(2)]))
+            continue
+        if re.match(r"(using|typedef|friend|static_assert|struct|class|union|enum)\b", head) or "operator" in head:
+            continue
+        before = head.split("(")[0]
+        if "(" not in head or "=" in before:
+            continue
+        declarator = re.search(rf"(?:^|[\s*&>])((?:{IDENT}\s*::\s*)*{IDENT})\s*$", before)
+        if declarator and "::" not in declarator.group(1) and not declarator.group(1).isupper():
+            functions.add("::".join(path + [declarator.group(1)]))
 
 
 def readable(file: pathlib.Path) -> str:
@@ -150,6 +165,7 @@ def readable(file: pathlib.Path) -> str:
 def main() -> int:
     roots = sys.argv[1:] or ROOTS
     seen = collections.defaultdict(lambda: collections.defaultdict(list))
+    internal = collections.defaultdict(set)
     for root in roots:
         base = pathlib.Path(root)
         if not base.exists():
@@ -160,19 +176,22 @@ def main() -> int:
             text = readable(file)
             found = []
             scan(text, 0, len(text), [], False, found)
-            for name, line in found:
+            for name, line, linkage_internal in found:
                 seen[program_of(file)][name].append(f"{file}:{line}")
-    types = set()
+                if linkage_internal:
+                    internal[program_of(file)].add(name)
+    types, functions = set(), set()
     for root in roots:
         for header in sorted(pathlib.Path(root).rglob("*.hpp")) if pathlib.Path(root).exists() else []:
             text = readable(header)
-            public_types(text, 0, len(text), [], types)
+            public_names(text, 0, len(text), [], types, functions)
     clashes = 0
     for program, names in sorted(seen.items()):
         for name, places in sorted(names.items()):
-            if name in types:
+            kind = "type" if name in types else "function" if name in functions and name in internal[program] else None
+            if kind:
                 clashes += 1
-                print(f"{program}: file-local `{name}` hides the public type of that name: {', '.join(sorted(places))}")
+                print(f"{program}: file-local `{name}` hides the public {kind} of that name: {', '.join(sorted(places))}")
     for program, names in sorted(seen.items()):
         for name, places in sorted(names.items()):
             files = {p.rsplit(":", 1)[0] for p in places}

@@ -22,7 +22,7 @@ constexpr const char* kCopiedTextKey = "velmo-copied-text";
 constexpr const char* kBareTargetsKey = "velmo-bare-targets";
 using BareTargets = std::map<std::string, std::string, std::less<>>;
 
-GdkClipboard* desktopClipboard() {
+GdkClipboard* systemDisplayClipboard() {
     GdkDisplay* display = gdk_display_get_default();
     return display == nullptr ? nullptr : gdk_display_get_clipboard(display);
 }
@@ -104,7 +104,7 @@ void serveBareTargetsOn(GdkDisplay* display) {
 }  // namespace
 
 void SystemClipboard::setContent(std::string_view text, std::vector<ClipboardItem> items) {
-    GdkClipboard* clipboard = desktopClipboard();
+    GdkClipboard* clipboard = systemDisplayClipboard();
     if (clipboard == nullptr) return;
     const std::string copied(text);
     std::vector<GdkContentProvider*> providers;
@@ -130,7 +130,7 @@ void SystemClipboard::setContent(std::string_view text, std::vector<ClipboardIte
 }
 
 bool SystemClipboard::clearIfHolding(std::string_view text) {
-    GdkClipboard* clipboard = desktopClipboard();
+    GdkClipboard* clipboard = systemDisplayClipboard();
     if (clipboard == nullptr) return false;
     // None unless this process owns the clipboard.
     GdkContentProvider* content = gdk_clipboard_get_content(clipboard);

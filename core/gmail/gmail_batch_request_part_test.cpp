@@ -132,7 +132,7 @@ void gmailBatchRequestPartParseWithPython(const std::string& body, const std::st
 }
 
 // A header's value in the [name, value] pairs the script prints, or null.
-json headerValue(const json& part, const std::string& name) {
+json partHeaderValue(const json& part, const std::string& name) {
     for (const auto& field : part["headers"]) {
         if (field[0] == name) return field[1];
     }
@@ -166,8 +166,8 @@ TEST(GmailBatchRequestPart, BodyReadsBackThroughAnotherMultipartParser) {
         EXPECT_EQ(part["start_line"], std::string(rawValue(parts[p].method)) + " " + parts[p].target + " HTTP/1.1");
         EXPECT_EQ(part["body"], parts[p].body.value_or(""));
         if (parts[p].body) {
-            EXPECT_EQ(headerValue(part, "Content-Type"), "application/json");
-            EXPECT_EQ(headerValue(part, "Content-Length"), std::to_string(part["body_length"].get<std::size_t>()));
+            EXPECT_EQ(partHeaderValue(part, "Content-Type"), "application/json");
+            EXPECT_EQ(partHeaderValue(part, "Content-Length"), std::to_string(part["body_length"].get<std::size_t>()));
         } else if (parts[p].method == GmailBatchRequestPartMethod::post) {
             EXPECT_EQ(part["headers"], json::parse(R"([["Content-Length", "0"]])"));
         } else {
@@ -218,7 +218,7 @@ TEST(GmailBatchRequestPart, RewritesGooglesExampleRequestWithTheSameTargetsAndBo
         EXPECT_EQ(ours["content_type"], calls[p]["content_type"]);
         EXPECT_EQ(ourLine.substr(ourLine.find(' ')), documentedLine.substr(documentedLine.find(' ')) + " HTTP/1.1");
         EXPECT_EQ(ours["body"], calls[p]["body"]);
-        EXPECT_EQ(headerValue(ours, "Content-Type"), headerValue(calls[p], "Content-Type"));
+        EXPECT_EQ(partHeaderValue(ours, "Content-Type"), partHeaderValue(calls[p], "Content-Type"));
     }
 }
 

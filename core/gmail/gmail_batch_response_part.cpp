@@ -89,7 +89,7 @@ std::vector<TextView> gmailBatchResponsePartSplit(TextView text, char32_t separa
     return pieces;
 }
 
-std::string lowercased(TextView text) {
+std::string batchPartLowercased(TextView text) {
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
                                                                static_cast<std::int32_t>(text.size()));
     std::string out;
@@ -99,7 +99,7 @@ std::string lowercased(TextView text) {
 
 // Base-10 in ASCII digits with an optional sign; none when empty, malformed or out of range.
 template <class Integer>
-std::optional<Integer> decimalInteger(TextView text, bool allowSign) {
+std::optional<Integer> batchPartDecimal(TextView text, bool allowSign) {
     bool negative = false;
     if (allowSign && !text.empty() && (text.front() == U'+' || text.front() == U'-')) {
         negative = text.front() == U'-';
@@ -165,7 +165,7 @@ private:
 int statusCode(TextView line) {
     const std::vector<TextView> fields = gmailBatchResponsePartSplit(line, U' ', 2);
     if (fields.size() < 2 || !fields[0].starts_with(U"HTTP/")) throw GmailError::invalidResponse("batch part status");
-    const std::optional<int> code = decimalInteger<int>(fields[1], true);
+    const std::optional<int> code = batchPartDecimal<int>(fields[1], true);
     if (!code) throw GmailError::invalidResponse("batch part status");
     return *code;
 }
@@ -223,7 +223,7 @@ std::optional<std::string> GmailBatchResponsePart::boundary(std::optional<std::s
     // The first piece is the media type, whatever it says.
     for (std::size_t p = 1; p < pieces.size(); ++p) {
         const std::vector<TextView> halves = gmailBatchResponsePartSplit(pieces[p], U'=', 1);
-        if (halves.size() != 2 || lowercased(gmailBatchResponsePartTrimmed(halves[0])) != "boundary") continue;
+        if (halves.size() != 2 || batchPartLowercased(gmailBatchResponsePartTrimmed(halves[0])) != "boundary") continue;
         TextView result = gmailBatchResponsePartTrimmed(halves[1]);
         while (!result.empty() && result.front() == U'"') result.remove_prefix(1);
         while (!result.empty() && result.back() == U'"') result.remove_suffix(1);
@@ -272,7 +272,7 @@ std::map<std::string, std::string> GmailBatchResponsePart::headerFields(std::str
     for (const TextView line : lines) {
         const std::size_t colon = line.find(U':');
         if (colon == TextView::npos) continue;
-        fields[lowercased(gmailBatchResponsePartTrimmed(line.substr(0, colon)))] = encoded(gmailBatchResponsePartTrimmed(line.substr(colon + 1)));
+        fields[batchPartLowercased(gmailBatchResponsePartTrimmed(line.substr(0, colon)))] = encoded(gmailBatchResponsePartTrimmed(line.substr(colon + 1)));
     }
     return fields;
 }
@@ -285,7 +285,7 @@ std::optional<std::int64_t> GmailBatchResponsePart::itemIndex(std::string_view c
     std::size_t end = start;
     while (end < text.size() && (isNumeric(text[end]) || (end > start && continuesCharacter(text[end])))) ++end;
     // Numerals of other scripts belong to the run but do not read as a number.
-    return decimalInteger<std::int64_t>(TextView(text).substr(start, end - start), false);
+    return batchPartDecimal<std::int64_t>(TextView(text).substr(start, end - start), false);
 }
 
 }  // namespace velmo

@@ -79,7 +79,7 @@ TEST(SearchQuery, ReadsEachSearchText) {
     }
 }
 
-Token token(std::size_t lower, std::size_t upper, std::optional<std::string> key, std::string value,
+Token queryToken(std::size_t lower, std::size_t upper, std::optional<std::string> key, std::string value,
             bool isQuoted = false) {
     return Token{{lower, upper}, std::move(key), std::move(value), isQuoted};
 }
@@ -90,27 +90,27 @@ TEST(SearchQuery, CutsTokensAtUnquotedWhiteSpace) {
         std::string text;
         std::vector<Token> tokens;
     } cases[] = {
-        {"two keyed tokens", "from:alice to:bob", {token(0, 10, "from", "alice"), token(11, 17, "to", "bob")}},
-        {"a key is lowercased", "FROM:alice", {token(0, 10, "from", "alice")}},
-        {"a value keeps its case", "From:Alice", {token(0, 10, "from", "Alice")}},
-        {"an unknown key is text", "subject:hello", {token(0, 13, std::nullopt, "subject:hello")}},
-        {"a second colon is part of the value", "in:a:b", {token(0, 6, "in", "a:b")}},
+        {"two keyed tokens", "from:alice to:bob", {queryToken(0, 10, "from", "alice"), queryToken(11, 17, "to", "bob")}},
+        {"a key is lowercased", "FROM:alice", {queryToken(0, 10, "from", "alice")}},
+        {"a value keeps its case", "From:Alice", {queryToken(0, 10, "from", "Alice")}},
+        {"an unknown key is text", "subject:hello", {queryToken(0, 13, std::nullopt, "subject:hello")}},
+        {"a second colon is part of the value", "in:a:b", {queryToken(0, 6, "in", "a:b")}},
         {"a quoted value keeps its spaces", "from:\"Billing Desk\" x",
-         {token(0, 19, "from", "Billing Desk", true), token(20, 21, std::nullopt, "x")}},
+         {queryToken(0, 19, "from", "Billing Desk", true), queryToken(20, 21, std::nullopt, "x")}},
         {"a pending key alone makes a token", "From: billing",
-         {token(0, 5, "from", ""), token(6, 13, std::nullopt, "billing")}},
-        {"empty quotes make an empty token", "\"\"", {token(0, 2, std::nullopt, "", true)}},
+         {queryToken(0, 5, "from", ""), queryToken(6, 13, std::nullopt, "billing")}},
+        {"empty quotes make an empty token", "\"\"", {queryToken(0, 2, std::nullopt, "", true)}},
         {"the range starts at the opening quote", "  " + kLeft + "a b" + kRight + " ",
-         {token(2, 11, std::nullopt, "a b", true)}},
+         {queryToken(2, 11, std::nullopt, "a b", true)}},
         {"text after a closing quote joins the token", kLeft + "ab" + kRight + "cd",
-         {token(0, 10, std::nullopt, "abcd", true)}},
-        {"a quote after text is literal", "ab" + kRight + "cd", {token(0, 7, std::nullopt, "ab" + kRight + "cd")}},
+         {queryToken(0, 10, std::nullopt, "abcd", true)}},
+        {"a quote after text is literal", "ab" + kRight + "cd", {queryToken(0, 7, std::nullopt, "ab" + kRight + "cd")}},
         {"after a quoted section the colon is text", kLeft + "from" + kRight + ":x",
-         {token(0, 12, std::nullopt, "from:x", true)}},
+         {queryToken(0, 12, std::nullopt, "from:x", true)}},
         {"an unterminated quote runs to the end", "in:" + kLow + "Team notes",
-         {token(0, 16, "in", "Team notes", true)}},
+         {queryToken(0, 16, "in", "Team notes", true)}},
         {"ranges count bytes of the text as given", "caf\xC3\xA9\xE3\x80\x80\xFF:x",
-         {token(0, 5, std::nullopt, "caf\xC3\xA9"), token(8, 11, std::nullopt, "\xEF\xBF\xBD:x")}},
+         {queryToken(0, 5, std::nullopt, "caf\xC3\xA9"), queryToken(8, 11, std::nullopt, "\xEF\xBF\xBD:x")}},
         {"blank text has none", " \t ", {}},
     };
     for (const auto& c : cases) {
@@ -126,7 +126,7 @@ TEST(SearchQuery, AnyOfTheFourQuotesOpensAndAnyClosesAPhrase) {
             SCOPED_TRACE(text);
             const std::size_t end = open.size() + 3 + close.size();
             EXPECT_EQ(SearchQuery::tokens(text),
-                      (std::vector<Token>{token(0, end, std::nullopt, "a b", true), token(end + 1, end + 2, std::nullopt, "c")}));
+                      (std::vector<Token>{queryToken(0, end, std::nullopt, "a b", true), queryToken(end + 1, end + 2, std::nullopt, "c")}));
             EXPECT_EQ(SearchQuery(text), query({phrase("a b"), word("c")}));
         }
     }

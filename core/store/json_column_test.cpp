@@ -52,7 +52,7 @@ LabelActionPayload renamePayload() {
     };
 }
 
-SendPayload sendPayload() {
+SendPayload columnSendPayload() {
     OutgoingMail mail;
     mail.messageID = "<s1@velmo>";
     mail.date = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(1000));
@@ -94,7 +94,7 @@ TEST(JSONColumn, WritesCompactTextWithKeysAscending) {
          R"("id":"Label_1","name":"Travel","type":"user"},{"account_id":"a1","id":"Label_2","name":"Focus",)"
          R"("role":"space","type":"user"}],"rules":[],"threads":[]},"kind":"rename",)"
          R"("labelIDs":["Label_1"],"labelName":"Travel"})"},
-        {"send payload with its embedded draft", encodeSendPayloadColumn(sendPayload()),
+        {"send payload with its embedded draft", encodeSendPayloadColumn(columnSendPayload()),
          R"({"draft":{"account_id":"a1","attachments":[],"bcc_addrs":[],"cc_addrs":[],"id":"d1","kind":"new",)"
          R"("read_receipt":false,"subject":"Hi","to_addrs":[],"updated_at":900},)"
          R"("mail":{"attachments":[],"bcc":[],"cc":[],"date":1000,"from":{"email":"ann@example.com"},)"
@@ -165,7 +165,7 @@ TEST(JSONColumn, ReadsPayloadsBackWhole) {
         EXPECT_EQ(decodeLabelActionPayloadColumn(encodeLabelActionPayloadColumn(payload)), payload);
     }
 
-    SendPayload sent = sendPayload();
+    SendPayload sent = columnSendPayload();
     sent.draft = Draft{.id = "d2", .accountID = "a1", .threadID = "t1", .inReplyTo = "<m1@x>", .to = {kJsonColumnBob},
                        .cc = {kJsonColumnAnn}, .bcc = {kJsonColumnAnn}, .subject = "Re: Hi", .bodyText = "Sure", .attachments = {"a.pdf"},
                        .updatedAt = Timestamp{1}, .kind = DraftKind::reply, .sendAt = Timestamp{2},
@@ -174,7 +174,7 @@ TEST(JSONColumn, ReadsPayloadsBackWhole) {
     sent.sentAt = Timestamp{-1};
     sent.readReceiptFor = "<m0@x>";
     sent.adopted = true;
-    for (const SendPayload& payload : {sendPayload(), sent}) {
+    for (const SendPayload& payload : {columnSendPayload(), sent}) {
         EXPECT_EQ(decodeSendPayloadColumn(encodeSendPayloadColumn(payload)), payload);
     }
 }
@@ -201,7 +201,7 @@ TEST(JSONColumn, RefusesPayloadsThatLackARequiredMember) {
 
     for (const char* key : {"id", "account_id", "updated_at"}) {
         SCOPED_TRACE(key);
-        nlohmann::json json = nlohmann::json::parse(encodeSendPayloadColumn(sendPayload()));
+        nlohmann::json json = nlohmann::json::parse(encodeSendPayloadColumn(columnSendPayload()));
         json["draft"].erase(key);
         EXPECT_EQ(decodeSendPayloadColumn(json.dump()), std::nullopt);
     }
@@ -238,14 +238,14 @@ TEST(JSONColumn, RefusesPayloadsNestedDeeperThanAnyStoredForm) {
                       withMember(encodeLabelActionPayloadColumn(renamePayload()), "note", c.value))
                       .has_value(),
                   c.decodes);
-        EXPECT_EQ(decodeSendPayloadColumn(withMember(encodeSendPayloadColumn(sendPayload()), "note", c.value))
+        EXPECT_EQ(decodeSendPayloadColumn(withMember(encodeSendPayloadColumn(columnSendPayload()), "note", c.value))
                       .has_value(),
                   c.decodes);
     }
 }
 
 TEST(JSONColumn, ReadsAnEmbeddedDraftLeniently) {
-    nlohmann::json json = nlohmann::json::parse(encodeSendPayloadColumn(sendPayload()));
+    nlohmann::json json = nlohmann::json::parse(encodeSendPayloadColumn(columnSendPayload()));
     json["draft"] = nlohmann::json::parse(R"({"id":"d1","account_id":"a1","updated_at":900,"subject":"Hi",
                                               "bcc_addrs":null,"send_at":null})");
     const auto decoded = decodeSendPayloadColumn(json.dump());

@@ -28,7 +28,7 @@ std::string threadPayload(std::vector<std::string> labelIDs) {
 }
 
 // A label action's payload as the action queue stores it.
-std::string labelPayload(std::vector<std::string> labelIDs, std::optional<std::vector<std::string>> threadIDs) {
+std::string protectionLabelPayload(std::vector<std::string> labelIDs, std::optional<std::vector<std::string>> threadIDs) {
     return encodeLabelActionPayloadColumn(LabelActionPayload{
         .kind = LabelActionKind::merge,
         .change = {LabelChange::Merge{.from = "Label_1", .into = "Label_2"}},
@@ -147,10 +147,10 @@ TEST_F(ThreadProtectionLoad, MergesTheActionsOfOneThread) {
 }
 
 TEST_F(ThreadProtectionLoad, ALabelActionWithoutAThreadProtectsTheThreadsItPlanned) {
-    add(ActionKind::label, std::nullopt, labelPayload({"Label_1", "Label_2"}, std::vector<std::string>{"t1", "t2", "t3"}));
+    add(ActionKind::label, std::nullopt, protectionLabelPayload({"Label_1", "Label_2"}, std::vector<std::string>{"t1", "t2", "t3"}));
     add(ActionKind::markUnread, "t3", std::nullopt);
     // Neither planned threads nor the shape of a label action: nothing to protect.
-    add(ActionKind::label, std::nullopt, labelPayload({"Label_4"}, std::nullopt));
+    add(ActionKind::label, std::nullopt, protectionLabelPayload({"Label_4"}, std::nullopt));
     add(ActionKind::label, std::nullopt, R"({"threadIDs": ["t4"]})");
     add(ActionKind::label, std::nullopt, R"({"labelIDs": ["Label_5"], "threadIDs": ["t5", 5]})");
     add(ActionKind::label, std::nullopt, "[]");

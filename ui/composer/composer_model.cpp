@@ -58,7 +58,7 @@ Task spawnListReading(const asio::any_io_executor& executor, AsyncStream<T> stre
 asio::awaitable<void> refreshAtStart(std::shared_ptr<ComposerModel> model) { co_await model->refreshDrafts(); }
 
 // A queued receipt becomes the last send, which the undo command takes back.
-asio::awaitable<void> queueReadReceipt(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+asio::awaitable<void> queueComposerReadReceipt(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
                                        ThreadID thread, std::string messageID) {
     const std::optional<ComposeSendReceipt> receipt =
         co_await composing->sendReadReceipt(std::move(messageID), std::move(thread));
@@ -141,7 +141,7 @@ void ComposerModel::start() {
 
 void ComposerModel::sendReadReceipt(ThreadID thread, std::string messageID) {
     Task::spawn(main_, [weak = weak_from_this(), composing = composing, thread = std::move(thread),
-                        messageID = std::move(messageID)] { return queueReadReceipt(weak, composing, thread, messageID); });
+                        messageID = std::move(messageID)] { return queueComposerReadReceipt(weak, composing, thread, messageID); });
 }
 
 void ComposerModel::closeWritingHelp() {

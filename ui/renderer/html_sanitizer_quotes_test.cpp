@@ -12,7 +12,7 @@ namespace {
 
 const std::string kQuoteFold = "<details class=\"velmo-quote\"><summary></summary>";
 
-SanitizedMessage folded(const std::string& html, bool collapses = true) {
+SanitizedMessage sanitizedFolded(const std::string& html, bool collapses = true) {
     return HTMLSanitizer({.messageKey = "m0", .collapsesQuotedText = collapses}).sanitize(html);
 }
 
@@ -53,7 +53,7 @@ TEST(HTMLSanitizerQuotes, FoldsQuotesAfterTextAndEndsEachFoldWhereItsQuoteEnds) 
          "<p>x</p><div><div>s</div>d</div>"},
     };
     for (const auto& c : cases) {
-        const SanitizedMessage message = folded(c.html);
+        const SanitizedMessage message = sanitizedFolded(c.html);
         EXPECT_EQ(insideBodyWrapper(message.bodyHTML), c.expected) << c.name;
         EXPECT_EQ(message.hasCollapsedQuote, c.expected.find(kQuoteFold) != std::string::npos) << c.name;
     }
@@ -75,20 +75,20 @@ TEST(HTMLSanitizerQuotes, LeavesTheQuoteOpenWhenNothingWasReadOrTheMessageIsForw
             "forwarded message</blockquote>",
     };
     for (const auto& html : cases) {
-        EXPECT_FALSE(folded(html).hasCollapsedQuote) << html;
-        EXPECT_EQ(folded(html).bodyHTML.find("<details"), std::string::npos) << html;
+        EXPECT_FALSE(sanitizedFolded(html).hasCollapsedQuote) << html;
+        EXPECT_EQ(sanitizedFolded(html).bodyHTML.find("<details"), std::string::npos) << html;
     }
     // A marker past the look-ahead, or only in a tag, does not keep the quote open.
-    EXPECT_TRUE(folded("<p>x</p><blockquote type=cite>" + std::string(401, 'f') + "<b>forwarded message</b></blockquote>")
+    EXPECT_TRUE(sanitizedFolded("<p>x</p><blockquote type=cite>" + std::string(401, 'f') + "<b>forwarded message</b></blockquote>")
                     .hasCollapsedQuote);
-    EXPECT_TRUE(folded("<p>x</p><blockquote type=cite title='forwarded message'>q</blockquote>").hasCollapsedQuote);
+    EXPECT_TRUE(sanitizedFolded("<p>x</p><blockquote type=cite title='forwarded message'>q</blockquote>").hasCollapsedQuote);
 }
 
 TEST(HTMLSanitizerQuotes, WritesNoFoldWhenAskedNotTo) {
     const std::string html =
         "<div>Thanks!</div><div class='gmail_quote'>On Monday, A wrote:<blockquote type=cite>Hi</blockquote></div>"
         "<p>Ok</p><div id='divRplyFwdMsg'>From: A</div>";
-    const SanitizedMessage message = folded(html, false);
+    const SanitizedMessage message = sanitizedFolded(html, false);
     EXPECT_EQ(insideBodyWrapper(message.bodyHTML),
               "<div>Thanks!</div><div class=\"gmail_quote\">On Monday, A wrote:<blockquote>Hi</blockquote></div>"
               "<p>Ok</p><div id=\"divRplyFwdMsg\">From: A</div>");

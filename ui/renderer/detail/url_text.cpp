@@ -15,9 +15,9 @@
 namespace velmo::detail {
 namespace {
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
-bool isASCIIHexDigit(char c) { return isASCIIDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool urlIsASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool urlIsASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+bool urlIsASCIIHexDigit(char c) { return urlIsASCIIDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::vector<std::string_view> hostLabels(std::string_view host) { return textPieces(host, '.'); }
 
@@ -27,16 +27,16 @@ bool endsInNumber(std::string_view host) {
     auto labels = hostLabels(host);
     if (labels.size() > 1 && labels.back().empty()) labels.pop_back();
     const std::string_view last = labels.back();
-    if (!last.empty() && std::all_of(last.begin(), last.end(), isASCIIDigit)) return true;
+    if (!last.empty() && std::all_of(last.begin(), last.end(), urlIsASCIIDigit)) return true;
     return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
-           std::all_of(last.begin() + 2, last.end(), isASCIIHexDigit);
+           std::all_of(last.begin() + 2, last.end(), urlIsASCIIHexDigit);
 }
 
 bool isCanonicalIPv4(std::string_view host) {
     const auto labels = hostLabels(host);
     if (labels.size() != 4) return false;
     return std::all_of(labels.begin(), labels.end(), [](std::string_view label) {
-        if (label.empty() || label.size() > 3 || !std::all_of(label.begin(), label.end(), isASCIIDigit)) return false;
+        if (label.empty() || label.size() > 3 || !std::all_of(label.begin(), label.end(), urlIsASCIIDigit)) return false;
         if (label.size() > 1 && label[0] == '0') return false;
         return std::stoi(std::string(label)) <= 255;
     });
@@ -100,10 +100,10 @@ std::string trimmedURLText(std::string_view text) {
 
 std::optional<std::string> urlScheme(std::string_view text) {
     const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isASCIILetter(text[0])) return std::nullopt;
+    if (colon == std::string_view::npos || colon == 0 || !urlIsASCIILetter(text[0])) return std::nullopt;
     const auto scheme = text.substr(0, colon);
     const bool wellFormed = std::all_of(scheme.begin(), scheme.end(), [](char c) {
-        return isASCIILetter(c) || isASCIIDigit(c) || c == '+' || c == '-' || c == '.';
+        return urlIsASCIILetter(c) || urlIsASCIIDigit(c) || c == '+' || c == '-' || c == '.';
     });
     if (!wellFormed) return std::nullopt;
     return asciiLowercased(scheme);
