@@ -45,7 +45,7 @@ void note(std::vector<SendFriction>& found, Case finding) {
 }  // namespace
 
 std::vector<SendFriction> SendChecks::friction(const Draft& draft, const std::vector<std::int64_t>& attachmentBytes,
-                                               const SendLimits& limits) {
+                                               const SendLimits& limits, std::optional<std::int64_t> sentTextBytes) {
     std::vector<SendFriction> found;
     const std::vector<MailAddress> recipients = recipientsOf(draft);
     if (recipients.empty()) {
@@ -57,7 +57,7 @@ std::vector<SendFriction> SendChecks::friction(const Draft& draft, const std::ve
     }
 
     const std::string_view text = draft.bodyText ? std::string_view(*draft.bodyText) : std::string_view();
-    if (!limits.allows(attachmentBytes, static_cast<std::int64_t>(text.size()))) {
+    if (!limits.allows(attachmentBytes, sentTextBytes.value_or(static_cast<std::int64_t>(text.size())))) {
         note(found, SendFriction::AttachmentsTooLarge{.total = totalBytes(attachmentBytes),
                                                       .limit = limits.maxAttachmentBytes});
     }

@@ -21,10 +21,13 @@ struct SendChecks {
     // Findings in this order: recipients (none, or each invalid address in To, Cc, Bcc order),
     // size, subject, a mentioned but missing attachment, a reply to many. `attachmentBytes` are
     // the sizes of the draft's files; a file that cannot be measured is left out or counted as 0
-    // by the caller.
+    // by the caller. `sentTextBytes`, when given, is the size of the body as the send queue
+    // writes it (the draft's text with a reply's quote below), which the size check measures in
+    // place of the draft's text.
     [[nodiscard]] static std::vector<SendFriction> friction(const Draft& draft,
                                                             const std::vector<std::int64_t>& attachmentBytes,
-                                                            const SendLimits& limits);
+                                                            const SendLimits& limits,
+                                                            std::optional<std::int64_t> sentTextBytes = std::nullopt);
 
     // The text as given: one "@" with a non-empty local part, a domain with an inner ".", no
     // white space, ",", ";", "<" or ">" anywhere, and an address the mail builder can write as one

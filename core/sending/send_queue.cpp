@@ -73,12 +73,15 @@ std::string sendQueueFileName(std::string_view path) {
     return std::string(path.substr(slash + 1));
 }
 
-void throwSendQueueBlocker(const Draft& draft, const SendLimits& limits) {
+// The size check measures the body as it will be sent: the draft's text with the quote the queue
+// writes below it.
+void throwSendQueueBlocker(const Draft& draft, const OutgoingMail& mail, const SendLimits& limits) {
+    const auto sentTextBytes = static_cast<std::int64_t>(mail.plainText().size());
     std::vector<std::int64_t> sizes;
     sizes.reserve(draft.attachments.size());
     // A file that cannot be measured counts as empty here; the queue reports it when it builds the mail.
     for (const std::string& path : draft.attachments) sizes.push_back(DraftFiles::size(path).value_or(0));
-    for (SendFriction& finding : SendChecks::friction(draft, sizes, limits)) {
+    for (SendFriction& finding : SendChecks::friction(draft, sizes, limits, sentTextBytes)) {
         if (finding.blocksSending()) throw SendError::blocked(std::move(finding));
     }
 }
@@ -128,7 +131,6 @@ SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, s
     draft.sendAt = sendAt;
 
     const Account account = sendQueueAccount(db, draft.accountID);
-    throwSendQueueBlocker(draft, limits);
 
     const std::optional<SendAsAddress> identity = SendAsStore::fromAddress(draft, db);
     const MailAddress sender = identity ? identity->mailAddress() : MailAddress{std::nullopt, account.email};
@@ -159,6 +161,7 @@ SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, s
             if (draft.kind == DraftKind::reply) mail.quote = ReplyRules::quote(*parent, timeZone);
         }
     }
+    throwSendQueueBlocker(draft, mail, limits);
 
     clearSendQueueFailures(db, draft.id);
 

@@ -29,7 +29,8 @@ struct SendLimits;
 
 // Turns the draft into a queued send held until now + hold, or until `sendAt` when that is later,
 // and deletes the draft row. Throws SendError draftMissing, accountMissing, or blocked with the
-// first finding of the send checks that stops a send; warnings never stop it.
+// first finding of the send checks that stops a send, the size measured with the reply's quote;
+// warnings never stop it.
 SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, std::chrono::milliseconds hold,
                       const SendLimits& limits, const TimeZone& timeZone, const std::optional<std::string>& messageID,
                       std::optional<Timestamp> sendAt);

@@ -457,6 +457,42 @@ TEST_F(SendQueueTest, ARepliesThreadingAndQuoteComeFromItsParent) {
     }
 }
 
+TEST_F(SendQueueTest, TheSizeCheckCountsTheQuoteAReplySendsBelowItsText) {
+    // The limit is what the draft's own text needs exactly: the parent quoted below a reply
+    // takes it past the limit, where a forward, which quotes nothing, still fits.
+    addThreadMessage("m1", "zoe@example.net", 1, {}, std::string(400, 'q'));
+    const SendLimits limits{
+        .maxAttachmentBytes = SendLimits::gmail.maxAttachmentBytes,
+        .maxMessageBytes = MailBuilder::estimatedSize(static_cast<std::int64_t>(sendQueueDraft().bodyText->size()), {})};
+    const struct {
+        const char* draftID;
+        DraftKind kind;
+        std::optional<SendFriction> refusal;
+    } cases[] = {
+        {"reply", DraftKind::reply, SendFriction{SendFriction::AttachmentsTooLarge{0, limits.maxAttachmentBytes}}},
+        {"forward", DraftKind::forward, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.draftID);
+        Draft draft = sendQueueDraft(c.draftID);
+        draft.kind = c.kind;
+        draft.threadID = "t1";
+        saveDraft(draft);
+        std::optional<SendFriction> refusal;
+        try {
+            write([&](Connection& db) {
+                return queueSend(db, draft.id, kSendQueueNow, kSendQueueHold, limits, kSendQueueZone, std::nullopt,
+                                 std::nullopt);
+            });
+        } catch (const SendError& error) {
+            EXPECT_EQ(error.which(), SendError::Case::blocked);
+            refusal = error.friction();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(storedDraft(draft.id).has_value(), c.refusal.has_value()) << "a refused draft stays a draft";
+    }
+}
+
 TEST_F(SendQueueTest, AReplyNamesItsParentByThatParentsOwnHeader) {
     // The store keeps a header's bytes that are not UTF-8 as U+FFFD; an id holding them no longer
     // names its message, and written into a reply it would leave the header ASCII too.
