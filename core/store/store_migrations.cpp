@@ -1,6 +1,10 @@
 #include "core/store/store_migrations.hpp"
 
+#include <optional>
 #include <string_view>
+
+#include "core/store/space_membership.hpp"
+#include "platform/sqlite/connection.hpp"
 
 namespace velmo {
 
@@ -561,6 +565,11 @@ constexpr std::string_view kSpaceRecent = R"sql(
 CREATE INDEX thread_space_recent ON thread_space (space_id, last_date DESC, account_id, thread_id);
 )sql";
 
+// thread_space still held what the rules said while values and addresses were lowered in ASCII;
+// 028 lowered the values in full and had shipped without a rebuild, so every space is decided
+// again here, on files that ran 028 already as on those that run it now.
+void rebuildThreadSpace(Connection& db) { recomputeSpaceMembership(db, std::nullopt); }
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -594,6 +603,7 @@ const std::vector<Migration>& storeMigrations() {
         {"028_unicode_rule_values", std::string(kUnicodeRuleValues)},
         {"029_action_done_at", std::string(kActionDoneAt)},
         {"030_space_recent", std::string(kSpaceRecent)},
+        {"031_rebuild_thread_space", std::string(), rebuildThreadSpace},
     };
     return migrations;
 }

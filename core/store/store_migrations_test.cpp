@@ -32,6 +32,7 @@ const std::vector<std::string> kMigrationNames = {
     "028_unicode_rule_values",
     "029_action_done_at",
     "030_space_recent",
+    "031_rebuild_thread_space",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -689,6 +690,55 @@ TEST(StoreMigrationList, RuleValuesStoredLoweredInASCIIAreLoweredInFull) {
               (std::vector<std::string>{"s1 account øystein@example.no", "s1 domain ärzte.example",
                                         "s1 label Ärzte", "s1 sender jörg@example.de",
                                         "s1 subject Ä", "s2 sender jörg@example.de"}));
+}
+
+// Memberships were decided by rule values and addresses lowered in ASCII; once the values are
+// lowered in full, every thread the rules now name is a member, whether the file ran that lowering
+// before the rebuild came or runs both at once.
+TEST(StoreMigrationList, SpaceMembershipsAreRebuiltOnceRuleValuesAreLoweredInFull) {
+    const struct {
+        const char* name;
+        bool ranTheLoweringFirst;
+    } cases[] = {{"from before the lowering", false}, {"lowered by an earlier program", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        const std::string path = directory.file("mail.sqlite").string();
+        {
+            Connection db(path, Connection::Mode::readWrite);
+            Migrator(migrationsBefore("028_unicode_rule_values")).migrate(db);
+            // t1 matched the ASCII-lowered sender before; t2 and t3 differ from the values only in
+            // the case of a letter outside ASCII. t4 is no member of anything.
+            db.execute(R"sql(
+                INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle');
+                INSERT INTO space (id, name, icon, sort_order) VALUES ('s1', 'Jörg', 'i', 0), ('s2', 'Ärzte', 'i', 1);
+                INSERT INTO space_rule (space_id, kind, value) VALUES
+                    ('s1', 'sender', 'jÖrg@example.de'), ('s2', 'domain', 'Ärzte.example');
+                INSERT INTO thread (account_id, id, participants, last_date, message_count, is_unread, in_inbox, stack, has_attachment) VALUES
+                    ('a1', 't1', '[{"email":"JÖRG@example.de"}]', 10, 1, 1, 1, 'fyi', 0),
+                    ('a1', 't2', '[{"email":"jörg@example.de"}]', 20, 1, 0, 1, 'low', 0),
+                    ('a1', 't3', '[{"name":"Praxis","email":"team@ärzte.example"}]', 30, 1, 0, 0, 'fyi', 0),
+                    ('a1', 't4', '[{"email":"eve@example.org"}]', 40, 1, 0, 1, 'fyi', 0);
+                INSERT INTO thread_space (account_id, thread_id, space_id, in_inbox, stack, last_date, is_unread) VALUES
+                    ('a1', 't1', 's1', 1, 'fyi', 10, 1);
+            )sql");
+        }
+        if (c.ranTheLoweringFirst) {
+            Connection db(path, Connection::Mode::readWrite);
+            Migrator(migrationsBefore("031_rebuild_thread_space")).migrate(db);
+        }
+        Connection db(path, Connection::Mode::readWrite);
+        Migrator(storeMigrations()).migrate(db);
+        EXPECT_EQ(db.fetchAll("SELECT thread_id, space_id, in_inbox, stack, last_date, is_unread FROM thread_space "
+                              "ORDER BY thread_id, space_id",
+                              {},
+                              [](const Row& row) {
+                                  return row.text(0) + "/" + row.text(1) + " " + std::to_string(row.int64(2)) + " " +
+                                         row.text(3) + " " + std::to_string(row.int64(4)) + " " +
+                                         std::to_string(row.int64(5));
+                              }),
+                  (std::vector<std::string>{"t1/s1 1 fyi 10 1", "t2/s1 1 low 20 0", "t3/s2 0 fyi 30 0"}));
+    }
 }
 
 // Every table with an account_id column gets one row for each of two accounts, with every column

@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 28u);
+    ASSERT_EQ(storeMigrations().size(), 29u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "030_space_recent");
+    EXPECT_EQ(storeMigrations().back().name, "031_rebuild_thread_space");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -35,6 +35,7 @@ void apply(Connection& db, const Migration& migration) {
     try {
         db.execute("BEGIN IMMEDIATE");
         db.execute(migration.sql);
+        if (migration.backfill) migration.backfill(db);
         db.execute(kRecord, {{":name", migration.name}});
         checkForeignKeys(db);
         db.execute("COMMIT");

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ class DatabaseWriter;
 struct Migration {
     std::string name;
     std::string sql;  // one multi-statement text
+    // Runs after the text in the same transaction, for a step SQL alone cannot write; none for
+    // most. It meets the schema as the steps up to its own left it.
+    std::function<void(Connection&)> backfill{};
 };
 
 // Brings a database to the newest schema by applying, in list order, every migration whose name

@@ -105,5 +105,21 @@ TEST_F(MigratorTest, AFailingMigrationStopsTheRunAndKeepsTheEarlierOnes) {
     }
 }
 
+TEST_F(MigratorTest, ABackfillWritesInItsStepsTransaction) {
+    auto pool = open();
+    const auto copyRows = [](Connection& db) { db.execute("INSERT INTO t2 (x) SELECT id FROM t1"); };
+    const auto fail = [](Connection& db) {
+        db.execute("INSERT INTO t3 (x) VALUES (1)");
+        throw SqliteError(1, "backfill failed");
+    };
+    const std::vector<Migration> migrations = {{"m1", "CREATE TABLE t1 (id INTEGER PRIMARY KEY); INSERT INTO t1 DEFAULT VALUES"},
+                                               {"m2", "CREATE TABLE t2 (x)", copyRows},
+                                               {"m3", "CREATE TABLE t3 (x)", fail}};
+    EXPECT_THROW(Migrator(migrations).migrate(*pool), SqliteError);
+    EXPECT_EQ(applied(*pool), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(*pool->readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t2"); }), 1);
+    EXPECT_EQ(tableCount(*pool), 2) << "the failed backfill takes its step's table back with it";
+}
+
 }  // namespace
 }  // namespace velmo
