@@ -504,12 +504,15 @@ asio::awaitable<std::optional<SyncStats>> SyncEngine::refetchThreadsWithoutHisto
     auto read = [id = accountID_](Connection& db) {
         return db.fetchAll(kDeltaThreadsWithoutHistory, {{":accountID", id}}, [](const Row& row) { return row.text(0); });
     };
-    const std::vector<std::string> threadIDs = co_await store_.read(std::move(read));
+    const std::vector<std::string> withoutHistory = co_await store_.read(std::move(read));
+    // A thread Gmail keeps failing to serve would otherwise be asked for on every pass.
+    const std::vector<std::string> threadIDs = refetchBackoff_.due(withoutHistory, configuration_.now());
     if (threadIDs.empty()) co_return std::nullopt;
     std::vector<RemoteThreadRef> refs;
     refs.reserve(threadIDs.size());
     for (const std::string& threadID : threadIDs) refs.push_back(RemoteThreadRef{.id = threadID});
     const StoredThreads again = co_await storeThreads(std::move(refs), account, SyncPriority::sync);
+    refetchBackoff_.record(threadIDs, again.failedIDs, configuration_.now());
     if (again.failed > 0) {
         syncLogger().notice("Account %{public}s: %{public}ld threads without history id failed to be fetched again",
                             syncLogAccount(accountID_), static_cast<long>(again.failed));

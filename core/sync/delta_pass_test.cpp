@@ -282,6 +282,43 @@ TEST_F(DeltaPassTest, AThreadPassedOverAcrossRestartsIsFetchedWholeByTheNextPass
     EXPECT_EQ(deltaTestPhases(quiet), std::vector<std::string>{"changes"}) << "nothing is left to fetch again";
 }
 
+TEST_F(DeltaPassTest, AThreadWithoutHistoryThatKeepsFailingIsAskedForAgainOnlyAfterAGrowingWait) {
+    syncedEngine();
+    const std::string thread = kDeltaTestThreads + std::string("t1");
+    const int initialFetches = asked("GET", thread);
+    // Each pass comes `later` after the one before, once the thread has lost its history id where
+    // the row says so; then whether Gmail fails the thread, how often the passes asked for the
+    // thread in all, and whether the thread is still without history id.
+    using std::chrono::minutes;
+    const struct {
+        const char* name;
+        bool losesHistory;
+        minutes later;
+        bool fails;
+        int asked;
+        bool withoutHistory;
+    } passes[] = {
+        {"the first fetch fails", true, minutes(0), true, 1, true},
+        {"a pass within the minute leaves it alone", false, minutes(0), false, 1, true},
+        {"after the minute it is asked again and fails again", false, minutes(1), true, 2, true},
+        {"the wait has doubled", false, minutes(1), false, 2, true},
+        {"after two minutes it is asked again and recovers", false, minutes(1), false, 3, false},
+        {"a recovered thread is not fetched again", false, minutes(10), false, 3, false},
+        {"it loses its history id again and fails", true, minutes(0), true, 4, true},
+        {"the wait starts over at one minute", false, minutes(1), true, 5, true},
+    };
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        if (pass.losesHistory) writeSql("UPDATE thread SET history_id = NULL WHERE id = 't1'");
+        wallClock += std::chrono::duration_cast<std::chrono::milliseconds>(pass.later).count();
+        if (pass.fails) failThread("t1");
+        EXPECT_EQ(deltaError(), std::nullopt) << "a failed whole fetch does not fail the pass";
+        EXPECT_EQ(asked("GET", thread) - initialFetches, pass.asked);
+        EXPECT_EQ(number("SELECT count(*) FROM thread WHERE id = 't1' AND history_id IS NULL"),
+                  pass.withoutHistory ? 1 : 0);
+    }
+}
+
 TEST_F(DeltaPassTest, TheEnginesPassesAreTheInitialPassThenTheDeltaPassWithItsLabelRefresh) {
     SyncEngine::installPasses(work);
     configuration.sleep = Sleep(deltaTestEndlessSleep);

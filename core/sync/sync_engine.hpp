@@ -34,6 +34,7 @@
 #include "core/sync/sync_priority.hpp"
 #include "core/sync/sync_report.hpp"
 #include "core/sync/sync_writer.hpp"
+#include "core/sync/thread_refetch_backoff.hpp"
 #include "platform/async/actor.hpp"
 #include "platform/async/async_semaphore.hpp"
 #include "platform/async/clock.hpp"
@@ -391,8 +392,8 @@ private:
     asio::awaitable<std::map<std::string, std::string>> settleDeltaFailures(const PlannedFetch& planned,
                                                                             const ChangeSet& changes);
     // The stored threads whose history id was cleared, fetched whole, since no later change may
-    // ever name them; the counts of the writes, none when there was no such thread. A thread that
-    // fails stays without history id for the next pass.
+    // ever name them; the counts of the writes, none when no such thread was due. A thread that
+    // fails stays without history id and waits out its back-off before a later pass asks again.
     asio::awaitable<std::optional<SyncStats>> refetchThreadsWithoutHistory(const Account& account);
     // Once per engine: the failure counts of the passes, read from the store.
     asio::awaitable<void> loadFailureCountsIfNeeded();
@@ -452,6 +453,8 @@ private:
     BackfillPageFailures backfillPageFailures_{};
     // Threads that failed in the last resync, with the number of resyncs in a row they failed in.
     std::map<std::string, int> resyncFailures_{};
+    // The waits of stored threads without history id whose whole fetch failed.
+    ThreadRefetchBackoff refetchBackoff_{};
     // Lets one call for a space id run at a time, so that two callers for a new space never both
     // find no label and both create one in Gmail. One per space id while calls for it run; the
     // last caller out removes it.

@@ -7,6 +7,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ namespace velmo::detail {
 class FakeGmailEngineFixture : public ::testing::Test {
 protected:
     static constexpr std::string_view kAccountID = "5a1e0c7d-0000-4000-8000-00000000e0e0";
-    static constexpr std::int64_t kNow = 1767225600000;  // the configuration's wall clock
+    static constexpr std::int64_t kNow = 1767225600000;  // where the configuration's wall clock starts
 
     FakeGmailEngineFixture() { server.mailbox(); }
     ~FakeGmailEngineFixture() override { engine.reset(); }
@@ -44,7 +45,7 @@ protected:
         auto client = std::make_shared<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")),
                                                     clientConfiguration());
         if (!configuration.sleep) configuration.sleep = clock.sleep();  // a test may bring its own
-        configuration.now = [] { return Timestamp{kNow}; };
+        configuration.now = [this] { return Timestamp{wallClock.load()}; };
         engine = SyncEngine::make(AsyncRuntime::shared().workers(), std::string(kAccountID), store, client,
                                   GmailQuota::standard(), configuration, work);
         return *engine;
@@ -86,6 +87,9 @@ protected:
     int asked(std::string_view method, const std::string& path) { return server.asked(method, path); }
 
     FakeGmailServer server;
+    // The configuration's wall clock in milliseconds, which a test may move on; engines read it
+    // from their threads.
+    std::atomic<std::int64_t> wallClock{kNow};
     JumpingClock clock;
     TemporaryDirectory folder;
     Store store{(folder.path() / "mail.sqlite").string()};
