@@ -33,6 +33,19 @@ std::optional<Timestamp> engineEarliest(std::optional<Timestamp> first, std::opt
 
 }  // namespace
 
+std::shared_ptr<MailActionEngine> MailActionEngine::make(const asio::any_io_executor& executor,
+                                                         std::shared_ptr<MailActions> actions,
+                                                         std::shared_ptr<MailComposer> composer,
+                                                         std::shared_ptr<SignatureRelay> signatures, Store store,
+                                                         ActionLabels labels,
+                                                         std::optional<MailActionTransport> transport,
+                                                         ActionClock clock) {
+    return std::shared_ptr<MailActionEngine>(new MailActionEngine(executor, std::move(actions), std::move(composer),
+                                                                  std::move(signatures), std::move(store),
+                                                                  std::move(labels), std::move(transport),
+                                                                  std::move(clock)));
+}
+
 MailActionEngine::MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
                                    std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures,
                                    Store store, ActionLabels labels,

@@ -44,18 +44,22 @@ struct MailActionTransport {
 // Without a transport every action stays local: no queue is ever made. Engine state lives on its
 // strand; the wake loop holds the facade and the clock only, so it neither keeps the engine alive
 // nor waits for its strand. Releasing the engine cancels the loop and stops every queue.
-// Held by a shared_ptr, an engine lives until the work on its strand ends: the caller that awaits
-// it may be destroyed first when the main loop ends while that work is under way on the workers.
+// Made only as a shared_ptr, an engine lives until the work on its strand ends: the caller that
+// awaits it may be destroyed first when the main loop ends while that work is under way on the
+// workers, and its owner may let it go meanwhile.
 class MailActionEngine final : public Actor, public std::enable_shared_from_this<MailActionEngine> {
 public:
     // The longest and the shortest pause of the wake loop.
     static constexpr Duration longestWakePause = std::chrono::seconds(15);
     static constexpr Duration shortestWakePause = std::chrono::milliseconds(200);
 
-    MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
-                     std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures, Store store,
-                     ActionLabels labels,
-                     std::optional<MailActionTransport> transport, ActionClock clock);
+    [[nodiscard]] static std::shared_ptr<MailActionEngine> make(const asio::any_io_executor& executor,
+                                                                std::shared_ptr<MailActions> actions,
+                                                                std::shared_ptr<MailComposer> composer,
+                                                                std::shared_ptr<SignatureRelay> signatures,
+                                                                Store store, ActionLabels labels,
+                                                                std::optional<MailActionTransport> transport,
+                                                                ActionClock clock);
     ~MailActionEngine();
 
     MailActionEngine(const MailActionEngine&) = delete;
@@ -93,6 +97,12 @@ public:
                                             Timestamp now, int stalledRounds = 0);
 
 private:
+    // Private, so that every engine is held by a shared_ptr: each public body keeps the engine
+    // through weak_from_this(), which an engine held any other way would not have.
+    MailActionEngine(const asio::any_io_executor& executor, std::shared_ptr<MailActions> actions,
+                     std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures, Store store,
+                     ActionLabels labels, std::optional<MailActionTransport> transport, ActionClock clock);
+
     static asio::awaitable<void> wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock);
     asio::awaitable<void> prepareQueuesOnStrand(std::vector<std::string> accountIDs);
     asio::awaitable<void> sweepDraftFiles();

@@ -96,8 +96,8 @@ protected:
     }
 
     void makeEngine(bool withTransport) {
-        engine = std::make_unique<MailActionEngine>(main.executor(), actions, core, std::make_shared<SignatureRelay>(),
-                                                    store, ActionLabels::gmail(), transport(withTransport), engineClock);
+        engine = MailActionEngine::make(main.executor(), actions, core, std::make_shared<SignatureRelay>(), store,
+                                        ActionLabels::gmail(), transport(withTransport), engineClock);
     }
     std::optional<MailActionTransport> transport(bool withTransport) {
         std::optional<MailActionTransport> transport;
@@ -130,6 +130,17 @@ protected:
     }
     std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(engine->queues()); }
 
+    // Runs `workers` and the main context by turns until `ended`, for at most five seconds.
+    void runWorkersUntil(asio::io_context& workers, const bool& ended) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            // Waits briefly for the workers rather than spinning, which starves them on a loaded machine.
+            workers.run_one_for(2ms);
+            workers.restart();
+            main.context().poll();
+            main.context().restart();
+        }
+    }
     // Runs the context until `reached` holds; five seconds without any handler are a stall.
     void runEngineUntil(const std::function<bool()>& reached) {
         if (!main.runUntil(reached, std::chrono::seconds(5))) FAIL() << "the engine stalled";
@@ -159,7 +170,7 @@ protected:
     std::shared_ptr<MailComposer> core = std::make_shared<MailComposer>(
         store, actions, DraftFiles(root / "drafts"), std::make_shared<InMemorySignatures>(), SendLimits::gmail,
         TimeZone::fixed(std::chrono::seconds(0)));
-    std::unique_ptr<MailActionEngine> engine;
+    std::shared_ptr<MailActionEngine> engine;
 };
 
 TEST_F(MailActionEngineTest, WithoutTransportMakesNoQueuesButCleansDraftFiles) {
@@ -219,26 +230,51 @@ TEST_F(MailActionEngineTest, ASharedEngineLivesUntilTheWorkOnItsStrandEnds) {
     // The session may drop its engine while a start is still under way on the workers.
     provide("a1");
     asio::io_context workers;
-    auto shared = std::make_shared<MailActionEngine>(workers.get_executor(), actions, core,
-                                                     std::make_shared<SignatureRelay>(), store, ActionLabels::gmail(),
-                                                     transport(true), engineClock);
+    auto shared = MailActionEngine::make(workers.get_executor(), actions, core, std::make_shared<SignatureRelay>(),
+                                         store, ActionLabels::gmail(), transport(true), engineClock);
     const std::weak_ptr<MailActionEngine> watched = shared;
     bool ended = false;
     asio::co_spawn(main.context(), shared->start(), [&ended](const std::exception_ptr&) { ended = true; });
     shared.reset();
     EXPECT_FALSE(watched.expired());
 
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        // Waits briefly for the workers rather than spinning, which starves them on a loaded machine.
-        workers.run_one_for(2ms);
-        workers.restart();
-        main.context().poll();
-        main.context().restart();
-    }
+    runWorkersUntil(workers, ended);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(watched.expired());
     // The stopped queue's loop and its store reads end on the workers before they go.
+    workers.restart();
+    workers.run_for(5s);
+    EXPECT_TRUE(workers.stopped());
+}
+
+TEST_F(MailActionEngineTest, AnEngineDroppedWhileItsStartReadsTheStoreMakesItsQueuesBeforeItGoes) {
+    // The start resumes from its read of the accounts into making their queues: the engine it
+    // makes them in must still be there, however its owner held it.
+    provide("a1");
+    asio::io_context workers;
+    std::optional<MailActionTransport> counted = transport(true);
+    const auto asked = std::make_shared<std::atomic<int>>(0);  // for a1's runtime
+    counted->provider = [asked, provider = counted->provider](const std::string& accountID) {
+        if (accountID == "a1") ++*asked;
+        return provider(accountID);
+    };
+    std::shared_ptr<MailActionEngine> shared =
+        MailActionEngine::make(workers.get_executor(), actions, core, std::make_shared<SignatureRelay>(), store,
+                               ActionLabels::gmail(), std::move(counted), engineClock);
+    const std::weak_ptr<MailActionEngine> watched = shared;
+    bool ended = false;
+    asio::co_spawn(main.context(), shared->start(), [&ended](const std::exception_ptr&) { ended = true; });
+    main.context().poll();
+    main.context().restart();
+    workers.run_one_for(50ms);  // the start's body, up to its store read
+    workers.restart();
+    shared.reset();
+
+    runWorkersUntil(workers, ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(asked->load(), 1) << "the start went on to make the account's queue";
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(actions->queue("a1"), nullptr) << "the engine's end took the queue back";
     workers.restart();
     workers.run_for(5s);
     EXPECT_TRUE(workers.stopped());

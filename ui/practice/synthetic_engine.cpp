@@ -132,8 +132,8 @@ asio::awaitable<SyntheticEngine::Built> SyntheticEngine::build() {
     auto core = std::make_shared<MailComposer>(*scratch, actions, DraftFiles(folder->path()), relay, SendLimits::gmail,
                                                TimeZone::system());
     auto composer = std::make_shared<StoreMailComposer>(core, executor_);
-    auto engine = std::make_shared<MailActionEngine>(executor_, std::move(actions), std::move(core), relay, *scratch,
-                                                     ActionLabels::gmail(), std::move(transport), clock_);
+    auto engine = MailActionEngine::make(executor_, std::move(actions), std::move(core), relay, *scratch,
+                                         ActionLabels::gmail(), std::move(transport), clock_);
 
     built_ = Built{*scratch, engine, std::move(threadActions), std::move(composer), folder->path()};
     draftFolder_ = std::move(folder);

@@ -118,9 +118,8 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
     // may still hold the source when the executor of its streams is gone.
     threadActions_ = std::move(threadActions);
     composer_ = std::make_shared<StoreMailComposer>(core, executor_);
-    engine_ = std::make_shared<MailActionEngine>(AsyncRuntime::shared().workers(), std::move(actions), std::move(core),
-                                                 std::move(signatures), store_, labels_, std::move(options.transport),
-                                                 actionClock);
+    engine_ = MailActionEngine::make(AsyncRuntime::shared().workers(), std::move(actions), std::move(core),
+                                     std::move(signatures), store_, labels_, std::move(options.transport), actionClock);
     directory_ = std::make_shared<StoreSenderDirectory>(AsyncRuntime::shared().workers(), store_);
     state_.isOffline = options.isOffline;
     state_.icons = icons_.load();
