@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
@@ -163,6 +164,9 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
             snoozeField_.signal_changed().connect([this] {
                 if (!filling_) model_->snoozeText.set(snoozeField_.get_text());
             });
+            snoozeFocus_ = Gtk::EventControllerFocus::create();
+            snoozeFocus_->signal_leave().connect([this] { model_->snoozeFieldLostKeyboard(); });
+            snoozeField_.add_controller(snoozeFocus_);
             footerKey(snoozeFooter_, Words::returnKey);
             footerText(snoozeFooter_, Words::snooze);
             footerGap(snoozeFooter_);

@@ -13,6 +13,10 @@
 #include "ui/inbox/inbox_tray.hpp"
 #include "ui/observation/observable.hpp"
 
+namespace Gtk {
+class EventControllerFocus;
+}
+
 namespace velmo {
 
 class AlwaysToggleRow;
@@ -27,10 +31,11 @@ class TriageOptionRow;
 // the two text fields write the snooze text and the new space's name. The keys never reach it:
 // the window hands Up, Down, Return and Escape to the model even while a field is edited.
 //
-// The snooze field takes the keyboard when the tray is shown; the name field takes it as the
-// naming step opens and gives it back to the panel as the step closes. Rows are kept while the
-// model's rows keep their ids, so a row under the pointer survives a change of highlight; rows
-// that go are destroyed once the main loop is idle, since a click on one may be what removed it.
+// The snooze field takes the keyboard when the tray is shown and tells the model when it loses it;
+// the name field takes it as the naming step opens and gives it back to the panel as the step
+// closes. Rows are kept while the model's rows keep their ids, so a row under the pointer survives
+// a change of highlight; rows that go are destroyed once the main loop is idle, since a click on
+// one may be what removed it.
 // Main thread only.
 class TriageTray : public SingleChildWidget {
 public:
@@ -94,6 +99,7 @@ private:
     Gtk::Box rowsBox_{Gtk::Orientation::VERTICAL, 4};
 
     Gtk::Entry snoozeField_;
+    Glib::RefPtr<Gtk::EventControllerFocus> snoozeFocus_;
     std::unique_ptr<TextWell> snoozeWell_;
     Gtk::Label heading_;
     Gtk::Label hint_;

@@ -1,6 +1,8 @@
 #include "app/trays/triage_tray.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
@@ -585,6 +587,59 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     ASSERT_EQ(actions->performed.size(), 2u);
     EXPECT_EQ(actions->performed[1].first, ThreadAction::addToSpace("s0"));
 
+    window.unset_child();
+    window.destroy();
+}
+
+TEST_F(TriageTrayTest, OnceTheSnoozeFieldLostTheKeyboardTypedKeysGoWhereTheFocusIs) {
+    selectMail({"ann@acme.io"});
+    MainWindow view;
+    view.show({0, model, nullptr, nullptr});
+    Gtk::Window window;
+    window.set_decorated(false);
+    window.set_default_size(1000, 700);
+    window.set_child(view);
+    ASSERT_TRUE(presentForInput(window, view));
+    // A focusable widget of the window that keeps the keys it is given.
+    Gtk::Button elsewhere("Elsewhere");
+    elsewhere.set_halign(Gtk::Align::START);
+    elsewhere.set_valign(Gtk::Align::START);
+    std::string keysElsewhere;
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [&](guint keyval, guint, Gdk::ModifierType) {
+            keysElsewhere += static_cast<char>(gdk_keyval_to_unicode(keyval));
+            return true;
+        },
+        false);
+    elsewhere.add_controller(keys);
+    view.hosts()->add_overlay(elsewhere);
+    const auto snoozeField = [&]() -> Gtk::Entry* {
+        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) {
+                if (auto* shown = dynamic_cast<TriageTray*>(host->trayView())) return &shown->snoozeField();
+            }
+        }
+        return nullptr;
+    };
+
+    model->openTray(InboxTray{InboxTray::Snooze{}});
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return snoozeField() && holdsKeyboard(*snoozeField()); }));
+    EXPECT_TRUE(xdotool("type --delay 20 fri"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->snoozeText.get() == "fri"; }));
+    elsewhere.grab_focus();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return elsewhere.has_focus(); }));
+    EXPECT_TRUE(xdotool("type --delay 20 xy"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return keysElsewhere == "xy"; }));
+    EXPECT_TRUE(xdotool("key BackSpace"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return keysElsewhere.size() == 3; }));
+    EXPECT_EQ(model->snoozeText.get(), "fri");
+    EXPECT_EQ(snoozeField()->get_text(), "fri");
+    // The tray's own keys still reach it.
+    EXPECT_TRUE(xdotool("key Escape"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+
+    view.hosts()->remove_overlay(elsewhere);
     window.unset_child();
     window.destroy();
 }

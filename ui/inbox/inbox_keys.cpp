@@ -47,7 +47,7 @@ bool InboxModel::handleTrayKey(const InboxKey& key) {
     Observable<std::string>* typed = nullptr;
     if (std::holds_alternative<Tray::From>(open->value)) typed = &senderSearch;
     if (std::holds_alternative<Tray::Accounts>(open->value)) typed = &accountSearch;
-    if (std::holds_alternative<Tray::Snooze>(open->value)) typed = &snoozeText;
+    if (std::holds_alternative<Tray::Snooze>(open->value) && !snoozeFieldLostKeyboard_) typed = &snoozeText;
     if (isChoosingIcon()) typed = &iconSearch;
     if (!typed) return false;
     if (deletes) {
@@ -69,7 +69,7 @@ bool InboxModel::trayTakesText() const {
         return editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step);
     }
     return std::holds_alternative<Tray::From>(open->value) || std::holds_alternative<Tray::Accounts>(open->value) ||
-           std::holds_alternative<Tray::Snooze>(open->value) || isChoosingIcon();
+           (std::holds_alternative<Tray::Snooze>(open->value) && !snoozeFieldLostKeyboard_) || isChoosingIcon();
 }
 
 void InboxModel::showTodoPlace(TodoPlace place) {

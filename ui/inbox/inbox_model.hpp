@@ -445,6 +445,11 @@ public:
     [[nodiscard]] bool trayTakesText() const;
     // The open tray moves its highlight with the left and right keys: the icon grids.
     [[nodiscard]] bool trayUsesSideKeys() const { return isChoosingIcon(); }
+    // The snooze tray's field had the keyboard and lost it (to another widget or window): from then
+    // on its text is the field's alone, and typed keys go where the keyboard is. Until the field
+    // first takes the keyboard, keys typed right after the tray opened still reach its text.
+    void snoozeFieldLostKeyboard() noexcept { snoozeFieldLostKeyboard_ = true; }
+    [[nodiscard]] bool hasSnoozeFieldLostKeyboard() const noexcept { return snoozeFieldLostKeyboard_; }
 
     TrayParts trayParts{};
 
@@ -916,6 +921,7 @@ private:
     Wait streamRestartWait_;
     RecentSearches recentSearchStore_;
     bool listAwaitsRestart_ = false;
+    bool snoozeFieldLostKeyboard_ = false;  // since the tray last opened
     std::optional<Task> revealLookup_{};
     std::uint64_t revealTurn_ = 0;  // grows with every lookup started or ended
 };

@@ -84,6 +84,7 @@ void InboxModel::openTray(const Tray& opened) {
     iconSearch.set("");
     accountSearch.set("");
     snoozeText.set("");
+    snoozeFieldLostKeyboard_ = false;
     trayHighlight.set(0);
     resetSpaceTray();
 

@@ -39,6 +39,14 @@ bool frameHolds(const Rect& frame, const Point& point) {
            point.y < frame.origin.y + frame.size.height;
 }
 
+bool isSnoozeTyping(const InboxKey& key, const InboxModel& inbox) {
+    const auto& open = inbox.tray.get();
+    if (!open || !std::holds_alternative<InboxModel::Tray::Snooze>(open->value) || !inbox.hasSnoozeFieldLostKeyboard()) {
+        return false;
+    }
+    return std::holds_alternative<std::string>(key.value) || isSpecial(key, KeySpecial::delete_);
+}
+
 std::optional<ShortcutAction> controlShortcut(const std::string& character) {
     if (character.empty()) return std::nullopt;
     return Shortcuts::action(KeyStroke{.key = InboxKey::character(character), .command = true});
@@ -241,6 +249,8 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
             // Names and searches typed into a tray keep the case and layout they were typed in.
             const auto typed = inbox.trayTakesText() ? typedInboxKey(event) : key;
             if (typed && inbox.handleTrayKey(*typed)) return true;
+            // Typing the snooze field would have taken follows the keyboard once the field lost it.
+            if (isSnoozeTyping(*key, inbox)) return false;
         }
         return handleInboxTrayKey(*key, textFocus, inbox.trayUsesSideKeys(), inbox);
     }
