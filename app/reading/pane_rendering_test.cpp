@@ -5,12 +5,19 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <string>
 
 #include "app/renderer/webkit_test_support.hpp"
 // The rest after it.
+#include "app/gtk/desktop_clipboard_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/reading/thread_pane.hpp"
+#include "app/renderer/mail_web_view.hpp"
+#include "app/renderer/pooled_mail_web_view.hpp"
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
+#include "app/window/main_window.hpp"
+#include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -18,6 +25,12 @@
 
 namespace velmo {
 namespace {
+
+// Work without a value, as a value the main loop fixture can wait for.
+asio::awaitable<bool> paneWorkEnded(asio::awaitable<void> work) {
+    co_await std::move(work);
+    co_return true;
+}
 
 TEST(PaneRenderingTest, AShownPaneHandsOverItsInlineImagesAndWarmsThePoolUpOnce) {
     GtkStarted gtk;
@@ -55,6 +68,52 @@ TEST(PaneRenderingTest, AShownPaneHandsOverItsInlineImagesAndWarmsThePoolUpOnce)
         EXPECT_EQ(rendering->rendering->pool()->idle(), warmed);
         window.unset_child();
     }
+    model.reset();
+    rendering.reset();
+}
+
+
+TEST(PaneRenderingTest, TheWindowsWebViewsCopyLinksToTheClipboardTheWindowWasGiven) {
+    GtkStarted gtk;
+    webkit_test::LoopExecutor loop;
+    TemporaryDirectory folder;
+    auto model = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
+                                   .calendar = *Calendar::gregorian("UTC"),
+                                   .locale = *Locale::named("en_US"),
+                                   .mainExecutor = loop.io.get_executor()});
+    auto rendering = std::make_shared<PaneRendering>(
+        loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
+    // The session's private clipboard, as a scripted run's.
+    const auto clipboard = std::make_shared<InMemoryClipboard>();
+    auto window = std::make_unique<MainWindow>();
+    window->show({.generation = 0, .model = model, .rendering = rendering, .clipboard = clipboard});
+
+    // A view made as the pane's pool makes them, showing a page with one link.
+    ASSERT_TRUE(loop.run(paneWorkEnded(rendering->rendering->pool()->warmUp())));
+    ASSERT_FALSE(rendering->rendering->pool()->idle().empty());
+    MailWebView& web = pooledMailWebView(*rendering->rendering->pool()->idle().front()).mailWebView();
+    Gtk::Window shown;
+    shown.set_default_size(400, 400);
+    gtk_window_set_child(shown.gobj(), GTK_WIDGET(web.webView()));
+    shown.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.get_mapped(); }));
+    RenderedDocument document;
+    document.documentID = "thread";
+    document.html = "<!DOCTYPE html><html><body style=\"margin:0\"><a href=\"velmo-link://m0/0\" "
+                    "style=\"display:block;height:400px\">link</a></body></html>";
+    document.messages = {{.id = "msg-a", .key = "m0"}};
+    document.links.emplace("m0/0", LinkTarget::cleaned("https://example.com/a")->target);
+    ASSERT_TRUE(loop.run(paneWorkEnded(web.performLoad(document))));
+
+    ASSERT_TRUE(pointAtCentre(*Glib::wrap(GTK_WIDGET(web.webView()))));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return web.hoveredLink().has_value(); }));
+    web.copyHoveredLink();
+    EXPECT_EQ(clipboard->text(), "https://example.com/a");
+    EXPECT_NE(desktopText(), "https://example.com/a");
+
+    gtk_window_set_child(shown.gobj(), nullptr);
+    shown.destroy();
+    window.reset();
     model.reset();
     rendering.reset();
 }

@@ -268,7 +268,7 @@ void MailWebView::build() {
     copyLinkAction_ = g_simple_action_new("copy-link", nullptr);
     g_signal_connect(copyLinkAction_, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                          auto* self = static_cast<MailWebView*>(data);
-                         if (self->menuLink_ && self->clipboard) self->clipboard->setText(self->menuLink_->url.text());
+                         if (self->menuLink_) self->copyLink(*self->menuLink_);
                      }),
                      this);
 }
@@ -518,7 +518,12 @@ void MailWebView::customizeMenu(WebKitContextMenu* menu) {
 }
 
 void MailWebView::copyHoveredLink() {
-    if (hoveredLink_ && clipboard) clipboard->setText(hoveredLink_->url.text());
+    if (hoveredLink_) copyLink(*hoveredLink_);
+}
+
+void MailWebView::copyLink(const LinkTarget& link) const {
+    const std::shared_ptr<Clipboard> target = environment_->clipboard ? environment_->clipboard : clipboard;
+    if (target) target->setText(link.url.text());
 }
 
 bool MailWebView::handleScroll(GtkEventController* controller, double dx, double dy) {

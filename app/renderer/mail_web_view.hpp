@@ -59,7 +59,8 @@ public:
     std::function<void(const RenderedDocument&)> onContentProcessFailure;
     // Only its "Copy link" text is used.
     std::optional<RendererStrings> strings;
-    // Where "Copy link" writes; the desktop's clipboard unless replaced.
+    // Where "Copy link" writes while the environment names no clipboard; the desktop's unless
+    // replaced.
     std::shared_ptr<Clipboard> clipboard;
 
     [[nodiscard]] const std::optional<RenderedDocument>& rendered() const noexcept { return rendered_; }
@@ -104,6 +105,7 @@ private:
     void handleHover(const ScriptValue& body);
     void decide(WebKitPolicyDecision* decision, int type);
     void customizeMenu(WebKitContextMenu* menu);
+    void copyLink(const LinkTarget& link) const;
     bool handleScroll(GtkEventController* controller, double dx, double dy);
 
     std::shared_ptr<RendererEnvironment> environment_;

@@ -1,7 +1,7 @@
 #pragma once
 // What every mail web view of a pool shares: one data store (an ephemeral network session, so
-// nothing a page might set outlives the run), the provider of inline images, and the content
-// rule lists, compiled once on demand and kept while they succeed.
+// nothing a page might set outlives the run), the provider of inline images, the clipboard links
+// are copied to, and the content rule lists, compiled once on demand and kept while they succeed.
 #include <webkit/webkit.h>
 
 #include <asio/any_io_executor.hpp>
@@ -14,6 +14,8 @@
 #include "ui/renderer/inline_image_providing.hpp"
 
 namespace velmo {
+
+class Clipboard;
 
 class RendererEnvironment {
 public:
@@ -33,6 +35,10 @@ public:
     [[nodiscard]] WebKitNetworkSession* dataStore() const noexcept { return dataStore_; }
     // Read by each view when it is made and at every load.
     std::shared_ptr<InlineImageProviding> inlineImages;
+    // Where the views' "Copy link" writes, read at each copy: the session's clipboard, which the
+    // window hands over, so a scripted run never copies to the desktop. Without one, a view copies
+    // to its own `clipboard`.
+    std::shared_ptr<Clipboard> clipboard;
 
     // Both lists, or the compilation's error (WebKit's, ContentRules::Failure, RendererTimeout).
     [[nodiscard]] asio::awaitable<ContentRules::Compiled> compiledRules() { return compilation_.compiledRules(); }

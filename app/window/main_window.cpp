@@ -14,6 +14,7 @@
 #include "app/reading/message_cards.hpp"
 #include "app/reading/attachment_chips.hpp"
 #include "app/reading/pane_rendering.hpp"
+#include "app/renderer/renderer_environment.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
@@ -212,6 +213,8 @@ void MainWindow::show(Models models) {
                 showListStatusLine();
             }
         });
+        // The pane's web views copy links where the rest of the window copies.
+        if (models.rendering && models.clipboard) models.rendering->environment->clipboard = models.clipboard;
         content_->pane = std::make_unique<ThreadPane>(
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
             models.rendering, models.composer);
