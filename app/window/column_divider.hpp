@@ -18,9 +18,9 @@ class HoverReader;
 
 // One draggable column edge: an 8-point strip centred on the edge that shows the column-resize
 // cursor and, while hovered or dragged, a separator line one device pixel wide. Dragging moves the
-// edge with the pointer and commits at the end; a double click resets it. It is one keyboard stop
-// whose arrow keys move the edge 16 points and commit, since this toolkit has no adjustable
-// accessibility action. Its parent places it. Main thread only.
+// edge with the pointer and commits at the end; a double click resets it. It is one keyboard stop,
+// reached with F8 (see WindowColumnsView), whose arrow keys move the edge 16 points and commit,
+// since this toolkit has no adjustable accessibility action. Its parent places it. Main thread only.
 class ColumnDivider : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     // `space` is the widget whose coordinates drags are measured in (the window's columns); it

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/gtk/frame_animator.hpp"
+#include "app/window/column_divider.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/window/keyboard_monitor.hpp"
 
@@ -106,6 +107,7 @@ KeyEvent KeyboardController::keyEvent(GdkDisplay* display, guint keyval, guint k
 void KeyboardController::fill(KeyEvent& event) const {
     GtkWidget* focus = window_ ? gtk_root_get_focus(GTK_ROOT(window_->gobj())) : nullptr;
     event.hasTextFocus = isTextWidget(focus);
+    event.focusTakesArrows = focus && dynamic_cast<ColumnDivider*>(Glib::wrap(focus)) != nullptr;
     event.isComposing = isComposing_ && event.hasTextFocus;
     const double width = content_.get_width();
     if (width > 0) event.contentWidth = width;

@@ -11,6 +11,7 @@
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/window/main_window.hpp"
+#include "app/window/window_columns_view.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -115,6 +116,36 @@ TEST_F(KeyboardControllerTest, AClickOutsideTheOpenTrayClosesItAndNoViewSeesIt) 
     model->trayFrame = Rect{{0, 0}, {100, 100}};
     ASSERT_TRUE(pointAtCentre(*view) && xdotool("click 1"));
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+}
+
+
+TEST_F(KeyboardControllerTest, F8TakesTheKeyboardToEachColumnEdgeInTurnWhoseArrowsMoveIt) {
+    WindowColumnsView& columns = *view->columns();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.listDivider().get_child_visible(); }));
+    GtkWidget* before = gtk_root_get_focus(GTK_ROOT(window.gobj()));
+    const int sidebar = columns.sidebarColumn().get_width();
+
+    ASSERT_TRUE(xdotool("key F8"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.sidebarDivider().has_focus(); }));
+    // The arrows are the edge's, though a row is selected and the list would take them.
+    ASSERT_TRUE(xdotool("key Right Right Down"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.sidebarColumn().get_width() == sidebar + 16; }));
+    ASSERT_TRUE(xdotool("key F8"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.listDivider().has_focus(); }));
+    const int list = columns.listColumn().get_width();
+    ASSERT_TRUE(xdotool("key Left"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.listColumn().get_width() == list - 16; }));
+    EXPECT_EQ(model->selectedRow.get(), rowOf("t1"));
+
+    // Past the last edge the keyboard goes back where it was, and Shift+F8 walks the other way.
+    ASSERT_TRUE(xdotool("key F8"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return gtk_root_get_focus(GTK_ROOT(window.gobj())) == before; }));
+    ASSERT_TRUE(xdotool("key shift+F8"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.listDivider().has_focus(); }));
+    ASSERT_TRUE(xdotool("key shift+F8 shift+F8"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return gtk_root_get_focus(GTK_ROOT(window.gobj())) == before; }));
+    ASSERT_TRUE(xdotool("key j"));
+    EXPECT_TRUE(selects("t2"));
 }
 
 }  // namespace

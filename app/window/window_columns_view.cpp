@@ -1,7 +1,9 @@
 #include "app/window/window_columns_view.hpp"
 
+#include <giomm/simpleactiongroup.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/shortcutcontroller.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +140,21 @@ WindowColumnsView::WindowColumnsView(WindowState& state, std::weak_ptr<InboxMode
                                                                   &sidebarDivider_, &listDivider_}) {
         child->insert_at_end(*this);
     }
+
+    g_weak_ref_init(&keyboardBefore_, nullptr);
+    auto actions = Gio::SimpleActionGroup::create();
+    actions->add_action("next-edge", [this] { moveKeyboardToEdge(true); });
+    actions->add_action("previous-edge", [this] { moveKeyboardToEdge(false); });
+    insert_action_group("columns", actions);
+    // Whichever widget has the keyboard: the list and the sidebar keep the arrows, so an edge is
+    // reached only this way.
+    auto shortcuts = Gtk::ShortcutController::create();
+    shortcuts->set_scope(Gtk::ShortcutScope::GLOBAL);
+    shortcuts->add_shortcut(Gtk::Shortcut::create(Gtk::KeyvalTrigger::create(GDK_KEY_F8, Gdk::ModifierType()),
+                                                  Gtk::NamedAction::create("columns.next-edge")));
+    shortcuts->add_shortcut(Gtk::Shortcut::create(Gtk::KeyvalTrigger::create(GDK_KEY_F8, Gdk::ModifierType::SHIFT_MASK),
+                                                  Gtk::NamedAction::create("columns.previous-edge")));
+    add_controller(shortcuts);
 }
 
 WindowColumnsView::~WindowColumnsView() {
@@ -145,6 +162,35 @@ WindowColumnsView::~WindowColumnsView() {
                                                                   &sidebarDivider_, &listDivider_}) {
         child->unparent();
     }
+    g_weak_ref_clear(&keyboardBefore_);
+}
+
+void WindowColumnsView::moveKeyboardToEdge(bool forward) {
+    std::vector<ColumnDivider*> shown;
+    for (ColumnDivider* edge : {&sidebarDivider_, &listDivider_}) {
+        if (edge->get_child_visible() && edge->get_mapped() && edge->is_sensitive()) shown.push_back(edge);
+    }
+    if (!forward) std::reverse(shown.begin(), shown.end());
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    if (shown.empty() || root == nullptr) return;
+    const auto at = std::find_if(shown.begin(), shown.end(), [](ColumnDivider* edge) { return edge->has_focus(); });
+    if (at == shown.end()) {
+        g_weak_ref_set(&keyboardBefore_, gtk_root_get_focus(root));
+        shown.front()->grab_focus();
+        return;
+    }
+    if (at + 1 != shown.end()) {
+        (*(at + 1))->grab_focus();
+        return;
+    }
+    auto* before = static_cast<GtkWidget*>(g_weak_ref_get(&keyboardBefore_));
+    g_weak_ref_set(&keyboardBefore_, nullptr);
+    if (before != nullptr && gtk_widget_get_root(before) == root && gtk_widget_is_drawable(before)) {
+        gtk_widget_grab_focus(before);
+    } else {
+        gtk_root_set_focus(root, nullptr);
+    }
+    if (before != nullptr) g_object_unref(before);
 }
 
 void WindowColumnsView::refresh() { queue_allocate(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <glib-object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/layoutmanager.h>
 #include <gtkmm/widget.h>
@@ -37,7 +38,8 @@ private:
 // The main window's three columns side by side. Hidden columns stay in the tree, transparent,
 // out of the pointer's and the keyboard's reach and hidden from assistive technologies, so their
 // state survives. Everything follows the allocated width: `refresh()` after any other input
-// changed. Main thread only.
+// changed. F8 and Shift+F8, the toolkit's own keys for reaching a divider, move the keyboard to
+// the next or previous shown edge and, past the last, back to where it was. Main thread only.
 class WindowColumnsView : public Gtk::Widget {
 public:
     // What the columns depend on besides the width, read at every layout.
@@ -64,6 +66,8 @@ public:
     [[nodiscard]] ColumnDivider& listDivider() noexcept { return listDivider_; }
     // The flags of the last layout; none before the first.
     [[nodiscard]] const std::optional<ColumnFlags>& flags() const noexcept { return flags_; }
+    // What F8 (forward) and Shift+F8 do.
+    void moveKeyboardToEdge(bool forward);
 
 private:
     friend class ColumnsLayout;
@@ -84,6 +88,8 @@ private:
     ColumnDivider listDivider_;
     std::optional<ColumnFlags> flags_{};
     std::function<void(const ColumnFlags&)> arranged_;
+    // Where the keyboard was before F8 took it to an edge.
+    GWeakRef keyboardBefore_;
 };
 
 }  // namespace velmo

@@ -39,6 +39,11 @@ bool frameHolds(const Rect& frame, const Point& point) {
            point.y < frame.origin.y + frame.size.height;
 }
 
+bool isArrow(const InboxKey& key) {
+    return isSpecial(key, KeySpecial::left) || isSpecial(key, KeySpecial::right) || isSpecial(key, KeySpecial::up) ||
+           isSpecial(key, KeySpecial::down);
+}
+
 bool isSnoozeTyping(const InboxKey& key, const InboxModel& inbox) {
     const auto& open = inbox.tray.get();
     if (!open || !std::holds_alternative<InboxModel::Tray::Snooze>(open->value) || !inbox.hasSnoozeFieldLostKeyboard()) {
@@ -244,6 +249,7 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     }
     const auto key = inboxKey(event);
     if (!key) return false;
+    if (event.focusTakesArrows && isArrow(*key)) return false;
     if (inbox.tray.get()) {
         if (!textFocus) {
             // Names and searches typed into a tray keep the case and layout they were typed in.
