@@ -37,6 +37,11 @@ FeedbackSoundSpec feedbackSound(double peak, std::vector<SoundPulse> pulses) {
 
 }  // namespace
 
+std::optional<FeedbackMoment> audibleStandIn(HapticPattern pattern) noexcept {
+    if (pattern == HapticPattern::selection) return FeedbackMoment::step;
+    return std::nullopt;
+}
+
 FeedbackSpec spec(FeedbackMoment moment) {
     using F = FeedbackFrequency;
     using H = HapticPattern;

@@ -130,6 +130,9 @@ inline constexpr std::array<Partial, 2> partials{{{1, 1}, {2.76, 0.08}}};
 inline constexpr std::array<double, 3> variants{1, 0.97, 1.03};
 
 [[nodiscard]] FeedbackSpec spec(FeedbackMoment moment);
+// The moment whose sound stands in for a haptic where none can be felt: the quiet step for the
+// selection tick, which shares its pattern; none for the other patterns.
+[[nodiscard]] std::optional<FeedbackMoment> audibleStandIn(HapticPattern pattern) noexcept;
 
 }  // namespace FeedbackTokens
 

@@ -55,6 +55,16 @@ void Feedback::play(FeedbackMoment moment, std::optional<FeedbackInput> input) {
     if (spec.sound && soundsOn_()) sounds_->play(moment);
 }
 
+void Feedback::playNoticeably(FeedbackMoment moment, std::optional<FeedbackInput> input) {
+    const FeedbackSpec spec = FeedbackTokens::spec(moment);
+    const auto standIn = spec.haptic ? FeedbackTokens::audibleStandIn(*spec.haptic) : std::nullopt;
+    if (spec.sound || haptics_->canPerform() || !standIn) {
+        play(moment, input);
+        return;
+    }
+    play(*standIn, input);
+}
+
 void Feedback::prepare() {
     if (soundsOn_()) sounds_->prepare();
 }

@@ -24,6 +24,8 @@ class FeedbackHapticPerforming {
 public:
     virtual ~FeedbackHapticPerforming() = default;
     virtual void perform(HapticPattern pattern) = 0;
+    // Whether a performed pattern is felt at all.
+    [[nodiscard]] virtual bool canPerform() const noexcept { return true; }
 };
 
 class SilentSoundPlayer final : public FeedbackSoundPlaying {
@@ -36,6 +38,7 @@ public:
 class NoHaptics final : public FeedbackHapticPerforming {
 public:
     void perform(HapticPattern) override {}
+    [[nodiscard]] bool canPerform() const noexcept override { return false; }
 };
 
 // Plays the sound and haptic of a moment as the design tokens give them, under the user's switches
@@ -54,6 +57,9 @@ public:
 
     // The haptic only for pointer input (the given one, else the current event's), the sound for any.
     void play(FeedbackMoment moment, std::optional<FeedbackInput> input = std::nullopt);
+    // As `play`, for a moment that must not pass unnoticed (a swipe arming): where its haptic
+    // cannot be had and it has no sound of its own, the sound that stands in for the haptic plays.
+    void playNoticeably(FeedbackMoment moment, std::optional<FeedbackInput> input = std::nullopt);
     // The kind of input of the event being handled, for a play that comes later.
     [[nodiscard]] FeedbackInput currentInput() const { return currentInput_(); }
     // Gets the sounds ready when sound is on; the application calls it once at start.

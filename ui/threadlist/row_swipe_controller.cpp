@@ -85,7 +85,7 @@ void RowSwipeController::track(double dx, double time) {
     const auto crossing = swipe_->move(dx, time);
     view->placeSwipe(swipe_->offset(), swipe_->isArmed);
     if (crossing == RowSwipe::Crossing::armed && model_->feedback) {
-        model_->feedback->play(FeedbackMoment::threshold, FeedbackInput::pointer);
+        model_->feedback->playNoticeably(FeedbackMoment::threshold, FeedbackInput::pointer);
     }
 }
 

@@ -185,6 +185,33 @@ TEST_F(RowSwipeControllerTest, GesturesThatAreNoRowSwipePassToTheList) {
     EXPECT_TRUE(service->calls.empty());
 }
 
+TEST_F(RowSwipeControllerTest, ArmingIsFeltWhereAHapticCanBeHadAndHeardAsTheQuietStepWhereNot) {
+    const struct {
+        const char* name;
+        std::shared_ptr<FeedbackHapticPerforming> haptics;
+        std::vector<HapticPattern> felt;
+        std::vector<FeedbackMoment> heard;
+    } cases[] = {
+        {"a haptic service", haptics, {HapticPattern::selection}, {}},
+        {"no haptic service", std::make_shared<NoHaptics>(), {}, {FeedbackMoment::step}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        haptics->performed.clear();
+        sounds->played.clear();
+        model->feedback = std::make_shared<Feedback>(
+            sounds, c.haptics, [] { return FeedbackInput::keyboard; }, [] { return true; }, [] { return true; });
+        swipe(2, 100, 2);  // 200: armed
+        EXPECT_EQ(haptics->performed, c.felt);
+        EXPECT_EQ(sounds->played, c.heard);
+        // Back to the start before the fingers lift: nothing is archived.
+        eventTime += 0.01;
+        send(ScrollPhase::changed, -200, 0, 2);
+        lift(2);
+        runFrames(view(2), 1);
+    }
+}
+
 TEST_F(RowSwipeControllerTest, TrackingRubberBandsPastSeventyPercentAndPlaysTheThresholdOncePerCrossing) {
     EXPECT_TRUE(send(ScrollPhase::began, 100, 0, 2));
     const auto row = view(2);
