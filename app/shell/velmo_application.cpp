@@ -11,6 +11,7 @@
 #include <glibmm/main.h>
 
 #include <asio/co_spawn.hpp>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -54,7 +55,34 @@ void moveOffscreen(Gtk::Window& window) {
     XMoveWindow(display, gdk_x11_surface_get_xid(surface), kOffscreenOrigin, kOffscreenOrigin);
 }
 
+void centreOnScreen(GdkSurface* surface, int width, int height) {
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, surface);
+    if (!monitor) return;
+    GdkRectangle screen{};
+    gdk_monitor_get_geometry(monitor, &screen);
+    const int x = screen.x + std::max(0, (screen.width - width) / 2);
+    const int y = screen.y + std::max(0, (screen.height - height) / 2);
+    XMoveWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface), x, y);
+}
+
 }  // namespace
+
+void placeCentredWhenShown(Gtk::Window& window) {
+    window.signal_map().connect([&window] {
+        GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+        if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+        // The surface has its size only at its first layout after mapping, so it moves then, once.
+        auto* placed = new gulong(0);
+        *placed = g_signal_connect_data(
+            surface, "layout", G_CALLBACK(+[](GdkSurface* laid, int width, int height, gpointer handler) {
+                g_signal_handler_disconnect(laid, *static_cast<gulong*>(handler));
+                centreOnScreen(laid, width, height);
+            }),
+            placed, +[](gpointer handler, GClosure*) { delete static_cast<gulong*>(handler); },
+            GConnectFlags(0));
+    });
+}
 
 Glib::RefPtr<VelmoApplication> VelmoApplication::create(LaunchOptions options) {
     return Glib::make_refptr_for_instance<VelmoApplication>(new VelmoApplication(std::move(options)));
@@ -155,6 +183,8 @@ Gtk::Window* VelmoApplication::buildWindow() {
     window->set_default_size(static_cast<int>(size.width), static_cast<int>(size.height));
     if (options_.isOffscreen) {
         window->signal_map().connect([window] { moveOffscreen(*window); });
+    } else if (options_.windowSize) {
+        placeCentredWhenShown(*window);
     }
     return window;
 }

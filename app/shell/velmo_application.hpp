@@ -61,6 +61,11 @@ private:
 // The status of a run refused for its command line, as GNU programs end on a usage error.
 inline constexpr int kRefusedLaunchStatus = 2;
 
+// Each time the window is shown, it is moved to the middle of its screen (rounded down to whole
+// points, never past the screen's top left). GTK 4 places no windows, so this goes through the X
+// server; elsewhere it does nothing.
+void placeCentredWhenShown(Gtk::Window& window);
+
 // The process entry: reads the command line, answers --help, refuses an argument it does not take,
 // then runs the application (GTK is given only the program name, so that it parses none of our
 // options).

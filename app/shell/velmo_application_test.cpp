@@ -1,9 +1,14 @@
 #include "app/shell/velmo_application.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/window.h>
 
 #include <string>
 #include <vector>
+
+#include "app/gtk/main_loop_fixture.hpp"
+// Xlib's macros last.
+#include <gdk/x11/gdkx.h>
 
 namespace velmo {
 namespace {
@@ -32,6 +37,45 @@ TEST(RunVelmo, RefusesAMistypedOptionAndStillAnswersHelp) {
     const std::string listed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(help, 0);
     EXPECT_NE(listed.find("  --store-fixture"), std::string::npos) << listed;
+}
+
+// The window's top left on the screen, as the X server holds it.
+std::optional<std::pair<int, int>> screenOrigin(Gtk::Window& window) {
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return std::nullopt;
+    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const ::Window xid = gdk_x11_surface_get_xid(surface);
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return std::nullopt;
+    return std::make_pair(x, y);
+}
+
+TEST(WindowPlacement, AWindowGivenASizeIsCentredOnItsScreen) {
+    GtkStarted gtk;
+    // The test's X server has one 1280 by 800 screen and no window manager to place anything.
+    const struct {
+        const char* name;
+        int width, height;
+        std::pair<int, int> origin;
+    } cases[] = {
+        {"smaller than the screen", 600, 400, {340, 200}},
+        {"odd leftovers round down", 901, 601, {189, 99}},
+        {"as large as the screen", 1280, 800, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Window window;
+        window.set_decorated(false);
+        window.set_default_size(c.width, c.height);
+        placeCentredWhenShown(window);
+        window.present();
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && screenOrigin(window) == c.origin; }))
+            << "at " << screenOrigin(window).value_or(std::make_pair(-1, -1)).first << ", "
+            << screenOrigin(window).value_or(std::make_pair(-1, -1)).second;
+        window.destroy();
+    }
 }
 
 }  // namespace
