@@ -4,6 +4,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/root.h>
+#include <gtkmm/window.h>
 
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_table_view.hpp"
@@ -91,7 +92,17 @@ bool ThreadTableSwipes::scroll(const ScrollInput& input, Point location) {
 }
 
 bool ThreadTableSwipes::route(const ScrollSample& sample, Point location) {
-    return controller_.route(sample, location);
+    const bool wasSwiping = controller_.swipe().has_value();
+    const std::optional<Row> under = wasSwiping ? std::nullopt : rowAt(location);
+    const bool taken = controller_.route(sample, location);
+    const bool swiping = controller_.swipe().has_value();
+    // Hover follows the pointer only in the active window, and the hover fill is the moving row's
+    // card: elsewhere the swiped row takes it for as long as its swipe runs.
+    const auto* window = dynamic_cast<const Gtk::Window*>(table_.list().get_root());
+    if (swiping != wasSwiping && (window == nullptr || !window->is_active())) {
+        table_.controller().setHoveredRow(swiping ? under : std::nullopt, !swiping);
+    }
+    return taken;
 }
 
 void ThreadTableSwipes::scheduleEnd() {

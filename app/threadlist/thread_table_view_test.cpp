@@ -13,8 +13,10 @@
 
 #include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_row_view.hpp"
+#include "app/threadlist/thread_table_swipes.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/calendar/calendar.hpp"
@@ -336,6 +338,46 @@ TEST_F(ThreadTableViewTest, ANewListRedrawsTheRowViewsItHoldsWithoutMakingNewOne
     const auto subject = view->controller().layout().thread(first)->subject;
     EXPECT_TRUE(std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.second == subject; }));
     EXPECT_TRUE(std::none_of(views.begin(), views.end(), [](const auto& v) { return v.second.starts_with("m subject"); }));
+}
+
+
+TEST_F(ThreadTableViewTest, ARowSwipedInAnInactiveWindowShowsItsCardFillUntilTheSwipeEnds) {
+    model->actions = std::make_shared<ScriptedThreadActions>();
+    showList(20);
+    presentAndSettle();
+    // Another window takes the keyboard.
+    Gtk::Window other;
+    other.set_default_size(100, 100);
+    other.present();
+    ASSERT_TRUE(focusForKeys(other));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return other.is_active() && !window.is_active(); }));
+    const auto frames = view->swipes().frames();
+    ASSERT_FALSE(frames.empty());
+    RowSwipeFrame* frame = nullptr;
+    for (const auto& [shown, row] : frames) {
+        if (!frame && model->layout->thread(row)) frame = shown;
+    }
+    ASSERT_NE(frame, nullptr);
+    auto& row = dynamic_cast<ThreadRowView&>(*frame->child());
+    double x = 0;
+    double y = 0;
+    ASSERT_TRUE(frame->translate_coordinates(*view, frame->get_width() / 2.0, frame->get_height() / 2.0, x, y));
+    EXPECT_FALSE(row.canvas().isHovered());
+
+    // Fingers that move the row left, short of its arming point, then lift.
+    auto& swipes = view->swipes();
+    double time = 100;
+    swipes.scrollBegan();
+    for (int step = 0; step < 4; ++step) {
+        swipes.scroll({.dx = 10, .dy = 0, .time = time}, {x, y});
+        time += 0.01;
+    }
+    ASSERT_TRUE(frame->swipe()->hasLayers());
+    EXPECT_TRUE(row.canvas().isHovered());
+    swipes.scroll({.dx = 0, .dy = 0, .time = time, .isStop = true}, {x, y});
+    swipes.scrollEnded();
+    EXPECT_FALSE(row.canvas().isHovered());
+    other.destroy();
 }
 
 }  // namespace
