@@ -186,6 +186,14 @@ def main() -> int:
             text = readable(header)
             public_names(text, 0, len(text), [], types, functions)
     clashes = 0
+    # Xlib defines None, Success, Status and more as macros: a header that brings them would carry
+    # them into every file after its includer in a batch. CMake compiles a source that includes
+    # an X header alone; headers keep them out (app/gtk/x11_window.hpp).
+    for root in roots:
+        for header in sorted(pathlib.Path(root).rglob("*.hpp")) if pathlib.Path(root).exists() else []:
+            if re.search(r"(?m)^\s*#\s*include\s*<(gdk/x11|X11)/", header.read_text(encoding="utf-8", errors="replace")):
+                clashes += 1
+                print(f"{header}: a header includes X's headers, whose macros reach every file batched after it")
     for program, names in sorted(seen.items()):
         for name, places in sorted(names.items()):
             kind = "type" if name in types else "function" if name in functions and name in internal[program] else None

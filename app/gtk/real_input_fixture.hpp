@@ -1,5 +1,4 @@
 #pragma once
-#include <gdk/x11/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/x11_window.hpp"
 
 namespace velmo {
 
@@ -19,10 +19,8 @@ inline bool xdotool(const std::string& arguments) {
 
 // Gives the shown window the X server's keyboard focus, so typed keys go to it.
 inline bool focusForKeys(Gtk::Window& window) {
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
-    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
-    const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
-    if (!xdotool("windowfocus --sync " + std::to_string(xid))) return false;
+    const auto xid = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj())));
+    if (!xid || !xdotool("windowfocus --sync " + std::to_string(*xid))) return false;
     return iterateMainLoopUntil([&] { return window.is_active(); });
 }
 
@@ -50,8 +48,8 @@ inline bool pointAtCentre(Gtk::Widget& widget) {
     gtk_native_get_surface_transform(GTK_NATIVE(root->gobj()), &frameX, &frameY);
     inWindowX += frameX;
     inWindowY += frameY;
-    const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
-    return xdotool("mousemove --window " + std::to_string(xid) + " " +
+    const auto xid = x11WindowID(surface);
+    return xid && xdotool("mousemove --window " + std::to_string(*xid) + " " +
                    std::to_string(static_cast<int>(inWindowX)) + " " + std::to_string(static_cast<int>(inWindowY)));
 }
 

@@ -20,6 +20,7 @@
 // Before the X11 headers, whose macros would take some of its names.
 #include "app/renderer/webkit_test_support.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/gtk/x11_window.hpp"
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "platform/files/temporary_directory.hpp"
@@ -140,7 +141,7 @@ protected:
         double frameX = 0;
         double frameY = 0;
         gtk_native_get_surface_transform(GTK_NATIVE(window->gobj()), &frameX, &frameY);
-        const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+        const unsigned long xid = x11WindowID(surface).value_or(0);
         return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(x + int(frameX)) + " " +
                        std::to_string(y + int(frameY)));
     }

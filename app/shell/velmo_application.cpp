@@ -1,6 +1,5 @@
 #include "app/shell/velmo_application.hpp"
 
-#include <gdk/x11/gdkx.h>
 #include <gtkmm/aboutdialog.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
@@ -19,6 +18,7 @@
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
 #include "app/gtk/main_loop_context.hpp"
+#include "app/gtk/x11_window.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
@@ -50,9 +50,7 @@ MainLoopContext& mainLoop() {
 // GTK 4 places no windows, so an off-screen window is moved through the X server itself.
 void moveOffscreen(Gtk::Window& window) {
     GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
-    if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
-    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    XMoveWindow(display, gdk_x11_surface_get_xid(surface), kOffscreenOrigin, kOffscreenOrigin);
+    moveX11Window(surface, kOffscreenOrigin, kOffscreenOrigin);
 }
 
 void centreOnScreen(GdkSurface* surface, int width, int height) {
@@ -63,7 +61,7 @@ void centreOnScreen(GdkSurface* surface, int width, int height) {
     gdk_monitor_get_geometry(monitor, &screen);
     const int x = screen.x + std::max(0, (screen.width - width) / 2);
     const int y = screen.y + std::max(0, (screen.height - height) / 2);
-    XMoveWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface), x, y);
+    moveX11Window(surface, x, y);
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ void centreOnScreen(GdkSurface* surface, int width, int height) {
 void placeCentredWhenShown(Gtk::Window& window) {
     window.signal_map().connect([&window] {
         GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
-        if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+        if (!x11WindowID(surface)) return;
         // The surface has its size only at its first layout after mapping, so it moves then, once.
         auto* placed = new gulong(0);
         *placed = g_signal_connect_data(

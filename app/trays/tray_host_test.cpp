@@ -14,6 +14,7 @@
 
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/gtk/x11_window.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -109,7 +110,7 @@ protected:
     }
     bool clickAt(int x, int y) {
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
-        const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+        const unsigned long xid = x11WindowID(surface).value_or(0);
         return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
                        " click 1");
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/gtk/x11_window.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/live_announcer.hpp"
@@ -58,7 +59,7 @@ bool pointAt(Gtk::Window& window, double x, double y) {
     double frameX = 0;
     double frameY = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(window.gobj()), &frameX, &frameY);
-    const auto xid = static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));
+    const unsigned long xid = x11WindowID(surface).value_or(0);
     return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(int(x + frameX)) + " " +
                    std::to_string(int(y + frameY)));
 }
