@@ -9,6 +9,8 @@
 #include "app/renderer/webkit_inline_image_scheme.hpp"
 #include "app/renderer/webkit_test_support.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "ui/renderer/css_sanitizer.hpp"
+#include "ui/renderer/resource_resolver.hpp"
 
 namespace velmo {
 namespace {
@@ -200,6 +202,28 @@ TEST_F(RulePagesTest, ImagesListLetsHttpsImagesThroughWithoutCookies) {
     EXPECT_EQ(std::find(asked.begin(), asked.end(), "/sheet.css"), asked.end());
     EXPECT_EQ(servers.httpsRequests.withCookie, 0);
     EXPECT_TRUE(servers.httpRequests.take().empty());
+}
+
+TEST_F(RulePagesTest, AllowedPagesFetchOnlyTheImagesTheirSanitizedStylesPaint) {
+    // The list lets every https image through, a cursor's too: only the sanitiser keeps it home.
+    const CSSSanitizer css(std::make_shared<ResourceResolver>(RemoteContentPolicy::allowed, "m0"));
+    const std::string sheet = css.sanitize("div{cursor:url(" + https_("/cursor.png") + "),auto;background:url(" +
+                                           https_("/ground.png") + ")}li{--marker:url(" + https_("/custom.png") +
+                                           ");list-style-image:var(--marker)}");
+    auto* view = makeView(*rules.allowImages, {});
+    show(view, "<style>" + sheet + "</style></head><body><div>text<ul><li>item</li></ul></div></body>");
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        const auto asked = servers.httpsRequests.take();
+        return std::find(asked.begin(), asked.end(), "/ground.png") != asked.end();
+    }));
+    // The styles are read again, after the background's answer, and name no web address.
+    const std::string computed = evaluate(view, "getComputedStyle(document.querySelector('div')).cursor + ' ' + "
+                                                "getComputedStyle(document.querySelector('li')).listStyleImage");
+    EXPECT_EQ(computed.find("https:"), std::string::npos) << computed;
+    const auto asked = servers.httpsRequests.take();
+    for (const std::string path : {"/cursor.png", "/custom.png"}) {
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), path), 0) << path;
+    }
 }
 
 TEST_F(RulePagesTest, RequestsOfAPageLeftBehindEnd) {

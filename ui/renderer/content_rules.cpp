@@ -58,6 +58,8 @@ const std::string& ContentRules::blockJSON() {
 
 const std::string& ContentRules::imagesJSON() {
     // The cookie rule comes last, so it also covers the https images the second rule lets through.
+    // The engine loads a cursor's or a filter's source as an image too, which no resource type tells
+    // apart: the CSS sanitiser writes web sources only where a property paints an image.
     static const std::string json = withScheme(
         "[\n"
         "  {\"trigger\": {\"url-filter\": \".*\"}, \"action\": {\"type\": \"block\"}},\n"

@@ -173,6 +173,40 @@ TEST(CSSSanitizer, ResolvesEverySourceThroughTheMessagesResolver) {
     EXPECT_EQ(resources->blockedRemoteURLs(), (std::set<std::string>{"https://t.example/p.gif"}));
 }
 
+TEST(CSSSanitizer, LetsWebSourcesLoadOnlyWhereTheirPropertyPaintsAnImage) {
+    constexpr auto allowed = RemoteContentPolicy::allowed;
+    constexpr auto sheet = CSSInputKind::sheet;
+    const CSSCase cases[] = {
+        {"a cursor", "a{cursor:url(https://t.example/c.png), pointer}", "a{cursor:url(\"about:invalid\"), pointer}",
+         sheet, allowed},
+        {"a cursor in a style attribute", "cursor:URL('//t.example/c.png') 4 4,auto",
+         "cursor:url(\"about:invalid\") 4 4,auto", CSSInputKind::styleAttribute, allowed},
+        {"a cursor's image set", "a{cursor:-webkit-image-set(\"https://t.example/c.png\" 1x),auto}",
+         "a{cursor:-webkit-image-set(\"about:invalid\" 1x),auto}", sheet, allowed},
+        {"a custom property, which any property may read", "a{--pointer:url(https://t.example/c.png)}",
+         "a{--pointer:url(\"about:invalid\")}", sheet, allowed},
+        {"a filter and a clip path", "a{filter:url(https://t.example/f.svg#x);clip-path:url(https://t.example/p.svg#c)}",
+         "a{filter:url(\"about:invalid\");clip-path:url(\"about:invalid\")}", sheet, allowed},
+        {"an unknown property", "a{behaviour:url(https://t.example/x.png)}", "a{behaviour:url(\"about:invalid\")}",
+         sheet, allowed},
+        {"an inline part in a cursor still shows", "a{cursor:url(cid:hand),auto}",
+         "a{cursor:url(\"velmo-cid://m0/hand\"),auto}", sheet, allowed},
+        {"backgrounds", "a{background:url(https://t.example/a.png);background-image:url(https://t.example/b.png)}",
+         "a{background:url(\"https://t.example/a.png\");background-image:url(\"https://t.example/b.png\")}", sheet,
+         allowed},
+        {"border images", "a{border-image:url(https://t.example/a.png) 30;-webkit-border-image-source:x}",
+         "a{border-image:url(\"https://t.example/a.png\") 30;-webkit-border-image-source:x}", sheet, allowed},
+        {"list markers and generated content",
+         "li{list-style-image:url(https://t.example/m.png)}li::before{content:url(https://t.example/n.png)}",
+         "li{list-style-image:url(\"https://t.example/m.png\")}li::before{content:url(\"https://t.example/n.png\")}",
+         sheet, allowed},
+        {"masks, prefixed or not", "a{-webkit-mask-image:url(https://t.example/m.png);MASK:image-set('https://t.example/n.png' 1x)}",
+         "a{-webkit-mask-image:url(\"https://t.example/m.png\");mask:image-set(\"https://t.example/n.png\" 1x)}", sheet,
+         allowed},
+    };
+    for (const CSSCase& row : cases) EXPECT_EQ(sanitized(row), row.expected) << row.name;
+}
+
 struct NamedInput {
     std::string name;
     std::string css;

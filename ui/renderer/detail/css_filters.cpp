@@ -37,6 +37,30 @@ const Names& imageFunctions() {
     return names;
 }
 
+// The properties whose sources paint an image of the message: backgrounds, border images, list
+// markers, generated content and masks. Elsewhere a web source is never written: the allowed page's
+// content rules let every https image through, and the engine fetches a cursor's, a filter's or a
+// custom property's source as one.
+const Names& imageProperties() {
+    static const Names names{"background",
+                             "background-image",
+                             "border-image",
+                             "border-image-source",
+                             "-webkit-border-image",
+                             "list-style",
+                             "list-style-image",
+                             "content",
+                             "mask",
+                             "mask-image",
+                             "mask-border",
+                             "mask-border-source",
+                             "-webkit-mask",
+                             "-webkit-mask-image",
+                             "-webkit-mask-box-image",
+                             "-webkit-mask-box-image-source"};
+    return names;
+}
+
 const Names& forbiddenFunctions() {
     static const Names names{"expression", "element", "-moz-element", "paint", "-webkit-canvas", "-moz-binding"};
     return names;
@@ -194,13 +218,14 @@ struct OpenBracket {
     bool imageFunction;
 };
 
-std::string quotedResolution(const ResourceResolver::Resolution& resolution) {
+std::string quotedResolution(const ResourceResolver::Resolution& resolution, CSSSources sources) {
     return std::visit(
-        [](const auto& outcome) -> std::string {
+        [sources](const auto& outcome) -> std::string {
+            using Outcome = std::decay_t<decltype(outcome)>;
             if constexpr (requires { outcome.url; }) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(outcome)>, ResourceResolver::Blocked>) {
-                    return "\"" + escapeCSSString(outcome.url) + "\"";
-                }
+                const bool loads = !std::is_same_v<Outcome, ResourceResolver::Blocked> &&
+                                   (sources == CSSSources::images || !std::is_same_v<Outcome, ResourceResolver::Remote>);
+                if (loads) return "\"" + escapeCSSString(outcome.url) + "\"";
             }
             return "\"about:invalid\"";
         },
@@ -208,7 +233,7 @@ std::string quotedResolution(const ResourceResolver::Resolution& resolution) {
 }
 
 // The argument of "url(" from just after the "(" through its ")", written resolved.
-std::string readURLFunction(CSSScanner& scanner, ResourceResolver& resources) {
+std::string readURLFunction(CSSScanner& scanner, ResourceResolver& resources, CSSSources sources) {
     constexpr std::string_view kInvalid = "url(\"about:invalid\")";
     while (isCSSWhitespace(scanner.peek())) ++scanner.at;
     std::string argument;
@@ -230,7 +255,7 @@ std::string readURLFunction(CSSScanner& scanner, ResourceResolver& resources) {
     scanner.at = std::min(scanner.text.find(')', scanner.at), scanner.text.size());
     if (!scanner.atEnd()) ++scanner.at;
     if (!valid) return std::string(kInvalid);
-    return "url(" + quotedResolution(resources.resolve(argument)) + ")";
+    return "url(" + quotedResolution(resources.resolve(argument), sources) + ")";
 }
 
 bool startsValueIdentifier(const CSSScanner& scanner) {
@@ -259,7 +284,7 @@ constexpr CSSByteSet kValueStops = [] {
 
 }  // namespace
 
-std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources) {
+std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources, CSSSources sources) {
     CSSScanner scanner{raw};
     std::string out;
     std::vector<OpenBracket> open;
@@ -274,7 +299,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
         if (c == '"' || c == '\'') {
             std::string value;
             if (!scanner.readString(&value)) return std::nullopt;
-            out += isInImageFunction(open) ? quotedResolution(resources.resolve(value))
+            out += isInImageFunction(open) ? quotedResolution(resources.resolve(value), sources)
                                            : "\"" + escapeCSSString(value) + "\"";
             continue;
         }
@@ -296,7 +321,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             ++scanner.at;
             std::string function = asciiLowercased(identifier);
             if (function == "url") {
-                out += readURLFunction(scanner, resources);
+                out += readURLFunction(scanner, resources, sources);
                 continue;
             }
             if (forbiddenFunctions().contains(function)) return std::nullopt;
@@ -352,7 +377,8 @@ std::optional<std::string> filterCSSDeclaration(std::string_view name, std::stri
     for (const std::string_view prefix : kDroppedPrefixes) {
         if (name.starts_with(prefix)) return std::nullopt;
     }
-    auto value = sanitizeCSSValue(raw, resources);
+    auto value =
+        sanitizeCSSValue(raw, resources, imageProperties().contains(name) ? CSSSources::images : CSSSources::local);
     if (!value || value->empty()) return std::nullopt;
     if (name == "position") {
         const std::string lowered = asciiLowercased(*value);

@@ -19,9 +19,14 @@ namespace velmo::detail {
 // container conditions and refers to no URL or import.
 [[nodiscard]] std::optional<std::string> checkedAtRulePrelude(std::string_view prelude);
 
+// Which of a value's resolved sources it may write: every kind where its property paints an image,
+// else only those that stay on the machine (inline parts and data), never a web image.
+enum class CSSSources { images, local };
+
 // The value as it may be written, with strings rewritten, every URL and image source resolved, and
 // comments as spaces; nothing when the value must go.
-[[nodiscard]] std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources);
+[[nodiscard]] std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources,
+                                                          CSSSources sources);
 
 // The declaration's value when a normalised name with this raw value may stay.
 [[nodiscard]] std::optional<std::string> filterCSSDeclaration(std::string_view name, std::string_view raw,
