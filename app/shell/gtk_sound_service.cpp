@@ -22,4 +22,8 @@ void GtkSoundService::play(std::uint32_t sound) {
     media->play();
 }
 
+const Gtk::MediaStream* GtkSoundService::stream(std::uint32_t sound) const {
+    return sound < sounds_.size() ? sounds_[sound].get() : nullptr;
+}
+
 }  // namespace velmo

@@ -7,6 +7,7 @@
 
 namespace Gtk {
 class MediaFile;
+class MediaStream;
 }
 
 namespace velmo {
@@ -17,6 +18,9 @@ class GtkSoundService final : public SoundService {
 public:
     std::optional<std::uint32_t> makeSound(const std::filesystem::path& file) override;
     void play(std::uint32_t sound) override;
+
+    // The stream a sound plays through; none for a sound this service did not make.
+    [[nodiscard]] const Gtk::MediaStream* stream(std::uint32_t sound) const;
 
 private:
     std::vector<Glib::RefPtr<Gtk::MediaFile>> sounds_;
