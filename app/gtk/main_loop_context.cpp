@@ -10,7 +10,21 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/async/resumer.hpp"
+
 namespace velmo {
+
+void endParkedCoroutines(asio::io_context& io) {
+    auto& parked = asio::use_service<detail::ParkedWaiters>(io);
+    // A cancelled coroutine may park again on its way out; the rounds are bounded so that one
+    // parking for ever cannot keep the context from going.
+    for (int round = 0; round < 100; ++round) {
+        const std::size_t cancelled = parked.cancelAll();
+        io.restart();
+        const std::size_t ran = io.poll();
+        if (cancelled == 0 && ran == 0) return;
+    }
+}
 
 namespace {
 
@@ -116,6 +130,7 @@ MainLoopContext::MainLoopContext(std::chrono::milliseconds timerInterval)
 
 // Executors still held elsewhere keep the loop's state, but the source goes with the context.
 MainLoopContext::~MainLoopContext() {
+    endParkedCoroutines(io_);
     g_source_destroy(loop_->source);
     loop_->io = nullptr;
 }

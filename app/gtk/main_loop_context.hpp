@@ -7,6 +7,11 @@
 
 namespace velmo {
 
+// Cancels the coroutines parked on `io` and runs it until they have ended, as a main loop's context
+// does before it goes: a parked coroutine keeps what it waits with (a page load keeps its web
+// view), and that thing's late answer would resume it on a context that is gone.
+void endParkedCoroutines(asio::io_context& io);
+
 // The interface's coroutines on the GLib main loop. Work posted through `executor()`, from any
 // thread, wakes the loop at once and runs at the priority of input events, ahead of the next
 // frame: a key's effect then reaches the frame that follows it. Each turn runs all the work that is

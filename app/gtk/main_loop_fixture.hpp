@@ -10,9 +10,11 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace velmo {
 
@@ -75,16 +77,25 @@ T runOnMainLoop(asio::io_context& io, asio::awaitable<T> work) {
     return std::move(*value);
 }
 
-// Counts the toolkit's critical and warning messages while it lives, for tests that a widget's
-// teardown leaves GTK nothing to complain about.
+// Counts the critical and warning messages of the toolkit (or of the given log domains) while it
+// lives, for tests that a widget's teardown leaves GTK nothing to complain about.
 class ToolkitComplaints {
 public:
-    ToolkitComplaints()
-        : handler_(g_log_set_handler(
-              "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-              [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); },
-              &count_)) {}
-    ~ToolkitComplaints() { g_log_remove_handler("Gtk", handler_); }
+    explicit ToolkitComplaints(std::initializer_list<const char*> domains = {"Gtk"}) {
+        for (const char* domain : domains) {
+            handlers_.emplace_back(
+                domain, g_log_set_handler(
+                            domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                            [](const gchar* from, GLogLevelFlags level, const gchar* message, gpointer count) {
+                                ++*static_cast<int*>(count);
+                                g_log_default_handler(from, level, message, nullptr);
+                            },
+                            &count_));
+        }
+    }
+    ~ToolkitComplaints() {
+        for (const auto& [domain, handler] : handlers_) g_log_remove_handler(domain, handler);
+    }
     ToolkitComplaints(const ToolkitComplaints&) = delete;
     ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
 
@@ -92,7 +103,7 @@ public:
 
 private:
     int count_ = 0;
-    guint handler_;
+    std::vector<std::pair<const char*, guint>> handlers_;
 };
 
 }  // namespace velmo

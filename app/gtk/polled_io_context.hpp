@@ -3,6 +3,8 @@
 
 #include <asio/io_context.hpp>
 
+#include "app/gtk/main_loop_context.hpp"
+
 namespace velmo {
 
 // Coroutines on the GLib main loop: an io_context whose ready handlers the loop runs every
@@ -19,7 +21,10 @@ public:
                   return G_SOURCE_CONTINUE;
               },
               &io)) {}
-    ~PolledIoContext() { g_source_remove(source_); }
+    ~PolledIoContext() {
+        endParkedCoroutines(io);
+        g_source_remove(source_);
+    }
     PolledIoContext(const PolledIoContext&) = delete;
     PolledIoContext& operator=(const PolledIoContext&) = delete;
 

@@ -19,6 +19,7 @@
 
 // Before the X11 headers, whose macros would take some of its names.
 #include "app/renderer/webkit_test_support.hpp"
+#include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/gtk/x11_window.hpp"
 #include "app/renderer/renderer_environment.hpp"
@@ -309,6 +310,27 @@ TEST_F(MailWebViewTest, AProcessEndDuringALoadFailsItWithoutReloading) {
     EXPECT_EQ(pagesStarted, started);
     EXPECT_TRUE(handedBack.empty());
     EXPECT_TRUE(view->rendered().has_value());
+}
+
+TEST_F(MailWebViewTest, ALoadInFlightWhenItsLoopGoesEndsWithTheLoop) {
+    ToolkitComplaints complaints({"Gtk", "GLib", "GLib-GObject", nullptr});
+    loop.run(environment->compiledRules());  // so that the load waits on the page alone
+    auto context = std::make_optional<MainLoopContext>();
+    auto doomed = MailWebView::create(environment, context->executor());
+    const std::weak_ptr<MailWebView> watched = doomed;
+    bool ended = false;
+    asio::co_spawn(context->executor(), doomed->load(page("<img src=\"velmo-cid://m0/logo\">")),
+                   [&ended](std::exception_ptr) { ended = true; });
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return held->pending.size() == 1; }));
+    doomed.reset();
+
+    context.reset();
+    // The load ended with its loop and let its view go, so the engine's late answers reach no one.
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(watched.expired());
+    held->release();
+    runFor(300ms);
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 TEST_F(MailWebViewTest, PassesOnHeightsOfAShownPageAndAnswersPageQueries) {

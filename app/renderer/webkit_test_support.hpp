@@ -36,25 +36,9 @@ inline std::string fixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Coroutines on the GLib main loop, and a way to wait for one.
+// Coroutines on the GLib main loop, and a way to wait for one; those a test leaves parked end with it.
 class LoopExecutor : public PolledIoContext {
 public:
-    LoopExecutor() = default;
-    // Coroutines still parked when a test ends (a page load it left in flight) are cancelled and
-    // run to their end while the loop lives: parked, they would keep their views, whose late load
-    // events would resume them on a loop that is gone.
-    ~LoopExecutor() {
-        auto& parked = asio::use_service<velmo::detail::ParkedWaiters>(io);
-        for (int round = 0; round < 100; ++round) {
-            const std::size_t cancelled = parked.cancelAll();
-            io.restart();
-            const std::size_t ran = io.poll();
-            if (cancelled == 0 && ran == 0) break;
-        }
-    }
-    LoopExecutor(const LoopExecutor&) = delete;
-    LoopExecutor& operator=(const LoopExecutor&) = delete;
-
     template <class T>
     T run(asio::awaitable<T> work) {
         return runOnMainLoop(io, std::move(work));
