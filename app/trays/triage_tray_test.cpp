@@ -271,6 +271,14 @@ protected:
         tray.reset();
         ListRebuildFixture::TearDown();
     }
+    // The main window over the model, in a real window that takes typed keys.
+    void presentMainWindow(MainWindow& view, Gtk::Window& window) {
+        view.show({0, model, nullptr, nullptr});
+        window.set_decorated(false);
+        window.set_default_size(1000, 700);
+        window.set_child(view);
+        ASSERT_TRUE(presentForInput(window, view));
+    }
     // One thread per sender, "t0", "t1", ..., each in the given spaces, all selected.
     void selectMail(const std::vector<std::string>& senders, const std::vector<std::string>& spaces = {}) {
         std::vector<ThreadSummary> threads;
@@ -520,12 +528,9 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     showSpaces({"Work"});
     selectMail({"ann@acme.io", "bob@acme.io"});
     MainWindow view;
-    view.show({0, model, nullptr, nullptr});
     Gtk::Window window;
-    window.set_decorated(false);
-    window.set_default_size(1000, 700);
-    window.set_child(view);
-    ASSERT_TRUE(presentForInput(window, view));
+    presentMainWindow(view, window);
+    if (HasFatalFailure()) return;
     // The sidebar stands in for the buttons that open these trays.
     addTrayTrigger(view.columns()->sidebarColumn(), InboxTray{InboxTray::Snooze{}});
     addTrayTrigger(view.columns()->sidebarColumn(), InboxTray{InboxTray::Space{}});
@@ -594,12 +599,9 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
 TEST_F(TriageTrayTest, OnceTheSnoozeFieldLostTheKeyboardTypedKeysGoWhereTheFocusIs) {
     selectMail({"ann@acme.io"});
     MainWindow view;
-    view.show({0, model, nullptr, nullptr});
     Gtk::Window window;
-    window.set_decorated(false);
-    window.set_default_size(1000, 700);
-    window.set_child(view);
-    ASSERT_TRUE(presentForInput(window, view));
+    presentMainWindow(view, window);
+    if (HasFatalFailure()) return;
     // A focusable widget of the window that keeps the keys it is given.
     Gtk::Button elsewhere("Elsewhere");
     elsewhere.set_halign(Gtk::Align::START);
