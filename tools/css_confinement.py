@@ -9,6 +9,9 @@ every sheet keeps to these rules:
   every style rule's declarations parse with no error;
 - every url token and url() argument is "about:invalid", an inline image of message m0, a base64
   data image of the allowed types or, when "remote" is true, an https URL;
+- so is every string an image function reads, also through var(), env() and attr() and plain
+  brackets, and every string a custom property holds there that could name a URL (it has a
+  scheme or starts with a slash or backslash), since var() may put that value in an image function;
 - no "<" anywhere.
 """
 import json
@@ -22,6 +25,12 @@ PAGE_RULE = "\nvelmo-page{color:red}"
 NESTED_AT_RULES = {"media", "supports", "container"}
 DATA_IMAGE = re.compile(r"data:image/(png|jpeg|jpg|gif|webp|bmp);base64,[A-Za-z0-9+/=]+\Z")
 HTTPS = re.compile(r"(?i:https)://[^\s\"'\\<>]+\Z")
+IMAGE_FUNCTIONS = {"image-set", "-webkit-image-set", "image", "cross-fade", "-webkit-cross-fade", "src"}
+# Their arguments stand where the function does, as a plain bracket's content does.
+SUBSTITUTION_FUNCTIONS = {"var", "env", "attr"}
+SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
+# What a string is where it stands: an image's source, a custom property's value, or text.
+SOURCE, CUSTOM, TEXT = "source", "custom", "text"
 
 
 def allowed_url(url, remote):
@@ -29,7 +38,13 @@ def allowed_url(url, remote):
             or (remote and HTTPS.match(url) is not None))
 
 
-def check_tokens(tokens, remote, problems):
+def may_name_url(text):
+    # As URL parsers read it: tabs and line breaks go, then controls and spaces at either end.
+    cleaned = re.sub(r"[\t\n\r]", "", text).strip("".join(map(chr, range(0x21))))
+    return SCHEME.match(cleaned) is not None or cleaned.startswith(("/", "\\"))
+
+
+def check_tokens(tokens, remote, problems, role=TEXT):
     for token in tokens:
         kind = token.type
         if kind == "error":
@@ -37,14 +52,19 @@ def check_tokens(tokens, remote, problems):
         elif kind == "url":
             if not allowed_url(token.value, remote):
                 problems.append("url token " + repr(token.value))
+        elif kind == "string":
+            if (role == SOURCE or (role == CUSTOM and may_name_url(token.value))) and not allowed_url(token.value, remote):
+                problems.append(role + " string " + repr(token.value))
         elif kind == "function":
             arguments = [t for t in token.arguments if t.type not in ("whitespace", "comment")]
             if token.lower_name == "url":
                 if len(arguments) != 1 or arguments[0].type != "string" or not allowed_url(arguments[0].value, remote):
                     problems.append("url() " + tinycss2.serialize(token.arguments))
-            check_tokens(token.arguments, remote, problems)
+            inner = (SOURCE if token.lower_name in IMAGE_FUNCTIONS
+                     else role if token.lower_name in SUBSTITUTION_FUNCTIONS else TEXT)
+            check_tokens(token.arguments, remote, problems, inner)
         elif kind in ("() block", "[] block", "{} block"):
-            check_tokens(token.content, remote, problems)
+            check_tokens(token.content, remote, problems, role)
 
 
 def check_rule_list(rules, remote, problems):
@@ -63,7 +83,8 @@ def check_rule_list(rules, remote, problems):
             for declaration in tinycss2.parse_declaration_list(rule.content, skip_comments=True,
                                                                skip_whitespace=True):
                 if declaration.type == "declaration":
-                    check_tokens(declaration.value, remote, problems)
+                    role = CUSTOM if declaration.name.startswith("--") else TEXT
+                    check_tokens(declaration.value, remote, problems, role)
                 elif declaration.type == "error":
                     problems.append("parse error in declarations: " + declaration.message)
                 else:

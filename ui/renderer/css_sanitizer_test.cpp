@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <set>
 #include <string>
@@ -205,6 +206,224 @@ TEST(CSSSanitizer, LetsWebSourcesLoadOnlyWhereTheirPropertyPaintsAnImage) {
          allowed},
     };
     for (const CSSCase& row : cases) EXPECT_EQ(sanitized(row), row.expected) << row.name;
+}
+
+// The shapes through which a string reaches an image function without standing in one, each as a
+// style attribute and inside a style element's rule, on both pages.
+TEST(CSSSanitizer, ResolvesEveryStringThatVarOrEnvMayPutIntoAnImage) {
+    const struct {
+        const char* name;
+        std::string declarations;
+        std::string blocked;  // what the blocked page writes
+        std::string allowed;  // and the allowed one
+        std::set<std::string> blockedURLs;
+    } cases[] = {
+        {"a var() fallback in an image set",
+         "background-image:image-set(var(--none, 'https://exfil.example/var-fallback') 1x)",
+         "background-image:image-set(var(--none, \"about:invalid\") 1x)",
+         "background-image:image-set(var(--none, \"https://exfil.example/var-fallback\") 1x)",
+         {"https://exfil.example/var-fallback"}},
+        {"an env() fallback", "mask-image:-webkit-image-set(env(x, \"//exfil.example/env\") 1x)",
+         "mask-image:-webkit-image-set(env(x, \"about:invalid\") 1x)",
+         "mask-image:-webkit-image-set(env(x, \"https://exfil.example/env\") 1x)", {"https://exfil.example/env"}},
+        {"fallbacks within fallbacks and brackets",
+         "content:image(var(--a, var(--b, ('http://exfil.example/deep'))))",
+         "content:image(var(--a, var(--b, (\"about:invalid\"))))",
+         "content:image(var(--a, var(--b, (\"https://exfil.example/deep\"))))", {"https://exfil.example/deep"}},
+        {"an attr() fallback", "background:cross-fade(attr(data-x, 'https://exfil.example/attr'), url(cid:a))",
+         "background:cross-fade(attr(data-x, \"about:invalid\"), url(\"velmo-cid://m0/a\"))",
+         "background:cross-fade(attr(data-x, \"https://exfil.example/attr\"), url(\"velmo-cid://m0/a\"))",
+         {"https://exfil.example/attr"}},
+        {"a fallback where no image paints", "cursor:image-set(var(--none, 'https://exfil.example/cursor') 1x),auto",
+         "cursor:image-set(var(--none, \"about:invalid\") 1x),auto",
+         "cursor:image-set(var(--none, \"about:invalid\") 1x),auto", {"https://exfil.example/cursor"}},
+        {"a custom property's string that an image set reads",
+         "--u:'https://exfil.example/custom';background-image:image-set(var(--u) 1x)",
+         "--u:\"about:invalid\";background-image:image-set(var(--u) 1x)",
+         "--u:\"about:invalid\";background-image:image-set(var(--u) 1x)", {"https://exfil.example/custom"}},
+        {"a custom property's fallback and brackets", "--u:var(--v, [\"HTTP://exfil.example/f\"])",
+         "--u:var(--v, [\"about:invalid\"])", "--u:var(--v, [\"about:invalid\"])", {"https://exfil.example/f"}},
+        // A scheme without its slashes, a backslash for a slash and a scheme broken by a tab all read
+        // as web addresses.
+        {"custom properties' strings that browsers read as web addresses",
+         "--a:\"https:exfil.example/a\";--b:'\\\\\\\\exfil.example/b';--c:\"ht\\9 tps://exfil.example/c\";--d:'ftp://x/d'",
+         "--a:\"about:invalid\";--b:\"about:invalid\";--c:\"about:invalid\";--d:\"about:invalid\"",
+         "--a:\"about:invalid\";--b:\"about:invalid\";--c:\"about:invalid\";--d:\"about:invalid\"",
+         {"https://exfil.example/c"}},
+        {"a custom property's inline part and data image still show",
+         "--u:'cid:logo' 'data:image/png;base64,iVBO'",
+         "--u:\"velmo-cid://m0/logo\" \"data:image/png;base64,iVBO\"",
+         "--u:\"velmo-cid://m0/logo\" \"data:image/png;base64,iVBO\"", {}},
+        {"a custom property's text, which names nothing, stays", "--font:\"Helvetica Neue\";--mark:'\\2192  '",
+         "--font:\"Helvetica Neue\";--mark:\"\xE2\x86\x92 \"", "--font:\"Helvetica Neue\";--mark:\"\xE2\x86\x92 \"",
+         {}},
+        {"text in an image set's type and in generated content stays",
+         "content:var(--label, 'https://example.com');background:image-set('cid:a' type('image/png'))",
+         "content:var(--label, \"https://example.com\");background:image-set(\"velmo-cid://m0/a\" type(\"image/png\"))",
+         "content:var(--label, \"https://example.com\");background:image-set(\"velmo-cid://m0/a\" type(\"image/png\"))",
+         {}},
+    };
+    for (const auto& c : cases) {
+        for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {
+            const bool blocked = policy == RemoteContentPolicy::blocked;
+            const std::string& expected = blocked ? c.blocked : c.allowed;
+            SCOPED_TRACE(std::string(c.name) + (blocked ? ", blocked" : ", allowed"));
+            const auto attributeResources = std::make_shared<ResourceResolver>(policy, "m0");
+            EXPECT_EQ(CSSSanitizer(attributeResources).sanitizeDeclarations(c.declarations), expected);
+            const auto sheetResources = std::make_shared<ResourceResolver>(policy, "m0");
+            EXPECT_EQ(CSSSanitizer(sheetResources).sanitize("div{" + c.declarations + "}"), "div{" + expected + "}");
+            for (const auto& resources : {attributeResources, sheetResources}) {
+                EXPECT_EQ(resources->blockedRemoteURLs(), blocked ? c.blockedURLs : std::set<std::string>{});
+            }
+        }
+    }
+}
+
+// Random declarations built to bring a web address into an image by every road: url() in its forms,
+// strings of addresses as browsers read them (escaped, slashless, backslashed, tab-broken, other
+// schemes), var(), env() and attr() with fallbacks, image functions, brackets and other functions,
+// comments between the parts, and custom properties that image sets read.
+class CSSValueGenerator {
+public:
+    explicit CSSValueGenerator(unsigned seed) : random_(seed) {}
+
+    std::string declarations() {
+        std::string out;
+        for (std::size_t n = 1 + pick(4); n > 0; --n) {
+            if (!out.empty()) out += ';';
+            out += oneOf(kProperties) + gap() + ':' + gap() + value(3);
+        }
+        return out;
+    }
+
+private:
+    static constexpr const char* kProperties[] = {
+        "background-image", "background", "mask-image", "-webkit-mask-box-image", "list-style-image",
+        "border-image-source", "content", "cursor", "filter", "list-style", "font-family", "--u", "--Image"};
+    static constexpr const char* kVariables[] = {"--u", "--Image", "--none"};
+    static constexpr const char* kAddresses[] = {
+        "https://exfil.example/a", "http://exfil.example/b", "//exfil.example/c", "HTTPS://exfil.example/d",
+        "https:exfil.example/e", "https:\\exfil.example/f", "\\\\exfil.example/g", "/\\exfil.example/h",
+        " https://exfil.example/i ", "ht\ttps://exfil.example/j", "https://exfil.example/k\n", "ftp://exfil.example/l",
+        "wss://exfil.example/m", "file:///etc/passwd", "blob:https://exfil.example/n", "velmo-cid://m1/other",
+        "cid:part", "data:image/png;base64,iVBO", "data:image/svg+xml,<svg/>", "pixel.gif", "Helvetica Neue"};
+    static constexpr const char* kImageFunctions[] = {"image-set", "-webkit-image-set", "IMAGE-SET", "image",
+                                                      "cross-fade", "-webkit-cross-fade", "src"};
+    static constexpr const char* kOtherFunctions[] = {"type", "calc", "counter", "linear-gradient", "format"};
+    static constexpr const char* kWords[] = {"1x", "2x", "auto", "none", "red", "50%", "0"};
+
+    std::string value(int depth) {
+        std::string out;
+        for (std::size_t n = 1 + pick(3); n > 0; --n) {
+            if (!out.empty()) out += chance(3) ? "," + gap() : " ";
+            out += term(depth);
+        }
+        return out;
+    }
+
+    std::string term(int depth) {
+        switch (depth > 0 ? pick(10) : pick(3)) {
+            case 0:
+                return quoted(oneOf(kAddresses));
+            case 1:
+                return url();
+            case 2:
+                return oneOf(kWords);
+            case 3:
+            case 4:
+                return "var(" + gap() + oneOf(kVariables) + fallback(depth) + ")";
+            case 5:
+                return (chance(2) ? "env(" + gap() + "safe-area-inset-top" : "attr(" + gap() + "data-x") + fallback(depth) +
+                       ")";
+            case 6:
+            case 7:
+                return oneOf(kImageFunctions) + "(" + gap() + value(depth - 1) + gap() + " 1x)";
+            case 8:
+                return chance(2) ? "(" + value(depth - 1) + ")" : "[" + value(depth - 1) + "]";
+            default:
+                return oneOf(kOtherFunctions) + "(" + value(depth - 1) + ")";
+        }
+    }
+
+    std::string fallback(int depth) { return chance(3) ? "" : gap() + "," + gap() + value(depth - 1); }
+
+    std::string url() {
+        const std::string address = oneOf(kAddresses);
+        switch (pick(3)) {
+            case 0:
+                return "url(" + address + ")";
+            case 1:
+                return "URL( " + quoted(address) + " )";
+            default:
+                return "url(" + gap() + quoted(address) + ")";
+        }
+    }
+
+    // The address as a CSS string in either quote, some of its characters (and all it cannot hold
+    // as they stand) written as escapes.
+    std::string quoted(std::string_view address) {
+        const char quote = chance(2) ? '"' : '\'';
+        std::string out(1, quote);
+        for (const char c : address) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == quote || c == '\\' || byte < 0x20 || chance(8)) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += '\\';
+                if (byte >= 0x10) out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+                out += ' ';
+            } else {
+                out += c;
+            }
+        }
+        return out + quote;
+    }
+
+    std::string gap() {
+        switch (pick(6)) {
+            case 0:
+                return " ";
+            case 1:
+                return "/**/";
+            case 2:
+                return "/* x */ ";
+            default:
+                return "";
+        }
+    }
+
+    template <std::size_t N>
+    std::string oneOf(const char* const (&options)[N]) {
+        return options[pick(N)];
+    }
+    std::size_t pick(std::size_t n) { return random_() % n; }
+    bool chance(std::size_t inverse) { return pick(inverse) == 0; }
+
+    std::mt19937 random_;
+};
+
+// No string or URL that an image may read names anything but an inline part, a listed data image
+// or about:invalid in the blocked page's CSS, as another CSS reader sees it.
+TEST(CSSSanitizer, GeneratedValuesLeaveTheBlockedPageNoWebSource) {
+    constexpr unsigned kSeed = 2027;
+    CSSValueGenerator generator(kSeed);
+    const CSSSanitizer css(std::make_shared<ResourceResolver>(RemoteContentPolicy::blocked, "m0"));
+    nlohmann::json sheets = nlohmann::json::array();
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 600; ++i) {
+        const std::string declarations = generator.declarations();
+        sheets.push_back({{"css", css.sanitize("div{" + declarations + "}")}, {"remote", false}});
+        sheets.push_back({{"css", "p{" + css.sanitizeDeclarations(declarations) + "}"}, {"remote", false}});
+        inputs.push_back("a style element's rule: div{" + declarations + "}");
+        inputs.push_back("a style attribute: " + declarations);
+    }
+    const auto read = runPythonTool(sourceTreePath("tools/css_confinement.py"), {}, sheets.dump(-1, ' ', true));
+    ASSERT_TRUE(read && read->exitStatus == 0);
+    for (const auto& problem : nlohmann::json::parse(read->output)) {
+        const auto index = problem["index"].get<std::size_t>();
+        ADD_FAILURE() << "seed " << kSeed << ", value " << index / 2 << ", " << inputs.at(index) << "\n"
+                      << problem["problem"].get<std::string>() << " in " << sheets.at(index)["css"].get<std::string>();
+    }
 }
 
 struct NamedInput {

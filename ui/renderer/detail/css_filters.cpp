@@ -10,6 +10,7 @@
 
 #include "platform/text/utf8_text.hpp"
 #include "ui/renderer/detail/css_scanner.hpp"
+#include "ui/renderer/detail/url_text.hpp"
 #include "ui/renderer/renderer_theme.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
@@ -34,6 +35,13 @@ constexpr std::string_view kRendererVariablePrefix = "--velmo-";
 
 const Names& imageFunctions() {
     static const Names names{"image-set", "-webkit-image-set", "image", "cross-fade", "-webkit-cross-fade", "src"};
+    return names;
+}
+
+// Functions whose arguments the engine puts where the function stands, fallbacks included, so a
+// string in them is whatever a string there would be.
+const Names& substitutionFunctions() {
+    static const Names names{"var", "env", "attr"};
     return names;
 }
 
@@ -212,10 +220,13 @@ std::optional<std::string> checkedAtRulePrelude(std::string_view prelude) {
 
 namespace {
 
-// A value's open "(" or "[", and whether it is a function whose strings are image sources.
+// A value's open "(" or "[": a function whose strings are image sources, one that passes its
+// arguments through (a substitution function or a plain bracket), or any other.
+enum class BracketKind { imageFunction, passingThrough, other };
+
 struct OpenBracket {
     char closer;
-    bool imageFunction;
+    BracketKind kind;
 };
 
 std::string quotedResolution(const ResourceResolver::Resolution& resolution, CSSSources sources) {
@@ -265,11 +276,26 @@ bool startsValueIdentifier(const CSSScanner& scanner) {
     return c == '-' && (isASCIILetter(next) || isASCIIDigit(next) || next == '_' || next == '-' || next >= 0x80);
 }
 
-bool isInImageFunction(const std::vector<OpenBracket>& open) {
+// What a string stands for where it is read: the innermost bracket that does not pass its
+// arguments through decides, and at the top a custom property's string may be put by var() into
+// an image function, while another property's is text (content, a font or a marker).
+enum class StringRole { source, customPropertyValue, text };
+
+StringRole stringRole(const std::vector<OpenBracket>& open, bool customProperty) {
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (it->closer == ')') return it->imageFunction;
+        if (it->kind == BracketKind::imageFunction) return StringRole::source;
+        if (it->kind == BracketKind::other) return StringRole::text;
     }
-    return false;
+    return customProperty ? StringRole::customPropertyValue : StringRole::text;
+}
+
+// Whether an engine could read the string as a URL of its own: it has a scheme or starts with a
+// slash (a backslash reads as one), once tabs, line breaks and the ends are trimmed as URL
+// parsers trim them. Other text, such as a font name, names nothing on a page whose base is
+// about:blank.
+bool mayNameSource(std::string_view text) {
+    const std::string cleaned = trimmedURLText(text);
+    return urlScheme(cleaned) || cleaned.starts_with('/') || cleaned.starts_with('\\');
 }
 
 // Bytes a value copies as they stand, in runs: neither a string, comment, bracket, refused byte
@@ -284,7 +310,7 @@ constexpr CSSByteSet kValueStops = [] {
 
 }  // namespace
 
-std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources, CSSSources sources) {
+std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources, CSSValueRules rules) {
     CSSScanner scanner{raw};
     std::string out;
     std::vector<OpenBracket> open;
@@ -299,8 +325,11 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
         if (c == '"' || c == '\'') {
             std::string value;
             if (!scanner.readString(&value)) return std::nullopt;
-            out += isInImageFunction(open) ? quotedResolution(resources.resolve(value), sources)
-                                           : "\"" + escapeCSSString(value) + "\"";
+            const StringRole role = stringRole(open, rules.customProperty);
+            const bool source =
+                role == StringRole::source || (role == StringRole::customPropertyValue && mayNameSource(value));
+            out += source ? quotedResolution(resources.resolve(value), rules.sources)
+                          : "\"" + escapeCSSString(value) + "\"";
             continue;
         }
         if (scanner.skipComment()) {
@@ -321,13 +350,16 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             ++scanner.at;
             std::string function = asciiLowercased(identifier);
             if (function == "url") {
-                out += readURLFunction(scanner, resources, sources);
+                out += readURLFunction(scanner, resources, rules.sources);
                 continue;
             }
             if (forbiddenFunctions().contains(function)) return std::nullopt;
             out += identifier;
             out += '(';
-            open.push_back({')', imageFunctions().contains(function)});
+            const BracketKind kind = imageFunctions().contains(function)          ? BracketKind::imageFunction
+                                     : substitutionFunctions().contains(function) ? BracketKind::passingThrough
+                                                                                  : BracketKind::other;
+            open.push_back({')', kind});
             continue;
         }
         ++scanner.at;
@@ -338,7 +370,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             continue;
         }
         if (c == '(' || c == '[') {
-            open.push_back({c == '(' ? ')' : ']', false});
+            open.push_back({c == '(' ? ')' : ']', BracketKind::passingThrough});
         } else if (c == ')' || c == ']') {
             // Brackets must pair: the declaration is written inside a block whose "}" an open
             // bracket would swallow.
@@ -377,8 +409,9 @@ std::optional<std::string> filterCSSDeclaration(std::string_view name, std::stri
     for (const std::string_view prefix : kDroppedPrefixes) {
         if (name.starts_with(prefix)) return std::nullopt;
     }
-    auto value =
-        sanitizeCSSValue(raw, resources, imageProperties().contains(name) ? CSSSources::images : CSSSources::local);
+    auto value = sanitizeCSSValue(raw, resources,
+                                  {.sources = imageProperties().contains(name) ? CSSSources::images : CSSSources::local,
+                                   .customProperty = name.starts_with("--")});
     if (!value || value->empty()) return std::nullopt;
     if (name == "position") {
         const std::string lowered = asciiLowercased(*value);

@@ -23,10 +23,18 @@ namespace velmo::detail {
 // else only those that stay on the machine (inline parts and data), never a web image.
 enum class CSSSources { images, local };
 
-// The value as it may be written, with strings rewritten, every URL and image source resolved, and
-// comments as spaces; nothing when the value must go.
+struct CSSValueRules {
+    CSSSources sources = CSSSources::local;
+    // A custom property's value, which var() may put anywhere, image functions included: its
+    // strings that could name a source are resolved as sources.
+    bool customProperty = false;
+};
+
+// The value as it may be written, with strings rewritten, every URL and image source resolved
+// (strings in image functions, also through var(), env() and attr() fallbacks), and comments as
+// spaces; nothing when the value must go.
 [[nodiscard]] std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolver& resources,
-                                                          CSSSources sources);
+                                                          CSSValueRules rules);
 
 // The declaration's value when a normalised name with this raw value may stay.
 [[nodiscard]] std::optional<std::string> filterCSSDeclaration(std::string_view name, std::string_view raw,
