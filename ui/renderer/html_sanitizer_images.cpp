@@ -18,6 +18,7 @@
 #include "platform/url/url.hpp"
 #include "ui/renderer/detail/attribute_filters.hpp"
 #include "ui/renderer/detail/attribute_list.hpp"
+#include "ui/renderer/detail/css_filters.hpp"
 #include "ui/renderer/detail/html_elements.hpp"
 #include "ui/renderer/detail/url_text.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
@@ -33,7 +34,6 @@ constexpr double kTrackingPixelSize = 2;
 constexpr double kPlaceholderSize = 24;
 constexpr double kLabelWidth = 80;
 constexpr double kLabelHeight = 28;
-constexpr std::string_view kAllowedRemoteBackground = "url(\"https://";
 
 // A decimal number that rounds to a whole number we can write: "nan", "inf" or "1e300" count as
 // no number at all rather than reaching an integer conversion that has no answer for them.
@@ -195,10 +195,9 @@ void HTMLSanitizer::Run::writePlaceholder(const AttributeList& image, const Styl
 
 void HTMLSanitizer::Run::removeBackgroundTracker(StyleParts& style, const AttributeList& attributes) {
     const bool remoteBackground =
-        style.styleAttribute.find(kAllowedRemoteBackground) != std::string::npos ||
-        std::any_of(style.fromAttributes.begin(), style.fromAttributes.end(), [](const std::string& declaration) {
-            return declaration.find(kAllowedRemoteBackground) != std::string::npos;
-        });
+        detail::holdsWebSource(style.styleAttribute) ||
+        std::any_of(style.fromAttributes.begin(), style.fromAttributes.end(),
+                    [](const std::string& declaration) { return detail::holdsWebSource(declaration); });
     if (!remoteBackground) return;
     const std::optional<double> width = knownLength(attributes, style.styleAttribute, "width");
     const std::optional<double> height = knownLength(attributes, style.styleAttribute, "height");

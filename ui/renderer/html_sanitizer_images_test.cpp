@@ -113,6 +113,25 @@ TEST(HTMLSanitizerImages, AllowedImagesLoadButTrackersDoNot) {
     }
 }
 
+// A pixel-sized element's background is a tracker whichever way its style brings the web source.
+TEST(HTMLSanitizerImages, PixelBackgroundsAreTrackersInEveryFormOfSource) {
+    const ImageCase cases[] = {
+        {"an image set's string", "<div style='width:1px;height:1px;background:image-set(\"https://t.example/p.gif\" 1x)'>x</div>",
+         "<div>x</div>", 0, 1},
+        {"a var() fallback in an image set",
+         "<table><tr><td width=1 height=1 style='background-image:image-set(var(--none, \"//t.example/p.gif\") 1x)'>x"
+         "</td></tr></table>",
+         "<table><tr><td width=\"1\" height=\"1\">x</td></tr></table>", 0, 1},
+        {"a scheme in capitals", "<div style='background:url(HTTPS://t.example/p.gif);width:1px;height:1px'>x</div>",
+         "<div>x</div>", 0, 1},
+    };
+    for (const auto& c : cases) {
+        const SanitizedMessage message = sanitizedImages(c.html, RemoteContentPolicy::allowed);
+        EXPECT_EQ(insideBodyWrapper(message.bodyHTML), c.expected) << c.name;
+        EXPECT_EQ(message.removedTrackerCount, c.trackers) << c.name;
+    }
+}
+
 // A length that is no writable whole number counts as missing and never reaches a conversion.
 TEST(HTMLSanitizerImages, LengthsThatAreNoWholeNumberCountAsMissing) {
     for (const std::string length : {"nan", "inf", "-inf", "infinity", "1e300", "-1e300", "1e-300", "9e9"}) {

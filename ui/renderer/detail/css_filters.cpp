@@ -383,6 +383,14 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
     return std::string(trimmedCSSWhitespace(out));
 }
 
+bool holdsWebSource(std::string_view sanitizedCSS) noexcept {
+    constexpr std::string_view kOpening = "\"https://";
+    for (std::size_t at = sanitizedCSS.find('"'); at != std::string_view::npos; at = sanitizedCSS.find('"', at + 1)) {
+        if (equalsIgnoringASCIICase(sanitizedCSS.substr(at, kOpening.size()), kOpening)) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> normalizedCSSPropertyName(std::string_view name) {
     name = trimmedCSSWhitespace(name);
     if (name.empty()) return std::nullopt;

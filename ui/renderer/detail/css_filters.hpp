@@ -40,6 +40,10 @@ struct CSSValueRules {
 [[nodiscard]] std::optional<std::string> filterCSSDeclaration(std::string_view name, std::string_view raw,
                                                               ResourceResolver& resources);
 
+// Whether sanitised CSS may load a web image: it writes every web source as a string that begins
+// "https://", in whatever case the mail wrote the scheme.
+[[nodiscard]] bool holdsWebSource(std::string_view sanitizedCSS) noexcept;
+
 // The declaration name trimmed, checked and lowercased (custom properties keep their case).
 [[nodiscard]] std::optional<std::string> normalizedCSSPropertyName(std::string_view name);
 
