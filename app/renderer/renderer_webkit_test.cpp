@@ -10,6 +10,7 @@
 #include "app/renderer/webkit_test_support.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/renderer/css_sanitizer.hpp"
+#include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
 namespace velmo {
@@ -222,6 +223,30 @@ TEST_F(RulePagesTest, AllowedPagesFetchOnlyTheImagesTheirSanitizedStylesPaint) {
     EXPECT_EQ(computed.find("https:"), std::string::npos) << computed;
     const auto asked = servers.httpsRequests.take();
     for (const std::string path : {"/cursor.png", "/custom.png"}) {
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), path), 0) << path;
+    }
+}
+
+TEST_F(RulePagesTest, AllowedPagesFetchNoSourceThatVarBringsWhereNoImageMayLoad) {
+    const HTMLSanitizer sanitizer({.remoteContent = RemoteContentPolicy::allowed, .messageKey = "m0"});
+    const SanitizedMessage message = sanitizer.sanitize(
+        "<style>li{--u:'" + https_("/custom.png") + "';list-style-image:image-set(var(--u) 1x)}</style>"
+        "<div style=\"height:20px;background-image:image-set(var(--none, '" + https_("/fallback.png") + "') 1x)\">a</div>"
+        "<p style=\"cursor:image-set(var(--none, '" + https_("/cursor.png") + "') 1x),auto\">b</p>"
+        "<div style=\"width:1px;height:1px;background-image:image-set(env(x, '" + https_("/pixel.png") + "') 1x)\"></div>"
+        "<ul><li>item</li></ul>");
+    auto* view = makeView(*rules.allowImages, {});
+    show(view, "<style>" + message.styleSheet + "</style></head><body>" + message.bodyHTML + "</body>");
+    // The engine fetches a var() fallback: the background that may load shows it.
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        const auto asked = servers.httpsRequests.take();
+        return std::find(asked.begin(), asked.end(), "/fallback.png") != asked.end();
+    }));
+    const std::string computed = evaluate(view, "getComputedStyle(document.querySelector('li')).listStyleImage");
+    EXPECT_EQ(computed.find("https:"), std::string::npos) << computed;
+    EXPECT_EQ(message.removedTrackerCount, 1);
+    const auto asked = servers.httpsRequests.take();
+    for (const std::string path : {"/custom.png", "/cursor.png", "/pixel.png"}) {
         EXPECT_EQ(std::count(asked.begin(), asked.end(), path), 0) << path;
     }
 }
