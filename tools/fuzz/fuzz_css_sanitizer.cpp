@@ -58,7 +58,7 @@ private:
         while (at_ < text_.size() && text_[at_] != '}') {
             if (!paired("{};@\\:") || at_ == text_.size() || text_[at_] != ':') return false;
             ++at_;
-            if (!paired("{};\\<")) return false;
+            if (!paired("{};\\<", true)) return false;
             if (at_ < text_.size() && text_[at_] == ';') ++at_;
         }
         return true;
@@ -66,8 +66,9 @@ private:
 
     // Passes over bytes up to one of `stops` outside strings and brackets; false when a bracket
     // does not pair or a stop stands inside one.
-    bool paired(std::string_view stops) {
+    bool paired(std::string_view stops, bool value = false) {
         std::vector<char> closers;
+        std::vector<Reader> imageReaders;  // one per closer
         // The identifier before the byte, its escapes decoded and ASCII-lowercased.
         std::string identifier;
         bool inIdentifier = false;
@@ -87,21 +88,44 @@ private:
                 continue;
             }
             if (c == '(' && inIdentifier && identifier == "url") checkURL(text_.substr(at_ + 1));
+            const bool imageFunction = c == '(' && inIdentifier && isImageFunction(identifier);
+            const bool passing = c != '(' || !inIdentifier || isSubstitutionFunction(identifier);
             identifier.clear();
             inIdentifier = false;
             if (c == '"' || c == '\'') {
+                // A string an image function reads, also through substitutions and plain brackets.
+                if (value && readsAsSource(imageReaders)) checkSourceString(text_.substr(at_));
                 if (!string(c)) return false;
                 continue;
             }
             if (c == '{' || c == '}' || c == ';' || c == '<') return false;
-            if (c == '(' || c == '[') closers.push_back(c == '(' ? ')' : ']');
+            if (c == '(' || c == '[') {
+                closers.push_back(c == '(' ? ')' : ']');
+                imageReaders.push_back(imageFunction ? Reader::image : passing ? Reader::passing : Reader::other);
+            }
             if (c == ')' || c == ']') {
                 if (closers.empty() || closers.back() != c) return false;
                 closers.pop_back();
+                imageReaders.pop_back();
             }
             ++at_;
         }
         return closers.empty();
+    }
+
+    // What an open bracket makes of the strings in it.
+    enum class Reader { image, passing, other };
+
+    static bool isImageFunction(std::string_view name) {
+        return name == "image-set" || name == "-webkit-image-set" || name == "image" || name == "cross-fade" ||
+               name == "-webkit-cross-fade" || name == "src";
+    }
+    static bool isSubstitutionFunction(std::string_view name) { return name == "var" || name == "env" || name == "attr"; }
+    static bool readsAsSource(const std::vector<Reader>& readers) {
+        for (auto it = readers.rbegin(); it != readers.rend(); ++it) {
+            if (*it != Reader::passing) return *it == Reader::image;
+        }
+        return false;
     }
 
     // At a backslash: passes over the escape as a CSS reader does (up to six hex digits and one
@@ -130,6 +154,14 @@ private:
         const std::string scheme = velmo::asciiLowercased(argument.substr(0, 9));
         const bool resolved = argument.starts_with("\"about:invalid\")") || argument.starts_with("\"velmo-cid://m0/") ||
                               argument.starts_with("\"data:image/") || (remote_ && scheme == "\"https://");
+        urlsResolved_ = urlsResolved_ && resolved;
+    }
+
+    // So does every string an image function of a value reads.
+    void checkSourceString(std::string_view quoted) {
+        const std::string scheme = velmo::asciiLowercased(quoted.substr(0, 9));
+        const bool resolved = quoted.starts_with("\"about:invalid\"") || quoted.starts_with("\"velmo-cid://m0/") ||
+                              quoted.starts_with("\"data:image/") || (remote_ && scheme == "\"https://");
         urlsResolved_ = urlsResolved_ && resolved;
     }
 
