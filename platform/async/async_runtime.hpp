@@ -193,6 +193,11 @@ template <class T>
 asio::awaitable<void> keepResult(asio::awaitable<T> work, std::optional<T>& result) {
     result.emplace(co_await std::move(work));
 }
+// For a caller that may stop waiting before the work ends: the value's home outlives both.
+template <class T>
+asio::awaitable<void> keepSharedResult(asio::awaitable<T> work, std::shared_ptr<std::optional<T>> result) {
+    result->emplace(co_await std::move(work));
+}
 }  // namespace detail
 
 // As above, giving the coroutine's value. The spawning and waiting are compiled once, in the

@@ -3,25 +3,31 @@
 #include <asio/co_spawn.hpp>
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace velmo {
 
 void ManualMainExecutor::run(asio::awaitable<void> work) {
-    std::exception_ptr error;
-    bool done = false;
-    asio::co_spawn(context_, std::move(work), [&](std::exception_ptr e) {
-        error = e;
-        done = true;
+    // Owned by the completion too: work given up on below may still end later, on a later run of
+    // the context, long after this frame is gone.
+    struct Outcome {
+        std::exception_ptr error;
+        bool done = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    asio::co_spawn(context_, std::move(work), [outcome](std::exception_ptr e) {
+        outcome->error = e;
+        outcome->done = true;
     });
     context_.restart();
-    while (!done) {
+    while (!outcome->done) {
         if (context_.run_one() == 0) {
-            if (done) break;
+            if (outcome->done) break;
             throw std::logic_error("ManualMainExecutor::run: work is waiting for something that never comes");
         }
     }
-    if (error) std::rethrow_exception(error);
+    if (outcome->error) std::rethrow_exception(outcome->error);
 }
 
 bool ManualMainExecutor::runUntil(const std::function<bool()>& reached, std::chrono::milliseconds stallAfter) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,9 +48,9 @@ public:
     // keeps the value.
     template <class T>
     T run(asio::awaitable<T> work) {
-        std::optional<T> result;
-        run(detail::keepResult(std::move(work), result));
-        return std::move(*result);
+        auto result = std::make_shared<std::optional<T>>();
+        run(detail::keepSharedResult(std::move(work), result));
+        return std::move(**result);
     }
 
 private:

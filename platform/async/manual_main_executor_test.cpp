@@ -5,7 +5,12 @@
 #include <asio/post.hpp>
 
 #include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
+
+#include "platform/async/resumer.hpp"
 
 namespace velmo {
 namespace {
@@ -27,6 +32,26 @@ TEST(ManualMainExecutor, RunUntilSeesAConditionMetWithoutAHandlerAndReportsAStal
     other.join();
 
     EXPECT_FALSE(main.runUntil([] { return false; }, 50ms));
+}
+
+// Stops the loop the way a lost wake-up leaves it, then waits for a value from the test.
+asio::awaitable<std::string> stoppedThenParked(asio::io_context& context, std::shared_ptr<Resumer<std::string>>& held) {
+    context.stop();
+    co_return co_await park<std::string>([&held](std::shared_ptr<Resumer<std::string>> resumer) { held = std::move(resumer); });
+}
+
+asio::awaitable<std::string> answered(std::string text) { co_return text; }
+
+// The work given up on ends later, on a later run of the loop, and its completion must not write
+// into the frame of the run that gave up (AddressSanitizer with detect_stack_use_after_return).
+TEST(ManualMainExecutor, WorkAGivenUpRunLeftBehindEndsLaterWithoutTouchingThatRun) {
+    ManualMainExecutor main;
+    std::shared_ptr<Resumer<std::string>> held;
+    EXPECT_THROW((void)main.run(stoppedThenParked(main.context(), held)), std::logic_error);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->resume(std::string(64, 'x')));
+    EXPECT_GT(main.runUntilIdle(), 0u) << "the abandoned work's resumption and its completion";
+    EXPECT_EQ(main.run(answered("after")), "after");
 }
 
 }  // namespace
