@@ -1,5 +1,6 @@
 #include "app/shell/velmo_application.hpp"
 
+#include <glib-unix.h>
 #include <gtkmm/aboutdialog.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
@@ -11,6 +12,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -64,6 +66,14 @@ void centreOnScreen(GdkSurface* surface, int width, int height) {
     moveX11Window(surface, x, y);
 }
 
+// A terminating signal quits as the menu's Quit does, so the run ends through main's return, where
+// the shared runtime stops before the program's static objects go. The fired source goes, which
+// gives the signal its default action back: a second one ends the run at once.
+gboolean quitOnSignal(gpointer application) {
+    static_cast<VelmoApplication*>(application)->quit();
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void placeCentredWhenShown(Gtk::Window& window) {
@@ -96,6 +106,7 @@ VelmoApplication::~VelmoApplication() = default;
 void VelmoApplication::on_startup() {
     Gtk::Application::on_startup();
     addActions();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) signalSources_.push_back(g_unix_signal_add(signal, quitOnSignal, this));
 }
 
 void VelmoApplication::on_activate() {
@@ -104,6 +115,10 @@ void VelmoApplication::on_activate() {
 }
 
 void VelmoApplication::on_shutdown() {
+    for (const guint id : signalSources_) {
+        if (GSource* source = g_main_context_find_source_by_id(nullptr, id)) g_source_destroy(source);
+    }
+    signalSources_.clear();
     if (timing_) timing_->logReports();
     timing_.reset();
     Gtk::Application::on_shutdown();

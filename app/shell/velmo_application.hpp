@@ -2,6 +2,7 @@
 #include <gtkmm/application.h>
 
 #include <memory>
+#include <vector>
 
 #include "ui/accounts/application_activity.hpp"
 #include "ui/session/feedback_launch.hpp"
@@ -56,6 +57,8 @@ private:
     std::unique_ptr<UndoMenuItem> undoItem_;
     std::unique_ptr<DebugTiming> timing_;
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
+    // The GLib sources that quit on SIGINT, SIGTERM and SIGHUP, removed at shutdown.
+    std::vector<guint> signalSources_;
 };
 
 // The status of a run refused for its command line, as GNU programs end on a usage error.

@@ -27,25 +27,29 @@ AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads, std
       shutdownGrace_(shutdownGrace),
       lendableWorkers_(std::max(1u, workerThreads) / 2) {}
 
-AsyncRuntime::~AsyncRuntime() {
-    // A parked coroutine holds work on its pool until it is resumed, so joining first would wait
-    // for ever. Cancelled, it unwinds and may park again on its way out; hence the loop.
-    auto joined = std::async(std::launch::async, [this] {
-        pools_->workers.join();
-        pools_->blocking.join();
-    });
-    const auto deadline = std::chrono::steady_clock::now() + shutdownGrace_;
-    for (;;) {
-        asio::use_service<detail::ParkedWaiters>(pools_->workers).cancelAll();
-        asio::use_service<detail::ParkedWaiters>(pools_->blocking).cancelAll();
-        if (joined.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            pools_->workers.stop();
-            pools_->blocking.stop();
-            break;
+AsyncRuntime::~AsyncRuntime() { shutDown(); }
+
+void AsyncRuntime::shutDown() {
+    std::call_once(shutDown_, [this] {
+        // A parked coroutine holds work on its pool until it is resumed, so joining first would
+        // wait for ever. Cancelled, it unwinds and may park again on its way out; hence the loop.
+        auto joined = std::async(std::launch::async, [this] {
+            pools_->workers.join();
+            pools_->blocking.join();
+        });
+        const auto deadline = std::chrono::steady_clock::now() + shutdownGrace_;
+        for (;;) {
+            asio::use_service<detail::ParkedWaiters>(pools_->workers).cancelAll();
+            asio::use_service<detail::ParkedWaiters>(pools_->blocking).cancelAll();
+            if (joined.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                pools_->workers.stop();
+                pools_->blocking.stop();
+                break;
+            }
         }
-    }
-    joined.get();
+        joined.get();
+    });
 }
 
 AsyncRuntime& AsyncRuntime::shared() {
@@ -57,6 +61,10 @@ AsyncRuntime& AsyncRuntime::shared() {
     static AsyncRuntime runtime(std::max(2u, std::thread::hardware_concurrency()), 8);
     return runtime;
 }
+
+AsyncRuntime::SharedLifetime::SharedLifetime() { (void)shared(); }
+
+AsyncRuntime::SharedLifetime::~SharedLifetime() { shared().shutDown(); }
 
 detail::BlockingCancellation::BlockingCancellation(const asio::cancellation_state& caller,
                                                    std::shared_ptr<BlockingClaim> claim)

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -121,14 +122,30 @@ public:
                  std::chrono::milliseconds shutdownGrace = kShutdownGrace);
     AsyncRuntime(const AsyncRuntime&) = delete;
     AsyncRuntime& operator=(const AsyncRuntime&) = delete;
-    // Cancels every coroutine parked on the pools, then joins their threads. Work still running
-    // after the shutdown grace (a sleep on a real timer, say) is abandoned: the pools stop.
+    // Shuts the pools down, unless shutDown() has.
     ~AsyncRuntime();
 
     static constexpr std::chrono::milliseconds kShutdownGrace{2000};
 
+    // Cancels every coroutine parked on the pools, then joins their threads. Work still running
+    // after the shutdown grace (a sleep on a real timer, say) is abandoned: the pools stop. Once it
+    // returns no thread of the pools runs, and work posted to them later never runs. Safe to repeat.
+    void shutDown();
+
     // One process-wide runtime, made on first use, sized to the machine.
     static AsyncRuntime& shared();
+
+    // Held by a program's entry for the whole of main: its end shuts the shared runtime down.
+    // The shared runtime is made before most of the program's static objects (tables made on
+    // first use), so it would be destroyed after them, its pools still running work that reads
+    // them; a run that leaves main another way (a signal) must end through main's return too.
+    class SharedLifetime {
+    public:
+        SharedLifetime();
+        ~SharedLifetime();
+        SharedLifetime(const SharedLifetime&) = delete;
+        SharedLifetime& operator=(const SharedLifetime&) = delete;
+    };
 
     [[nodiscard]] asio::any_io_executor workers() const;
     [[nodiscard]] asio::any_io_executor blocking() const;
@@ -180,6 +197,7 @@ private:
     struct Pools;
     std::unique_ptr<Pools> pools_;
     std::chrono::milliseconds shutdownGrace_;
+    std::once_flag shutDown_;
     unsigned lendableWorkers_;
     std::atomic<unsigned> lentWorkers_{0};
 };

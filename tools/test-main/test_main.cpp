@@ -7,6 +7,8 @@
 #include "tools/test-main/test_partition.hpp"
 #include "tools/test-main/test_size.hpp"
 
+#include "platform/async/async_runtime.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,8 @@ private:
 }  // namespace velmo
 
 int main(int argc, char** argv) {
+    // Work a test left on the shared pools must end before the tables it reads are destroyed.
+    const velmo::AsyncRuntime::SharedLifetime runtime;
     testing::InitGoogleMock(&argc, argv);
     std::string described = "all";
     if (const std::optional<std::string> chosen = velmo::chosenCases(described)) GTEST_FLAG_SET(filter, *chosen);
