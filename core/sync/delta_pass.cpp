@@ -233,6 +233,8 @@ asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
     bool storedAPage = false;
     std::optional<std::string> cursor;
     for (;;) {
+        // The page's writes, its fetches' included, are judged as asked now, before any of them.
+        const AnswerWindow pageAsked(*this);
         std::optional<ChangePage> page;
         try {
             page = co_await source_.changes(*account.historyID, cursor, SyncPriority::sync);
@@ -246,14 +248,15 @@ asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
         report.changeRecords = static_cast<int>(changeRecords);
 
         if (!page->changes.changes.empty()) {
-            sums += co_await applyChanges(page->changes, account, page->marker, timer);
+            sums += co_await applyChanges(page->changes, account, page->marker, pageAsked.askedAt(), timer);
             copyDeltaStats(report, sums);
             storedAPage = true;
         } else if (!owedRecompute_.empty() || (page->marker && *page->marker != *account.historyID) ||
                    account.syncState != SyncState::idle) {
             const Fetched nothingFetched;
             const std::map<std::string, std::string> noneSkipped;
-            sums += co_await writeChangePage(account, nothingFetched, nullptr, page->changes, page->marker, noneSkipped);
+            sums += co_await writeChangePage(account, pageAsked.askedAt(), nothingFetched, nullptr, page->changes,
+                                             page->marker, noneSkipped);
             copyDeltaStats(report, sums);
             timer.lap("store");
             storedAPage = true;
@@ -273,6 +276,7 @@ asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
     if (!hasRefreshedLabels_) {
         // Tried once per engine, failed or not.
         hasRefreshedLabels_ = true;
+        const AnswerWindow labelsAsked(*this);
         std::optional<std::vector<RemoteLabel>> labels;
         try {
             labels = co_await source_.labels(SyncPriority::sync);
@@ -281,7 +285,7 @@ asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
         }
         if (labels) {
             auto writeLabels = [&labels](SyncWriter& writer) { writer.writeLabels(*labels); };
-            co_await withWriter(account, std::move(writeLabels));
+            co_await withWriter(account, labelsAsked.askedAt(), std::move(writeLabels));
             report.labels = static_cast<int>(labels->size());
             timer.lap("labels");
         }
@@ -302,7 +306,8 @@ asio::awaitable<SyncReport> SyncEngine::deltaPassOnStrand(Account account) {
 }
 
 asio::awaitable<SyncStats> SyncEngine::applyChanges(const ChangeSet& changes, const Account& account,
-                                                    const std::optional<std::string>& marker, PhaseTimer& timer) {
+                                                    const std::optional<std::string>& marker,
+                                                    std::optional<Timestamp> askedSince, PhaseTimer& timer) {
     std::vector<std::string> messageIDs;
     std::vector<std::string> threadIDs;
     std::set<std::string> distinctThreads;
@@ -355,12 +360,14 @@ asio::awaitable<SyncStats> SyncEngine::applyChanges(const ChangeSet& changes, co
         fetched = std::move(planned->fetched);
     }
 
-    SyncStats stats = co_await writeChangePage(account, fetched, &plan, changes, marker, skipped, clearsFailureCounts);
+    SyncStats stats =
+        co_await writeChangePage(account, askedSince, fetched, &plan, changes, marker, skipped, clearsFailureCounts);
     timer.lap("store");
     co_return stats;
 }
 
-asio::awaitable<SyncStats> SyncEngine::writeChangePage(const Account& account, const Fetched& fetched,
+asio::awaitable<SyncStats> SyncEngine::writeChangePage(const Account& account, std::optional<Timestamp> askedSince,
+                                                       const Fetched& fetched,
                                                        const ChangeSet::Plan* plan, const ChangeSet& changes,
                                                        const std::optional<std::string>& marker,
                                                        const std::map<std::string, std::string>& skipped,
@@ -371,7 +378,7 @@ asio::awaitable<SyncStats> SyncEngine::writeChangePage(const Account& account, c
         if (clearsFailureCounts) SyncFailureCounts::replace(writer.db(), id, FailingPass::delta, {});
         return DeltaPass::writePage(writer, fetched, owed, plan, changes, order, marker, skipped);
     };
-    const Written<DeltaPass::PageWrite> written = co_await withWriter(account, std::move(body));
+    const Written<DeltaPass::PageWrite> written = co_await withWriter(account, askedSince, std::move(body));
     for (const std::string& threadID : written.value.recomputed) owedRecompute_.erase(threadID);
     SyncStats stats = written.stats;
     if (!written.value.refetch.empty()) {

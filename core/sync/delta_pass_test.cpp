@@ -310,7 +310,7 @@ TEST_F(DeltaPassTest, AThreadWithoutHistoryThatKeepsFailingIsAskedForAgainOnlyAf
     for (const auto& pass : passes) {
         SCOPED_TRACE(pass.name);
         if (pass.losesHistory) writeSql("UPDATE thread SET history_id = NULL WHERE id = 't1'");
-        wallClock += std::chrono::duration_cast<std::chrono::milliseconds>(pass.later).count();
+        wallClockMillis += std::chrono::duration_cast<std::chrono::milliseconds>(pass.later).count();
         if (pass.fails) failThread("t1");
         EXPECT_EQ(deltaError(), std::nullopt) << "a failed whole fetch does not fail the pass";
         EXPECT_EQ(asked("GET", thread) - initialFetches, pass.asked);

@@ -71,7 +71,7 @@ asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
         writer.db().execute(kInitialPassPinHistory,
                             {{":historyID", profile.historyID}, {":threadsTotal", profile.threadsTotal}, {":id", id}});
     };
-    co_await withWriter(account, std::move(pin));
+    co_await withWriter(account, window.askedAt(), std::move(pin));
     report.labels = static_cast<int>(labels.size());
     timer.lap("profile");
 
@@ -105,7 +105,7 @@ asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
             writer.db().execute(kInitialPassInboxSynced,
                                 {{":now", now.milliseconds}, {":inboxTotal", side->inboxTotal}, {":id", id}});
         };
-        const SyncStats stats = co_await withWriter(account, std::move(storeHead));
+        const SyncStats stats = co_await withWriter(account, window.askedAt(), std::move(storeHead));
         report.threadsWritten = static_cast<int>(stats.threadsWritten);
         report.threadsDeleted = static_cast<int>(stats.threadsDeleted);
         report.messagesWritten = static_cast<int>(stats.messagesWritten);
@@ -120,7 +120,7 @@ asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
                 all.push_back(*side->snoozed);
                 writer.writeLabels(all);
             };
-            co_await withWriter(account, std::move(storeCreated));
+            co_await withWriter(account, window.askedAt(), std::move(storeCreated));
             report.labels = static_cast<int>(labels.size()) + 1;
             timer.lap("create labels");
         }

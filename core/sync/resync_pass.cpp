@@ -76,7 +76,7 @@ asio::awaitable<SyncReport> SyncEngine::resyncOnStrand(Account account) {
         SyncFailureCounts::replace(writer.db(), id, FailingPass::resync, {});
         writer.db().execute(kResyncFinish, {{":historyID", profile.historyID}, {":id", id}});
     };
-    co_await withWriter(account, std::move(finish));
+    co_await withWriter(account, window.askedAt(), std::move(finish));
     resyncFailures_.clear();
 
     hasRefreshedLabels_ = true;

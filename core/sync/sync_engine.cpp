@@ -553,9 +553,9 @@ asio::awaitable<std::exception_ptr> SyncEngine::recordFailure(std::exception_ptr
 
 SyncEngine::AnswerWindow::AnswerWindow(SyncEngine& engine) : engine_(engine) {
     if (!engine_.configuration_.now) return;
-    const Timestamp start = engine_.configuration_.now();
+    askedAt_ = engine_.configuration_.now();
     const std::lock_guard lock(engine_.answerWindowsMutex_);
-    entry_ = engine_.answerWindows_.insert(start);
+    entry_ = engine_.answerWindows_.insert(*askedAt_);
 }
 
 SyncEngine::AnswerWindow::~AnswerWindow() {
@@ -570,9 +570,10 @@ std::optional<Timestamp> SyncEngine::oldestAnswerWindow() const {
     return *answerWindows_.begin();
 }
 
-asio::awaitable<SyncStats> SyncEngine::writeBatch(const Account& account, std::function<void(SyncWriter&)> body) {
-    auto onStrand = [this, &account, &body]() -> asio::awaitable<SyncStats> {
-        auto transaction = [&account, &body, traits = traits_, askedSince = oldestAnswerWindow()](Connection& db) {
+asio::awaitable<SyncStats> SyncEngine::writeBatch(const Account& account, std::optional<Timestamp> askedSince,
+                                                  std::function<void(SyncWriter&)> body) {
+    auto onStrand = [this, &account, askedSince, &body]() -> asio::awaitable<SyncStats> {
+        auto transaction = [&account, &body, traits = traits_, askedSince](Connection& db) {
             SyncWriter writer = SyncWriter::make(db, account.id, account.email, traits, askedSince);
             body(writer);
             writer.restackIfLearned();

@@ -182,17 +182,25 @@ public:
     // attachment files of the deleted messages; when the body or the writer throws, nothing is
     // stored and nothing of that happens. Gives the body's value with the write's counts, or the
     // counts alone for a body without value. The body runs on the store's writer, off the strand.
+    // `askedSince` is when the answers the body writes were asked of Gmail: an action carried from
+    // then on is newer than they are, and they never undo it.
     template <class Body, class R = std::invoke_result_t<Body&, SyncWriter&>>
-    auto withWriter(const Account& account, Body body)
+    auto withWriter(const Account& account, std::optional<Timestamp> askedSince, Body body)
         -> asio::awaitable<std::conditional_t<std::is_void_v<R>, SyncStats, Written<R>>> {
         if constexpr (std::is_void_v<R>) {
-            co_return co_await writeBatch(account, [&body](SyncWriter& writer) { body(writer); });
+            co_return co_await writeBatch(account, askedSince, [&body](SyncWriter& writer) { body(writer); });
         } else {
             std::optional<R> value;
-            const SyncStats stats =
-                co_await writeBatch(account, [&body, &value](SyncWriter& writer) { value.emplace(body(writer)); });
+            const SyncStats stats = co_await writeBatch(
+                account, askedSince, [&body, &value](SyncWriter& writer) { value.emplace(body(writer)); });
             co_return Written<R>{std::move(*value), stats};
         }
+    }
+    // The same for a body that does not say when its answers were asked: taken to be as old as
+    // the oldest answer any step of the engine still waits for or writes.
+    template <class Body>
+    auto withWriter(const Account& account, Body body) {
+        return withWriter(account, oldestAnswerWindow(), std::move(body));
     }
 
     // The one way listed threads become stored ones: only new or changed threads (by the stored
@@ -304,8 +312,9 @@ public:
 private:
     struct Pass;
 
-    // Open while a step's answers from Gmail may still be written: a batch written meanwhile
-    // counts an action carried since the oldest open window's start as newer than its answers.
+    // Opened just before a step asks Gmail for answers, and open while they may still be written:
+    // the step writes them as asked at its start, and a write that does not say when its answers
+    // were asked counts from the oldest open window.
     class AnswerWindow {
     public:
         explicit AnswerWindow(SyncEngine& engine);
@@ -313,8 +322,12 @@ private:
         AnswerWindow(const AnswerWindow&) = delete;
         AnswerWindow& operator=(const AnswerWindow&) = delete;
 
+        // None without a clock.
+        [[nodiscard]] std::optional<Timestamp> askedAt() const noexcept { return askedAt_; }
+
     private:
         SyncEngine& engine_;
+        std::optional<Timestamp> askedAt_;
         std::optional<std::multiset<Timestamp>::iterator> entry_;
     };
     [[nodiscard]] std::optional<Timestamp> oldestAnswerWindow() const;
@@ -378,11 +391,14 @@ private:
     asio::awaitable<SyncReport> deltaPassOnStrand(Account account);
     asio::awaitable<PlannedFetch> fetchPlannedParts(const ChangeSet::Plan& plan, bool needsLabels);
     // One page with changes; the counts of its write and of the threads it fetched again.
+    // `askedSince`: when the page was asked for, which its fetches followed.
     asio::awaitable<SyncStats> applyChanges(const ChangeSet& changes, const Account& account,
-                                            const std::optional<std::string>& marker, PhaseTimer& timer);
+                                            const std::optional<std::string>& marker,
+                                            std::optional<Timestamp> askedSince, PhaseTimer& timer);
     // One page written with what it fetched (or nothing): its counts and the owed threads settled;
     // with `clearsFailureCounts` the delta pass's stored failure counts are dropped in that write.
-    asio::awaitable<SyncStats> writeChangePage(const Account& account, const Fetched& fetched,
+    asio::awaitable<SyncStats> writeChangePage(const Account& account, std::optional<Timestamp> askedSince,
+                                               const Fetched& fetched,
                                                const ChangeSet::Plan* plan, const ChangeSet& changes,
                                                const std::optional<std::string>& marker,
                                                const std::map<std::string, std::string>& skipped,
@@ -404,7 +420,8 @@ private:
     asio::awaitable<void> writeBackfillPosition(std::optional<std::string> cursor, std::optional<Timestamp> doneAt,
                                                 bool finished);
     asio::awaitable<std::string> spaceLabelIDOnStrand(std::string spaceID);
-    asio::awaitable<SyncStats> writeBatch(const Account& account, std::function<void(SyncWriter&)> body);
+    asio::awaitable<SyncStats> writeBatch(const Account& account, std::optional<Timestamp> askedSince,
+                                          std::function<void(SyncWriter&)> body);
 
     const std::string accountID_;
     Store store_;
@@ -426,7 +443,8 @@ private:
     // Running downloads by AttachmentDownload::key; an entry lives until its transfer ends.
     std::map<std::string, std::shared_ptr<AttachmentDownloadTask>> attachmentDownloads_{};
     std::set<std::string> owedRecompute_{};
-    // The start times of the open answer windows; steps on and off the strand open them.
+    // The start times of the open answer windows; steps on and off the strand open them. Only a
+    // write that does not say when its answers were asked reads them.
     mutable std::mutex answerWindowsMutex_;
     std::multiset<Timestamp> answerWindows_{};
     std::optional<Task> loopTask_{};

@@ -85,7 +85,6 @@ asio::awaitable<StoredThreads> SyncEngine::storeThreads(std::vector<RemoteThread
                      sliceSize]() -> asio::awaitable<StoredThreads> {
         StoredThreads result;
         if (refs.empty()) co_return result;
-        const AnswerWindow window(*this);
 
         std::vector<std::string> ids;
         ids.reserve(refs.size());
@@ -125,11 +124,14 @@ asio::awaitable<StoredThreads> SyncEngine::storeThreads(std::vector<RemoteThread
                     if (deferAttempts[id] >= kStoreStepDeferralsBeforeForce) forceIDs.insert(id);
                 }
 
+                // Each slice's copies are as old as their own fetch, whatever else is in flight.
+                const AnswerWindow sliceAsked(*this);
                 const FetchedThreads fetched = co_await source_.fetchThreads(sliceIDs, priority);
                 auto body = [&fetched, &forceIDs, changes = unknownChanges_, order = traits_.markers](SyncWriter& writer) {
                     return ThreadStoreStep::storeFetched(writer, fetched, *changes, order, forceIDs);
                 };
-                const Written<std::vector<std::string>> written = co_await withWriter(account, std::move(body));
+                const Written<std::vector<std::string>> written =
+                    co_await withWriter(account, sliceAsked.askedAt(), std::move(body));
 
                 for (const std::string& id : written.value) {
                     ++deferAttempts[id];

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -248,6 +249,9 @@ struct FakeGmailServer::State {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    int holding = 0;
+    // Raised by each releaseHeld(): a held answer waits until it moves.
+    std::uint64_t releases = 0;
     std::deque<FakeAnswer> answers;
     std::vector<FakeRequest> requests;
     std::optional<std::string> token;
@@ -258,6 +262,16 @@ struct FakeGmailServer::State {
     bool pause(std::chrono::milliseconds duration) {
         std::unique_lock lock(mutex);
         return stopped.wait_for(lock, duration, [this] { return stopping; });
+    }
+
+    // Waits for the next release, or less when the server stops; true when it stopped.
+    bool hold() {
+        std::unique_lock lock(mutex);
+        ++holding;
+        const std::uint64_t start = releases;
+        stopped.wait(lock, [this, start] { return stopping || releases != start; });
+        --holding;
+        return stopping;
     }
 
     void record(const FakeRequest& request) {
@@ -281,16 +295,21 @@ struct FakeGmailServer::State {
         return answer;
     }
 
+    // The mailbox's own answer, carried out now and sent as the scripted one shapes it.
+    static FakeAnswer shapedBy(const FakeAnswer& scripted, FakeAnswer carried) {
+        carried.delay = scripted.delay;
+        carried.dripBytes = scripted.dripBytes;
+        carried.dripInterval = scripted.dripInterval;
+        carried.dropAfter = scripted.dropAfter;
+        carried.held = scripted.held;
+        return carried;
+    }
+
     // A scripted answer, else the mailbox's once the request's units are charged.
     FakeAnswer answer(const FakeRequest& request) {
         if (auto scripted = takeAnswer(request)) {
             if (!scripted->afterMailbox) return *std::move(scripted);
-            FakeAnswer carried = mailboxAnswer(request);
-            carried.delay = scripted->delay;
-            carried.dripBytes = scripted->dripBytes;
-            carried.dripInterval = scripted->dripInterval;
-            carried.dropAfter = scripted->dropAfter;
-            return carried;
+            return shapedBy(*scripted, mailboxAnswer(request));
         }
         std::shared_ptr<FakeGmailQuota> limit;
         {
@@ -307,7 +326,14 @@ struct FakeGmailServer::State {
 
     // Every part answered as it would be on its own, in the order sent.
     FakeAnswer batchAnswer(const FakeRequest& request) {
-        if (auto scripted = takeAnswer(request)) return *std::move(scripted);
+        if (auto scripted = takeAnswer(request)) {
+            if (!scripted->afterMailbox) return *std::move(scripted);
+            return shapedBy(*scripted, partsAnswer(request));
+        }
+        return partsAnswer(request);
+    }
+
+    FakeAnswer partsAnswer(const FakeRequest& request) {
         const auto parts = batchParts(request);
         if (!parts) return badBatch();
         const std::string boundary = "batch_fake_gmail_answer";
@@ -353,7 +379,7 @@ struct FakeGmailServer::State {
     }
 
     void respond(const FakeRequest& request, FakeAnswer answer, httplib::Response& response) {
-        if (answer.delay.count() > 0 && pause(answer.delay)) {
+        if ((answer.held && hold()) || (answer.delay.count() > 0 && pause(answer.delay))) {
             response.status = 503;
             return;
         }
@@ -453,6 +479,19 @@ int FakeGmailServer::asked(std::string_view method, std::string_view path) const
 }
 
 FakeGmailMailbox& FakeGmailServer::mailbox() { return state_->mailbox; }
+
+int FakeGmailServer::heldAnswers() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->holding;
+}
+
+void FakeGmailServer::releaseHeld() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->releases;
+    }
+    state_->stopped.notify_all();
+}
 
 void FakeGmailServer::requireToken(std::optional<std::string> token) {
     std::lock_guard lock(state_->mutex);

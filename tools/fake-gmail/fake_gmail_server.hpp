@@ -34,6 +34,9 @@ struct FakeAnswer {
     // answer's delay, drip and drop (status, headers and body here are unused): a change Gmail
     // made whose answer the client may never see.
     bool afterMailbox = false;
+    // When set, the answer waits before its status line (after the mailbox carried it out, with
+    // afterMailbox) until releaseHeld() is called or the server stops.
+    bool held = false;
 };
 
 // A loopback Gmail for tests: an HTTP server on 127.0.0.1 at a free port, serving a
@@ -45,8 +48,9 @@ struct FakeAnswer {
 // The batch endpoint ("/batch/gmail/v1") takes a multipart/mixed POST of application/http
 // parts and answers each part as its own request would be answered, in order, with Content-IDs
 // "<response-item-N>" for "<item-N>". A scripted answer for the batch path replaces the whole
-// answer; otherwise a scripted answer (status, headers and body only) may answer one part. The
-// parts are not recorded as requests of their own: the batch POST carries them.
+// answer, or with afterMailbox shapes the mailbox's answer of every part; otherwise a scripted
+// answer (status, headers and body only) may answer one part. The parts are not recorded as
+// requests of their own: the batch POST carries them.
 class FakeGmailServer {
 public:
     // selfSignedTls: HTTPS with a certificate made at start and trusted by nobody, for showing
@@ -72,6 +76,10 @@ public:
     // How often `path` was asked for with `method`, on its own or as a part of a batch.
     [[nodiscard]] int asked(std::string_view method, std::string_view path) const;
     FakeGmailMailbox& mailbox();
+
+    // How many held answers wait now; and lets every one of them go.
+    [[nodiscard]] int heldAnswers() const;
+    void releaseHeld();
 
     // When set, mailbox requests must carry "Authorization: Bearer <token>"; others get Gmail's 401.
     void requireToken(std::optional<std::string> token);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ protected:
         auto client = std::make_shared<GmailClient>(std::make_shared<ScriptedGmailTokenProvider>(std::string("t1")),
                                                     clientConfiguration());
         if (!configuration.sleep) configuration.sleep = clock.sleep();  // a test may bring its own
-        configuration.now = [this] { return Timestamp{wallClock.load()}; };
+        configuration.now = wallClock;
         engine = SyncEngine::make(AsyncRuntime::shared().workers(), std::string(kAccountID), store, client,
                                   GmailQuota::standard(), configuration, work);
         return *engine;
@@ -87,15 +88,18 @@ protected:
     int asked(std::string_view method, const std::string& path) { return server.asked(method, path); }
 
     FakeGmailServer server;
-    // The configuration's wall clock in milliseconds, which a test may move on; engines read it
-    // from their threads.
-    std::atomic<std::int64_t> wallClock{kNow};
+    // The wall clock's time in milliseconds, which a test may move on; engines read it from their
+    // threads.
+    std::atomic<std::int64_t> wallClockMillis{kNow};
     JumpingClock clock;
     TemporaryDirectory folder;
     Store store{(folder.path() / "mail.sqlite").string()};
     SyncConfiguration configuration = withoutSleep(SyncConfiguration::standard(std::nullopt));
     std::shared_ptr<SyncEngine> engine;
     SyncEngine::Work work = idleWork();
+    // The engine's wall clock: wallClockMillis, unless a test that compares it with the time of
+    // its own writes puts the system clock in place before makeEngine.
+    std::function<Timestamp()> wallClock = [this] { return Timestamp{wallClockMillis.load()}; };
 
 private:
     static SyncConfiguration withoutSleep(SyncConfiguration configuration) {
