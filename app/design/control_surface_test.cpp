@@ -11,6 +11,7 @@
 #include "app/design/control_state_reader.hpp"
 #include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "ui/design/motion.hpp"
 
 namespace velmo {
@@ -49,6 +50,9 @@ protected:
     }
 
     void show() {
+        // The test's X server keeps the pointer where an earlier test left it, which may be where
+        // this window opens: it starts in the screen's far corner, away from the window.
+        ASSERT_TRUE(xdotool("mousemove 1279 799"));
         window.present();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && surface.get_width() > 0; }));
     }

@@ -1,7 +1,7 @@
 // Returns from main while work on the shared runtime is still in flight, as the application does
 // when it quits during a store read: the work reads a table made on first use, after the runtime,
 // as the rule tables of the login secrets and the practice mailbox are. Nothing may be reported at
-// exit. By hand, from a sanitizer build:
+// exit. CTest runs it thirty times (velmo_exit_probe); by hand, from a sanitizer build:
 //   for run in $(seq 30); do ./tools/exit-probe/exit_probe || break; done
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
