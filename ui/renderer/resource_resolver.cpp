@@ -106,8 +106,12 @@ ResourceResolver::Resolution ResourceResolver::resolveWebImage(std::string_view 
         return Dropped{};
     }
     if (text.size() > kMaxWebImageBytes) return Dropped{};
-    const auto url = Url::parse(text);
-    if (!url || !url->scheme() || asciiLowercased(*url->scheme()) != "https") return Dropped{};
+    auto parsed = Url::parse(text);
+    if (!parsed || !parsed->scheme() || asciiLowercased(*parsed->scheme()) != "https") return Dropped{};
+    // The links' host rule: a host browsers would read as another one ("0177.0.0.1" is 127.0.0.1)
+    // must not load, nor be listed as what a blocked image would have fetched.
+    const auto url = detail::plainHostURL(std::move(*parsed));
+    if (!url) return Dropped{};
     const auto host = url->host();
     if (!host || host->empty() || url->components().userInfo) return Dropped{};
     if (policy_ == RemoteContentPolicy::allowed) return Remote{url->text()};

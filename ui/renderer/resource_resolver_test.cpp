@@ -60,6 +60,13 @@ const ResolveCase kResolveCases[] = {
     {"web source of 8,192 bytes", "https://h/" + std::string(8'192 - 10, 'p'), Remote{"https://h/" + std::string(8'182, 'p')}},
     {"web source of 8,193 bytes", "https://h/" + std::string(8'193 - 10, 'p'), Dropped{}},
     {"only spaces", " \t ", Dropped{}},
+    {"octal IPv4 host", "https://0177.0.0.1/oct.png", Dropped{}},
+    {"hexadecimal short IPv4 host", "http://0x7f.1/x.png", Dropped{}},
+    {"decimal IPv4 host as one number", "//2130706433/x.png", Dropped{}},
+    {"canonical IPv4 host", "https://127.0.0.1/x.png", Remote{"https://127.0.0.1/x.png"}},
+    {"IPv6 literal not in its canonical form", "https://[0:0::1]/x.png", Dropped{}},
+    {"escaped host is decoded", "https://%68/x.png", Remote{"https://h/x.png"}},
+    {"port out of range", "https://h:65536/x.png", Dropped{}},
 };
 
 TEST(ResourceResolver, ResolvesEachKindOfSource) {
@@ -85,6 +92,7 @@ TEST(ResourceResolver, RecordsEachBlockedURLOnce) {
     EXPECT_EQ(resolver.resolve("http://h/x.png"), Resolution(Blocked{"https://h/x.png"}));
     EXPECT_EQ(resolver.resolve("//h/y.png"), Resolution(Blocked{"https://h/y.png"}));
     EXPECT_EQ(resolver.resolve("data:image/png;base64,AAAA"), Resolution(Data{"data:image/png;base64,AAAA"}));
+    EXPECT_EQ(resolver.resolve("https://0177.0.0.1/x.png"), Resolution(Dropped{}));
     EXPECT_EQ(resolver.blockedRemoteURLs(), (std::set<std::string>{"https://h/x.png", "https://h/y.png"}));
     EXPECT_TRUE(resolver.contentIDs().empty());
 }
