@@ -59,7 +59,7 @@ inline bool isSanitizedAttribute(std::string_view name) {
         "height", "align",      "valign",    "border",  "cellpadding", "cellspacing", "colspan", "rowspan",
         "span",  "start",       "value",     "type",    "dir",     "lang",     "title",  "abbr",
         "summary", "aria-label", "datetime", "role",    "aria-hidden", "scope", "nowrap", "hidden",
-        "noshade", "reversed",  "src",       "alt"};
+        "noshade", "reversed",  "src",       "alt",     "hspace",  "vspace"};
     return attributes.contains(name) || name.starts_with("data-velmo-");
 }
 
