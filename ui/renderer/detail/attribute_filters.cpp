@@ -6,6 +6,7 @@
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/renderer/css_colors.hpp"
+#include "ui/renderer/detail/html_elements.hpp"
 
 namespace velmo::detail {
 namespace {
@@ -25,8 +26,14 @@ bool whitespaceAt(std::string_view text, std::size_t at, std::size_t length) {
     return isWhitespaceCharacter(text.substr(at, length));
 }
 
+// Judged as the page will read it: the writer drops controls (appendEscapedAttributeValue), so
+// "velm\x01o-quote" is the renderer's own "velmo-quote" there.
 bool isRenderersOwnName(std::string_view name) {
-    return name.size() >= 5 && asciiLowercased(name.substr(0, 5)) == "velmo";
+    std::string written;
+    for (std::size_t at = 0; at < name.size() && written.size() < 5; ++at) {
+        if (!isDroppedFromAttributeValues(name[at])) written.push_back(name[at]);
+    }
+    return written.size() == 5 && asciiLowercased(written) == "velmo";
 }
 
 }  // namespace

@@ -62,8 +62,7 @@ ElementInfo elementInfo(std::string_view name) noexcept {
 
 void appendEscapedAttributeValue(std::string& out, std::string_view value) {
     for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7f) continue;
+        if (isDroppedFromAttributeValues(c)) continue;
         switch (c) {
             case '"': out += "&quot;"; break;
             case '&': out += "&amp;"; break;

@@ -34,8 +34,14 @@ struct ElementInfo {
     return elementInfo(name).is(trait);
 }
 
-// An attribute value for between double quotes: C0 controls other than tab and line feed, and
-// DEL, dropped; '"', '&', '<' and '>' as references. Expects valid UTF-8.
+// The bytes an attribute value loses as it is written: C0 controls other than tab and line feed,
+// and DEL.
+[[nodiscard]] constexpr bool isDroppedFromAttributeValues(char c) noexcept {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7f;
+}
+// An attribute value for between double quotes: the bytes above dropped; '"', '&', '<' and '>'
+// as references. Expects valid UTF-8.
 void appendEscapedAttributeValue(std::string& out, std::string_view value);
 // Text as the tokenizer gave it: references stay as written, NUL goes, '<' and '>' are escaped.
 void appendEscapedText(std::string& out, std::string_view text);
