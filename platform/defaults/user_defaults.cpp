@@ -7,8 +7,51 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "platform/log/logger.hpp"
 
 namespace velmo {
+namespace {
+
+// A setting nests a few levels. A deeper value is refused: copying, comparing and writing JSON
+// recurse once per level, and a file of 60,000 levels overflowed the stack at start.
+constexpr int kMostValueLevels = 64;
+
+const Logger& defaultsLogger() {
+    static const Logger logger("velmo", "defaults");
+    return logger;
+}
+
+// Whether arrays and objects nest more than `levels` deep in the value, counted without recursion.
+bool defaultsValueNestsDeeperThan(const nlohmann::json& value, int levels) {
+    std::vector<std::pair<const nlohmann::json*, int>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (!current->is_structured()) continue;
+        if (depth == levels) return true;
+        for (const auto& child : *current) pending.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+
+// One key a line, each value compact: indenting every level made a deep value's file grow by its
+// depth squared at each save.
+std::string fileText(const nlohmann::json& all) {
+    if (all.empty()) return "{}\n";
+    std::string text = "{";
+    for (auto entry = all.begin(); entry != all.end(); ++entry) {
+        text += entry == all.begin() ? "\n  " : ",\n  ";
+        text += nlohmann::json(entry.key()).dump();
+        text += ": ";
+        text += entry.value().dump();
+    }
+    text += "\n}\n";
+    return text;
+}
+
+}  // namespace
 
 DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -33,8 +76,19 @@ nlohmann::json DefaultsFile::readAll() const {
     std::ifstream file(path_, std::ios::binary);
     if (!file) return nlohmann::json::object();
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The parser keeps its own stack; only what is done with a value after it recurses.
     auto all = nlohmann::json::parse(text, nullptr, false);
-    return all.is_object() ? all : nlohmann::json::object();
+    if (!all.is_object()) return nlohmann::json::object();
+    for (auto entry = all.begin(); entry != all.end();) {
+        if (!defaultsValueNestsDeeperThan(entry.value(), kMostValueLevels)) {
+            ++entry;
+            continue;
+        }
+        defaultsLogger().error("The settings file's value of \"%{public}s\" nests deeper than %d levels and is ignored",
+                               entry.key(), kMostValueLevels);
+        entry = all.erase(entry);
+    }
+    return all;
 }
 
 void DefaultsFile::writeAll(const nlohmann::json& all) const {
@@ -44,7 +98,7 @@ void DefaultsFile::writeAll(const nlohmann::json& all) const {
     {
         std::ofstream file(written, std::ios::binary | std::ios::trunc);
         if (!file) return;
-        file << all.dump(2);
+        file << fileText(all);
         if (!file.flush()) return;
     }
     std::filesystem::rename(written, path_, error);
@@ -59,6 +113,11 @@ std::optional<nlohmann::json> DefaultsFile::value(const std::string& key) const 
 }
 
 void DefaultsFile::setValue(const std::string& key, const nlohmann::json& value) {
+    if (defaultsValueNestsDeeperThan(value, kMostValueLevels)) {
+        defaultsLogger().error("A value for \"%{public}s\" nests deeper than %d levels and is not kept", key,
+                               kMostValueLevels);
+        return;
+    }
     std::lock_guard lock(mutex_);
     auto all = readAll();
     all[key] = value;
