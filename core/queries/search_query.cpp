@@ -43,10 +43,23 @@ bool holdsWhitespace(std::string_view text) {
     return false;
 }
 
+// A term that is not a phrase holds white space only when a has: or is: value quoted it; it is
+// written quoted again, so that it reads back as the one term.
+std::string termPiece(const std::string& text) {
+    for (const std::string_view key : {std::string_view("has:"), std::string_view("is:")}) {
+        if (text.starts_with(key) && holdsWhitespace(text)) {
+            return std::string(key) + "\"" + text.substr(key.size()) + "\"";
+        }
+    }
+    return text;
+}
+
 void hashTexts(std::size_t& seed, const std::vector<std::string>& texts) noexcept {
     hashCombine(seed, texts.size());
     for (const auto& text : texts) hashCombine(seed, std::hash<std::string>{}(text));
 }
+
+std::vector<SearchQuery::Token> cutSearchTokens(std::string_view text, bool& endsInQuotes);
 
 }  // namespace
 
@@ -60,6 +73,20 @@ SearchQuery::SearchQuery(std::vector<Term> terms, std::vector<std::string> from,
       spaces(std::move(spaces)) {}
 
 std::vector<SearchQuery::Token> SearchQuery::tokens(std::string_view text) {
+    bool endsInQuotes = false;
+    return cutSearchTokens(text, endsInQuotes);
+}
+
+bool SearchQuery::endsInsideQuotes(std::string_view text) {
+    bool endsInQuotes = false;
+    cutSearchTokens(text, endsInQuotes);
+    return endsInQuotes;
+}
+
+namespace {
+
+std::vector<SearchQuery::Token> cutSearchTokens(std::string_view text, bool& endsInQuotes) {
+    using Token = SearchQuery::Token;
     // The characters are cut from the text as given, so that ranges point into it; only the
     // values read ill-formed bytes as replacement characters.
     const bool wellFormed = isValidUTF8(text);
@@ -120,8 +147,11 @@ std::vector<SearchQuery::Token> SearchQuery::tokens(std::string_view text) {
         }
     }
     emit(text.size());
+    endsInQuotes = inQuotes;
     return tokens;
 }
+
+}  // namespace
 
 SearchQuery::SearchQuery(std::string_view text) noexcept {
     std::unordered_set<std::string> seenFrom;
@@ -134,7 +164,10 @@ SearchQuery::SearchQuery(std::string_view text) noexcept {
             continue;
         }
         const std::string& key = *token.key;
-        const std::string_view value = trimSpacesAndTabs(token.value);
+        // A has: or is: value ends up a flag or a term, and a term is trimmed of line breaks too.
+        const bool isFlagKey = key == "has" || key == "is";
+        const std::string_view value =
+            isFlagKey ? trimWhitespaceAndNewlines(token.value) : trimSpacesAndTabs(token.value);
         if (value.empty()) continue;
         if (key == "from") {
             appendDistinct(from, seenFrom, value);
@@ -163,7 +196,7 @@ std::string SearchQuery::quotedValue(std::string_view value) {
 
 std::string SearchQuery::description() const noexcept {
     std::vector<std::string> pieces;
-    for (const Term& term : terms) pieces.push_back(term.isPhrase ? "\"" + term.text + "\"" : term.text);
+    for (const Term& term : terms) pieces.push_back(term.isPhrase ? "\"" + term.text + "\"" : termPiece(term.text));
     for (const auto& value : from) pieces.push_back("from:" + quotedValue(value));
     for (const auto& value : to) pieces.push_back("to:" + quotedValue(value));
     if (hasAttachment) pieces.emplace_back("has:attachment");

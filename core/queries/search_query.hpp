@@ -53,6 +53,9 @@ struct SearchQuery {
     // The tokens of a search text, in text order; characters are grapheme clusters. The one
     // tokenizer of search texts: the interface edits the search field by these ranges.
     [[nodiscard]] static std::vector<Token> tokens(std::string_view text);
+    // Whether the text ends inside a quoted section that no quote closed, so that what is
+    // appended would join it.
+    [[nodiscard]] static bool endsInsideQuotes(std::string_view text);
 
     [[nodiscard]] bool isEmpty() const noexcept;
 

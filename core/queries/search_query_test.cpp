@@ -68,6 +68,11 @@ TEST(SearchQuery, ReadsEachSearchText) {
         {"a quoted has: value is still a flag", "has:\"attachment\"", query({}, {}, {}, true, false)},
         {"a quoted other has: value is a plain term", "has:\"big pdf\"", query({word("has:big pdf")})},
         {"an empty has: value gives nothing", "has: is:\"\"", SearchQuery()},
+        {"a has: or is: term is trimmed of line breaks", "has:\"pdf\n\" is:\"\r\nstarred\xE2\x80\xA8\"",
+         query({word("has:pdf"), word("is:starred")})},
+        {"a flag value trimmed of line breaks is still a flag", "has:\"attachment\n\" is:\"unread\r\n\"",
+         query({}, {}, {}, true, true)},
+        {"a sender keeps its line breaks", "from:\"ann\n\"", query({}, {"ann\n"})},
         {"a phrase keeps inner line breaks but is trimmed", "\" a\nb \"", query({phrase("a\nb")})},
         {"punctuation stays a term", "--", query({word("--")})},
         {"any white space separates", "a\xC2\xA0" "b\xE3\x80\x80" "c", query({word("a"), word("b"), word("c")})},
@@ -154,6 +159,8 @@ TEST(SearchQuery, WritesItsTextForm) {
         {"values with white space are quoted", query({}, {"Billing Desk"}, {"Ann\tB"}, false, false, {"Big Project"}),
          "from:\"Billing Desk\" to:\"Ann\tB\" in:\"Big Project\""},
         {"nothing is escaped", query({phrase("say \"hi\"")}, {"a\"b"}), "\"say \"hi\"\" from:a\"b"},
+        {"a has: term with white space is quoted after its key", query({word("has:big pdf"), word("is:a\nb")}),
+         "has:\"big pdf\" is:\"a\nb\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +170,8 @@ TEST(SearchQuery, WritesItsTextForm) {
 
 TEST(SearchQuery, TextFormReadsBackAsAnEqualQuery) {
     for (const char* text : {"budget rep \"quarterly review\" from:billing", "from:\"Billing Desk\" to:ann is:unread",
-                             "IN:\"Big Project\" has:attachments has:pdf", "\"a b\"c x-ray in:Caf\xC3\xA9"}) {
+                             "IN:\"Big Project\" has:attachments has:pdf", "\"a b\"c x-ray in:Caf\xC3\xA9",
+                             "has:\"big pdf\" is:\"x\n\" from:\"a\n\"", "has:\"pdf\n\"", "is:\"a\u2028b\""}) {
         SCOPED_TRACE(text);
         const SearchQuery parsed(text);
         EXPECT_EQ(SearchQuery(parsed.description()), parsed);
