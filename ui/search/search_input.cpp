@@ -49,27 +49,42 @@ struct Characters {
     std::vector<std::size_t> bounds;
 };
 
-// Removes one token's span with the white space that would be left doubled or dangling: the
-// space before it, and the space after it when it led the text or ended it.
-void removeSpan(std::string& text, const SearchInput::Token::Range& range) {
-    const Characters characters(text);
-    std::size_t lo = characters.indexAt(range.lowerBound);
-    std::size_t hi = characters.indexAt(range.upperBound);
-    while (lo > 0 && characters.isWhitespace(lo - 1)) --lo;
-    std::size_t after = hi;
-    while (after < characters.count() && characters.isWhitespace(after)) ++after;
-    if (lo == 0 || after == characters.count()) hi = after;
-    const std::size_t from = characters.bounds[lo];
-    text.erase(from, characters.bounds[hi] - from);
-}
-
-// Later tokens go first, so that the ranges of earlier ones still hold.
+// Removes every matching token with the white space it would leave doubled or dangling: the
+// space before it, and the space after it when it led the text or ended it. Tokens are taken
+// last first, as if each were cut from the text the later cuts left, but over one reading of the
+// text's characters: cutting and reading the text again per token made a long text quadratic.
 template <class Matches>
 void removeTokens(std::string& text, Matches matches) {
     const std::vector<SearchInput::Token> tokens = SearchQuery::tokens(text);
+    const Characters characters(text);
+    const std::size_t count = characters.count();
+    // Cut character spans, last first. Characters before `untouched` are as the text has them;
+    // `firstKept` is the first character at or after it that is neither cut nor white space.
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    std::size_t untouched = count;
+    std::size_t firstKept = count;
     for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) {
-        if (matches(*token)) removeSpan(text, token->range);
+        if (!matches(*token)) continue;
+        std::size_t lo = characters.indexAt(token->range.lowerBound);
+        const std::size_t hi = characters.indexAt(token->range.upperBound);
+        while (lo > 0 && characters.isWhitespace(lo - 1)) --lo;
+        std::size_t after = hi;
+        while (after < untouched && characters.isWhitespace(after)) ++after;
+        if (after == untouched) after = firstKept;
+        cuts.emplace_back(lo, lo == 0 || after == count ? after : hi);
+        untouched = lo;
+        firstKept = after;
     }
+    if (cuts.empty()) return;
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t next = 0;
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        if (cut->first > next) kept.append(text, characters.bounds[next], characters.bounds[cut->first] - characters.bounds[next]);
+        next = std::max(next, cut->second);
+    }
+    kept.append(text, characters.bounds[next], std::string::npos);
+    text = std::move(kept);
 }
 
 SearchCompletion completion(std::string insert, std::string title = {}, std::optional<std::string> detail = {}) {
@@ -179,6 +194,8 @@ void SearchInput::appendTerm(std::string_view term) {
     std::size_t end = characters.count();
     while (end > 0 && characters.isWhitespace(end - 1)) --end;
     text.resize(characters.bounds[end]);
+    // A filter appended inside an open quote would be read as part of the phrase.
+    if (SearchQuery::endsInsideQuotes(text)) text += '"';
     if (!text.empty()) text += ' ';
     text += term;
     text += ' ';

@@ -61,8 +61,8 @@ struct SearchInput {
     // Puts the completion in place of the partial token (or after the text), then a space unless
     // the completion ends in a colon and waits for its value.
     void apply(const SearchCompletion& completion);
-    // Drops trailing white space, then appends a space (unless the text is empty), the term and
-    // a space.
+    // Drops trailing white space, closes a quote left open, then appends a space (unless the text
+    // is empty), the term and a space.
     void appendTerm(std::string_view term);
     // A value as written after a key: in straight double quotes when it holds white space. Inner
     // quotes are not escaped, as the grammar has no escapes.

@@ -88,6 +88,18 @@ TEST(SearchInput, EditsLeaveNoStraySpaces) {
          [](SearchInput& input) { input.setPlace(std::nullopt); }, "budget"},
         {"a leading place is replaced", "in:work budget", [](SearchInput& input) { input.setPlace("Sent"); },
          "budget in:Sent "},
+        {"tokens side by side at the start", "is:unread IS:unread  b", [](SearchInput& input) { input.setUnread(false); }, "b"},
+        {"tokens around the only word", "is:unread  x  is:unread ", [](SearchInput& input) { input.setUnread(false); }, "x"},
+        {"nothing but the filter", " is:unread \t is:unread ", [](SearchInput& input) { input.setUnread(false); }, ""},
+        {"a filter closes a quote left open", "budget \"q", [](SearchInput& input) { input.setUnread(true); },
+         "budget \"q\" is:unread "},
+        {"a typographic quote left open, spaces inside kept", "x \xE2\x80\x9C" "a b ",
+         [](SearchInput& input) { input.setHasAttachment(true); }, "x \xE2\x80\x9C" "a b\" has:attachment "},
+        {"a sender after a quote left open", "x \"ann", [](SearchInput& input) { input.setFrom("bo"); },
+         "x \"ann\" from:bo "},
+        {"an open sender is replaced whole", "from:\"ann", [](SearchInput& input) { input.setFrom("bo"); }, "from:bo "},
+        {"a closed quote stays as it is", "\"a b\"", [](SearchInput& input) { input.setPlace("Sent"); },
+         "\"a b\" in:Sent "},
         {"a term on an empty text", "", [](SearchInput& input) { input.appendTerm("is:unread"); }, "is:unread "},
         {"a completion replaces the partial token", "budget in:te",
          [](SearchInput& input) { input.apply({"in:\"Team notes\"", "Team notes", std::nullopt}); },
@@ -102,6 +114,32 @@ TEST(SearchInput, EditsLeaveNoStraySpaces) {
         SearchInput input{c.text};
         c.edit(input);
         EXPECT_EQ(input.text, c.expected);
+    }
+}
+
+TEST(SearchInput, EachChipReadsTheFilterItAppendedAfterAQuoteLeftOpen) {
+    const struct {
+        const char* name;
+        void (*set)(SearchInput&, bool);
+        bool (*isSet)(const SearchInput&);
+    } chips[] = {
+        {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
+         [](const SearchInput& input) { return input.isUnread(); }},
+        {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },
+         [](const SearchInput& input) { return input.hasAttachment(); }},
+        {"sender", [](SearchInput& input, bool on) { input.setFrom(on ? std::optional<std::string>("ann") : std::nullopt); },
+         [](const SearchInput& input) { return input.from() == "ann"; }},
+        {"place", [](SearchInput& input, bool on) { input.setPlace(on ? std::optional<std::string>("Sent") : std::nullopt); },
+         [](const SearchInput& input) { return input.places() == std::vector<std::string>{"Sent"}; }},
+    };
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.name);
+        SearchInput input{"budget \"q"};
+        chip.set(input, true);
+        EXPECT_TRUE(chip.isSet(input)) << input.text;
+        chip.set(input, false);
+        EXPECT_FALSE(chip.isSet(input)) << input.text;
+        EXPECT_EQ(SearchQuery(input.text), SearchQuery("budget \"q")) << input.text;
     }
 }
 
