@@ -26,6 +26,13 @@ constexpr std::size_t kStrayLetterFrom = 4;
 
 const std::string kBlank = " ";
 
+// Typed queries, account names and addresses are far shorter than these. A longer text is cut
+// before it is scored: a match costs up to the square of the candidate times the query, and a
+// missed one is tried again without each of the query's letters, which on the main thread took
+// 38 s for a pasted query of 100 KB. A text is read no further than four times its bound.
+constexpr std::size_t kLongestQuery = 128;
+constexpr std::size_t kLongestCandidate = 256;
+
 // Characters that end a word; the blank and "-" start one with a better factor of their own.
 const std::set<std::string, std::less<>>& separators() {
     static const std::set<std::string, std::less<>> set{"\\", "/", "_", "+", ".", "#", "\"",
@@ -33,21 +40,46 @@ const std::set<std::string, std::less<>>& separators() {
     return set;
 }
 
-// What reaching a match at candidate position i costs, given the character before it, the gap
-// since the previous match (at least 1) and the query position.
-double jumpFactor(const std::string& preceding, std::ptrdiff_t gap, std::size_t k) {
+enum class Preceding { blank, separator, letter };
+
+Preceding precedingKind(const std::string& character) {
+    if (character == kBlank || character == "-") return Preceding::blank;
+    if (separators().contains(character)) return Preceding::separator;
+    return Preceding::letter;
+}
+
+// The decays' powers for the gaps a bounded candidate has, computed once as the match would.
+double decayPower(double decay, double exponent) {
+    static const auto table = [](double base) {
+        std::vector<double> powers(kLongestCandidate + 2);
+        for (std::size_t g = 0; g < powers.size(); ++g) powers[g] = std::pow(base, static_cast<double>(g));
+        return powers;
+    };
+    static const std::vector<double> slow = table(kSlowDecay);
+    static const std::vector<double> fast = table(kFastDecay);
+    const std::vector<double>& powers = decay == kSlowDecay ? slow : fast;
+    if (exponent >= 0 && exponent < static_cast<double>(powers.size())) return powers[static_cast<std::size_t>(exponent)];
+    return std::pow(decay, exponent);
+}
+
+// What reaching a match at candidate position i costs, given the kind of character before it,
+// the gap since the previous match (at least 1) and the query position.
+double jumpFactor(Preceding preceding, std::ptrdiff_t gap, std::size_t k) {
     const double g = static_cast<double>(gap);
-    if (preceding == kBlank || preceding == "-") return kAfterBlank * std::pow(kSlowDecay, g);
-    if (separators().contains(preceding)) return kAfterSeparator * std::pow(kSlowDecay, g);
-    if (k > 0) return kInsideWord * std::pow(kFastDecay, g - 1);
-    return kInsideWord * std::pow(kSlowDecay, g);
+    if (preceding == Preceding::blank) return kAfterBlank * decayPower(kSlowDecay, g);
+    if (preceding == Preceding::separator) return kAfterSeparator * decayPower(kSlowDecay, g);
+    if (k > 0) return kInsideWord * decayPower(kFastDecay, g - 1);
+    return kInsideWord * decayPower(kSlowDecay, g);
 }
 
 // One query against one candidate, memoized on (candidate position, query position).
 class Abbreviation {
 public:
     Abbreviation(const FuzzyScore::Text& query, const FuzzyScore::Text& candidate)
-        : q_(query), c_(candidate), memo_((c_.size() + 1) * (q_.size() + 1), -1.0) {}
+        : q_(query), c_(candidate), memo_((c_.size() + 1) * (q_.size() + 1), -1.0) {
+        kinds_.reserve(c_.size());
+        for (const std::string& character : c_) kinds_.push_back(precedingKind(character));
+    }
 
     double score(std::size_t a, std::size_t k) {
         const std::size_t m = q_.size();
@@ -59,14 +91,17 @@ public:
         for (std::size_t i = a; i < n; ++i) {
             if (c_[i] != q_[k]) continue;
             double l = score(i + 1, k + 1);
-            if (l > 0) l *= i == a ? kContinuing : jumpFactor(c_[i - 1], static_cast<std::ptrdiff_t>(i - a), k);
+            // A query's rest that no later start can match, swapped or not, ends the search:
+            // starting later only leaves less of the candidate.
+            if (l == 0 && (k + 1 >= m || m < 3 || score(i + 1, k + 2) == 0)) break;
+            if (l > 0) l *= i == a ? kContinuing : jumpFactor(kinds_[i - 1], static_cast<std::ptrdiff_t>(i - a), k);
             // The next two query characters may stand swapped in the candidate.
             if (k + 1 < m && m >= 3 && i > a && c_[i - 1] == q_[k + 1] && l < kTransposition) {
                 const double t = kTransposition * score(i + 1, k + 2);
                 if (i - 1 == a) {
                     if (t >= l) l = t;
                 } else {
-                    const double jumped = t * jumpFactor(c_[i - 2], static_cast<std::ptrdiff_t>(i - 1 - a), k);
+                    const double jumped = t * jumpFactor(kinds_[i - 2], static_cast<std::ptrdiff_t>(i - 1 - a), k);
                     if (jumped >= l) l = jumped;
                 }
             }
@@ -80,6 +115,7 @@ private:
     const FuzzyScore::Text& q_;
     const FuzzyScore::Text& c_;
     std::vector<double> memo_;
+    std::vector<Preceding> kinds_;  // of each candidate character, as the one before a match
 };
 
 double abbreviationScore(const FuzzyScore::Text& query, const FuzzyScore::Text& candidate) {
@@ -97,6 +133,13 @@ std::vector<FuzzyScore::Text> words(const FuzzyScore::Text& text) {
     }
     if (result.back().empty()) result.pop_back();
     return result;
+}
+
+FuzzyScore::Text boundedText(std::string_view text, std::size_t characters) {
+    FuzzyScore::Text bounded = FuzzyScore::normalized(text.substr(0, graphemePrefixLength(text, 4 * characters)));
+    if (bounded.size() > characters) bounded.resize(characters);
+    if (!bounded.empty() && bounded.back() == kBlank) bounded.pop_back();
+    return bounded;
 }
 
 }  // namespace
@@ -125,6 +168,7 @@ double FuzzyScore::bestMatch(const Text& query, const std::vector<Candidate>& ca
         if (x == 0 && query.size() >= kStrayLetterFrom) {
             double largest = 0;
             for (std::size_t j = 0; j < query.size(); ++j) {
+                if (j > 0 && query[j] == query[j - 1]) continue;  // the same shorter query again
                 Text shorter = query;
                 shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(j));
                 largest = std::max(largest, abbreviationScore(shorter, candidate.text));
@@ -137,10 +181,10 @@ double FuzzyScore::bestMatch(const Text& query, const std::vector<Candidate>& ca
 }
 
 double FuzzyScore::score(std::string_view query, std::string_view title, const std::vector<std::string>& keywords) {
-    const Text typed = normalized(query);
+    const Text typed = boundedText(query, kLongestQuery);
     if (typed.empty()) return 1.0;
-    std::vector<Candidate> candidates{{normalized(title), 1.0}};
-    for (const auto& keyword : keywords) candidates.push_back({normalized(keyword), kKeywordWeight});
+    std::vector<Candidate> candidates{{boundedText(title, kLongestCandidate), 1.0}};
+    for (const auto& keyword : keywords) candidates.push_back({boundedText(keyword, kLongestCandidate), kKeywordWeight});
     const double whole = bestMatch(typed, candidates);
     const auto parts = words(typed);
     if (parts.size() < 2) return whole;

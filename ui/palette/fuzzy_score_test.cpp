@@ -55,6 +55,15 @@ TEST(FuzzyScore, ForgivesSwappedLettersAndMatchesWordsInAnyOrder) {
     EXPECT_GT(FuzzyScore::score("work ann", "Work", {"ann@example.com"}), 0.0);
 }
 
+TEST(FuzzyScore, ScoresAQueryOrTitleLongerThanAnyRealOneByItsFirstCharacters) {
+    // A missed query was tried again without each letter, each time over the whole title.
+    const std::string longQuery = std::string(128, 'a') + std::string(20'000, 'q');
+    const std::string longTitle = std::string(256, 'a') + std::string(20'000, 'b');
+    EXPECT_EQ(FuzzyScore::score(longQuery, longTitle, {}), FuzzyScore::score(std::string(128, 'a'), std::string(256, 'a'), {}));
+    EXPECT_GT(FuzzyScore::score(longQuery, longTitle, {}), 0.0);
+    EXPECT_EQ(FuzzyScore::score(std::string(20'000, 'q') + "a", "a", {}), 0.0);
+}
+
 TEST(FuzzyScore, NormalizesToSingleBlanksBetweenFoldedCharacters) {
     EXPECT_EQ(FuzzyScore::normalized("  A\u00A0\t b  "), (FuzzyScore::Text{"a", " ", "b"}));
     EXPECT_EQ(FuzzyScore::normalized("e\u0301"), (FuzzyScore::Text{"e"}));
