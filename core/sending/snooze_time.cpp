@@ -5,6 +5,13 @@ namespace {
 
 constexpr int kSnoozeTimeMonday = 2, kSnoozeTimeSaturday = 7;
 
+// Near the end of what a Date holds, a time ahead is the last one it can hold: adding past it
+// overflowed and wrapped to a time long gone.
+Date snoozeTimeAhead(Date now, std::chrono::seconds span) {
+    if (now > Date::max() - span) return Date::max();
+    return now + span;
+}
+
 // About three hours ahead on the wall clock, the minute rounded up to the half hour; the calendar
 // carries an hour past 23 into the next day and minute 60 into the next hour.
 Date laterToday(Date now, const Calendar& calendar) {
@@ -13,7 +20,7 @@ Date laterToday(Date now, const Calendar& calendar) {
     reading.hour = reading.hour.value_or(0) + 3;
     const int minute = reading.minute.value_or(0);
     reading.minute = minute == 0 ? 0 : minute <= 30 ? 30 : 60;
-    return calendar.dateFrom(reading).value_or(now + std::chrono::seconds(10'800));
+    return calendar.dateFrom(reading).value_or(snoozeTimeAhead(now, std::chrono::seconds(10'800)));
 }
 
 }  // namespace
@@ -54,7 +61,7 @@ std::vector<TimePreset> sendLaterPresets(Date now, const Calendar& calendar) {
     if (evening > now) choices.push_back({"evening", "This evening", evening});
     choices.push_back({"tomorrow", "Tomorrow morning", tomorrowMorning});
     if (mondayMorning != tomorrowMorning) choices.push_back({"monday", "Monday morning", mondayMorning});
-    choices.push_back({"twoHours", "In two hours", now + std::chrono::seconds(7'200)});
+    choices.push_back({"twoHours", "In two hours", snoozeTimeAhead(now, std::chrono::seconds(7'200))});
     return choices;
 }
 

@@ -123,6 +123,16 @@ TEST(SnoozeTime, MorningOfIsNineOnTheSameDay) {
     EXPECT_EQ(SnoozeTime::morningOf(snoozeTimeAt(2027, 1, 13, 23, 59, 59), kSnoozeTimeIndia), snoozeTimeAt(2027, 1, 13, 9, 0));
 }
 
+TEST(SnoozeTime, TimesAheadNearTheClocksEndStopAtItsLastInstant) {
+    const SnoozeTime::Date now = SnoozeTime::Date::max() - hours(1);
+    const auto snoozes = SnoozeTime::presets(now, kSnoozeTimeIndia);
+    ASSERT_EQ(snoozes.front().id, ID::laterToday);
+    EXPECT_EQ(snoozes.front().date, SnoozeTime::Date::max());
+    const auto sendLater = SnoozeTime::sendLaterPresets(now, kSnoozeTimeIndia);
+    ASSERT_EQ(sendLater.back().id, "twoHours");
+    EXPECT_EQ(sendLater.back().date, SnoozeTime::Date::max());
+}
+
 TEST(SnoozePreset, IDsReadExactlyTheirRawValues) {
     EXPECT_EQ(allCases<ID>(), (std::array{ID::laterToday, ID::tomorrow, ID::weekend, ID::nextWeek}));
     EXPECT_EQ(fromRaw<ID>("nextWeek"), ID::nextWeek);
