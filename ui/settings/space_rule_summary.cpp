@@ -30,11 +30,21 @@ std::optional<SpaceRuleSummary> normalizedRuleLine(SpaceRuleKind kind, std::stri
     return SpaceRuleSummary{kind, std::move(normalized)};
 }
 
+// Line feed, vertical tab, form feed, carriage return, next line and the line and paragraph
+// separators.
+bool holdsLineBreak(std::string_view text) {
+    for (const std::string_view lineBreak : {"\n", "\v", "\f", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+        if (text.find(lineBreak) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<SpaceRuleSummary> SpaceRuleSummary::fromLine(std::string_view line) {
     const std::string_view trimmed = trimWhitespaceAndNewlines(line);
-    if (trimmed.empty()) return std::nullopt;
+    // A rule is one line of text: two lines pasted together are no rule.
+    if (trimmed.empty() || holdsLineBreak(trimmed)) return std::nullopt;
     // The trimmed text neither starts nor ends with a space, so a space splits it into two
     // non-empty pieces: the keyword and everything after the first space.
     const std::size_t space = trimmed.find(' ');

@@ -35,6 +35,10 @@ TEST(SpaceRuleSummary, ReadsTypedLines) {
         {"keyword alone", "label", std::nullopt},
         {"value that normalises to nothing", "domain @.", std::nullopt},
         {"bare dot", ".", std::nullopt},
+        {"a line feed inside a label", "label a\nb", std::nullopt},
+        {"a carriage return inside a bare address", "ann\r@example.com", std::nullopt},
+        {"a keyword and a value on two lines", "from\nbo@example.com", std::nullopt},
+        {"a line separator inside a domain", "domain a\xE2\x80\xA8.example", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
