@@ -6,13 +6,16 @@
 namespace velmo {
 namespace {
 
-// The seconds a "wait" step adds: a decimal number, 0 for anything else. A wait never goes
-// backwards, which would run later steps before earlier ones.
+// A script plays a session of minutes; longer waits summed past any deadline a clock can hold.
+constexpr double kLongestScriptWait = 3600;
+
+// The seconds a "wait" step adds: a decimal number up to an hour, 0 for anything else. A wait
+// never goes backwards, which would run later steps before earlier ones.
 double scriptWaitSeconds(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc{} || stop != end || !std::isfinite(value) || value < 0) return 0;
+    if (error != std::errc{} || stop != end || !std::isfinite(value) || value < 0 || value > kLongestScriptWait) return 0;
     return value;
 }
 

@@ -39,12 +39,14 @@ TEST(InputScript, SkipsStepsLackingAVerbOrAnArgument) {
 }
 
 TEST(InputScript, AWaitThatIsNoNumberOrGoesBackwardsAddsNothing) {
-    for (const std::string wait : {"wait:soon", "wait:-3", "wait:1s", "wait:nan"}) {
+    for (const std::string wait : {"wait:soon", "wait:-3", "wait:1s", "wait:nan", "wait:inf", "wait:1e308 wait:1e308",
+                                   "wait:3600.5"}) {
         const InputScript script = InputScript::parse(wait + " swipe:lift");
         ASSERT_EQ(script.steps.size(), 1u) << wait;
         EXPECT_DOUBLE_EQ(script.steps[0].delay, InputScript::kFirstDelay) << wait;
     }
     EXPECT_DOUBLE_EQ(InputScript::parse("wait:0.25 wait:1 swipe:lift").steps.at(0).delay, 1.55);
+    EXPECT_DOUBLE_EQ(InputScript::parse("wait:3600 swipe:lift").steps.at(0).delay, 3600.3);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 namespace velmo {
 namespace {
 
+// A swipe moves a row by about its width; one of more widths than this is no swipe, and a huge
+// fraction made every step an infinite move.
+constexpr double kWidestSwipeFraction = 4;
+
 // A whole part as a finite decimal number: no spaces around it, nothing after it.
 std::optional<double> swipeScriptNumber(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
@@ -52,7 +56,7 @@ std::vector<SwipeScript::TimedSample> SwipeScript::play(std::string_view argumen
     const auto x = swipeScriptNumber(parts[0]);
     const auto y = swipeScriptNumber(parts[1]);
     const auto fraction = swipeScriptNumber(parts[2]);
-    if (!x || !y || !fraction) return samples;
+    if (!x || !y || !fraction || std::abs(*fraction) > kWidestSwipeFraction) return samples;
     Mode mode = Mode::hold;
     if (parts.size() > 3 && parts[3] == "flick") mode = Mode::flick;
     if (parts.size() > 3 && parts[3] == "lift") mode = Mode::lift;

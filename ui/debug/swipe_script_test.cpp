@@ -80,7 +80,7 @@ TEST_F(SwipeScriptFixture, ASecondHoldTakesThePlaceOfTheFirst) {
 }
 
 TEST_F(SwipeScriptFixture, DoesNothingForWhatItCannotUse) {
-    for (const std::string_view argument : {"400,120", " 400,120,0.6", "400,120,0.6x", "400,abc,0.6", "400,120,inf",
+    for (const std::string_view argument : {"400,120", " 400,120,0.6", "400,120,0.6x", "400,abc,0.6", "400,120,inf", "400,120,1e308", "400,120,-4.5",
                                             "", "lift", "lift,lift", "400,50,0.6,flick"}) {
         EXPECT_TRUE(script.play(argument, rows).empty()) << argument;
     }
