@@ -33,7 +33,10 @@
 #include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 #include "ui/renderer/mail_color_scheme.hpp"
+#include "ui/palette/fuzzy_score.hpp"
 #include "ui/renderer/resource_resolver.hpp"
+#include "ui/search/search_highlight.hpp"
+#include "ui/search/search_input.hpp"
 
 namespace velmo {
 namespace {
@@ -282,6 +285,55 @@ const Case kCases[] = {
              text += "from:a" + n + " to:b" + n + " in:c" + n + " ";
          }
          return std::function<std::size_t()>([text] { return gmailSearchQuery(SearchQuery(text)).size(); });
+     }},
+    // A pasted text of distinct words (about 110,000 at 1 MB): each becomes a highlight term, the
+    // terms are kept once each, and a shown text of the same words is marked with them.
+    {"search-summary",
+     [](std::size_t bytes) {
+         const SearchQuery query(numbered(bytes, [](const std::string& n) { return "w" + n + " "; }));
+         return std::function<std::size_t()>([query] { return SearchHighlight::terms(query.terms, query.from).size(); });
+     }},
+    {"search-highlight",
+     [](std::size_t bytes) {
+         const std::string text = numbered(bytes, [](const std::string& n) { return "w" + n + " "; });
+         const SearchQuery query(text);
+         const std::vector<std::string> terms = SearchHighlight::terms(query.terms, query.from);
+         return std::function<std::size_t()>([terms, text] { return SearchHighlight::ranges(terms, text).size(); });
+     }},
+    // The list's filter chips over a text holding their filter once per word.
+    {"search-chip-unread",
+     [](std::size_t bytes) {
+         const SearchInput input{numbered(bytes, [](const std::string& n) { return "is:unread w" + n + " "; })};
+         return std::function<std::size_t()>([input] {
+             SearchInput edited = input;
+             edited.setUnread(true);
+             return edited.text.size();
+         });
+     }},
+    {"search-chip-from",
+     [](std::size_t bytes) {
+         const SearchInput input{numbered(bytes, [](const std::string& n) { return "from:a" + n + " w" + n + " "; })};
+         return std::function<std::size_t()>([input] {
+             SearchInput edited = input;
+             edited.setFrom("ann@example.com");
+             return edited.text.size();
+         });
+     }},
+    // The account switcher's match: a pasted query that misses, and a title of one letter over and
+    // over that a query of the same letter matches almost everywhere.
+    {"fuzzy-query",
+     [](std::size_t bytes) {
+         const std::string query = repeated("qz", bytes);
+         return std::function<std::size_t()>([query] {
+             return static_cast<std::size_t>(1e6 * FuzzyScore::score(query, "Ann Example", {"ann@example.com"}));
+         });
+     }},
+    {"fuzzy-title",
+     [](std::size_t bytes) {
+         const std::string title = std::string(bytes, 'a');
+         return std::function<std::size_t()>([title] {
+             return static_cast<std::size_t>(1e6 * FuzzyScore::score(std::string(200, 'a') + "b", title, {}));
+         });
      }},
     {"history-labels",
      [](std::size_t bytes) {
