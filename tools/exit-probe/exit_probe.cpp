@@ -1,15 +1,16 @@
 // Returns from main while work on the shared runtime is still in flight, as the application does
 // when it quits during a store read: the work reads a table made on first use, after the runtime,
 // as the rule tables of the login secrets and the practice mailbox are. Nothing may be reported at
-// exit. CTest runs it thirty times (velmo_exit_probe); by hand, from a sanitizer build:
+// exit. CTest runs it ten times (velmo_exit_probe); by hand, from a sanitizer build:
 //   for run in $(seq 30); do ./tools/exit-probe/exit_probe || break; done
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <thread>
@@ -36,8 +37,9 @@ std::size_t exitProbeLetters() {
     return letters;
 }
 
-// Reads the table again and again, on a worker and on the blocking pool in turn, until the
-// runtime ends it.
+// Reads the table again and again, on a worker and on the blocking pool in turn, a millisecond
+// apart, until the runtime ends it: a waiting reader is cancelled at once, where one that only
+// yielded kept every core busy for the runtime's whole shutdown grace.
 asio::awaitable<void> exitProbeRead(velmo::AsyncRuntime& runtime, std::atomic<int>& started) {
     bool counted = false;
     for (;;) {
@@ -48,7 +50,8 @@ asio::awaitable<void> exitProbeRead(velmo::AsyncRuntime& runtime, std::atomic<in
             counted = true;
             started.fetch_add(1);
         }
-        co_await asio::post(runtime.workers(), asio::use_awaitable);
+        asio::steady_timer pause(runtime.workers(), std::chrono::milliseconds(1));
+        co_await pause.async_wait(asio::use_awaitable);
     }
 }
 
