@@ -477,6 +477,12 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         wanted.height = controller_->heightOfRow(row);
         const auto item = layout.item(row);
         if (const auto* header = std::get_if<ThreadListLayout::Item::SectionHeader>(&item.value)) {
+            // Its section is the table's, which the model may have dropped: the update to come
+            // fills it, no later than the layout that finds it waiting.
+            if (!controller_->showsModelsLayout()) {
+                waitForScreen(slot);
+                return;
+            }
             ThreadRowShown::Header shown{.header = model_->header(header->section)};
             shown.isSelected = controller_->selectedRow() == row;
             shown.showsFocusRing = shown.isSelected && controller_->showsFocusRing();
@@ -642,6 +648,9 @@ void ThreadTableView::drawPendingOnScreen() {
 }
 
 void ThreadTableView::placeFloatingHeader(bool force) {
+    // A scroll between the model's change and the table's update finds the table's sections: the
+    // update places the header again once the two agree.
+    if (!controller_->showsModelsLayout()) return;
     const auto& layout = controller_->layout();
     const double top = scroller_.get_vadjustment()->get_value();
     const auto row = controller_->rowAtHeight(top);

@@ -150,6 +150,27 @@ TEST_F(ThreadTableViewTest, AFrameStartingBeforeTheIdleTurnTakesTheModelsChange)
     EXPECT_EQ(view->controller().layout().count(), count);
 }
 
+// The list scrolls (its rows went) after the model emptied its list and before the table took that:
+// the floating header then asks nothing of the model's sections for the table's older ones.
+TEST_F(ThreadTableViewTest, AScrollBeforeTheTableTakesAnEmptiedListLeavesTheModelsGoneSectionsAlone) {
+    showList();
+    presentAndSettle();
+    view->scroller().get_vadjustment()->set_value(300);
+    ASSERT_EQ(view->floatingSection(), 0);
+    const auto fyi = *view->controller().layout().rowOfHeader(1);
+
+    model->sections.set({});
+    model->layout.set(ThreadListLayout({}, {}, ThreadListLayout::Footer::end(), kTableViewNow, kTableViewYork));
+    model->layoutVersion.set(model->layoutVersion.get() + 1);
+    ASSERT_EQ(view->controller().layout().sections().size(), 2u);  // the idle turn has not come
+    // Into the table's second section, whose header the floating one would take.
+    view->scroller().get_vadjustment()->set_value(view->controller().topOfRow(fyi) + 100);
+
+    drainMainLoop();
+    EXPECT_EQ(view->controller().layout().count(), model->layout.get().count());
+    EXPECT_EQ(view->floatingSection(), std::nullopt);
+}
+
 TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSectionsHeader) {
     showList();
     window.present();

@@ -60,6 +60,8 @@ ThreadTableController::~ThreadTableController() {
 
 void ThreadTableController::attach(TableHost& host) { host_ = &host; }
 
+bool ThreadTableController::showsModelsLayout() const noexcept { return layoutVersion_ == model_->layoutVersion.get(); }
+
 void ThreadTableController::update(const Inputs& inputs) {
     setDensity(inputs.density);
     isReachable_ = inputs.isReachable;

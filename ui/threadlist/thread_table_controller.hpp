@@ -122,6 +122,9 @@ public:
     [[nodiscard]] std::optional<Row> hoveredRow() const noexcept { return hoveredRow_; }
     [[nodiscard]] Density density() const noexcept { return density_; }
     [[nodiscard]] const std::optional<std::string>& stackStatus() const noexcept { return stackStatus_; }
+    // Whether the model's layout is the one the rows show. Between a change of the model and the
+    // update that takes it, the model's sections are not the rows': nothing asks it for a row's section.
+    [[nodiscard]] bool showsModelsLayout() const noexcept;
 
     // Heights come from the row's kind, the density and the status line alone.
     [[nodiscard]] double heightOfRow(Row row) const noexcept;

@@ -61,7 +61,8 @@ void ThreadTableController::configure(TableRowView& view, Row row) {
 
 void ThreadTableController::configureSectionHeader(TableRowView& view, Row row, int section) {
     auto* face = dynamic_cast<SectionHeaderFace*>(&view);
-    if (!face) return;
+    // The update that takes the model's change fills it again.
+    if (!face || !showsModelsLayout()) return;
     SectionHeaderContent content{.header = model_->header(section)};
     content.isSelected = isInSelection(row);
     content.showsFocusRing = showsFocusRing_;

@@ -247,6 +247,26 @@ TEST_F(ThreadTableRowsTest, ClicksOnHeadersAndFootersActByTheirKind) {
     EXPECT_FALSE(model->selectedRow.get());
 }
 
+// Between the model's emptied list and the update that takes it, the rows are still the table's: a
+// header row filled then keeps what it showed rather than asking the model for a section it lost.
+TEST_F(ThreadTableRowsTest, AHeaderFilledBeforeTheTableTakesAnEmptiedListKeepsWhatItShowed) {
+    showList();
+    FakeHeaderRow section;
+    const RowsRow fyiHeader = *controller->layout().rowOfHeader(1);
+    controller->configure(section, fyiHeader);
+    ASSERT_TRUE(section.content);
+    EXPECT_EQ(section.content->header.title, "f");
+
+    model->sections.set({});
+    model->layout.set(ThreadListLayout({}, {}, ThreadListLayout::Footer::end(), kTableRowsNow, kTableRowsYork));
+    model->layoutVersion.set(model->layoutVersion.get() + 1);
+    controller->configure(section, fyiHeader);
+    EXPECT_EQ(section.content->header.title, "f");
+
+    controller->update({.layoutVersion = model->layoutVersion.get(), .isReachable = reachable});
+    EXPECT_EQ(controller->layout().count(), model->layout.get().count());
+}
+
 TEST_F(ThreadTableRowsTest, ASecondaryClickAsksForTheRowsMenuUnselectedAndShowsItHovered) {
     showList();
     host->windowOrigin = {200, 50};
