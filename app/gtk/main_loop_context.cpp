@@ -2,12 +2,15 @@
 
 #include <glib.h>
 
+#include <asio/detail/reactor.hpp>
 #include <asio/execution.hpp>
+#include <asio/executor_work_guard.hpp>
 #include <asio/prefer.hpp>
 #include <asio/query.hpp>
 #include <asio/require.hpp>
 
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 #include "platform/async/resumer.hpp"
@@ -33,10 +36,27 @@ struct LoopSource {
     MainLoopContext::Loop* loop;
 };
 
+// Asio names no way to its reactor's epoll descriptor, which turns readable when a timer comes due
+// (through the timerfd inside it), a descriptor it watches is ready or its work is interrupted. An
+// explicit instantiation may name private members, so these read the two descriptors.
+static_assert(std::is_same_v<asio::detail::reactor, asio::detail::epoll_reactor>,
+              "the main loop context waits on the epoll reactor's descriptor");
+struct MainLoopEpollTag {};
+struct MainLoopTimerTag {};
+template <int asio::detail::epoll_reactor::*Member, class Tag>
+struct MainLoopReactorDescriptor {
+    friend int mainLoopReactorDescriptor(Tag, const asio::detail::epoll_reactor& reactor) { return reactor.*Member; }
+};
+int mainLoopReactorDescriptor(MainLoopEpollTag, const asio::detail::epoll_reactor& reactor);
+int mainLoopReactorDescriptor(MainLoopTimerTag, const asio::detail::epoll_reactor& reactor);
+template struct MainLoopReactorDescriptor<&asio::detail::epoll_reactor::epoll_fd_, MainLoopEpollTag>;
+template struct MainLoopReactorDescriptor<&asio::detail::epoll_reactor::timer_fd_, MainLoopTimerTag>;
+
 }  // namespace
 
 struct MainLoopContext::Loop {
-    Loop(asio::io_context& context, std::chrono::milliseconds interval) : io(&context), timerInterval(interval) {
+    Loop(asio::io_context& context, std::chrono::milliseconds interval)
+        : io(&context), timerInterval(interval), keepsPolling(asio::make_work_guard(context)) {
         static GSourceFuncs funcs{};
         funcs.dispatch = [](GSource* source, GSourceFunc, gpointer) -> gboolean {
             reinterpret_cast<LoopSource*>(source)->loop->turn(source);
@@ -46,7 +66,14 @@ struct MainLoopContext::Loop {
         reinterpret_cast<LoopSource*>(source)->loop = this;
         g_source_set_priority(source, G_PRIORITY_DEFAULT);
         g_source_set_name(source, "velmo main loop context");
-        g_source_set_ready_time(source, g_get_monotonic_time() + intervalMicroseconds());
+        // The reactor is made now, and with it the task every poll runs: that run takes what made
+        // the descriptor readable, so the loop does not wake again for it. The work guard keeps a
+        // context without work from stopping before its reactor runs.
+        auto& reactor = asio::use_service<asio::detail::epoll_reactor>(context);
+        reactor.init_task();
+        g_source_add_unix_fd(source, mainLoopReactorDescriptor(MainLoopEpollTag{}, reactor), G_IO_IN);
+        hasTimerDescriptor = mainLoopReactorDescriptor(MainLoopTimerTag{}, reactor) != -1;
+        g_source_set_ready_time(source, nextLook());
         g_source_attach(source, nullptr);
     }
 
@@ -63,21 +90,27 @@ struct MainLoopContext::Loop {
 
     void turn(GSource* from) {
         if (io == nullptr) return;
+        ++turns;
         pending.store(false);
         io->restart();
         io->poll();
-        g_source_set_ready_time(from, g_get_monotonic_time() + intervalMicroseconds());
+        g_source_set_ready_time(from, nextLook());
         if (pending.load()) g_source_set_ready_time(from, 0);
     }
 
-    [[nodiscard]] gint64 intervalMicroseconds() const {
-        return std::chrono::duration_cast<std::chrono::microseconds>(timerInterval).count();
+    // Never, while the reactor's descriptor tells of its timers; else their next look.
+    [[nodiscard]] gint64 nextLook() const {
+        if (hasTimerDescriptor) return -1;
+        return g_get_monotonic_time() + std::chrono::duration_cast<std::chrono::microseconds>(timerInterval).count();
     }
 
     asio::io_context* io;  // none once the context is gone
     std::chrono::milliseconds timerInterval;
+    asio::executor_work_guard<asio::io_context::executor_type> keepsPolling;
     GSource* source = nullptr;
+    bool hasTimerDescriptor = false;
     std::atomic<bool> pending{false};
+    std::uint64_t turns = 0;
 };
 
 namespace {
@@ -133,6 +166,7 @@ MainLoopContext::~MainLoopContext() {
     endParkedCoroutines(io_);
     g_source_destroy(loop_->source);
     loop_->io = nullptr;
+    loop_->keepsPolling.reset();
 }
 
 asio::any_io_executor MainLoopContext::executor() {
@@ -140,5 +174,7 @@ asio::any_io_executor MainLoopContext::executor() {
 }
 
 asio::io_context& MainLoopContext::context() noexcept { return io_; }
+
+std::uint64_t MainLoopContext::turns() const noexcept { return loop_->turns; }
 
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <asio/io_context.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace velmo {
@@ -15,9 +16,10 @@ void endParkedCoroutines(asio::io_context& io);
 // The interface's coroutines on the GLib main loop. Work posted through `executor()`, from any
 // thread, wakes the loop at once and runs at the priority of input events, ahead of the next
 // frame: a key's effect then reaches the frame that follows it. Each turn runs all the work that is
-// ready, as a poll of the context would. Asio offers no hook for its timers' deadlines, so the
-// context is also looked at every `timerInterval` for timers come due. Made and destroyed on the
-// main thread.
+// ready, as a poll of the context would. The loop also wakes for the context when Asio's reactor
+// has something for it: a timer come due or a descriptor ready. Only where the reactor keeps no
+// timer descriptor is the context looked at every `timerInterval` instead. Made and destroyed on
+// the main thread.
 class MainLoopContext {
 public:
     explicit MainLoopContext(std::chrono::milliseconds timerInterval = std::chrono::milliseconds(15));
@@ -27,6 +29,8 @@ public:
 
     [[nodiscard]] asio::any_io_executor executor();
     [[nodiscard]] asio::io_context& context() noexcept;
+    // The turns the main loop has given the context so far: each is one wake-up of the loop for it.
+    [[nodiscard]] std::uint64_t turns() const noexcept;
 
     struct Loop;
 

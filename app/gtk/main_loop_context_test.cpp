@@ -63,5 +63,46 @@ TEST(MainLoopContext, CoroutinesResumeAfterTheirTimers) {
     EXPECT_TRUE(iterateUntil([&] { return done; }, 5s));
 }
 
+// Nothing to do but wait for timers: the loop wakes for the context when a timer comes due, and not
+// in between, however far ahead the next one lies.
+TEST(MainLoopContext, AnIdleContextWakesTheLoopOnlyWhenATimerComesDue) {
+    MainLoopContext context;
+    bool soon = false;
+    bool later = false;
+    const auto wait = [&](std::chrono::milliseconds delay, bool& done) {
+        asio::co_spawn(
+            context.executor(),
+            [delay, &done]() -> asio::awaitable<void> {
+                asio::steady_timer timer(co_await asio::this_coro::executor, delay);
+                co_await timer.async_wait(asio::use_awaitable);
+                done = true;
+            },
+            asio::detached);
+    };
+    wait(200ms, soon);
+    wait(std::chrono::hours(1), later);
+    // Only the timer can end this: the guard's half minute is there for a loop that never wakes.
+    bool guardPassed = false;
+    const guint guard = g_timeout_add_seconds(30, [](gpointer passed) {
+        *static_cast<bool*>(passed) = true;
+        return G_SOURCE_REMOVE;
+    }, &guardPassed);
+    while (!soon && !guardPassed) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_TRUE(soon);
+    EXPECT_FALSE(guardPassed);
+    g_source_remove(guard);
+
+    // A second of nothing but the hour's timer ahead.
+    const auto turnsBefore = context.turns();
+    bool stretchEnded = false;
+    g_timeout_add(1000, [](gpointer ended) {
+        *static_cast<bool*>(ended) = true;
+        return G_SOURCE_REMOVE;
+    }, &stretchEnded);
+    while (!stretchEnded) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_LE(context.turns() - turnsBefore, 1u);
+    EXPECT_FALSE(later);
+}
+
 }  // namespace
 }  // namespace velmo
