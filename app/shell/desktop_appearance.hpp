@@ -1,12 +1,21 @@
 #pragma once
 #include <optional>
+#include <string_view>
 
 #include "ui/session/launch_options.hpp"
 
 namespace velmo {
 
-// Forces the application's windows light or dark through libadwaita's style manager, or lets
-// them follow the desktop's colour scheme (none).
+// The appearance the windows are held to: the one forced by the launch or the settings, else dark
+// where GTK_THEME (`gtkTheme`, empty when unset) names a theme's dark variant ("Adwaita:dark"),
+// which GTK draws its own parts in whatever libadwaita's style manager says. None lets the
+// desktop's colour scheme decide.
+[[nodiscard]] std::optional<LaunchOptions::Appearance> heldAppearance(std::optional<LaunchOptions::Appearance> forced,
+                                                                      std::string_view gtkTheme);
+
+// Holds the application's windows light or dark through libadwaita's style manager, as
+// `heldAppearance` says for `forced` and the process's GTK_THEME, or lets them follow the
+// desktop's colour scheme.
 void applyDesktopAppearance(std::optional<LaunchOptions::Appearance> forced);
 
 }  // namespace velmo

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/shell/desktop_session.hpp"
@@ -60,6 +61,45 @@ TEST_F(DesktopAppearanceTest, ForcesTheStyleManagersSchemeOrFollowsTheDesktop) {
     }
     applyDesktopAppearance(LaunchOptions::Appearance::dark);
     EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
+}
+
+TEST(HeldAppearance, IsTheForcedOneElseDarkForADarkVariantOfGtkTheme) {
+    using Appearance = LaunchOptions::Appearance;
+    const struct {
+        const char* name;
+        std::optional<Appearance> forced;
+        const char* gtkTheme;
+        std::optional<Appearance> expected;
+    } cases[] = {
+        {"nothing: the desktop decides", std::nullopt, "", std::nullopt},
+        {"a theme without a variant", std::nullopt, "Adwaita", std::nullopt},
+        {"the dark variant", std::nullopt, "Adwaita:dark", Appearance::dark},
+        {"another theme's dark variant", std::nullopt, "Custom:dark", Appearance::dark},
+        {"a variant that is not dark", std::nullopt, "Adwaita:hc", std::nullopt},
+        {"a theme whose name holds dark", std::nullopt, "darkness", std::nullopt},
+        {"forced light wins over the variant", Appearance::light, "Adwaita:dark", Appearance::light},
+        {"forced dark", Appearance::dark, "", Appearance::dark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(heldAppearance(c.forced, c.gtkTheme), c.expected);
+    }
+}
+
+// GTK draws its own parts in GTK_THEME's dark variant: the style manager, and with it every token
+// the windows draw, is dark too, as with --appearance=dark.
+TEST_F(DesktopAppearanceTest, ADarkVariantOfGtkThemeMakesTheStyleManagerDark) {
+    const char* before = g_getenv("GTK_THEME");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
+    applyDesktopAppearance(std::nullopt);
+    EXPECT_EQ(scheme(), ADW_COLOR_SCHEME_FORCE_DARK);
+    EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
+    if (kept) {
+        g_setenv("GTK_THEME", kept->c_str(), TRUE);
+    } else {
+        g_unsetenv("GTK_THEME");
+    }
 }
 
 TEST_F(DesktopAppearanceTest, TheSessionAppliesItsAppearanceAtStartAndAtEveryWrite) {
