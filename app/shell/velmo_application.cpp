@@ -20,6 +20,7 @@
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
 #include "app/gtk/main_loop_context.hpp"
+#include "app/gtk/renderer_choice.hpp"
 #include "app/gtk/x11_window.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
@@ -105,6 +106,8 @@ VelmoApplication::~VelmoApplication() = default;
 
 void VelmoApplication::on_startup() {
     Gtk::Application::on_startup();
+    // The display is open and no window has made its renderer yet.
+    if (GdkDisplay* display = gdk_display_get_default()) chooseDisplayRenderer(display);
     addActions();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) signalSources_.push_back(g_unix_signal_add(signal, quitOnSignal, this));
 }
