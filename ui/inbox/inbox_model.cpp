@@ -97,12 +97,6 @@ std::optional<int> firstRowToOpen(const InboxModel::Options& options) {
     return std::nullopt;
 }
 
-// The label of an account the user named with an empty name: from the address alone.
-std::string addressLabel(AccountSummary account) {
-    account.shortName.reset();
-    return account.label();
-}
-
 }  // namespace
 
 std::string newSpaceID() { return "space-" + randomUUID(); }
@@ -279,15 +273,16 @@ void InboxModel::focusList() {
 void InboxModel::refreshNames() {
     Names spaces;
     for (const auto& space : sidebar->spaces) spaces.emplace(space.id, space.name);
-    Names labels;
-    for (const auto& account : sidebar->accounts) {
-        const auto named = accountNames->find(account.id);
-        if (named == accountNames->end()) {
-            labels.emplace(account.id, account.label());
-        } else {
-            labels.emplace(account.id, named->second.empty() ? addressLabel(account) : named->second);
+    // A stored name stands in for the account's own; one stored empty leaves the address's label.
+    std::vector<AccountSummary> named;
+    for (AccountSummary account : sidebar->accounts) {
+        if (const auto stored = accountNames->find(account.id); stored != accountNames->end()) {
+            account.shortName = stored->second;
+            if (stored->second.empty()) account.shortName.reset();
         }
+        named.push_back(std::move(account));
     }
+    Names labels = distinctLabels(named);
     if (spaces == spaceNames && labels == accountLabels) return;
     spaceNames = std::move(spaces);
     accountLabels = std::move(labels);

@@ -378,6 +378,19 @@ TEST_F(InboxModelTest, AccountNamesRebuildTheLabelsOnlyWhenTheyChange) {
     EXPECT_EQ(model->layoutVersion.get(), 2);
 }
 
+TEST_F(InboxModelTest, TwoAccountsWhoseLabelsReadAlikeAreToldApartByTheirDomains) {
+    model = make();
+    SidebarSnapshot snapshot;
+    snapshot.accounts = {{"a", "ann@example.com"}, {"b", "ann@example.org"}};
+    model->applySidebarSnapshot(snapshot);
+    EXPECT_EQ(model->accountLabels, (InboxModel::Names{{"a", "example.com"}, {"b", "example.org"}}));
+    // A name stored for one leaves the other its domain, which still reads apart from the name.
+    model->accountNames.set({{"a", "example"}});
+    EXPECT_EQ(model->accountLabels, (InboxModel::Names{{"a", "example"}, {"b", "example.org"}}));
+    model->accountNames.set({{"a", "Work"}});
+    EXPECT_EQ(model->accountLabels, (InboxModel::Names{{"a", "Work"}, {"b", "example"}}));
+}
+
 TEST_F(InboxModelTest, ANewTrayTextResetsWhatDependsOnIt) {
     model = make();
     for (auto* text : {&model->snoozeText, &model->iconSearch, &model->accountSearch}) {

@@ -29,6 +29,37 @@ std::string AccountSummary::label() const {
     return std::string(detail::firstSegment(domain, '.').value_or(email));
 }
 
+namespace {
+
+// The label of an address that reads like another's: its domain, or the whole address where the
+// domains read alike too (`level` 1 and 2).
+std::string widenedAccountLabel(const AccountSummary& account, int level) {
+    if (level >= 2) return account.email;
+    return std::string(detail::lastSegment(account.email, '@').value_or(account.email));
+}
+
+}  // namespace
+
+std::map<std::string, std::string> distinctLabels(const std::vector<AccountSummary>& accounts) {
+    // An id listed twice is one account, as first listed.
+    std::map<std::string, std::string> labels;
+    std::vector<const AccountSummary*> listed;
+    for (const auto& account : accounts) {
+        if (labels.emplace(account.id, account.label()).second) listed.push_back(&account);
+    }
+    // Widened a step at a time, so only what still reads alike goes on to the whole address.
+    for (int level = 1; level <= 2; ++level) {
+        std::map<std::string, int> readers;
+        for (const auto* account : listed) ++readers[labels[account->id]];
+        for (const auto* account : listed) {
+            if (!account->shortName && readers[labels[account->id]] > 1) {
+                labels[account->id] = widenedAccountLabel(*account, level);
+            }
+        }
+    }
+    return labels;
+}
+
 }  // namespace velmo
 
 std::size_t std::hash<velmo::AccountSummary>::operator()(const velmo::AccountSummary& a) const noexcept {

@@ -2,10 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/store/sync_state.hpp"
 #include "platform/enums/raw_value.hpp"
@@ -52,6 +54,12 @@ struct AccountSummary {
 
     bool operator==(const AccountSummary&) const = default;
 };
+
+// Each account's label by id, told apart where two would read alike: each of those whose label comes
+// from its address (no short name) reads its whole domain instead, or its whole address where the
+// domains are alike too, so ann@example.com and ann@example.org read "example.com" and "example.org".
+// A short name the user gave stays as it is.
+[[nodiscard]] std::map<std::string, std::string> distinctLabels(const std::vector<AccountSummary>& accounts);
 
 }  // namespace velmo
 

@@ -1,7 +1,9 @@
 #include "ui/values/account_summary.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,37 @@ TEST(AccountSummary, AnEmptyShortNameStillWins) {
     const AccountSummary named = accountNamedForLabelTests("ann@example.com", "Work");
     EXPECT_EQ(named.title(), "Work");
     EXPECT_EQ(named.label(), "Work");
+}
+
+TEST(AccountSummary, DistinctLabelsWidenOnlyWhereTwoAccountsReadAlike) {
+    const auto account = [](std::string id, std::string email, std::optional<std::string> shortName = std::nullopt) {
+        return AccountSummary{.id = std::move(id), .email = std::move(email), .shortName = std::move(shortName)};
+    };
+    using Labels = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        std::vector<AccountSummary> accounts;
+        Labels expected;
+    } cases[] = {
+        {"domains that differ in their first label", {account("a", "ann@work.com"), account("b", "ann@home.org")},
+         {{"a", "work"}, {"b", "home"}}},
+        {"the same first label: the whole domains",
+         {account("a", "ann@example.com"), account("b", "bob@example.org"), account("c", "cy@other.net")},
+         {{"a", "example.com"}, {"b", "example.org"}, {"c", "other"}}},
+        {"the same domain: the whole addresses", {account("a", "ann@example.com"), account("b", "bob@example.com")},
+         {{"a", "ann@example.com"}, {"b", "bob@example.com"}}},
+        {"only what still reads alike goes on to the address",
+         {account("a", "ann@example.com"), account("b", "bob@example.com"), account("c", "cy@example.org")},
+         {{"a", "ann@example.com"}, {"b", "bob@example.com"}, {"c", "example.org"}}},
+        {"a short name stays, the address beside it widens",
+         {account("a", "ann@example.com", "example"), account("b", "bob@example.org")},
+         {{"a", "example"}, {"b", "example.org"}}},
+        {"one account", {account("a", "ann@example.com")}, {{"a", "example"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(distinctLabels(c.accounts), c.expected);
+    }
 }
 
 TEST(AccountSyncIssue, ReadsItsRawTextsAndSaysEachLine) {
