@@ -5,6 +5,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
 #include <gtkmm/menubutton.h>
+#include <gtkmm/windowcontrols.h>
 #include <gtkmm/windowhandle.h>
 #include <giomm/menu.h>
 #include <giomm/simpleaction.h>
@@ -93,6 +94,32 @@ void placeCentredWhenShown(Gtk::Window& window) {
     });
 }
 
+Gtk::Widget* makeTitleArea(const Glib::RefPtr<Gio::MenuModel>& menu) {
+    auto* handle = Gtk::make_managed<Gtk::WindowHandle>();
+    auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    bar->add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
+    auto* button = Gtk::make_managed<Gtk::MenuButton>();
+    button->set_icon_name("open-menu-symbolic");
+    button->set_menu_model(menu);
+    button->set_tooltip_text("Main menu");
+    button->set_halign(Gtk::Align::END);
+    button->set_hexpand(true);
+    // The desktop's window buttons, on the side its decoration layout puts them; a side the layout
+    // leaves empty takes no room.
+    const auto windowControls = [](Gtk::PackType side) {
+        auto* controls = Gtk::make_managed<Gtk::WindowControls>(side);
+        controls->set_valign(Gtk::Align::CENTER);
+        controls->set_visible(!controls->get_empty());
+        controls->property_empty().signal_changed().connect([controls] { controls->set_visible(!controls->get_empty()); });
+        return controls;
+    };
+    bar->append(*windowControls(Gtk::PackType::START));
+    bar->append(*button);
+    bar->append(*windowControls(Gtk::PackType::END));
+    handle->set_child(*bar);
+    return handle;
+}
+
 Glib::RefPtr<VelmoApplication> VelmoApplication::create(LaunchOptions options) {
     return Glib::make_refptr_for_instance<VelmoApplication>(new VelmoApplication(std::move(options)));
 }
@@ -167,19 +194,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     quit->append("Quit", "app.quit");
     menu->append_section(quit);
 
-    // The content reaches the top edge: the window's own handle stands in for a title bar.
-    auto* handle = Gtk::make_managed<Gtk::WindowHandle>();
-    auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    bar->add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
-    auto* button = Gtk::make_managed<Gtk::MenuButton>();
-    button->set_icon_name("open-menu-symbolic");
-    button->set_menu_model(menu);
-    button->set_tooltip_text("Main menu");
-    button->set_halign(Gtk::Align::END);
-    button->set_hexpand(true);
-    bar->append(*button);
-    handle->set_child(*bar);
-    window->set_titlebar(*handle);
+    window->set_titlebar(*makeTitleArea(menu));
 
     auto* content = Gtk::make_managed<MainWindow>();
     window->set_child(*content);

@@ -69,6 +69,11 @@ inline constexpr int kRefusedLaunchStatus = 2;
 // server; elsewhere it does nothing.
 void placeCentredWhenShown(Gtk::Window& window);
 
+// The main window's title area: the window's own handle with the primary menu's button and the
+// desktop's window buttons where its decoration layout puts them. The content reaches the top edge,
+// so this stands in for a title bar.
+[[nodiscard]] Gtk::Widget* makeTitleArea(const Glib::RefPtr<Gio::MenuModel>& menu);
+
 // The process entry: reads the command line, answers --help, refuses an argument it does not take,
 // then runs the application (GTK is given only the program name, so that it parses none of our
 // options).

@@ -1,7 +1,11 @@
 #include "app/shell/velmo_application.hpp"
 
 #include <gtest/gtest.h>
+#include <giomm/menu.h>
+#include <gtkmm/button.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
+#include <gtkmm/windowcontrols.h>
 
 #include <string>
 #include <vector>
@@ -76,6 +80,46 @@ TEST(WindowPlacement, AWindowGivenASizeIsCentredOnItsScreen) {
             << screenOrigin(window).value_or(std::make_pair(-1, -1)).second;
         window.destroy();
     }
+}
+
+// The widgets below `widget` of type W, in tree order.
+template <class W>
+std::vector<W*> titleAreaWidgets(Gtk::Widget& widget) {
+    std::vector<W*> found;
+    for (auto* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (auto* wanted = dynamic_cast<W*>(child)) found.push_back(wanted);
+        for (auto* below : titleAreaWidgets<W>(*child)) found.push_back(below);
+    }
+    return found;
+}
+
+// The content reaches the top edge, so the title area carries the desktop's window buttons itself,
+// on the side the decoration layout names, and its close button closes the window.
+TEST(TitleArea, CarriesTheDesktopsWindowButtonsWhoseCloseClosesTheWindow) {
+    GtkStarted gtk;
+    auto settings = Gtk::Settings::get_default();
+    const Glib::ustring layout = settings->property_gtk_decoration_layout().get_value();
+    settings->property_gtk_decoration_layout() = "menu:minimize,maximize,close";
+    Gtk::Window window;
+    window.set_titlebar(*makeTitleArea(Gio::Menu::create()));
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped(); }));
+
+    const auto controls = titleAreaWidgets<Gtk::WindowControls>(*window.get_titlebar());
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_FALSE(controls[0]->get_visible()) << "the layout puts nothing at the start";
+    ASSERT_TRUE(controls[1]->get_visible());
+    std::vector<std::string> buttons;
+    Gtk::Button* close = nullptr;
+    for (auto* button : titleAreaWidgets<Gtk::Button>(*controls[1])) {
+        for (const auto& name : button->get_css_classes()) buttons.push_back(name);
+        if (button->has_css_class("close")) close = button;
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"minimize", "maximize", "close"}));
+    ASSERT_NE(close, nullptr);
+    close->activate();
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !window.get_visible(); }));
+    settings->property_gtk_decoration_layout() = layout;
 }
 
 }  // namespace
