@@ -44,6 +44,10 @@ namespace velmo {
 
 namespace {
 
+// The settings screen has not landed (the application's "app.settings" is off): the sidebar's gear
+// stays hidden until it does, rather than promise Ctrl+, and open nothing.
+constexpr bool kMainWindowOffersSettings = false;
+
 // The list's timing on the model's main executor; motion follows the process-wide switches; the
 // session's launch options and practice scenario say whether it runs the scroll benchmark and
 // opens at its end.
@@ -204,9 +208,12 @@ void MainWindow::show(Models models) {
         content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
             std::function<void()> toggle;
             if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
-            // The settings screen answers the application's action.
+            // The settings screen answers the application's action; without the screen the sidebar
+            // shows no gear.
+            std::function<void()> openSettings;
+            if (kMainWindowOffersSettings) openSettings = [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); };
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
-                             [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); });
+                             std::move(openSettings));
             if (content_ && content_->list) {
                 content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
                 content_->listShowsStatusLine = flags.listShowsStatusLine;

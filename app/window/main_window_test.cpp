@@ -1,4 +1,6 @@
 #include "app/window/main_window.hpp"
+#include "app/window/sidebar_row.hpp"
+#include "app/window/sidebar_view.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
@@ -137,6 +139,13 @@ TEST_F(MainWindowTest, TheColumnsTakeTheLayoutsWidthsAndTheEdgesStandOnThem) {
     view->setSettingsOpen(false);
     ASSERT_TRUE(settles([&] { return columns().flags()->isListReachable; }));
     EXPECT_TRUE(isShown(columns()));
+}
+
+// The settings screen has not landed: the sidebar shows no gear that would promise Ctrl+, and open nothing.
+TEST_F(MainWindowTest, TheSidebarShowsNoSettingsGearWhileThereIsNoSettingsScreen) {
+    present();
+    ASSERT_NE(view->sidebar(), nullptr);
+    EXPECT_FALSE(view->sidebar()->settingsRow().get_visible());
 }
 
 TEST_F(MainWindowTest, DraggingTheSidebarEdgeStopsAtItsNarrowestAndStoresOnRelease) {
