@@ -22,18 +22,19 @@ constexpr int kLabelLeading = 4;
 
 }  // namespace
 
-std::vector<ThreadEmptyState::Hint> ThreadEmptyState::hints() {
+std::vector<ThreadEmptyState::Hint> ThreadEmptyState::hints(bool offersNewMail) {
     // The desktop's name for the return key, as every other key hint of the window shows it.
     const std::string open = KeyStroke{InboxKey::special(InboxKey::Special::return_)}.hint();
-    return {
+    std::vector<Hint> shown{
         {{"J", "K"}, "Move"},
         {{open}, "Open"},
         {{"1", "2", "3"}, "Stacks"},
-        {{"C"}, "New mail"},
     };
+    if (offersNewMail) shown.push_back({{"C"}, "New mail"});
+    return shown;
 }
 
-ThreadEmptyState::ThreadEmptyState(std::optional<std::string> greeting)
+ThreadEmptyState::ThreadEmptyState(std::optional<std::string> greeting, bool offersNewMail)
     : Gtk::Box(Gtk::Orientation::VERTICAL, kStackSpacing),
       spoken_(greeting ? *greeting : std::string(kSpokenLabel)),
       hintRow_(Gtk::Orientation::HORIZONTAL, kEmptyHintSpacing) {
@@ -65,7 +66,7 @@ ThreadEmptyState::ThreadEmptyState(std::optional<std::string> greeting)
 
     hintRow_.set_halign(Gtk::Align::CENTER);
     detail::hideFromAssistiveTechnologies(hintRow_);
-    for (const Hint& hint : hints()) {
+    for (const Hint& hint : hints(offersNewMail)) {
         auto box = std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, kKeySpacing);
         box->set_valign(Gtk::Align::CENTER);
         for (const std::string& key : hint.keys) {

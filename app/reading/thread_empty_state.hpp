@@ -29,10 +29,10 @@ public:
     static constexpr double kGreetingWidth = 520;
     static constexpr const char* kSpokenLabel = "No thread open";
 
-    // The hints, in the order they stand.
-    [[nodiscard]] static std::vector<Hint> hints();
+    // The hints, in the order they stand; "New mail" only where a new mail can be written.
+    [[nodiscard]] static std::vector<Hint> hints(bool offersNewMail = true);
 
-    explicit ThreadEmptyState(std::optional<std::string> greeting);
+    explicit ThreadEmptyState(std::optional<std::string> greeting, bool offersNewMail = true);
     ~ThreadEmptyState() override;
     ThreadEmptyState(const ThreadEmptyState&) = delete;
     ThreadEmptyState& operator=(const ThreadEmptyState&) = delete;

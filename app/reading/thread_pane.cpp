@@ -13,6 +13,10 @@
 namespace velmo {
 namespace {
 
+// No composer window has landed to write a new mail in: the empty pane keeps its "C New mail" key
+// to itself until one does.
+constexpr bool kThreadPaneOffersNewMail = false;
+
 // The pane model the debug harness reaches; main thread only, never released.
 std::weak_ptr<ThreadPaneModel>& shownPane() {
     static auto* pane = new std::weak_ptr<ThreadPaneModel>();
@@ -88,7 +92,7 @@ void ThreadPane::refresh() {
     switch (next) {
         case Content::todos: append(todos_); break;
         case Content::empty:
-            if (!empty_) empty_ = std::make_unique<ThreadEmptyState>(greeting_);
+            if (!empty_) empty_ = std::make_unique<ThreadEmptyState>(greeting_, kThreadPaneOffersNewMail);
             fill(*empty_);
             append(*empty_);
             break;

@@ -192,6 +192,18 @@ TEST_F(ThreadPaneTest, ChoosesTheToDoPaneTheEmptyStateOrTheOpenThread) {
     }
 }
 
+// No composer window opens from the empty pane yet, so it offers no key for a new mail.
+TEST_F(ThreadPaneTest, TheEmptyPaneOffersOnlyTheKeysThatAct) {
+    ThreadPane shown(makeModel(), std::nullopt);
+    ASSERT_NE(shown.emptyState(), nullptr);
+    std::vector<std::string> labels;
+    for (const auto& label : shown.emptyState()->hintLabels()) labels.push_back(label->get_text());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Move", "Open", "Stacks"}));
+    std::vector<std::string> keys;
+    for (const auto& key : shown.emptyState()->keyHints()) keys.push_back(key->key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"J", "K", "Enter", "1", "2", "3"}));
+}
+
 TEST_F(ThreadPaneTest, ScrollRequestsPutTheMessageAtTheTopEveryTimeAndANewThreadStartsAtTheTop) {
     int cardsMade = 0;
     const ThreadCardMaker counting = [&](const ThreadItem& item, ThreadPaneModel& shown, const ThreadWording& wording,
