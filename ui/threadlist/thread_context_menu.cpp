@@ -70,7 +70,8 @@ std::string lowercasedASCII(std::string_view text) {
     return lowered;
 }
 
-void addThreadLines(ThreadContextMenu& menu, const InboxModel& model, bool offersCopyCode, ThreadSummary::Date now) {
+void addThreadLines(ThreadContextMenu& menu, const InboxModel& model, bool offersCopyCode, ThreadSummary::Date now,
+                    bool offersReplies) {
     menu.rows = model.contextRows(menu.row);
     menu.threads = model.threads(menu.rows);
     if (menu.threads.empty()) return;
@@ -84,7 +85,7 @@ void addThreadLines(ThreadContextMenu& menu, const InboxModel& model, bool offer
             if (presentation && presentation->loginCodeChip(now)) lines.push_back(lineOf(MenuItem::copyCode));
         }
         lines.push_back(separator);
-        if (model.threadPane && model.threadPane->canPerform(ThreadPaneAction::reply)) {
+        if (offersReplies && model.threadPane && model.threadPane->canPerform(ThreadPaneAction::reply)) {
             lines.push_back(lineOf(MenuItem::reply));
             lines.push_back(lineOf(MenuItem::replyAll));
             lines.push_back(lineOf(MenuItem::forward));
@@ -147,7 +148,8 @@ std::optional<ThreadContextMenu::Item> threadMenuItemNamed(std::string_view name
 }
 
 std::optional<ThreadContextMenu> ThreadContextMenu::make(const InboxModel& model, ThreadListLayout::Row row,
-                                                         bool offersCopyCode, Rect anchor, ThreadSummary::Date now) {
+                                                         bool offersCopyCode, Rect anchor, ThreadSummary::Date now,
+                                                         bool offersReplies) {
     if (!model.hasThreadActions()) return std::nullopt;
     const auto& layout = model.layout.get();
     if (row < 0 || row >= layout.count()) return std::nullopt;
@@ -164,7 +166,7 @@ std::optional<ThreadContextMenu> ThreadContextMenu::make(const InboxModel& model
         if (layout.threadRowsUnderDateHeader(row).empty()) return std::nullopt;
         menu.lines.push_back(lineOf(MenuItem::archiveDateGroup, lowercasedASCII(title(date->bucket))));
     } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item.value)) {
-        addThreadLines(menu, model, offersCopyCode, now);
+        addThreadLines(menu, model, offersCopyCode, now, offersReplies);
     } else {
         return std::nullopt;
     }

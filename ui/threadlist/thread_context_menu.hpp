@@ -79,10 +79,11 @@ struct ThreadContextMenu {
 
     // The menu for the row: none without thread actions, for a footer, for a section header with
     // no threads and for a date header with no rows. A thread row whose rows hold no thread gives
-    // an empty menu. "Copy code" only with a copy-code action and a code still fresh at `now`.
+    // an empty menu. "Copy code" only with a copy-code action and a code still fresh at `now`; the
+    // reply group only where a reply opens somewhere to be written (`offersReplies`) and the pane can reply.
     [[nodiscard]] static std::optional<ThreadContextMenu> make(const InboxModel& model, ThreadListLayout::Row row,
                                                                bool offersCopyCode, Rect anchor,
-                                                               ThreadSummary::Date now);
+                                                               ThreadSummary::Date now, bool offersReplies = true);
 
     // The items in order, without the separators.
     [[nodiscard]] std::vector<Item> items() const;

@@ -181,6 +181,13 @@ TEST_F(ThreadContextMenuTest, OptionalItemsFollowTheirConditions) {
         EXPECT_FALSE(menu->offers(MenuItem::addToSpace));  // no spaces, none can be made
     }
 
+    // Where no reply opens anywhere to be written, a pane that can reply offers no reply group either.
+    const auto unwritable = ThreadContextMenu::make(*model, rowOf("fresh"), false, Rect{{10, 20}, {300, 56}}, now, false);
+    ASSERT_TRUE(unwritable);
+    EXPECT_TRUE(menuAt(rowOf("fresh"))->offers(MenuItem::reply));
+    for (const auto item : {MenuItem::reply, MenuItem::replyAll, MenuItem::forward}) EXPECT_FALSE(unwritable->offers(item));
+    EXPECT_TRUE(unwritable->offers(MenuItem::open));
+
     // A pane that cannot reply offers no reply group.
     remake(false);
     show({section(StackKind::mustSee, {fresh})});
