@@ -109,7 +109,7 @@ private:
         std::fprintf(stderr,
                      "\n%s (%s) ran past its budget of %lld s while running %s (for %lld s). A shard must end "
                      "well within its budget: make the case cheaper, or name it in VELMO_HEAVY_TESTS "
-                     "(CMakeLists.txt) so that only the optimised pass runs its full size.\n",
+                     "(CMakeLists.txt) so that only the release pass runs its full size.\n",
                      program_.c_str(), described_.c_str(), static_cast<long long>(budget_.count()),
                      current_.empty() ? "no case" : current_.c_str(),
                      current_.empty() ? 0LL : static_cast<long long>(seconds(now - currentStart_)));

@@ -115,7 +115,7 @@ private:
     std::mt19937 random_;
 };
 
-// Heavy: html5lib reads ten thousand bodies in the optimised pass; the sanitizer passes read fewer.
+// Heavy: html5lib reads ten thousand bodies in the release pass; the sanitizer passes read fewer.
 std::size_t generatedInputs() { return bySize<std::size_t>(10'000, 1'500); }
 
 // Where html5lib's tree may differ from the one we wrote, and why: each a rule of HTML parsing
