@@ -177,6 +177,11 @@ Gtk::Window* VelmoApplication::buildWindow() {
     window->set_title("Velmo");
     window->set_name("main");
     add_window(*window);
+    // Closing the window (its title area's close button, the window manager) ends the run as the
+    // menu's Quit does, through main's return, rather than destroying the window inside the click
+    // on its own button, which GTK met with broken pressed states and a window finalized with its
+    // children still in it.
+    window->signal_close_request().connect([this] { quit(); return true; }, false);
     followActivity(*window);
     TokenStyleSheet::install(window->get_display());
 

@@ -9,10 +9,10 @@ Starts the application on the practice mailbox with a fresh home and VELMO_DEBUG
 application then logs each main-loop stall as it ends), waits for its first thread row, then sends
 random keys (letters, digits, arrows, Return, Escape, Tab, Ctrl+Z, the space bar, the triage keys)
 and clicks, right-clicks, double-clicks and drags at random points of its window through xdotool.
-Ctrl+Q and Ctrl+W are never sent; a run the monkey still ends (through the primary menu's Quit)
-is started again and counted. Every few seconds the monkey asks the application over the session
-bus for its actions, which only an answering main loop can give: no answer within the stall limit
-plus a margin is a hang.
+Ctrl+Q and Ctrl+W are never sent; a run the monkey still ends (through the primary menu's Quit or
+the window's close button) is started again and counted. Every few seconds the monkey asks the
+application over the session bus for its actions, which only an answering main loop can give: no
+answer within the stall limit plus a margin is a hang.
 
 Fails on a crash, any sanitizer report on standard error, any GLib or GTK critical there (those a
 bare X server causes are counted apart and pass), a hang, or a main-loop stall longer than the limit
@@ -256,7 +256,12 @@ def main():
                 if time.monotonic() >= next_probe:
                     next_probe = time.monotonic() + probe_every
                     if run.process.poll() is None and not run.answers(options.stall_limit_ms / 1000.0 + 4):
-                        failures.append(f"run {run_number}: the main loop did not answer on the session bus")
+                        # A click on the window's close button quits, and a quitting run stops
+                        # answering while its pools shut down: only one that goes on is stuck.
+                        try:
+                            run.process.wait(timeout=10)
+                        except subprocess.TimeoutExpired:
+                            failures.append(f"run {run_number}: the main loop did not answer on the session bus")
                         break
             if run.process.poll() is None and not failures and not run.answers(options.stall_limit_ms / 1000.0 + 4):
                 failures.append(f"run {run_number}: the main loop did not answer at the end")
@@ -265,7 +270,7 @@ def main():
             if status is not None and status != 0:
                 failures.append(f"run {run_number}: ended with status {status}")
             elif status == 0 and time.monotonic() < end:
-                counts["restarts"] += 1  # the menu's Quit, clicked at random
+                counts["restarts"] += 1  # the menu's Quit or the close button, clicked at random
             run.stop()
             text = run.text()
             texts.append(text)
