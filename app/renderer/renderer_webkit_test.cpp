@@ -262,8 +262,12 @@ TEST_F(RulePagesTest, RequestsOfAPageLeftBehindEnd) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return handler->activeCount() == 1; }));
     show(view, "</head><body>next</body>");  // another page: the first one's request is over
     EXPECT_EQ(handler->activeCount(), 0U);
-    held->release();
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return loop.io.poll() == 0 && held->pending.empty(); }));
+    // The image's waiter may register only once the loop runs it, after its page was left: each
+    // turn releases whatever waits, until a turn runs nothing and nothing waits.
+    EXPECT_TRUE(iterateMainLoopUntil([&] {
+        held->release();
+        return loop.io.poll() == 0 && held->pending.empty();
+    }));
     EXPECT_EQ(evaluate(view, "document.body.textContent"), "next");
 
     // A view that goes away ends its open requests too.
