@@ -45,9 +45,12 @@ constexpr const char* kApplicationId = "app.velmo.Velmo";
 // Where an off-screen window goes: no screen reaches that far.
 constexpr int kOffscreenOrigin = -20000;
 
-// The session's coroutines, and what the sound player posts, on the GLib main loop.
+// The session's coroutines, and what the sound player posts, on the GLib main loop. Never
+// destroyed: the shared runtime is made before it (main holds the runtime's lifetime), so its pools'
+// contexts go after it, and the work still queued there at a quit during the practice seeding
+// holds this loop's executors, which let go of the loop's context as they go.
 MainLoopContext& mainLoop() {
-    static MainLoopContext loop;
+    static MainLoopContext& loop = *new MainLoopContext;
     return loop;
 }
 
