@@ -14,10 +14,6 @@
 namespace velmo {
 namespace {
 
-// No composer window has landed to write a reply or a forward in: the row menu leaves its reply group
-// out until one does, since its items would only open the thread.
-constexpr bool kRowMenuOffersReplies = false;
-
 constexpr const char* kThreadMenuChoose = "choose";
 constexpr int kThreadMenuSymbolSize = 16;
 ThreadContextMenuView* lastShownThreadMenu = nullptr;
@@ -64,7 +60,7 @@ bool ThreadContextMenuView::open(ThreadListLayout::Row row, Rect pointing, Rect 
     const auto inbox = inbox_.lock();
     if (!inbox) return false;
     auto made = ThreadContextMenu::make(*inbox, row, static_cast<bool>(services_.copyCode), anchor,
-                                        std::chrono::system_clock::now(), kRowMenuOffersReplies);
+                                        std::chrono::system_clock::now());
     if (!made || made->items().empty()) return false;
 
     auto menu = Gio::Menu::create();

@@ -34,7 +34,9 @@ done
 expect "the group Thread actions with its buttons" yes "$([[ -n "$buttons" ]] && echo yes || echo no)"
 expect "Archive says its key" yes "$(has_line $'Archive\tKey A' <<<"$buttons")"
 expect "Trash says its key" yes "$(has_line $'Trash\tKey Delete' <<<"$buttons")"
-expect "Reply all says its key" yes "$(has_line $'Reply all\tKey Shift R' <<<"$buttons")"
+# Replies wait for a window to write them in; meanwhile the buttons say so and still name their keys.
+expect "Reply all says its key" yes \
+  "$(grep -qE $'^Reply all(, not available yet)?\tKey Shift R$' <<<"$buttons" && echo yes || echo no)"
 expect "Next says its key" yes "$(grep -qE $'^Next(, not available yet)?\tKey J$' <<<"$buttons" && echo yes || echo no)"
 echo "the toolbar: $(cut -f1 <<<"$buttons" | paste -sd '|')"
 

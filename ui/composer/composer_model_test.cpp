@@ -287,6 +287,12 @@ TEST(ComposerPaneActions, OffersTheComposersFourActionsAndOpensThemWithoutTypedT
     f.main.runUntilIdle();
     EXPECT_TRUE(f.back->receipts.empty());
     EXPECT_EQ(f.back->intents.size(), 3u);
+
+    // Without a window for drafts a reply opens none.
+    ComposerPaneActions windowless(f.model, false);
+    f.main.run(windowless.perform(ThreadPaneAction::reply, kComposerThread, "m1"));
+    f.main.runUntilIdle();
+    EXPECT_EQ(f.back->intents.size(), 3u);
 }
 
 TEST(ComposerPaneActions, AQueuedReadReceiptBecomesTheLastSend) {

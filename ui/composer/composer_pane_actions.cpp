@@ -31,12 +31,14 @@ asio::awaitable<void> performOnMain(std::shared_ptr<ComposerModel> composer, Thr
 }  // namespace
 
 std::set<ThreadPaneAction> ComposerPaneActions::supportedActions() const {
+    if (!opensDrafts) return {ThreadPaneAction::sendReadReceipt};
     return {ThreadPaneAction::reply, ThreadPaneAction::replyAll, ThreadPaneAction::forward,
             ThreadPaneAction::sendReadReceipt};
 }
 
 asio::awaitable<void> ComposerPaneActions::perform(ThreadPaneAction action, ThreadID thread,
                                                    std::optional<std::string> messageID) {
+    if (!supportedActions().contains(action)) co_return;
     auto body = [composer = composer, action, thread = std::move(thread), messageID = std::move(messageID)] {
         return performOnMain(composer, action, thread, messageID);
     };

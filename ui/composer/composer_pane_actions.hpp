@@ -14,7 +14,10 @@
 namespace velmo {
 
 struct ComposerPaneActions final : ThreadPaneActionPerforming {
-    explicit ComposerPaneActions(std::shared_ptr<ComposerModel> model) : composer(std::move(model)) {}
+    // `opensDrafts` false leaves replies and forwards out: only the read receipt, which is sent
+    // without a draft, stays.
+    explicit ComposerPaneActions(std::shared_ptr<ComposerModel> model, bool opensDrafts = true)
+        : composer(std::move(model)), opensDrafts(opensDrafts) {}
 
     [[nodiscard]] std::set<ThreadPaneAction> supportedActions() const override;
     // Callable from any thread: the composer is reached on its main executor. A read receipt
@@ -23,6 +26,7 @@ struct ComposerPaneActions final : ThreadPaneActionPerforming {
                                   std::optional<std::string> messageID) override;
 
     std::shared_ptr<ComposerModel> composer;
+    bool opensDrafts = true;
 };
 
 }  // namespace velmo

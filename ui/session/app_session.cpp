@@ -337,7 +337,8 @@ std::shared_ptr<InboxModel> AppSession::makeInboxModel(InboxScenario forScenario
 
     InboxModel::Options modelOptions{
         .source = from,
-        .paneActions = composes ? std::make_shared<ComposerPaneActions>(withComposer) : nullptr,
+        .paneActions = composes ? std::make_shared<ComposerPaneActions>(withComposer, environment_.draftsHaveAWindow)
+                                : nullptr,
         .opensFirstThread = forScenario == InboxScenario::partial || forScenario == InboxScenario::largeThread,
         .opensThreadAt = openThread,
         .collapsedStacks = std::move(folded),

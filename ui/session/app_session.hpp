@@ -82,6 +82,10 @@ public:
         std::function<asio::awaitable<void>(std::string script)> playArrivals{};
         // The wait before the arrivals play: a monotonic sleep when empty.
         Sleep arrivalsSleep{};
+        // Whether a reply, reply-all or forward opens a draft anywhere the user sees it. Without
+        // that, the reading pane offers none of them (its toolbar, cards, keys and the row menu
+        // follow the pane), since each would only have opened the thread.
+        bool draftsHaveAWindow = true;
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.

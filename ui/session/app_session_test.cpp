@@ -185,6 +185,16 @@ TEST_F(AppSessionTest, ASourceThatCannotComposeGivesNoPaneActionsAndNoSendAgain)
     EXPECT_FALSE(static_cast<bool>(model->onSendAgain));
 }
 
+TEST_F(AppSessionTest, WithoutAWindowForDraftsThePaneOffersOnlyTheReadReceipt) {
+    auto given = environment(noStack());
+    given.draftsHaveAWindow = false;
+    const auto session = make(LaunchOptions{}, std::move(given));
+    ASSERT_TRUE(session->composer.get()->canCompose());
+    const auto& actions = session->model.get()->threadPane->actions;
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->supportedActions(), std::set<ThreadPaneAction>{ThreadPaneAction::sendReadReceipt});
+}
+
 TEST_F(AppSessionTest, FoldsLowUnlessTheListEndsOrAPlanSaysOtherwise) {
     const auto session = make(LaunchOptions{}, environment(noStack()));
     const auto stacks = [](std::initializer_list<StackKind> kinds) {
