@@ -304,6 +304,18 @@ RowLine RowDrawing::fitWithSuffix(const RowRun& run, double width, Appearance ap
     return fit(run, whole, width, mainOverflows ? 0 : run.text.size() - 1, appearance);
 }
 
+RowLine RowDrawing::fitMiddle(const RowRun& run, double width, Appearance appearance) {
+    if (const RowLine whole = line(run, appearance); whole.width <= width) return whole;
+    // Typeset afresh: the kept lines are shared and must stay whole.
+    RowLine cut = typeset(run, appearance);
+    pango_layout_set_width(cut.layout.get(), static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_ellipsize(cut.layout.get(), PANGO_ELLIPSIZE_MIDDLE);
+    PangoRectangle logical{};
+    pango_layout_get_extents(cut.layout.get(), nullptr, &logical);
+    cut.width = static_cast<double>(logical.width) / PANGO_SCALE;
+    return cut;
+}
+
 void RowDrawing::drawLineWhole(cairo_t* cr, const RowLine& line, double x, double baseline) {
     if (!line) return;
     cairo_move_to(cr, x, baseline - static_cast<double>(pango_layout_get_baseline(line.layout.get())) / PANGO_SCALE);

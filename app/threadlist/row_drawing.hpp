@@ -100,6 +100,9 @@ public:
     // The sender or subject line fitted: the ellipsis takes the main part's style when the main part
     // alone overflows, else the suffix's.
     [[nodiscard]] RowLine fitWithSuffix(const RowRun& run, double width, Appearance appearance);
+    // A label fitted by a cut in its middle, keeping both ends: account labels are told apart by
+    // their ends ("example.com", "example.org").
+    [[nodiscard]] RowLine fitMiddle(const RowRun& run, double width, Appearance appearance);
     // Draws a line with its baseline at (x, baseline), clipped to x − 1 … x + width + 1.
     void drawLine(cairo_t* cr, const RowLine& line, double x, double baseline);
     // Draws a line unclipped.

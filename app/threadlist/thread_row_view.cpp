@@ -297,7 +297,7 @@ void ThreadRowCanvas::drawRow(cairo_t* cr) {
     const TrailingMarksPlan marks = planTrailingMarks(p, chip.limit, s0, s0 + kRowChipMinSubject, center, measure);
     for (const auto& label : marks.labels) {
         const RowRun run(label.text, RowFont::meta, ColorToken::textTertiary);
-        drawing_.drawLine(cr, drawing_.fit(run, label.width, run.text.size() - 1, appearance_), label.x, baseline);
+        drawing_.drawLine(cr, drawing_.fitMiddle(run, label.width, appearance_), label.x, baseline);
     }
     if (marks.attachment) {
         drawing_.drawIcon(cr, Icon::attachment, false, scale_, marks.attachment->origin, ColorToken::textTertiary,

@@ -299,6 +299,26 @@ TEST_F(ThreadRowCanvasTest, AnEllipsisTakesTheStyleOfWhatItCuts) {
     EXPECT_FALSE(drawing->fitWithSuffix(runs.sender, 1, kRowViewLight));
 }
 
+TEST_F(ThreadRowCanvasTest, AnAccountLabelCutToFitKeepsItsEnd) {
+    const auto picture = [&](const std::string& label, double width) {
+        const RowLine fitted = drawing->fitMiddle(RowRun(label, RowFont::meta, ColorToken::textTertiary), width,
+                                                  kRowViewLight);
+        EXPECT_LE(fitted.width, width) << label;
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 24), cairo_surface_destroy);
+        cairo_t* cr = cairo_create(surface.get());
+        drawing->drawLine(cr, fitted, 0, 18);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        const auto* bytes = cairo_image_surface_get_data(surface.get());
+        return std::vector<unsigned char>(bytes, bytes + cairo_image_surface_get_stride(surface.get()) * 24);
+    };
+    const double whole = drawing->measure("example.com", RowFont::meta);
+    // Cut to two thirds, the two accounts still read apart; whole, a label is drawn as it is.
+    EXPECT_NE(picture("example.com", whole * 2 / 3), picture("example.org", whole * 2 / 3));
+    EXPECT_EQ(picture("example.com", whole + 1), picture("example.com", 119));
+}
+
 TEST_F(ThreadRowCanvasTest, ALoginCodeTakesTheChipsRoomAndOffersACopyOnlyWhileFresh) {
     auto presentation = rowViewPresentation();
     presentation.subject = std::string(60, 'W');
