@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -55,12 +57,30 @@ void attachThreadTableGestures(ThreadTableView& view) {
         view.notePointer(point);
         view.controller().updateHover(point, true);
     };
-    motion->signal_enter().connect(hover);
-    motion->signal_motion().connect(hover);
-    motion->signal_leave().connect([&view] {
+    const auto leave = [&view] {
         view.notePointer(std::nullopt);
         view.controller().setHoveredRow(std::nullopt, true);
+    };
+    // Entering and leaving reach the list inside GTK's walk over the old and new pointer targets'
+    // ancestors, which it goes on walking afterwards: a hover there that re-hosts a section header
+    // (moved to another row, or the floating one replaced after its section was archived) cut that
+    // walk off and GTK crashed at the next pointer move. They act on the loop's next idle turn.
+    auto crossing = std::make_shared<sigc::connection>();
+    const auto later = [&view, crossing](std::function<void()> change) {
+        crossing->disconnect();
+        *crossing = Glib::signal_idle().connect(sigc::track_object(
+            [change = std::move(change)] {
+                change();
+                return false;
+            },
+            view));
+    };
+    motion->signal_enter().connect([later, hover](double x, double y) { later([hover, x, y] { hover(x, y); }); });
+    motion->signal_motion().connect([crossing, hover](double x, double y) {
+        crossing->disconnect();
+        hover(x, y);
     });
+    motion->signal_leave().connect([later, leave] { later(leave); });
     list.add_controller(motion);
 
     // The primary button: taken before the list's rows see it, so the list never selects, extends

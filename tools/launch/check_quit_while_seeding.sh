@@ -12,14 +12,11 @@ quit_action() {
   gdbus call --session --dest app.velmo.Velmo --object-path /app/velmo/Velmo \
     --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null 2>&1
 }
-# Waits up to 20 s for the application to end and sets $ended to its status, or to "running". An
-# ended child stays a zombie until it is waited for, so its state is read rather than signalled.
+# Waits up to 20 s for the application to end and sets $ended to its status, or to "running".
 wait_end() {
   ended=running
   for _ in $(seq 1 80); do
-    local state
-    state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
-    if [[ -z "$state" || "$state" == Z ]]; then
+    if [[ "$(running)" == no ]]; then
       wait "$pid"
       ended=$?
       pid=""

@@ -6,7 +6,8 @@
 # choosing "Copy subject" leaves the row's subject on the X clipboard; with the row selected, the
 # Menu key opens the selection's menu under the row. Then, with --scenario=small (a run that keeps
 # off the user's data), "Copy subject" leaves the X clipboard as it was: the copy stays in the
-# process's private clipboard. Every wait polls with a deadline.
+# process's private clipboard. A section heading's menu archives the section under the pointer, and
+# the window goes on as the pointer moves. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_thread_menu.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -127,6 +128,23 @@ if [[ -n "$menu_y" && -n "$click_top" ]]; then
 fi
 expect "the menu opens under the row" yes "$under"
 xdotool key Escape
+
+# The section heading's menu archives its section under the pointer, which then moves on: the window
+# goes on (a hover answered inside GTK's crossing walk re-hosted the heading and cut the walk off).
+for section in "Must see" FYI; do
+  heading=$(tree | awk -F'\t' -v name="$section, " '$2 == "heading" && index($3, name) == 1 { print $5; exit }')
+  expect "the $section heading" yes "$([[ -n "$heading" ]] && echo yes || echo no)"
+  open_menu "$heading"
+  expect "the heading's menu offers its archive" "Archive all in $section" "$(menu_items | head -1 | cut -f1)"
+  xdotool key Return
+  for _ in $(seq 1 6); do
+    xdotool mousemove_relative -- 40 15
+    sleep 0.1
+  done
+  sleep 1
+  expect "the window goes on after the archive of $section" yes "$(running)"
+  [[ "$(running)" == yes ]] || break
+done
 stop_velmo
 
 # A run that keeps off the user's data copies into its private clipboard only.

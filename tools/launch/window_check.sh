@@ -12,6 +12,12 @@ failures=0
 passes=0
 pid=""
 window=""
+# "yes" while the application runs: an ended child stays a zombie, which kill -0 still finds.
+running() {
+  local state
+  state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
+  [[ -n "$state" && "$state" != Z ]] && echo yes || echo no
+}
 stop_velmo() { [[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; pid=""; }
 trap 'stop_velmo; rm -rf "$home"' EXIT
 
