@@ -2,8 +2,8 @@
 """The window's figures as a person meets them, from cold starts of the real application on the
 practice mailbox (the standard 50,000-thread scenario):
 
-    run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--archives 20]
-        [--opens 100]
+    run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--moves 40]
+        [--archives 20] [--opens 100]
 
 Build it with `scripts/configure release` (the build users run) first: a sanitizer or Debug
 build measures the instruments, not the application. Each run starts the application with a fresh
@@ -11,6 +11,8 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
 
 - cold start to the first thread row: the "cold start to first thread row" line (from the
   process's start until the first row was drawn);
+- a J or K move to the selection redrawn: the "JumpSelection" line the jump timer logs at quit,
+  over `--moves` presses alternating J and K on the first rows, and the J presses of the opens;
 - archive to the list redrawn: the "ActionVisible" line the jump timer logs at quit (from the key's
   handler until the first paint after the list applied the change), over `--archives` presses of
   A on the first rows;
@@ -40,6 +42,7 @@ import time
 
 COLD_START = re.compile(r"cold start to first thread row: (\d+) ms, (\d+) threads")
 ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+MOVES = re.compile(r"JumpSelection: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
 STALL = re.compile(r"main loop stall: (\d+) ms")
 
@@ -78,7 +81,7 @@ def resident_kib(pid):
     return 0
 
 
-def one_run(velmo, number, archives, opens, pace):
+def one_run(velmo, number, moves, archives, opens, pace):
     home = tempfile.mkdtemp(prefix="velmo-bench.")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
@@ -115,6 +118,9 @@ def one_run(velmo, number, archives, opens, pace):
         xdotool("windowfocus", "--sync", window)
         xdotool("key", "j")
         time.sleep(pace)
+        for step in range(moves):
+            xdotool("key", "j" if step % 2 == 0 else "k")
+            time.sleep(pace)
         for _ in range(archives):
             xdotool("key", "a")
             time.sleep(pace)
@@ -132,6 +138,10 @@ def one_run(velmo, number, archives, opens, pace):
             figures["archives"] = int(actions.group(1))
             figures["archive_median_ms"] = float(actions.group(2))
             figures["archive_slowest_ms"] = float(actions.group(4))
+        moved = MOVES.search(report)
+        if moved:
+            figures["moves"] = int(moved.group(1))
+            figures["move_median_ms"] = float(moved.group(2))
         figures["opens_ms"] = [float(m.group(3)) for m in OPEN.finditer(report)]
         figures["documents"] = sum(int(m.group(2)) for m in OPEN.finditer(report))
         after = cpu_times()
@@ -149,6 +159,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("velmo")
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--moves", type=int, default=40)
     parser.add_argument("--archives", type=int, default=20)
     parser.add_argument("--opens", type=int, default=100)
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
@@ -175,12 +186,14 @@ def measure(options):
     runs = []
     for number in range(1, options.runs + 1):
         try:
-            figures = one_run(options.velmo, number, options.archives, options.opens, options.pace_ms / 1000.0)
+            figures = one_run(options.velmo, number, options.moves, options.archives, options.opens,
+                              options.pace_ms / 1000.0)
         except (RuntimeError, subprocess.TimeoutExpired) as error:
             print(f"run {number}: FAILED: {error}")
             return 1
         opens = figures["opens_ms"]
         print(f"run {number}: cold start {figures['cold_ms']} ms ({figures['threads']} threads), "
+              f"move median {figures.get('move_median_ms', float('nan')):.1f} ms ({figures.get('moves', 0)} moves), "
               f"archive median {figures.get('archive_median_ms', float('nan')):.1f} ms "
               f"(slowest {figures.get('archive_slowest_ms', float('nan')):.1f}, {figures.get('archives', 0)} archives), "
               f"open median {statistics.median(opens) if opens else float('nan'):.1f} ms "
@@ -200,6 +213,8 @@ def measure(options):
 
     print(f"over {len(runs)} cold starts:")
     complete = line("cold start to first thread row", [r["cold_ms"] for r in runs], "ms", 1000)
+    complete &= line("J or K to the selection redrawn (per-run medians)",
+                     [r["move_median_ms"] for r in runs if "move_median_ms" in r], "ms", 8)
     complete &= line("archive key to list redrawn (per-run medians)",
                      [r["archive_median_ms"] for r in runs if "archive_median_ms" in r], "ms", 16)
     line("archive key to list redrawn (slowest of each run)",
