@@ -45,6 +45,7 @@ ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\
 MOVES = re.compile(r"JumpSelection: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
 STALL = re.compile(r"main loop stall: (\d+) ms")
+RENDERER = re.compile(r"GL draws on the processor \(([^)]*)\): drawing with (\w+)")
 
 
 def xdotool(*args):
@@ -85,6 +86,10 @@ def one_run(velmo, number, moves, archives, opens, pace):
     home = tempfile.mkdtemp(prefix="velmo-bench.")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
+    # The renderer a user gets: the test server's forced cairo and disabled GL are taken away, so the
+    # application chooses as it does on a desktop (cairo where GL is only a software rasteriser).
+    for forced in ("GSK_RENDERER", "GDK_DEBUG"):
+        env.pop(forced, None)
     log_path = os.path.join(home, "stderr")
     with open(log_path, "w") as log:
         process = subprocess.Popen([velmo], stdout=subprocess.DEVNULL, stderr=log, env=env)
@@ -143,6 +148,8 @@ def one_run(velmo, number, moves, archives, opens, pace):
             figures["moves"] = int(moved.group(1))
             figures["move_median_ms"] = float(moved.group(2))
         figures["opens_ms"] = [float(m.group(3)) for m in OPEN.finditer(report)]
+        chose = RENDERER.search(report)
+        figures["renderer"] = f"{chose.group(2)} (GL: {chose.group(1)})" if chose else "GTK's own choice"
         figures["documents"] = sum(int(m.group(2)) for m in OPEN.finditer(report))
         after = cpu_times()
         if before and after and after[0] > before[0]:
@@ -198,7 +205,7 @@ def measure(options):
               f"(slowest {figures.get('archive_slowest_ms', float('nan')):.1f}, {figures.get('archives', 0)} archives), "
               f"open median {statistics.median(opens) if opens else float('nan'):.1f} ms "
               f"(slowest {max(opens, default=float('nan')):.1f}, {len(opens)} opens), "
-              f"RSS {figures['rss_mib']:.0f} MiB, "
+              f"RSS {figures['rss_mib']:.0f} MiB, renderer {figures['renderer']}, "
               f"host steal {figures.get('steal_percent', float('nan')):.0f} % of busy CPU time", flush=True)
         runs.append(figures)
 
