@@ -14,8 +14,8 @@ the window's close button) is started again and counted. Every few seconds the m
 application over the session bus for its actions, which only an answering main loop can give: no
 answer within the stall limit plus a margin is a hang.
 
-Fails on a crash, any sanitizer report on standard error, any GLib or GTK critical there (those a
-bare X server causes are counted apart and pass), a hang, or a main-loop stall longer than the limit
+Fails on a crash, any sanitizer report on standard error, any GLib or GTK warning or critical there
+(those a bare X server or the test environment causes are counted apart and pass), a hang, or a main-loop stall longer than the limit
 once input began; the summary counts the criticals and shows the first few, with the input before
 the first. Input begins once the application has been free of stalls for 2 s after its first thread
 row (the reading pane's web views start after it); start-up's stalls are printed apart. The seed is printed first, so a failing run can be replayed with --seed: the same
@@ -46,12 +46,14 @@ FORBIDDEN_KEYS = {"ctrl+q", "ctrl+w"}
 SANITIZER_REPORT = re.compile(
     r"ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer|UndefinedBehaviorSanitizer)"
     r"|runtime error:|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer")
-# A GLib logging domain's critical, as GLib writes it: "(velmo:123): Gtk-CRITICAL **: 10:00:00.000: ...".
-TOOLKIT_CRITICAL = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?CRITICAL \*\*: ", re.MULTILINE)
-# Criticals of the bare X server rather than the application: with no window manager, a drag on
-# the window's handle can carry the window off the screen, and a menu opened there asks for the
-# geometry of no monitor. Reported with the rest but not failed on.
-ENVIRONMENT_CRITICALS = ("gdk_monitor_get_geometry",)
+# A GLib logging domain's warning or critical, as GLib writes it:
+# "(velmo:123): Gtk-CRITICAL **: 10:00:00.000: ...", "** (velmo:123): WARNING **: ...".
+TOOLKIT_CRITICAL = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?(?:CRITICAL|WARNING) \*\*: ", re.MULTILINE)
+# Those of the bare X server and the test environment rather than the application: with no window
+# manager, a drag on the window's handle can carry the window off the screen, and a menu opened
+# there asks for the geometry of no monitor; the test server turns GL off (GDK_DEBUG), which GTK
+# says once at the start. Reported with the rest but not failed on.
+ENVIRONMENT_CRITICALS = ("gdk_monitor_get_geometry", "GL support disabled via GDK_DEBUG")
 STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
 
@@ -190,7 +192,7 @@ def toolkit_criticals(text):
 def actions_before_critical(line, actions):
     """The last few actions sent in the two seconds before the critical, which GLib stamps with the
     local time of day."""
-    match = re.search(r"CRITICAL \*\*: (\d\d:\d\d:\d\d\.\d+):", line)
+    match = re.search(r"(?:CRITICAL|WARNING) \*\*: (\d\d:\d\d:\d\d\.\d+):", line)
     if not match:
         return []
     at = datetime.strptime(match.group(1), "%H:%M:%S.%f").time()
@@ -297,11 +299,12 @@ def main():
           f"{max((ms for _, ms in startup_stalls), default=0)} ms during start-up")
     all_text = "\n".join(texts)
     criticals, environment_criticals = toolkit_criticals(all_text)
-    print(f"monkey: {len(criticals)} toolkit criticals, {len(environment_criticals)} more from the X server")
+    print(f"monkey: {len(criticals)} toolkit warnings and criticals, {len(environment_criticals)} more from the "
+          "X server and the test environment")
     for line in (criticals + environment_criticals)[:5]:
         print(f"monkey:   {line}")
     if criticals:
-        failures.append(f"{len(criticals)} toolkit criticals on standard error, the first after: "
+        failures.append(f"{len(criticals)} toolkit warnings and criticals on standard error, the first after: "
                         f"{'; '.join(actions_before_critical(criticals[0], actions)) or 'no input'}")
     if options.keep_log:
         with open(options.keep_log, "w") as f:
