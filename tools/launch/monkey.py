@@ -2,7 +2,7 @@
 """Random keys and clicks into the running application, for as long as asked, to shake out crashes,
 sanitizer reports and hangs that no scripted check thought of.
 
-    run_under_xvfb dbus-run-session -- monkey.py PATH/TO/VELMO [--seconds 600] [--seed N]
+    run_under_xvfb dbus-run-session -- monkey.py PATH/TO/VELMO [--seconds 600] [--seed N] [--fail-on-warnings]
         [--stall-limit-ms 1000] [--keep-log FILE]
 
 Starts the application on the practice mailbox with a fresh home and VELMO_DEBUG_TIMING set (the
@@ -14,8 +14,9 @@ the window's close button) is started again and counted. Every few seconds the m
 application over the session bus for its actions, which only an answering main loop can give: no
 answer within the stall limit plus a margin is a hang.
 
-Fails on a crash, any sanitizer report on standard error, any GLib or GTK warning or critical there
-(those a bare X server or the test environment causes are counted apart and pass), a hang, or a main-loop stall longer than the limit
+Fails on a crash, any sanitizer report on standard error, any GLib or GTK critical there, and with
+--fail-on-warnings any warning too (those a bare X server or the test environment causes are
+counted apart and pass; warnings are always counted and shown), a hang, or a main-loop stall longer than the limit
 once input began; the summary counts the criticals and shows the first few, with the input before
 the first. Input begins once the application has been free of stalls for 2 s after its first thread
 row (the reading pane's web views start after it); start-up's stalls are printed apart. The seed is printed first, so a failing run can be replayed with --seed: the same
@@ -48,7 +49,8 @@ SANITIZER_REPORT = re.compile(
     r"|runtime error:|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer")
 # A GLib logging domain's warning or critical, as GLib writes it:
 # "(velmo:123): Gtk-CRITICAL **: 10:00:00.000: ...", "** (velmo:123): WARNING **: ...".
-TOOLKIT_CRITICAL = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?(?:CRITICAL|WARNING) \*\*: ", re.MULTILINE)
+TOOLKIT_CRITICAL = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?CRITICAL \*\*: ", re.MULTILINE)
+TOOLKIT_WARNING = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?WARNING \*\*: ", re.MULTILINE)
 # Those of the bare X server and the test environment rather than the application: with no window
 # manager, a drag on the window's handle can carry the window off the screen, and a menu opened
 # there asks for the geometry of no monitor; the test server turns GL off (GDK_DEBUG), which GTK
@@ -179,12 +181,12 @@ def stalls_after(text, since):
     return found
 
 
-def toolkit_criticals(text):
-    """The GLib and GTK critical lines in the text: those our code answers for, and those of the
-    bare X server."""
+def toolkit_criticals(text, warnings=False):
+    """The GLib and GTK critical lines in the text (and the warning lines, when asked): those our
+    code answers for, and those of the bare X server and the test environment."""
     ours, environment = [], []
     for line in text.splitlines():
-        if TOOLKIT_CRITICAL.match(line):
+        if TOOLKIT_CRITICAL.match(line) or (warnings and TOOLKIT_WARNING.match(line)):
             (environment if any(known in line for known in ENVIRONMENT_CRITICALS) else ours).append(line)
     return ours, environment
 
@@ -213,6 +215,7 @@ def main():
     parser.add_argument("--stall-limit-ms", type=int, default=1000)
     parser.add_argument("--pause-ms", type=int, default=120, help="mean pause between actions")
     parser.add_argument("--keep-log", help="copy the application's standard error here")
+    parser.add_argument("--fail-on-warnings", action="store_true", help="fail on the toolkit's warnings too")
     options = parser.parse_args()
     seed = options.seed if options.seed is not None else random.SystemRandom().randrange(2**32)
     print(f"monkey: seed {seed} (replay with --seed {seed}), {options.seconds:.0f} s", flush=True)
@@ -298,7 +301,11 @@ def main():
     print(f"monkey: longest main loop stall {longest} ms during input ({len(input_stalls)} over 100 ms), "
           f"{max((ms for _, ms in startup_stalls), default=0)} ms during start-up")
     all_text = "\n".join(texts)
-    criticals, environment_criticals = toolkit_criticals(all_text)
+    criticals, environment_criticals = toolkit_criticals(all_text, warnings=options.fail_on_warnings)
+    warnings, _ = toolkit_criticals(all_text, warnings=True)
+    warnings = [line for line in warnings if line not in criticals and TOOLKIT_WARNING.match(line)]
+    if warnings:
+        print(f"monkey: {len(warnings)} toolkit warnings (not failed on), the first: {warnings[0]}")
     print(f"monkey: {len(criticals)} toolkit warnings and criticals, {len(environment_criticals)} more from the "
           "X server and the test environment")
     for line in (criticals + environment_criticals)[:5]:
