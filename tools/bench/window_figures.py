@@ -45,7 +45,7 @@ ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\
 MOVES = re.compile(r"JumpSelection: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
 STALL = re.compile(r"main loop stall: (\d+) ms")
-RENDERER = re.compile(r"GL draws on the processor \(([^)]*)\): drawing with (\w+)")
+RENDERER = re.compile(r"GL draws on the processor \((.*)\): drawing with (\w+)")
 
 
 def xdotool(*args):
