@@ -287,7 +287,7 @@ TEST_F(MailActionEngineTest, ADrainedQueueSweepsDraftFilesThenAsksForOneSync) {
     storeThread("a1", "t1", true, {"INBOX"});
     writeOrphan();
 
-    (void)main.run(actions->perform(MailAction{MailAction::Archive{}}, std::vector<ActionTarget>{{"a1", "t1"}}));
+    (void)main.run(actions->perform(MailAction{MailAction::Archive{}}, std::vector<ThreadRef>{{"a1", "t1"}}));
     runEngineUntil([&] { return !log->drainedCalls().empty(); });
     main.runUntilIdle();
 

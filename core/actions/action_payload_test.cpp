@@ -152,8 +152,8 @@ TEST(PendingAction, GivesTheThreadPayloadWhenItDecodes) {
 }
 
 TEST(ActionReceipt, ListsTheTargetsOfItsEntriesInOrder) {
-    const ActionTarget first{.accountID = "a1", .threadID = "t2"};
-    const ActionTarget second{.accountID = "a2", .threadID = "t1"};
+    const ThreadRef first{.accountID = "a1", .threadID = "t2"};
+    const ThreadRef second{.accountID = "a2", .threadID = "t1"};
     ActionReceipt receipt{.id = "G-1",
                           .action = {MailAction::Archive{}},
                           .entries = {{.actionID = "p1", .target = first, .inverse = ThreadPatch{.inInbox = true}},
@@ -162,7 +162,7 @@ TEST(ActionReceipt, ListsTheTargetsOfItsEntriesInOrder) {
                                        .inboxLabelIDs = std::vector<std::string>{"Label_1"}}},
                           .skipped = {{.accountID = "a1", .threadID = "gone"}},
                           .undoableUntil = Timestamp{10'000}};
-    EXPECT_EQ(receipt.targets(), (std::vector<ActionTarget>{first, second}));
+    EXPECT_EQ(receipt.targets(), (std::vector<ThreadRef>{first, second}));
     EXPECT_TRUE(ActionReceipt{.skipped = {first}}.targets().empty());
 
     std::vector<ActionReceipt> others(4, receipt);

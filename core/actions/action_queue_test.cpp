@@ -213,7 +213,7 @@ protected:
     }
     // One archived inbox thread per id; the row ids in order.
     std::vector<std::string> archive(const std::vector<std::string>& threadIDs, const std::string& request = "r") {
-        std::vector<ActionTarget> targets;
+        std::vector<ThreadRef> targets;
         for (const std::string& threadID : threadIDs) {
             storeThread("a1", threadID, true, {"INBOX"});
             targets.push_back({"a1", threadID});

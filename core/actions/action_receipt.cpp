@@ -4,8 +4,8 @@
 
 namespace velmo {
 
-std::vector<ActionTarget> ActionReceipt::targets() const {
-    std::vector<ActionTarget> result;
+std::vector<ThreadRef> ActionReceipt::targets() const {
+    std::vector<ThreadRef> result;
     result.reserve(entries.size());
     for (const Entry& entry : entries) result.push_back(entry.target);
     return result;

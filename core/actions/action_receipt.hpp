@@ -7,7 +7,7 @@
 
 #include "core/actions/mail_action.hpp"
 #include "core/actions/thread_patch.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {
@@ -18,7 +18,7 @@ struct ActionReceipt {
     // One thread for which a pending action was written.
     struct Entry {
         std::string actionID{};  // its pending_action row's
-        ActionTarget target{};
+        ThreadRef target{};
         ThreadPatch inverse{};           // as in the row's payload
         std::optional<MailAction> undo{};  // as in the row's payload
         // As in the row's payload: undoing an archive or a snooze gives these labels back.
@@ -30,11 +30,11 @@ struct ActionReceipt {
     std::string id{};  // the request's ID, the group of every payload it wrote
     MailAction action{};
     std::vector<Entry> entries{};        // in the order of the request's targets
-    std::vector<ActionTarget> skipped{};  // targets for which nothing was written
+    std::vector<ThreadRef> skipped{};  // targets for which nothing was written
     Timestamp undoableUntil{};
 
     // The target of every entry, in entry order.
-    [[nodiscard]] std::vector<ActionTarget> targets() const;
+    [[nodiscard]] std::vector<ThreadRef> targets() const;
 
     bool operator==(const ActionReceipt&) const = default;
 };

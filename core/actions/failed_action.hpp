@@ -6,14 +6,14 @@
 
 #include "core/actions/action_failure_reason.hpp"
 #include "core/actions/mail_action.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 
 namespace velmo {
 
 // A thread action the queue gave up on, as the interface lists it.
 struct FailedAction {
     std::string id{};  // the pending action's
-    ActionTarget target{};
+    ThreadRef target{};
     MailAction action{};
     ActionFailureReason reason = ActionFailureReason::refused;
     std::int64_t attempts = 0;

@@ -10,7 +10,7 @@
 #include "core/actions/action_labels.hpp"
 #include "core/actions/local_action_write.hpp"
 #include "core/actions/mail_action.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/inbox_label_record.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
@@ -62,7 +62,7 @@ protected:
         });
     }
 
-    ActionReceipt writeAction(const MailAction& action, const std::vector<ActionTarget>& targets,
+    ActionReceipt writeAction(const MailAction& action, const std::vector<ThreadRef>& targets,
                               const std::string& receiptID = "request-1",
                               const std::optional<std::vector<std::string>>& inboxLabelIDs = std::nullopt) {
         return write([&](Connection& db) {

@@ -79,7 +79,7 @@ LocalWriteLabels localWriteNonEmpty(const LocalWriteLabels& list) {
 // The labels that put the thread in the inbox: its account's inbox labels it carries, sorted, the
 // system inbox label first when it carries that; absent when that is nothing or the system label
 // alone.
-LocalWriteLabels localWriteHeldInboxLabels(Connection& db, const ActionTarget& target, const std::set<std::string>& inboxLabels,
+LocalWriteLabels localWriteHeldInboxLabels(Connection& db, const ThreadRef& target, const std::set<std::string>& inboxLabels,
                                const ActionLabels& labels) {
     const std::vector<std::string> held = ThreadLabel::labelIDs(db, target.accountID, target.threadID);
     std::set<std::string> kept;
@@ -93,7 +93,7 @@ LocalWriteLabels localWriteHeldInboxLabels(Connection& db, const ActionTarget& t
     return result;
 }
 
-LocalWriteLabels localWriteInboxLabels(Connection& db, const MailAction& action, const ActionTarget& target,
+LocalWriteLabels localWriteInboxLabels(Connection& db, const MailAction& action, const ThreadRef& target,
                                  const std::set<std::string>& inboxLabels, const ActionLabels& labels,
                                  const LocalWriteLabels& given) {
     return std::visit(
@@ -132,14 +132,14 @@ Timestamp localWriteWindowEnd(Timestamp now, std::chrono::nanoseconds window) {
     return Timestamp{now.milliseconds + std::chrono::duration_cast<std::chrono::milliseconds>(window).count()};
 }
 
-void localWriteSnoozeRestore(Connection& db, const ActionTarget& target, const std::vector<std::string>& labelIDs) {
+void localWriteSnoozeRestore(Connection& db, const ThreadRef& target, const std::vector<std::string>& labelIDs) {
     std::optional<SnoozeRecord> snooze = SnoozeRecord::fetch(db, target.accountID, target.threadID);
     if (!snooze) return;
     snooze->restoreLabelIDs = labelIDs;
     MailRecords::update(db, *snooze);
 }
 
-ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std::vector<ActionTarget>& targets,
+ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std::vector<ThreadRef>& targets,
                         const ActionLabels& labels, Timestamp now, std::chrono::nanoseconds undoWindow, std::string receiptID,
                         const LocalWriteLabels& givenInboxLabels) {
     const bool snoozes = std::holds_alternative<LocalWriteCase::Snooze>(action.value);
@@ -148,7 +148,7 @@ ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std
     LocalWriteLookups lookups(db);
     ActionReceipt receipt{.id = std::move(receiptID), .action = action, .undoableUntil = localWriteWindowEnd(now, undoWindow)};
 
-    for (const ActionTarget& target : targets) {
+    for (const ThreadRef& target : targets) {
         std::optional<std::string> snoozeLabel;
         if (snoozes || unsnoozes) {
             snoozeLabel = lookups.snoozeLabel(target.accountID);
@@ -208,7 +208,7 @@ ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std
 
 }  // namespace
 
-ActionReceipt writeAction(Connection& db, const MailAction& action, const std::vector<ActionTarget>& targets,
+ActionReceipt writeAction(Connection& db, const MailAction& action, const std::vector<ThreadRef>& targets,
                           const ActionLabels& labels, Timestamp now, std::chrono::nanoseconds undoWindow, std::string receiptID,
                           const std::optional<std::vector<std::string>>& inboxLabelIDs) {
     return Signposts::interval("ActionWrite", [&] {

@@ -12,7 +12,7 @@ namespace velmo {
 
 class Connection;
 struct ActionLabels;
-struct ActionTarget;
+struct ThreadRef;
 struct MailAction;
 struct ThreadPatch;
 
@@ -30,7 +30,7 @@ namespace LocalActionWrite {
 // ActionError::cannotUnsubscribe when an unsubscribe of some threads queued none, and the
 // store's errors.
 [[nodiscard]] ActionReceipt writeAction(Connection& db, const MailAction& action,
-                                        const std::vector<ActionTarget>& targets, const ActionLabels& labels,
+                                        const std::vector<ThreadRef>& targets, const ActionLabels& labels,
                                         Timestamp now, std::chrono::nanoseconds undoWindow, std::string receiptID,
                                         const std::optional<std::vector<std::string>>& inboxLabelIDs = std::nullopt);
 

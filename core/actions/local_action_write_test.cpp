@@ -37,8 +37,8 @@ TEST_F(LocalActionWriteTest, ArchiveRemembersTheInboxLabelsItTakesAway) {
                                                                         {"a1", "labels only"}});
     EXPECT_EQ(receipt.id, "request-1");
     EXPECT_EQ(receipt.undoableUntil, Timestamp{kLocalActionNow.milliseconds + 10'000});
-    EXPECT_EQ(receipt.skipped, (std::vector<ActionTarget>{{"a1", "missing"}, {"a1", "archived"}}));
-    ASSERT_EQ(receipt.targets(), (std::vector<ActionTarget>{{"a1", "plain"}, {"a1", "labelled"}, {"a1", "labels only"}}));
+    EXPECT_EQ(receipt.skipped, (std::vector<ThreadRef>{{"a1", "missing"}, {"a1", "archived"}}));
+    ASSERT_EQ(receipt.targets(), (std::vector<ThreadRef>{{"a1", "plain"}, {"a1", "labelled"}, {"a1", "labels only"}}));
 
     const std::vector<PendingAction> rows = pendingRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -193,7 +193,7 @@ TEST_F(LocalActionWriteTest, UnsubscribeWaitsOutTheUndoWindowAndSkipsThreadsWith
     storeMessage("a1", "plain", "m2", {{"Subject", "Hi"}});
 
     const ActionReceipt receipt = writeAction({MailAction::Unsubscribe{}}, {{"a1", "list"}, {"a1", "plain"}});
-    EXPECT_EQ(receipt.skipped, (std::vector<ActionTarget>{{"a1", "plain"}}));
+    EXPECT_EQ(receipt.skipped, (std::vector<ThreadRef>{{"a1", "plain"}}));
     ASSERT_EQ(receipt.entries.size(), 1u);
     EXPECT_EQ(receipt.entries[0].undo, std::nullopt);
     const PendingAction row = pendingRows().at(0);

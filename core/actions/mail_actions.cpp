@@ -168,7 +168,7 @@ void MailActions::wake(const std::vector<std::string>& accountIDs) const {
     for (const std::shared_ptr<ActionQueue>& queue : woken) queue->wake();
 }
 
-asio::awaitable<ActionReceipt> MailActions::perform(MailAction action, std::vector<ActionTarget> targets) {
+asio::awaitable<ActionReceipt> MailActions::perform(MailAction action, std::vector<ThreadRef> targets) {
     const Timestamp now = clock_.now();
     ActionReceipt receipt = co_await store_.write([&](Connection& db) {
         return LocalActionWrite::writeAction(db, action, targets, labels_, now, undoWindow_, randomUpperCaseUUID());
@@ -181,9 +181,9 @@ asio::awaitable<ActionReceipt> MailActions::perform(MailAction action, std::vect
 
 asio::awaitable<ActionReceipt> MailActions::perform(MailAction action, std::string accountID,
                                                     std::vector<std::string> threadIDs) {
-    std::vector<ActionTarget> targets;
+    std::vector<ThreadRef> targets;
     targets.reserve(threadIDs.size());
-    for (std::string& threadID : threadIDs) targets.push_back(ActionTarget{accountID, std::move(threadID)});
+    for (std::string& threadID : threadIDs) targets.push_back(ThreadRef{accountID, std::move(threadID)});
     co_return co_await perform(std::move(action), std::move(targets));
 }
 
@@ -271,19 +271,19 @@ asio::awaitable<void> MailActions::dismiss(std::vector<std::string> actionIDs) {
     co_await store_.write([&](Connection& db) { (void)ThreadActionUndo::dismissFailed(db, actionIDs); });
 }
 
-asio::awaitable<std::vector<ActionTarget>> MailActions::wakeDueSnoozes() {
+asio::awaitable<std::vector<ThreadRef>> MailActions::wakeDueSnoozes() {
     const Timestamp now = clock_.now();
     const auto readDue = [now](Connection& db) { return SnoozeRecord::due(db, now); };
     const std::vector<SnoozeRecord> due = co_await store_.read(readDue);
-    if (due.empty()) co_return std::vector<ActionTarget>{};
-    std::vector<ActionTarget> targets;
+    if (due.empty()) co_return std::vector<ThreadRef>{};
+    std::vector<ThreadRef> targets;
     targets.reserve(due.size());
-    for (const SnoozeRecord& snooze : due) targets.push_back(ActionTarget{snooze.accountID, snooze.threadID});
+    for (const SnoozeRecord& snooze : due) targets.push_back(ThreadRef{snooze.accountID, snooze.threadID});
     const MailAction unsnooze{MailAction::Unsnooze{}};
     const ActionReceipt receipt = co_await perform(unsnooze, std::move(targets));
     if (!receipt.skipped.empty()) {
         co_await store_.write([&](Connection& db) {
-            for (const ActionTarget& skipped : receipt.skipped) {
+            for (const ThreadRef& skipped : receipt.skipped) {
                 if (SnoozeRecord::fetch(db, skipped.accountID, skipped.threadID)) {
                     (void)MailRecords::deleteByKey<SnoozeRecord>(db, {skipped.accountID, skipped.threadID});
                 }

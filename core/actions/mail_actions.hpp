@@ -26,7 +26,7 @@
 #include "core/sending/scheduled_send.hpp"
 #include "core/sending/send_limits.hpp"
 #include "core/sending/send_receipt.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/draft.hpp"
 #include "core/store/store.hpp"
 #include "core/store/system_labels.hpp"
@@ -78,7 +78,7 @@ public:
     void wake(const std::vector<std::string>& accountIDs) const;
 
     // Thread actions. Each reads the time before its transaction and wakes after the commit.
-    [[nodiscard]] asio::awaitable<ActionReceipt> perform(MailAction action, std::vector<ActionTarget> targets);
+    [[nodiscard]] asio::awaitable<ActionReceipt> perform(MailAction action, std::vector<ThreadRef> targets);
     [[nodiscard]] asio::awaitable<ActionReceipt> perform(MailAction action, std::string accountID,
                                                          std::vector<std::string> threadIDs);
     // Throws ActionError::undoExpired, writing nothing, once past the receipt's undo deadline.
@@ -108,7 +108,7 @@ public:
     [[nodiscard]] asio::awaitable<void> dismiss(std::vector<std::string> actionIDs);
     // Brings every snoozed thread whose time has come back; the threads actually woken. A due
     // snooze the unsnooze could not apply to loses its record, so it does not fire again.
-    [[nodiscard]] asio::awaitable<std::vector<ActionTarget>> wakeDueSnoozes();
+    [[nodiscard]] asio::awaitable<std::vector<ThreadRef>> wakeDueSnoozes();
     [[nodiscard]] asio::awaitable<std::optional<Timestamp>> nextSnoozeWake();
 
     // Sending. The errors are SendError's and the store's; nothing is woken when they come.

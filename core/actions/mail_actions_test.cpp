@@ -324,7 +324,7 @@ TEST_F(MailActionsTest, DueSnoozesWakeStoredThreadsAndForgetTheRest) {
     });
     EXPECT_EQ(facadeRun(actions.nextSnoozeWake()), facadeAt(-60));
 
-    EXPECT_EQ(facadeRun(actions.wakeDueSnoozes()), (std::vector<ActionTarget>{{"a1", "sleeping"}}));
+    EXPECT_EQ(facadeRun(actions.wakeDueSnoozes()), (std::vector<ThreadRef>{{"a1", "sleeping"}}));
     EXPECT_TRUE(queue1.woken());
     read([](Connection& db) {
         EXPECT_FALSE(SnoozeRecord::fetch(db, "a1", "sleeping").has_value());

@@ -53,7 +53,7 @@ TEST_F(ThreadActionUndoTest, FollowsEachRowsStateLastThreadFirst) {
         {"failed", ActionState::failed, 8, false, false},
         {"purged", std::nullopt, 0, false, true},
     };
-    std::vector<ActionTarget> targets;
+    std::vector<ThreadRef> targets;
     for (const auto& c : cases) {
         storeThread("a1", c.thread, true, {"INBOX", "L2", "L1"});
         targets.push_back({"a1", c.thread});

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/actions/mail_action.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {
@@ -12,7 +12,7 @@ namespace velmo {
 // A thread action that is queued or being carried out, as the interface lists it.
 struct UnfinishedAction {
     std::string id{};  // the pending action's
-    ActionTarget target{};
+    ThreadRef target{};
     MailAction action{};
     Timestamp createdAt{};
     bool isRunning = false;

@@ -106,7 +106,7 @@ FollowUpFiring fireDueFollowUps(Connection& db, Timestamp now) {
             thread->stack = Stack::mustSee;
             MailRecords::update(db, *thread);
         }
-        if (!thread->inInbox) firing.outOfInbox.push_back(ActionTarget{record.accountID, record.threadID});
+        if (!thread->inInbox) firing.outOfInbox.push_back(ThreadRef{record.accountID, record.threadID});
     }
     return firing;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/sending/follow_up.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 #include "core/store/timestamp.hpp"
 
 namespace velmo {
@@ -31,7 +31,7 @@ void rearmFollowUp(Connection& db, std::string_view accountID, std::string_view 
 
 struct FollowUpFiring {
     std::vector<FollowUp> fired{};  // due order, firedAt = now
-    std::vector<ActionTarget> outOfInbox{};  // the fired threads to bring back to the inbox, in that order
+    std::vector<ThreadRef> outOfInbox{};  // the fired threads to bring back to the inbox, in that order
 
     bool operator==(const FollowUpFiring&) const = default;
 };

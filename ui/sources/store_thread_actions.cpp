@@ -12,7 +12,7 @@
 #include "core/actions/failed_action.hpp"
 #include "core/actions/mail_action.hpp"
 #include "core/actions/mail_actions.hpp"
-#include "core/store/action_target.hpp"
+#include "core/store/thread_ref.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"
 #include "platform/random/random_uuid.hpp"
@@ -25,14 +25,14 @@ namespace {
 // One core request: the action and the threads it is made for, in the order given.
 struct ThreadActionsCoreRequest {
     MailAction action;
-    std::vector<ActionTarget> targets;
+    std::vector<ThreadRef> targets;
 };
 
 // One request per account that has a label for the space, accounts in ascending order; the
 // lookups run one after another.
 asio::awaitable<std::vector<ThreadActionsCoreRequest>> threadActionsSpaceRequests(
-    SpaceLabelResolving& spaces, std::string spaceID, bool adding, const std::vector<ActionTarget>& targets) {
-    std::map<std::string, std::vector<ActionTarget>> byAccount;
+    SpaceLabelResolving& spaces, std::string spaceID, bool adding, const std::vector<ThreadRef>& targets) {
+    std::map<std::string, std::vector<ThreadRef>> byAccount;
     for (const auto& target : targets) byAccount[target.accountID].push_back(target);
     std::vector<ThreadActionsCoreRequest> requests;
     for (auto& group : byAccount) {
@@ -157,9 +157,9 @@ std::optional<MailAction> StoreThreadActions::plainCoreAction(const ThreadAction
 
 asio::awaitable<ThreadActionOutcome> StoreThreadActions::perform(ThreadAction action, std::vector<ThreadID> threads) {
     if (threads.empty()) co_return ThreadActionOutcome::unchanged();
-    std::vector<ActionTarget> targets;
+    std::vector<ThreadRef> targets;
     targets.reserve(threads.size());
-    for (const auto& thread : threads) targets.push_back(ActionTarget{thread.accountID, thread.threadID});
+    for (const auto& thread : threads) targets.push_back(ThreadRef{thread.accountID, thread.threadID});
 
     std::vector<ThreadActionsCoreRequest> requests;
     if (const auto* added = std::get_if<ThreadAction::AddToSpace>(&action.value)) {
