@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/content/character_references.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "tools/fuzz/fuzz_contract.hpp"
-#include "ui/renderer/character_references.hpp"
 #include "ui/renderer/html_token_checks.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 

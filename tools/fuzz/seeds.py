@@ -15,7 +15,7 @@ import sys
 SOURCES = {
     "fuzz_header_decoding": ["core/content/header_decoding_test.cpp", "core/content/charset_decoding_test.cpp",
                              "core/content/mime_encoding_test.cpp", "testdata/mime/*.eml"],
-    "fuzz_html_tokenizer": ["ui/renderer/html_tokenizer_test.cpp", "ui/renderer/character_references_test.cpp",
+    "fuzz_html_tokenizer": ["ui/renderer/html_tokenizer_test.cpp", "core/content/character_references_test.cpp",
                             "ui/renderer/html_tokenizer_agreement_test.cpp", "testdata/mime/*.eml"],
     "fuzz_html_sanitizer": ["ui/renderer/html_sanitizer_test.cpp", "ui/renderer/html_sanitizer_agreement_test.cpp",
                             "testdata/renderer/xss-vectors.txt", "testdata/mime/*.eml"],

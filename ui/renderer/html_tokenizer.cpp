@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "core/content/character_references.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/renderer/character_references.hpp"
 
 namespace velmo {
 namespace {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/content/character_references.hpp"
 #include "platform/process/python_tool.hpp"
 #include "tools/source-tree/source_tree.hpp"
-#include "ui/renderer/character_references.hpp"
 #include "ui/renderer/html_token_checks.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 

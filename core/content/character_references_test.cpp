@@ -1,4 +1,4 @@
-#include "ui/renderer/character_references.hpp"
+#include "core/content/character_references.hpp"
 
 #include <string>
 
@@ -9,7 +9,7 @@ namespace {
 
 constexpr bool kAttribute = true;
 constexpr bool kText = false;
-const std::string kReplacement = "\xEF\xBF\xBD";
+const std::string kReferenceReplacement = "\xEF\xBF\xBD";
 
 TEST(CharacterReferences, DecodesByTheRulesOfMail) {
     const struct {
@@ -39,10 +39,10 @@ TEST(CharacterReferences, DecodesByTheRulesOfMail) {
         {"no digits", "&#x;&#;&#a", kAttribute, "&#x;&#;&#a"},
         {"# or x at the end", "&#", kAttribute, "&#"},
         {"x at the end", "&#x", kAttribute, "&#x"},
-        {"zero", "&#0;", kAttribute, kReplacement},
-        {"surrogates", "&#xD800;&#xDFFF;", kAttribute, kReplacement + kReplacement},
+        {"zero", "&#0;", kAttribute, kReferenceReplacement},
+        {"surrogates", "&#xD800;&#xDFFF;", kAttribute, kReferenceReplacement + kReferenceReplacement},
         {"past the last scalar", "&#99999999;&#x110000;&#x" + std::string(40, 'F') + ";", kAttribute,
-         kReplacement + kReplacement + kReplacement},
+         kReferenceReplacement + kReferenceReplacement + kReferenceReplacement},
         {"the last scalar and a control", "&#x10FFFF;&#9;", kAttribute, "\xF4\x8F\xBF\xBF\t"},
         {"no remapping of 0x80 to 0x9F", "&#128;&#x9F;", kAttribute, "\xC2\x80\xC2\x9F"},
     };

@@ -1,4 +1,4 @@
-#include "ui/renderer/character_references.hpp"
+#include "core/content/character_references.hpp"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +60,7 @@ constexpr std::uint32_t kPastLastScalar = 0x110000;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 constexpr bool isASCIIDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool isASCIIAlphanumeric(char c) noexcept {
+constexpr bool isReferenceAlphanumeric(char c) noexcept {
     return isASCIIDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
@@ -69,14 +69,6 @@ constexpr int hexDigitValue(char c) noexcept {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-const NamedReference* findNamedReference(std::string_view name) noexcept {
-    static_assert(std::is_sorted(kNamedReferences.begin(), kNamedReferences.end(),
-                                 [](const NamedReference& a, const NamedReference& b) { return a.name < b.name; }));
-    const auto found = std::lower_bound(kNamedReferences.begin(), kNamedReferences.end(), name,
-                                        [](const NamedReference& entry, std::string_view key) { return entry.name < key; });
-    return found != kNamedReferences.end() && found->name == name ? &*found : nullptr;
 }
 
 // A numeric reference at `text[at]` == '&', `text[at + 1]` == '#'. Appends its character and
@@ -113,12 +105,12 @@ std::size_t decodeNumeric(std::string_view text, std::size_t at, std::string& ou
 std::size_t decodeNamed(std::string_view text, std::size_t at, bool inAttribute, std::string& out) {
     const std::size_t nameStart = at + 1;
     std::size_t nameEnd = nameStart;
-    while (nameEnd < text.size() && nameEnd - nameStart < kLongestName && isASCIIAlphanumeric(text[nameEnd])) ++nameEnd;
+    while (nameEnd < text.size() && nameEnd - nameStart < kLongestName && isReferenceAlphanumeric(text[nameEnd])) ++nameEnd;
     const std::string_view name = text.substr(nameStart, nameEnd - nameStart);
     const bool endedBySemicolon = nameEnd < text.size() && text[nameEnd] == ';' && name.size() < kLongestName;
     if (endedBySemicolon) {
-        if (const NamedReference* reference = findNamedReference(name)) {
-            out += reference->replacement;
+        if (const std::optional<std::string_view> replacement = namedCharacterReference(name)) {
+            out += *replacement;
             return nameEnd + 1;
         }
     }
@@ -126,7 +118,7 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, bool inAttribute,
         if (!name.starts_with(prefix.name)) continue;
         const std::size_t after = nameStart + prefix.name.size();
         // In a URL's query "&copy=2" is a parameter, not a copyright sign.
-        if (inAttribute && after < text.size() && (isASCIIAlphanumeric(text[after]) || text[after] == '=')) return at;
+        if (inAttribute && after < text.size() && (isReferenceAlphanumeric(text[after]) || text[after] == '=')) return at;
         out += prefix.replacement;
         return after;
     }
@@ -134,6 +126,15 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, bool inAttribute,
 }
 
 }  // namespace
+
+std::optional<std::string_view> namedCharacterReference(std::string_view name) noexcept {
+    static_assert(std::is_sorted(kNamedReferences.begin(), kNamedReferences.end(),
+                                 [](const NamedReference& a, const NamedReference& b) { return a.name < b.name; }));
+    const auto found = std::lower_bound(kNamedReferences.begin(), kNamedReferences.end(), name,
+                                        [](const NamedReference& entry, std::string_view key) { return entry.name < key; });
+    if (found == kNamedReferences.end() || found->name != name) return std::nullopt;
+    return found->replacement;
+}
 
 std::string decodeCharacterReferences(std::string_view text, bool inAttribute) {
     std::size_t ampersand = text.find('&');
