@@ -1,5 +1,6 @@
 #include "core/content/html_plain_text.hpp"
 
+#include "core/content/character_references.hpp"
 #include "core/content/detail/forward_finder.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -19,29 +20,20 @@ constexpr std::array<std::string_view, 7> kLineElements = {"div", "tr", "li", "s
 // it reads as a quote; deeper levels show this many marks, which keeps hostile nesting linear.
 constexpr int kPlainTextQuoteMarkLimit = 8;
 
-struct NamedEntity {
-    std::string_view name;
-    std::string_view text;
-};
-
-// Matched case-sensitively, as HTML does. "nbsp" is a plain space so that it collapses like one;
-// the invisible formatting marks vanish.
-constexpr std::array<NamedEntity, 40> kNamedEntities = {{
-    {"amp", "&"},           {"lt", "<"},           {"gt", ">"},           {"quot", "\""},
-    {"apos", "'"},          {"nbsp", " "},         {"ndash", "\u2013"},   {"mdash", "\u2014"},
-    {"hellip", "\u2026"},   {"bull", "\u2022"},    {"trade", "\u2122"},   {"euro", "\u20AC"},
-    {"pound", "\u00A3"},    {"laquo", "\u00AB"},   {"raquo", "\u00BB"},   {"lsquo", "\u2018"},
-    {"rsquo", "\u2019"},    {"ldquo", "\u201C"},   {"rdquo", "\u201D"},   {"sbquo", "\u201A"},
-    {"bdquo", "\u201E"},    {"auml", "\u00E4"},    {"ouml", "\u00F6"},    {"uuml", "\u00FC"},
-    {"Auml", "\u00C4"},     {"Ouml", "\u00D6"},    {"Uuml", "\u00DC"},    {"szlig", "\u00DF"},
-    {"middot", "\u00B7"},   {"copy", "\u00A9"},    {"eacute", "\u00E9"},  {"egrave", "\u00E8"},
-    {"agrave", "\u00E0"},   {"ccedil", "\u00E7"},  {"zwnj", ""},          {"zwj", ""},
-    {"shy", ""},            {"lrm", ""},           {"rlm", ""},           {"reg", "\u00AE"},
-}};
+// What plain text keeps of a named reference's character: a no-break space becomes a plain one
+// so that it collapses like one, and the invisible formatting marks (zero-width non-joiner and
+// joiner, soft hyphen, direction marks) vanish.
+constexpr std::array<std::string_view, 5> kInvisibleMarks = {"\u200C", "\u200D", "\u00AD", "\u200E", "\u200F"};
 
 template <std::size_t N>
 bool htmlPlainTextContains(const std::array<std::string_view, N>& names, std::string_view name) noexcept {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string_view plainTextForm(std::string_view character) noexcept {
+    if (character == "\u00A0") return " ";
+    if (htmlPlainTextContains(kInvisibleMarks, character)) return {};
+    return character;
 }
 
 bool isASCIIAlphanumeric(char c) noexcept {
@@ -196,13 +188,14 @@ private:
             }
             return semicolon + 1;
         }
-        const auto entity = std::find_if(kNamedEntities.begin(), kNamedEntities.end(),
-                                         [&](const NamedEntity& candidate) { return candidate.name == name; });
-        if (entity == kNamedEntities.end()) {
+        const std::optional<std::string_view> character = namedCharacterReference(name);
+        if (!character) {
             out_ += '&';
             return p + 1;
         }
-        out_ += entity->text;
+        const std::string_view text = plainTextForm(*character);
+        out_ += text;
+        if (text == "\n") lineStart_ = true;
         return semicolon + 1;
     }
 

@@ -100,6 +100,21 @@ TEST(PlainTextFromHTML, DecodesCharacterReferences) {
     }
 }
 
+TEST(PlainTextFromHTML, ReadsNamedWhiteSpaceAsItsNumericForm) {
+    const struct {
+        const char* name;
+        std::string_view html, expected;
+    } cases[] = {
+        {"a named line feed breaks a quoted line", "<blockquote>a&NewLine;b</blockquote>", "> a\n> b"},
+        {"named tabs collapse", "a&Tab;&Tab;b", "a b"},
+        {"an em space is no space that collapses", "a&emsp;b", "a\u2003b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plainText(c.html), c.expected);
+    }
+}
+
 TEST(PlainTextFromHTML, DropsScriptsStylesCommentsAndDeclarations) {
     const struct {
         const char* name;

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <utility>
 
+#include "core/content/character_references.hpp"
 #include "core/content/html_plain_text.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "platform/text/grapheme_clusters.hpp"
@@ -21,12 +21,6 @@ constexpr std::array<std::string_view, 11> kBlockTags = {"div", "p",  "tr", "li"
                                                          "h2",  "h3", "h4", "h5", "h6"};
 // Tags dropped together with everything up to their closing tag.
 constexpr std::array<std::string_view, 4> kSkippedTags = {"style", "script", "head", "title"};
-constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-    {"amp", "&"},           {"lt", "<"},           {"gt", ">"},          {"quot", "\""},
-    {"apos", "'"},          {"nbsp", " "},         {"ndash", "\u2013"},  {"mdash", "\u2014"},
-    {"middot", "\u00B7"},   {"bull", "\u2022"},    {"copy", "\u00A9"},   {"reg", "\u00AE"},
-    {"hellip", "\u2026"},
-};
 // How far past "&" the ";" of an entity may lie, in characters.
 constexpr std::size_t kEntityReach = 10;
 constexpr std::array<std::string_view, 8> kLineBreaks = {"\n", "\v", "\f", "\r", "\r\n", "\u0085", "\u2028", "\u2029"};
@@ -117,9 +111,8 @@ std::optional<std::string> decodedEntity(std::string_view name) {
         appendUTF8(text, *scalar);
         return text;
     }
-    for (const auto& [entity, text] : kEntities) {
-        if (entity == name) return std::string(text);
-    }
+    // A no-break space is folded with the other white space by tidyPlainText.
+    if (const std::optional<std::string_view> character = namedCharacterReference(name)) return std::string(*character);
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/content/html_plain_text.hpp"
 #include "core/gmail/gmail_wire.hpp"
 
 namespace velmo {
@@ -49,6 +50,23 @@ TEST(GmailSignature, ConvertsHTMLToPlainText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GmailSignature::plainText(c.html), c.expected);
+    }
+}
+
+// A signature reads references by the one table the stored text of a message reads them by.
+TEST(GmailSignature, DecodesTheNamesStoredTextDecodes) {
+    const struct {
+        std::string_view html;
+        std::string_view expected;
+    } cases[] = {
+        {"caf&eacute; &aacute;rbol &check; &times;", "caf\u00E9 \u00E1rbol \u2713 \u00D7"},
+        {"&frac12;&rarr;&euro;&hellip;", "\u00BD\u2192\u20AC\u2026"},
+        {"a&nbsp;&nbsp;b&emsp;c", "a b\u2003c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(GmailSignature::plainText(c.html), c.expected);
+        EXPECT_EQ(plainText(c.html), c.expected);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "ui/renderer/html_tokenizer.hpp"
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/content/character_references.hpp"
+#include "core/content/html_plain_text.hpp"
 #include "ui/renderer/html_token_checks.hpp"
 
 namespace velmo {
@@ -137,6 +140,35 @@ TEST(HTMLTokenizer, GivesTheTokensOfEachCase) {
          {HTMLStartTag{"plaintext"}, HTMLRawText{"<b></plaintext>"}}},
         {"plaintext at the end", "a<plaintext>", {HTMLText{"a"}, HTMLStartTag{"plaintext"}, HTMLRawText{""}}},
     });
+}
+
+// What the renderer shows of a reference and what the store keeps and searches are read by one
+// table; they differ only where plain text means to, so that its white space collapses.
+TEST(HTMLTokenizer, DecodesReferencesAsStoredPlainTextDoes) {
+    const struct {
+        const char* name;
+        std::string html;
+        std::string shown;
+        std::string stored;
+    } cases[] = {
+        {"letters and signs", "caf&eacute; &aacute;rbol &check; &times;", "caf\u00E9 \u00E1rbol \u2713 \u00D7",
+         "caf\u00E9 \u00E1rbol \u2713 \u00D7"},
+        {"punctuation, fractions and arrows", "&bdquo;&frac34;&rarr;&lsaquo;&star;", "\u201E\u00BE\u2192\u2039\u2606",
+         "\u201E\u00BE\u2192\u2039\u2606"},
+        {"numeric forms", "&#233;&#x2713;", "\u00E9\u2713", "\u00E9\u2713"},
+        {"a name outside the table, or in the wrong case", "&notin; &AMP;", "&notin; &AMP;",
+         "&notin; &AMP;"},
+        {"a no-break space is stored as a space", "a&nbsp;&nbsp;b", "a\u00A0\u00A0b", "a b"},
+        {"invisible marks are not stored", "a&zwj;b&shy;c&rlm;d", "a\u200Db\u00ADc\u200Fd", "abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<HTMLToken> tokens = tokenize("<p title=\"" + c.html + "\">");
+        ASSERT_EQ(tokens.size(), 1u);
+        EXPECT_EQ(std::get<HTMLStartTag>(tokens[0]).attributes, (std::vector<HTMLAttribute>{{"title", c.shown}}));
+        EXPECT_EQ(decodeCharacterReferences(c.html, false), c.shown);
+        EXPECT_EQ(plainText(c.html), c.stored);
+    }
 }
 
 }  // namespace
