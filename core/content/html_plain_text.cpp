@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 namespace velmo {
 namespace {
@@ -259,6 +260,19 @@ std::string collapsedLine(std::string_view line) {
     return out;
 }
 
+// Each "&name;" of the table in the text, read as the reader reads one: the letters and digits
+// between "&" and ";". A run stops at the next "&", so no two overlap and the walk stays linear.
+template <class Visit>
+void forEachNamedReference(std::string_view text, Visit visit) {
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && isASCIIAlphanumeric(text[end])) ++end;
+        if (end == at + 1 || end == text.size() || text[end] != ';') continue;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        if (namedCharacterReference(name)) visit(at, name);
+    }
+}
+
 }  // namespace
 
 std::string tidyPlainText(std::string_view text) {
@@ -282,6 +296,29 @@ std::string tidyPlainText(std::string_view text) {
 }
 
 std::string plainText(std::string_view html) noexcept { return tidyPlainText(HTMLTextReader(html).read()); }
+
+std::optional<std::string> plainTextReadAgain(std::string_view html, std::string_view storedText) {
+    std::string now = plainText(html);
+    if (now == storedText) return std::nullopt;
+    std::set<std::string_view> keptNames;
+    forEachNamedReference(storedText, [&](std::size_t, std::string_view name) { keptNames.insert(name); });
+    if (keptNames.empty()) return std::nullopt;
+    // With those references escaped this reader reads the HTML as the earlier one did. A text
+    // that still reads otherwise came from elsewhere, or the HTML also holds one of the names
+    // where the earlier reader decoded it; either way it stays as stored.
+    std::string earlier;
+    earlier.reserve(html.size());
+    std::size_t copied = 0;
+    forEachNamedReference(html, [&](std::size_t at, std::string_view name) {
+        if (!keptNames.contains(name)) return;
+        earlier.append(html, copied, at + 1 - copied);
+        earlier += "amp;";
+        copied = at + 1;
+    });
+    earlier.append(html, copied);
+    if (plainText(earlier) != storedText) return std::nullopt;
+    return now;
+}
 
 std::string htmlEscaped(std::string_view text) {
     std::string out;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,30 @@ TEST(PlainTextFromHTML, ReadsNamedWhiteSpaceAsItsNumericForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(plainText(c.html), c.expected);
+    }
+}
+
+TEST(PlainTextFromHTML, ReadsAgainOnlyTextAnEarlierReadingOfTheHTMLMade) {
+    const struct {
+        const char* name;
+        std::string_view html, stored;
+        std::optional<std::string> readAgain;
+    } cases[] = {
+        {"names the earlier reader left", "<p>caf&eacute; &aacute;rbol &check; &times;</p>",
+         "caf\u00E9 &aacute;rbol &check; &times;", "caf\u00E9 \u00E1rbol \u2713 \u00D7"},
+        {"an escaped reference stays as written", "<p>&amp;check; gives &check;</p>", "&check; gives &check;",
+         "&check; gives \u2713"},
+        {"a text that reads the same now", "<p>caf&eacute;</p>", "caf\u00E9", std::nullopt},
+        {"the message's own plain-text part", "<p>&aacute;rbol</p>", "See &aacute;rbol in the source", std::nullopt},
+        {"a stored text without a name of the table", "<p>&aacute;rbol</p>", "arbol", std::nullopt},
+        {"a name the HTML holds both escaped and decoded", "&eacute; &amp;eacute; &aacute;",
+         "\u00E9 &eacute; &aacute;", std::nullopt},
+        {"references in tags and comments change nothing", "<a title=\"&check;\"><!-- &check; -->&check;</a>",
+         "&check;", "\u2713"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plainTextReadAgain(c.html, c.stored), c.readAgain);
     }
 }
 
