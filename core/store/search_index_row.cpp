@@ -20,6 +20,11 @@ VALUES (:rowid, :subject, :sender, :body, :accountID, :threadID, :messageID)
 constexpr std::string_view kSearchIndexDeleteMessage = R"sql(
 DELETE FROM search_index WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = :id)
 )sql";
+constexpr std::string_view kSearchIndexReplaceBody = R"sql(
+UPDATE search_index SET body = :body
+WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = :id AND body_state = 'loaded')
+    AND account_id = :accountID AND message_id = :id
+)sql";
 constexpr std::string_view kSearchIndexDeleteAccount = R"sql(
 DELETE FROM search_index WHERE account_id = :id
 )sql";
@@ -80,6 +85,11 @@ void SearchIndexRow::add(Connection& db, const SearchIndexRow& row) {
     } else if (owner->first != row.accountID || owner->second != row.messageID) {
         replace(db, row);
     }
+}
+
+void SearchIndexRow::replaceBody(Connection& db, std::string_view accountID, std::string_view messageID,
+                                 const std::optional<std::string>& body) {
+    db.execute(kSearchIndexReplaceBody, {{":body", body}, {":accountID", accountID}, {":id", messageID}});
 }
 
 void SearchIndexRow::deleteMessage(Connection& db, std::string_view accountID, std::string_view messageID) {

@@ -30,6 +30,10 @@ struct SearchIndexRow {
     // already; a row another message left at this rowid is replaced, or search would find the
     // wrong mail.
     static void add(Connection& db, const SearchIndexRow& row);
+    // Writes the body of the account's message into its row, if the row is the message's and
+    // holds its loaded body; a text derived from the body has been written again.
+    static void replaceBody(Connection& db, std::string_view accountID, std::string_view messageID,
+                            const std::optional<std::string>& body);
     // Deletes the row of the account's message, if any; call it before the message row goes.
     static void deleteMessage(Connection& db, std::string_view accountID, std::string_view messageID);
     // Deletes every row of the account.

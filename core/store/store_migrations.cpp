@@ -570,6 +570,23 @@ CREATE INDEX thread_space_recent ON thread_space (space_id, last_date DESC, acco
 // again here, on files that ran 028 already as on those that run it now.
 void rebuildThreadSpace(Connection& db) { recomputeSpaceMembership(db, std::nullopt); }
 
+// Texts read from HTML were stored while the reader knew 40 named references, where the renderer
+// knows 106: a text may hold "&aacute;" that the mail shows as "á". The reader lives above the
+// store, so this step lists each body whose text may still hold a reference ("&" and a later
+// ";") and the account runtime's start reads it again from its HTML (BodyTextReview).
+constexpr std::string_view kBodyTextReview = R"sql(
+CREATE TABLE body_text_review (
+    account_id TEXT NOT NULL REFERENCES account(id) ON DELETE CASCADE,
+    message_id TEXT NOT NULL,
+    PRIMARY KEY (account_id, message_id)
+);
+
+INSERT INTO body_text_review (account_id, message_id)
+SELECT account_id, message_id FROM message_body
+WHERE html IS NOT NULL AND text LIKE '%&%;%' AND account_id IN (SELECT id FROM account)
+ORDER BY account_id, message_id;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& storeMigrations() {
@@ -604,6 +621,7 @@ const std::vector<Migration>& storeMigrations() {
         {"029_action_done_at", std::string(kActionDoneAt)},
         {"030_space_recent", std::string(kSpaceRecent)},
         {"031_rebuild_thread_space", std::string(), rebuildThreadSpace},
+        {"032_body_text_review", std::string(kBodyTextReview)},
     };
     return migrations;
 }

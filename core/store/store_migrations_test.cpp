@@ -33,6 +33,7 @@ const std::vector<std::string> kMigrationNames = {
     "029_action_done_at",
     "030_space_recent",
     "031_rebuild_thread_space",
+    "032_body_text_review",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -90,6 +91,10 @@ attachment
   size INTEGER
   content_id TEXT
   local_path TEXT
+body_text_review
+  account_id TEXT NOT NULL KEY 1
+  message_id TEXT NOT NULL KEY 2
+  FOREIGN KEY (account_id) REFERENCES account (id) ON DELETE CASCADE
 draft
   id TEXT KEY 1
   account_id TEXT NOT NULL
@@ -741,12 +746,37 @@ TEST(StoreMigrationList, SpaceMembershipsAreRebuiltOnceRuleValuesAreLoweredInFul
     }
 }
 
+// Only a body whose text came from HTML and may still hold a reference is listed: a text without
+// HTML is the message's own, and a body of no stored account could not be listed.
+TEST(StoreMigrationList, BodyTextsThatMayHoldAReferenceAreListedForReview) {
+    TemporaryDirectory directory;
+    const std::string path = directory.file("mail.sqlite").string();
+    {
+        Connection db(path, Connection::Mode::readWrite);
+        Migrator(migrationsBefore("032_body_text_review")).migrate(db);
+        db.execute(R"sql(
+            INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle');
+            INSERT INTO message_body (account_id, message_id, html, text) VALUES
+                ('a1', 'm-left-names', '<p>caf&eacute; &aacute;rbol</p>', 'café &aacute;rbol'),
+                ('a1', 'm-read-alike', '<p>caf&eacute;</p>', 'café'),
+                ('a1', 'm-own-text', NULL, 'AT&T; see &aacute;'),
+                ('a1', 'm-no-text', '<p>&check;</p>', NULL),
+                ('a0', 'm-no-account', '<p>&check;</p>', '&check;');
+        )sql");
+    }
+    Connection db(path, Connection::Mode::readWrite);
+    Migrator(storeMigrations()).migrate(db);
+    EXPECT_EQ(db.fetchAll("SELECT account_id, message_id FROM body_text_review", {},
+                          [](const Row& row) { return row.text(0) + "/" + row.text(1); }),
+              std::vector<std::string>{"a1/m-left-names"});
+}
+
 // Every table with an account_id column gets one row for each of two accounts, with every column
 // filled; then the first account's row alone is deleted, as by itself (without account removal's
 // per-table deletes).
 TEST_F(StoreMigrations, DeletingAnAccountCascadesToEveryTableThatReferencesIt) {
     const std::set<std::string> referencing = {
-        "assist_thread_memory", "assist_tone_profile", "assist_workspace_memory", "follow_up", "inbox_label",
+        "assist_thread_memory", "assist_tone_profile", "assist_workspace_memory", "body_text_review", "follow_up", "inbox_label",
         "label", "label_order", "label_review", "read_receipt", "send_as", "snooze", "space_exception",
         "sync_failure", "thread", "thread_stack_override", "thread_summary", "written_to"};
     db.execute(R"sql(

@@ -36,9 +36,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 29u);
+    ASSERT_EQ(storeMigrations().size(), 30u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "031_rebuild_thread_space");
+    EXPECT_EQ(storeMigrations().back().name, "032_body_text_review");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -123,8 +123,8 @@ TEST_F(SyntheticMailboxTest, TheSameOptionsGiveTheSameRowsAndADifferentSeedOther
     const Summary summary = fill(store, fixtureOptions(threads));
 
     // Pins every row, and the order of every draw behind it.
-    EXPECT_EQ(digestOfEveryTable(store), full ? "c6d59d61daec03e0de52432da8ae551202294b65e206b7a58340dd7821166934"
-                                              : "bef66b9fa49129b434c0e8ba39758a8457a0f8c08a05bbbaa8fd1c4e69282ba1");
+    EXPECT_EQ(digestOfEveryTable(store), full ? "e8bade71499314daf9e4f2fa835df36ed45adb66202fdd0322698ad292ed6e64"
+                                              : "07d03265c523741b9160248078336c23631c367de9e36f64305e1e87ee775c8b");
     EXPECT_EQ(summary, (full ? Summary{.accounts = 2, .labels = 30, .threads = 1000, .threadLabels = 2329,
                                        .messages = 1939, .bodies = 1010, .attachments = 57}
                              : Summary{.accounts = 2, .labels = 30, .threads = 120, .threadLabels = 288,
