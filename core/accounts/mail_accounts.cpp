@@ -2,6 +2,7 @@
 
 #include <asio/strand.hpp>
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,12 +15,14 @@
 #include "core/gmail/gmail_connectivity.hpp"
 #include "core/gmail/gmail_quota.hpp"
 #include "core/gmail/gmail_signature_reading.hpp"
+#include "core/queries/body_text_review_pass.hpp"
 #include "core/store/system_labels.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "core/accounts/mail_accounts_observer.hpp"
 
@@ -55,6 +58,22 @@ asio::awaitable<void> syncDroppingMailAccountsOutcome(std::shared_ptr<SyncEngine
     } catch (...) {
         // The engine records its own failures in the account's sync state.
     }
+}
+
+// Texts an older program read from HTML are read again before any engine stores more; a failure
+// keeps them listed for the next start and starts the accounts all the same.
+asio::awaitable<void> reviewMailAccountsBodyTexts(Store store) {
+    std::exception_ptr failure;
+    try {
+        const int rewritten = co_await reviewAllBodyTexts(std::move(store));
+        if (rewritten > 0) detail::mailAccountsLogger().info("Read %d stored texts again from their HTML", rewritten);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isCancellation(failure)) std::rethrow_exception(failure);
+    // The error's text may quote mail or SQL, so only its type is logged.
+    detail::mailAccountsLogger().error("Stored texts could not be read again: %{public}s", thrownTypeName(failure));
 }
 
 // One sync of the engine in a task of its own; nobody waits for it.
@@ -170,6 +189,7 @@ asio::awaitable<void> MailAccounts::start() {
 asio::awaitable<void> MailAccounts::startOnStrand() {
     if (hasStarted_) co_return;
     hasStarted_ = true;
+    co_await reviewMailAccountsBodyTexts(store_);
     for (SignedInAccount& account : co_await storedAccounts()) co_await startRuntimeOnStrand(std::move(account));
     if (observer_) co_await observer_->start();
     watchConnectivity();

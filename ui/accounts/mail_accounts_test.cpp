@@ -366,6 +366,23 @@ TEST_F(MailAccountsTest, WithoutSignInNoAccountGetsARuntimeOrQueueAndSignInIsUna
     EXPECT_EQ(main.run(accounts->accounts()), std::vector<SignedInAccount>{ann});
 }
 
+// Texts an older program stored are read again at the start, with sign-in or without.
+TEST_F(MailAccountsTest, StartingReadsTheStoredTextsListedForReviewAgain) {
+    storeAccount("a1", "ann@example.com");
+    main.run(store.write([](Connection& db) {
+        db.execute(R"sql(
+            INSERT INTO message_body (account_id, message_id, html, text)
+                VALUES ('a1', 'm1', '<p>&aacute;rbol</p>', '&aacute;rbol');
+            INSERT INTO body_text_review (account_id, message_id) VALUES ('a1', 'm1');
+        )sql");
+    }));
+    make(false);
+    main.run(accounts->start());
+    EXPECT_EQ(store.readSync([](Connection& db) { return db.fetchText("SELECT text FROM message_body"); }),
+              "\u00E1rbol");
+    EXPECT_EQ(count("SELECT count(*) FROM body_text_review"), 0);
+}
+
 TEST_F(MailAccountsTest, StartsOnceAndRestartsTheSameEnginesWhileAnAccountAwaitingSignInOnlySyncsOnRequest) {
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
     const SignedInAccount bob = storeAccount("b2", "bob@example.com", SignedInAccount::AuthState::needsReauth);
