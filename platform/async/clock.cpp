@@ -4,8 +4,6 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include <exception>
-
 #include "platform/async/cancellation.hpp"
 
 namespace velmo {
@@ -23,25 +21,18 @@ Sleep systemSleep() {
 
 asio::awaitable<void> sleepQuietly(Duration duration) {
     if (duration <= Duration::zero()) co_return;
-    asio::steady_timer timer(co_await asio::this_coro::executor, duration);
-    std::exception_ptr failure;
-    try {
-        co_await timer.async_wait(asio::use_awaitable);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
+    (void)co_await sleptOut(systemSleep(), duration);
 }
 
-asio::awaitable<bool> sleptOut(Sleep sleep, Duration duration) {
-    bool cancelled = false;
+asio::awaitable<bool> sleptOut(Sleep sleep, Duration duration, WaitErrors others) {
+    bool cutShort = false;
     try {
         co_await sleep(duration);
     } catch (...) {
-        if (!isCancellation(std::current_exception())) throw;
-        cancelled = true;
+        if (others == WaitErrors::thrown && !isCancellation(std::current_exception())) throw;
+        cutShort = true;
     }
-    if (cancelled) co_return false;
+    if (cutShort) co_return false;
     co_return !cancellationArrived(co_await asio::this_coro::cancellation_state);
 }
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/async/wait_errors.hpp"
+
 namespace velmo {
 
 using Duration = std::chrono::nanoseconds;
@@ -23,7 +25,7 @@ using Sleep = std::function<asio::awaitable<void>(Duration)>;
 [[nodiscard]] asio::awaitable<void> sleepQuietly(Duration duration);
 // Sleeps through `sleep`: true when the duration ran out, false when the coroutine was cancelled
 // meanwhile, by the sleep's cancellation error or by a cancellation that arrived as it ended.
-// Other errors of the sleep are thrown.
-[[nodiscard]] asio::awaitable<bool> sleptOut(Sleep sleep, Duration duration);
+// Other errors of the sleep are thrown, or end it with false when `others` drops them.
+[[nodiscard]] asio::awaitable<bool> sleptOut(Sleep sleep, Duration duration, WaitErrors others = WaitErrors::thrown);
 
 }  // namespace velmo

@@ -5,6 +5,8 @@
 #include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 
 #include <mutex>
 #include <vector>
@@ -71,7 +73,15 @@ bool Task::isFinished() const {
     return state_->finished;
 }
 
-asio::awaitable<void> Task::join() const {
+asio::awaitable<void> Task::join(WaitErrors errors) const {
+    if (errors == WaitErrors::dropped) {
+        try {
+            co_await join();
+        } catch (...) {
+            // Dropped as the caller asked: it has the work's outcome elsewhere, or nothing to do with it.
+        }
+        co_return;
+    }
     auto state = state_;
     {
         std::lock_guard lock(state->mutex);
@@ -95,6 +105,19 @@ asio::awaitable<void> Task::join() const {
         else resumer->resume(true);
     };
     co_await park<bool>(std::move(registerWaiter));
+}
+
+asio::awaitable<void> Task::joinToTheEnd(WaitErrors errors) const {
+    const auto executor = co_await asio::this_coro::executor;
+    std::exception_ptr failure;
+    try {
+        // Spawned with a slot of its own, which no cancellation of the waiter reaches.
+        co_await asio::co_spawn(executor, join(),
+                                asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && errors == WaitErrors::thrown) std::rethrow_exception(failure);
 }
 
 }  // namespace velmo

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/async/wait_errors.hpp"
+
 namespace velmo {
 
 class Task {
@@ -25,8 +27,14 @@ public:
     [[nodiscard]] bool isCancelled() const;
     [[nodiscard]] bool isFinished() const;
 
-    // Waits for the work to end; rethrows its error, including the cancellation error.
-    [[nodiscard]] asio::awaitable<void> join() const;
+    // Waits for the work to end; rethrows its error, including the cancellation error (the
+    // work's, or the waiter's, which ends the wait early). Dropped, every such error ends the
+    // wait quietly.
+    [[nodiscard]] asio::awaitable<void> join(WaitErrors errors = WaitErrors::thrown) const;
+    // Waits for the work to end even when the waiter is cancelled meanwhile (the waiter finds its
+    // cancellation in its own state afterwards). The work's error is thrown or dropped, and so is
+    // a cancellation the waiter already had when it began to wait.
+    [[nodiscard]] asio::awaitable<void> joinToTheEnd(WaitErrors errors = WaitErrors::thrown) const;
 
     // Handles of the same work are equal.
     bool operator==(const Task&) const = default;
