@@ -26,6 +26,7 @@
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/clock.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -97,24 +98,6 @@ asio::awaitable<void> queueRefusedForGood(asio::awaitable<void> request) {
             throw ActionQueue::UnsubscribeRefused();
         }
         throw;
-    }
-}
-
-// A nap that ends early only when cancelled, which is no failure.
-asio::awaitable<void> queueNap(Sleep sleep, Duration duration) {
-    try {
-        co_await sleep(duration);
-    } catch (...) {
-    }
-}
-
-// Waits for the task to end, whatever happens to the waiting coroutine meanwhile.
-asio::awaitable<void> joinQueueTaskToTheEnd(const Task& task) {
-    const auto executor = co_await asio::this_coro::executor;
-    try {
-        co_await asio::co_spawn(executor, task.join(),
-                                asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
-    } catch (...) {
     }
 }
 
@@ -191,7 +174,7 @@ asio::awaitable<void> ActionQueue::stopAndWait() {
     }
     if (!loop) co_return;
     loop->cancel();
-    co_await joinQueueTaskToTheEnd(*loop);
+    co_await loop->joinToTheEnd(WaitErrors::dropped);
 }
 
 void ActionQueue::wake() {
@@ -318,7 +301,8 @@ asio::awaitable<void> ActionQueue::drainOnStrand() {
         const Duration wait = std::min<Duration>(
             longestNap, std::chrono::milliseconds(std::max<std::int64_t>(
                             batch->next->milliseconds - configuration_.clock.now().milliseconds, 0)));
-        co_await queueNap(configuration_.clock.sleep, wait);
+        // A nap ends early only when cancelled, which is no failure.
+        (void)co_await sleptOut(configuration_.clock.sleep, wait, WaitErrors::dropped);
     }
 }
 
@@ -393,7 +377,7 @@ asio::awaitable<void> ActionQueue::executeBatch(const std::vector<PendingAction>
     if (!cancelled) co_return;
     for (const Task& child : children) child.cancel();
     co_await asio::this_coro::reset_cancellation_state();
-    for (const Task& child : children) co_await joinQueueTaskToTheEnd(child);
+    for (const Task& child : children) co_await child.joinToTheEnd(WaitErrors::dropped);
     std::rethrow_exception(cancellationError());
 }
 
@@ -777,7 +761,7 @@ asio::awaitable<void> ActionQueue::waitForWakeOrDeadline(std::optional<Timestamp
     const Duration wait = std::min<Duration>(
         longestNap, std::chrono::milliseconds(std::max<std::int64_t>(
                         deadline->milliseconds - configuration_.clock.now().milliseconds, 0)));
-    auto sleeper = [sleep = configuration_.clock.sleep, wait] { return queueNap(sleep, wait); };
+    auto sleeper = [sleep = configuration_.clock.sleep, wait] { return sleptOut(sleep, wait, WaitErrors::dropped); };
     auto race = asio::experimental::make_parallel_group(
         asio::co_spawn(strand(), std::move(signal), asio::experimental::deferred),
         asio::co_spawn(strand(), std::move(sleeper), asio::experimental::deferred));

@@ -313,10 +313,7 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
         co_await asio::this_coro::reset_cancellation_state();
         for (const Task& task : started) {
             while (!task.isFinished()) {
-                try {
-                    co_await task.join();
-                } catch (...) {
-                }
+                co_await task.join(WaitErrors::dropped);
                 co_await asio::this_coro::reset_cancellation_state();
             }
         }

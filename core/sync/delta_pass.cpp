@@ -19,6 +19,7 @@
 #include "core/sync/sync_writer.hpp"
 #include "core/sync/unknown_thread_changes.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -81,23 +82,9 @@ int deltaProblemRank(SyncProblem problem) {
 
 // Shows the state "delta" while a page's fetch takes long; cancelled once the fetch ends.
 asio::awaitable<void> deltaIndicator(std::shared_ptr<SyncEngine> engine, Sleep sleep) {
-    bool waited = true;
-    try {
-        co_await sleep(kDeltaIndicatorDelay);
-    } catch (...) {
-        waited = false;
-    }
-    if (!waited || cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    if (!co_await sleptOut(std::move(sleep), kDeltaIndicatorDelay, WaitErrors::dropped)) co_return;
     try {
         co_await engine->setSyncState(SyncState::delta);
-    } catch (...) {
-    }
-}
-
-// Waits for a task to end, whatever it ended with.
-asio::awaitable<void> deltaJoin(const Task& task) {
-    try {
-        co_await task.join();
     } catch (...) {
     }
 }
@@ -346,7 +333,7 @@ asio::awaitable<SyncStats> SyncEngine::applyChanges(const ChangeSet& changes, co
         // The indicator's state write must never come after the page write's idle.
         indicator.cancel();
         if (failure) co_await asio::this_coro::reset_cancellation_state();
-        co_await deltaJoin(indicator);
+        co_await indicator.join(WaitErrors::dropped);
         if (failure) std::rethrow_exception(failure);
         timer.lap("fetch");
         if (planned->problem) throw SyncError::provider(*planned->problem);
@@ -446,9 +433,10 @@ asio::awaitable<SyncEngine::PlannedFetch> SyncEngine::fetchPlannedParts(const Ch
         messagesTask.cancel();
         if (labelsTask) labelsTask->cancel();
         co_await asio::this_coro::reset_cancellation_state();
-        co_await deltaJoin(threadsTask);
-        co_await deltaJoin(messagesTask);
-        if (labelsTask) co_await deltaJoin(*labelsTask);
+        // Their errors are in their slots already; only their end matters now.
+        co_await threadsTask.join(WaitErrors::dropped);
+        co_await messagesTask.join(WaitErrors::dropped);
+        if (labelsTask) co_await labelsTask->join(WaitErrors::dropped);
         std::rethrow_exception(failure);
     }
 

@@ -36,14 +36,6 @@ struct InitialPassSideResults {
     std::optional<std::int64_t> inboxTotal{};
 };
 
-// Waits for a side task to end, whatever it ended with (its own failures are dropped already).
-asio::awaitable<void> initialPassJoin(const Task& task) {
-    try {
-        co_await task.join();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 asio::awaitable<SyncReport> SyncEngine::initialPass(Account account) {
@@ -99,7 +91,8 @@ asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
         timer.lap("fetch threads");
 
         const Timestamp now = configuration_.now();
-        co_await initialPassJoin(countTask);
+        // A side task drops its own failures; the pass waits only for its end.
+        co_await countTask.join(WaitErrors::dropped);
         auto storeHead = [&fetched, &side, now, id = accountID_](SyncWriter& writer) {
             for (const RemoteThread& thread : fetched.threads) writer.writeThread(thread);
             writer.db().execute(kInitialPassInboxSynced,
@@ -113,7 +106,7 @@ asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
         report.labelChanges = static_cast<int>(stats.labelChanges);
         timer.lap("store");
 
-        co_await initialPassJoin(snoozedTask);
+        co_await snoozedTask.join(WaitErrors::dropped);
         if (side->snoozed) {
             auto storeCreated = [&labels, &side](SyncWriter& writer) {
                 std::vector<RemoteLabel> all = labels;
@@ -132,8 +125,8 @@ asio::awaitable<SyncReport> SyncEngine::initialPassOnStrand(Account account) {
         snoozedTask.cancel();
         countTask.cancel();
         co_await asio::this_coro::reset_cancellation_state();
-        co_await initialPassJoin(snoozedTask);
-        co_await initialPassJoin(countTask);
+        co_await snoozedTask.join(WaitErrors::dropped);
+        co_await countTask.join(WaitErrors::dropped);
         std::rethrow_exception(failure);
     }
 

@@ -1,10 +1,6 @@
 #include "core/sync/sync_engine.hpp"
 
-#include <asio/bind_cancellation_slot.hpp>
-#include <asio/cancellation_signal.hpp>
-#include <asio/co_spawn.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -89,20 +85,14 @@ asio::awaitable<void> droppingFailure(asio::awaitable<void> write) {
     }
 }
 
-// Waits for the task to end whatever happens to the waiting coroutine meanwhile.
-asio::awaitable<void> joinToTheEnd(const Task& task) {
-    const auto executor = co_await asio::this_coro::executor;
-    co_await asio::co_spawn(executor, task.join(),
-                            asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
-}
-
 // Waits for every task to end; each ends with its cancellation or its own error, and only its
 // end matters here.
 asio::awaitable<void> joinEachToTheEnd(std::vector<Task> tasks) {
     for (const Task& task : tasks) {
         try {
-            co_await joinToTheEnd(task);
+            co_await task.joinToTheEnd();
         } catch (...) {
+            // The task's error is its starter's to report; the cancellation that stopped it is expected.
         }
     }
 }
@@ -118,10 +108,7 @@ asio::awaitable<void> keepEngineFailure(Task::Body body, std::shared_ptr<std::ex
 
 // A nap ends early only when it is cancelled, which is no failure.
 asio::awaitable<void> napFor(Sleep sleep, Duration duration) {
-    try {
-        co_await sleep(duration);
-    } catch (...) {
-    }
+    (void)co_await sleptOut(std::move(sleep), duration, WaitErrors::dropped);
 }
 
 Duration backoffDoubling(Duration base, int exponent, Duration ceiling) {
@@ -224,7 +211,7 @@ asio::awaitable<SyncReport> SyncEngine::syncOnStrand() {
         if (!following_) following_ = std::make_shared<Pass>();
         const std::shared_ptr<Pass> next = following_;
         const std::shared_ptr<Pass> current = running_;
-        co_await joinToTheEnd(*current->task);
+        co_await current->task->joinToTheEnd();
         if (!next->task && !next->error) {
             if (isClosed_) {
                 next->error = cancellationError();
@@ -232,7 +219,7 @@ asio::awaitable<SyncReport> SyncEngine::syncOnStrand() {
                 startPass(next);
             }
         }
-        if (next->task) co_await joinToTheEnd(*next->task);
+        if (next->task) co_await next->task->joinToTheEnd();
         if (running_ == next) running_.reset();
         co_return next->outcome();
     }
@@ -251,7 +238,7 @@ asio::awaitable<SyncReport> SyncEngine::syncOnStrand() {
         }
     }
     co_await asio::this_coro::reset_cancellation_state();
-    co_await joinToTheEnd(*pass->task);
+    co_await pass->task->joinToTheEnd();
     if (running_ == pass) running_.reset();
     co_return pass->outcome();
 }

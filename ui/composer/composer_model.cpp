@@ -15,16 +15,11 @@
 namespace velmo {
 namespace {
 
+// A cancelled wait ends quietly, as the composer's waits expect.
 asio::awaitable<void> waitUntil(Clock clock, Sleep sleep, ComposerModel::Date target) {
     const Duration left = target - clock();
     if (left <= Duration::zero()) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await sleep(left);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
+    (void)co_await sleptOut(std::move(sleep), left);
 }
 
 // Hands each list of the stream to the model while it exists; one that comes after it is dropped.

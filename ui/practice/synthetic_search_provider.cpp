@@ -1,10 +1,7 @@
 #include "ui/practice/synthetic_search_provider.hpp"
 
 #include <chrono>
-#include <exception>
 #include <utility>
-
-#include "platform/async/cancellation.hpp"
 
 namespace velmo {
 namespace {
@@ -19,11 +16,8 @@ double clampedShare(double share) noexcept {
 // A free coroutine, so that its parameters live in its own frame rather than in the callable
 // that started it.
 asio::awaitable<bool> sleepThenAnswer(Sleep sleep, Duration delay, bool answer) {
-    try {
-        co_await sleep(delay);
-    } catch (const std::exception& error) {
-        if (!isCancellation(error)) throw;
-    }
+    // A cancelled delay still answers; the cancelled asker drops it.
+    (void)co_await sleptOut(std::move(sleep), delay);
     co_return answer;
 }
 

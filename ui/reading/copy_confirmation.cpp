@@ -7,10 +7,8 @@ namespace {
 
 asio::awaitable<void> endConfirmationAfter(Sleep sleep, std::shared_ptr<bool> cancelled, std::function<void()> end) {
     // A sleep that ends in an error still ends the confirmation, unless the timer was replaced.
-    try {
-        co_await sleep(std::chrono::duration_cast<Duration>(CopyConfirmation::kDuration));
-    } catch (...) {
-    }
+    (void)co_await sleptOut(std::move(sleep), std::chrono::duration_cast<Duration>(CopyConfirmation::kDuration),
+                            WaitErrors::dropped);
     if (!*cancelled) end();
 }
 

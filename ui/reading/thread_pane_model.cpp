@@ -3,10 +3,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <exception>
 #include <utility>
 
-#include "platform/async/cancellation.hpp"
 #include "ui/reading/quick_reply_rule.hpp"
 
 namespace velmo {
@@ -25,14 +23,8 @@ asio::awaitable<void> followDetail(std::weak_ptr<ThreadPaneModel> weak, InboxStr
 }
 
 asio::awaitable<void> paneWaitThen(ThreadPaneModel::Wait wait, Duration duration, std::function<void()> then) {
-    std::exception_ptr failure;
-    try {
-        co_await wait(duration);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // A cancelled wait ends quietly; the flag inside `then` keeps it without effect.
-    if (failure && !isCancellation(failure)) std::rethrow_exception(failure);
+    (void)co_await sleptOut(std::move(wait), duration);
     then();
 }
 
