@@ -51,6 +51,7 @@ AttachmentDownloadError AttachmentDownloadError::from(const std::exception_ptr& 
     } catch (const GmailError& gmail) {
         return AttachmentDownloadError(attachmentDownloadCaseOfGmail(gmail));
     } catch (...) {
+        // Any other error is a download that failed for no reason the user can act on.
         return AttachmentDownloadError(Case::failed);
     }
 }

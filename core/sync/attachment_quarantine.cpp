@@ -50,6 +50,7 @@ bool AttachmentQuarantine::isQuarantined(const std::filesystem::path& file) noex
         const auto properties = nlohmann::json::parse(value.begin(), value.begin() + read, nullptr, false);
         return properties.is_object() && properties.contains("LSQuarantineType");
     } catch (...) {
+        // A mark that cannot be read is no mark.
         return false;
     }
 }

@@ -35,6 +35,7 @@ bool backfillCursorExpired(const std::exception_ptr& error) {
     } catch (const SyncSourceError& sourceError) {
         return sourceError.which() == SyncSourceError::Case::cursorExpired;
     } catch (...) {
+        // Only the source's own error says the cursor expired.
         return false;
     }
 }

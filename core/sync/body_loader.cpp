@@ -15,6 +15,7 @@
 #include "core/sync/inline_images.hpp"
 #include "core/sync/stored_body.hpp"
 #include "core/sync/sync_error.hpp"
+#include "core/sync/sync_step_failure.hpp"
 #include "core/sync/sync_writer.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -339,10 +340,12 @@ asio::awaitable<BodyLoadReport> BodyLoader::loadClaimed(SyncEngine& engine, cons
         try {
             co_await engine.setSyncState(SyncState::error);
         } catch (...) {
+            logDroppedSyncStep(engine.accountID(), "set the error state", std::current_exception());
         }
         try {
             co_await engine.accountRow().recordStepFailure(std::string(rawValue(*fetched.problem)), std::nullopt);
         } catch (...) {
+            logDroppedSyncStep(engine.accountID(), "record the bodies' problem", std::current_exception());
         }
     }
 

@@ -16,6 +16,7 @@
 #include "core/sync/remote_message.hpp"
 #include "core/sync/sync_error.hpp"
 #include "core/sync/sync_source_error.hpp"
+#include "core/sync/sync_step_failure.hpp"
 #include "core/sync/sync_writer.hpp"
 #include "core/sync/unknown_thread_changes.hpp"
 #include "platform/async/cancellation.hpp"
@@ -63,6 +64,7 @@ bool deltaHistoryExpired(const std::exception_ptr& error) {
     } catch (const SyncSourceError& sourceError) {
         return sourceError.which() == SyncSourceError::Case::changesExpired;
     } catch (...) {
+        // Only the source's own error says the changes expired.
         return false;
     }
 }
@@ -86,6 +88,7 @@ asio::awaitable<void> deltaIndicator(std::shared_ptr<SyncEngine> engine, Sleep s
     try {
         co_await engine->setSyncState(SyncState::delta);
     } catch (...) {
+        logDroppedSyncStep(engine->accountID(), "show the account as syncing changes", std::current_exception());
     }
 }
 

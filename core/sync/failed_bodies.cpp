@@ -96,6 +96,7 @@ bool FailedBodyTable::isInterruption(const std::exception_ptr& error) noexcept {
     } catch (const GmailError& gmailError) {
         return gmailError.which() == GmailError::Case::needsReauth || gmailError.which() == GmailError::Case::offline;
     } catch (...) {
+        // Any other error is the bodies' own failure.
         return false;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "core/sync/safe_path_component.hpp"
 #include "core/sync/sync_engine.hpp"
+#include "core/sync/sync_step_failure.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "platform/files/private_file.hpp"
@@ -53,6 +54,7 @@ asio::awaitable<void> joinInlineImageJobs(const std::vector<Task>& tasks) {
         try {
             co_await task.join();
         } catch (...) {
+            // Each part keeps its own failure; the waiter's cancellation is thrown below.
         }
     }
     std::rethrow_exception(cancellationError());
@@ -98,6 +100,8 @@ std::optional<std::string> InlineImages::writeImage(const std::string& messageID
         replacePrivateFile(file, bytes);
         return file.string();
     } catch (...) {
+        // The part keeps no local path, as one that could not be fetched.
+        logDroppedSyncStep(accountID_, "write an inline image", std::current_exception());
         return std::nullopt;
     }
 }

@@ -56,6 +56,7 @@ std::optional<SyncError::Case> syncErrorCaseOf(const std::exception_ptr& error) 
     } catch (const SyncError& syncError) {
         return syncError.which();
     } catch (...) {
+        // Not a SyncError: no case to give.
         return std::nullopt;
     }
 }
@@ -76,12 +77,13 @@ GuardRecord guardRecordOf(const std::exception_ptr& failure) {
     return GuardRecord::nothing;
 }
 
-// Work tried once whose failure is dropped: the guard's writes must not hide the step's error,
-// and the loop's side steps must not end the loop.
-asio::awaitable<void> droppingFailure(asio::awaitable<void> write) {
+// Work tried once whose failure is dropped, and logged: the guard's writes must not hide the
+// step's error, and the loop's side steps must not end the loop.
+asio::awaitable<void> droppingFailure(asio::awaitable<void> write, std::string accountID, std::string_view step) {
     try {
         co_await std::move(write);
     } catch (...) {
+        logDroppedSyncStep(accountID, step, std::current_exception());
     }
 }
 
@@ -127,6 +129,7 @@ bool isHardRefusal(const std::exception_ptr& error) {
         return gmailError.which() == GmailError::Case::api && gmailError.status() == 403 &&
                classifyProviderError(gmailError.reason()) != SyncProblem::rateLimited;
     } catch (...) {
+        // Any other error is no refusal by the provider.
         return false;
     }
 }
@@ -138,6 +141,7 @@ bool isOfflineFailure(const std::exception_ptr& error) {
     } catch (const GmailError& gmailError) {
         return gmailError.which() == GmailError::Case::offline;
     } catch (...) {
+        // Only the two error types tell of a missing network.
         return false;
     }
 }
@@ -392,7 +396,7 @@ Duration SyncEngine::napInterval() const { return pollInterval_.value_or(configu
 
 asio::awaitable<void> SyncEngine::runLoop(std::uint64_t loop) {
     // Puts back a phase an interrupted pass left behind; nothing depends on it succeeding.
-    co_await droppingFailure(accountRow_.settlePhase());
+    co_await droppingFailure(accountRow_.settlePhase(), accountID_, "put back the sync phase");
     int failures = 0;
     for (;;) {
         if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
@@ -407,7 +411,7 @@ asio::awaitable<void> SyncEngine::runLoop(std::uint64_t loop) {
 
         Duration napLength{};
         if (report) {
-            co_await droppingFailure(work_.loadFailedBodiesIfNeeded(*this));
+            co_await droppingFailure(work_.loadFailedBodiesIfNeeded(*this), accountID_, "load the failed bodies");
             if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
             const int changes = report->threadsWritten + report->threadsDeleted + report->messagesWritten +
                                 report->messagesDeleted + report->labelChanges;
@@ -476,6 +480,7 @@ asio::awaitable<void> SyncEngine::runBackgroundWork(std::uint64_t run) {
         }
         if (lastBackfill.isFinished) backgroundIsOwed_ = false;
     } catch (...) {
+        logDroppedSyncStep(accountID_, "finish the background work", std::current_exception());
     }
     if (backgroundTask_ && backgroundRun_ == run) backgroundTask_.reset();
 }
@@ -514,7 +519,7 @@ bool SyncEngine::hasInboxThreads(Connection& db, const std::string& accountID) {
 
 asio::awaitable<std::exception_ptr> SyncEngine::recordFailure(std::exception_ptr failure) {
     if (isCancellation(failure)) {
-        co_await droppingFailure(settleSyncState());
+        co_await droppingFailure(settleSyncState(), accountID_, "settle the sync state");
         co_return cancellationError();
     }
     const GuardRecord record = guardRecordOf(failure);
@@ -522,13 +527,20 @@ asio::awaitable<std::exception_ptr> SyncEngine::recordFailure(std::exception_ptr
 
     // The state first, then the code, which is written even when the state could not be.
     switch (record) {
-        case GuardRecord::settle: co_await droppingFailure(settleSyncState()); break;
-        case GuardRecord::reauthorise: co_await droppingFailure(setSyncState(SyncState::needsReauth)); break;
+        case GuardRecord::settle:
+            co_await droppingFailure(settleSyncState(), accountID_, "settle the sync state");
+            break;
+        case GuardRecord::reauthorise:
+            co_await droppingFailure(setSyncState(SyncState::needsReauth), accountID_, "mark the account for sign-in");
+            break;
         case GuardRecord::failure:
-        case GuardRecord::nothing: co_await droppingFailure(setSyncState(SyncState::error)); break;
+        case GuardRecord::nothing:
+            co_await droppingFailure(setSyncState(SyncState::error), accountID_, "set the error state");
+            break;
     }
     SyncStepFailure stopped = SyncStepFailure::of(failure);
-    co_await droppingFailure(accountRow_.recordStepFailure(std::move(stopped.label), std::move(stopped.detail)));
+    co_await droppingFailure(accountRow_.recordStepFailure(std::move(stopped.label), std::move(stopped.detail)),
+                             accountID_, "record the step's failure");
 
     if (record == GuardRecord::settle) co_return std::make_exception_ptr(SyncError::offline());
     if (record == GuardRecord::reauthorise) {

@@ -42,6 +42,7 @@ bool engineAttachmentIdIsStale(const std::exception_ptr& error) {
         return gmail.which() == GmailError::Case::notFound ||
                (gmail.which() == GmailError::Case::api && (gmail.status() == 400 || gmail.status() == 404));
     } catch (...) {
+        // Only Gmail can say that it forgot the id.
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "core/store/mail_space.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "core/sync/sync_error.hpp"
+#include "core/sync/sync_step_failure.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/async_semaphore.hpp"
 #include "platform/async/cancellation.hpp"
@@ -47,6 +48,7 @@ asio::awaitable<void> SyncEngine::refreshSendAs(Account account) {
         try {
             addresses = co_await source_.sendAsAddresses(account.id, SyncPriority::sync);
         } catch (...) {
+            logDroppedSyncStep(account.id, "read the send-as addresses", std::current_exception());
             co_return;
         }
         // An empty list is more likely a passing fault than an account without addresses.
@@ -55,6 +57,7 @@ asio::awaitable<void> SyncEngine::refreshSendAs(Account account) {
         try {
             co_await store_.write(std::move(replace));
         } catch (...) {
+            logDroppedSyncStep(account.id, "store the send-as addresses", std::current_exception());
         }
     };
     co_await isolated(std::move(onStrand));

@@ -1,8 +1,11 @@
 #include "core/sync/sync_step_failure.hpp"
 
 #include "core/gmail/gmail_error.hpp"
+#include "core/gmail/sync_logger.hpp"
 #include "core/store/sync_progress.hpp"
 #include "core/sync/sync_error.hpp"
+#include "platform/log/dropped_failure.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 
 namespace velmo {
@@ -34,8 +37,16 @@ SyncStepFailure SyncStepFailure::of(const std::exception_ptr& error) {
         const auto problem = syncProblemFromGmail(gmailError);
         return {problem ? std::string(rawValue(*problem)) : std::string(Kind::failed), gmailError.logLabel()};
     } catch (...) {
+        // Of any other error only its type is safe to log.
         return namedByType(error);
     }
+}
+
+void logDroppedSyncStep(std::string_view accountID, std::string_view step, const std::exception_ptr& error) {
+    const SyncStepFailure failure = SyncStepFailure::of(error);
+    const std::string name = failure.detail ? failure.label + " " + *failure.detail : failure.label;
+    const std::string what = "Account " + syncLogAccount(accountID) + ": could not " + std::string(step);
+    logDroppedFailure(syncLogger(), LogLevel::notice, what, error, name);
 }
 
 }  // namespace velmo

@@ -2,6 +2,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmo {
 
@@ -18,5 +19,9 @@ struct SyncStepFailure {
 
     bool operator==(const SyncStepFailure&) const = default;
 };
+
+// Logs a step that the sync goes on without ("settle the sync state"), its failure named as
+// SyncStepFailure::of names it; a cancellation, as when the engine stops, only at debug level.
+void logDroppedSyncStep(std::string_view accountID, std::string_view step, const std::exception_ptr& error);
 
 }  // namespace velmo

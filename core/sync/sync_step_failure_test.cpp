@@ -7,6 +7,7 @@
 #include "core/gmail/gmail_error.hpp"
 #include "core/sync/sync_error.hpp"
 #include "core/sync/sync_source_error.hpp"
+#include "platform/log/log_capture.hpp"
 
 namespace velmo {
 namespace {
@@ -37,6 +38,16 @@ TEST(SyncStepFailure, LabelsTheErrorAStepStoppedOn) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SyncStepFailure::of(c.error), c.expected);
     }
+}
+
+TEST(SyncStepFailure, LogsADroppedStepByTheAccountsTagAndTheFailuresLabel) {
+    LogCapture log;
+    logDroppedSyncStep("0123abcd-ann@example.com", "settle the sync state",
+                       std::make_exception_ptr(GmailError::api(403, "dailyLimitExceeded", "quota for ann@example.com")));
+    const std::vector<LogLine> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::notice);
+    EXPECT_EQ(lines[0].message, "Account 0123abcd: could not settle the sync state: dailyLimit 403 dailyLimitExceeded");
 }
 
 }  // namespace
