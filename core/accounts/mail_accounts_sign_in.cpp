@@ -13,6 +13,7 @@
 #include "core/auth/auth_error.hpp"
 #include "core/gmail/gmail_signature_reading.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/net/url_error.hpp"
 
@@ -55,6 +56,7 @@ AccountConnectionResult MailAccounts::connectionResult(const std::exception_ptr&
         if (isCancellation(other)) return AccountConnectionResult::cancelled();
         return AccountConnectionResult::failed();
     } catch (...) {
+        logDroppedFailure(detail::mailAccountsLogger(), LogLevel::error, "Sign-in failed on an unexpected error", error);
         return AccountConnectionResult::failed();
     }
 }

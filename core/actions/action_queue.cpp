@@ -776,6 +776,7 @@ asio::awaitable<void> ActionQueue::nextWakeSignal() {
         try {
             co_await wait.timer.async_wait(asio::use_awaitable);
         } catch (...) {
+            // A wake-up cancels the timer too: the loop below tells it from a stop.
         }
         if (wakeWait_ == &wait) wakeWait_ = nullptr;
         // Cancelled by the race or by a stopped loop: the wait is over either way.

@@ -325,6 +325,7 @@ std::exception_ptr GmailClient::normalizedError(const std::exception_ptr& error)
     } catch (const UrlError&) {
         return GmailTransportFailure::classify(error).thrownError();
     } catch (...) {
+        // Any other failure of the token source: no token, its type carried in the detail.
         return std::make_exception_ptr(GmailError::tokenUnavailable(thrownTypeName(error)));
     }
 }

@@ -40,6 +40,7 @@ GmailTransportFailure GmailTransportFailure::classify(const std::exception_ptr& 
     } catch (const std::exception& other) {
         return isCancellation(other) ? GmailTransportFailure{Cancelled{}} : unknown;
     } catch (...) {
+        // Not a transport error: fatal, as an unknown code is.
         return unknown;
     }
 }
