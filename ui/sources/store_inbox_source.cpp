@@ -21,6 +21,8 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "platform/files/file_bytes.hpp"
+#include "platform/log/dropped_failure.hpp"
+#include "ui/sources/detail/sources_logger.hpp"
 #include "ui/sources/store_list_fetch.hpp"
 #include "ui/sources/store_mail_composer.hpp"
 #include "ui/sources/store_sender_directory.hpp"
@@ -453,6 +455,9 @@ asio::awaitable<std::optional<std::vector<std::uint8_t>>> StoreInboxSource::inli
         co_return co_await loader_->inlineImage(std::move(contentID), std::move(messageID),
                                                 std::move(thread.accountID), std::move(thread.threadID));
     } catch (...) {
+        // The image shows as missing.
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not load an inline image",
+                          std::current_exception());
         co_return std::nullopt;
     }
 }

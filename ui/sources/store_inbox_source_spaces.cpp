@@ -12,7 +12,9 @@
 #include "core/store/space_definition.hpp"
 #include "core/store/space_rules.hpp"
 #include "core/store/space_store.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/sources/detail/sources_logger.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
@@ -72,6 +74,8 @@ asio::awaitable<bool> StoreInboxSource::saveSpace(SpaceEdit edit) {
         auto decide = [spaceID = edit.id, name](Connection& db) { return planSpaceSave(db, spaceID, name); };
         plan = co_await store_.write(std::move(decide));
     } catch (...) {
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not plan a space's save",
+                          std::current_exception());
         co_return false;
     }
 
@@ -94,6 +98,7 @@ asio::awaitable<bool> StoreInboxSource::saveSpace(SpaceEdit edit) {
     try {
         co_await velmo::saveSpace(store_, std::move(definition));
     } catch (...) {
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not save a space", std::current_exception());
         co_return false;
     }
     co_await setIcon(edit.icon, edit.id);
@@ -115,6 +120,8 @@ asio::awaitable<std::optional<SpaceTemplateProposal>> StoreInboxSource::template
     try {
         co_return co_await SpaceTemplates::proposal(spaceTemplate, store_, *profileLabels_);
     } catch (...) {
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not propose a space from a template",
+                          std::current_exception());
         co_return std::nullopt;
     }
 }

@@ -13,6 +13,8 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"
 #include "platform/async/run_on.hpp"
+#include "platform/log/dropped_failure.hpp"
+#include "ui/sources/detail/sources_logger.hpp"
 
 namespace velmo {
 namespace {
@@ -173,6 +175,8 @@ ComposeSendOutcome storeComposerFailure(const std::exception_ptr& error) {
             return ComposeSendOutcome::blocked(*sendError.friction());
         }
     } catch (...) {
+        // Not the sender's own error: shown as the plain failure.
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not queue a mail", error);
     }
     return ComposeSendOutcome::failed();
 }
@@ -285,6 +289,8 @@ asio::awaitable<void> StoreMailComposer::discard(std::string draftID) {
         try {
             co_await composer_->discard(std::move(draftID));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not discard a draft",
+                              std::current_exception());
         }
     };
     co_await storeComposerOnWorkers(executor_, std::move(work));
@@ -313,6 +319,9 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::removeAttachment
         try {
             co_await composer_->removeAttachment(std::move(attachmentID), draftID);
         } catch (...) {
+            // The draft read back below still shows the attachment.
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not remove an attachment",
+                              std::current_exception());
         }
         co_return co_await storedDraft(std::move(draftID));
     };
@@ -400,6 +409,8 @@ asio::awaitable<bool> StoreMailComposer::setFollowUp(std::optional<Date> remindA
             co_await composer_->actions()->setFollowUp(std::move(thread.accountID), std::move(thread.threadID),
                                                        storeComposerTimestamp(remindAt));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not set a follow-up",
+                              std::current_exception());
             co_return false;
         }
         co_return true;
@@ -458,6 +469,8 @@ asio::awaitable<void> StoreMailComposer::dismissFailure(std::string sendID) {
         try {
             co_await composer_->dismissFailedSend(std::move(sendID));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not dismiss a failed send",
+                              std::current_exception());
         }
     };
     co_await storeComposerOnWorkers(executor_, std::move(work));

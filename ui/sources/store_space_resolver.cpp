@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/store/space_store.hpp"
+#include "platform/log/dropped_failure.hpp"
+#include "ui/sources/detail/sources_logger.hpp"
 
 namespace velmo {
 
@@ -21,6 +23,8 @@ asio::awaitable<std::optional<std::string>> StoreSpaceResolver::labelForSpace(st
     try {
         co_return co_await create_(std::move(spaceID), std::move(accountID));
     } catch (...) {
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::notice, "Could not make the label of a space",
+                          std::current_exception());
         co_return std::nullopt;
     }
 }
@@ -30,6 +34,8 @@ asio::awaitable<std::optional<std::string>> StoreSpaceResolver::spaceForLabel(st
     try {
         co_return co_await spaceID(store_, std::move(labelID), std::move(accountID));
     } catch (...) {
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not read the space of a label",
+                          std::current_exception());
         co_return std::nullopt;
     }
 }

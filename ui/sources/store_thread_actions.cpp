@@ -58,6 +58,7 @@ std::string threadActionsUnavailableSentence(const std::exception_ptr& error) {
                 break;
         }
     } catch (...) {
+        // Any other error has no sentence of its own: the general one below.
     }
     return std::string(StoreThreadActions::couldNotSaveSentence);
 }
