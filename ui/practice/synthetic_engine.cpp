@@ -15,7 +15,9 @@
 #include "core/sending/signature_relay.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "ui/practice/detail/practice_store_log.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/sources/store_mail_composer.hpp"
 #include "ui/sources/store_thread_actions.hpp"
@@ -151,6 +153,8 @@ asio::awaitable<ThreadActionOutcome> SyntheticEngine::perform(ThreadAction actio
             std::set<std::string> noAccounts;
             co_await seedThreadsOnStrand(threads, std::move(noAccounts), *built);
         } catch (...) {
+            logDroppedFailure(detail::practiceStoreLog(), LogLevel::error,
+                              "Practice engine could not prepare an action", std::current_exception());
             co_return ThreadActionOutcome::unavailable(std::string(StoreThreadActions::couldNotSaveSentence));
         }
         co_return co_await built->threadActions->perform(action, threads);
@@ -183,6 +187,8 @@ asio::awaitable<std::shared_ptr<StoreMailComposer>> SyntheticEngine::composer(st
             }
             co_return built.composer;
         } catch (...) {
+            logDroppedFailure(detail::practiceStoreLog(), LogLevel::error,
+                              "Practice engine could not prepare a draft", std::current_exception());
             co_return nullptr;
         }
     };

@@ -17,9 +17,11 @@
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
 #include "platform/async/task.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/text/decimal_integer.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "ui/practice/detail/practice_store_log.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_gradient_png.hpp"
 #include "ui/sources/local_action_marks.hpp"
@@ -220,6 +222,8 @@ asio::awaitable<AsyncStream<SyntheticEngine::Tick>> SyntheticEngine::changes() {
         try {
             built = co_await build();
         } catch (...) {
+            logDroppedFailure(detail::practiceStoreLog(), LogLevel::error, "Practice engine could not start",
+                              std::current_exception());
         }
         auto [stream, continuation] = AsyncStream<Tick>::makeKeepingNewest();
         if (!built) {
@@ -235,6 +239,8 @@ asio::awaitable<AsyncStream<SyntheticEngine::Tick>> SyntheticEngine::changes() {
                     if (!continuation.yield(Tick{})) break;
                 }
             } catch (...) {
+                logDroppedFailure(detail::practiceStoreLog(), LogLevel::error, "Practice store observation ended",
+                                  std::current_exception());
             }
             continuation.finish();
         };
@@ -259,6 +265,9 @@ asio::awaitable<SyntheticEngine::Overlay> SyntheticEngine::overlay() {
             overlay.nextPendingCheck = stored.nextPendingCheck;
             overlay.sent = std::move(stored.sent);
         } catch (...) {
+            // The overlay goes without the store's changes until the next read.
+            logDroppedFailure(detail::practiceStoreLog(), LogLevel::error, "Practice store could not be read",
+                              std::current_exception());
         }
         try {
             const std::vector<FailedAction> failed = co_await built.engine->actions()->failedActions();

@@ -11,6 +11,7 @@
 #include "platform/files/private_file.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/practice/detail/practice_store_log.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_search_stream.hpp"
 #include "ui/search/resolved_search.hpp"
@@ -44,11 +45,6 @@ MessageSummary sentSummary(const SyntheticEngine::SentMessage& sent, const Parti
                           .precedence = std::nullopt,
                           .bodyState = MessageBodyState::loaded,
                           .asksForReadReceipt = false};
-}
-
-const Logger& practiceStoreLog() {
-    static const Logger logger("velmo", "PracticeStore");
-    return logger;
 }
 
 // What the scratch store holds against the generated mailbox: changed threads, those gone from
@@ -441,9 +437,9 @@ void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
         // Once per change of the figures (a thread's sync state alone moves none), for a window
         // check to compare with what the window shows.
         if (const PracticeStoreFigures after = practiceStoreFigures(state_.storedMutations); after != before) {
-            practiceStoreLog().info("The practice store holds %{public}ld changed threads: %{public}ld gone from the "
-                                    "inbox, %{public}ld snoozed",
-                                    after.changed, after.gone, after.snoozed);
+            detail::practiceStoreLog().info("The practice store holds %{public}ld changed threads: %{public}ld gone "
+                                            "from the inbox, %{public}ld snoozed",
+                                            after.changed, after.gone, after.snoozed);
         }
     }
     publishMutationsLocked();
@@ -467,6 +463,7 @@ void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
         try {
             co_await clock.sleep(wait);
         } catch (...) {
+            // Cancelled: replaced by a newer check, or the source is going.
             co_return;
         }
         if (auto self = weak.lock()) co_await self->syncOverlay();

@@ -11,7 +11,9 @@
 #include "core/content/time_zone.hpp"
 #include "core/notifications/outgoing_notifier.hpp"
 #include "core/sending/send_limits.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/practice/detail/practice_store_log.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/sources/store_mail_composer.hpp"
 #include "ui/sources/store_thread_actions.hpp"
@@ -22,6 +24,8 @@ asio::awaitable<std::optional<SyntheticEngine::Built>> SyntheticInboxSource::bui
     try {
         co_return co_await engine_->actionEngine();
     } catch (...) {
+        logDroppedFailure(detail::practiceStoreLog(), LogLevel::error, "Practice engine could not start",
+                          std::current_exception());
         co_return std::nullopt;
     }
 }
