@@ -15,6 +15,8 @@
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "app/renderer/webkit_inline_image_scheme.hpp"
 #include "platform/async/uptime_clock.hpp"
+#include "platform/log/dropped_failure.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/log/signposter.hpp"
 #include "ui/renderer/inline_image_scheme.hpp"
 #include "ui/renderer/renderer_deadline.hpp"
@@ -23,6 +25,16 @@ namespace velmo {
 namespace {
 
 namespace Rules = MailWebViewRules;
+
+const Logger& mailWebViewLog() {
+    static const Logger log("velmo", "Renderer");
+    return log;
+}
+
+// An unmeasured page keeps its default size; the log tells why the measurement failed.
+void logFailedMeasurement(std::string_view what) {
+    logDroppedFailure(mailWebViewLog(), LogLevel::notice, what, std::current_exception());
+}
 
 Signposter& rendererSignposter() {
     static Signposter poster("velmo", "Renderer");
@@ -376,6 +388,7 @@ asio::awaitable<double> MailWebView::contentHeight() {
     try {
         answer = co_await evaluate(std::string(Rules::contentHeightScript));
     } catch (...) {
+        logFailedMeasurement("The content height could not be measured");
         co_return 0;
     }
     co_return Rules::contentHeight(answer);
@@ -386,6 +399,7 @@ asio::awaitable<ContentSize> MailWebView::contentSize() {
     try {
         answer = co_await evaluate(std::string(Rules::contentSizeScript));
     } catch (...) {
+        logFailedMeasurement("The content size could not be measured");
         co_return ContentSize{};
     }
     co_return Rules::contentSize(answer);
@@ -397,6 +411,7 @@ asio::awaitable<std::vector<MessageFrame>> MailWebView::messageFrames() {
     try {
         answer = co_await evaluate(Rules::messageFramesScript());
     } catch (...) {
+        logFailedMeasurement("The message frames could not be measured");
         co_return std::vector<MessageFrame>{};
     }
     co_return Rules::messageFrames(answer, rendered_ ? &*rendered_ : nullptr);

@@ -21,6 +21,7 @@ bool isCancellation(const std::exception_ptr& error) noexcept {
     } catch (const std::exception& e) {
         return isCancellation(e);
     } catch (...) {
+        // Not a standard error, so not asio's.
         return false;
     }
 }

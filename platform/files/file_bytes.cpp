@@ -57,6 +57,7 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::pa
         ::munmap(mapped, size);
         return bytes;
     } catch (...) {
+        // Only running out of memory throws here: no bytes, as for a file that cannot be read.
         return std::nullopt;
     }
 }
