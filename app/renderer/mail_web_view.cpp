@@ -333,11 +333,8 @@ asio::awaitable<void> MailWebView::performLoad(RenderedDocument document) {
 
 asio::awaitable<void> MailWebView::expireLoad(std::weak_ptr<MailWebView> view, Sleep sleep, Duration limit,
                                               long long generation) {
-    try {
-        co_await sleep(limit);
-    } catch (...) {
-        // A wait cut short ends as the time-out would.
-    }
+    // A wait cut short ends as the time-out would.
+    (void)co_await sleptOut(std::move(sleep), limit, WaitErrors::dropped);
     const auto alive = view.lock();
     if (alive && alive->loadGeneration_ == generation && alive->pendingLoad_) {
         alive->failPendingLoad(LoadError::Case::timedOut);

@@ -72,11 +72,8 @@ asio::awaitable<void> runRacedWork(std::shared_ptr<OneShot<T>> shot, std::functi
 template <class T>
 asio::awaitable<void> runRaceTimer(std::shared_ptr<OneShot<T>> shot, Sleep sleep, Duration limit,
                                    std::string operation) {
-    try {
-        co_await sleep(limit);
-    } catch (...) {
-        // A sleep cut short ends the race as a timeout as well, never as a hang.
-    }
+    // A sleep cut short ends the race as a timeout as well, never as a hang.
+    (void)co_await sleptOut(std::move(sleep), limit, WaitErrors::dropped);
     shot->resumeThrowing(std::make_exception_ptr(RendererTimeout(std::move(operation), limit)));
 }
 
