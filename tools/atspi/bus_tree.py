@@ -4,10 +4,7 @@ bus, with many questions on their way at once.
 Through libatspi a reading asks every node's role, name, extents and children one after another, and
 each answer crosses the bus daemon and the application's main loop. On a busy machine one reading of
 the window took longer than the ten seconds an undo is offered. Here a node's questions and those of
-all nodes already known go out together, so a reading costs about one round trip per level. What
-the application's object cache already holds of a node (its role, texts and states, answered for
-every cached node in one call) is taken from there: a node then costs only its children and extents.
-The children are always asked, since the cache lists only the nodes someone has asked for.
+all nodes already known go out together, so a reading costs about one round trip per level.
 """
 import collections
 import os
@@ -20,8 +17,6 @@ from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 COMPONENT = "org.a11y.atspi.Component"
-CACHE = "org.a11y.atspi.Cache"
-CACHE_PATH = "/org/a11y/atspi/cache"
 REGISTRY = "org.a11y.atspi.Registry"
 ROOT = "/org/a11y/atspi/accessible/root"
 NULL = "/org/a11y/atspi/null"
@@ -106,9 +101,8 @@ def _box(value):
 class _Reading:
     """One walk of the tree; `error` holds the first failure that makes it void."""
 
-    def __init__(self, connection, fields, cached=None):
+    def __init__(self, connection, fields):
         self.connection, self.fields = connection, fields
-        self.cached = cached or {}
         self.loop = GLib.MainLoop()
         self.waiting = collections.deque()
         self.in_flight = 0
@@ -167,18 +161,11 @@ class _Reading:
                 node.children.append(child)
                 self.visit(child_name, child_path, child)
 
-        known = self.cached.get((name, path))
-        if known is not None:
-            role((known[0],))
-            texts(({"Name": known[1], "Description": known[2]},))
-            if "states" in self.fields:
-                states((known[3],))
-        else:
-            self.ask(name, path, ACCESSIBLE, "GetRole", None, "(u)", role)
-            self.ask(name, path, "org.freedesktop.DBus.Properties", "GetAll", GLib.Variant("(s)", (ACCESSIBLE,)),
-                     "(a{sv})", texts)
-            if "states" in self.fields:
-                self.ask(name, path, ACCESSIBLE, "GetState", None, "(au)", states)
+        self.ask(name, path, ACCESSIBLE, "GetRole", None, "(u)", role)
+        self.ask(name, path, "org.freedesktop.DBus.Properties", "GetAll", GLib.Variant("(s)", (ACCESSIBLE,)),
+                 "(a{sv})", texts)
+        if "states" in self.fields:
+            self.ask(name, path, ACCESSIBLE, "GetState", None, "(au)", states)
         # A node without the component interface has no extents; that is not a vanished node.
         if "window_box" in self.fields:
             self.ask(name, path, COMPONENT, "GetExtents", GLib.Variant("(u)", (int(Atspi.CoordType.WINDOW),)),
@@ -186,27 +173,7 @@ class _Reading:
         if "screen_box" in self.fields:
             self.ask(name, path, COMPONENT, "GetExtents", GLib.Variant("(u)", (int(Atspi.CoordType.SCREEN),)),
                      "((iiii))", screen_box, optional=True)
-        # The cache's children stand for the node's when they are all there, one at each place.
-        if known is not None and sorted(index for index, _ in known[5]) == list(range(known[4])):
-            children(([ref for _, ref in sorted(known[5])],))
-        else:
-            self.ask(name, path, ACCESSIBLE, "GetChildren", None, "(a(so))", children)
-
-
-def read_cache(connection, name):
-    """What the application's object cache holds: {(bus name, path): (role, name, description,
-    state words)}; empty when it offers none."""
-    try:
-        (items,) = connection.call_sync(name, CACHE_PATH, CACHE, "GetItems", None, None,
-                                        Gio.DBusCallFlags.NO_AUTO_START, CALL_TIMEOUT_MS, None).unpack()
-    except GLib.Error:  # no cache: every node is asked
-        return {}
-    known = {tuple(item[0]): (item[7], item[6], item[8], item[9], item[4], []) for item in items}
-    for item in items:
-        parent = known.get(tuple(item[2]))
-        if parent is not None:
-            parent[5].append((item[3], tuple(item[0])))
-    return known
+        self.ask(name, path, ACCESSIBLE, "GetChildren", None, "(a(so))", children)
 
 
 def read_tree(connection, where, fields, retry_seconds=10):
@@ -215,7 +182,7 @@ def read_tree(connection, where, fields, retry_seconds=10):
     and children: "states", "window_box", "screen_box"."""
     deadline = time.monotonic() + retry_seconds
     while True:
-        reading = _Reading(connection, frozenset(fields), read_cache(connection, where[0]))
+        reading = _Reading(connection, frozenset(fields))
         root = Node()
         reading.visit(where[0], where[1], root)
         reading.pump()
