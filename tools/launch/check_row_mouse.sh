@@ -82,8 +82,13 @@ expect "the expanded thread is the double-clicked one" yes "$(wait_for yes pane_
 code_row() {
   tree | awk -F'\t' '!found && $2 == "list item" && $3 ~ /^Lumen, Your Lumen sign-in code, .*Login code/ { print $5; found = 1 }'
 }
-# What the announcer last read out: the name of its off-screen status label.
-announced() { tree | awk -F'\t' '!found && $2 == "status bar" { print $3; found = 1 }'; }
+# What the announcer last read out: the name of its off-screen status label, or "Copied" when any
+# status bar reads so (the list's "Loading older mail" footer is a status bar too, and can come
+# first in the tree while the backfill runs).
+announced() {
+  tree | awk -F'\t' '$2 == "status bar" { if ($3 == "Copied") copied = 1; if (first == "") first = $3 }
+    END { print copied ? "Copied" : first }'
+}
 x_clipboard() { /usr/bin/python3 "$clipboard_tool" 5 "$@"; }
 
 stop_velmo
@@ -103,6 +108,15 @@ for _ in $(seq 1 80); do
 done
 expect "the list shows the code mail with its code" yes "$([[ -n "$row" ]] && echo yes || echo no)"
 before=$(x_clipboard)
+# The announcer reads the sync's progress out too, and under the sanitizers a later "Loading older
+# mail" replaced the copy's read-out before a reading saw it (one run in four): the click waits up
+# to 20 s for no status to read as the sync at work. The fake accounts' backfill can still read so
+# at the deadline; by then its read-outs have stopped.
+sync_state() {
+  tree | awk -F'\t' '$2 == "status bar" && $3 ~ /^(Loading older mail|Getting your mail)/ { busy = 1 }
+    END { print busy ? "busy" : "settled" }'
+}
+wait_for settled sync_state >/dev/null
 
 # The chip shows while the row is hovered: it ends at the subject line's end, 24 px in from the
 # row's right edge, centred on the second line (9.5 px below the row's middle).
