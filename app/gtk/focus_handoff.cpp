@@ -1,5 +1,6 @@
 #include "app/gtk/focus_handoff.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/root.h>
 
 namespace velmo {
@@ -11,6 +12,45 @@ bool dropFocusWithin(Gtk::Widget& widget) {
     if (focus == nullptr || (focus != &widget && !focus->is_ancestor(widget))) return false;
     root->unset_focus();
     return true;
+}
+
+namespace {
+
+// The reference on the window's current focus widget; on the window's data, dropped with it.
+struct HeldFocus {
+    GtkWidget* widget = nullptr;
+
+    ~HeldFocus() {
+        if (widget != nullptr) g_object_unref(widget);
+    }
+};
+
+void releaseWhenIdle(GtkWidget* widget) {
+    if (widget == nullptr) return;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer held) -> gboolean {
+            g_object_unref(held);
+            return G_SOURCE_REMOVE;
+        },
+        widget, nullptr);
+}
+
+}  // namespace
+
+void keepFocusUntilIdle(Gtk::Window& window) {
+    auto* held = new HeldFocus();
+    if (GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window.gobj()))) held->widget = GTK_WIDGET(g_object_ref(focus));
+    g_object_set_data_full(G_OBJECT(window.gobj()), "velmo-held-focus", held,
+                           +[](gpointer data) { delete static_cast<HeldFocus*>(data); });
+    g_signal_connect(window.gobj(), "notify::focus-widget", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
+                         auto* held = static_cast<HeldFocus*>(data);
+                         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(object));
+                         if (focus == held->widget) return;
+                         releaseWhenIdle(held->widget);
+                         held->widget = focus != nullptr ? GTK_WIDGET(g_object_ref(focus)) : nullptr;
+                     }),
+                     held);
 }
 
 }  // namespace velmo

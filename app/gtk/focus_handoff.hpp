@@ -1,5 +1,6 @@
 #pragma once
 #include <gtkmm/widget.h>
+#include <gtkmm/window.h>
 
 namespace velmo {
 
@@ -9,5 +10,11 @@ namespace velmo {
 // then reads the old focus after letting it go (a critical, and a read of a finalized widget).
 // Main thread only.
 bool dropFocusWithin(Gtk::Widget& widget);
+
+// Keeps each of `window`'s focus widgets alive until the main loop is idle after the focus has
+// left it. The same label reads the old focus after the window let go of it whenever a removed
+// widget still held it, wherever it was removed; the window's reference was then the last one.
+// Main thread only; for the window's lifetime.
+void keepFocusUntilIdle(Gtk::Window& window);
 
 }  // namespace velmo

@@ -20,6 +20,7 @@
 #include "app/debug/debug_driver.hpp"
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/renderer_choice.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -186,6 +187,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     // children still in it.
     window->signal_close_request().connect([this] { quit(); return true; }, false);
     followActivity(*window);
+    keepFocusUntilIdle(*window);
     TokenStyleSheet::install(window->get_display());
 
     auto menu = Gio::Menu::create();

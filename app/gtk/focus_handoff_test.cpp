@@ -1,0 +1,57 @@
+#include "app/gtk/focus_handoff.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+
+#include "app/gtk/main_loop_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+// A focused button leaves the window, its owner lets it go, and a selectable label takes the
+// keyboard before the window has moved the focus on: the window's reference was the button's last.
+struct RemovedFocus : ::testing::Test {
+    GtkStarted gtk;
+    Gtk::Window window;
+    Gtk::Box box{Gtk::Orientation::VERTICAL};
+    std::unique_ptr<Gtk::Button> button = std::make_unique<Gtk::Button>("Remove me");
+    Gtk::Label label{"A subject worth selecting"};
+    // Set when the button is finalized: a weak reference would be cleared at its disposal already.
+    bool finalized = false;
+
+    void SetUp() override {
+        keepFocusUntilIdle(window);
+        label.set_selectable(true);
+        box.append(*button);
+        box.append(label);
+        window.set_child(box);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return button->get_mapped(); }));
+        ASSERT_TRUE(button->grab_focus());
+        g_object_set_data_full(G_OBJECT(button->gobj()), "finalized", &finalized,
+                               +[](gpointer flag) { *static_cast<bool*>(flag) = true; });
+    }
+
+    void removeButtonAndFocusLabel() {
+        box.remove(*button);
+        button.reset();
+        label.grab_focus();
+    }
+};
+
+TEST_F(RemovedFocus, TheOldFocusOutlivesTheLabelsGrabAndGoesWhenIdle) {
+    ToolkitComplaints complaints;
+    removeButtonAndFocusLabel();
+    EXPECT_EQ(complaints.count(), 0);
+    EXPECT_EQ(window.get_focus(), &label);
+    EXPECT_FALSE(finalized);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return finalized; }));
+}
+
+}  // namespace
+}  // namespace velmo
