@@ -7,12 +7,16 @@
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,33 +81,71 @@ T runOnMainLoop(asio::io_context& io, asio::awaitable<T> work) {
     return std::move(*value);
 }
 
-// Counts the critical and warning messages of the toolkit (or of the given log domains) while it
-// lives, for tests that a widget's teardown leaves GTK nothing to complain about.
+// Counts the critical and warning messages of the toolkit (or of the given log domains; nullptr
+// for messages without one) while it lives, for tests that a widget's teardown leaves GTK nothing
+// to complain about. GTK's own warnings go to GLib's structured log, past g_log's handlers, so the
+// counting happens in the process's log writer, which writes each message as GLib would.
 class ToolkitComplaints {
 public:
-    explicit ToolkitComplaints(std::initializer_list<const char*> domains = {"Gtk"}) {
-        for (const char* domain : domains) {
-            handlers_.emplace_back(
-                domain, g_log_set_handler(
-                            domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                            [](const gchar* from, GLogLevelFlags level, const gchar* message, gpointer count) {
-                                ++*static_cast<int*>(count);
-                                g_log_default_handler(from, level, message, nullptr);
-                            },
-                            &count_));
-        }
+    explicit ToolkitComplaints(std::initializer_list<const char*> domains = {"Gtk"}) : domains_(domains) {
+        installWriter();
+        const std::lock_guard lock(liveMutex());
+        live().push_back(this);
     }
     ~ToolkitComplaints() {
-        for (const auto& [domain, handler] : handlers_) g_log_remove_handler(domain, handler);
+        const std::lock_guard lock(liveMutex());
+        std::erase(live(), this);
     }
     ToolkitComplaints(const ToolkitComplaints&) = delete;
     ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
 
-    [[nodiscard]] int count() const noexcept { return count_; }
+    [[nodiscard]] int count() const noexcept { return count_.load(); }
 
 private:
-    int count_ = 0;
-    std::vector<std::pair<const char*, guint>> handlers_;
+    static std::vector<ToolkitComplaints*>& live() {
+        static std::vector<ToolkitComplaints*> all;
+        return all;
+    }
+    static std::mutex& liveMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    // GLib takes one writer for the process's lifetime: the first count installs it.
+    static void installWriter() {
+        static const bool installed = [] {
+            g_log_set_writer_func(
+                +[](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) -> GLogWriterOutput {
+                    if ((level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0) {
+                        std::optional<std::string_view> domain;
+                        for (gsize k = 0; k < count; ++k) {
+                            if (std::string_view(fields[k].key) != "GLIB_DOMAIN" || fields[k].value == nullptr) continue;
+                            const auto* text = static_cast<const char*>(fields[k].value);
+                            domain = fields[k].length < 0 ? std::string_view(text)
+                                                          : std::string_view(text, static_cast<std::size_t>(fields[k].length));
+                        }
+                        const std::lock_guard lock(liveMutex());
+                        for (ToolkitComplaints* complaints : live()) complaints->take(domain);
+                    }
+                    return g_log_writer_default(level, fields, count, nullptr);
+                },
+                nullptr, nullptr);
+            return true;
+        }();
+        (void)installed;
+    }
+
+    void take(std::optional<std::string_view> domain) {
+        for (const char* counted : domains_) {
+            if (counted == nullptr ? !domain : (domain && *domain == counted)) {
+                ++count_;
+                return;
+            }
+        }
+    }
+
+    std::vector<const char*> domains_;
+    std::atomic<int> count_ = 0;
 };
 
 }  // namespace velmo

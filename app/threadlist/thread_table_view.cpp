@@ -810,7 +810,12 @@ Rect ThreadTableView::visibleRect() const {
 
 double ThreadTableView::contentHeight() const { return controller_->topOfRow(rows_); }
 
-void ThreadTableView::scrollTo(double y) { scroller_.get_vadjustment()->set_value(std::max(0.0, y)); }
+void ThreadTableView::scrollTo(double y) {
+    // An empty list has no row for GTK to anchor the scroll at (it warns and ignores it); its
+    // next layout brings it back to the top.
+    if (rows_ == 0) return;
+    scroller_.get_vadjustment()->set_value(std::max(0.0, y));
+}
 
 void ThreadTableView::scrollRowToVisible(Row row) {
     const Rect rect = rectOfRow(row);

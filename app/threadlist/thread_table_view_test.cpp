@@ -362,6 +362,27 @@ TEST_F(ThreadTableViewTest, ANewListRedrawsTheRowViewsItHoldsWithoutMakingNewOne
 }
 
 
+// A scrolled list whose next query finds nothing goes back to the top without asking GTK to scroll
+// an empty list (which warns that it found no row there).
+TEST_F(ThreadTableViewTest, AScrolledListWhoseNextQueryFindsNothingLeavesTheToolkitQuiet) {
+    showList();
+    presentAndSettle();
+    view->scroller().get_vadjustment()->set_value(300);
+    drainMainLoop();
+
+    ToolkitComplaints complaints;
+    ThreadQuery other;
+    other.spaceID = "other";
+    model->query.set(other);
+    model->listChange.set(std::nullopt);
+    model->sections.set({});
+    model->layout.set(ThreadListLayout({}, {}, ThreadListLayout::Footer::end(), kTableViewNow, kTableViewYork));
+    model->layoutVersion.set(model->layoutVersion.get() + 1);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->controller().layout().count() == model->layout.get().count(); }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_value() == 0; }));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
 TEST_F(ThreadTableViewTest, ARowSwipedInAnInactiveWindowShowsItsCardFillUntilTheSwipeEnds) {
     model->actions = std::make_shared<ScriptedThreadActions>();
     showList(20);
