@@ -1,16 +1,15 @@
 #include "app/gtk/focus_handoff.hpp"
 
-#include <glibmm/main.h>
-#include <gtkmm/root.h>
 
 namespace velmo {
 
 bool dropFocusWithin(Gtk::Widget& widget) {
-    auto* root = widget.get_root();
+    // Through GTK's own calls: the focus can be a removed widget whose C++ side has gone.
+    GtkRoot* root = gtk_widget_get_root(widget.gobj());
     if (root == nullptr) return false;
-    auto* focus = root->get_focus();
-    if (focus == nullptr || (focus != &widget && !focus->is_ancestor(widget))) return false;
-    root->unset_focus();
+    GtkWidget* focus = gtk_root_get_focus(root);
+    if (focus == nullptr || (focus != widget.gobj() && !gtk_widget_is_ancestor(focus, widget.gobj()))) return false;
+    gtk_root_set_focus(root, nullptr);
     return true;
 }
 

@@ -107,7 +107,10 @@ KeyEvent KeyboardController::keyEvent(GdkDisplay* display, guint keyval, guint k
 void KeyboardController::fill(KeyEvent& event) const {
     GtkWidget* focus = window_ ? gtk_root_get_focus(GTK_ROOT(window_->gobj())) : nullptr;
     event.hasTextFocus = isTextWidget(focus);
-    event.focusTakesArrows = focus && dynamic_cast<ColumnDivider*>(Glib::wrap(focus)) != nullptr;
+    // Only an existing wrapper: the focus can be a removed widget whose C++ side has gone, which
+    // Glib::wrap would wrap a second time (with a warning).
+    event.focusTakesArrows =
+        focus && dynamic_cast<ColumnDivider*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(focus))) != nullptr;
     event.isComposing = isComposing_ && event.hasTextFocus;
     const double width = content_.get_width();
     if (width > 0) event.contentWidth = width;

@@ -56,6 +56,8 @@ TOOLKIT_WARNING = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?WARNING 
 # there asks for the geometry of no monitor; the test server turns GL off (GDK_DEBUG), which GTK
 # says once at the start. Reported with the rest but not failed on.
 ENVIRONMENT_CRITICALS = ("gdk_monitor_get_geometry", "GL support disabled via GDK_DEBUG")
+# The height of the window's title area (its window handle), in pixels from the window's top.
+TITLE_AREA = 56
 STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
 
@@ -158,6 +160,10 @@ def act(rng, run, counts, actions):
         counts["clicks"] += 1
         return
     # A drag in a few steps, as a hand moves: swipes on rows, columns' dividers, threads onto places.
+    # None starts on the title area: moving the window is the window manager's, and without one GTK
+    # moves it itself, off the screen and with its pressed states miscounted (warnings of its own).
+    if y < TITLE_AREA < height:
+        y = rng.randrange(TITLE_AREA, height)
     to_x, to_y = rng.randrange(width), rng.randrange(height)
     actions[-1] = (actions[-1][0], f"drag {x},{y} to {to_x},{to_y}")
     xdotool("mousemove", "--window", run.window, x, y, "mousedown", 1)
