@@ -56,14 +56,26 @@ void SystemSoundPlayer::prepare() {
 }
 
 void SystemSoundPlayer::registerSounds(const std::map<FeedbackMoment, std::vector<std::filesystem::path>>& files) {
-    preparing_ = false;
     for (const auto& [moment, paths] : files) {
-        std::vector<std::uint32_t> made;
-        for (const auto& path : paths) {
-            if (const auto sound = service_->makeSound(path)) made.push_back(*sound);
-        }
-        sounds_[moment] = std::move(made);
+        sounds_[moment];  // a moment whose every variant is refused still counts as prepared
+        for (const auto& path : paths) pending_.emplace_back(moment, path);
     }
+    registerNext();
+}
+
+void SystemSoundPlayer::registerNext() {
+    if (pending_.empty()) {
+        preparing_ = false;
+        return;
+    }
+    auto [moment, path] = std::move(pending_.front());
+    pending_.pop_front();
+    if (const auto sound = service_->makeSound(path)) sounds_[moment].push_back(*sound);
+    // One sound a main-loop turn: each starts a media pipeline with a thread of its own, which on
+    // a busy machine took tens of milliseconds, and close to a second for all of them at once.
+    asio::post(main_, [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->registerNext();
+    });
 }
 
 void SystemSoundPlayer::play(FeedbackMoment moment) {

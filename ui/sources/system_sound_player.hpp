@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <asio/any_io_executor.hpp>
@@ -44,8 +46,8 @@ private:
 };
 
 // Plays the synthesised feedback sounds: prepared once (the files written away from the main
-// thread, then registered on it), each moment rotating through its variants. A play before the
-// sounds are ready starts their preparation and is lost. Main thread only; made shared, since the
+// thread, then registered on it, one a main-loop turn), each moment rotating through the variants
+// registered so far. A play before a moment has any starts the preparation and is lost. Main thread only; made shared, since the
 // preparation holds it weakly.
 class SystemSoundPlayer final : public FeedbackSoundPlaying, public std::enable_shared_from_this<SystemSoundPlayer> {
 public:
@@ -61,6 +63,7 @@ public:
 
 private:
     void registerSounds(const std::map<FeedbackMoment, std::vector<std::filesystem::path>>& files);
+    void registerNext();
 
     std::filesystem::path directory_;
     std::shared_ptr<SoundService> service_;
@@ -68,6 +71,8 @@ private:
     asio::any_io_executor blocking_;
     std::map<FeedbackMoment, std::vector<std::uint32_t>> sounds_;
     std::map<FeedbackMoment, std::size_t> turns_;
+    // Files written and not yet made into sounds, in the order they are made.
+    std::deque<std::pair<FeedbackMoment, std::filesystem::path>> pending_;
     bool preparing_ = false;
 };
 

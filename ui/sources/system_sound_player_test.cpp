@@ -46,6 +46,20 @@ TEST_F(SystemSoundPlayerFixture, RotatesThroughAMomentsVariants) {
     EXPECT_FALSE(player->isPreparing());
 }
 
+// Each sound starts a media pipeline: one a main-loop turn, so no turn waits for them all.
+TEST_F(SystemSoundPlayerFixture, MakesOneSoundAMainLoopTurn) {
+    player->prepare();
+    ASSERT_TRUE(main.runUntil([&] { return !service->made().empty(); }, 10s));
+    EXPECT_EQ(service->made().size(), 1u);
+    while (player->isPreparing()) {
+        const auto before = service->made().size();
+        main.context().restart();
+        ASSERT_EQ(main.context().run_one(), 1u);
+        EXPECT_LE(service->made().size(), before + 1);
+    }
+    EXPECT_EQ(service->made().size(), 36u);
+}
+
 TEST_F(SystemSoundPlayerFixture, SkipsSoundsThatCannotBeMadeAndRetriesAPreparationThatGaveNothing) {
     service->refuse("undo-1.wav");
     player->prepare();
