@@ -5,6 +5,7 @@
 #include "core/sending/send_as_rules.hpp"
 #include "core/store/draft.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/own_addresses.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -19,9 +20,6 @@ SELECT * FROM send_as WHERE is_verified = 1 ORDER BY account_id, position
 )sql";
 constexpr std::string_view kDeleteOfAccount = R"sql(
 DELETE FROM send_as WHERE account_id = :accountID
-)sql";
-constexpr std::string_view kAccountEmails = R"sql(
-SELECT email FROM account
 )sql";
 
 }  // namespace
@@ -54,11 +52,6 @@ std::optional<SendAsAddress> fromAddress(const Draft& draft, Connection& db) {
     return SendAsRules::defaultAddress(list);
 }
 
-std::set<std::string> ownAddresses(Connection& db) {
-    std::set<std::string> own;
-    db.forEachRow(kAccountEmails, {}, [&own](const Row& row) { own.insert(lowercased(row.text(0))); });
-    for (const SendAsAddress& address : addresses(db, std::nullopt)) own.insert(lowercased(address.email));
-    return own;
-}
+std::set<std::string> ownAddresses(Connection& db) { return OwnAddresses::read(db).lowerCased(); }
 
 }  // namespace velmo::SendAsStore

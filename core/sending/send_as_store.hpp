@@ -29,7 +29,7 @@ void replace(Connection& db, std::string_view accountID, const std::vector<SendA
 // absent when the account has no verified address.
 std::optional<SendAsAddress> fromAddress(const Draft& draft, Connection& db);
 
-// Every account's address and every verified send-as address, lower-cased.
+// The user's own addresses (OwnAddresses::read) as the set the reply and receipt rules take.
 std::set<std::string> ownAddresses(Connection& db);
 
 }  // namespace SendAsStore
