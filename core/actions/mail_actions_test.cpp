@@ -23,6 +23,7 @@
 #include "core/queries/stack_overrides.hpp"
 #include "core/sending/follow_up.hpp"
 #include "core/sending/schedule_syncing.hpp"
+#include "core/sending/send_as_store.hpp"
 #include "core/sending/send_error.hpp"
 #include "core/sending/send_queue.hpp"
 #include "core/store/json_column.hpp"
@@ -687,6 +688,33 @@ TEST_F(MailActionsFollowUpTest, OnlyALaterMessageFromSomeoneElseAnswers) {
         storeFollowUpMessage(threadID, threadID + "-later", c.from, c.date);
         EXPECT_EQ(firedThreads(), c.answers ? std::vector<std::string>{} : std::vector<std::string>{threadID});
         EXPECT_EQ(followUp(threadID).has_value(), !c.answers) << "an answered follow-up goes without firing";
+    }
+}
+
+TEST_F(MailActionsFollowUpTest, MailFromTheUsersVerifiedSendAsAddressIsNoAnswer) {
+    write([](Connection& db) {
+        SendAsStore::replace(db, "a1", {SendAsAddress{.email = "Sales@Example.com", .isVerified = true},
+                                        SendAsAddress{.email = "pending@example.com", .isVerified = false}});
+    });
+    const struct {
+        const char* name;
+        std::string from;
+        bool sent;
+        bool answers;
+    } cases[] = {
+        {"the user's alias, in other letter case", "sales@EXAMPLE.com", true, false},
+        {"an alias Gmail has not verified", "pending@example.com", false, true},
+        {"someone else", "zoe@example.net", false, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string threadID = "alias-" + std::to_string(++round);
+        storeFollowUpThread(threadID);
+        facadeRun(actions.setFollowUp("a1", threadID, facadeAt(-1)));
+        storeFollowUpMessage(threadID, threadID + "-later", c.from, 201, {}, c.sent);
+        EXPECT_EQ(firedThreads(), c.answers ? std::vector<std::string>{} : std::vector<std::string>{threadID});
+        EXPECT_EQ(followUp(threadID).has_value(), !c.answers);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "core/sending/follow_up_store.hpp"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -10,10 +9,10 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
+#include "core/store/own_addresses.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 namespace {
@@ -85,7 +84,7 @@ Timestamp followUpRemindAgainTime(Timestamp now, const Calendar& calendar) {
 }
 
 FollowUpFiring fireDueFollowUps(Connection& db, Timestamp now) {
-    const std::set<std::string> own = FollowUpRecord::ownAddresses(db);
+    const OwnAddresses own = OwnAddresses::read(db);
     for (const FollowUpRecord& record : MailRecords::fetchAll<FollowUpRecord>(db, kFollowUpStoreEvery)) {
         bool settled = record.isAnswered(db, own);
         if (!settled && record.firedAt) {

@@ -2,9 +2,9 @@
 
 #include "core/store/mail_records.hpp"
 #include "core/store/message.hpp"
+#include "core/store/own_addresses.hpp"
 #include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 
@@ -20,10 +20,6 @@ SELECT * FROM follow_up WHERE remind_at <= :now AND fired_at IS NULL ORDER BY re
 
 constexpr std::string_view kNextRemindAt = R"sql(
 SELECT MIN(remind_at) FROM follow_up WHERE fired_at IS NULL
-)sql";
-
-constexpr std::string_view kFollowUpRecordOwnAddresses = R"sql(
-SELECT email FROM account
 )sql";
 
 constexpr std::string_view kFollowUpRecordNewerMessage = R"sql(
@@ -66,18 +62,10 @@ std::optional<Timestamp> FollowUpRecord::nextRemindAt(Connection& db) {
     return Timestamp{*earliest};
 }
 
-std::set<std::string> FollowUpRecord::ownAddresses(Connection& db) {
-    std::set<std::string> addresses;
-    for (const std::string& email : db.fetchAll(kFollowUpRecordOwnAddresses, {}, [](const Row& row) { return row.text(0); })) {
-        addresses.insert(lowercased(email));
-    }
-    return addresses;
-}
-
-bool FollowUpRecord::isAnswered(Connection& db, const std::set<std::string>& ownAddresses) const {
+bool FollowUpRecord::isAnswered(Connection& db, const OwnAddresses& own) const {
     for (const Message& message : Message::fetchThreadMessages(db, accountID, threadID)) {
         if (message.date.milliseconds <= sentAt.milliseconds || !message.from) continue;
-        if (ownAddresses.empty() || !ownAddresses.contains(lowercased(message.from->email))) return true;
+        if (own.empty() || !own.contains(message.from->email)) return true;
     }
     return false;
 }

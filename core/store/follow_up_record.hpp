@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +15,7 @@
 namespace velmo {
 
 class Connection;
+class OwnAddresses;
 class Row;
 
 // A reminder about a sent message that nobody has answered yet: at most one per thread, so saving
@@ -44,13 +44,10 @@ struct FollowUpRecord {
     // The earliest time among the reminders not fired yet, which may lie in the past.
     [[nodiscard]] static std::optional<Timestamp> nextRemindAt(Connection& db);
 
-    // Every account's address, lowercased: the senders whose mail is the user's own. Send-as
-    // addresses are not among them.
-    [[nodiscard]] static std::set<std::string> ownAddresses(Connection& db);
     // Someone answered in the thread: a message dated strictly after sentAt whose sender is not
-    // one of `ownAddresses` (any sender counts while that set is empty). A message without a
-    // sender answers nothing.
-    [[nodiscard]] bool isAnswered(Connection& db, const std::set<std::string>& ownAddresses) const;
+    // one of `own` (any sender counts while there are none). A message without a sender answers
+    // nothing.
+    [[nodiscard]] bool isAnswered(Connection& db, const OwnAddresses& own) const;
     // The thread's reminder fired and the message it waits on is still the thread's latest: nobody
     // answered, and the user wrote nothing more (from another device, say). The thread belongs in
     // Must see until then, or until the user clears the reminder.
