@@ -396,17 +396,8 @@ InboxStream<ThreadDetail> StoreInboxSource::thread(ThreadID thread) {
         }
         std::exception_ptr cause;
         try {
-            const std::string accountID = thread.accountID;
-            Store reader = store;
-            // Named, not a temporary of the co_await expression, whose destruction g++ mishandles.
-            std::function<std::optional<std::string>(Connection&)> readOwnAddress = [accountID](Connection& db) {
-                return db.fetchText("SELECT lowercased(email) FROM account WHERE id = :accountID",
-                                    {{":accountID", accountID}});
-            };
-            const auto ownAddress = co_await reader.read(std::move(readOwnAddress));
-            std::function<std::optional<ThreadDetail>(Connection&)> read = [thread, ownAddress,
-                                                                             unreadLabelID](Connection& db) {
-                return readThreadDetail(db, thread.accountID, thread.threadID, ownAddress, unreadLabelID);
+            std::function<std::optional<ThreadDetail>(Connection&)> read = [thread, unreadLabelID](Connection& db) {
+                return readThreadDetail(db, thread.accountID, thread.threadID, unreadLabelID);
             };
             auto observation = store.observe<std::optional<ThreadDetail>>(threadDetailTables(), std::move(read));
             for (;;) {

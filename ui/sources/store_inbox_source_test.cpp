@@ -6,8 +6,10 @@
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -370,6 +372,36 @@ TEST_F(StoreInboxSourceTest, ThreadStreamWaitsForItsMessagesAndFollowsTheirBodie
     executeSourceSQL("UPDATE message SET label_ids = '[]' WHERE id = 'm1'");
     EXPECT_EQ(nextSourceValue(stream), std::nullopt);
     EXPECT_NE(stream.endCause(), nullptr);
+}
+
+TEST_F(StoreInboxSourceTest, ThreadStreamMarksMailFromAVerifiedSendAsAddressAsTheUsers) {
+    executeSourceSQL("INSERT INTO send_as (account_id, email, is_primary, is_default, is_verified, position) VALUES "
+                     "('a', 'Sales@Example.com', 0, 0, 1, 0), ('a', 'pending@example.com', 0, 0, 0, 1)");
+    const struct {
+        const char* id;
+        const char* from;
+        bool isFromMe;
+    } cases[] = {
+        {"m1", "ann@example.com", true},
+        {"m2", "sales@EXAMPLE.com", true},  // the alias in other letter case
+        {"m3", "pending@example.com", false},  // not verified: not the user's
+        {"m4", "zoe@example.net", false},
+    };
+    for (const auto& c : cases) {
+        executeSourceSQL(std::string("INSERT INTO message (account_id, id, thread_id, from_addr, date, label_ids, body_state) "
+                                     "VALUES ('a', '") + c.id + "', 't9', '{\"email\":\"" + c.from + "\"}', 1000, '[]', 'none')");
+    }
+    auto source = makeSource();
+    auto stream = source->thread(ThreadID{"a", "t9"});
+    const auto detail = nextSourceValue(stream);
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->messages.size(), std::size(cases));
+    for (const auto& message : detail->messages) {
+        const auto c = std::ranges::find_if(cases, [&message](const auto& row) { return message.id == row.id; });
+        ASSERT_NE(c, std::end(cases));
+        SCOPED_TRACE(c->from);
+        EXPECT_EQ(message.isFromMe, c->isFromMe);
+    }
 }
 
 TEST_F(StoreInboxSourceTest, InlineImagesComeFromTheirFilesElseFromTheLoader) {

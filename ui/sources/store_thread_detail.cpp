@@ -9,9 +9,9 @@
 #include "core/sending/read_receipts.hpp"
 #include "core/store/attachment.hpp"
 #include "core/store/message.hpp"
+#include "core/store/own_addresses.hpp"
 #include "core/store/read_receipt_record.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 
@@ -35,15 +35,15 @@ std::vector<Participant> threadDetailParticipants(const std::vector<MailAddress>
     return participants;
 }
 
-MessageSummary threadDetailMessage(const Message& message, const std::optional<std::string>& ownAddress,
-                                   std::string_view unreadLabelID, const std::set<std::string>& askingReceipt) {
+MessageSummary threadDetailMessage(const Message& message, const OwnAddresses& own, std::string_view unreadLabelID,
+                                   const std::set<std::string>& askingReceipt) {
     MessageSummary summary;
     summary.id = message.id;
     if (message.from) summary.from = Participant::from(*message.from);
     summary.to = threadDetailParticipants(message.to);
     summary.cc = threadDetailParticipants(message.cc);
     summary.date = std::chrono::system_clock::time_point(message.date.date());
-    summary.isFromMe = ownAddress && message.from && lowercased(message.from->email) == *ownAddress;
+    summary.isFromMe = message.from && own.contains(message.from->email);
     summary.isUnread = std::find(message.labelIDs.begin(), message.labelIDs.end(), unreadLabelID) !=
                        message.labelIDs.end();
     summary.hasListUnsubscribe = ListMail::isListMail(message.headers);
@@ -71,7 +71,6 @@ AttachmentSummary threadDetailAttachment(Attachment attachment) {
 }  // namespace
 
 std::optional<ThreadDetail> readThreadDetail(Connection& db, std::string_view accountID, std::string_view threadID,
-                                             const std::optional<std::string>& ownAddress,
                                              std::string_view unreadLabelID) {
     const auto messages = Message::fetchThreadMessages(db, accountID, threadID);
     if (messages.empty()) return std::nullopt;
@@ -83,11 +82,12 @@ std::optional<ThreadDetail> readThreadDetail(Connection& db, std::string_view ac
         detail.bodies.insert_or_assign(row.text(0), MessageContent{row.optionalText(1), row.optionalText(2)});
     });
     auto attachments = db.fetchAll(kThreadDetailAttachments, arguments, Attachment::fromRow);
-    const auto askingReceipt = ReadReceipts::awaitingReceipt(db, accountID, messages, std::nullopt);
+    const OwnAddresses own = OwnAddresses::read(db);
+    const auto askingReceipt = ReadReceipts::awaitingReceipt(db, accountID, messages, own.lowerCased());
 
     detail.messages.reserve(messages.size());
     for (const auto& message : messages) {
-        detail.messages.push_back(threadDetailMessage(message, ownAddress, unreadLabelID, askingReceipt));
+        detail.messages.push_back(threadDetailMessage(message, own, unreadLabelID, askingReceipt));
     }
     detail.attachments.reserve(attachments.size());
     for (auto& attachment : attachments) detail.attachments.push_back(threadDetailAttachment(std::move(attachment)));

@@ -14,13 +14,11 @@ class Connection;
 
 // Four queries in the caller's read access: the thread's messages oldest first, their bodies and
 // their attachments (each one join on the thread), and which messages still wait for a read
-// receipt. Absent when the thread has no stored message. `ownAddress` is the account's address
-// in lower case (absent: no message is the user's); `unreadLabelID` marks unread messages.
+// receipt. Absent when the thread has no stored message. A message is the user's when its sender
+// is one of the user's own addresses (OwnAddresses); `unreadLabelID` marks unread messages.
 // Throws the database's error; writes nothing.
 [[nodiscard]] std::optional<ThreadDetail> readThreadDetail(Connection& db, std::string_view accountID,
-                                                           std::string_view threadID,
-                                                           const std::optional<std::string>& ownAddress,
-                                                           std::string_view unreadLabelID);
+                                                           std::string_view threadID, std::string_view unreadLabelID);
 
 // "message", "message_body", "attachment", "read_receipt"; made once, shared by every thread.
 [[nodiscard]] const std::vector<std::string>& threadDetailTables();

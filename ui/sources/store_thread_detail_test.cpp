@@ -25,9 +25,8 @@ protected:
             for (const auto& attachment : attachments) MailRecords::insert(db, attachment);
         });
     }
-    std::optional<ThreadDetail> readDetail(const std::string& threadID,
-                                           const std::optional<std::string>& own = "ann@example.com") {
-        return read([&](Connection& db) { return readThreadDetail(db, "a", threadID, own, "UNREAD"); });
+    std::optional<ThreadDetail> readDetail(const std::string& threadID) {
+        return read([&](Connection& db) { return readThreadDetail(db, "a", threadID, "UNREAD"); });
     }
 };
 
@@ -92,9 +91,12 @@ TEST_F(StoreThreadDetailTest, SummariesBodiesAndReceiptRequestsComeFromTheStored
     expected.bodies = {{"m1", MessageContent{"<p>Hi</p>", std::nullopt}}, {"m3", MessageContent{std::nullopt, "plain"}}};
     EXPECT_EQ(readDetail("t1"), expected);
 
-    // Without the account's address no message is the user's.
+    // Once the address is no longer the account's, its mail is not the user's, and its receipt
+    // request is open like anyone's.
+    write([](Connection& db) { db.execute("UPDATE account SET email = 'ann@example.org' WHERE id = 'a'"); });
     expected.messages[1].isFromMe = false;
-    EXPECT_EQ(readDetail("t1", std::nullopt), expected);
+    expected.messages[1].asksForReadReceipt = true;
+    EXPECT_EQ(readDetail("t1"), expected);
 }
 
 TEST_F(StoreThreadDetailTest, AttachmentsFollowTheirMessagesDateThenTheirID) {
