@@ -9,14 +9,20 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/actions/action_failure.hpp"
+#include "core/actions/action_payload.hpp"
+#include "core/actions/local_action_fixture.hpp"
+#include "core/actions/thread_patch.hpp"
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "core/store/system_labels.hpp"
+#include "core/store/thread_protection.hpp"
 #include "platform/async/async_runtime.hpp"
 
 namespace velmo {
@@ -424,6 +430,201 @@ TEST(ActionFailure, EqualityAndHashFollowTheCaseAndTheWait) {
     EXPECT_NE(ActionFailure::gone(), ActionFailure::permanent());
     EXPECT_EQ(hash(ActionFailure::retryable(seconds(1))), hash(ActionFailure::retryable(seconds(1))));
     EXPECT_NE(hash(ActionFailure::retryable(seconds(1))), hash(ActionFailure::retryable()));
+}
+
+// Label moves as sets: what a thread patch, the Gmail calls or a protection say of one thread.
+struct AgreementMoves {
+    std::set<std::string> add{};
+    std::set<std::string> remove{};
+};
+
+// What applying the patch does to the labels: the inbox and unread flags carry their system labels.
+AgreementMoves agreementPatchMoves(const ThreadPatch& patch, const ActionLabels& labels) {
+    AgreementMoves moves{.add = {patch.addLabelIDs.begin(), patch.addLabelIDs.end()},
+                         .remove = {patch.removeLabelIDs.begin(), patch.removeLabelIDs.end()}};
+    if (patch.inInbox) {
+        if (!*patch.inInbox) moves.remove.insert(labels.inbox);
+        else if (patch.setsInboxLabel.value_or(true)) moves.add.insert(labels.inbox);
+    }
+    if (patch.isUnread) (*patch.isUnread ? moves.add : moves.remove).insert(labels.unread);
+    return moves;
+}
+
+std::set<std::string> agreementListed(const std::string& text) {
+    std::set<std::string> ids;
+    std::string id;
+    for (const char c : text.substr(1, text.size() - 2)) {
+        if (c != ',') {
+            id += c;
+            continue;
+        }
+        ids.insert(id);
+        id.clear();
+    }
+    if (!id.empty()) ids.insert(id);
+    return ids;
+}
+
+// What the recorded calls do to the thread's labels at Gmail: its trash call takes the thread out
+// of the inbox into the trash, and untrash takes it out of the trash alone.
+AgreementMoves agreementRequestMoves(const std::vector<std::string>& calls, const ActionLabels& labels) {
+    AgreementMoves moves;
+    for (const std::string& call : calls) {
+        if (call.starts_with("trash ")) {
+            moves.add.insert(labels.trash);
+            moves.remove.insert(labels.inbox);
+        } else if (call.starts_with("untrash ")) {
+            moves.remove.insert(labels.trash);
+        } else {
+            const auto plus = call.find(" +[");
+            const auto minus = call.find(" -[");
+            const std::set<std::string> added = agreementListed(call.substr(plus + 2, minus - plus - 2));
+            const std::set<std::string> removed = agreementListed(call.substr(minus + 2));
+            moves.add.insert(added.begin(), added.end());
+            moves.remove.insert(removed.begin(), removed.end());
+        }
+    }
+    return moves;
+}
+
+class GmailActionAgreement : public LocalActionFixture {
+protected:
+    // The one queued row of the thread, its payload decoded.
+    ActionPayload queuedPayload(const std::string& threadID) {
+        const std::vector<PendingAction> rows =
+            read([&](Connection& db) { return PendingAction::fetchOpen(db, "a1", threadID); });
+        EXPECT_EQ(rows.size(), 1u);
+        if (rows.empty()) return {};
+        const std::optional<ActionPayload> payload = actionPayload(rows.front());
+        EXPECT_TRUE(payload.has_value());
+        return payload.value_or(ActionPayload{});
+    }
+
+    ThreadProtection protection(const std::string& threadID) {
+        const ThreadProtections all =
+            write([](Connection& db) { return ThreadProtection::load(db, "a1", SystemLabels::gmail()); });
+        const auto found = all.find(threadID);
+        return found == all.end() ? ThreadProtection{} : found->second;
+    }
+};
+
+// Each action's meaning is stated three times: the local patch, the Gmail calls and the sync's
+// protection. Every row states all three, and the calls and the protection must move and shield
+// exactly the labels and flags the patch changes.
+TEST_F(GmailActionAgreement, TheGmailCallsAndTheSyncProtectionDoWhatTheLocalPatchDoes) {
+    using A = MailAction;
+    using P = ThreadPatch;
+    using Labels = std::vector<std::string>;
+    const ActionLabels& labels = ActionLabels::gmail();
+    const std::string snoozed = "Label_Snoozed";
+    const Timestamp until{1'800'000'000'000};
+    const struct {
+        const char* thread;
+        MailAction action;
+        bool inInbox;
+        Labels held;
+        bool isUnread;
+        std::optional<Labels> snoozeRestores;  // present: the thread is snoozed, waking into these
+        std::optional<Labels> given;           // the labels an undo gives back
+        ThreadPatch patch;
+        std::vector<std::string> calls;
+        ThreadProtection protection;
+    } cases[] = {
+        {"archive from the inbox labels", {A::Archive{}}, true, {"INBOX", "L1", "L3"}, false, {}, {},
+         P{.inInbox = false, .removeLabelIDs = {"INBOX", "L1"}},
+         {"modify T +[] -[INBOX,L1]"},
+         {.inbox = true, .labelIDs = {"INBOX", "L1"}}},
+        {"archive from the system inbox", {A::Archive{}}, true, {"INBOX"}, false, {}, {},
+         P{.inInbox = false}, {"modify T +[] -[INBOX]"}, {.inbox = true}},
+        {"unsubscribe", {A::Unsubscribe{}}, true, {"INBOX", "L1"}, false, {}, {},
+         P{.inInbox = false, .removeLabelIDs = {"INBOX", "L1"}},
+         {"modify T +[] -[INBOX,L1]"},
+         {.inbox = true, .labelIDs = {"INBOX", "L1"}}},
+        {"move to inbox", {A::MoveToInbox{}}, false, {"L3"}, false, {}, {},
+         P{.inInbox = true}, {"modify T +[INBOX] -[]"}, {.inbox = true, .labelIDs = {"INBOX"}}},
+        {"move back to the inbox labels", {A::MoveToInbox{}}, false, {"L3"}, false, {}, Labels{"INBOX", "L1"},
+         P{.inInbox = true, .addLabelIDs = {"INBOX", "L1"}, .setsInboxLabel = false},
+         {"modify T +[INBOX,L1] -[]"},
+         {.inbox = true, .labelIDs = {"INBOX", "L1"}}},
+        {"trash", {A::Trash{}}, true, {"INBOX", "L3"}, false, {}, {},
+         P{.inInbox = false, .addLabelIDs = {"TRASH"}}, {"trash T"}, {.inbox = true, .labelIDs = {"TRASH"}}},
+        {"restore from trash", {A::RestoreFromTrash{.toInbox = false}}, false, {"TRASH", "L3"}, false, {}, {},
+         P{.removeLabelIDs = {"TRASH"}}, {"untrash T"}, {.labelIDs = {"TRASH"}}},
+        {"restore into the inbox", {A::RestoreFromTrash{.toInbox = true}}, false, {"TRASH"}, false, {}, {},
+         P{.inInbox = true, .removeLabelIDs = {"TRASH"}},
+         {"untrash T", "modify T +[INBOX] -[]"},
+         {.inbox = true, .labelIDs = {"INBOX", "TRASH"}}},
+        {"mark read", {A::MarkRead{}}, true, {"INBOX", "UNREAD"}, true, {}, {},
+         P{.isUnread = false}, {"modify T +[] -[UNREAD]"}, {.unread = true}},
+        {"mark unread", {A::MarkUnread{}}, true, {"INBOX"}, false, {}, {},
+         P{.isUnread = true}, {"modify T +[UNREAD] -[]"}, {.unread = true}},
+        {"add label", {A::AddLabel{.labelID = "L3"}}, true, {"INBOX"}, false, {}, {},
+         P{.addLabelIDs = {"L3"}}, {"modify T +[L3] -[]"}, {.labelIDs = {"L3"}}},
+        {"remove label", {A::RemoveLabel{.labelID = "L3"}}, true, {"INBOX", "L3"}, false, {}, {},
+         P{.removeLabelIDs = {"L3"}}, {"modify T +[] -[L3]"}, {.labelIDs = {"L3"}}},
+        {"snooze", {A::Snooze{.until = until}}, true, {"INBOX", "L1"}, false, {}, {},
+         P{.inInbox = false, .addLabelIDs = {snoozed}, .removeLabelIDs = {"INBOX", "L1"}, .wake = P::Wake::at(until)},
+         {"modify T +[Label_Snoozed] -[INBOX,L1]"},
+         {.inbox = true, .labelIDs = {"INBOX", "L1", snoozed}}},
+        {"unsnooze into the inbox labels", {A::Unsnooze{}}, false, {snoozed}, false, Labels{"INBOX", "L1"}, {},
+         P{.inInbox = true, .addLabelIDs = {"INBOX", "L1"}, .removeLabelIDs = {snoozed}, .wake = P::Wake::never(),
+           .setsInboxLabel = false},
+         {"modify T +[INBOX,L1] -[Label_Snoozed]"},
+         {.inbox = true, .labelIDs = {"INBOX", "L1", snoozed}}},
+        {"unsnooze into the system inbox", {A::Unsnooze{}}, false, {snoozed}, false, Labels{}, {},
+         P{.inInbox = true, .removeLabelIDs = {snoozed}, .wake = P::Wake::never()},
+         {"modify T +[INBOX] -[Label_Snoozed]"},
+         {.inbox = true, .labelIDs = {snoozed}}},
+    };
+
+    std::set<std::size_t> actionsCovered;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thread);
+        actionsCovered.insert(c.action.value.index());
+        storeThread("a1", c.thread, c.inInbox, c.held, c.isUnread);
+        if (std::holds_alternative<A::Unsubscribe>(c.action.value)) {
+            storeMessage("a1", c.thread, std::string("m-") + c.thread, {{"List-Unsubscribe", "<mailto:leave@list.example>"}});
+        }
+        if (c.snoozeRestores) {
+            write([&](Connection& db) {
+                MailRecords::insert(db, SnoozeRecord{.accountID = "a1", .threadID = c.thread, .wakeAt = until,
+                                                     .restoreLabelIDs = c.snoozeRestores});
+            });
+        }
+        (void)writeAction(c.action, {ThreadRef{.accountID = "a1", .threadID = c.thread}}, "request-1", c.given);
+        const ActionPayload payload = queuedPayload(c.thread);
+        EXPECT_EQ(payload.forward, c.patch);
+
+        ProviderUnderTest gmail;
+        runProviderCall(gmail.provider.perform(
+            payload.action, "T",
+            ActionContext{.snoozeLabelID = payload.snoozeLabelID, .inboxLabelIDs = payload.inboxLabelIDs}));
+        EXPECT_EQ(gmail.gmail->calls, c.calls);
+
+        const ThreadProtection shield = protection(c.thread);
+        EXPECT_EQ(shield, c.protection);
+
+        // Gmail gets exactly the label moves of the patch.
+        const AgreementMoves patched = agreementPatchMoves(payload.forward, labels);
+        const AgreementMoves requested = agreementRequestMoves(gmail.gmail->calls, labels);
+        EXPECT_EQ(requested.add, patched.add);
+        EXPECT_EQ(requested.remove, patched.remove);
+
+        // The sync keeps exactly what the patch changed: the flags it sets (each with its system
+        // label) and the labels it moves.
+        EXPECT_EQ(shield.inbox, payload.forward.inInbox.has_value());
+        EXPECT_EQ(shield.unread, payload.forward.isUnread.has_value());
+        EXPECT_FALSE(shield.allLabels);
+        std::set<std::string> moved = patched.add;
+        moved.insert(patched.remove.begin(), patched.remove.end());
+        if (shield.inbox) moved.insert(labels.inbox);
+        if (shield.unread) moved.insert(labels.unread);
+        std::set<std::string> shielded = shield.labelIDs;
+        if (shield.inbox) shielded.insert(labels.inbox);
+        if (shield.unread) shielded.insert(labels.unread);
+        EXPECT_EQ(shielded, moved);
+    }
+    EXPECT_EQ(actionsCovered.size(), std::variant_size_v<decltype(MailAction::value)>);
 }
 
 }  // namespace
