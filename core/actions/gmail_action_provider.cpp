@@ -1,12 +1,14 @@
 #include "core/actions/gmail_action_provider.hpp"
 
-#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/actions/action_failure.hpp"
+#include "core/actions/thread_patch.hpp"
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_wire.hpp"
@@ -48,49 +50,33 @@ std::string_view trimmedMessageID(std::string_view value) {
 GmailActionProvider::GmailActionProvider(std::shared_ptr<GmailAPI> api, ActionLabels labels)
     : api_(std::move(api)), labels_(std::move(labels)) {}
 
-std::vector<std::string> GmailActionProvider::archiveSet(const ActionContext& context) const {
-    std::vector<std::string> set{labels_.inbox};
-    if (!context.inboxLabelIDs) return set;
-    for (const std::string& id : *context.inboxLabelIDs) {
-        if (std::find(set.begin(), set.end(), id) == set.end()) set.push_back(id);
-    }
-    return set;
-}
-
 asio::awaitable<void> GmailActionProvider::perform(MailAction action, std::string threadID, ActionContext context) {
     using A = MailAction;
-    using Labels = std::vector<std::string>;
     GmailAPI& api = *api_;
-    // Labels that put the thread back in the inbox: as the local write recorded them, unchanged.
-    const Labels intoInbox = context.inboxLabelIDs.value_or(Labels{labels_.inbox});
+    // Gmail knows no wake time: snoozing there is only the move to the snooze label.
+    if (std::holds_alternative<A::Snooze>(action.value) && !context.snoozeLabelID) throw ActionFailure::permanent();
+    // Gmail's labels move as the local write moved the stored ones: by the same patch. An
+    // unsubscribe is only its archive here; the queue made the request itself before.
+    ThreadPatch::LabelMoves moves =
+        ThreadPatch::forward(action, labels_, context.snoozeLabelID, context.inboxLabelIDs).labelMoves(labels_);
 
-    std::optional<std::pair<Labels, Labels>> modify;  // add, remove
-    if (std::holds_alternative<A::Archive>(action.value) || std::holds_alternative<A::Unsubscribe>(action.value)) {
-        // An unsubscribe request itself was made by the queue before it asks for this archive.
-        modify.emplace(Labels{}, archiveSet(context));
-    } else if (std::holds_alternative<A::MoveToInbox>(action.value)) {
-        modify.emplace(intoInbox, Labels{});
-    } else if (std::holds_alternative<A::Trash>(action.value)) {
+    if (std::holds_alternative<A::Trash>(action.value)) {
+        // Gmail's own trash call moves the thread out of the inbox into the trash.
         co_await translated(api.trashThread(threadID, kPriority));
-    } else if (const auto* restore = std::get_if<A::RestoreFromTrash>(&action.value)) {
-        co_await translated(api.untrashThread(threadID, kPriority));
-        if (restore->toInbox) modify.emplace(Labels{labels_.inbox}, Labels{});
-    } else if (std::holds_alternative<A::MarkRead>(action.value)) {
-        modify.emplace(Labels{}, Labels{labels_.unread});
-    } else if (std::holds_alternative<A::MarkUnread>(action.value)) {
-        modify.emplace(Labels{labels_.unread}, Labels{});
-    } else if (const auto* add = std::get_if<A::AddLabel>(&action.value)) {
-        modify.emplace(Labels{add->labelID}, Labels{});
-    } else if (const auto* remove = std::get_if<A::RemoveLabel>(&action.value)) {
-        modify.emplace(Labels{}, Labels{remove->labelID});
-    } else if (std::holds_alternative<A::Snooze>(action.value)) {
-        // Gmail knows no wake time: snoozing there is only the move to the snooze label.
-        if (!context.snoozeLabelID) throw ActionFailure::permanent();
-        modify.emplace(Labels{*context.snoozeLabelID}, archiveSet(context));
-    } else if (std::holds_alternative<A::Unsnooze>(action.value)) {
-        modify.emplace(intoInbox, context.snoozeLabelID ? Labels{*context.snoozeLabelID} : Labels{});
+        co_return;
     }
-    if (modify) co_await translated(api.modifyThread(threadID, std::move(modify->first), std::move(modify->second), kPriority));
+    if (std::holds_alternative<A::RestoreFromTrash>(action.value)) {
+        // Only Gmail's untrash call takes a thread out of the trash; the rest is one modify.
+        co_await translated(api.untrashThread(threadID, kPriority));
+        std::erase(moves.remove, labels_.trash);
+        if (moves.add.empty() && moves.remove.empty()) co_return;
+    }
+    // The labels that put the thread back in the inbox go as the local write recorded them,
+    // repeats and an empty list included, so rows queued by an older run replay unchanged.
+    const bool intoInbox = std::holds_alternative<A::MoveToInbox>(action.value) ||
+                           std::holds_alternative<A::Unsnooze>(action.value);
+    if (intoInbox && context.inboxLabelIDs) moves.add = *context.inboxLabelIDs;
+    co_await translated(api.modifyThread(threadID, std::move(moves.add), std::move(moves.remove), kPriority));
 }
 
 asio::awaitable<void> GmailActionProvider::sendRaw(std::string data) {

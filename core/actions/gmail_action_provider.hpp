@@ -31,10 +31,6 @@ public:
     // Every page of Gmail's thread list for the labels, spam and trash included.
     asio::awaitable<std::vector<std::string>> threadIDs(std::vector<std::string> labelIDs) override;
 
-    // The labels whose removal takes a thread out of the inbox: the inbox label, then each of
-    // `inboxLabelIDs` not already listed (exact comparison).
-    [[nodiscard]] std::vector<std::string> archiveSet(const ActionContext& context) const;
-
 private:
     std::shared_ptr<GmailAPI> api_;
     ActionLabels labels_;

@@ -121,6 +121,21 @@ void ThreadPatch::restoreInboxLabels(const std::optional<std::vector<std::string
     setsInboxLabel = false;
 }
 
+ThreadPatch::LabelMoves ThreadPatch::labelMoves(const ActionLabels& labels) const {
+    LabelMoves moves;
+    const auto put = [](std::vector<std::string>& list, const std::string& id) {
+        if (!patchListHolds(list, id)) list.push_back(id);
+    };
+    if (inInbox) {
+        if (!*inInbox) put(moves.remove, labels.inbox);
+        else if (setsInboxLabel.value_or(true)) put(moves.add, labels.inbox);
+    }
+    if (isUnread) put(*isUnread ? moves.add : moves.remove, labels.unread);
+    for (const std::string& id : addLabelIDs) put(moves.add, id);
+    for (const std::string& id : removeLabelIDs) put(moves.remove, id);
+    return moves;
+}
+
 bool ThreadPatch::changesNothing() const noexcept {
     return !inInbox && !isUnread && !wake && addLabelIDs.empty() && removeLabelIDs.empty();
 }

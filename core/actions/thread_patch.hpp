@@ -60,6 +60,15 @@ struct ThreadPatch {
     // listed); nothing for an absent or empty list.
     void restoreInboxLabels(const std::optional<std::vector<std::string>>& labelIDs);
 
+    // The labels applying the patch moves, whatever the thread holds: the system inbox and unread
+    // labels for the flags it sets, then its lists, each label once and in that order.
+    struct LabelMoves {
+        std::vector<std::string> add{};
+        std::vector<std::string> remove{};
+        bool operator==(const LabelMoves&) const = default;
+    };
+    [[nodiscard]] LabelMoves labelMoves(const ActionLabels& labels) const;
+
     // True when applying the patch could change nothing; `setsInboxLabel` alone changes nothing.
     [[nodiscard]] bool changesNothing() const noexcept;
 
