@@ -56,10 +56,32 @@ std::optional<std::vector<std::string>> labelActionThreadIDs(const std::optional
     return textArray(*object, "threadIDs");
 }
 
-// What one action on one thread protects; nothing for a send.
-std::optional<ThreadProtection> protectionOf(ActionKind kind, std::set<std::string> named,
-                                             const SystemLabels& labels,
-                                             const std::vector<std::string>& snoozedLabels) {
+// What the local change of a thread action protects: the flags it sets (each keeps its system
+// label too, in the sync writer) and the labels its lists move. The change is the payload's
+// "forward" member, the stored form of the action's ThreadPatch (core/actions/thread_patch.hpp).
+// Absent when the payload holds no such change, or one that moves nothing the sync writes.
+std::optional<ThreadProtection> forwardProtection(const std::optional<nlohmann::json>& object) {
+    if (!object) return std::nullopt;
+    const auto forward = object->find("forward");
+    if (forward == object->end() || !forward->is_object()) return std::nullopt;
+    const auto added = textArray(*forward, "addLabelIDs");
+    const auto removed = textArray(*forward, "removeLabelIDs");
+    if (!added || !removed) return std::nullopt;
+    const auto setsFlag = [&forward](const char* key) {
+        const auto flag = forward->find(key);
+        return flag != forward->end() && flag->is_boolean();
+    };
+    ThreadProtection protection{.inbox = setsFlag("inInbox"), .unread = setsFlag("isUnread")};
+    protection.labelIDs.insert(added->begin(), added->end());
+    protection.labelIDs.insert(removed->begin(), removed->end());
+    if (!protection.inbox && !protection.unread && protection.labelIDs.empty()) return std::nullopt;
+    return protection;
+}
+
+// What an action of this kind protects when it names these labels.
+std::optional<ThreadProtection> kindProtection(ActionKind kind, std::set<std::string> named,
+                                               const SystemLabels& labels,
+                                               const std::vector<std::string>& snoozedLabels) {
     switch (kind) {
     case ActionKind::archive:
     case ActionKind::label:
@@ -86,6 +108,24 @@ std::optional<ThreadProtection> protectionOf(ActionKind kind, std::set<std::stri
     return std::nullopt;
 }
 
+// What one action on one thread protects; nothing for a send. A thread action protects what its
+// stored change changed; by its kind and the labels it names only when it stored none.
+std::optional<ThreadProtection> protectionOf(ActionKind kind, const std::optional<nlohmann::json>& payload,
+                                             const SystemLabels& labels,
+                                             const std::vector<std::string>& snoozedLabels) {
+    if (kind != ActionKind::send && kind != ActionKind::label) {
+        if (std::optional<ThreadProtection> changed = forwardProtection(payload)) {
+            // The change names only the snooze label the write found; while a snooze or unsnooze
+            // is pending, every label of the snoozed role stays as stored, as its kind says.
+            if (kind == ActionKind::snooze || kind == ActionKind::unsnooze) {
+                changed->labelIDs.insert(snoozedLabels.begin(), snoozedLabels.end());
+            }
+            return changed;
+        }
+    }
+    return kindProtection(kind, labelIDsOf(payload), labels, snoozedLabels);
+}
+
 // What the actions protect, thread by thread.
 ThreadProtections protectionsOf(Connection& db, std::string_view accountID, const SystemLabels& labels,
                                 const std::vector<PendingAction>& actions) {
@@ -96,7 +136,7 @@ ThreadProtections protectionsOf(Connection& db, std::string_view accountID, cons
     for (const PendingAction& action : actions) {
         const std::optional<nlohmann::json> payload = payloadObject(action.payload);
         if (action.threadID) {
-            auto protection = protectionOf(action.kind, labelIDsOf(payload), labels, snoozedLabels);
+            auto protection = protectionOf(action.kind, payload, labels, snoozedLabels);
             if (protection) protections[*action.threadID].merge(*protection);
         } else if (action.kind == ActionKind::label) {
             const auto threadIDs = labelActionThreadIDs(payload);

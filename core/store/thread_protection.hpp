@@ -29,9 +29,10 @@ struct ThreadProtection {
     void merge(const ThreadProtection& other);
 
     // The protections of the account's queued and running actions, read inside the caller's
-    // transaction; failed and done actions protect nothing. Throws only what the store throws: a
-    // payload that cannot be read only protects less, or for a label added or removed, the whole
-    // thread.
+    // transaction; failed and done actions protect nothing. A thread action protects what the
+    // change it applied locally (its payload's "forward" patch) changed, and the kind's labels
+    // otherwise. Throws only what the store throws: a payload that cannot be read only protects
+    // less, or for a label added or removed, the whole thread.
     [[nodiscard]] static ThreadProtections load(Connection& db, std::string_view accountID,
                                                 const SystemLabels& labels);
     // The same for the account's actions carried to Gmail at `since` or later: what a sync answer

@@ -9,6 +9,7 @@
 
 #include "core/actions/action_payload.hpp"
 #include "core/actions/label_action_payload.hpp"
+#include "core/actions/thread_patch.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
@@ -131,6 +132,47 @@ TEST_F(ThreadProtectionLoad, ProtectsWhatEachKindOfActionChanges) {
         }
     }
     EXPECT_EQ(protections.size(), std::size(cases) - 1);
+}
+
+// A thread action's payload as the local write stores it: the labels it names and the change it applied.
+std::string changedPayload(std::vector<std::string> labelIDs, ThreadPatch forward) {
+    return encodeActionPayloadColumn(ActionPayload{.labelIDs = std::move(labelIDs), .forward = std::move(forward), .group = "g"});
+}
+
+TEST_F(ThreadProtectionLoad, AThreadActionProtectsWhatItsStoredChangeChanged) {
+    using P = ThreadProtection;
+    using Patch = ThreadPatch;
+    const struct {
+        const char* thread;
+        ActionKind kind;
+        std::string payload;
+        ThreadProtection expected;
+    } cases[] = {
+        {"the change, not the named labels", ActionKind::archive,
+         changedPayload({"Label_9"}, Patch{.inInbox = false, .removeLabelIDs = {"INBOX", "Label_1"}}),
+         P{.inbox = true, .labelIDs = {"INBOX", "Label_1"}}},
+        {"a flag and a label the kind knows nothing of", ActionKind::markRead,
+         changedPayload({}, Patch{.isUnread = false, .addLabelIDs = {"Label_2"}}),
+         P{.unread = true, .labelIDs = {"Label_2"}}},
+        {"a label added leaves the flags", ActionKind::addLabel, changedPayload({"INBOX"}, Patch{.addLabelIDs = {"INBOX"}}),
+         P{.labelIDs = {"INBOX"}}},
+        {"a snooze keeps every snoozed label as well", ActionKind::snooze,
+         changedPayload({}, Patch{.inInbox = false, .addLabelIDs = {"Label_S"}, .wake = Patch::Wake::at(Timestamp{9})}),
+         P{.inbox = true, .labelIDs = {"Label_S"}}},
+        {"a change of nothing leaves it to the kind", ActionKind::trash, changedPayload({}, Patch{}),
+         P{.inbox = true, .labelIDs = {"TRASH"}}},
+        {"a change that is no patch leaves it to the kind", ActionKind::addLabel,
+         R"({"labelIDs": ["Label_3"], "forward": {"addLabelIDs": "Label_4", "removeLabelIDs": []}})",
+         P{.labelIDs = {"Label_3"}}},
+    };
+    for (const auto& c : cases) add(c.kind, c.thread, c.payload);
+
+    const ThreadProtections protections = load();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thread);
+        ASSERT_TRUE(protections.contains(c.thread));
+        EXPECT_EQ(protections.at(c.thread), c.expected);
+    }
 }
 
 TEST_F(ThreadProtectionLoad, MergesTheActionsOfOneThread) {
