@@ -37,6 +37,49 @@ void releaseWhenIdle(GtkWidget* widget) {
 
 }  // namespace
 
+namespace {
+
+GtkWidget* openPopoverWithin(GtkWidget* widget) {
+    if (GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = openPopoverWithin(child)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void keepFocusInOpenPopovers(Gtk::Window& window) {
+    g_signal_connect(window.gobj(), "notify::focus-widget", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
+                         if (gtk_root_get_focus(GTK_ROOT(object)) != nullptr) return;
+                         // Before the next input event, once the widget that let go has settled.
+                         g_idle_add_full(
+                             G_PRIORITY_HIGH,
+                             +[](gpointer weak) -> gboolean {
+                                 auto* held = static_cast<GWeakRef*>(weak);
+                                 if (auto* root = static_cast<GtkWidget*>(g_weak_ref_get(held))) {
+                                     if (gtk_root_get_focus(GTK_ROOT(root)) == nullptr) {
+                                         if (GtkWidget* popover = openPopoverWithin(root)) {
+                                             gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
+                                         }
+                                     }
+                                     g_object_unref(root);
+                                 }
+                                 return G_SOURCE_REMOVE;
+                             },
+                             [object] {
+                                 auto* weak = new GWeakRef;
+                                 g_weak_ref_init(weak, object);
+                                 return weak;
+                             }(),
+                             +[](gpointer weak) {
+                                 g_weak_ref_clear(static_cast<GWeakRef*>(weak));
+                                 delete static_cast<GWeakRef*>(weak);
+                             });
+                     }),
+                     nullptr);
+}
+
 void keepFocusUntilIdle(Gtk::Window& window) {
     auto* held = new HeldFocus();
     if (GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window.gobj()))) held->widget = GTK_WIDGET(g_object_ref(focus));

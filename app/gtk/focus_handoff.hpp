@@ -17,4 +17,10 @@ bool dropFocusWithin(Gtk::Widget& widget);
 // Main thread only; for the window's lifetime.
 void keepFocusUntilIdle(Gtk::Window& window);
 
+// Gives the keyboard back to an open popover of `window` whose focused item went insensitive (the
+// main menu's Undo item when the offer ends): GTK 4.8 then leaves the window without a focus, and
+// Return in the popover asks the missing focus whether it lies in the popover (a critical).
+// Main thread only; for the window's lifetime.
+void keepFocusInOpenPopovers(Gtk::Window& window);
+
 }  // namespace velmo

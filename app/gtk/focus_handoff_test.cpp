@@ -4,6 +4,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -51,6 +53,32 @@ TEST_F(RemovedFocus, TheOldFocusOutlivesTheLabelsGrabAndGoesWhenIdle) {
     EXPECT_EQ(window.get_focus(), &label);
     EXPECT_FALSE(finalized);
     EXPECT_TRUE(iterateMainLoopUntil([&] { return finalized; }));
+}
+
+// The focused item of an open menu goes insensitive: the keyboard goes back into the menu.
+TEST(OpenPopoverFocus, AnItemGoingInsensitiveLeavesTheKeyboardInTheOpenMenu) {
+    GtkStarted gtk;
+    Gtk::Window window;
+    Gtk::MenuButton button;
+    Gtk::Popover popover;
+    Gtk::Box items{Gtk::Orientation::VERTICAL};
+    Gtk::Button undo{"Undo"};
+    Gtk::Button quit{"Quit"};
+    items.append(undo);
+    items.append(quit);
+    popover.set_child(items);
+    button.set_popover(popover);
+    window.set_child(button);
+    keepFocusInOpenPopovers(window);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return button.get_mapped(); }));
+    button.popup();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return undo.get_mapped(); }));
+    ASSERT_TRUE(undo.grab_focus());
+
+    undo.set_sensitive(false);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return window.get_focus() != nullptr; }));
+    EXPECT_EQ(window.get_focus(), &quit);
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     window->signal_close_request().connect([this] { quit(); return true; }, false);
     followActivity(*window);
     keepFocusUntilIdle(*window);
+    keepFocusInOpenPopovers(*window);
     TokenStyleSheet::install(window->get_display());
 
     auto menu = Gio::Menu::create();
