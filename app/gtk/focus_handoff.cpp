@@ -1,6 +1,5 @@
 #include "app/gtk/focus_handoff.hpp"
 
-
 namespace velmo {
 
 bool dropFocusWithin(Gtk::Widget& widget) {
@@ -35,10 +34,6 @@ void releaseWhenIdle(GtkWidget* widget) {
         widget, nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 GtkWidget* openPopoverWithin(GtkWidget* widget) {
     if (GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget)) return widget;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr; child = gtk_widget_get_next_sibling(child)) {
@@ -55,27 +50,15 @@ void keepFocusInOpenPopovers(Gtk::Window& window) {
                          // Before the next input event, once the widget that let go has settled.
                          g_idle_add_full(
                              G_PRIORITY_HIGH,
-                             +[](gpointer weak) -> gboolean {
-                                 auto* held = static_cast<GWeakRef*>(weak);
-                                 if (auto* root = static_cast<GtkWidget*>(g_weak_ref_get(held))) {
-                                     if (gtk_root_get_focus(GTK_ROOT(root)) == nullptr) {
-                                         if (GtkWidget* popover = openPopoverWithin(root)) {
-                                             gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
-                                         }
+                             +[](gpointer root) -> gboolean {
+                                 if (gtk_root_get_focus(GTK_ROOT(root)) == nullptr) {
+                                     if (GtkWidget* popover = openPopoverWithin(GTK_WIDGET(root))) {
+                                         gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
                                      }
-                                     g_object_unref(root);
                                  }
                                  return G_SOURCE_REMOVE;
                              },
-                             [object] {
-                                 auto* weak = new GWeakRef;
-                                 g_weak_ref_init(weak, object);
-                                 return weak;
-                             }(),
-                             +[](gpointer weak) {
-                                 g_weak_ref_clear(static_cast<GWeakRef*>(weak));
-                                 delete static_cast<GWeakRef*>(weak);
-                             });
+                             g_object_ref(object), g_object_unref);
                      }),
                      nullptr);
 }
