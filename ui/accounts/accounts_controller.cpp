@@ -16,6 +16,7 @@
 #include "core/auth/web_authentication_session_agent.hpp"
 #include "core/gmail/gmail_signature_reading.hpp"
 #include "core/gmail/gmail_system_connectivity.hpp"
+#include "core/queries/stored_accounts.hpp"
 #include "core/sending/draft_files.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
@@ -25,7 +26,6 @@
 #include "platform/log/logger.hpp"
 #include "platform/net/system_path_monitor.hpp"
 #include "platform/process/system_url_opener.hpp"
-#include "platform/sqlite/connection.hpp"
 #include "ui/accounts/application_activity.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/accounts/mail_accounts_source.hpp"
@@ -63,9 +63,7 @@ OAuthClientSettings installedOAuthClient() {
 bool storeHasAccounts(const MailAccounts& mail) {
     try {
         Store store = mail.store();
-        return store.readSync([](Connection& db) {
-            return db.fetchInt64("SELECT EXISTS (SELECT 1 FROM account)").value_or(0) != 0;
-        });
+        return hasStoredAccounts(store);
     } catch (const std::exception&) {
         return false;
     }
