@@ -1,6 +1,5 @@
 #include "ui/practice/synthetic_engine.hpp"
 
-#include <stdexcept>
 #include <utility>
 
 #include "core/accounts/mail_action_engine.hpp"
@@ -9,6 +8,7 @@
 #include "core/actions/mail_actions.hpp"
 #include "core/actions/mail_composer.hpp"
 #include "core/content/time_zone.hpp"
+#include "core/practice/practice_rows.hpp"
 #include "core/sending/draft_files.hpp"
 #include "core/sending/schedule_syncing.hpp"
 #include "core/sending/send_limits.hpp"
@@ -16,7 +16,6 @@
 #include "core/store/system_labels.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/log/dropped_failure.hpp"
-#include "platform/sqlite/connection.hpp"
 #include "ui/practice/detail/practice_store_log.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/sources/store_mail_composer.hpp"
@@ -25,15 +24,6 @@
 namespace velmo {
 
 namespace {
-
-// Earlier practice rows of a handed-in store, by table; accounts, labels and bodies stay.
-constexpr std::string_view kClearPracticeRows[] = {
-    "DELETE FROM thread WHERE id LIKE 'thread-%'",
-    "DELETE FROM thread_label WHERE thread_id LIKE 'thread-%'",
-    "DELETE FROM snooze WHERE thread_id LIKE 'thread-%'",
-    "DELETE FROM pending_action WHERE thread_id LIKE 'thread-%'",
-    "DELETE FROM message WHERE thread_id LIKE 'thread-%'",
-};
 
 // The practice queues retry like live ones but probe a held queue more often.
 ActionRetryPolicy syntheticRetryPolicy() {
@@ -108,12 +98,7 @@ asio::awaitable<SyntheticEngine::Built> SyntheticEngine::build() {
 
     std::optional<Store> scratch = sharedStore_;
     if (scratch) {
-        // Practice rows are cleared by pattern: only a private scratch database may take that.
-        const bool isPrivate = co_await scratch->read([](Connection& db) { return db.path() == ":memory:"; });
-        if (!isPrivate) throw std::invalid_argument("the practice mailbox works only on a private in-memory store");
-        co_await scratch->write([](Connection& db) {
-            for (const std::string_view statement : kClearPracticeRows) db.execute(statement);
-        });
+        co_await PracticeRows::clearEarlier(*scratch);
     } else {
         scratch.emplace(Store::inMemory());
     }

@@ -30,7 +30,6 @@
 
 namespace velmo {
 
-class Connection;
 class MailActionEngine;
 class SignatureProviding;
 class SimulatedMailProvider;
@@ -64,21 +63,6 @@ public:
         std::map<int, std::vector<SentMessage>> sent{};  // by thread index, oldest first
 
         bool operator==(const Overlay&) const = default;
-    };
-
-    // A cheap fingerprint of the tables the overlay reads; the change stream ticks only when it
-    // moves.
-    struct ChangeToken {
-        std::vector<std::int64_t> actions{};
-        std::vector<std::int64_t> threads{};
-        std::int64_t labels = 0;
-        std::vector<std::int64_t> wakes{};
-        std::int64_t messages = 0;
-
-        // Throws the database error.
-        [[nodiscard]] static ChangeToken read(Connection& db);
-
-        bool operator==(const ChangeToken&) const = default;
     };
 
     // The scratch store with the machinery built over it, made once per engine.

@@ -12,15 +12,13 @@
 #include "core/actions/mail_actions.hpp"
 #include "core/actions/thread_patch.hpp"
 #include "core/practice/in_memory_gmail.hpp"
-#include "core/store/mail_records.hpp"
-#include "core/store/mail_thread.hpp"
-#include "core/store/message.hpp"
+#include "core/practice/practice_change_token.hpp"
+#include "core/practice/practice_rows.hpp"
 #include "core/store/message_body.hpp"
 #include "platform/async/task.hpp"
 #include "platform/log/dropped_failure.hpp"
 #include "platform/text/decimal_integer.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "platform/sqlite/connection.hpp"
 #include "ui/practice/detail/practice_store_log.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_gradient_png.hpp"
@@ -30,30 +28,6 @@
 namespace velmo {
 
 namespace {
-
-constexpr std::string_view kActionsToken =
-    "SELECT COUNT(*), SUM(attempts), SUM(state = 'queued'), SUM(state = 'running'),\n"
-    "       SUM(state = 'failed'), MAX(rowid) FROM pending_action";
-constexpr std::string_view kThreadsToken = "SELECT COUNT(*), SUM(in_inbox), SUM(is_unread) FROM thread";
-constexpr std::string_view kLabelsToken = "SELECT COUNT(*) FROM thread_label";
-constexpr std::string_view kWakesToken = "SELECT COUNT(*), SUM(wake_at) FROM snooze";
-constexpr std::string_view kMessagesToken = "SELECT COUNT(*) FROM message";
-constexpr std::string_view kThreadLabels = "SELECT account_id, thread_id, label_id FROM thread_label";
-constexpr std::string_view kWakeTimes = "SELECT account_id, thread_id, wake_at FROM snooze";
-constexpr std::string_view kSentMessages = "SELECT * FROM message WHERE id LIKE 'sent-%' ORDER BY date ASC, rowid ASC";
-constexpr std::string_view kThreads = "SELECT * FROM thread ORDER BY rowid";
-
-// The first row of the statement, NULL read as 0; none for a statement without rows.
-std::vector<std::int64_t> int64Row(Connection& db, std::string_view sql) {
-    std::vector<std::int64_t> values;
-    bool first = true;
-    db.forEachRow(sql, {}, [&values, &first](const Row& row) {
-        if (!first) return;
-        first = false;
-        for (int i = 0; i < row.columnCount(); ++i) values.push_back(row.isNull(i) ? 0 : row.int64(i));
-    });
-    return values;
-}
 
 SyntheticEngine::Date syntheticDate(std::int64_t milliseconds) {
     return SyntheticEngine::Date(std::chrono::milliseconds(milliseconds));
@@ -82,18 +56,11 @@ struct SyntheticStoreOverlay {
 };
 
 SyntheticStoreOverlay readSyntheticOverlay(Connection& db, const SyntheticInbox& mailbox, SyntheticEngine::Date now) {
-    std::map<ThreadID, std::set<std::string>> labels;
-    db.forEachRow(kThreadLabels, {}, [&labels](const Row& row) {
-        labels[ThreadID{row.text(0), row.text(1)}].insert(row.text(2));
-    });
-    std::map<ThreadID, SyntheticEngine::Date> wakes;
-    db.forEachRow(kWakeTimes, {}, [&wakes](const Row& row) {
-        wakes[ThreadID{row.text(0), row.text(1)}] = syntheticDate(row.int64(2));
-    });
+    const PracticeRows rows = PracticeRows::read(db);
     const LocalActionMarks marks = loadLocalActionMarks(db);
 
     SyntheticStoreOverlay overlay;
-    for (const Message& message : MailRecords::fetchAll<Message>(db, kSentMessages)) {
+    for (const Message& message : rows.sent) {
         const auto index = syntheticThreadNumber(message.threadID);
         if (!index) continue;
         const auto body = MessageBody::fetchOne(db, message.accountID, message.id);
@@ -104,18 +71,19 @@ SyntheticStoreOverlay readSyntheticOverlay(Connection& db, const SyntheticInbox&
             .cc = syntheticParticipants(message.cc),
             .text = body && body->text ? *body->text : std::string()});
     }
-    for (const MailThread& thread : MailRecords::fetchAll<MailThread>(db, kThreads)) {
+    for (const MailThread& thread : rows.threads) {
         const auto index = syntheticThreadNumber(thread.id);
         if (!index) continue;
-        const ThreadID id{thread.accountID, thread.id};
+        const ThreadRef ref{thread.accountID, thread.id};
         static const std::set<std::string> none;
-        const auto found = labels.find(id);
-        const std::set<std::string>& threadLabels = found == labels.end() ? none : found->second;
-        const auto wake = wakes.find(id);
+        const auto found = rows.threadLabels.find(ref);
+        const std::set<std::string>& threadLabels = found == rows.threadLabels.end() ? none : found->second;
+        const auto wake = rows.wakes.find(ref);
         SyntheticInbox::Mutation mutation = SyntheticEngine::storedMutation(
             mailbox, thread.isUnread, thread.inInbox, threadLabels,
-            wake == wakes.end() ? std::nullopt : std::optional<SyntheticEngine::Date>(wake->second));
-        mutation.localState = marks.localState(id, now);
+            wake == rows.wakes.end() ? std::nullopt
+                                     : std::optional<SyntheticEngine::Date>(syntheticDate(wake->second.milliseconds)));
+        mutation.localState = marks.localState(ThreadID{thread.accountID, thread.id}, now);
         if (const auto sent = overlay.sent.find(*index); sent != overlay.sent.end()) {
             mutation.sentCount = static_cast<std::int64_t>(sent->second.size());
             mutation.sentSnippet = thread.snippet;
@@ -206,16 +174,6 @@ std::optional<SyntheticInbox::Mutation> SyntheticEngine::expectedMutation(const 
     return expected;
 }
 
-SyntheticEngine::ChangeToken SyntheticEngine::ChangeToken::read(Connection& db) {
-    ChangeToken token;
-    token.actions = int64Row(db, kActionsToken);
-    token.threads = int64Row(db, kThreadsToken);
-    token.labels = db.fetchInt64(kLabelsToken).value_or(0);
-    token.wakes = int64Row(db, kWakesToken);
-    token.messages = db.fetchInt64(kMessagesToken).value_or(0);
-    return token;
-}
-
 asio::awaitable<AsyncStream<SyntheticEngine::Tick>> SyntheticEngine::changes() {
     auto body = [this]() -> asio::awaitable<std::optional<AsyncStream<Tick>>> {
         std::optional<Built> built;
@@ -232,8 +190,7 @@ asio::awaitable<AsyncStream<SyntheticEngine::Tick>> SyntheticEngine::changes() {
         }
         // Off the engine's strand: the observation only reads the store.
         auto observe = [store = built->store, continuation = continuation]() -> asio::awaitable<void> {
-            std::function<ChangeToken(Connection&)> fetch = [](Connection& db) { return ChangeToken::read(db); };
-            auto tokens = store.observeReads<ChangeToken>(std::move(fetch));
+            auto tokens = observePracticeChangeTokens(store);
             try {
                 while (co_await tokens.next()) {
                     if (!continuation.yield(Tick{})) break;

@@ -12,7 +12,6 @@
 #include "core/store/message_body.hpp"
 #include "core/store/snooze_record.hpp"
 #include "core/store/thread_label.hpp"
-#include "platform/sqlite/connection.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 
 namespace velmo {
