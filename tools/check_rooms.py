@@ -7,6 +7,8 @@ for every file of a layer, tests included, except that the room order binds libr
 the tests of a layer and their fixtures link into one program with the whole layer, so they may
 use any room of it. A room's detail/ is private to that room, for tests too. tools/ holds the
 development programs and the loopback fakes; only tests, fixtures and tools/ itself include it.
+In ui only ui/sources, the store adapters, includes platform/sqlite; ui's tests and fixtures may,
+as they build stores.
 
 A fixture is a header that only tests and other fixtures include (a library source never does,
 directly or through another header), so nothing of tools/ reaches a library.
@@ -90,7 +92,21 @@ def problems(files: dict) -> list:
                         found.append(f"{path}: core/{name} has no place in the room order")
                 if mine in ROOM_ORDER and theirs in ROOM_ORDER and ROOM_ORDER.index(theirs) > ROOM_ORDER.index(mine):
                     found.append(f"{where}: core/{mine} is below core/{theirs}")
+    found += sqlite_outside_store_adapters(files, fixture_files)
     return sorted(set(found))
+
+
+def sqlite_outside_store_adapters(files: dict, fixture_files: set) -> list:
+    """ui library code other than ui/sources that includes platform/sqlite: the interface reaches
+    the store through its adapters, and the SQL of anything else belongs to core."""
+    found = []
+    for path, includes in sorted(files.items()):
+        if not path.startswith("ui/") or path.startswith("ui/sources/") or is_test(path) or path in fixture_files:
+            continue
+        for include in includes:
+            if include.startswith("platform/sqlite/"):
+                found.append(f"{path}: includes {include}: SQLite in ui only in ui/sources")
+    return found
 
 
 def check(root: pathlib.Path) -> int:
@@ -113,7 +129,11 @@ def self_test() -> int:
         "core/sync/sync_fixture.hpp": '#include "tools/fake-gmail/fake_gmail_server.hpp"\n',
         "core/store/store_test.cpp": ('#include "core/sync/sync_fixture.hpp"\n'
                                       '#include "tools/source-tree/source_tree.hpp"\n'),
-        "ui/sources/source.cpp": '#include "core/sync/sync_engine.hpp"\n',
+        "platform/sqlite/connection.hpp": "",
+        "ui/sources/source.cpp": '#include "core/sync/sync_engine.hpp"\n#include "platform/sqlite/connection.hpp"\n',
+        "ui/session/session_fixture.hpp": '#include "platform/sqlite/connection.hpp"\n',
+        "ui/session/session_test.cpp": ('#include "ui/session/session_fixture.hpp"\n'
+                                        '#include "platform/sqlite/connection.hpp"\n'),
         "tools/fake-gmail/fake_gmail_server.hpp": '#include "core/store/store.hpp"\n',
     }
     planted = {
@@ -127,6 +147,10 @@ def self_test() -> int:
         "tools from a library file": ("core/sync/sync_engine.cpp", '#include "tools/source-tree/source_tree.hpp"\n'),
         "tools through a header a library uses": ("core/sync/sync_engine.cpp", '#include "core/sync/sync_fixture.hpp"\n'),
         "a room out of the order": ("core/newroom/thing.cpp", '#include "core/store/store.hpp"\n'),
+        "SQLite in ui outside the store adapters": ("ui/session/session.cpp",
+                                                    '#include "platform/sqlite/connection.hpp"\n'),
+        "SQLite through a header a ui library file uses": ("ui/session/session.cpp",
+                                                           '#include "ui/session/session_fixture.hpp"\n'),
     }
 
     def run(extra) -> list:
