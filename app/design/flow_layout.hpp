@@ -14,6 +14,9 @@ namespace velmo {
 // the line gets a line of its own at the line's width. Every pass measures each child once, a
 // second time only when it is wider than the line, and keeps nothing. Hidden children take no
 // room. Main thread only.
+// Not a `Gtk::FlowBox`: a flow box puts the same number of children on every line, in columns as
+// wide as their widest child, and wraps each in a focusable, selectable `GtkFlowBoxChild`; chips
+// and addresses here run at their own widths like words.
 class FlowLayout final : public Gtk::LayoutManager {
 public:
     [[nodiscard]] static Glib::RefPtr<FlowLayout> create(double spacing, double lineSpacing);

@@ -29,6 +29,10 @@ class InlineHintSource;
 // It is also the window's layer for inline hints: their labels are drawn here, above all of the
 // content, so a later sibling of their control cannot cover them. Each is still cut where a
 // clipping view around its control (a scrolled list) cuts the control.
+//
+// Not the toolkit's tooltips: GTK 4.8 opens a tooltip only after a fixed hover delay, in a popup
+// the toolkit places by the pointer, where the design's hint shows at once on its control's edge
+// with a key cap. Plain tooltips stay where a control only needs a name on hover.
 class HoverHintHost : public Gtk::Widget {
 public:
     HoverHintHost();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/design/desktop_motion.hpp"
+#include "app/design/switch_activation.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/design/emphasis.hpp"
@@ -27,6 +28,7 @@ constexpr int kAreaHeight = static_cast<int>(Layout::controlHeight);
 
 void classInit(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SWITCH);
+    addSwitchActivation(klass);
 }
 
 GdkRGBA switchMix(const GdkRGBA& from, const GdkRGBA& to, float t) {
@@ -109,6 +111,7 @@ SwitchControl::SwitchControl(std::string label, bool isOn, std::function<void(bo
       track_(std::make_unique<SwitchTrack>(isOn)),
       surface_(PressSize::small, 0, std::nullopt) {
     setAction([this] { ask(); });
+    onSwitchActivated(*this, [this] { ask(); });
     surface_.setChild(track_.get());
     setChild(&surface_);
     // The parts inside are drawing only: the switch is one node.

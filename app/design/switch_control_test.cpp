@@ -106,6 +106,20 @@ TEST_F(SwitchControlTest, TheKnobSpringsOverSixteenPointsUnlessMotionIsReduced) 
     EXPECT_DOUBLE_EQ(toggle.knobOffset(), 16);
 }
 
+TEST_F(SwitchControlTest, ActivationAndItsToggleActionAskLikeAClickButNotWhileDisabled) {
+    applies = true;
+    auto* widget = GTK_WIDGET(toggle.gobj());
+    EXPECT_TRUE(gtk_widget_activate(widget));
+    EXPECT_TRUE(toggle.isOn());
+    // The action an assistive technology runs through AT-SPI.
+    EXPECT_TRUE(gtk_widget_activate_action(widget, "switch.toggle", nullptr));
+    EXPECT_FALSE(toggle.isOn());
+    holder.set_sensitive(false);
+    gtk_widget_activate(widget);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(toggle.isOn());
+}
+
 TEST(SwitchControlAccessibility, IsOneSwitchNamedByItsLabelCheckedWhileOn) {
     expectInAccessibleProcess([] {
         SwitchControl toggle("Mark as read", false, [](bool) {});

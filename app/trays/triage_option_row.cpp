@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/design/key_hint.hpp"
+#include "app/design/switch_activation.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
@@ -32,6 +33,7 @@ void triageOptionRowClassInit(void* klass, void*) {
 
 void alwaysToggleRowClassInit(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SWITCH);
+    addSwitchActivation(klass);
 }
 
 // Whether (x, y) lies in the rounded rectangle of the widget's bounds with corners of `radius`.
@@ -268,6 +270,10 @@ AlwaysToggleRow::AlwaysToggleRow(std::string title, std::string value, std::stri
     const std::string hint = "Key " + key_;
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hint.c_str(), -1);
     connectClick(*this, surface_, [this] {
+        if (toggle_) toggle_();
+    });
+    // It never takes the keyboard, so activation is an assistive technology's way to flip it.
+    onSwitchActivated(*this, [this] {
         if (toggle_) toggle_();
     });
     refresh();

@@ -76,8 +76,11 @@ private:
 // domain"): a check mark that shows only while on, the title (medium while on, with room kept for
 // the medium form so nothing moves), the address or domain cut in the middle past 192 points, and
 // the key cap. It never takes the keyboard focus; a click anywhere in its rounded shape calls
-// `toggle`. One switch for assistive technologies, named by the title and the value, checked while
+// `toggle`, and so do `gtk_widget_activate` and the "switch.toggle" action an assistive technology
+// runs. One switch for assistive technologies, named by the title and the value, checked while
 // on, described by its key ("Key F"). Main thread only.
+// Not a `Gtk::Switch` or `Gtk::CheckButton`: the whole row is the switch, and both stock ones take
+// the keyboard focus, which the tray keeps on its field while the model's keys move the highlight.
 class AlwaysToggleRow : public Glib::ExtraClassInit, public SingleChildWidget {
 public:
     static constexpr double valueCap = 192;

@@ -217,6 +217,22 @@ TEST_F(TriageRowsTest, ASwitchCutsALongDomainInTheMiddleAndMovesNothingWhenTurne
     EXPECT_EQ(shown.keyCap().key(), "D");
 }
 
+TEST_F(TriageRowsTest, ASwitchThatNeverTakesTheKeyboardStillFlipsOnActivationAndItsToggleAction) {
+    int toggles = 0;
+    AlwaysToggleRow shown("Always for this sender", "ann@acme.io", "F", false, 18, [&] {
+        ++toggles;
+        shown.show(shown.value(), !shown.isOn());
+    });
+    auto* widget = GTK_WIDGET(shown.gobj());
+    EXPECT_TRUE(gtk_widget_activate(widget));
+    EXPECT_TRUE(shown.isOn());
+    EXPECT_TRUE(gtk_widget_activate_action(widget, "switch.toggle", nullptr));
+    EXPECT_FALSE(shown.isOn());
+    shown.set_sensitive(false);
+    gtk_widget_activate(widget);
+    EXPECT_EQ(toggles, 2);
+}
+
 bool propertyHolds(Gtk::Widget& widget, GtkAccessibleProperty property, const char* value) {
     char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget.gobj()), property, value);
     const bool held = wrong == nullptr;

@@ -62,6 +62,9 @@ private:
 // The offer to undo a triage action or a to-do change: its countdown ring, what was done (or, for
 // an unsubscribe, the seconds left in words, redrawn at each whole second from its start) and the
 // Undo button. A new offer id brings a new ring that starts again. Main thread only.
+// Not an `AdwToast`: libadwaita 1.2's toast has one plain button label (no key cap), times out in
+// whole seconds of its own from when it shows rather than at the offer's deadline, and shows one
+// at a time at its overlay's foot, while the pill stacks with the selection bar in the triage bar.
 class UndoPill : public PillFrame {
 public:
     struct Offer {

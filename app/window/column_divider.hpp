@@ -21,6 +21,9 @@ class HoverReader;
 // edge with the pointer and commits at the end; a double click resets it. It is one keyboard stop,
 // reached with F8 (see WindowColumnsView), whose arrow keys move the edge 16 points and commit,
 // since this toolkit has no adjustable accessibility action. Its parent places it. Main thread only.
+// Not a `Gtk::Paned`: a paned owns the two children it splits, where the window's three columns
+// stay children of `WindowColumnsView`, whose layout applies the columns' own widths and keeps a
+// hidden column in place; nor does a paned commit only at a drag's end or reset on a double click.
 class ColumnDivider : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     // `space` is the widget whose coordinates drags are measured in (the window's columns); it

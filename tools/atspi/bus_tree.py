@@ -35,9 +35,10 @@ class Vanished(Exception):
 
 
 class Node:
-    __slots__ = ("role", "name", "description", "states", "window_box", "screen_box", "children")
+    __slots__ = ("where", "role", "name", "description", "states", "window_box", "screen_box", "children")
 
     def __init__(self):
+        self.where = None  # (bus name, path)
         self.role, self.name, self.description = "", "", ""
         self.states = frozenset()
         self.window_box = self.screen_box = None  # "x,y,width,height", None without a component
@@ -135,6 +136,8 @@ class _Reading:
         self.pump()
 
     def visit(self, name, path, node):
+        node.where = (name, path)
+
         def role(value):
             node.role = Atspi.role_get_name(Atspi.Role(value[0]))
 
@@ -193,6 +196,11 @@ def read_tree(connection, where, fields, retry_seconds=10):
         if time.monotonic() >= deadline:
             raise Vanished() from reading.error
         time.sleep(0.2)
+
+
+def call(where, interface, method, args, reply):
+    """One call to the node at (bus name, path), answered or failed within the call timeout."""
+    return _call(connect(), where[0], where[1], interface, method, args, reply)
 
 
 def read_application(pid, seconds, fields):

@@ -4,8 +4,10 @@
 # person would: J selects a thread and S opens the snooze tray, which a screen reader meets as a
 # modal dialog "Snooze" with the focused field "Snooze until"; "tomorrow 9am" and Enter snooze the
 # thread, the tray closes and the window's Undo action (exported on the session bus as "undo")
-# offers the snooze. Then J and the space bar open the add-to-space tray for the next thread and
-# "1" adds it to the first space, which the Undo action then offers. Every wait polls with a deadline.
+# offers the snooze. Then J and the space bar open the add-to-space tray for the next thread, whose
+# "Always for this sender" switch is turned on and off again through AT-SPI's Action interface, as a
+# screen reader turns it, and "1" adds the thread to the first space, which the Undo action then
+# offers. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -86,6 +88,20 @@ xdotool key j
 xdotool key space
 shown=$(wait_dialog "Add to a space")
 expect "the space bar opens the add-to-space tray" "Add to a space" "$shown"
+IFS=$'\t' read -r sender_role sender_name < <(tree | awk -F'\t' '$3 ~ /^Always for this sender, / { print $2 "\t" $3; exit }')
+expect "the tray shows the sender switch" yes "$([[ -n "${sender_name:-}" ]] && echo yes || echo no)"
+sender_switch() {
+  local states
+  states=$(/usr/bin/python3 "$states_tool" "$pid" "$sender_role" "$sender_name" 10)
+  [[ "$states" == none ]] && { echo none; return; }
+  [[ " $states " == *" checked "* ]] && echo on || echo off
+}
+flip_sender() { /usr/bin/python3 "$action_tool" "$pid" "$sender_role" "$sender_name" switch.toggle 10; }
+expect "the sender switch starts off" off "$(sender_switch)"
+expect "the switch offers its toggle action" done "$(flip_sender)"
+expect "the action turns the switch on" on "$(wait_for on sender_switch)"
+expect "the action runs again" done "$(flip_sender)"
+expect "and turns the switch off" off "$(wait_for off sender_switch)"
 xdotool key 1
 expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
 added=none

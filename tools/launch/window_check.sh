@@ -4,6 +4,7 @@ velmo=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tree_tool="$here/../atspi/accessible_tree.py"
 states_tool="$here/../atspi/accessible_states.py"
+action_tool="$here/../atspi/do_action.py"
 places_tool="$here/../atspi/selected_places.py"
 home=$(mktemp -d)
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
