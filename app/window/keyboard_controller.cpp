@@ -112,8 +112,6 @@ void KeyboardController::fill(KeyEvent& event) const {
     event.focusTakesArrows =
         focus && dynamic_cast<ColumnDivider*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(focus))) != nullptr;
     event.isComposing = isComposing_ && event.hasTextFocus;
-    const double width = content_.get_width();
-    if (width > 0) event.contentWidth = width;
 }
 
 void KeyboardController::install(Gtk::Window& window) {

@@ -23,6 +23,9 @@ class KeyboardMonitor;
 // the capture phase hand it every key press, Ctrl release and primary click first, and what it
 // consumes no view sees. The window's loss of activity ends a quick switch, and the focus is parked
 // while the settings cover the window. Main thread only.
+// The keys it hands on are not accelerators because GTK runs the application's accelerators
+// before the focused field: a letter, Backspace or Ctrl+Z there must stay the field's, which only
+// the monitor, knowing the text focus, can leave it. Keys no field takes are window actions.
 class KeyboardController {
 public:
     // `content` is the widget whose top left the click locations count from.

@@ -1,5 +1,6 @@
 #include "app/window/main_window.hpp"
 
+#include <giomm/simpleaction.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
@@ -139,6 +140,13 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
     keys_ = std::make_unique<KeyboardController>(keyboard_, *this);
+    sidebarToggle_ = Gio::SimpleAction::create("toggle-sidebar");
+    sidebarToggle_->set_enabled(false);
+    sidebarToggled_ = sidebarToggle_->signal_activate().connect([this](const Glib::VariantBase&) {
+        // An open tray keeps the window's layout as it is.
+        if (content_ && content_->model && content_->model->tray.get()) return;
+        toggleSidebar();
+    });
     signal_map().connect([this] {
         if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
     });
@@ -146,6 +154,9 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
 }
 
 MainWindow::~MainWindow() {
+    // The window holding the action may outlive its content.
+    sidebarToggled_.disconnect();
+    sidebarToggle_->set_enabled(false);
     keys_.reset();
     followed_ = Subscription();
     if (content_) content_->hosts.unparent();
@@ -196,7 +207,6 @@ void MainWindow::show(Models models) {
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     keyboard_.model = models.model;
     keyboard_.quickSwitch = models.quickSwitch;
-    keyboard_.windowState = &state_;
     keyboard_.routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
         const auto model = weak.lock();
         return model && handleAttachmentKey(event, *model);
@@ -208,6 +218,7 @@ void MainWindow::show(Models models) {
         content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
             std::function<void()> toggle;
             if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
+            sidebarToggle_->set_enabled(flags.layout.canToggleSidebar && !isSettingsOpen_);
             // The settings screen answers the application's action; without the screen the sidebar
             // shows no gear.
             std::function<void()> openSettings;

@@ -12,6 +12,10 @@
 #include "ui/window/keyboard_monitor.hpp"
 #include "ui/window/undo_manager.hpp"
 
+namespace Gio {
+class SimpleAction;
+}
+
 namespace Gtk {
 class Overlay;
 }
@@ -80,6 +84,10 @@ public:
     // The sidebar's toggle: full or compact for the window's width now, committed. Nothing on a
     // window too narrow for the full sidebar.
     void toggleSidebar();
+    // The same toggle as the action "toggle-sidebar", for the window to add (its accelerator is
+    // F9): enabled while the layout can toggle the sidebar and the settings leave the window
+    // uncovered; it does nothing while a tray is open.
+    [[nodiscard]] const Glib::RefPtr<Gio::SimpleAction>& sidebarToggleAction() const noexcept { return sidebarToggle_; }
 
     [[nodiscard]] WindowState& windowState() noexcept { return state_; }
     [[nodiscard]] const std::shared_ptr<LiveAnnouncer>& announcer() const noexcept { return announcer_; }
@@ -118,6 +126,8 @@ private:
     std::shared_ptr<LiveAnnouncer> announcer_;
     DeviceSettings device_{};
     bool isSettingsOpen_ = false;
+    Glib::RefPtr<Gio::SimpleAction> sidebarToggle_;
+    sigc::connection sidebarToggled_;
     std::unique_ptr<Content> content_;
     Subscription followed_;
 };

@@ -3,6 +3,7 @@
 #include "app/window/sidebar_view.hpp"
 
 #include <gtest/gtest.h>
+#include <giomm/simpleaction.h>
 #include <gtkmm/window.h>
 
 #include <unistd.h>
@@ -269,6 +270,28 @@ TEST_F(MainWindowTest, TheSidebarToggleCommitsAndACompactSidebarClosesOnlyTheIco
     ASSERT_TRUE(settles([&] { return columns().sidebarColumn().get_width() == 64; }));
     iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
     EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Accounts{}});
+}
+
+// The window's action behind F9: the sidebar for the window's width, committed, but not under an
+// open tray, and not while the settings cover the window.
+TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATrayOrTheSettings) {
+    present();
+    const auto& action = view->sidebarToggleAction();
+    ASSERT_TRUE(settles([&] { return action->get_enabled(); }));
+    action->activate();
+    EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
+    EXPECT_EQ(settings->loadDevice().sidebar, WindowSidebar::compact);
+    model->openTray(InboxTray{InboxTray::Accounts{}});
+    action->activate();
+    EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
+    model->closeTray();
+    action->activate();
+    EXPECT_EQ(view->windowState().sidebarPreference(), std::nullopt);
+    EXPECT_EQ(settings->loadDevice().sidebar, std::nullopt);
+    view->setSettingsOpen(true);
+    ASSERT_TRUE(settles([&] { return !action->get_enabled(); }));
+    view->setSettingsOpen(false);
+    EXPECT_TRUE(settles([&] { return action->get_enabled(); }));
 }
 
 TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {

@@ -2,7 +2,8 @@
 # Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
 # the X server of run_under_xvfb and its session bus, and checks the main window's columns as a
 # person and a screen reader meet them: the edges at the layout's widths, a drag of the sidebar
-# edge to x = 150 that stops at 184 points and is stored when the button is released.
+# edge to x = 150 that stops at 184 points and is stored when the button is released, and F9
+# collapsing the sidebar and bringing it back.
 # Usage: run_under_xvfb dbus-run-session -- check_main_window.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -67,5 +68,12 @@ expect "no back button over a two-column window" none "$(described "push button"
 # Every column is there for a screen reader; the tray canvas and the hidden "Back" are not.
 depth=$(described separator "Sidebar width" 1)
 expect "columns heard" 3 "$(tree | awk -F'\t' -v d="$depth" '$1 == d && $2 == "panel"' | grep -c .)"
+
+# F9, the accelerator of the window's sidebar action, collapses the sidebar and brings it back.
+timeout 10 xdotool windowfocus --sync "$window"
+xdotool key F9
+expect "F9 collapses the sidebar" Collapsed "$(wait_described separator "Sidebar width" Collapsed)"
+xdotool key F9
+expect "F9 brings it back" "184 points" "$(wait_described separator "Sidebar width" "184 points")"
 
 finish

@@ -45,8 +45,6 @@ struct KeyEvent {
     bool hasTextFocus = false;
     // The focused control moves by the arrow keys itself (a column edge), so they are its own.
     bool focusTakesArrows = false;
-    // The width of the window's content; none without a window.
-    std::optional<double> contentWidth{};
     // A click's place in the window's content, from its top left; none outside the content.
     std::optional<Point> location{};
 };

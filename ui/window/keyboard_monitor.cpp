@@ -12,7 +12,6 @@
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/attachment_transfers.hpp"
-#include "ui/session/window_state.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/shortcuts.hpp"
 #include "ui/window/keyboard_targets.hpp"
@@ -163,17 +162,6 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     if (routes.composerKeys && routes.composerKeys(event)) return true;
     if (routes.searchKeys && routes.searchKeys(event, inbox)) return true;
 
-    // The sidebar's toggle has a key of its own: no chord of this desktop's modifiers was free.
-    if (event.key == Key::f9) {
-        if (inbox.tray.get() || held.alt || held.super) return false;
-        const auto action =
-            Shortcuts::action(KeyStroke{.key = InboxKey::special(KeySpecial::f9), .command = held.control, .shift = held.shift});
-        if (action != ShortcutAction::toggleSidebar || !windowState || !event.contentWidth) return false;
-        windowState->setSidebarPreference(
-            WindowLayout::toggledSidebar(windowState->sidebarPreference(), windowState->columns(), *event.contentWidth));
-        windowState->commit();
-        return true;
-    }
     if (held.control && held.shift && !held.alt && !held.super) {
         if (lowercased(event.characters) != "z" || !inbox.canRedo()) return false;
         // A text field redoes its own typing.

@@ -18,7 +18,6 @@ class InboxModel;
 class JumpTimer;
 class PaletteKeyTarget;
 class SettingsKeyTarget;
-class WindowState;
 
 class KeyboardMonitor {
 public:
@@ -54,7 +53,6 @@ public:
     std::shared_ptr<InboxModel> model;
     std::shared_ptr<SettingsKeyTarget> settings;
     std::shared_ptr<PaletteKeyTarget> palette;
-    WindowState* windowState = nullptr;
     std::shared_ptr<AccountQuickSwitch> quickSwitch;
     Routes routes;
     // Runs model changes without their animations; runs them plainly when unset.

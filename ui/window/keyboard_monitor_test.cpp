@@ -14,7 +14,6 @@
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/palette/palette_recents.hpp"
-#include "ui/session/window_state.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/thread_actions.hpp"
 #include "ui/window/keyboard_targets.hpp"
@@ -387,20 +386,6 @@ TEST_F(KeyboardMonitorTest, CtrlWithADigitGoesToASpaceAndCtrlTToTodayOnlyWithATo
     EXPECT_FALSE(model->openThread.get());
     EXPECT_EQ(spoken, std::vector<std::string>{"Today"});
     model->announce = nullptr;
-}
-
-TEST_F(KeyboardMonitorTest, F9TogglesTheSidebarForTheWindowsWidth) {
-    WindowState state;
-    int commits = 0;
-    state.onCommit = [&commits](auto, const auto&) { ++commits; };
-    monitor.windowState = &state;
-    KeyEvent f9 = press(Key::f9);
-    f9.contentWidth = 1280;
-    EXPECT_TRUE(monitor.handle(f9));
-    EXPECT_EQ(state.sidebarPreference(), WindowLayout::Sidebar::compact);
-    EXPECT_EQ(commits, 1);
-    EXPECT_TRUE(monitor.handle(f9));
-    EXPECT_EQ(state.sidebarPreference(), std::nullopt);
 }
 
 class PaletteKeysTest : public KeyboardMonitorTest {
