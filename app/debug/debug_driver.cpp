@@ -9,8 +9,10 @@
 
 #include <cmath>
 
+#include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
+#include "app/window/main_window.hpp"
 #include "ui/debug/fake_step.hpp"
 #include "ui/debug/input_script.hpp"
 #include "ui/debug/swipe_script.hpp"
@@ -87,8 +89,10 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
 void playSwipeScript(std::string_view argument, Gtk::Window& window) {
     // The swipe left held on a row lives as long as the process.
     static SwipeScript heldSwipeScript;
-    ThreadTableView* table = ThreadTableView::current();
-    if (!table || !window.get_child()) return;
+    auto* content = dynamic_cast<MainWindow*>(window.get_child());
+    ThreadListColumn* list = content ? content->listColumn() : nullptr;
+    if (!list) return;
+    ThreadTableView* table = &list->table();
     const auto samples = heldSwipeScript.play(argument, [&](Point point) -> std::optional<double> {
         const auto at = scriptedTablePoint(window, *table, point);
         if (!at) return std::nullopt;

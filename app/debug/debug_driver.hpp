@@ -35,7 +35,8 @@ struct DebugDriver {
 };
 
 // The "swipe" step: the samples of the command (see `SwipeScript`) go, at their deadlines, to the
-// current thread list's row swipes, as its scroll handlers would hand on a touchpad's events.
+// row swipes of the thread list in the window's `MainWindow`, as its scroll handlers would hand on
+// a touchpad's events.
 void playSwipeScript(std::string_view argument, Gtk::Window& window);
 
 }  // namespace velmo

@@ -136,7 +136,6 @@ private:
 namespace {
 
 constexpr const char* kThreadTableLabel = "Threads";
-ThreadTableView* currentThreadTable = nullptr;
 // The curve of animated row changes.
 constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
 // How far an arriving row slides in from the side.
@@ -213,8 +212,6 @@ void paintBaseGround(Gtk::Widget& widget) {
 
 }  // namespace
 
-ThreadTableView* ThreadTableView::current() noexcept { return currentThreadTable; }
-
 ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment,
                                  Layout::RowDensity density)
     : model_(std::move(model)),
@@ -228,7 +225,6 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         return desktopReducesMotion() || (reduces && reduces());
     };
     controller_->attach(*this);
-    currentThreadTable = this;
 
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
@@ -358,7 +354,6 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 
 ThreadTableView::~ThreadTableView() {
     swipes_.reset();
-    if (currentThreadTable == this) currentThreadTable = nullptr;
     if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
     if (frameClock_ && beforePaintHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), beforePaintHandler_);
     layoutHandler_ = 0;

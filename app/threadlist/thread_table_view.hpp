@@ -49,8 +49,6 @@ public:
     [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
     // The row swipes of this list.
     [[nodiscard]] ThreadTableSwipes& swipes() noexcept { return *swipes_; }
-    // The most recently made thread list while it lives: the search keys and row swipes reach it.
-    [[nodiscard]] static ThreadTableView* current() noexcept;
     // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
     void setDensity(Layout::RowDensity density);
     // The list column's say: false while the column is hidden or covered, or shows no threads.

@@ -179,7 +179,6 @@ TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSections
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(3); }));
     EXPECT_EQ(view->floatingSection(), 0);
 
-    EXPECT_EQ(ThreadTableView::current(), view.get());
     view->setDensity(Layout::RowDensity::compact);
     EXPECT_EQ(view->controller().heightOfRow(3), 36);
     EXPECT_TRUE(view->list().get_model()->is_selected(3));
