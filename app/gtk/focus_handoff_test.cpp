@@ -79,6 +79,9 @@ TEST(OpenPopoverFocus, AnItemGoingInsensitiveLeavesTheKeyboardInTheOpenMenu) {
     undo.set_sensitive(false);
     EXPECT_TRUE(iterateMainLoopUntil([&] { return window.get_focus() != nullptr; }));
     EXPECT_EQ(window.get_focus(), &quit);
+    // An open menu holds the pointer: the tests after this one must get it back.
+    button.popdown();
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !quit.get_mapped(); }));
 }
 
 }  // namespace
