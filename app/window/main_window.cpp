@@ -207,6 +207,8 @@ void MainWindow::show(Models models) {
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     keyboard_.model = models.model;
     keyboard_.quickSwitch = models.quickSwitch;
+    // Off until the new generation's columns arrange; without an inbox model they never offer it.
+    sidebarToggle_->set_enabled(false);
     keyboard_.routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
         const auto model = weak.lock();
         return model && handleAttachmentKey(event, *model);
