@@ -113,15 +113,22 @@ protected:
     }
 
     void show(WebKitWebView* view, const std::string& body) {
-        bool finished = false;
+        // A page left while it still loads reports its own end once the next load starts, so only
+        // an end after this page's commit is this page's.
+        struct Progress {
+            bool committed = false;
+            bool finished = false;
+        } progress;
         const gulong handler = g_signal_connect(
-            view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer done) {
-                if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(done) = true;
+            view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                auto& seen = *static_cast<Progress*>(data);
+                if (event == WEBKIT_LOAD_COMMITTED) seen.committed = true;
+                if (event == WEBKIT_LOAD_FINISHED && seen.committed) seen.finished = true;
             }),
-            &finished);
+            &progress);
         const std::string page = "<!DOCTYPE html><html><head>" + body + "</html>";
         webkit_web_view_load_html(view, page.c_str(), "about:blank");
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return finished; }));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return progress.finished; }));
         g_signal_handler_disconnect(view, handler);
     }
 
