@@ -30,13 +30,13 @@
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_search_provider.hpp"
-#include "ui/settings/space_rules_providing.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/mail_composing.hpp"
 #include "ui/values/outgoing_notice_providing.hpp"
 #include "ui/values/signature_consuming.hpp"
+#include "ui/values/space_rules_providing.hpp"
 #include "ui/values/thread_actions.hpp"
 
 namespace velmo {

@@ -7,7 +7,7 @@
 
 #include "core/rules/space_template.hpp"
 #include "core/rules/space_template_proposal.hpp"
-#include "ui/settings/space_rule_summary.hpp"
+#include "ui/values/space_rule_summary.hpp"
 #include "ui/values/space_summary.hpp"
 
 namespace velmo {

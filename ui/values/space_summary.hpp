@@ -7,7 +7,7 @@
 
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
-#include "ui/settings/space_rule_summary.hpp"
+#include "ui/values/space_rule_summary.hpp"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "ui/settings/space_rule_summary.hpp"
+#include "ui/values/space_rule_summary.hpp"
 
 #include <gtest/gtest.h>
 

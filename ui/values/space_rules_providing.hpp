@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/settings/space_rule_summary.hpp"
+#include "ui/values/space_rule_summary.hpp"
 
 namespace velmo {
 
