@@ -4,9 +4,9 @@
 #include <utility>
 #include <variant>
 
-#include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/values/count_phrase.hpp"
 
 namespace velmo {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "platform/async/cancellation.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/values/count_phrase.hpp"
 
 namespace velmo {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/values/count_phrase.hpp"
 
 namespace velmo {
 namespace {

@@ -1,8 +1,8 @@
 #include "ui/trays/selection_bar_look.hpp"
 
 #include "ui/design/key_hint_style.hpp"
-#include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/values/count_phrase.hpp"
 
 namespace velmo {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/values/count_phrase.hpp"
 #include "ui/values/shortcuts.hpp"
 
 namespace velmo {

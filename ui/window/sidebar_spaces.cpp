@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/inbox/count_phrase.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/values/count_phrase.hpp"
 #include "ui/values/sidebar_menu.hpp"
 #include "ui/window/sidebar_content.hpp"
 

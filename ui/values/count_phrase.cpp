@@ -1,4 +1,4 @@
-#include "ui/inbox/count_phrase.hpp"
+#include "ui/values/count_phrase.hpp"
 
 #include <optional>
 
