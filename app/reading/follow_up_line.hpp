@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "ui/composer/follow_up_line_rule.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/reading/follow_up_line_rule.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {

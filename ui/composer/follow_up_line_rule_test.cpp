@@ -1,4 +1,4 @@
-#include "ui/reading/follow_up_line_rule.hpp"
+#include "ui/composer/follow_up_line_rule.hpp"
 
 #include <gtest/gtest.h>
 
