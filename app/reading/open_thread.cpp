@@ -190,7 +190,10 @@ void OpenThread::followThread() {
 }
 
 void OpenThread::prepareNextThreads() {
-    if (rendering_ && inbox_ && pane_->thread.get()) rendering_->prerender(*inbox_);
+    if (!rendering_ || !inbox_ || !pane_->thread.get()) return;
+    const std::shared_ptr<ThreadPaneModel> pane = inbox_->threadPane;
+    rendering_->prerender(inbox_->upcomingThreads(static_cast<int>(ThreadRendering::kPreparedThreads)),
+                          [pane](ThreadSummary summary) { return pane->prerenderDocuments(std::move(summary)); });
 }
 
 void OpenThread::rebuildScrollArea(bool waitsForItems) {

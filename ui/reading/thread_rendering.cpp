@@ -14,8 +14,6 @@
 #include "platform/hash/hash_fields.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
-#include "ui/inbox/inbox_model.hpp"
-#include "ui/reading/thread_pane_model.hpp"
 
 namespace velmo {
 namespace {
@@ -120,12 +118,6 @@ void ThreadRendering::rememberHeight(double height, const RenderedDocument& page
     }
     heightUse_.push_front(*key);
     heights_.emplace(*key, Height{height, heightUse_.begin()});
-}
-
-void ThreadRendering::prerender(const InboxModel& inbox) {
-    const std::shared_ptr<ThreadPaneModel> pane = inbox.threadPane;
-    prerender(inbox.upcomingThreads(static_cast<int>(kPreparedThreads)),
-              [pane](ThreadSummary summary) { return pane->prerenderDocuments(std::move(summary)); });
 }
 
 void ThreadRendering::prerender(std::vector<ThreadSummary> upcoming, ThreadDocuments documents) {

@@ -24,9 +24,6 @@
 
 namespace velmo {
 
-class InboxModel;
-class ThreadPaneModel;
-
 class ThreadRendering : public std::enable_shared_from_this<ThreadRendering> {
 public:
     // A measured page at one width: the page's fingerprint and the width in whole points.
@@ -88,9 +85,8 @@ public:
     [[nodiscard]] std::optional<double> height(const RenderedDocument& page, double width);
     void rememberHeight(double height, const RenderedDocument& page, double width);
 
-    // Replaces the prepare-ahead with one for the two threads after the open one.
-    void prerender(const InboxModel& inbox);
-    // The same for given threads; with none it only cancels the running one.
+    // Replaces the prepare-ahead with one for the given threads (the kPreparedThreads after the
+    // open one); with none it only cancels the running one.
     void prerender(std::vector<ThreadSummary> upcoming, ThreadDocuments documents);
 
     // The pages built last, oldest first.
