@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,23 @@ inline std::vector<std::string_view> textPieces(std::string_view text, char sepa
         if (end == std::string_view::npos) return pieces;
         start = end + 1;
     }
+}
+
+// The first and the last segment of `text` split at every `separator`, empty segments dropped;
+// none when every segment is empty.
+[[nodiscard]] inline std::optional<std::string_view> firstSegment(std::string_view text, char separator) noexcept {
+    const std::size_t start = text.find_first_not_of(separator);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::size_t end = text.find(separator, start);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+[[nodiscard]] inline std::optional<std::string_view> lastSegment(std::string_view text, char separator) noexcept {
+    const std::size_t last = text.find_last_not_of(separator);
+    if (last == std::string_view::npos) return std::nullopt;
+    const std::size_t before = text.rfind(separator, last);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    return text.substr(start, last + 1 - start);
 }
 
 }  // namespace velmo

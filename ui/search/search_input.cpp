@@ -8,7 +8,7 @@
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/text_folding.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/search/participant.hpp"
 
 namespace velmo {
 namespace {

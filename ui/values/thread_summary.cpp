@@ -1,24 +1,8 @@
 #include "ui/values/thread_summary.hpp"
 
-#include "core/store/mail_address.hpp"
 #include "platform/hash/hash_fields.hpp"
-#include "ui/values/detail/split_segments.hpp"
 
 namespace velmo {
-
-Participant Participant::from(const MailAddress& address) {
-    return Participant{.name = address.name.value_or(""), .email = address.email};
-}
-
-MailAddress Participant::mailAddress() const {
-    return MailAddress{.name = name.empty() ? std::nullopt : std::optional<std::string>(name), .email = email};
-}
-
-std::string Participant::shortName() const {
-    if (const auto word = detail::firstSegment(name, ' ')) return std::string(*word);
-    if (const auto local = detail::firstSegment(email, '@')) return std::string(*local);
-    return email;
-}
 
 std::string_view title(StackKind stack) noexcept {
     switch (stack) {
@@ -36,10 +20,6 @@ std::string_view title(StackKind stack) noexcept {
 
 std::size_t std::hash<velmo::ThreadID>::operator()(const velmo::ThreadID& id) const noexcept {
     return velmo::hashFields(id.accountID, id.threadID);
-}
-
-std::size_t std::hash<velmo::Participant>::operator()(const velmo::Participant& participant) const noexcept {
-    return velmo::hashFields(participant.name, participant.email);
 }
 
 std::size_t std::hash<velmo::ThreadSummary>::operator()(const velmo::ThreadSummary& s) const noexcept {

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "core/store/stack.hpp"
+#include "ui/search/participant.hpp"
 #include "ui/search/search_match.hpp"
 
 namespace velmo {
-
-struct MailAddress;
 
 // One thread across all accounts: the same provider thread id in two accounts is two threads.
 struct ThreadID {
@@ -21,24 +20,6 @@ struct ThreadID {
     std::string threadID{};  // the provider's id within the account
 
     auto operator<=>(const ThreadID&) const = default;
-};
-
-// One party of a thread, as the thread's stored participant list gives it.
-struct Participant {
-    std::string name{};  // empty when the address carried none
-    std::string email{};
-
-    // A stored address without a name gives an empty name, and an empty name gives none back.
-    [[nodiscard]] static Participant from(const MailAddress& address);
-    [[nodiscard]] MailAddress mailAddress() const;
-
-    // The name, or the address when there is no name.
-    [[nodiscard]] const std::string& displayName() const noexcept { return name.empty() ? email : name; }
-    // The first word of the name; without one the address's first piece before an "@" (normally
-    // the local part); failing that the whole address.
-    [[nodiscard]] std::string shortName() const;
-
-    bool operator==(const Participant&) const = default;
 };
 
 // The three stacks of the inbox, the core's own cases with their raw texts.
@@ -84,11 +65,6 @@ struct ThreadSummary {
 template <>
 struct std::hash<velmo::ThreadID> {
     std::size_t operator()(const velmo::ThreadID& id) const noexcept;
-};
-
-template <>
-struct std::hash<velmo::Participant> {
-    std::size_t operator()(const velmo::Participant& participant) const noexcept;
 };
 
 template <>
