@@ -30,7 +30,6 @@
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/accounts/mail_accounts_source.hpp"
 #include "ui/accounts/practice_account_manager.hpp"
-#include "ui/session/launch_options.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
@@ -163,21 +162,21 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
     return stack;
 }
 
-asio::awaitable<std::shared_ptr<AccountsController>> AccountsController::make(LaunchOptions options,
+asio::awaitable<std::shared_ptr<AccountsController>> AccountsController::make(Launch launch,
                                                                               Environment environment) {
-    if (options.fakeAccount) {
+    if (launch.fakeAccount) {
         // A run that keeps off the user's data keeps the practice store in memory.
         FakeAccounts::Environment fakeEnvironment;
-        fakeEnvironment.supportFolder = options.keepsOffUserData ? std::nullopt : productFolder();
+        fakeEnvironment.supportFolder = launch.keepsOffUserData ? std::nullopt : productFolder();
         fakeEnvironment.main = environment.main;
-        auto fake = std::make_shared<FakeAccounts>(*options.fakeAccount, static_cast<int>(options.fakeThreads),
+        auto fake = std::make_shared<FakeAccounts>(*launch.fakeAccount, static_cast<int>(launch.fakeThreads),
                                                    std::move(fakeEnvironment));
         Stack stack{.fake = fake};
-        stack.mail = co_await fake->makeMail(options.storePath);
+        stack.mail = co_await fake->makeMail(launch.storePath);
         if (stack.mail) stack.source = makeMailAccountsSource(stack.mail, fake->spaceIcons(), fake->draftFiles());
         co_return std::shared_ptr<AccountsController>(new AccountsController(std::move(stack), false, std::move(environment)));
     }
-    if (options.keepsOffUserData) {
+    if (launch.keepsOffUserData) {
         co_return std::shared_ptr<AccountsController>(new AccountsController(std::nullopt, true, std::move(environment)));
     }
     std::optional<Stack> stack = makeRealAccountStack(environment);

@@ -30,7 +30,6 @@ class MailAccounts;
 class StoreInboxSource;
 class UrlOpener;
 class UserDefaults;
-struct LaunchOptions;
 
 // Everything here runs on the main executor; attempts are tasks there that suspend only while
 // they wait for the accounts.
@@ -56,6 +55,15 @@ public:
         std::shared_ptr<UrlOpener> browser{};      // absent: xdg-open
     };
 
+    // What a launch asks of the accounts: the fixture accounts' control words and mailbox size,
+    // the store path a fixture run keeps them in, and whether the run keeps off the user's data.
+    struct Launch {
+        std::optional<std::string> fakeAccount{};
+        long fakeThreads = 0;
+        std::optional<std::string> storePath{};
+        bool keepsOffUserData = false;
+    };
+
     // One account stack: the runtime and the inbox source over it, with the fixture accounts
     // of a practice run.
     struct Stack {
@@ -67,8 +75,7 @@ public:
     // The stack a launch asks for: the fixture one for a fake-account option, none when the run
     // keeps off the user's data, else the real one. A fixture run that keeps off the user's data
     // keeps its store in memory.
-    [[nodiscard]] static asio::awaitable<std::shared_ptr<AccountsController>> make(LaunchOptions options,
-                                                                                   Environment environment);
+    [[nodiscard]] static asio::awaitable<std::shared_ptr<AccountsController>> make(Launch launch, Environment environment);
     // Over a stack made elsewhere (none: a run without accounts that could still sign in).
     [[nodiscard]] static std::shared_ptr<AccountsController> make(std::optional<Stack> stack, Environment environment);
 

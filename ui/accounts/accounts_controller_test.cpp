@@ -31,7 +31,6 @@
 #include "ui/accounts/application_activity.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/accounts/mail_accounts_source.hpp"
-#include "ui/session/launch_options.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 
 namespace velmo {
@@ -88,14 +87,15 @@ struct AccountsControllerTest : ::testing::Test {
         return environment;
     }
 
-    std::shared_ptr<AccountsController> launch(LaunchOptions options, std::optional<std::string> clientID = kControllerValidID) {
+    std::shared_ptr<AccountsController> launch(AccountsController::Launch options,
+                                               std::optional<std::string> clientID = kControllerValidID) {
         made.push_back(main.run(AccountsController::make(std::move(options), environment(std::move(clientID)))));
         return made.back();
     }
 
     // A practice run with fixture accounts in memory; "one" signs the first in at launch.
     std::shared_ptr<AccountsController> fixture(std::string words) {
-        LaunchOptions options;
+        AccountsController::Launch options;
         options.fakeAccount = std::move(words);
         options.fakeThreads = 2;
         options.keepsOffUserData = true;
@@ -133,7 +133,7 @@ TEST_F(AccountsControllerTest, AFixtureOptionTakesTheFixtureStackEvenWhenUserDat
 }
 
 TEST_F(AccountsControllerTest, KeepingUserDataOffAloneLeavesNothingToSignInWith) {
-    LaunchOptions options;
+    AccountsController::Launch options;
     options.keepsOffUserData = true;
     const auto controller = launch(options);
 
@@ -152,7 +152,7 @@ TEST_F(AccountsControllerTest, KeepingUserDataOffAloneLeavesNothingToSignInWith)
 }
 
 TEST_F(AccountsControllerTest, TheRealStackMakesItsDatabaseAndFoldersInTheDataFolder) {
-    const auto controller = launch(LaunchOptions{});
+    const auto controller = launch(AccountsController::Launch{});
     ASSERT_NE(controller->mail(), nullptr);
     EXPECT_EQ(controller->fake(), nullptr);
     EXPECT_FALSE(controller->signInIsOff());
@@ -170,7 +170,7 @@ TEST_F(AccountsControllerTest, AFolderThatCannotBeOpenedLeavesTheRunWithoutAccou
     ScopedVariable blocked("XDG_DATA_HOME", (home.path() / "file").string());
     const LogCapture log;
 
-    const auto controller = launch(LaunchOptions{});
+    const auto controller = launch(AccountsController::Launch{});
 
     EXPECT_EQ(controller->mail(), nullptr);
     EXPECT_FALSE(controller->signInIsOff());
@@ -216,7 +216,7 @@ TEST_F(AccountsControllerTest, OnlyAGoogleClientIDConfiguresSignIn) {
     }
 
     // Without a client the stack still opens the mail, only sign-in is off.
-    const auto controller = launch(LaunchOptions{}, "");
+    const auto controller = launch(AccountsController::Launch{}, "");
     ASSERT_NE(controller->mail(), nullptr);
     EXPECT_TRUE(controller->mail()->capabilities().isEmpty());
     EXPECT_TRUE(controller->paletteCommands({}).empty());

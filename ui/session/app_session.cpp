@@ -72,7 +72,12 @@ asio::awaitable<std::shared_ptr<AppSession>> AppSession::launch(LaunchOptions op
     if (!environment.accounts) {
         AccountsController::Environment accountsEnvironment = environment.accountsEnvironment;
         if (!accountsEnvironment.main) accountsEnvironment.main = environment.main;
-        environment.accounts = co_await AccountsController::make(options, std::move(accountsEnvironment));
+        AccountsController::Launch accountsLaunch{.fakeAccount = options.fakeAccount,
+                                                  .fakeThreads = options.fakeThreads,
+                                                  .storePath = options.storePath,
+                                                  .keepsOffUserData = options.keepsOffUserData};
+        environment.accounts =
+            co_await AccountsController::make(std::move(accountsLaunch), std::move(accountsEnvironment));
     }
     co_return make(std::move(options), std::move(environment));
 }

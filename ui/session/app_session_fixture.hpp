@@ -99,7 +99,7 @@ struct AppSessionTest : ::testing::Test {
 
     // The fixture accounts of a practice run, in memory, signed in as `words` ask.
     std::shared_ptr<AccountsController> fakeStack(std::string words) {
-        LaunchOptions options;
+        AccountsController::Launch options;
         options.fakeAccount = std::move(words);
         options.fakeThreads = 2;
         options.keepsOffUserData = true;
