@@ -2,8 +2,9 @@
 """Refuses an include that reaches where its file may not.
 
 Layers call only downwards: app -> ui -> core -> platform. Inside core the rooms stand in one
-order, bottom to top (ROOM_ORDER); a room includes only rooms below it and itself. Both rules hold
-for every file of a layer, tests included, except that the room order binds library code only:
+order, bottom to top (ROOM_ORDER), and so do ui's folders (UI_ORDER); a room includes only rooms
+below it and itself. Both rules hold for every file of a layer, tests included, except that the
+room orders bind library code only:
 the tests of a layer and their fixtures link into one program with the whole layer, so they may
 use any room of it. A room's detail/ is private to that room, for tests too. tools/ holds the
 development programs and the loopback fakes; only tests, fixtures and tools/ itself include it.
@@ -24,6 +25,12 @@ import tempfile
 LAYERS = ("platform", "core", "ui", "app")
 ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practice", "auth", "sending",
               "actions", "sync", "accounts", "notifications", "dictation")
+UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "palette", "todos",
+            "writinghelp", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
+            "settings", "practice", "session", "debug", "window", "threadlist", "trays")
+# Upward includes of ui's order that stand until their work lands, each as (from, to). Triage is
+# getting a type of its own that the inbox model owns; once it has landed, this set is empty.
+UI_ORDER_EXCEPTIONS = {("triage", "inbox")}
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -92,8 +99,23 @@ def problems(files: dict) -> list:
                         found.append(f"{path}: core/{name} has no place in the room order")
                 if mine in ROOM_ORDER and theirs in ROOM_ORDER and ROOM_ORDER.index(theirs) > ROOM_ORDER.index(mine):
                     found.append(f"{where}: core/{mine} is below core/{theirs}")
+            elif layer == top == "ui" and not support:
+                found.extend(ui_order_problems(path, include))
     found += sqlite_outside_store_adapters(files, fixture_files)
     return sorted(set(found))
+
+
+def ui_order_problems(path: str, include: str) -> list:
+    """A library file of ui including a folder of ui above its own; files at ui's root have no folder."""
+    mine, theirs = path.split("/"), include.split("/")
+    if len(mine) < 3 or len(theirs) < 3 or mine[1] == theirs[1]:
+        return []
+    mine, theirs = mine[1], theirs[1]
+    found = [f"{path}: ui/{name} has no place in the folder order" for name in (mine, theirs) if name not in UI_ORDER]
+    if (not found and UI_ORDER.index(theirs) > UI_ORDER.index(mine)
+            and (mine, theirs) not in UI_ORDER_EXCEPTIONS):
+        found.append(f"{path}: includes {include}: ui/{mine} is below ui/{theirs}")
+    return found
 
 
 def sqlite_outside_store_adapters(files: dict, fixture_files: set) -> list:
@@ -134,8 +156,14 @@ def self_test() -> int:
         "ui/session/session_fixture.hpp": '#include "platform/sqlite/connection.hpp"\n',
         "ui/session/session_test.cpp": ('#include "ui/session/session_fixture.hpp"\n'
                                         '#include "platform/sqlite/connection.hpp"\n'),
+        "ui/values/thread_summary.hpp": "",
+        "ui/inbox/inbox_model.cpp": '#include "ui/values/thread_summary.hpp"\n',
+        "ui/values/thread_summary_test.cpp": '#include "ui/inbox/inbox_model.hpp"\n',
         "tools/fake-gmail/fake_gmail_server.hpp": '#include "core/store/store.hpp"\n',
     }
+    # Each listed exception passes, and nothing else does (the planted upward folders below).
+    clean.update({f"ui/{mine}/excepted.cpp": f'#include "ui/{theirs}/excepted.hpp"\n'
+                  for mine, theirs in UI_ORDER_EXCEPTIONS})
     planted = {
         "an upward room": ("core/store/store.cpp", '#include "core/sync/sync_engine.hpp"\n'),
         "an upper layer": ("core/sync/sync_engine.cpp", '#include "ui/sources/source.hpp"\n'),
@@ -151,6 +179,9 @@ def self_test() -> int:
                                                     '#include "platform/sqlite/connection.hpp"\n'),
         "SQLite through a header a ui library file uses": ("ui/session/session.cpp",
                                                            '#include "ui/session/session_fixture.hpp"\n'),
+        "an upward ui folder": ("ui/values/thread_summary.cpp", '#include "ui/inbox/inbox_model.hpp"\n'),
+        "an upward ui folder through a header": ("ui/values/thread_summary.hpp", '#include "ui/sources/source.hpp"\n'),
+        "a ui folder out of the order": ("ui/newfolder/thing.cpp", '#include "ui/values/thread_summary.hpp"\n'),
     }
 
     def run(extra) -> list:
