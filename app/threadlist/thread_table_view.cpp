@@ -267,7 +267,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         if (!frameClock_) return;
         layoutHandler_ = g_signal_connect_after(
             frameClock_->gobj(), "layout",
-            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->drawPendingOnScreen(); }), this);
+            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->afterLayout(); }), this);
         beforePaintHandler_ = g_signal_connect(
             frameClock_->gobj(), "before-paint",
             G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->runScheduledUpdate(); }), this);
@@ -632,8 +632,22 @@ void ThreadTableView::requestLayout() {
     frameClock_->request_phase(Gdk::FrameClock::Phase::LAYOUT);
 }
 
-void ThreadTableView::drawPendingOnScreen() {
+void ThreadTableView::afterLayout() {
     isLayoutRequested_ = false;
+    // A mapped list has been laid out by the window's layout, which comes before this step.
+    if (list_.get_mapped()) isListUnmeasured_ = rows_ == 0;
+    if (heldScroll_ && !isListUnmeasured_) scrollTo(*std::exchange(heldScroll_, std::nullopt));
+    drawPendingOnScreen();
+}
+
+void ThreadTableView::noteRowCount() {
+    if (rows_ > 0) return;
+    // An emptied list has nothing to scroll: its next layout brings it back to the top.
+    isListUnmeasured_ = true;
+    heldScroll_.reset();
+}
+
+void ThreadTableView::drawPendingOnScreen() {
     if (pending_.empty()) return;
     std::vector<ThreadRowSlot*> onScreen;
     for (auto* slot : pending_) {
@@ -691,6 +705,7 @@ void ThreadTableView::reload() {
         return true;
     });
     rows_ = controller_->layout().count();
+    noteRowCount();
     rowsList_->resize(static_cast<guint>(rows_));
     // The row views the list view still holds show their rows afresh, each only where it differs.
     for (const auto& [row, slot] : bound_) configure(*slot, row);
@@ -721,6 +736,7 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
     for (auto it = changes.removed.rbegin(); it != changes.removed.rend(); ++it) {
         rowsList_->change(static_cast<guint>(*it), 1, 0);
         --rows_;
+        noteRowCount();
     }
     for (const Row row : changes.inserted) {
         rowsList_->change(static_cast<guint>(row), 0, 1);
@@ -798,8 +814,9 @@ std::optional<ThreadListLayout::Row> ThreadTableView::rowAt(Point point) const {
 }
 
 Rect ThreadTableView::visibleRect() const {
+    // A held scroll is where the list is about to stand.
     const auto adjustment = scroller_.get_vadjustment();
-    return {{0, adjustment->get_value()},
+    return {{0, heldScroll_.value_or(adjustment->get_value())},
             {static_cast<double>(scroller_.get_width()), adjustment->get_page_size()}};
 }
 
@@ -809,6 +826,11 @@ void ThreadTableView::scrollTo(double y) {
     // An empty list has no row for GTK to anchor the scroll at (it warns and ignores it); its
     // next layout brings it back to the top.
     if (rows_ == 0) return;
+    if (isListUnmeasured_) {
+        heldScroll_ = std::max(0.0, y);
+        requestLayout();
+        return;
+    }
     scroller_.get_vadjustment()->set_value(std::max(0.0, y));
 }
 

@@ -110,6 +110,10 @@ private:
     void drawPendingOnScreen();
     [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;
     void requestLayout();
+    // After the window's layout: draws the waiting rows on screen and makes a held scroll.
+    void afterLayout();
+    // Notes that the list had no rows, which leaves it with no measured row until its next layout.
+    void noteRowCount();
     // The floating header follows the section at the visible top; `force` reads the header afresh.
     void placeFloatingHeader(bool force = false);
     // Moves the section's header view into the slot and fills it with the controller's content.
@@ -145,6 +149,11 @@ private:
     // One header view per section, moved into whichever row shows that section's header.
     std::unordered_map<ThreadSection::ID, std::unique_ptr<StackHeader>> headerHostings_;
     Row rows_ = 0;
+    // GTK 4.8 refuses a scroll (it warns and ignores it) while no row of the list has a measured
+    // height: from its emptying until its next layout, even when rows came back in between. A
+    // scroll asked then is held, and made once the list has been laid out.
+    bool isListUnmeasured_ = true;
+    std::optional<double> heldScroll_;
     std::optional<Point> pointer_;
     Layout::RowDensity density_;
     bool isListReachable_ = true;

@@ -382,6 +382,44 @@ TEST_F(ThreadTableViewTest, AScrolledListWhoseNextQueryFindsNothingLeavesTheTool
     EXPECT_EQ(complaints.count(), 0);
 }
 
+// A list emptied and filled again within one frame has no measured row until the list is laid out
+// again, and GTK refuses a scroll then (it warns and ignores it): the selected row the refilled list
+// reveals is scrolled to once the list has been laid out.
+TEST_F(ThreadTableViewTest, AListEmptiedAndRefilledWithinAFrameRevealsItsSelectedRowOnceLaidOut) {
+    showList();
+    presentAndSettle();
+    view->scroller().get_vadjustment()->set_value(300);
+    drainMainLoop();
+    const auto beginFrame = [this] { g_signal_emit_by_name(view->list().get_frame_clock()->gobj(), "before-paint"); };
+
+    ToolkitComplaints complaints;
+    model->sections.set({});
+    model->layout.set(ThreadListLayout({}, {}, ThreadListLayout::Footer::end(), kTableViewNow, kTableViewYork));
+    model->layoutVersion.set(model->layoutVersion.get() + 1);
+    beginFrame();
+    ASSERT_EQ(view->controller().layout().count(), model->layout.get().count());
+    // The same query's rows come back, with a row far below the top selected, before any layout.
+    model->sections.set({tableViewSection(StackKind::mustSee, 600, "m"), tableViewSection(StackKind::fyi, 600, "f")});
+    model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
+                                       kTableViewYork));
+    const ThreadListLayout::Row selected = 400;
+    model->selectedRow.set(selected);
+    model->layoutVersion.set(model->layoutVersion.get() + 1);
+    beginFrame();
+    ASSERT_EQ(view->controller().layout().count(), model->layout.get().count());
+
+    const auto adjustment = view->scroller().get_vadjustment();
+    const auto inView = [&] {
+        const double top = view->controller().topOfRow(selected);
+        return top >= adjustment->get_value() &&
+               top + view->controller().heightOfRow(selected) <= adjustment->get_value() + adjustment->get_page_size();
+    };
+    EXPECT_TRUE(iterateMainLoopUntil(inView));
+    EXPECT_TRUE(waitForQuietFrames(view->list().get_frame_clock()->gobj(), std::chrono::milliseconds(200)));
+    EXPECT_TRUE(inView());
+    EXPECT_EQ(complaints.count(), 0);
+}
+
 TEST_F(ThreadTableViewTest, ARowSwipedInAnInactiveWindowShowsItsCardFillUntilTheSwipeEnds) {
     model->actions = std::make_shared<ScriptedThreadActions>();
     showList(20);
