@@ -17,6 +17,7 @@
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_row_view.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
+#include "app/trays/stack_header.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/calendar/calendar.hpp"
@@ -417,6 +418,44 @@ TEST_F(ThreadTableViewTest, AListEmptiedAndRefilledWithinAFrameRevealsItsSelecte
     EXPECT_TRUE(iterateMainLoopUntil(inView));
     EXPECT_TRUE(waitForQuietFrames(view->list().get_frame_clock()->gobj(), std::chrono::milliseconds(200)));
     EXPECT_TRUE(inView());
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// The list lays out its rows top down and hides those it moves out of view; GTK then finds what lies
+// under the still pointer and tells a section header laid out a moment before that the pointer came
+// in. A new layout the header asked then was lost to the list, which drew its row unallocated.
+TEST_F(ThreadTableViewTest, AHeaderScrolledUnderTheStillPointerLeavesTheToolkitQuiet) {
+    showList(8);
+    presentAndSettle();
+    ASSERT_TRUE(focusForKeys(window));
+    const auto adjustment = view->scroller().get_vadjustment();
+    const auto fyi = *view->controller().layout().rowOfHeader(1);
+    // The pointer rests on the second section's header near the top; back at the top, the first
+    // section's header lies under it and the second one below the view.
+    const double pointerY = 20;
+    ASSERT_GT(view->controller().topOfRow(fyi), adjustment->get_page_size() + pointerY);
+    adjustment->set_value(view->controller().topOfRow(fyi) + view->controller().heightOfRow(fyi) / 2 - pointerY);
+    drainMainLoop();
+    StackHeader* pointed = nullptr;
+    Gtk::Widget* pointedRow = nullptr;
+    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+        double x = 0;
+        double y = 0;
+        auto* header = item->get_first_child() ? dynamic_cast<StackHeader*>(item->get_first_child()->get_first_child()) : nullptr;
+        if (header && item->get_mapped() && item->translate_coordinates(view->scroller(), 0, 0, x, y) && y <= pointerY &&
+            pointerY < y + item->get_height()) {
+            pointed = header;
+            pointedRow = item;
+        }
+    }
+    ASSERT_NE(pointed, nullptr);
+    ASSERT_TRUE(pointAtCentre(*pointedRow));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pointed->isPointerOver(); }));
+
+    ToolkitComplaints complaints;
+    adjustment->set_value(0);
+    EXPECT_TRUE(waitForQuietFrames(view->list().get_frame_clock()->gobj(), std::chrono::milliseconds(200)));
+    EXPECT_EQ(view->controller().rowAtHeight(pointerY), 0);
     EXPECT_EQ(complaints.count(), 0);
 }
 

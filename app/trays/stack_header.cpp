@@ -176,7 +176,22 @@ void StackHeader::update(Inputs inputs) {
 void StackHeader::setPointerOver(bool over) {
     if (over == isPointerOver_) return;
     isPointerOver_ = over;
-    apply(std::nullopt);
+    // The pointer only shows the archive button, in the place it keeps, so no new layout is asked:
+    // GTK tells a header in a list that the pointer came in while the list lays out its rows (one
+    // moved out of view under the still pointer), and a layout asked then was lost to the list,
+    // which drew the header's row unallocated.
+    look_ = currentLook();
+    showArchiveAll();
+}
+
+StackHeaderLook StackHeader::currentLook() const {
+    return StackHeaderLook::of(inputs_.header, inputs_.isSelected, inputs_.showsFocusRing,
+                               static_cast<bool>(inputs_.archiveAll), isPointerOver_);
+}
+
+void StackHeader::showArchiveAll() {
+    archive_->set_opacity(look_.showsArchiveAll ? 1 : 0);
+    archive_->set_can_target(look_.showsArchiveAll);
 }
 
 void StackHeader::activateToggle() {
@@ -189,8 +204,7 @@ void StackHeader::activateArchiveAll() {
 
 void StackHeader::apply(const std::optional<Animation>& countRoll) {
     const auto& header = inputs_.header;
-    look_ = StackHeaderLook::of(header, inputs_.isSelected, inputs_.showsFocusRing,
-                                static_cast<bool>(inputs_.archiveAll), isPointerOver_);
+    look_ = currentLook();
 
     if (!look_.dot) {
         if (dot_) dot_->unparent();
@@ -211,8 +225,7 @@ void StackHeader::apply(const std::optional<Animation>& countRoll) {
     // The button keeps its place whenever the host can archive; it only shows and takes clicks
     // when offered, without an animation of its own.
     archive_->set_visible(look_.hasArchiveAll);
-    archive_->set_opacity(look_.showsArchiveAll ? 1 : 0);
-    archive_->set_can_target(look_.showsArchiveAll);
+    showArchiveAll();
     archiveKey_->set_visible(look_.showsArchiveAllKey);
     enterHint_->set_visible(look_.showsEnterHint);
 

@@ -86,6 +86,9 @@ protected:
 
 private:
     void apply(const std::optional<Animation>& countRoll);
+    [[nodiscard]] StackHeaderLook currentLook() const;
+    // Shows the archive button, and lets it take clicks, as the look says.
+    void showArchiveAll();
     void openContextMenu(double x, double y);
     [[nodiscard]] bool isOwnSurface(Gtk::EventController& controller);
 
