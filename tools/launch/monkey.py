@@ -58,6 +58,10 @@ TOOLKIT_WARNING = re.compile(r"^(?:\*\* )?(?:\(\S+:\d+\): )?(?:[\w-]+-)?WARNING 
 ENVIRONMENT_CRITICALS = ("gdk_monitor_get_geometry", "GL support disabled via GDK_DEBUG")
 # The height of the window's title area (its window handle), in pixels from the window's top.
 TITLE_AREA = 56
+# The band along the window's edges where a press resizes the window: without a window manager
+# GTK resizes it itself, and GTK 4.8 then miscounts its pressed states (a warning on every later
+# click, GTK's own, which a plain GTK program shows too). No press lands there.
+RESIZE_EDGE = 12
 STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
 
@@ -149,9 +153,9 @@ def act(rng, run, counts, actions):
         counts["keys"] += 1
         return
     width, height = run.geometry()
-    if width <= 0 or height <= 0:
+    if width <= 2 * RESIZE_EDGE or height <= 2 * RESIZE_EDGE:
         return
-    x, y = rng.randrange(width), rng.randrange(height)
+    x, y = rng.randrange(RESIZE_EDGE, width - RESIZE_EDGE), rng.randrange(RESIZE_EDGE, height - RESIZE_EDGE)
     if choice < 0.90:
         button = 3 if rng.random() < 0.15 else 1
         repeat = 2 if button == 1 and rng.random() < 0.15 else 1
@@ -162,8 +166,8 @@ def act(rng, run, counts, actions):
     # A drag in a few steps, as a hand moves: swipes on rows, columns' dividers, threads onto places.
     # None starts on the title area: moving the window is the window manager's, and without one GTK
     # moves it itself, off the screen and with its pressed states miscounted (warnings of its own).
-    if y < TITLE_AREA < height:
-        y = rng.randrange(TITLE_AREA, height)
+    if y < TITLE_AREA < height - RESIZE_EDGE:
+        y = rng.randrange(TITLE_AREA, height - RESIZE_EDGE)
     to_x, to_y = rng.randrange(width), rng.randrange(height)
     actions[-1] = (actions[-1][0], f"drag {x},{y} to {to_x},{to_y}")
     xdotool("mousemove", "--window", run.window, x, y, "mousedown", 1)
