@@ -27,6 +27,9 @@
 #include "platform/format/locale.hpp"
 #include "ui/composer/body_passages.hpp"
 #include "ui/composer/composer_field.hpp"
+#include "ui/composer/composer_send_state.hpp"
+#include "ui/composer/composer_session.hpp"
+#include "ui/composer/composer_tray.hpp"
 #include "ui/composer/drop_well_state.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/values/account_summary.hpp"
@@ -49,138 +52,13 @@ public:
     // Suspends until the moment has come; callable from any thread.
     using Wait = std::function<asio::awaitable<void>(Date)>;
 
-    // The open composer: the draft as edited so far and its fields' state; identified by the
-    // draft's id. Compared by nobody: every write of `session` is announced.
-    struct Session {
-        ComposeDraft draft;
-        bool showsCc = false;
-        bool showsBcc = false;
-        std::map<Field, std::string> input{};  // typed and not yet committed; the partial address
-
-        [[nodiscard]] const std::string& id() const noexcept { return draft.id; }
-    };
-
-    // The send button of the open draft.
-    struct SendState {
-        struct Idle {
-            bool operator==(const Idle&) const = default;
-        };
-        // Queued and still inside its undo window.
-        struct Undoable {
-            ComposeSendReceipt receipt;
-            Date startedAt{};
-            bool operator==(const Undoable&) const = default;
-        };
-        struct Sending {
-            bool operator==(const Sending&) const = default;
-        };
-        struct Sent {
-            bool operator==(const Sent&) const = default;
-        };
-
-        std::variant<Idle, Undoable, Sending, Sent> value{Idle{}};
-
-        [[nodiscard]] static SendState idle() { return {Idle{}}; }
-        [[nodiscard]] static SendState undoable(ComposeSendReceipt receipt, Date startedAt) {
-            return {Undoable{std::move(receipt), startedAt}};
-        }
-        [[nodiscard]] static SendState sending() { return {Sending{}}; }
-        [[nodiscard]] static SendState sent() { return {Sent{}}; }
-
-        bool operator==(const SendState&) const = default;
-    };
-
-    // The open composer tray. `sendLater`, `remindMe` and `threadReminder` are the time trays: they
-    // show time options and the `timeText` field.
-    struct Tray {
-        // Recipient suggestions for that recipient field.
-        struct Suggestions {
-            Field field = Field::to;
-            bool operator==(const Suggestions&) const = default;
-        };
-        // A send warning to confirm.
-        struct Friction {
-            SendFriction friction;
-            bool operator==(const Friction&) const = default;
-        };
-        // A follow-up reminder for the thread.
-        struct ThreadReminder {
-            ThreadID thread;
-            bool operator==(const ThreadReminder&) const = default;
-        };
-        enum class Plain { from, sendLater, remindMe, rewrite };
-
-        std::variant<Suggestions, Friction, Plain, ThreadReminder> value{Plain::from};
-
-        [[nodiscard]] static Tray suggestions(Field field) { return {Suggestions{field}}; }
-        [[nodiscard]] static Tray friction(SendFriction friction) { return {Friction{std::move(friction)}}; }
-        [[nodiscard]] static Tray from() { return {Plain::from}; }
-        [[nodiscard]] static Tray sendLater() { return {Plain::sendLater}; }
-        [[nodiscard]] static Tray remindMe() { return {Plain::remindMe}; }
-        [[nodiscard]] static Tray threadReminder(ThreadID thread) { return {ThreadReminder{std::move(thread)}}; }
-        [[nodiscard]] static Tray rewrite() { return {Plain::rewrite}; }
-
-        [[nodiscard]] bool isRewrite() const noexcept;
-        [[nodiscard]] bool isTimeTray() const noexcept;
-
-        bool operator==(const Tray&) const = default;
-    };
-
-    // One row of a time tray, identified by `id`.
-    struct TimeOption {
-        std::string id{};
-        std::string title{};
-        std::optional<std::string> detail{};
-        std::optional<Date> date{};  // none for the row that clears a reminder
-        bool operator==(const TimeOption&) const = default;
-    };
-
-    // A request to put the keyboard into a field; each carries a new serial.
-    struct FocusRequest {
-        Field field = Field::to;
-        std::optional<int> cursor{};  // a character offset in the field
-        int serial = 0;
-        bool operator==(const FocusRequest&) const = default;
-    };
-
-    // A note under one field, such as a rejected address.
-    struct FieldNote {
-        Field field = Field::to;
-        std::string text{};
-        bool operator==(const FieldNote&) const = default;
-    };
-
-    // One line of the outgoing list, identified by `id`.
-    struct OutgoingLine {
-        struct Kind {
-            struct Undoable {
-                Date sendsAt{};
-                Date startedAt{};
-                bool operator==(const Undoable&) const = default;
-            };
-            struct Scheduled {
-                bool canUndo = false;
-                bool operator==(const Scheduled&) const = default;
-            };
-            enum class Plain { sending, waitingOffline, failed };
-
-            std::variant<Undoable, Scheduled, Plain> value{Plain::sending};
-
-            [[nodiscard]] static Kind undoable(Date sendsAt, Date startedAt) { return {Undoable{sendsAt, startedAt}}; }
-            [[nodiscard]] static Kind scheduled(bool canUndo) { return {Scheduled{canUndo}}; }
-            [[nodiscard]] static Kind sending() { return {Plain::sending}; }
-            [[nodiscard]] static Kind waitingOffline() { return {Plain::waitingOffline}; }
-            [[nodiscard]] static Kind failed() { return {Plain::failed}; }
-
-            bool operator==(const Kind&) const = default;
-        };
-
-        std::string id{};
-        Kind kind{};
-        std::string text{};
-        ComposeSendStatus status{};
-        bool operator==(const OutgoingLine&) const = default;
-    };
+    using Session = ComposerSession;
+    using SendState = ComposerSendState;
+    using Tray = ComposerTray;
+    using TimeOption = ComposerTimeOption;
+    using FocusRequest = ComposerFocusRequest;
+    using FieldNote = ComposerFieldNote;
+    using OutgoingLine = ComposerOutgoingLine;
 
     // The timings the application gives its composer.
     static constexpr std::chrono::milliseconds kSentHold{1100};
@@ -571,18 +449,3 @@ private:
 };
 
 }  // namespace velmo
-
-template <>
-struct std::hash<velmo::ComposerModel::SendState> {
-    std::size_t operator()(const velmo::ComposerModel::SendState& state) const noexcept;
-};
-
-template <>
-struct std::hash<velmo::ComposerModel::Tray> {
-    std::size_t operator()(const velmo::ComposerModel::Tray& tray) const noexcept;
-};
-
-template <>
-struct std::hash<velmo::ComposerModel::TimeOption> {
-    std::size_t operator()(const velmo::ComposerModel::TimeOption& option) const noexcept;
-};
