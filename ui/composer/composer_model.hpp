@@ -27,6 +27,7 @@
 #include "platform/format/locale.hpp"
 #include "ui/composer/body_passages.hpp"
 #include "ui/composer/composer_field.hpp"
+#include "ui/composer/composer_options.hpp"
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/composer/composer_session.hpp"
 #include "ui/composer/composer_tray.hpp"
@@ -60,27 +61,10 @@ public:
     using FieldNote = ComposerFieldNote;
     using OutgoingLine = ComposerOutgoingLine;
 
-    // The timings the application gives its composer.
-    static constexpr std::chrono::milliseconds kSentHold{1100};
-    static constexpr std::chrono::milliseconds kSendPatience{1500};
-    static constexpr std::chrono::seconds kUndoWindow{10};
-
-    struct Options {
-        // None: nothing stands behind the composer, and it cannot compose.
-        std::shared_ptr<MailComposing> composing{};
-        Clock clock{};  // the system clock when empty; callable from any thread
-        Duration sentHold = kSentHold;
-        Duration sendPatience = kSendPatience;
-        Calendar calendar;
-        Locale locale;
-        Duration undoWindow = kUndoWindow;
-        // None: the clock-based wait over `sleep`.
-        Wait wait{};
-        asio::any_io_executor mainExecutor;  // every task of the model runs there
-        // The sleep on the continuous clock behind the clock-based wait and the drop wells' hide;
-        // the suspend-counting system sleep when empty.
-        Sleep sleep{};
-    };
+    using Options = ComposerOptions;
+    static constexpr auto kSentHold = ComposerOptions::kSentHold;
+    static constexpr auto kSendPatience = ComposerOptions::kSendPatience;
+    static constexpr auto kUndoWindow = ComposerOptions::kUndoWindow;
 
     // Builds the model; it starts nothing until `start()`.
     [[nodiscard]] static std::shared_ptr<ComposerModel> make(Options options);
