@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ui/design/geometry.hpp"
-#include "ui/inbox/inbox_tray.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/values/inbox_tray.hpp"
 
 namespace Gtk {
 class GestureClick;

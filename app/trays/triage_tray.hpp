@@ -10,8 +10,8 @@
 
 #include "app/gtk/capped_width.hpp"
 #include "app/gtk/single_child_widget.hpp"
-#include "ui/inbox/inbox_tray.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/values/inbox_tray.hpp"
 
 namespace Gtk {
 class EventControllerFocus;

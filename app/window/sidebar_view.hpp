@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/inbox/inbox_tray.hpp"
 #include "ui/observation/observer_list.hpp"
+#include "ui/values/inbox_tray.hpp"
 #include "ui/window/foot_notice.hpp"
 #include "ui/window/sidebar_content.hpp"
 

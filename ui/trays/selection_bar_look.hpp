@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/inbox/inbox_tray.hpp"
 #include "ui/values/inbox_command.hpp"
+#include "ui/values/inbox_tray.hpp"
 
 namespace velmo {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/inbox/inbox_tray.hpp"
+#include "ui/values/inbox_tray.hpp"
 
 namespace velmo {
 
