@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "platform/random/random_uuid.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/inbox_source.hpp"
@@ -99,12 +98,50 @@ std::optional<int> firstRowToOpen(const InboxModel::Options& options) {
 
 }  // namespace
 
-std::string newSpaceID() { return "space-" + randomUUID(); }
+TriageHost::Fields InboxModel::triageFields() {
+    return {.layout = layout,
+            .layoutVersion = layoutVersion,
+            .selectedRow = selectedRow,
+            .openThread = openThread,
+            .tray = tray,
+            .trayHighlight = trayHighlight,
+            .iconSearch = iconSearch,
+            .snoozeText = snoozeText,
+            .trayOrigin = trayOrigin,
+            .sidebar = sidebar,
+            .todos = todos,
+            .spaceNames = spaceNames,
+            .feedback = feedback,
+            .announce = announce,
+            .calendar = calendar,
+            .locale = locale,
+            .clock = clock,
+            .actionClock = actionClock,
+            .waitForAction = waitForAction,
+            .noticeWait = noticeWait,
+            .mainExecutor = main_};
+}
+
+void InboxModel::wireTriageTrays() {
+    // The parts live in the model itself, so they may hold it plainly.
+    trayParts.snoozeRowCount = [this] { return static_cast<int>(triageModel.snoozeOptions().size()); };
+    trayParts.spaceRowCount = [this] { return static_cast<int>(triageModel.spaceOptions().size()); };
+    trayParts.chooseTriageOption = [this](int row) { triageModel.chooseTriageTrayOption(row); };
+    trayParts.newSpaceRow = [this]() -> std::optional<int> {
+        const auto rows = triageModel.spaceOptions();
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [](const TriageOption& row) { return row.id == TriageModel::kNewSpaceOptionID; });
+        if (found == rows.end()) return std::nullopt;
+        return static_cast<int>(found - rows.begin());
+    };
+    trayParts.confirmNewSpaceName = [this] { triageModel.makeNamedSpace(); };
+}
 
 std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     if (!options.source) throw std::invalid_argument("an inbox model needs a source");
     auto model = std::make_shared<InboxModel>(Private{}, std::move(options));
     model->updatePaneHostActions();
+    model->triageModel.setOwner(model);
     model->wireTriageTrays();
     return model;
 }
@@ -114,8 +151,9 @@ InboxModel::InboxModel(Private, Options options)
       layout(ThreadListLayout::empty()),
       threadPane(ThreadPaneModel::make(options.source, options.paneActions, options.calendar, options.locale,
                                        options.clock ? options.clock : systemClock(), options.mainExecutor)),
-      makeSpaceID(newSpaceID),
-      actions(options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source)),
+      triageModel(*this, triageFields(),
+                  options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source),
+                  options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(options.source)),
       isListAtTop(true),
       keyboardRegion(KeyboardRegion::list),
       feedback(Feedback::silent()),
@@ -136,8 +174,6 @@ InboxModel::InboxModel(Private, Options options)
       main_(options.mainExecutor),
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
       recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
-    spaceEditing = options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(source);
-
     openThread.setFollowUp([this](const std::optional<ThreadSummary>& old) { openThreadDidStore(old); });
     senderSearch.setFollowUp([this](const std::string& old) {
         if (old != senderSearch.get()) refreshSenderSuggestions();
@@ -150,9 +186,6 @@ InboxModel::InboxModel(Private, Options options)
     snoozeText.setFollowUp(highlightToTop(snoozeText));
     iconSearch.setFollowUp(highlightToTop(iconSearch));
     accountSearch.setFollowUp(highlightToTop(accountSearch));
-    newSpaceName.setFollowUp([this](const std::string& old) {
-        if (old != newSpaceName.get() && newSpaceHint.get()) newSpaceHint.set(std::nullopt);
-    });
     // A position a lookup finds belongs to the sections it asked.
     sections.setFollowUp([this](const std::vector<ThreadSection>&) { endRevealLookup(); });
     accountNames.setFollowUp([this](const Names& old) {
@@ -164,8 +197,7 @@ InboxModel::~InboxModel() {
     for (const auto* task : {&listTask.get(), &sidebarTask.get(), &suggestionTask.get()}) {
         if (*task) (*task)->cancel();
     }
-    for (const auto* task : {&failureTask, &searchSenderTask, &undoExpiry, &noticeExpiry, &upToDateTask,
-                             &progressLineTask, &revealLookup_}) {
+    for (const auto* task : {&searchSenderTask, &upToDateTask, &progressLineTask, &revealLookup_}) {
         if (*task) (*task)->cancel();
     }
 }
@@ -175,7 +207,7 @@ void InboxModel::start() {
     hasStarted.set(true);
     startSidebarObservation();
     startListObservation();
-    startFailureObservation();
+    triageModel.startFailureObservation();
 }
 
 void InboxModel::startSidebarObservation() {

@@ -12,21 +12,22 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <variant>
 #include <vector>
 
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
-#include "platform/hash/hash_fields.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
+#include "ui/inbox/inbox_model_options.hpp"
+#include "ui/inbox/inbox_tray_option.hpp"
+#include "ui/inbox/list_content.hpp"
+#include "ui/inbox/list_section_header.hpp"
 #include "ui/inbox/search_session.hpp"
 #include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
@@ -35,10 +36,7 @@
 #include "ui/reading/thread_toolbar.hpp"
 #include "ui/search/recent_searches.hpp"
 #include "ui/search/resolved_search.hpp"
-#include "ui/triage/list_change.hpp"
-#include "ui/triage/space_editor_state.hpp"
-#include "ui/triage/triage_option.hpp"
-#include "ui/triage/undo_notice.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
 #include "ui/values/key_stroke.hpp"
@@ -64,7 +62,7 @@ class TodoListModel;
 class WhatsNewModel;
 enum class TodoPlace;
 
-class InboxModel : public std::enable_shared_from_this<InboxModel> {
+class InboxModel : public std::enable_shared_from_this<InboxModel>, private TriageHost {
 public:
     using Date = std::chrono::system_clock::time_point;
     using Row = ThreadListLayout::Row;
@@ -76,83 +74,21 @@ public:
 
     enum class KeyboardRegion { sidebar, list };
 
-    // What the list column shows: rows, or one full-size state.
-    struct Content {
-        struct Empty {
-            std::string title;
-            std::optional<std::string> detail{};
-            bool operator==(const Empty&) const = default;
-        };
-        enum class State { waiting, firstSync, failed, threads, searchPrompt };
+    using Content = ListContent;
+    using EmptyTexts = ListEmptyTexts;
+    using EmptyStateAction = velmo::EmptyStateAction;
+    using FoldTurn = SectionFoldTurn;
+    using Header = ListSectionHeader;
+    using AccountChoice = velmo::AccountChoice;
+    using TrayOption = InboxTrayOption;
+    using TrayParts = InboxTrayParts;
+    using Options = InboxModelOptions;
 
-        std::variant<Empty, State> value;
-
-        [[nodiscard]] static Content empty(std::string title, std::optional<std::string> detail = std::nullopt) {
-            return {Empty{std::move(title), std::move(detail)}};
-        }
-        [[nodiscard]] static Content waiting() { return {State::waiting}; }
-        [[nodiscard]] static Content firstSync() { return {State::firstSync}; }
-        [[nodiscard]] static Content failed() { return {State::failed}; }
-        [[nodiscard]] static Content threads() { return {State::threads}; }
-        [[nodiscard]] static Content searchPrompt() { return {State::searchPrompt}; }
-
-        bool operator==(const Content&) const = default;
-    };
-
-    // The words of an empty list.
-    struct EmptyTexts {
-        std::string title;
-        std::optional<std::string> detail{};
-        bool operator==(const EmptyTexts&) const = default;
-    };
-
-    // What the empty inbox offers when the mailbox holds mail elsewhere.
-    enum class EmptyStateAction { showAllMail, chooseInboxLabels };
-
-    // The section whose fold turned last, and the layout version of that turn.
-    struct FoldTurn {
-        ThreadSection::ID section;
-        int version = 0;
-        bool operator==(const FoldTurn&) const = default;
-    };
-
-    // A selected thread row in terms that survive a rebuild.
-    struct SelectedThread {
-        int section = 0;
-        ThreadSlice::Index index = 0;
-        ThreadID id;
-        bool operator==(const SelectedThread&) const = default;
-    };
+    using SelectedThread = TriageModel::SelectedThread;
 
     // A stream that ends with a cause is asked for again after these waits, doubling.
     static constexpr std::chrono::seconds kFirstStreamRestart{1};
     static constexpr std::chrono::seconds kLastStreamRestart{60};
-
-    struct Options {
-        std::shared_ptr<InboxSource> source;
-        // None: the source, when it performs thread actions too.
-        std::shared_ptr<ThreadActions> actions{};
-        std::shared_ptr<ThreadPaneActionPerforming> paneActions{};
-        bool opensFirstThread = false;
-        std::optional<int> opensThreadAt{};
-        std::set<StackKind> collapsedStacks{};
-        Calendar calendar;
-        Locale locale;
-        Clock clock{};        // the system clock when empty
-        Clock actionClock{};  // the system clock when empty
-        // None: a sleep until the date by `actionClock`, ending quietly when cancelled.
-        WaitForAction waitForAction{};
-        // None: the source, when it edits spaces too.
-        std::shared_ptr<SpaceEditing> spaceEditing{};
-        asio::any_io_executor mainExecutor;  // the main thread's; every task of the model runs there
-        Wait streamRestartWait{};  // the wait before a failed stream is asked for again; a timer when empty
-        // The waits of the "Up to date" moment and of the progress line's delay; when empty, a
-        // monotonic sleep that a cancelled task ends early and quietly.
-        Wait upToDateWait{};
-        Wait syncLineWait{};
-        // The four seconds of an action notice; when empty, a monotonic sleep as above.
-        Wait noticeWait{};
-    };
 
     // Builds the model; it starts no task and reads no snapshot until `start()`.
     [[nodiscard]] static std::shared_ptr<InboxModel> make(Options options);
@@ -180,7 +116,7 @@ public:
     void focusList();
     // Space names and account labels from the sidebar and `accountNames`; a real change steps
     // `layoutVersion` once a list is shown.
-    void refreshNames();
+    void refreshNames() override;
     // Looks up senders for the from tray's text.
     void refreshSenderSuggestions();
 
@@ -221,7 +157,7 @@ public:
     void openRow(Row row);
     // Selects a thread row, or a section header of a collapsible list, and opens it when asked;
     // any other row is ignored.
-    void selectRow(Row row, bool open);
+    void selectRow(Row row, bool open) override;
     // A double click: selects and opens the row, and fills the window when its thread opened.
     void openExpanded(Row row);
     void toggleExpandedReading();
@@ -230,7 +166,7 @@ public:
     void performPaneAction(ThreadPaneAction action);
     // A thread is open, or the selected row shows one that can be opened here.
     [[nodiscard]] bool hasReadableThread() const;
-    [[nodiscard]] bool isSearching() const { return search.get().has_value(); }
+    [[nodiscard]] bool isSearching() const override { return search.get().has_value(); }
     // The thread at the selected row; none without a selection or on any other row.
     [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const;
 
@@ -286,20 +222,6 @@ public:
 
     // --- Applying snapshots, headers and rows (inbox_snapshots.cpp) ---
 
-    // What a section header shows.
-    struct Header {
-        ThreadSection::ID id;
-        std::string title;
-        ThreadSlice::Index count = 0;
-        std::optional<std::string> filterSummary{};  // none while a search is open
-        bool isCollapsible = false;
-        bool isCollapsed = false;
-        bool turnsFold = false;  // its fold changed in the step that built the current layout
-        std::optional<std::string> status{};  // the first section's only
-        std::optional<ThreadQuery> place{};
-        bool operator==(const Header&) const = default;
-    };
-
     // The snapshot steps of the two observation tasks. A list snapshot made for another query than
     // the current one changes nothing.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
@@ -318,7 +240,7 @@ public:
     // The current account's short name, else its address; "All accounts" without one.
     [[nodiscard]] std::string currentAccountTitle() const;
     // The search's place while one is open, else all mail.
-    [[nodiscard]] SearchScope searchScope() const;
+    [[nodiscard]] SearchScope searchScope() const override;
     // "All mail", "Sent", ... or the space's name; "All mail" for a space without a name.
     [[nodiscard]] std::string scopeTitle(const SearchScope& scope) const;
     // Nothing to bring back yet: closing a search restores its origin itself.
@@ -346,60 +268,7 @@ public:
     // The footer of an open search for a list of that many threads; none while no search is open.
     [[nodiscard]] std::optional<ThreadListLayout::Footer> searchFooter(ThreadSlice::Index threadCount) const;
 
-    // --- Rows leaving and coming back (ui/triage/row_departures.cpp) ---
-
-    // Consumes `pendingChange` against the layout before the rebuild; true when it matched and
-    // this placed `listChange`, the selection and the open thread itself.
-    bool settlePendingChange(const ThreadListLayout& previous);
-    // The thread rows of `extendedRows` in a layout, as threads that survive a rebuild.
-    [[nodiscard]] std::vector<SelectedThread> extendedSelection(const ThreadListLayout& in) const;
-    // The open thread takes the selected row's fresh summary when that row shows it.
-    void refreshOpenThreadFromSelection();
-    // The thread's index in a section of `layout`, looked for at `near` and then up to 8 places
-    // either side of it, lowest first.
-    [[nodiscard]] std::optional<ThreadSlice::Index> indexOfThread(const ThreadID& id, int section,
-                                                                  ThreadSlice::Index near) const;
-    // `extendedRows` = the rows where the threads are found again; empty when fewer than two are.
-    void restoreExtendedRows(const std::vector<SelectedThread>& threads);
-
     // --- Account choices and trays (inbox_accounts.cpp, inbox_trays.cpp) ---
-
-    // A place the list can be asked to show: all accounts together, or one account.
-    struct AccountChoice {
-        std::string id;  // "accounts.all", or the account's id
-        Place place;
-        std::string title;
-        std::optional<std::string> detail{};  // none where it would repeat the title
-        std::int64_t unreadCount = 0;
-        bool operator==(const AccountChoice&) const = default;
-    };
-
-    // One row of the from and accounts trays.
-    struct TrayOption {
-        std::string id;  // a sender's address, an account choice's id, or "accounts.add"
-        std::string title;
-        std::optional<std::string> detail{};
-        std::int64_t count = 0;  // unread threads of an account; 0 for senders
-        bool isCurrent = false;  // the row stands for what the list shows now
-        bool operator==(const TrayOption&) const = default;
-    };
-
-    // What triage and the to-do list do in their own trays. Each part is optional: a tray whose
-    // part is missing has no rows and lets its keys pass without effect.
-    struct TrayParts {
-        std::function<int()> snoozeRowCount{};
-        std::function<int()> spaceRowCount{};
-        // The add-to-space tray's row that starts a new space; none without one.
-        std::function<std::optional<int>()> newSpaceRow{};
-        // Acts on a row of the snooze, add-to-space or failure tray.
-        std::function<void(int row)> chooseTriageOption{};
-        // Makes the space named in the add-to-space tray.
-        std::function<void()> confirmNewSpaceName{};
-        std::function<int()> todoRowCount{};
-        std::function<void(int row)> highlightTodoRow{};
-        std::function<void(int step)> moveTodoHighlight{};
-        std::function<void()> confirmTodoTray{};
-    };
 
     // The all-accounts choice first, then one per sidebar account in its order.
     [[nodiscard]] std::vector<AccountChoice> accountChoices() const;
@@ -410,9 +279,9 @@ public:
     [[nodiscard]] bool offersAddAccountRow() const;
 
     // Opens the tray, replacing any open one; what was typed and highlighted starts afresh.
-    void openTray(const Tray& opened);
+    void openTray(const Tray& opened) override;
     // Closes the open tray and stops its sender lookup; the typed texts stay until the next opening.
-    void closeTray();
+    void closeTray() override;
     // Closes the tray when it is the open one, otherwise opens it.
     void toggleTray(const Tray& toggled);
     // The rows of the open from or accounts tray; none for any other tray.
@@ -423,7 +292,7 @@ public:
     // One keyboard step within `count` rows: stops at both ends, and plays the step sound on a move.
     void moveTrayHighlight(int step, int count);
     // The icons a space may take whose names hold the icon search.
-    [[nodiscard]] std::vector<Icon> iconOptions() const;
+    [[nodiscard]] std::vector<Icon> iconOptions() const override;
     void chooseIcon(int index);
     // The colour shown as chosen in the icon grid's tray.
     [[nodiscard]] SpaceTint currentTint() const;
@@ -460,55 +329,8 @@ public:
     [[nodiscard]] bool isChoosingIcon() const;
     // Escape's first chance: a space tray steps back; true when it did.
     bool escapeSpaceTray();
-    void chooseEditorIcon(int index);
+    void chooseEditorIcon(int index) override;
     void moveSpaceTrayHighlight(int step);
-
-    // --- The space editor (ui/triage/space_editor.cpp, space_templates.cpp) ---
-
-    // Space commands are offered only where spaces can be written.
-    [[nodiscard]] bool canEditSpaces() const { return spaceEditing != nullptr; }
-    // The editor offers the ready-made spaces: the space-editing service can propose them.
-    [[nodiscard]] bool canStartFromTemplate() const;
-    // A new space without an id; an id the sidebar does not list opens nothing.
-    void openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus);
-    void toggleNewSpaceEditor();
-    void newSpace(SpaceTemplate spaceTemplate);
-    // The two text fields; writing clears the hint, and does nothing without an editor.
-    [[nodiscard]] std::string spaceName() const;
-    void setSpaceName(std::string name);
-    [[nodiscard]] std::string spaceRuleText() const;
-    void setSpaceRuleText(std::string text);
-    void showIconStep();
-    void removeSpaceRule(SpaceRuleSummary::Kind kind, const std::string& value);
-    // Return in the editor: commits pending rule text, else saves; takes the icon or the suggestions
-    // in their steps.
-    void confirmSpaceEditor();
-    // Ctrl with a character (lower case) in the form: I for the icons, 1 to 3 for the templates.
-    bool handleSpaceEditorCommandKey(const std::string& character);
-    // A key typed while the tray has the keyboard and no text field does; true when taken.
-    bool typeInSpaceTray(const InboxKey& key);
-    // Validates, shows the space in the sidebar at once and saves it; a refused save puts the
-    // sidebar back.
-    void saveSpace();
-    // Undo and redo of a space edit: shown at once and saved, the answer unheeded.
-    void reapplySpaceEdit(const SpaceEdit& edit);
-    void applySpaceEditLocally(const SpaceEdit& edit);
-    void removeSpaceLocally(const std::string& spaceID);
-    // Asks the service for the template's proposal; only the editor that asked takes the answer.
-    void chooseTemplate(SpaceTemplate spaceTemplate);
-    [[nodiscard]] static std::string templateKeyHint(SpaceTemplate spaceTemplate);
-    void toggleSuggestion(int row);
-    void highlightSuggestion(int row);
-    void moveSuggestionHighlight(int step);
-    void applySuggestions();
-    // The answers the space editor's tasks bring back, checked against the editor still open.
-    void takeSpaceRules(std::uint64_t editorSerial, const std::string& spaceID,
-                        std::optional<std::vector<SpaceRuleSummary>> rules);
-    void takeTemplateProposal(std::uint64_t editorSerial, SpaceTemplate spaceTemplate,
-                              std::optional<SpaceTemplateProposal> proposal);
-    void finishSpaceSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after, bool saved);
-    // Raised by each editor opened, so a late answer finds out whether it was asked for this one.
-    std::uint64_t spaceEditorSerial = 0;
 
     // --- Filters (inbox_filters.cpp) ---
 
@@ -528,57 +350,11 @@ public:
     // Escape in the search: a text is cleared first, then an empty search ends.
     void escapeSearch();
 
-    // --- Undo notices, redo and triage failures (ui/triage/undo_notices.cpp, triage_failures.cpp) ---
-
-    // How long an action notice stays.
-    static constexpr std::chrono::seconds kActionNoticeDuration{4};
-
-    // The answer of an acknowledged action: the undo notice until the receipt's deadline, which
-    // replaces any notice on show.
-    void showUndoNotice(const ThreadActionReceipt& receipt);
-    // A short notice that goes after four seconds.
-    void showActionNotice(const std::string& message);
-    // "Archived", "Moved 3 to Trash": the undo notice's title for the receipt.
-    [[nodiscard]] std::string noticeTitle(const ThreadActionReceipt& receipt) const;
-    // Reverses the action of the notice on show and brings its departed rows back in place; a
-    // reversal brings the offer to redo it.
-    void undo();
-    [[nodiscard]] bool canRedo() const { return redoable.get() && actions; }
-    // The kept action once more: on the same rows when they are still the selection, else by id.
-    void redo();
-    // Takes the undo notice down and stops its expiry; nothing without a notice.
-    void clearUndoNotice();
-    // An undo of a thread action is on offer.
-    [[nodiscard]] bool canUndoAction() const { return undoNotice.get().has_value(); }
-    // A triage action has something to act on now: thread rows selected, or an open thread.
-    [[nodiscard]] bool hasActionTargets() const;
-    // The bars floating over the list's bottom: failures, to-do failures, undo or action notice,
-    // and the triage bar while the list shows.
-    [[nodiscard]] int floatingBarCount() const;
-
-    // Reads the service's failure lists into `failures`, once, when the model has a service.
-    void startFailureObservation();
-    // One list of the service: withdraws an undo notice whose thread failed, closes an emptied
-    // failure tray, and plays and announces a list that grew.
-    void applyFailures(std::vector<ThreadActionFailure> list);
-    // "Couldn’t archive", "3 changes didn’t go through"; none without failures.
-    [[nodiscard]] std::optional<std::string> failureTitle() const;
-    // The failure tray's explanatory line; none without failures.
-    [[nodiscard]] std::optional<std::string> failureDetail() const;
-    // The failure tray's rows, "Try again" and "Dismiss"; choosing "retry" retries, any other row
-    // dismisses.
-    [[nodiscard]] std::vector<TriageOption> failureTrayOptions() const;
-    void chooseFailureOption(const std::string& id);
-    // Hand every current failure back to the service and close the tray; the list changes when
-    // the service sends its next one.
-    void retryFailures();
-    void dismissFailures();
-
     // --- Commands (inbox_commands.cpp) ---
 
     // Applies one command of the keys, menus, palette or reading toolbar to the open tray, a shown
     // to-do place or the thread list; every command drops a pending reveal.
-    void perform(const InboxCommand& command);
+    void perform(const InboxCommand& command) override;
     // One selectable row down (`forward`) or up; the open thread follows onto thread rows.
     void moveSelection(bool forward);
     void activateSelection();
@@ -654,119 +430,104 @@ public:
     // Marks read the unread threads of the first list snapshot of that query, as a user action.
     void markAllRead(const SidebarMenu::Target& target);
 
-    // --- Triage of the selection (ui/triage/triage_targets.cpp, row_selection.cpp, triage_trays.cpp) ---
+    // --- Triage, forwarded to `triageModel` (ui/triage) ---
 
-    // Triage at most this many rows departs them in one animated step; more simply vanish with
-    // the next snapshot.
-    static constexpr std::size_t kMaxDepartingRows = 400;
-
-    // The extended rows plus the selected row when it shows a thread.
-    [[nodiscard]] RowSet triageRows() const;
-    // The open thread while a to-do place is shown: it stands in for the rows.
-    [[nodiscard]] std::optional<ThreadSummary> readingTarget() const;
-    [[nodiscard]] std::vector<ThreadSummary> triageThreads() const;
-    [[nodiscard]] std::size_t triageCount() const;
-    [[nodiscard]] bool hasMultipleTargets() const;
-    // Some target is unread: toggling read then marks read.
-    [[nodiscard]] bool triageHasUnread() const;
-    [[nodiscard]] bool isTriageRow(Row row) const;
-    [[nodiscard]] bool hasThreadActions() const { return actions != nullptr; }
-    // A search of drafts or of scheduled mail is in force.
-    [[nodiscard]] bool searchExcludesTriage() const;
-    [[nodiscard]] bool canTriage() const;
-    // The selected section header's section, when it is the whole selection.
-    [[nodiscard]] std::optional<int> selectedSectionHeader() const;
-    [[nodiscard]] bool canArchive() const;
-    // Acts on the reading target, else on the triage rows.
-    void triage(const ThreadAction& action);
-    // Records the rows' departure, then hands the action on their threads to the service.
-    void triage(const ThreadAction& action, const RowSet& rows);
-    // The one way to the service; an acknowledged action withdraws the redo offer, and its answer
-    // plays the action's sound and shows the undo or action notice.
-    void performAction(const ThreadAction& action, std::vector<ThreadID> ids, bool acknowledges);
-    // Actions chosen outside the list, such as a notification's: no rows depart.
-    void perform(const ThreadAction& action, std::vector<ThreadID> ids, bool quietly);
-    void archiveSection(int section);
-    void archiveDateGroup(Row headerRow);
-    // Called with each newly opened thread: an unread one is marked read without a sound or notice.
-    void markOpenedThreadRead(const ThreadSummary& opened);
-    // The rows a context menu on the row acts on: the triage rows when it is one of them.
-    [[nodiscard]] RowSet contextRows(Row row) const;
-    [[nodiscard]] std::vector<ThreadSummary> threads(const RowSet& rows) const;
-
-    // The shift and ctrl keys of the keyboard and of clicks grow the selection.
-    void extendSelection(bool forward);
-    void selectRow(Row row, bool extending, bool toggling);
-    // A tray opened for particular rows (a swipe, a context menu) makes them the selection and is
-    // drawn beside `origin`.
-    void openTray(const Tray& opened, const RowSet& rows, Rect origin);
-    // What a drag from the row carries: the whole selection from one of its rows, else that thread.
-    [[nodiscard]] std::vector<ThreadID> dragThreadIDs(Row row) const;
-
-    // The heading of the open tray.
-    [[nodiscard]] std::optional<std::string> trayTitle() const;
-    // The rows of the open snooze, add-to-space or failure tray; none for the other trays.
-    [[nodiscard]] std::vector<TriageOption> triageTrayOptions() const;
-    void chooseTriageTrayOption(int index);
-    // The tray keys reach the rows of the snooze, add-to-space and failure trays.
-    void wireTriageTrays();
-
-    // --- The snooze and add-to-space trays' rows and choices (ui/triage/triage_choices.cpp) ---
-
-    // The "Added" mark, the sole sender and the sole domain look at no more targets than this.
-    static constexpr std::size_t kInspectedTargets = 200;
-    // The id of the add-to-space tray's row that starts a new space.
-    static constexpr std::string_view kNewSpaceOptionID = "space.new";
-
-    // The ready times for a blank text, else the one typed time; none when the text names no time.
-    [[nodiscard]] std::vector<TriageOption> snoozeOptions() const;
-    // The snooze tray's problem line while its typed text names no time.
-    [[nodiscard]] std::optional<std::string> snoozeError() const;
-    // "Today 6:00 PM", "Fri 9:00 AM", "Mar 3, 9:00 AM" (the year only when it is not this one).
-    [[nodiscard]] std::string snoozeDetail(Date date) const;
-    // The date behind a snooze row, worked out afresh from the clock; none when it is gone.
-    [[nodiscard]] std::optional<Date> snoozeDate(const TriageOption& option) const;
-    // One row per sidebar space, keys 1 to 9 on the first nine, then "New space…" where spaces
-    // can be written.
-    [[nodiscard]] std::vector<TriageOption> spaceOptions() const;
-    // The first `kInspectedTargets` triage targets, in row order.
-    [[nodiscard]] std::vector<ThreadSummary> inspectedTargets() const;
-    void chooseSnoozeOption(const TriageOption& option);
-    void chooseSpaceOption(const TriageOption& option);
-    // A digit in the add-to-space tray chooses that space; true when the key was used.
-    bool handleSpaceTrayDigit(const InboxKey& key);
-    // Threads dropped on a sidebar space: added, with the usual undo notice; no rows depart.
-    void addThreads(const std::vector<ThreadSummary>& threads, const std::string& spaceID);
-    [[nodiscard]] std::optional<std::string> spaceEditorTitle() const;
-
-    // --- A new space named in the add-to-space tray (ui/triage/new_space.cpp) ---
-
-    // The tray's key letters; typed keys are compared upper-cased.
-    struct SpaceTrayKeys {
-        static constexpr std::string_view newSpace = "N";
-        static constexpr std::string_view sender = "F";
-        static constexpr std::string_view domain = "D";
-    };
-
-    // The one sender (lower-cased) of the inspected targets; none for none or several.
-    [[nodiscard]] std::optional<std::string> soleTargetSender() const;
-    // The one company domain of the inspected targets; none for several or a free-mail one.
-    [[nodiscard]] std::optional<std::string> soleTargetDomain() const;
-    // Turning one on turns the other off.
-    void toggleAlwaysForSender();
-    void toggleAlwaysForDomain();
-    // The sender or domain rule the toggles ask for; empty when they ask for none.
-    [[nodiscard]] std::vector<SpaceRuleSummary> alwaysRules() const;
-    // The add-to-space tray shows its name field, empty.
-    void beginNamingSpace();
-    // Checks the typed name, shows the space at once and saves it; once saved the targets go into it.
-    void makeNamedSpace();
-    // Adds the rules to the space one after the other through the space-editing service.
-    [[nodiscard]] asio::awaitable<void> addSpaceRules(std::vector<SpaceRuleSummary> rules, std::string spaceID);
-    // The answer of the store to a space made in the tray.
-    void finishNamedSpace(const SpaceEdit& made, std::vector<ThreadID> threads, bool saved);
-    // The add-to-space tray's typing: the name while naming, else its key letters.
-    bool typeInAddToSpaceTray(const std::string& character);
+    [[nodiscard]] bool hasThreadActions() const { return triageModel.hasThreadActions(); }
+    [[nodiscard]] bool canEditSpaces() const { return triageModel.canEditSpaces(); }
+    [[nodiscard]] bool canRedo() const { return triageModel.canRedo(); }
+    [[nodiscard]] bool canUndoAction() const { return triageModel.canUndoAction(); }
+[[nodiscard]] RowSet triageRows() const { return triageModel.triageRows(); }
+    [[nodiscard]] std::size_t triageCount() const { return triageModel.triageCount(); }
+    [[nodiscard]] bool triageHasUnread() const { return triageModel.triageHasUnread(); }
+    [[nodiscard]] bool canTriage() const { return triageModel.canTriage(); }
+    [[nodiscard]] std::optional<int> selectedSectionHeader() const { return triageModel.selectedSectionHeader(); }
+    [[nodiscard]] bool canArchive() const { return triageModel.canArchive(); }
+    void triage(const ThreadAction& action) { triageModel.triage(action); }
+    void triage(const ThreadAction& action, const RowSet& rows) { triageModel.triage(action, rows); }
+    void performAction(const ThreadAction& action, std::vector<ThreadID> ids, bool acknowledges) {
+        triageModel.performAction(action, std::move(ids), acknowledges);
+    }
+    void perform(const ThreadAction& action, std::vector<ThreadID> ids, bool quietly) {
+        triageModel.perform(action, std::move(ids), quietly);
+    }
+    void archiveSection(int section) { triageModel.archiveSection(section); }
+    void archiveDateGroup(Row headerRow) { triageModel.archiveDateGroup(headerRow); }
+    [[nodiscard]] RowSet contextRows(Row row) const { return triageModel.contextRows(row); }
+    [[nodiscard]] std::vector<ThreadSummary> threads(const RowSet& rows) const { return triageModel.threads(rows); }
+    void extendSelection(bool forward) { triageModel.extendSelection(forward); }
+    void selectRow(Row row, bool extending, bool toggling) { triageModel.selectRow(row, extending, toggling); }
+    void openTray(const InboxTray& opened, const RowSet& rows, Rect origin) {
+        triageModel.openTray(opened, rows, origin);
+    }
+    [[nodiscard]] std::vector<ThreadID> dragThreadIDs(Row row) const { return triageModel.dragThreadIDs(row); }
+    [[nodiscard]] std::optional<std::string> trayTitle() const { return triageModel.trayTitle(); }
+    [[nodiscard]] std::vector<TriageOption> triageTrayOptions() const { return triageModel.triageTrayOptions(); }
+    void chooseTriageTrayOption(int index) { triageModel.chooseTriageTrayOption(index); }
+    [[nodiscard]] std::optional<ThreadSlice::Index> indexOfThread(const ThreadID& id, int section,
+                                                                  ThreadSlice::Index near) const {
+        return triageModel.indexOfThread(id, section, near);
+    }
+    [[nodiscard]] std::vector<TriageOption> snoozeOptions() const { return triageModel.snoozeOptions(); }
+    [[nodiscard]] std::optional<std::string> snoozeError() const { return triageModel.snoozeError(); }
+    [[nodiscard]] std::string snoozeDetail(Date date) const { return triageModel.snoozeDetail(date); }
+    [[nodiscard]] std::optional<Date> snoozeDate(const TriageOption& option) const {
+        return triageModel.snoozeDate(option);
+    }
+    [[nodiscard]] std::vector<TriageOption> spaceOptions() const { return triageModel.spaceOptions(); }
+    void chooseSnoozeOption(const TriageOption& option) { triageModel.chooseSnoozeOption(option); }
+    bool handleSpaceTrayDigit(const InboxKey& key) { return triageModel.handleSpaceTrayDigit(key); }
+    void addThreads(const std::vector<ThreadSummary>& threads, const std::string& spaceID) {
+        triageModel.addThreads(threads, spaceID);
+    }
+    [[nodiscard]] std::optional<std::string> spaceEditorTitle() const { return triageModel.spaceEditorTitle(); }
+    [[nodiscard]] std::optional<std::string> soleTargetSender() const { return triageModel.soleTargetSender(); }
+    [[nodiscard]] std::optional<std::string> soleTargetDomain() const { return triageModel.soleTargetDomain(); }
+    void toggleAlwaysForSender() { triageModel.toggleAlwaysForSender(); }
+    void toggleAlwaysForDomain() { triageModel.toggleAlwaysForDomain(); }
+    [[nodiscard]] std::vector<SpaceRuleSummary> alwaysRules() const { return triageModel.alwaysRules(); }
+    void beginNamingSpace() { triageModel.beginNamingSpace(); }
+    void makeNamedSpace() { triageModel.makeNamedSpace(); }
+    [[nodiscard]] bool canStartFromTemplate() const { return triageModel.canStartFromTemplate(); }
+    void openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus) {
+        triageModel.openSpaceEditor(spaceID, focus);
+    }
+    void toggleNewSpaceEditor() { triageModel.toggleNewSpaceEditor(); }
+    void newSpace(SpaceTemplate spaceTemplate) { triageModel.newSpace(spaceTemplate); }
+    [[nodiscard]] std::string spaceName() const { return triageModel.spaceName(); }
+    void setSpaceName(std::string name) { triageModel.setSpaceName(std::move(name)); }
+    [[nodiscard]] std::string spaceRuleText() const { return triageModel.spaceRuleText(); }
+    void setSpaceRuleText(std::string text) { triageModel.setSpaceRuleText(std::move(text)); }
+    void showIconStep() { triageModel.showIconStep(); }
+    void removeSpaceRule(SpaceRuleSummary::Kind kind, const std::string& value) {
+        triageModel.removeSpaceRule(kind, value);
+    }
+    void confirmSpaceEditor() { triageModel.confirmSpaceEditor(); }
+    bool handleSpaceEditorCommandKey(const std::string& character) {
+        return triageModel.handleSpaceEditorCommandKey(character);
+    }
+    bool typeInSpaceTray(const InboxKey& key) { return triageModel.typeInSpaceTray(key); }
+    void saveSpace() { triageModel.saveSpace(); }
+    void chooseTemplate(SpaceTemplate spaceTemplate) { triageModel.chooseTemplate(spaceTemplate); }
+    [[nodiscard]] static std::string templateKeyHint(SpaceTemplate spaceTemplate) {
+        return TriageModel::templateKeyHint(spaceTemplate);
+    }
+    void toggleSuggestion(int row) { triageModel.toggleSuggestion(row); }
+    void highlightSuggestion(int row) { triageModel.highlightSuggestion(row); }
+    void applySuggestions() { triageModel.applySuggestions(); }
+    void showUndoNotice(const ThreadActionReceipt& receipt) { triageModel.showUndoNotice(receipt); }
+    void showActionNotice(const std::string& message) { triageModel.showActionNotice(message); }
+    [[nodiscard]] std::string noticeTitle(const ThreadActionReceipt& receipt) const {
+        return triageModel.noticeTitle(receipt);
+    }
+    void undo() { triageModel.undo(); }
+    void redo() { triageModel.redo(); }
+    void clearUndoNotice() { triageModel.clearUndoNotice(); }
+    [[nodiscard]] int floatingBarCount() const { return triageModel.floatingBarCount(); }
+    void applyFailures(std::vector<ThreadActionFailure> list) { triageModel.applyFailures(std::move(list)); }
+    [[nodiscard]] std::optional<std::string> failureTitle() const { return triageModel.failureTitle(); }
+    [[nodiscard]] std::optional<std::string> failureDetail() const { return triageModel.failureDetail(); }
+    void retryFailures() { triageModel.retryFailures(); }
+    void dismissFailures() { triageModel.dismissFailures(); }
 
     // The search field's text; an unchanged text is left alone unless forced.
     void setSearchText(std::string text, bool force);
@@ -814,31 +575,28 @@ public:
     Observable<std::string> senderSearch;  // a new text looks up senders again
     Observable<std::string> iconSearch;     // a new text puts the tray highlight on its first row
     Observable<std::string> accountSearch;  // as the icon search
-    Observable<std::optional<SpaceEditorState>> spaceEditor;
-    Observable<bool> isNamingSpace;
-    Observable<std::string> newSpaceName;  // a new text clears the hint
-    Observable<std::optional<std::string>> newSpaceHint;
-    Observable<bool> alwaysForSender;
-    Observable<bool> alwaysForDomain;
-    std::shared_ptr<SpaceEditing> spaceEditing;
-    std::function<void(std::optional<SpaceEdit> before, std::optional<SpaceEdit> after)> onSaveSpace{};
-    std::function<std::string()> makeSpaceID;
-    Observable<RowSet> extendedRows;
-    std::optional<Row> selectionAnchor{};
-    Observable<std::optional<UndoNotice>> undoNotice;
-    Observable<std::optional<RedoableAction>> redoable;
-    Observable<std::optional<std::string>> actionNotice;
-    Observable<std::vector<ThreadActionFailure>> failures;
-    Observable<std::optional<ListChange>> listChange;
+    // Triage's state and logic; the fields after it are its own, named here as the views bind them.
+    TriageModel triageModel;
+    Observable<RowSet>& extendedRows = triageModel.extendedRows;
+    std::optional<Row>& selectionAnchor = triageModel.selectionAnchor;
+    Observable<std::optional<SpaceEditorState>>& spaceEditor = triageModel.spaceEditor;
+    Observable<bool>& isNamingSpace = triageModel.isNamingSpace;
+    Observable<std::string>& newSpaceName = triageModel.newSpaceName;
+    Observable<std::optional<std::string>>& newSpaceHint = triageModel.newSpaceHint;
+    Observable<bool>& alwaysForSender = triageModel.alwaysForSender;
+    Observable<bool>& alwaysForDomain = triageModel.alwaysForDomain;
+    std::shared_ptr<SpaceEditing>& spaceEditing = triageModel.spaceEditing;
+    std::function<std::string()>& makeSpaceID = triageModel.makeSpaceID;
+    Observable<std::optional<UndoNotice>>& undoNotice = triageModel.undoNotice;
+    Observable<std::optional<RedoableAction>>& redoable = triageModel.redoable;
+    Observable<std::optional<std::string>>& actionNotice = triageModel.actionNotice;
+    Observable<std::vector<ThreadActionFailure>>& failures = triageModel.failures;
+    Observable<std::optional<ListChange>>& listChange = triageModel.listChange;
+    std::shared_ptr<ThreadActions>& actions = triageModel.actions;
+    std::optional<PendingListChange>& pendingChange = triageModel.pendingChange;
+    std::optional<Task>& failureTask = triageModel.failureTask;
     Observable<std::optional<Rect>> trayOrigin;
     Observable<std::string> snoozeText;  // as the icon search
-    std::shared_ptr<ThreadActions> actions;
-    std::optional<PendingListChange> pendingChange{};
-    std::optional<RowSet> lastDeparture{};
-    std::optional<std::string> noticeAwaitingDeparture{};
-    std::optional<Task> undoExpiry{};
-    std::optional<Task> noticeExpiry{};
-    std::optional<Task> failureTask{};
     int rebuildCount = 0;
     Observable<std::optional<SearchSession>> search;
     Observable<std::vector<std::string>> recentSearches;
@@ -901,6 +659,10 @@ public:
     InboxModel(Private, Options options);
 
 private:
+    // The inbox's fields that its triage model works on.
+    [[nodiscard]] TriageHost::Fields triageFields();
+    // The tray keys reach the rows of the snooze, add-to-space and failure trays.
+    void wireTriageTrays();
     void scheduleProgressLine();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     // Retry and dismiss: the ids of every failure to the service in a task of their own.
@@ -926,17 +688,4 @@ private:
     std::uint64_t revealTurn_ = 0;  // grows with every lookup started or ended
 };
 
-// "Show All mail", "Choose inbox labels".
-[[nodiscard]] std::string_view title(InboxModel::EmptyStateAction action) noexcept;
-
-// The default id of a new space: "space-" and a new random UUID in lower case.
-[[nodiscard]] std::string newSpaceID();
-
 }  // namespace velmo
-
-template <>
-struct std::hash<velmo::InboxModel::TrayOption> {
-    std::size_t operator()(const velmo::InboxModel::TrayOption& option) const noexcept {
-        return velmo::hashFields(option.id, option.title, option.detail, option.count, option.isCurrent);
-    }
-};

@@ -99,7 +99,7 @@ void InboxModel::openThreadDidStore(const std::optional<ThreadSummary>& old) {
         });
     }
     const auto& now = openThread.get();
-    if (now && (!old || old->id != now->id)) markOpenedThreadRead(*now);
+    if (now && (!old || old->id != now->id)) triageModel.markOpenedThreadRead(*now);
     if (!now && isReadingExpanded.get()) isReadingExpanded.set(false);
 }
 

@@ -396,7 +396,7 @@ void InboxModel::moveSpaceTrayHighlight(int step) {
     if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) {
         moveTrayHighlight(step * kIconsPerRow, static_cast<int>(iconOptions().size()));
     } else if (std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) {
-        moveSuggestionHighlight(step);
+        triageModel.moveSuggestionHighlight(step);
     }
 }
 

@@ -56,7 +56,7 @@ void InboxModel::rebuildLayout() {
     const ThreadListLayout previous = layout.get();
     const Selected selected = selectedItem(previous, selectedRow.get());
     const auto previousIDs = sectionIDs(previous.sections());
-    const auto extended = extendedSelection(previous);
+    const auto extended = triageModel.extendedSelection(previous);
 
     // Each rebuild reads the clock again, so a list rebuilt after midnight dates its rows anew.
     const auto now = clock();
@@ -83,7 +83,7 @@ void InboxModel::rebuildLayout() {
     ++rebuildCount;
     listChange.set(std::nullopt);
 
-    if (settlePendingChange(previous)) return;
+    if (triageModel.settlePendingChange(previous)) return;
 
     if (std::holds_alternative<std::monostate>(selected) || sectionIDs(layout->sections()) != previousIDs) {
         selectedRow.set(std::nullopt);
@@ -104,7 +104,7 @@ void InboxModel::rebuildLayout() {
     } else {
         selectedRow.set(std::nullopt);
     }
-    restoreExtendedRows(extended);
+    triageModel.restoreExtendedRows(extended);
 }
 
 }  // namespace velmo

@@ -233,7 +233,7 @@ void InboxModel::removeSpace(const std::string& spaceID) {
     if (!index) return;
     const std::string name = sidebar->spaces[*index].name;
     if (query->spaceID == spaceID) showPlace(Place::all());
-    removeSpaceLocally(spaceID);
+    triageModel.removeSpaceLocally(spaceID);
     Task::spawn(main_, [held = source, spaceID] { return held->removeSpace(spaceID); });
     if (announce) announce("Removed " + name);
 }

@@ -11,7 +11,7 @@
 #include "core/rules/mail_domains.hpp"
 #include "platform/async/task.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/space_editing.hpp"
 
 namespace velmo {
@@ -34,7 +34,7 @@ std::vector<std::string> firstSenders(const std::vector<ThreadSummary>& targets)
 }
 
 // Holds the model weakly and the store strongly; nobody keeps or cancels it.
-asio::awaitable<void> storeNamedSpace(std::weak_ptr<InboxModel> weak, std::shared_ptr<SpaceEditing> service,
+asio::awaitable<void> storeNamedSpace(std::weak_ptr<TriageModel> weak, std::shared_ptr<SpaceEditing> service,
                                       SpaceEdit made, std::vector<ThreadID> threads) {
     const bool saved = co_await service->saveSpace(made);
     if (const auto model = weak.lock()) model->finishNamedSpace(made, std::move(threads), saved);
@@ -42,7 +42,7 @@ asio::awaitable<void> storeNamedSpace(std::weak_ptr<InboxModel> weak, std::share
 
 }  // namespace
 
-std::optional<std::string> InboxModel::soleTargetSender() const {
+std::optional<std::string> TriageModel::soleTargetSender() const {
     std::set<std::string> senders;
     for (std::string& sender : firstSenders(inspectedTargets())) {
         senders.insert(std::move(sender));
@@ -52,7 +52,7 @@ std::optional<std::string> InboxModel::soleTargetSender() const {
     return *senders.begin();
 }
 
-std::optional<std::string> InboxModel::soleTargetDomain() const {
+std::optional<std::string> TriageModel::soleTargetDomain() const {
     std::set<std::string> domains;
     for (const std::string& sender : firstSenders(inspectedTargets())) {
         if (auto domain = MailDomains::domain(sender)) domains.insert(std::move(*domain));
@@ -62,19 +62,19 @@ std::optional<std::string> InboxModel::soleTargetDomain() const {
     return *domains.begin();
 }
 
-void InboxModel::toggleAlwaysForSender() {
+void TriageModel::toggleAlwaysForSender() {
     const bool on = !alwaysForSender.get();
     alwaysForSender.set(on);
     if (on) alwaysForDomain.set(false);
 }
 
-void InboxModel::toggleAlwaysForDomain() {
+void TriageModel::toggleAlwaysForDomain() {
     const bool on = !alwaysForDomain.get();
     alwaysForDomain.set(on);
     if (on) alwaysForSender.set(false);
 }
 
-std::vector<SpaceRuleSummary> InboxModel::alwaysRules() const {
+std::vector<SpaceRuleSummary> TriageModel::alwaysRules() const {
     if (alwaysForSender.get()) {
         if (auto sender = soleTargetSender()) {
             return {SpaceRuleSummary{SpaceRuleSummary::Kind::sender, std::move(*sender)}};
@@ -88,22 +88,22 @@ std::vector<SpaceRuleSummary> InboxModel::alwaysRules() const {
     return {};
 }
 
-void InboxModel::beginNamingSpace() {
-    if (!isAddToSpaceTray(tray.get()) || !spaceEditing) return;
+void TriageModel::beginNamingSpace() {
+    if (!isAddToSpaceTray(inbox_.tray.get()) || !spaceEditing) return;
     isNamingSpace.set(true);
     newSpaceName.set("");
     newSpaceHint.set(std::nullopt);
 }
 
-void InboxModel::makeNamedSpace() {
-    if (!isAddToSpaceTray(tray.get()) || !isNamingSpace.get() || !spaceEditing) return;
+void TriageModel::makeNamedSpace() {
+    if (!isAddToSpaceTray(inbox_.tray.get()) || !isNamingSpace.get() || !spaceEditing) return;
     std::string name(trimWhitespaceAndNewlines(newSpaceName.get()));
     if (name.empty()) {
         newSpaceHint.set(kNewSpaceNameHint);
         return;
     }
     const std::string folded = lowercased(name);
-    for (const SpaceSummary& space : sidebar->spaces) {
+    for (const SpaceSummary& space : inbox_.sidebar->spaces) {
         if (lowercased(space.name) == folded) {
             newSpaceHint.set(kNewSpaceTakenHint);
             return;
@@ -113,14 +113,14 @@ void InboxModel::makeNamedSpace() {
     std::vector<ThreadID> threads;
     for (ThreadSummary& target : triageThreads()) threads.push_back(std::move(target.id));
     SpaceEdit made{makeSpaceID(), std::move(name), Icon::label, SpaceTint::none, alwaysRules()};
-    closeTray();
+    host_.closeTray();
     applySpaceEditLocally(made);
-    Task::spawn(main_, [weak = weak_from_this(), service = spaceEditing, made, threads = std::move(threads)] {
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, made, threads = std::move(threads)] {
         return storeNamedSpace(weak, service, made, threads);
     });
 }
 
-void InboxModel::finishNamedSpace(const SpaceEdit& made, std::vector<ThreadID> threads, bool saved) {
+void TriageModel::finishNamedSpace(const SpaceEdit& made, std::vector<ThreadID> threads, bool saved) {
     if (!saved) {
         removeSpaceLocally(made.id);
         showActionNotice("Couldn’t make " + made.name + ". Try again.");

@@ -1,7 +1,7 @@
 // How triaged rows leave the list and undone ones come back: the pending change recorded before
 // an action is settled by the first layout rebuild after it, and a rebuild that settles nothing
 // finds the extended selection again by thread.
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/triage/triage_model.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -17,11 +17,11 @@ constexpr ThreadSlice::Index kThreadSearchReach = 8;
 
 }  // namespace
 
-bool InboxModel::settlePendingChange(const ThreadListLayout& previous) {
+bool TriageModel::settlePendingChange(const ThreadListLayout& previous) {
     // Consumed by the first rebuild after it was recorded, whether or not that rebuild shows it.
     const auto pending = std::exchange(pendingChange, std::nullopt);
     if (!pending) return false;
-    const ThreadListLayout& now = layout.get();
+    const ThreadListLayout& now = inbox_.layout.get();
 
     if (const auto* arrival = std::get_if<PendingListChange::Arrival>(&pending->kind)) {
         if (now.count() != previous.count() + static_cast<ThreadListLayout::Row>(arrival->rows.size())) return false;
@@ -32,23 +32,23 @@ bool InboxModel::settlePendingChange(const ThreadListLayout& previous) {
             if (thread && arrival->threads.contains(thread->id)) matched.push_back(row);
         }
         if (matched.size() != arrival->threads.size()) return false;
-        listChange.set(ListChange{layoutVersion.get(), {}, arrival->rows, arrival->reversing});
-        selectedRow.set(matched.empty() ? std::nullopt : std::optional<Row>(matched.front()));
+        listChange.set(ListChange{inbox_.layoutVersion.get(), {}, arrival->rows, arrival->reversing});
+        inbox_.selectedRow.set(matched.empty() ? std::nullopt : std::optional<Row>(matched.front()));
         extendedRows.set(matched.size() >= 2 ? RowSet(matched.begin(), matched.end()) : RowSet{});
-        selectionAnchor = selectedRow.get();
-        if (openThread.get()) openThread.set(selectedRow.get() ? now.thread(*selectedRow.get()) : std::nullopt);
+        selectionAnchor = inbox_.selectedRow.get();
+        if (inbox_.openThread.get()) inbox_.openThread.set(inbox_.selectedRow.get() ? now.thread(*inbox_.selectedRow.get()) : std::nullopt);
         return true;
     }
 
     const auto& departure = std::get<PendingListChange::Departure>(pending->kind);
-    const auto openID = openThread.get() ? std::optional<ThreadID>(openThread.get()->id) : std::nullopt;
+    const auto openID = inbox_.openThread.get() ? std::optional<ThreadID>(inbox_.openThread.get()->id) : std::nullopt;
     std::unordered_set<ThreadID> departed;
     for (const auto row : departure.rows) {
         if (auto thread = previous.thread(row)) departed.insert(std::move(thread->id));
     }
     // The action left the rows in place, as marking read does.
     if (now.count() == previous.count()) {
-        listChange.set(ListChange{layoutVersion.get(), {}, {}, departure.action});
+        listChange.set(ListChange{inbox_.layoutVersion.get(), {}, {}, departure.action});
         refreshOpenThreadFromSelection();
         return true;
     }
@@ -56,7 +56,7 @@ bool InboxModel::settlePendingChange(const ThreadListLayout& previous) {
     if (departure.rows.empty() || now.count() != previous.count() - static_cast<ThreadListLayout::Row>(removed.size())) {
         return false;
     }
-    listChange.set(ListChange{layoutVersion.get(), removed, {}, departure.action});
+    listChange.set(ListChange{inbox_.layoutVersion.get(), removed, {}, departure.action});
 
     // The undo notice learns the rows it would bring back; one not shown yet takes them later.
     const auto& notice = undoNotice.get();
@@ -70,19 +70,19 @@ bool InboxModel::settlePendingChange(const ThreadListLayout& previous) {
     // Where the first departed row's successor now stands.
     const Row first = *departure.rows.begin();
     const auto before = static_cast<Row>(std::distance(removed.begin(), removed.lower_bound(first)));
-    selectedRow.set(now.nearestThreadRow(first - before));
+    inbox_.selectedRow.set(now.nearestThreadRow(first - before));
     extendedRows.set({});
-    selectionAnchor = selectedRow.get();
+    selectionAnchor = inbox_.selectedRow.get();
 
     if (pending->movesOpenThread && openID && departed.contains(*openID)) {
-        openThread.set(selectedRow.get() ? now.thread(*selectedRow.get()) : std::nullopt);
+        inbox_.openThread.set(inbox_.selectedRow.get() ? now.thread(*inbox_.selectedRow.get()) : std::nullopt);
     } else {
         refreshOpenThreadFromSelection();
     }
     return true;
 }
 
-std::vector<InboxModel::SelectedThread> InboxModel::extendedSelection(const ThreadListLayout& in) const {
+std::vector<TriageModel::SelectedThread> TriageModel::extendedSelection(const ThreadListLayout& in) const {
     std::vector<SelectedThread> threads;
     for (const auto row : extendedRows.get()) {
         if (row < 0 || row >= in.count()) continue;
@@ -94,17 +94,17 @@ std::vector<InboxModel::SelectedThread> InboxModel::extendedSelection(const Thre
     return threads;
 }
 
-void InboxModel::refreshOpenThreadFromSelection() {
-    const auto& open = openThread.get();
-    const auto& row = selectedRow.get();
+void TriageModel::refreshOpenThreadFromSelection() {
+    const auto& open = inbox_.openThread.get();
+    const auto& row = inbox_.selectedRow.get();
     if (!open || !row) return;
-    auto shown = layout->thread(*row);
-    if (shown && shown->id == open->id) openThread.set(std::move(shown));
+    auto shown = inbox_.layout->thread(*row);
+    if (shown && shown->id == open->id) inbox_.openThread.set(std::move(shown));
 }
 
-std::optional<ThreadSlice::Index> InboxModel::indexOfThread(const ThreadID& id, int section,
-                                                            ThreadSlice::Index near) const {
-    const auto& laidOut = layout->sections();
+std::optional<ThreadSlice::Index> TriageModel::indexOfThread(const ThreadID& id, int section,
+                                                             ThreadSlice::Index near) const {
+    const auto& laidOut = inbox_.layout->sections();
     if (section < 0 || static_cast<std::size_t>(section) >= laidOut.size()) return std::nullopt;
     const ThreadSlice& threads = laidOut[static_cast<std::size_t>(section)].threads;
     const auto holds = [&](ThreadSlice::Index index) {
@@ -118,13 +118,13 @@ std::optional<ThreadSlice::Index> InboxModel::indexOfThread(const ThreadID& id, 
     return std::nullopt;
 }
 
-void InboxModel::restoreExtendedRows(const std::vector<SelectedThread>& threads) {
+void TriageModel::restoreExtendedRows(const std::vector<SelectedThread>& threads) {
     RowSet rows;
     for (const auto& selected : threads) {
         const auto index = indexOfThread(selected.id, selected.section, selected.index);
         if (!index) continue;
         // A thread of a folded section shows in no row.
-        if (const auto row = layout->rowOfThread(*index, selected.section)) rows.insert(*row);
+        if (const auto row = inbox_.layout->rowOfThread(*index, selected.section)) rows.insert(*row);
     }
     extendedRows.set(rows.size() >= 2 ? std::move(rows) : RowSet{});
 }

@@ -52,7 +52,7 @@ TEST_F(RowDepartures, TheLastThreadOfADateGroupLeavesWithItsHeader) {
     // 0 section, 1 "Today", 2 t1, 3 "Yesterday", 4 y1, 5 y2
     model->selectedRow.set(rowOf("t1"));
     model->undoNotice.set(notice("r1"));
-    model->noticeAwaitingDeparture = "r1";
+    model->triageModel.noticeAwaitingDeparture = "r1";
     depart({"t1"});
 
     arrive({section(StackKind::mustSee, {yesterday("y1", 10), yesterday("y2", 9)})});
@@ -62,8 +62,8 @@ TEST_F(RowDepartures, TheLastThreadOfADateGroupLeavesWithItsHeader) {
     EXPECT_EQ(idAt(model->selectedRow.get()), "y1");
     EXPECT_EQ(model->selectionAnchor, model->selectedRow.get());
     EXPECT_EQ(model->undoNotice.get()->departedRows, (DepartureRows{1, 2}));
-    EXPECT_FALSE(model->noticeAwaitingDeparture);
-    EXPECT_FALSE(model->lastDeparture);
+    EXPECT_FALSE(model->triageModel.noticeAwaitingDeparture);
+    EXPECT_FALSE(model->triageModel.lastDeparture);
 }
 
 TEST_F(RowDepartures, AWholeSectionTakesItsHeaderAndTheRowAboveIsSelected) {
@@ -73,7 +73,7 @@ TEST_F(RowDepartures, AWholeSectionTakesItsHeaderAndTheRowAboveIsSelected) {
     model->extendedRows.set({rowOf("f0"), rowOf("f1")});
     // A notice for another receipt waits: the rows are kept for the next notice instead.
     model->undoNotice.set(notice("older"));
-    model->noticeAwaitingDeparture = "r2";
+    model->triageModel.noticeAwaitingDeparture = "r2";
     depart({"f0", "f1"});
 
     arrive({stack(StackKind::mustSee, {"m0", "m1"})});
@@ -81,8 +81,8 @@ TEST_F(RowDepartures, AWholeSectionTakesItsHeaderAndTheRowAboveIsSelected) {
     EXPECT_EQ(model->listChange.get()->removed, (DepartureRows{4, 5, 6, 7}));
     EXPECT_EQ(idAt(model->selectedRow.get()), "m1");
     EXPECT_TRUE(model->extendedRows->empty());
-    EXPECT_EQ(model->lastDeparture, (DepartureRows{4, 5, 6, 7}));
-    EXPECT_EQ(model->noticeAwaitingDeparture, "r2");
+    EXPECT_EQ(model->triageModel.lastDeparture, (DepartureRows{4, 5, 6, 7}));
+    EXPECT_EQ(model->triageModel.noticeAwaitingDeparture, "r2");
     EXPECT_TRUE(model->undoNotice.get()->departedRows.empty());
 
     // A middle section leaves: its successor's row is counted in the shortened list, where a
@@ -176,7 +176,7 @@ TEST_F(RowDepartures, UndoneThreadsComeBackSelectedTogether) {
     };
     show(full());
     model->undoNotice.set(notice("r"));
-    model->noticeAwaitingDeparture = "r";
+    model->triageModel.noticeAwaitingDeparture = "r";
     depart({"f0", "f1", "f2"});
     arrive({stack(StackKind::mustSee, {"m0"})});
     const auto departed = model->undoNotice.get()->departedRows;
@@ -197,7 +197,7 @@ TEST_F(RowDepartures, UndoneThreadsComeBackSelectedTogether) {
     depart({"m1"});
     arrive({stack(StackKind::mustSee, {"m0"})});
     model->pendingChange = PendingListChange{
-        PendingListChange::Arrival{model->lastDeparture.value(), {{"a", "m1"}}, ThreadAction::archive()}, false};
+        PendingListChange::Arrival{model->triageModel.lastDeparture.value(), {{"a", "m1"}}, ThreadAction::archive()}, false};
     arrive({stack(StackKind::mustSee, {"m0", "m1"})});
     EXPECT_TRUE(model->listChange.get());
     EXPECT_EQ(idAt(model->selectedRow.get()), "m1");
@@ -208,7 +208,7 @@ TEST_F(RowDepartures, ThreadsThatComeBackElsewhereAreNotAnimated) {
     show({stack(StackKind::mustSee, {"a", "b", "c"})});
     depart({"c"});
     arrive({stack(StackKind::mustSee, {"a", "b"})});
-    const auto departed = model->lastDeparture.value();
+    const auto departed = model->triageModel.lastDeparture.value();
 
     // Meanwhile the list was sorted anew: "c" comes back at the top, not at its old row.
     model->pendingChange =

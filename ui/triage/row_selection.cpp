@@ -3,35 +3,35 @@
 #include <utility>
 #include <variant>
 
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/triage/triage_model.hpp"
 
 namespace velmo {
-void InboxModel::extendSelection(bool forward) {
-    const auto selected = selectedRow.get();
-    if (tray.get() || !selected || !layout->isThreadRow(*selected)) {
-        perform(forward ? InboxCommand::selectNext : InboxCommand::selectPrevious);
+void TriageModel::extendSelection(bool forward) {
+    const auto selected = inbox_.selectedRow.get();
+    if (inbox_.tray.get() || !selected || !inbox_.layout->isThreadRow(*selected)) {
+        host_.perform(forward ? InboxCommand::selectNext : InboxCommand::selectPrevious);
         return;
     }
     // The next thread row that way, past any header between.
     Row next = *selected;
     do {
         next += forward ? 1 : -1;
-        if (next < 0 || next >= layout->count()) return;
-    } while (!layout->isThreadRow(next));
+        if (next < 0 || next >= inbox_.layout->count()) return;
+    } while (!inbox_.layout->isThreadRow(next));
     const Row anchor = selectionAnchor.value_or(*selected);
     selectionAnchor = anchor;
-    extendedRows.set(layout->threadRowsBetween(anchor, next));
-    selectedRow.set(next);
+    extendedRows.set(inbox_.layout->threadRowsBetween(anchor, next));
+    inbox_.selectedRow.set(next);
 }
 
-void InboxModel::selectRow(Row row, bool extending, bool toggling) {
-    if (!layout->isThreadRow(row)) return;
+void TriageModel::selectRow(Row row, bool extending, bool toggling) {
+    if (!inbox_.layout->isThreadRow(row)) return;
     if (extending) {
-        const auto anchor = selectionAnchor ? selectionAnchor : selectedRow.get();
-        if (anchor && layout->isThreadRow(*anchor)) {
+        const auto anchor = selectionAnchor ? selectionAnchor : inbox_.selectedRow.get();
+        if (anchor && inbox_.layout->isThreadRow(*anchor)) {
             selectionAnchor = *anchor;
-            extendedRows.set(layout->threadRowsBetween(*anchor, row));
-            selectedRow.set(row);
+            extendedRows.set(inbox_.layout->threadRowsBetween(*anchor, row));
+            inbox_.selectedRow.set(row);
             return;
         }
     }
@@ -41,38 +41,38 @@ void InboxModel::selectRow(Row row, bool extending, bool toggling) {
             rows.erase(row);
             const Row highest = *rows.rbegin();
             extendedRows.set(std::move(rows));
-            if (selectedRow.get() == row) selectedRow.set(highest);
+            if (inbox_.selectedRow.get() == row) inbox_.selectedRow.set(highest);
         } else {
             // The only selected row stays: ctrl-click never leaves the selection empty.
             rows.insert(row);
             extendedRows.set(std::move(rows));
-            selectedRow.set(row);
+            inbox_.selectedRow.set(row);
         }
         selectionAnchor = row;
         return;
     }
-    selectRow(row, false);
+    host_.selectRow(row, false);
 }
 
-void InboxModel::openTray(const Tray& opened, const RowSet& rows, Rect origin) {
+void TriageModel::openTray(const InboxTray& opened, const RowSet& rows, Rect origin) {
     if (rows.empty() || !actions) return;
     if (rows != triageRows()) {
         extendedRows.set(rows.size() >= 2 ? rows : RowSet{});
-        const auto selected = selectedRow.get();
-        if (!selected || !rows.contains(*selected)) selectedRow.set(*rows.begin());
-        selectionAnchor = selectedRow.get();
+        const auto selected = inbox_.selectedRow.get();
+        if (!selected || !rows.contains(*selected)) inbox_.selectedRow.set(*rows.begin());
+        selectionAnchor = inbox_.selectedRow.get();
     }
-    openTray(opened);
-    trayOrigin.set(origin);
+    host_.openTray(opened);
+    inbox_.trayOrigin.set(origin);
 }
 
-std::vector<ThreadID> InboxModel::dragThreadIDs(Row row) const {
-    const auto selected = selectedRow.get();
+std::vector<ThreadID> TriageModel::dragThreadIDs(Row row) const {
+    const auto selected = inbox_.selectedRow.get();
     const bool carriesSelection =
         extendedRows->contains(row) || (selected && *selected == row && triageRows().size() >= 2);
     std::vector<ThreadID> ids;
     if (!carriesSelection) {
-        if (auto thread = layout->thread(row)) ids.push_back(std::move(thread->id));
+        if (auto thread = inbox_.layout->thread(row)) ids.push_back(std::move(thread->id));
         return ids;
     }
     for (auto& thread : triageThreads()) ids.push_back(std::move(thread.id));

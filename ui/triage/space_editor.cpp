@@ -13,7 +13,7 @@
 
 #include "platform/async/task.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/space_editing.hpp"
 
 namespace velmo {
@@ -26,13 +26,13 @@ constexpr const char* kRulesLoadingHint = "The space’s rules are still loading
 constexpr const char* kRulesUnknownHint = "Couldn’t read this space’s rules. Close the editor and try again.";
 
 // The tasks hold the model weakly and the service strongly; an answer for a gone model is dropped.
-asio::awaitable<void> loadRules(std::weak_ptr<InboxModel> weak, std::shared_ptr<SpaceEditing> service,
+asio::awaitable<void> loadRules(std::weak_ptr<TriageModel> weak, std::shared_ptr<SpaceEditing> service,
                                 std::uint64_t serial, std::string spaceID) {
     auto rules = co_await service->rules(spaceID);
     if (const auto model = weak.lock()) model->takeSpaceRules(serial, spaceID, std::move(rules));
 }
 
-asio::awaitable<void> storeSpace(std::weak_ptr<InboxModel> weak, std::shared_ptr<SpaceEditing> service,
+asio::awaitable<void> storeSpace(std::weak_ptr<TriageModel> weak, std::shared_ptr<SpaceEditing> service,
                                  std::optional<SpaceEdit> before, SpaceEdit after) {
     const bool saved = co_await service->saveSpace(after);
     if (const auto model = weak.lock()) model->finishSpaceSave(before, after, saved);
@@ -80,11 +80,11 @@ std::optional<int> templateDigit(const std::string& character) {
 
 }  // namespace
 
-void InboxModel::openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus) {
+void TriageModel::openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus) {
     if (!spaceEditing) return;
     SpaceEditorState editor{.focus = focus};
     if (spaceID) {
-        const SpaceSummary* space = listedSpace(sidebar.get(), *spaceID);
+        const SpaceSummary* space = listedSpace(inbox_.sidebar.get(), *spaceID);
         if (!space) return;
         editor.purpose = SpaceEditorState::Edit{*spaceID};
         editor.name = space->name;
@@ -92,18 +92,18 @@ void InboxModel::openSpaceEditor(const std::optional<std::string>& spaceID, Spac
         editor.tint = space->tint;
         editor.isLoading = true;
     }
-    openTray(Tray{InboxTray::SpaceEditor{spaceID}});
+    host_.openTray(InboxTray{InboxTray::SpaceEditor{spaceID}});
     const std::uint64_t serial = ++spaceEditorSerial;
     spaceEditor.set(std::move(editor));
     if (spaceID) {
-        Task::spawn(main_, [weak = weak_from_this(), service = spaceEditing, serial, id = *spaceID] {
+        Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, serial, id = *spaceID] {
             return loadRules(weak, service, serial, id);
         });
     }
 }
 
-void InboxModel::takeSpaceRules(std::uint64_t editorSerial, const std::string& spaceID,
-                                std::optional<std::vector<SpaceRuleSummary>> rules) {
+void TriageModel::takeSpaceRules(std::uint64_t editorSerial, const std::string& spaceID,
+                                 std::optional<std::vector<SpaceRuleSummary>> rules) {
     const auto& editor = spaceEditor.get();
     if (!editor || editorSerial != spaceEditorSerial || !editor->isLoading) return;
     const auto* editing = std::get_if<SpaceEditorState::Edit>(&editor->purpose);
@@ -120,22 +120,22 @@ void InboxModel::takeSpaceRules(std::uint64_t editorSerial, const std::string& s
     });
 }
 
-void InboxModel::toggleNewSpaceEditor() {
-    if (tray.get() == Tray{InboxTray::SpaceEditor{}}) {
-        closeTray();
+void TriageModel::toggleNewSpaceEditor() {
+    if (inbox_.tray.get() == InboxTray{InboxTray::SpaceEditor{}}) {
+        host_.closeTray();
     } else {
         openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
     }
 }
 
-void InboxModel::newSpace(SpaceTemplate spaceTemplate) {
+void TriageModel::newSpace(SpaceTemplate spaceTemplate) {
     openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
     chooseTemplate(spaceTemplate);
 }
 
-std::string InboxModel::spaceName() const { return spaceEditor.get() ? spaceEditor.get()->name : std::string(); }
+std::string TriageModel::spaceName() const { return spaceEditor.get() ? spaceEditor.get()->name : std::string(); }
 
-void InboxModel::setSpaceName(std::string name) {
+void TriageModel::setSpaceName(std::string name) {
     if (!spaceEditor.get()) return;
     spaceEditor.edit([&](std::optional<SpaceEditorState>& state) {
         state->name = std::move(name);
@@ -143,11 +143,11 @@ void InboxModel::setSpaceName(std::string name) {
     });
 }
 
-std::string InboxModel::spaceRuleText() const {
+std::string TriageModel::spaceRuleText() const {
     return spaceEditor.get() ? spaceEditor.get()->ruleText : std::string();
 }
 
-void InboxModel::setSpaceRuleText(std::string text) {
+void TriageModel::setSpaceRuleText(std::string text) {
     if (!spaceEditor.get()) return;
     spaceEditor.edit([&](std::optional<SpaceEditorState>& state) {
         state->ruleText = std::move(text);
@@ -155,25 +155,25 @@ void InboxModel::setSpaceRuleText(std::string text) {
     });
 }
 
-void InboxModel::showIconStep() {
-    if (!isEditorTray(tray.get()) || !spaceEditor.get()) return;
+void TriageModel::showIconStep() {
+    if (!isEditorTray(inbox_.tray.get()) || !spaceEditor.get()) return;
     spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::IconStep{}; });
-    iconSearch.set("");
-    const auto icons = iconOptions();
+    inbox_.iconSearch.set("");
+    const auto icons = host_.iconOptions();
     const auto found = std::find(icons.begin(), icons.end(), spaceEditor.get()->icon);
-    trayHighlight.set(found == icons.end() ? 0 : static_cast<int>(found - icons.begin()));
+    inbox_.trayHighlight.set(found == icons.end() ? 0 : static_cast<int>(found - icons.begin()));
 }
 
-void InboxModel::removeSpaceRule(SpaceRuleSummary::Kind kind, const std::string& value) {
+void TriageModel::removeSpaceRule(SpaceRuleSummary::Kind kind, const std::string& value) {
     if (!spaceEditor.get()) return;
     spaceEditor.edit([&](std::optional<SpaceEditorState>& state) { state->removeRule(kind, value); });
 }
 
-void InboxModel::confirmSpaceEditor() {
+void TriageModel::confirmSpaceEditor() {
     const auto& editor = spaceEditor.get();
-    if (!editor || !isEditorTray(tray.get())) return;
+    if (!editor || !isEditorTray(inbox_.tray.get())) return;
     if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) {
-        chooseEditorIcon(trayHighlight.get());
+        host_.chooseEditorIcon(inbox_.trayHighlight.get());
     } else if (std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) {
         applySuggestions();
     } else if (!trimSpacesAndTabs(editor->ruleText).empty()) {
@@ -184,9 +184,9 @@ void InboxModel::confirmSpaceEditor() {
     }
 }
 
-bool InboxModel::handleSpaceEditorCommandKey(const std::string& character) {
+bool TriageModel::handleSpaceEditorCommandKey(const std::string& character) {
     const auto& editor = spaceEditor.get();
-    if (!editor || !isForm(*editor) || !isEditorTray(tray.get())) {
+    if (!editor || !isForm(*editor) || !isEditorTray(inbox_.tray.get())) {
         return false;
     }
     if (character == "i") {
@@ -199,15 +199,15 @@ bool InboxModel::handleSpaceEditorCommandKey(const std::string& character) {
     return true;
 }
 
-bool InboxModel::canStartFromTemplate() const { return spaceEditing && spaceEditing->offersTemplates(); }
+bool TriageModel::canStartFromTemplate() const { return spaceEditing && spaceEditing->offersTemplates(); }
 
-bool InboxModel::typeInSpaceTray(const InboxKey& key) {
+bool TriageModel::typeInSpaceTray(const InboxKey& key) {
     const auto* character = std::get_if<std::string>(&key.value);
-    if (character && tray.get() && std::holds_alternative<InboxTray::Space>(tray.get()->value)) {
+    if (character && inbox_.tray.get() && std::holds_alternative<InboxTray::Space>(inbox_.tray.get()->value)) {
         return typeInAddToSpaceTray(*character);
     }
     const auto& editor = spaceEditor.get();
-    if (!character || !editor || !isEditorTray(tray.get())) {
+    if (!character || !editor || !isEditorTray(inbox_.tray.get())) {
         return false;
     }
     if (std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) {
@@ -224,7 +224,7 @@ bool InboxModel::typeInSpaceTray(const InboxKey& key) {
     return true;
 }
 
-bool InboxModel::typeInAddToSpaceTray(const std::string& character) {
+bool TriageModel::typeInAddToSpaceTray(const std::string& character) {
     if (isNamingSpace.get()) {
         // Every typable key is part of the name, the tray's own letters and digits too.
         if (!isTypable(character)) return false;
@@ -250,7 +250,7 @@ bool InboxModel::typeInAddToSpaceTray(const std::string& character) {
     return false;
 }
 
-void InboxModel::saveSpace() {
+void TriageModel::saveSpace() {
     if (!spaceEditing || !spaceEditor.get()) return;
     SpaceEditorState editor = *spaceEditor.get();
     // A failed check keeps what the commit made: the copy goes back with its hint.
@@ -268,7 +268,7 @@ void InboxModel::saveSpace() {
     if (name.empty()) return refuse(kNameHint);
     const auto* editing = std::get_if<SpaceEditorState::Edit>(&editor.purpose);
     const std::string folded = lowercased(name);
-    for (const SpaceSummary& space : sidebar->spaces) {
+    for (const SpaceSummary& space : inbox_.sidebar->spaces) {
         if (editing && space.id == editing->spaceID) continue;
         if (lowercased(space.name) == folded) return refuse(kTakenNameHint);
     }
@@ -276,23 +276,23 @@ void InboxModel::saveSpace() {
     const SpaceEdit after{editing ? editing->spaceID : makeSpaceID(), name, editor.icon, editor.tint, editor.rules};
     std::optional<SpaceEdit> before;
     if (editing) {
-        if (const SpaceSummary* space = listedSpace(sidebar.get(), editing->spaceID)) {
+        if (const SpaceSummary* space = listedSpace(inbox_.sidebar.get(), editing->spaceID)) {
             before = SpaceEdit{space->id, space->name, space->icon, space->tint,
                                editor.original.value_or(std::vector<SpaceRuleSummary>{})};
         }
     }
-    closeTray();
+    host_.closeTray();
     if (before == after) return;
     applySpaceEditLocally(after);
-    Task::spawn(main_, [weak = weak_from_this(), service = spaceEditing, before, after] {
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, before, after] {
         return storeSpace(weak, service, before, after);
     });
 }
 
-void InboxModel::finishSpaceSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after, bool saved) {
+void TriageModel::finishSpaceSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after, bool saved) {
     if (saved) {
         if (onSaveSpace) onSaveSpace(before, after);
-        if (announce) announce((before ? "Saved " : "Made ") + after.name);
+        if (inbox_.announce) inbox_.announce((before ? "Saved " : "Made ") + after.name);
         return;
     }
     if (before) {
@@ -303,14 +303,14 @@ void InboxModel::finishSpaceSave(const std::optional<SpaceEdit>& before, const S
     showActionNotice("Couldn’t save " + after.name + ". Try again.");
 }
 
-void InboxModel::reapplySpaceEdit(const SpaceEdit& edit) {
+void TriageModel::reapplySpaceEdit(const SpaceEdit& edit) {
     if (!spaceEditing) return;
     applySpaceEditLocally(edit);
-    Task::spawn(main_, [service = spaceEditing, edit] { return storeQuietly(service, edit); });
+    Task::spawn(inbox_.mainExecutor, [service = spaceEditing, edit] { return storeQuietly(service, edit); });
 }
 
-void InboxModel::applySpaceEditLocally(const SpaceEdit& edit) {
-    sidebar.edit([&](SidebarSnapshot& shown) {
+void TriageModel::applySpaceEditLocally(const SpaceEdit& edit) {
+    inbox_.sidebar.edit([&](SidebarSnapshot& shown) {
         SpaceSummary* space = listedSpace(shown, edit.id);
         if (!space) {
             shown.spaces.push_back(SpaceSummary{edit.id, edit.name, edit.icon, edit.tint, 0});
@@ -320,14 +320,14 @@ void InboxModel::applySpaceEditLocally(const SpaceEdit& edit) {
         space->icon = edit.icon;
         space->tint = edit.tint;
     });
-    refreshNames();
+    host_.refreshNames();
 }
 
-void InboxModel::removeSpaceLocally(const std::string& spaceID) {
-    sidebar.edit([&](SidebarSnapshot& shown) {
+void TriageModel::removeSpaceLocally(const std::string& spaceID) {
+    inbox_.sidebar.edit([&](SidebarSnapshot& shown) {
         std::erase_if(shown.spaces, [&](const SpaceSummary& space) { return space.id == spaceID; });
     });
-    refreshNames();
+    host_.refreshNames();
 }
 
 }  // namespace velmo

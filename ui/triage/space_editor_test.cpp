@@ -82,7 +82,7 @@ protected:
         });
         model->announce = [this](std::string text) { spoken.push_back(std::move(text)); };
         model->makeSpaceID = [] { return std::string("new"); };
-        model->onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
+        model->triageModel.onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
             hooked.emplace_back(std::move(before), std::move(after));
         };
         SidebarSnapshot snapshot;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/async/task.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/space_editing.hpp"
 
 namespace velmo {
@@ -35,7 +35,7 @@ std::vector<SpaceRuleSummary> summaries(const std::vector<SpaceRule::Content>& r
     return made;
 }
 
-asio::awaitable<void> requestProposal(std::weak_ptr<InboxModel> weak, std::shared_ptr<SpaceEditing> service,
+asio::awaitable<void> requestProposal(std::weak_ptr<TriageModel> weak, std::shared_ptr<SpaceEditing> service,
                                       std::uint64_t serial, SpaceTemplate spaceTemplate) {
     auto proposal = co_await service->templateProposal(spaceTemplate);
     if (const auto model = weak.lock()) model->takeTemplateProposal(serial, spaceTemplate, std::move(proposal));
@@ -48,18 +48,18 @@ bool isEditorForm(const std::optional<InboxTray>& tray, const std::optional<Spac
 
 }  // namespace
 
-void InboxModel::chooseTemplate(SpaceTemplate spaceTemplate) {
-    if (!spaceEditing || !isEditorForm(tray.get(), spaceEditor.get())) return;
+void TriageModel::chooseTemplate(SpaceTemplate spaceTemplate) {
+    if (!spaceEditing || !isEditorForm(inbox_.tray.get(), spaceEditor.get())) return;
     spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->hint.reset(); });
-    Task::spawn(main_, [weak = weak_from_this(), service = spaceEditing, serial = spaceEditorSerial, spaceTemplate] {
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, serial = spaceEditorSerial, spaceTemplate] {
         return requestProposal(weak, service, serial, spaceTemplate);
     });
 }
 
-void InboxModel::takeTemplateProposal(std::uint64_t editorSerial, SpaceTemplate spaceTemplate,
-                                      std::optional<SpaceTemplateProposal> proposal) {
+void TriageModel::takeTemplateProposal(std::uint64_t editorSerial, SpaceTemplate spaceTemplate,
+                                       std::optional<SpaceTemplateProposal> proposal) {
     // An answer belongs to the editor that asked: a later editor, or one past its form, drops it.
-    if (editorSerial != spaceEditorSerial || !isEditorForm(tray.get(), spaceEditor.get())) return;
+    if (editorSerial != spaceEditorSerial || !isEditorForm(inbox_.tray.get(), spaceEditor.get())) return;
     spaceEditor.edit([&](std::optional<SpaceEditorState>& state) {
         if (!proposal || proposal->options.empty()) {
             state->hint = emptyProposalHint(spaceTemplate);
@@ -77,12 +77,12 @@ void InboxModel::takeTemplateProposal(std::uint64_t editorSerial, SpaceTemplate 
     });
 }
 
-std::string InboxModel::templateKeyHint(SpaceTemplate spaceTemplate) {
+std::string TriageModel::templateKeyHint(SpaceTemplate spaceTemplate) {
     const int position = static_cast<int>(spaceTemplate) + 1;
     return KeyStroke{InboxKey::character(std::to_string(position)), true, false}.hint();
 }
 
-void InboxModel::toggleSuggestion(int row) {
+void TriageModel::toggleSuggestion(int row) {
     const auto& editor = spaceEditor.get();
     if (!editor || !editor->proposal || !std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) return;
     const auto& options = editor->proposal->options;
@@ -94,20 +94,20 @@ void InboxModel::toggleSuggestion(int row) {
     });
 }
 
-void InboxModel::highlightSuggestion(int row) {
+void TriageModel::highlightSuggestion(int row) {
     const auto& editor = spaceEditor.get();
     if (!editor || !editor->proposal) return;
     if (row < 0 || row >= static_cast<int>(editor->proposal->options.size())) return;
     spaceEditor.edit([row](std::optional<SpaceEditorState>& state) { state->highlight = row; });
 }
 
-void InboxModel::moveSuggestionHighlight(int step) {
+void TriageModel::moveSuggestionHighlight(int step) {
     const auto& editor = spaceEditor.get();
     if (!editor || !editor->proposal || !std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) return;
     highlightSuggestion(editor->highlight + step);
 }
 
-void InboxModel::applySuggestions() {
+void TriageModel::applySuggestions() {
     const auto& editor = spaceEditor.get();
     if (!editor || !editor->proposal) return;
     const auto* step = std::get_if<SpaceEditorState::TemplateStep>(&editor->step);

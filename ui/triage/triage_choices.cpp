@@ -13,7 +13,7 @@
 #include "platform/async/task.hpp"
 #include "platform/format/date_formatter.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/space_editing.hpp"
 
 namespace velmo {
@@ -46,65 +46,65 @@ std::optional<std::size_t> spaceDigit(const std::string& character) {
 
 }  // namespace
 
-std::vector<TriageOption> InboxModel::snoozeOptions() const {
-    const std::string_view typed = trimSpacesAndTabs(snoozeText.get());
-    const Date now = clock();
+std::vector<TriageOption> TriageModel::snoozeOptions() const {
+    const std::string_view typed = trimSpacesAndTabs(inbox_.snoozeText.get());
+    const Date now = inbox_.clock();
     if (!typed.empty()) {
-        const auto date = SnoozeTime::parse(typed, now, calendar);
+        const auto date = SnoozeTime::parse(typed, now, inbox_.calendar);
         if (!date) return {};
         return {TriageOption{.id = kTypedSnoozeRow, .title = snoozeDetail(*date)}};
     }
     std::vector<TriageOption> rows;
-    for (const SnoozePreset& preset : SnoozeTime::presets(now, calendar)) {
+    for (const SnoozePreset& preset : SnoozeTime::presets(now, inbox_.calendar)) {
         rows.push_back(TriageOption{
             .id = std::string(rawValue(preset.id)), .title = preset.title, .detail = snoozeDetail(preset.date)});
     }
     return rows;
 }
 
-std::optional<std::string> InboxModel::snoozeError() const {
-    const auto& open = tray.get();
+std::optional<std::string> TriageModel::snoozeError() const {
+    const auto& open = inbox_.tray.get();
     if (!open || !std::holds_alternative<InboxTray::Snooze>(open->value)) return std::nullopt;
-    if (trimSpacesAndTabs(snoozeText.get()).empty() || !snoozeOptions().empty()) return std::nullopt;
+    if (trimSpacesAndTabs(inbox_.snoozeText.get()).empty() || !snoozeOptions().empty()) return std::nullopt;
     return kNoSnoozeTime;
 }
 
-std::string InboxModel::snoozeDetail(Date date) const {
-    const Date now = clock();
-    const std::string time = DateFormatter("jm", locale, calendar).string(date);
+std::string TriageModel::snoozeDetail(Date date) const {
+    const Date now = inbox_.clock();
+    const std::string time = DateFormatter("jm", inbox_.locale, inbox_.calendar).string(date);
     const auto days =
-        calendar.difference(Calendar::Component::day, calendar.startOfDay(now), calendar.startOfDay(date));
+        inbox_.calendar.difference(Calendar::Component::day, inbox_.calendar.startOfDay(now), inbox_.calendar.startOfDay(date));
     if (!days || *days == 0) return "Today " + time;
-    if (*days >= 1 && *days <= 6) return DateFormatter("EEE", locale, calendar).string(date) + " " + time;
+    if (*days >= 1 && *days <= 6) return DateFormatter("EEE", inbox_.locale, inbox_.calendar).string(date) + " " + time;
     const bool isThisYear =
-        calendar.component(Calendar::Component::year, date) == calendar.component(Calendar::Component::year, now);
-    return DateFormatter(isThisYear ? "MMMd" : "yMMMd", locale, calendar).string(date) + ", " + time;
+        inbox_.calendar.component(Calendar::Component::year, date) == inbox_.calendar.component(Calendar::Component::year, now);
+    return DateFormatter(isThisYear ? "MMMd" : "yMMMd", inbox_.locale, inbox_.calendar).string(date) + ", " + time;
 }
 
-std::optional<InboxModel::Date> InboxModel::snoozeDate(const TriageOption& option) const {
-    const Date now = clock();
-    if (option.id == kTypedSnoozeRow) return SnoozeTime::parse(trimSpacesAndTabs(snoozeText.get()), now, calendar);
-    for (const SnoozePreset& preset : SnoozeTime::presets(now, calendar)) {
+std::optional<TriageModel::Date> TriageModel::snoozeDate(const TriageOption& option) const {
+    const Date now = inbox_.clock();
+    if (option.id == kTypedSnoozeRow) return SnoozeTime::parse(trimSpacesAndTabs(inbox_.snoozeText.get()), now, inbox_.calendar);
+    for (const SnoozePreset& preset : SnoozeTime::presets(now, inbox_.calendar)) {
         if (rawValue(preset.id) == option.id) return preset.date;
     }
     return std::nullopt;
 }
 
-std::vector<ThreadSummary> InboxModel::inspectedTargets() const {
+std::vector<ThreadSummary> TriageModel::inspectedTargets() const {
     if (auto target = readingTarget()) return {std::move(*target)};
     // Only the inspected rows are read from the layout, however long the selection.
     std::vector<ThreadSummary> inspected;
     for (const auto row : triageRows()) {
         if (inspected.size() == kInspectedTargets) break;
-        if (auto thread = layout->thread(row)) inspected.push_back(std::move(*thread));
+        if (auto thread = inbox_.layout->thread(row)) inspected.push_back(std::move(*thread));
     }
     return inspected;
 }
 
-std::vector<TriageOption> InboxModel::spaceOptions() const {
+std::vector<TriageOption> TriageModel::spaceOptions() const {
     const auto targets = inspectedTargets();
     std::vector<TriageOption> rows;
-    for (const SpaceSummary& space : sidebar->spaces) {
+    for (const SpaceSummary& space : inbox_.sidebar->spaces) {
         TriageOption row{.id = space.id, .title = space.name, .icon = space.icon, .tint = space.tint};
         if (rows.size() < kKeyedSpaces) row.key = std::to_string(rows.size() + 1);
         const auto holdsSpace = [&](const ThreadSummary& thread) {
@@ -123,22 +123,22 @@ std::vector<TriageOption> InboxModel::spaceOptions() const {
     return rows;
 }
 
-void InboxModel::chooseSnoozeOption(const TriageOption& option) {
+void TriageModel::chooseSnoozeOption(const TriageOption& option) {
     // The shown time may have aged while the tray stood open: the date is taken now.
     const auto date = snoozeDate(option);
     if (!date) return;
-    closeTray();
+    host_.closeTray();
     triage(ThreadAction::snooze(*date));
 }
 
-void InboxModel::chooseSpaceOption(const TriageOption& option) {
+void TriageModel::chooseSpaceOption(const TriageOption& option) {
     if (option.id == kNewSpaceOptionID) {
         beginNamingSpace();
         return;
     }
     // Read before the tray closes, which clears the toggles.
     std::vector<SpaceRuleSummary> rules = alwaysRules();
-    closeTray();
+    host_.closeTray();
     // A marked space holds every chosen thread already: choosing it takes them out again.
     if (option.detail) {
         triage(ThreadAction::removeFromSpace(option.id));
@@ -146,30 +146,30 @@ void InboxModel::chooseSpaceOption(const TriageOption& option) {
     }
     triage(ThreadAction::addToSpace(option.id));
     if (rules.empty() || !spaceEditing) return;
-    Task::spawn(main_, [service = spaceEditing, rules = std::move(rules), spaceID = option.id]() {
+    Task::spawn(inbox_.mainExecutor, [service = spaceEditing, rules = std::move(rules), spaceID = option.id]() {
         return addRulesInOrder(service, rules, spaceID);
     });
 }
 
-asio::awaitable<void> InboxModel::addSpaceRules(std::vector<SpaceRuleSummary> rules, std::string spaceID) {
+asio::awaitable<void> TriageModel::addSpaceRules(std::vector<SpaceRuleSummary> rules, std::string spaceID) {
     // The service is taken now, so the model may go while the rules are added.
     return addRulesInOrder(spaceEditing, std::move(rules), std::move(spaceID));
 }
 
-bool InboxModel::handleSpaceTrayDigit(const InboxKey& key) {
+bool TriageModel::handleSpaceTrayDigit(const InboxKey& key) {
     // While naming, a digit is part of the name.
     if (typeInSpaceTray(key)) return true;
-    const auto& open = tray.get();
+    const auto& open = inbox_.tray.get();
     if (!open || !std::holds_alternative<InboxTray::Space>(open->value) || isNamingSpace.get()) return false;
     const auto* character = std::get_if<std::string>(&key.value);
     if (!character) return false;
     const auto digit = spaceDigit(*character);
-    if (!digit || sidebar->spaces.size() < *digit || spaceOptions().size() < *digit) return false;
+    if (!digit || inbox_.sidebar->spaces.size() < *digit || spaceOptions().size() < *digit) return false;
     chooseTriageTrayOption(static_cast<int>(*digit) - 1);
     return true;
 }
 
-void InboxModel::addThreads(const std::vector<ThreadSummary>& threads, const std::string& spaceID) {
+void TriageModel::addThreads(const std::vector<ThreadSummary>& threads, const std::string& spaceID) {
     if (!actions || threads.empty()) return;
     std::vector<ThreadID> ids;
     ids.reserve(threads.size());
@@ -177,7 +177,7 @@ void InboxModel::addThreads(const std::vector<ThreadSummary>& threads, const std
     performAction(ThreadAction::addToSpace(spaceID), std::move(ids), true);
 }
 
-std::optional<std::string> InboxModel::spaceEditorTitle() const {
+std::optional<std::string> TriageModel::spaceEditorTitle() const {
     const auto& editor = spaceEditor.get();
     if (!editor) return std::nullopt;
     if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) return "Choose an icon";
@@ -194,7 +194,7 @@ std::optional<std::string> InboxModel::spaceEditorTitle() const {
     const auto* editing = std::get_if<SpaceEditorState::Edit>(&editor->purpose);
     if (!editing) return "New space";
     // While a new name is typed the heading keeps the one the sidebar shows.
-    if (const auto found = spaceNames.find(editing->spaceID); found != spaceNames.end()) return "Edit " + found->second;
+    if (const auto found = inbox_.spaceNames.find(editing->spaceID); found != inbox_.spaceNames.end()) return "Edit " + found->second;
     return "Edit " + std::string(trimWhitespaceAndNewlines(editor->name));
 }
 

@@ -366,7 +366,7 @@ TEST_F(TriageChoices, ANameMustBeGivenAndNewToTheSidebar) {
 
 TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
     std::vector<SpaceEdit> hooked;
-    model->onSaveSpace = [&](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
+    model->triageModel.onSaveSpace = [&](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
         EXPECT_FALSE(before);
         hooked.push_back(*after);
     };

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "ui/inbox/inbox_model.hpp"
 #include "ui/sources/feedback.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/triage/triage_wording.hpp"
 #include "ui/values/thread_actions.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kRetryOption = "retry";
 
-asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::weak_ptr<InboxModel> weak) {
+asio::awaitable<void> readFailures(std::shared_ptr<ThreadActions> actions, std::weak_ptr<TriageModel> weak) {
     auto stream = actions->failures();
     actions.reset();
     std::exception_ptr failure;
@@ -44,13 +44,13 @@ asio::awaitable<void> handBack(std::shared_ptr<ThreadActions> actions, std::vect
 
 }  // namespace
 
-void InboxModel::startFailureObservation() {
+void TriageModel::startFailureObservation() {
     if (!actions || failureTask) return;
-    const std::weak_ptr<InboxModel> weak = weak_from_this();
-    failureTask = Task::spawn(main_, [held = actions, weak] { return readFailures(held, weak); });
+    const std::weak_ptr<TriageModel> weak = weakSelf();
+    failureTask = Task::spawn(inbox_.mainExecutor, [held = actions, weak] { return readFailures(held, weak); });
 }
 
-void InboxModel::applyFailures(std::vector<ThreadActionFailure> list) {
+void TriageModel::applyFailures(std::vector<ThreadActionFailure> list) {
     const std::size_t before = failures->size();
     failures.set(std::move(list));
     if (const auto& notice = undoNotice.get()) {
@@ -60,28 +60,28 @@ void InboxModel::applyFailures(std::vector<ThreadActionFailure> list) {
         });
         if (touched) clearUndoNotice();
     }
-    if (failures->empty() && tray.get() && std::holds_alternative<InboxTray::Failure>(tray.get()->value)) {
-        closeTray();
+    if (failures->empty() && inbox_.tray.get() && std::holds_alternative<InboxTray::Failure>(inbox_.tray.get()->value)) {
+        host_.closeTray();
     }
     if (failures->size() <= before) return;
     const auto heading = failureTitle();
     if (!heading) return;
     // The failure is not the user's doing: the sound only, never a haptic.
-    feedback->play(FeedbackMoment::failure, FeedbackInput::programmatic);
-    if (announce) announce(*heading);
+    inbox_.feedback->play(FeedbackMoment::failure, FeedbackInput::programmatic);
+    if (inbox_.announce) inbox_.announce(*heading);
 }
 
-std::optional<std::string> InboxModel::failureTitle() const {
-    return TriageWording::failureTitle(failures.get(), spaceNames);
+std::optional<std::string> TriageModel::failureTitle() const {
+    return TriageWording::failureTitle(failures.get(), inbox_.spaceNames);
 }
 
-std::optional<std::string> InboxModel::failureDetail() const { return TriageWording::failureDetail(failures.get()); }
+std::optional<std::string> TriageModel::failureDetail() const { return TriageWording::failureDetail(failures.get()); }
 
-std::vector<TriageOption> InboxModel::failureTrayOptions() const {
+std::vector<TriageOption> TriageModel::failureTrayOptions() const {
     return {{.id = std::string(kRetryOption), .title = "Try again"}, {.id = "dismiss", .title = "Dismiss"}};
 }
 
-void InboxModel::chooseFailureOption(const std::string& id) {
+void TriageModel::chooseFailureOption(const std::string& id) {
     if (id == kRetryOption) {
         retryFailures();
     } else {
@@ -89,17 +89,17 @@ void InboxModel::chooseFailureOption(const std::string& id) {
     }
 }
 
-void InboxModel::retryFailures() { handBackFailures(true); }
+void TriageModel::retryFailures() { handBackFailures(true); }
 
-void InboxModel::dismissFailures() { handBackFailures(false); }
+void TriageModel::dismissFailures() { handBackFailures(false); }
 
-void InboxModel::handBackFailures(bool retrying) {
+void TriageModel::handBackFailures(bool retrying) {
     if (!actions || failures->empty()) return;
     std::vector<std::string> ids;
     ids.reserve(failures->size());
     for (const auto& failed : failures.get()) ids.push_back(failed.id);
-    closeTray();
-    Task::spawn(main_, [held = actions, ids = std::move(ids), retrying] { return handBack(held, ids, retrying); });
+    host_.closeTray();
+    Task::spawn(inbox_.mainExecutor, [held = actions, ids = std::move(ids), retrying] { return handBack(held, ids, retrying); });
 }
 
 }  // namespace velmo

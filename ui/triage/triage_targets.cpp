@@ -6,9 +6,9 @@
 
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/task.hpp"
-#include "ui/inbox/inbox_model.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/thread_actions.hpp"
 
 namespace velmo {
@@ -16,7 +16,7 @@ namespace {
 
 // Runs on the main executor; the model is held weakly, so an answer that comes after it went is
 // dropped.
-asio::awaitable<void> runAction(std::weak_ptr<InboxModel> weak, std::shared_ptr<ThreadActions> service,
+asio::awaitable<void> runAction(std::weak_ptr<TriageModel> weak, std::shared_ptr<ThreadActions> service,
                                 ThreadAction action, std::vector<ThreadID> threads, bool acknowledges,
                                 FeedbackInput input) {
     ThreadActionOutcome outcome = co_await service->perform(action, std::move(threads));
@@ -24,9 +24,7 @@ asio::awaitable<void> runAction(std::weak_ptr<InboxModel> weak, std::shared_ptr<
     if (!model) co_return;
     if (auto* done = std::get_if<ThreadActionOutcome::Done>(&outcome.value)) {
         if (!acknowledges) co_return;
-        if (const auto moment = feedbackMoment(action); moment && model->feedback) {
-            model->feedback->play(*moment, input);
-        }
+        if (const auto moment = feedbackMoment(action)) model->play(*moment, input);
         model->showUndoNotice(done->receipt);
         co_return;
     }
@@ -38,7 +36,7 @@ asio::awaitable<void> runAction(std::weak_ptr<InboxModel> weak, std::shared_ptr<
 
 // Archives every thread of a section's slice. Building the rows of a long slice (a store read per
 // page) is work for the blocking pool, off the main executor; the action then starts on it.
-asio::awaitable<void> archiveSlice(std::weak_ptr<InboxModel> weak, ThreadSlice slice) {
+asio::awaitable<void> archiveSlice(std::weak_ptr<TriageModel> weak, ThreadSlice slice) {
     auto gather = [slice = std::move(slice)] {
         std::vector<ThreadID> ids;
         ids.reserve(static_cast<std::size_t>(slice.count()));
@@ -53,63 +51,63 @@ asio::awaitable<void> archiveSlice(std::weak_ptr<InboxModel> weak, ThreadSlice s
 
 }  // namespace
 
-InboxModel::RowSet InboxModel::triageRows() const {
+TriageModel::RowSet TriageModel::triageRows() const {
     RowSet rows = extendedRows.get();
-    if (const auto row = selectedRow.get(); row && layout->isThreadRow(*row)) rows.insert(*row);
+    if (const auto row = inbox_.selectedRow.get(); row && inbox_.layout->isThreadRow(*row)) rows.insert(*row);
     return rows;
 }
 
-std::optional<ThreadSummary> InboxModel::readingTarget() const {
-    const auto& list = todos.get();
+std::optional<ThreadSummary> TriageModel::readingTarget() const {
+    const auto& list = inbox_.todos.get();
     if (!list || !list->place()) return std::nullopt;
-    return openThread.get();
+    return inbox_.openThread.get();
 }
 
-std::vector<ThreadSummary> InboxModel::triageThreads() const {
+std::vector<ThreadSummary> TriageModel::triageThreads() const {
     if (auto target = readingTarget()) return {std::move(*target)};
     return threads(triageRows());
 }
 
-std::size_t InboxModel::triageCount() const { return readingTarget() ? 1 : triageRows().size(); }
+std::size_t TriageModel::triageCount() const { return readingTarget() ? 1 : triageRows().size(); }
 
-bool InboxModel::hasMultipleTargets() const { return triageRows().size() > 1; }
+bool TriageModel::hasMultipleTargets() const { return triageRows().size() > 1; }
 
-bool InboxModel::triageHasUnread() const {
+bool TriageModel::triageHasUnread() const {
     if (const auto target = readingTarget()) return target->isUnread;
     // Every target counts, however long the selection: a sample would mark read mail unread.
     for (const auto row : triageRows()) {
-        if (const auto thread = layout->thread(row); thread && thread->isUnread) return true;
+        if (const auto thread = inbox_.layout->thread(row); thread && thread->isUnread) return true;
     }
     return false;
 }
 
-bool InboxModel::isTriageRow(Row row) const { return selectedRow.get() == row || extendedRows->contains(row); }
+bool TriageModel::isTriageRow(Row row) const { return inbox_.selectedRow.get() == row || extendedRows->contains(row); }
 
-bool InboxModel::searchExcludesTriage() const {
-    if (!search.get()) return false;
-    const auto& scope = searchScope().value;
+bool TriageModel::searchExcludesTriage() const {
+    if (!host_.isSearching()) return false;
+    const auto& scope = host_.searchScope().value;
     return std::holds_alternative<SearchScope::Drafts>(scope) || std::holds_alternative<SearchScope::Scheduled>(scope);
 }
 
-bool InboxModel::canTriage() const {
+bool TriageModel::canTriage() const {
     if (!actions) return false;
     if (triageRows().empty() && !readingTarget()) return false;
     return !searchExcludesTriage();
 }
 
-std::optional<int> InboxModel::selectedSectionHeader() const {
-    const auto row = selectedRow.get();
-    if (!extendedRows->empty() || !row || *row < 0 || *row >= layout->count()) return std::nullopt;
-    const auto* header = std::get_if<ThreadListLayout::Run::SectionHeader>(&layout->run(*row).kind);
+std::optional<int> TriageModel::selectedSectionHeader() const {
+    const auto row = inbox_.selectedRow.get();
+    if (!extendedRows->empty() || !row || *row < 0 || *row >= inbox_.layout->count()) return std::nullopt;
+    const auto* header = std::get_if<ThreadListLayout::Run::SectionHeader>(&inbox_.layout->run(*row).kind);
     if (!header) return std::nullopt;
     return header->section;
 }
 
-bool InboxModel::canArchive() const {
+bool TriageModel::canArchive() const {
     return actions && (!triageRows().empty() || selectedSectionHeader().has_value());
 }
 
-void InboxModel::triage(const ThreadAction& action) {
+void TriageModel::triage(const ThreadAction& action) {
     if (const auto target = readingTarget()) {
         // The to-do place lists to-dos, not the thread: nothing leaves the list.
         if (actions) performAction(action, {target->id}, true);
@@ -120,7 +118,7 @@ void InboxModel::triage(const ThreadAction& action) {
     triage(action, rows);
 }
 
-void InboxModel::triage(const ThreadAction& action, const RowSet& rows) {
+void TriageModel::triage(const ThreadAction& action, const RowSet& rows) {
     std::vector<ThreadID> ids;
     for (auto& thread : threads(rows)) ids.push_back(std::move(thread.id));
     if (!actions || ids.empty()) return;
@@ -130,27 +128,27 @@ void InboxModel::triage(const ThreadAction& action, const RowSet& rows) {
     performAction(action, std::move(ids), true);
 }
 
-void InboxModel::performAction(const ThreadAction& action, std::vector<ThreadID> ids, bool acknowledges) {
+void TriageModel::performAction(const ThreadAction& action, std::vector<ThreadID> ids, bool acknowledges) {
     if (!actions) return;
     if (acknowledges) redoable.set(std::nullopt);
-    const FeedbackInput input = feedback ? feedback->currentInput() : FeedbackInput::programmatic;
+    const FeedbackInput input = inbox_.feedback ? inbox_.feedback->currentInput() : FeedbackInput::programmatic;
     // Never stored nor cancelled: several actions may be in flight, each answer handled as it comes.
-    Task::spawn(main_, [weak = weak_from_this(), service = actions, action, ids = std::move(ids),
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = actions, action, ids = std::move(ids),
                         acknowledges, input]() mutable {
         return runAction(std::move(weak), std::move(service), std::move(action), std::move(ids), acknowledges,
                          input);
     });
 }
 
-void InboxModel::perform(const ThreadAction& action, std::vector<ThreadID> ids, bool quietly) {
+void TriageModel::perform(const ThreadAction& action, std::vector<ThreadID> ids, bool quietly) {
     if (!actions || ids.empty()) return;
     performAction(action, std::move(ids), !quietly);
 }
 
-void InboxModel::archiveSection(int section) {
-    const auto& laidOut = layout->sections();
+void TriageModel::archiveSection(int section) {
+    const auto& laidOut = inbox_.layout->sections();
     if (section < 0 || static_cast<std::size_t>(section) >= laidOut.size()) return;
-    const RowSet rows = layout->threadRowsInSection(section);
+    const RowSet rows = inbox_.layout->threadRowsInSection(section);
     if (!rows.empty() && rows.size() <= kMaxDepartingRows) {
         triage(ThreadAction::archive(), rows);
         return;
@@ -158,11 +156,11 @@ void InboxModel::archiveSection(int section) {
     // A folded section or a long one: every thread of its slice, loaded into rows or not.
     const ThreadSlice& slice = laidOut[static_cast<std::size_t>(section)].threads;
     if (!actions || slice.isEmpty()) return;
-    Task::spawn(main_, [weak = weak_from_this(), slice] { return archiveSlice(weak, slice); });
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), slice] { return archiveSlice(weak, slice); });
 }
 
-void InboxModel::archiveDateGroup(Row headerRow) {
-    const RowSet rows = layout->threadRowsUnderDateHeader(headerRow);
+void TriageModel::archiveDateGroup(Row headerRow) {
+    const RowSet rows = inbox_.layout->threadRowsUnderDateHeader(headerRow);
     if (rows.empty()) return;
     if (rows.size() <= kMaxDepartingRows) {
         triage(ThreadAction::archive(), rows);
@@ -173,28 +171,28 @@ void InboxModel::archiveDateGroup(Row headerRow) {
     performAction(ThreadAction::archive(), std::move(ids), true);
 }
 
-void InboxModel::markOpenedThreadRead(const ThreadSummary& opened) {
+void TriageModel::markOpenedThreadRead(const ThreadSummary& opened) {
     if (!opened.isUnread || !actions) return;
-    if (const auto row = selectedRow.get()) {
+    if (const auto row = inbox_.selectedRow.get()) {
         // The row stays and is only redrawn; the open thread does not move.
-        if (const auto shown = layout->thread(*row); shown && shown->id == opened.id) {
+        if (const auto shown = inbox_.layout->thread(*row); shown && shown->id == opened.id) {
             pendingChange = PendingListChange{PendingListChange::Departure{{*row}, ThreadAction::markRead()}, false};
         }
     }
     performAction(ThreadAction::markRead(), {opened.id}, false);
 }
 
-InboxModel::RowSet InboxModel::contextRows(Row row) const {
-    if (!layout->isThreadRow(row)) return {};
+TriageModel::RowSet TriageModel::contextRows(Row row) const {
+    if (!inbox_.layout->isThreadRow(row)) return {};
     RowSet rows = triageRows();
     if (rows.contains(row)) return rows;
     return {row};
 }
 
-std::vector<ThreadSummary> InboxModel::threads(const RowSet& rows) const {
+std::vector<ThreadSummary> TriageModel::threads(const RowSet& rows) const {
     std::vector<ThreadSummary> shown;
     for (const auto row : rows) {
-        if (auto thread = layout->thread(row)) shown.push_back(std::move(*thread));
+        if (auto thread = inbox_.layout->thread(row)) shown.push_back(std::move(*thread));
     }
     return shown;
 }

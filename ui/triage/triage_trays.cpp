@@ -4,8 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/triage/triage_model.hpp"
 
 namespace velmo {
 namespace {
@@ -17,8 +17,8 @@ std::string counted(const std::string& head, std::size_t count, const std::strin
 
 }  // namespace
 
-std::optional<std::string> InboxModel::trayTitle() const {
-    const auto& open = tray.get();
+std::optional<std::string> TriageModel::trayTitle() const {
+    const auto& open = inbox_.tray.get();
     if (!open) return std::nullopt;
     const std::size_t count = triageCount();
     const bool several = count >= 2;
@@ -33,12 +33,12 @@ std::optional<std::string> InboxModel::trayTitle() const {
                 if (isNamingSpace.get()) {
                     return several ? counted("Add ", count, " threads to a new space") : "Add to a new space";
                 }
-                if (sidebar->spaces.empty()) return "No spaces yet";
+                if (inbox_.sidebar->spaces.empty()) return "No spaces yet";
                 return several ? counted("Add ", count, " threads to a space") : "Add to a space";
             } else if constexpr (std::is_same_v<Case, InboxTray::Failure>) {
                 return failureTitle();
             } else if constexpr (std::is_same_v<Case, InboxTray::Todo>) {
-                const auto& list = todos.get();
+                const auto& list = inbox_.todos.get();
                 return list ? std::optional<std::string>(list->trayTitle()) : std::nullopt;
             } else {
                 // The from, accounts, space icon and space removal trays have no heading here;
@@ -49,8 +49,8 @@ std::optional<std::string> InboxModel::trayTitle() const {
         open->value);
 }
 
-std::vector<TriageOption> InboxModel::triageTrayOptions() const {
-    const auto& open = tray.get();
+std::vector<TriageOption> TriageModel::triageTrayOptions() const {
+    const auto& open = inbox_.tray.get();
     if (!open) return {};
     if (std::holds_alternative<InboxTray::Snooze>(open->value)) return snoozeOptions();
     if (std::holds_alternative<InboxTray::Space>(open->value)) return spaceOptions();
@@ -58,11 +58,11 @@ std::vector<TriageOption> InboxModel::triageTrayOptions() const {
     return {};
 }
 
-void InboxModel::chooseTriageTrayOption(int index) {
+void TriageModel::chooseTriageTrayOption(int index) {
     auto options = triageTrayOptions();
     if (index < 0 || index >= static_cast<int>(options.size())) return;
     TriageOption chosen = std::move(options[static_cast<std::size_t>(index)]);
-    const auto& open = tray.get();
+    const auto& open = inbox_.tray.get();
     if (std::holds_alternative<InboxTray::Snooze>(open->value)) {
         chooseSnoozeOption(chosen);
     } else if (std::holds_alternative<InboxTray::Space>(open->value)) {
@@ -70,21 +70,6 @@ void InboxModel::chooseTriageTrayOption(int index) {
     } else {
         chooseFailureOption(chosen.id);
     }
-}
-
-void InboxModel::wireTriageTrays() {
-    // The parts live in the model itself, so they may hold it plainly.
-    trayParts.snoozeRowCount = [this] { return static_cast<int>(snoozeOptions().size()); };
-    trayParts.spaceRowCount = [this] { return static_cast<int>(spaceOptions().size()); };
-    trayParts.chooseTriageOption = [this](int row) { chooseTriageTrayOption(row); };
-    trayParts.newSpaceRow = [this]() -> std::optional<int> {
-        const auto rows = spaceOptions();
-        const auto found =
-            std::find_if(rows.begin(), rows.end(), [](const TriageOption& row) { return row.id == kNewSpaceOptionID; });
-        if (found == rows.end()) return std::nullopt;
-        return static_cast<int>(found - rows.begin());
-    };
-    trayParts.confirmNewSpaceName = [this] { makeNamedSpace(); };
 }
 
 }  // namespace velmo

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "ui/inbox/inbox_model.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/triage/triage_wording.hpp"
 #include "ui/values/thread_actions.hpp"
 
@@ -19,8 +19,8 @@ namespace {
 constexpr std::string_view kUndoTooLate = "That can’t be undone any more.";
 
 // Ends the notice of this receipt at its deadline; a newer notice is left alone.
-asio::awaitable<void> expireUndoNotice(std::weak_ptr<InboxModel> weak, InboxModel::WaitForAction wait,
-                                       std::string receiptID, InboxModel::Date deadline) {
+asio::awaitable<void> expireUndoNotice(std::weak_ptr<TriageModel> weak, TriageHost::WaitForAction wait,
+                                       std::string receiptID, TriageModel::Date deadline) {
     co_await wait(deadline);
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
     auto model = weak.lock();
@@ -30,14 +30,14 @@ asio::awaitable<void> expireUndoNotice(std::weak_ptr<InboxModel> weak, InboxMode
     }
 }
 
-asio::awaitable<void> expireActionNotice(std::weak_ptr<InboxModel> weak, InboxModel::Wait wait) {
-    co_await wait(InboxModel::kActionNoticeDuration);
+asio::awaitable<void> expireActionNotice(std::weak_ptr<TriageModel> weak, TriageHost::Wait wait) {
+    co_await wait(TriageModel::kActionNoticeDuration);
     // A wait cut short by its cancellation clears nothing.
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
     if (auto model = weak.lock()) model->actionNotice.set(std::nullopt);
 }
 
-asio::awaitable<void> undoReceipt(std::weak_ptr<InboxModel> weak, std::shared_ptr<ThreadActions> actions,
+asio::awaitable<void> undoReceipt(std::weak_ptr<TriageModel> weak, std::shared_ptr<ThreadActions> actions,
                                   ThreadActionReceipt receipt, FeedbackInput input) {
     const bool undone = co_await actions->undo(receipt);
     auto model = weak.lock();
@@ -49,14 +49,14 @@ asio::awaitable<void> undoReceipt(std::weak_ptr<InboxModel> weak, std::shared_pt
         co_return;
     }
     model->redoable.set(RedoableAction{receipt.action, receipt.threads});
-    if (model->feedback) model->feedback->play(FeedbackMoment::undo, input);
-    if (model->announce) model->announce("Undone");
+    model->play(FeedbackMoment::undo, input);
+    model->say("Undone");
 }
 
 }  // namespace
 
-void InboxModel::showUndoNotice(const ThreadActionReceipt& receipt) {
-    UndoNotice notice{receipt, noticeTitle(receipt), actionClock(), lastDeparture.value_or(RowSet{})};
+void TriageModel::showUndoNotice(const ThreadActionReceipt& receipt) {
+    UndoNotice notice{receipt, noticeTitle(receipt), inbox_.actionClock(), lastDeparture.value_or(RowSet{})};
     // Shown before its rows left: the departure hands them over when it settles.
     if (!lastDeparture && pendingChange) {
         noticeAwaitingDeparture = receipt.id;
@@ -67,33 +67,33 @@ void InboxModel::showUndoNotice(const ThreadActionReceipt& receipt) {
     actionNotice.set(std::nullopt);
     const std::string title = notice.title;
     undoNotice.set(std::move(notice));
-    if (announce) announce(title);
+    if (inbox_.announce) inbox_.announce(title);
     if (undoExpiry) undoExpiry->cancel();
-    undoExpiry = Task::spawn(main_, [weak = weak_from_this(), wait = waitForAction, id = receipt.id,
+    undoExpiry = Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), wait = inbox_.waitForAction, id = receipt.id,
                                      deadline = receipt.undoableUntil] {
         return expireUndoNotice(weak, wait, id, deadline);
     });
 }
 
-void InboxModel::showActionNotice(const std::string& message) {
+void TriageModel::showActionNotice(const std::string& message) {
     actionNotice.set(message);
-    if (announce) announce(message);
+    if (inbox_.announce) inbox_.announce(message);
     if (noticeExpiry) noticeExpiry->cancel();
     noticeExpiry =
-        Task::spawn(main_, [weak = weak_from_this(), wait = noticeWait] { return expireActionNotice(weak, wait); });
+        Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), wait = inbox_.noticeWait] { return expireActionNotice(weak, wait); });
 }
 
-std::string InboxModel::noticeTitle(const ThreadActionReceipt& receipt) const {
-    return TriageWording::noticeTitle(receipt, locale, spaceNames);
+std::string TriageModel::noticeTitle(const ThreadActionReceipt& receipt) const {
+    return TriageWording::noticeTitle(receipt, inbox_.locale, inbox_.spaceNames);
 }
 
-void InboxModel::clearUndoNotice() {
+void TriageModel::clearUndoNotice() {
     if (!undoNotice.get()) return;
     undoNotice.set(std::nullopt);
     if (undoExpiry) undoExpiry->cancel();
 }
 
-void InboxModel::undo() {
+void TriageModel::undo() {
     const auto notice = undoNotice.get();
     if (!notice || !actions) return;
     clearUndoNotice();
@@ -104,20 +104,20 @@ void InboxModel::undo() {
             PendingListChange::Arrival{notice->departedRows, {threads.begin(), threads.end()}, notice->receipt.action},
             false};
     }
-    const FeedbackInput input = feedback ? feedback->currentInput() : FeedbackInput::programmatic;
-    Task::spawn(main_, [weak = weak_from_this(), held = actions, receipt = notice->receipt, input] {
+    const FeedbackInput input = inbox_.feedback ? inbox_.feedback->currentInput() : FeedbackInput::programmatic;
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), held = actions, receipt = notice->receipt, input] {
         return undoReceipt(weak, held, receipt, input);
     });
 }
 
-void InboxModel::redo() {
+void TriageModel::redo() {
     const auto kept = redoable.get();
     if (!kept || !actions) return;
     redoable.set(std::nullopt);
     const RowSet rows = triageRows();
     std::unordered_set<ThreadID> shown;
     for (const auto row : rows) {
-        if (auto thread = layout->thread(row)) shown.insert(std::move(thread->id));
+        if (auto thread = inbox_.layout->thread(row)) shown.insert(std::move(thread->id));
     }
     const std::unordered_set<ThreadID> wanted(kept->threads.begin(), kept->threads.end());
     if (!rows.empty() && shown == wanted && !searchExcludesTriage()) {
@@ -127,10 +127,10 @@ void InboxModel::redo() {
     }
 }
 
-bool InboxModel::hasActionTargets() const { return openThread.get() || !triageRows().empty(); }
+bool TriageModel::hasActionTargets() const { return inbox_.openThread.get() || !triageRows().empty(); }
 
-int InboxModel::floatingBarCount() const {
-    const auto& todoList = todos.get();
+int TriageModel::floatingBarCount() const {
+    const auto& todoList = inbox_.todos.get();
     int bars = 0;
     if (failureTitle()) ++bars;
     if (todoList && !todoList->failedIDs().empty()) ++bars;

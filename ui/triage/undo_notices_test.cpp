@@ -154,17 +154,17 @@ TEST_F(TriageNotices, TheUndoNoticeEndsAtItsDeadlineAndAnOlderExpirySparesANewer
 }
 
 TEST_F(TriageNotices, ANoticeTakesTheRowsThatLeftOrWaitsForThem) {
-    model->lastDeparture = RowSet{2, 3};
+    model->triageModel.lastDeparture = RowSet{2, 3};
     model->showUndoNotice(receipt("r1", {"t1"}));
     EXPECT_EQ(model->undoNotice.get()->departedRows, (RowSet{2, 3}));
-    EXPECT_FALSE(model->lastDeparture);
-    EXPECT_FALSE(model->noticeAwaitingDeparture);
+    EXPECT_FALSE(model->triageModel.lastDeparture);
+    EXPECT_FALSE(model->triageModel.noticeAwaitingDeparture);
 
     // The answer came before the snapshot: the departure fills the rows in when it settles.
     model->pendingChange = PendingListChange{PendingListChange::Departure{{4}, ThreadAction::archive()}, true};
     model->showUndoNotice(receipt("r2", {"t2"}));
     EXPECT_TRUE(model->undoNotice.get()->departedRows.empty());
-    EXPECT_EQ(model->noticeAwaitingDeparture, "r2");
+    EXPECT_EQ(model->triageModel.noticeAwaitingDeparture, "r2");
 }
 
 TEST_F(TriageNotices, ClearingTheUndoNoticeStopsItsExpiry) {
@@ -173,7 +173,7 @@ TEST_F(TriageNotices, ClearingTheUndoNoticeStopsItsExpiry) {
 
     model->showUndoNotice(receipt("r1", {"t1"}));
     main.runUntilIdle();
-    const auto expiry = model->undoExpiry;
+    const auto expiry = model->triageModel.undoExpiry;
     ASSERT_TRUE(expiry);
     model->clearUndoNotice();
     main.runUntilIdle();
@@ -226,7 +226,7 @@ TEST_F(TriageNotices, AFailureOfANoticesThreadWithdrawsTheNotice) {
     EXPECT_TRUE(model->undoNotice.get());
     deliver({failure("f1", "other"), failure("f2", "t2")});
     EXPECT_EQ(model->undoNotice.get(), std::nullopt);
-    EXPECT_TRUE(model->undoExpiry->isCancelled());
+    EXPECT_TRUE(model->triageModel.undoExpiry->isCancelled());
 }
 
 TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
