@@ -665,8 +665,6 @@ private:
     void wireTriageTrays();
     void scheduleProgressLine();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
-    // Retry and dismiss: the ids of every failure to the service in a task of their own.
-    void handBackFailures(bool retrying);
     void listStreamFailed(const ThreadQuery& requested);
     // Stores the search session and puts its text into the query, reading the list anew when it
     // changed.

@@ -16,7 +16,7 @@ namespace velmo {
 // The hint of rule text that reads as no rule.
 inline constexpr const char* kRuleHint = "Start a rule with account, from, domain or label.";
 
-// Everything the space editor tray shows while a space is made or edited; the inbox model keeps it
+// Everything the space editor tray shows while a space is made or edited; the triage model keeps it
 // and changes it in place.
 struct SpaceEditorState {
     struct Edit {

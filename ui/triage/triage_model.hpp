@@ -1,8 +1,8 @@
 #pragma once
 // What the inbox does to the threads the user picks: the multi-row selection, the actions and the
 // rows they move, the undo and action notices, the service's failures, the snooze and add-to-space
-// trays and the space editor. The inbox model owns it and reaches the window's state for it
-// through `TriageHost`; it lives on the main thread, its tasks there.
+// trays and the space editor. The inbox model owns it and is its `TriageHost`, through which it
+// reaches the window's list, selection, tray and sidebar; it lives on the main thread, its tasks there.
 #include <asio/awaitable.hpp>
 
 #include <chrono>
@@ -72,7 +72,7 @@ public:
     TriageModel(const TriageModel&) = delete;
     TriageModel& operator=(const TriageModel&) = delete;
 
-    // The tasks hold the owner of the inbox model weakly, so an answer after it went is dropped.
+    // The inbox model's own ownership, which the tasks hold weakly: an answer after it went is dropped.
     void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
 
     // --- Triage of the selection (triage_targets.cpp, row_selection.cpp, triage_trays.cpp) ---
@@ -308,6 +308,7 @@ public:
 private:
     // A handle that keeps the inbox model, and so this, alive while a task's answer is applied.
     [[nodiscard]] std::weak_ptr<TriageModel> weakSelf();
+    // Retry and dismiss: the ids of every failure to the service in a task of their own.
     void handBackFailures(bool retrying);
 
     TriageHost& host_;
