@@ -36,7 +36,8 @@ bool TriageModel::settlePendingChange(const ThreadListLayout& previous) {
         inbox_.selectedRow.set(matched.empty() ? std::nullopt : std::optional<Row>(matched.front()));
         extendedRows.set(matched.size() >= 2 ? RowSet(matched.begin(), matched.end()) : RowSet{});
         selectionAnchor = inbox_.selectedRow.get();
-        if (inbox_.openThread.get()) inbox_.openThread.set(inbox_.selectedRow.get() ? now.thread(*inbox_.selectedRow.get()) : std::nullopt);
+        const auto selected = inbox_.selectedRow.get();
+        if (inbox_.openThread.get()) inbox_.openThread.set(selected ? now.thread(*selected) : std::nullopt);
         return true;
     }
 

@@ -51,7 +51,8 @@ bool isEditorForm(const std::optional<InboxTray>& tray, const std::optional<Spac
 void TriageModel::chooseTemplate(SpaceTemplate spaceTemplate) {
     if (!spaceEditing || !isEditorForm(inbox_.tray.get(), spaceEditor.get())) return;
     spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->hint.reset(); });
-    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, serial = spaceEditorSerial, spaceTemplate] {
+    const std::uint64_t serial = spaceEditorSerial;
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, serial, spaceTemplate] {
         return requestProposal(weak, service, serial, spaceTemplate);
     });
 }

@@ -70,20 +70,24 @@ std::optional<std::string> TriageModel::snoozeError() const {
 }
 
 std::string TriageModel::snoozeDetail(Date date) const {
+    const Calendar& calendar = inbox_.calendar;
+    const Locale& locale = inbox_.locale;
     const Date now = inbox_.clock();
-    const std::string time = DateFormatter("jm", inbox_.locale, inbox_.calendar).string(date);
+    const std::string time = DateFormatter("jm", locale, calendar).string(date);
     const auto days =
-        inbox_.calendar.difference(Calendar::Component::day, inbox_.calendar.startOfDay(now), inbox_.calendar.startOfDay(date));
+        calendar.difference(Calendar::Component::day, calendar.startOfDay(now), calendar.startOfDay(date));
     if (!days || *days == 0) return "Today " + time;
-    if (*days >= 1 && *days <= 6) return DateFormatter("EEE", inbox_.locale, inbox_.calendar).string(date) + " " + time;
+    if (*days >= 1 && *days <= 6) return DateFormatter("EEE", locale, calendar).string(date) + " " + time;
     const bool isThisYear =
-        inbox_.calendar.component(Calendar::Component::year, date) == inbox_.calendar.component(Calendar::Component::year, now);
-    return DateFormatter(isThisYear ? "MMMd" : "yMMMd", inbox_.locale, inbox_.calendar).string(date) + ", " + time;
+        calendar.component(Calendar::Component::year, date) == calendar.component(Calendar::Component::year, now);
+    return DateFormatter(isThisYear ? "MMMd" : "yMMMd", locale, calendar).string(date) + ", " + time;
 }
 
 std::optional<TriageModel::Date> TriageModel::snoozeDate(const TriageOption& option) const {
     const Date now = inbox_.clock();
-    if (option.id == kTypedSnoozeRow) return SnoozeTime::parse(trimSpacesAndTabs(inbox_.snoozeText.get()), now, inbox_.calendar);
+    if (option.id == kTypedSnoozeRow) {
+        return SnoozeTime::parse(trimSpacesAndTabs(inbox_.snoozeText.get()), now, inbox_.calendar);
+    }
     for (const SnoozePreset& preset : SnoozeTime::presets(now, inbox_.calendar)) {
         if (rawValue(preset.id) == option.id) return preset.date;
     }
@@ -194,7 +198,8 @@ std::optional<std::string> TriageModel::spaceEditorTitle() const {
     const auto* editing = std::get_if<SpaceEditorState::Edit>(&editor->purpose);
     if (!editing) return "New space";
     // While a new name is typed the heading keeps the one the sidebar shows.
-    if (const auto found = inbox_.spaceNames.find(editing->spaceID); found != inbox_.spaceNames.end()) return "Edit " + found->second;
+    const auto& names = inbox_.spaceNames;
+    if (const auto found = names.find(editing->spaceID); found != names.end()) return "Edit " + found->second;
     return "Edit " + std::string(trimWhitespaceAndNewlines(editor->name));
 }
 

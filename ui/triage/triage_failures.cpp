@@ -60,7 +60,8 @@ void TriageModel::applyFailures(std::vector<ThreadActionFailure> list) {
         });
         if (touched) clearUndoNotice();
     }
-    if (failures->empty() && inbox_.tray.get() && std::holds_alternative<InboxTray::Failure>(inbox_.tray.get()->value)) {
+    const auto& open = inbox_.tray.get();
+    if (failures->empty() && open && std::holds_alternative<InboxTray::Failure>(open->value)) {
         host_.closeTray();
     }
     if (failures->size() <= before) return;
@@ -99,7 +100,8 @@ void TriageModel::handBackFailures(bool retrying) {
     ids.reserve(failures->size());
     for (const auto& failed : failures.get()) ids.push_back(failed.id);
     host_.closeTray();
-    Task::spawn(inbox_.mainExecutor, [held = actions, ids = std::move(ids), retrying] { return handBack(held, ids, retrying); });
+    Task::spawn(inbox_.mainExecutor,
+                [held = actions, ids = std::move(ids), retrying] { return handBack(held, ids, retrying); });
 }
 
 }  // namespace velmo

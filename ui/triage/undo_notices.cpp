@@ -80,7 +80,8 @@ void TriageModel::showActionNotice(const std::string& message) {
     if (inbox_.announce) inbox_.announce(message);
     if (noticeExpiry) noticeExpiry->cancel();
     noticeExpiry =
-        Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), wait = inbox_.noticeWait] { return expireActionNotice(weak, wait); });
+        Task::spawn(inbox_.mainExecutor,
+                    [weak = weakSelf(), wait = inbox_.noticeWait] { return expireActionNotice(weak, wait); });
 }
 
 std::string TriageModel::noticeTitle(const ThreadActionReceipt& receipt) const {
