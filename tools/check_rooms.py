@@ -28,9 +28,6 @@ ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practic
 UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "palette", "todos",
             "writinghelp", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
             "settings", "practice", "session", "debug", "window", "threadlist", "trays")
-# Upward includes of ui's order that stand until their work lands, each as (from, to). Triage is
-# getting a type of its own that the inbox model owns; once it has landed, this set is empty.
-UI_ORDER_EXCEPTIONS = {("triage", "inbox")}
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -112,8 +109,7 @@ def ui_order_problems(path: str, include: str) -> list:
         return []
     mine, theirs = mine[1], theirs[1]
     found = [f"{path}: ui/{name} has no place in the folder order" for name in (mine, theirs) if name not in UI_ORDER]
-    if (not found and UI_ORDER.index(theirs) > UI_ORDER.index(mine)
-            and (mine, theirs) not in UI_ORDER_EXCEPTIONS):
+    if not found and UI_ORDER.index(theirs) > UI_ORDER.index(mine):
         found.append(f"{path}: includes {include}: ui/{mine} is below ui/{theirs}")
     return found
 
@@ -161,9 +157,6 @@ def self_test() -> int:
         "ui/values/thread_summary_test.cpp": '#include "ui/inbox/inbox_model.hpp"\n',
         "tools/fake-gmail/fake_gmail_server.hpp": '#include "core/store/store.hpp"\n',
     }
-    # Each listed exception passes, and nothing else does (the planted upward folders below).
-    clean.update({f"ui/{mine}/excepted.cpp": f'#include "ui/{theirs}/excepted.hpp"\n'
-                  for mine, theirs in UI_ORDER_EXCEPTIONS})
     planted = {
         "an upward room": ("core/store/store.cpp", '#include "core/sync/sync_engine.hpp"\n'),
         "an upper layer": ("core/sync/sync_engine.cpp", '#include "ui/sources/source.hpp"\n'),
