@@ -11,6 +11,7 @@
 #include "app/design/morph_icon_view.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
@@ -70,7 +71,14 @@ TEST_F(CopyableAddressTest, AClickCopiesTheTrimmedAddressAndReadsCopiedUntilTheL
         return natural;
     };
     const int width = naturalWidth();
-    EXPECT_EQ(shown.icon().get_opacity(), 0);  // the copy icon shows only on hover at rest
+    // The pointer an earlier test left may lie where this window opens: it moves beside the address.
+    Gtk::Box beside;
+    beside.set_size_request(200, 40);
+    holder.append(beside);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return beside.get_width() > 0; }));
+    ASSERT_TRUE(pointAtCentre(beside));
+    // The copy icon shows only on hover at rest.
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return shown.icon().get_opacity() == 0; }));
 
     click();
     EXPECT_EQ(clipboard->text(), "ann.berg@example.com");
