@@ -239,12 +239,12 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         const Row row = item->get_position();
         slot->row = row;
         bound_[row] = slot;
-        // Where the slot lies is known only once the list has laid it out at its new place.
-        configure(*slot, row, false);
-        if (const auto arriving = arrivals_.find(row); arriving != arrivals_.end()) {
-            playArrival(*slot, arriving->second.first, arriving->second.second);
-            arrivals_.erase(arriving);
+        // Within a change of several announcements a position is not yet the new layout's row.
+        if (isChangingRows_) {
+            reboundInChange_.insert(slot);
+            return;
         }
+        showBoundRow(*slot);
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
@@ -257,7 +257,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         slot->row = -1;
     });
     factory->signal_teardown().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        if (auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child())) pending_.erase(slot);
+        if (auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child())) {
+            pending_.erase(slot);
+            reboundInChange_.erase(slot);
+        }
     });
 
     // Rows wait for the list's layout step to know which are on screen: after the window has laid
@@ -732,7 +735,11 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
     }
     for (const Row row : changes.inserted) arrivals_[row] = {changes.insertion, changes.duration};
     // Removals from the bottom up keep the earlier positions valid; insertions from the top down
-    // land at the new layout's rows.
+    // land at the new layout's rows. The list binds moved row views at each announcement, where
+    // the positions between two of them match neither layout: read against the new one, a row
+    // view would drop the picture it still shows at its final row. They show their rows once
+    // every announcement is made.
+    isChangingRows_ = true;
     for (auto it = changes.removed.rbegin(); it != changes.removed.rend(); ++it) {
         rowsList_->change(static_cast<guint>(*it), 1, 0);
         --rows_;
@@ -741,6 +748,19 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
     for (const Row row : changes.inserted) {
         rowsList_->change(static_cast<guint>(row), 0, 1);
         ++rows_;
+    }
+    isChangingRows_ = false;
+    for (auto* slot : std::exchange(reboundInChange_, {})) {
+        if (slot->row >= 0) showBoundRow(*slot);
+    }
+}
+
+void ThreadTableView::showBoundRow(ThreadRowSlot& slot) {
+    // Where the slot lies is known only once the list has laid it out at its new place.
+    configure(slot, slot.row, false);
+    if (const auto arriving = arrivals_.find(slot.row); arriving != arrivals_.end()) {
+        playArrival(slot, arriving->second.first, arriving->second.second);
+        arrivals_.erase(arriving);
     }
 }
 

@@ -104,6 +104,8 @@ private:
     [[nodiscard]] bool showsThreadOf(const ThreadRowSlot& slot, Row row) const;
     // Whether the slot shows a thread row of another thread than the one of `row`.
     [[nodiscard]] bool showsOtherThread(const ThreadRowSlot& slot, Row row) const;
+    // Shows a row view the list bound at its row, and starts its arrival when the row arrives.
+    void showBoundRow(ThreadRowSlot& slot);
     // Shows nothing until the list lays the slot out on screen, where it is drawn.
     void waitForScreen(ThreadRowSlot& slot);
     // Draws the slots waiting for their rows that the list has laid out on screen.
@@ -141,6 +143,9 @@ private:
     // draws those on screen.
     std::unordered_set<ThreadRowSlot*> pending_;
     Glib::RefPtr<Gdk::FrameClock> frameClock_;
+    // While a change announces its rows, the row views the list binds wait for its end.
+    bool isChangingRows_ = false;
+    std::unordered_set<ThreadRowSlot*> reboundInChange_;
     gulong layoutHandler_ = 0;
     bool isLayoutRequested_ = false;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.

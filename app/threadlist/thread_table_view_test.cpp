@@ -249,6 +249,51 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     EXPECT_TRUE(std::none_of(views.begin(), views.end(), [&](const auto& v) { return v.second == departing; }));
 }
 
+// The last thread of the top date group leaves with its date header: the rows below keep their
+// row views and pictures, as after a departure of one row.
+TEST_F(ThreadTableViewTest, ALeavingDateGroupLeavesTheRowsBelowUndrawn) {
+    // Thread 0 alone today, the others yesterday; without thread 0 once `departed`.
+    const auto show = [&](bool departed) {
+        auto section = tableViewSection(StackKind::mustSee, 60, "m");
+        std::vector<ThreadSummary> threads;
+        for (int k = departed ? 1 : 0; k < 60; ++k) {
+            ThreadSummary thread = section.threads[k];
+            if (k > 0) thread.lastDate = kTableViewNow - std::chrono::hours(24) - std::chrono::minutes(k);
+            threads.push_back(std::move(thread));
+        }
+        model->sections.set({ThreadSection{section.id, section.title, ThreadSlice(std::move(threads))}});
+        model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
+                                           kTableViewYork));
+        model->layoutVersion.set(model->layoutVersion.get() + 1);
+        const auto count = model->layout.get().count();
+        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
+    };
+    show(false);
+    presentAndSettle();
+    const auto thread = *view->controller().layout().firstThreadRow();
+    const ThreadListLayout::RowSet leaving{thread - 1, thread};
+    ASSERT_EQ(view->controller().layout().rowsLeaving({thread}), leaving);
+    std::set<Gtk::Widget*> held;
+    for (const auto& [slot, text] : rowViews()) held.insert(slot);
+
+    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = leaving,
+                                     .action = ThreadAction::archive()});
+    const auto before = threadTableRowsMade();
+    show(true);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    // The header whose count fell and the two rows the departure brings on screen at the bottom.
+    EXPECT_LE(threadTableRowsMade() - before, 3);
+    // The row views that show threads show the remaining ones in order, from views the list held.
+    std::vector<std::string> subjects;
+    for (const auto& [slot, text] : rowViews()) {
+        if (text.empty()) continue;
+        EXPECT_TRUE(held.contains(slot)) << text;
+        subjects.push_back(text);
+    }
+    ASSERT_GE(subjects.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(subjects[k], "m subject " + std::to_string(k + 1));
+}
+
 // Rows that come on screen after a departure, new row views and ones that showed a date before,
 // take their views before the list is laid out: no frame of the departure lays the window out
 // twice. The leaving row slides by its drawing alone, so the frames after the rows moved lay
