@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/log/log_capture.hpp"
 
 namespace velmo {
@@ -23,7 +26,12 @@ TEST(MainLoopStallWatch, LogsEachStallBeyondTheTickIntervalWithTheLongestSoFar) 
     // Shorter than the longest: still reported, with the longest beside it.
     EXPECT_THAT(watch.tick(12.192), ::testing::Optional(::testing::DoubleNear(0.2, 1e-9)));
     EXPECT_DOUBLE_EQ(watch.longest(), 11.942 - 10.642 - 0.05);
-    EXPECT_THAT(log.messages(), ::testing::ElementsAre("main loop stall: 412 ms, longest 412 ms",
+    // Only the watch's own lines: a pool thread of an earlier test in the program may still log.
+    std::vector<std::string> reported;
+    for (const LogLine& line : log.lines()) {
+        if (line.category == "Budgets") reported.push_back(line.message);
+    }
+    EXPECT_THAT(reported, ::testing::ElementsAre("main loop stall: 412 ms, longest 412 ms",
                                                        "main loop stall: 1250 ms, longest 1250 ms",
                                                        "main loop stall: 200 ms, longest 1250 ms"));
 }
