@@ -16,16 +16,18 @@ inline std::vector<std::string_view> textPieces(std::string_view text, char sepa
     }
 }
 
-// The first and the last segment of `text` split at every `separator`, empty segments dropped;
-// none when every segment is empty.
-[[nodiscard]] inline std::optional<std::string_view> firstSegment(std::string_view text, char separator) noexcept {
+// The first piece of `text` cut at `separator` that holds anything, so that leading separators
+// (a name's spaces, an address's dots) are skipped; none when no piece holds anything.
+[[nodiscard]] inline std::optional<std::string_view> firstNonEmptyPiece(std::string_view text, char separator) noexcept {
     const std::size_t start = text.find_first_not_of(separator);
     if (start == std::string_view::npos) return std::nullopt;
     const std::size_t end = text.find(separator, start);
     return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-[[nodiscard]] inline std::optional<std::string_view> lastSegment(std::string_view text, char separator) noexcept {
+// The last piece of `text` cut at `separator` that holds anything, trailing separators skipped;
+// none when no piece holds anything.
+[[nodiscard]] inline std::optional<std::string_view> lastNonEmptyPiece(std::string_view text, char separator) noexcept {
     const std::size_t last = text.find_last_not_of(separator);
     if (last == std::string_view::npos) return std::nullopt;
     const std::size_t before = text.rfind(separator, last);

@@ -15,8 +15,8 @@ MailAddress Participant::mailAddress() const {
 }
 
 std::string Participant::shortName() const {
-    if (const auto word = firstSegment(name, ' ')) return std::string(*word);
-    if (const auto local = firstSegment(email, '@')) return std::string(*local);
+    if (const auto word = firstNonEmptyPiece(name, ' ')) return std::string(*word);
+    if (const auto local = firstNonEmptyPiece(email, '@')) return std::string(*local);
     return email;
 }
 
