@@ -4,6 +4,7 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
 #include <openssl/crypto.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,8 +59,17 @@ AsyncRuntime& AsyncRuntime::shared() {
     // has joined its threads at exit (exit handlers run in reverse order), so nothing is left over.
     [[maybe_unused]] static const bool cryptoReady = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
     // Blocking work is mostly SQLite: one writer and five readers, plus file work beside them.
-    static AsyncRuntime runtime(std::max(2u, std::thread::hardware_concurrency()), 8);
+    static AsyncRuntime runtime(usableCores(), 8);
     return runtime;
+}
+
+unsigned AsyncRuntime::usableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    // Without an answer the machine's count is the best guess left.
+    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(2u, static_cast<unsigned>(count));
 }
 
 AsyncRuntime::SharedLifetime::SharedLifetime() { (void)shared(); }

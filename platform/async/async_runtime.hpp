@@ -132,8 +132,11 @@ public:
     // returns no thread of the pools runs, and work posted to them later never runs. Safe to repeat.
     void shutDown();
 
-    // One process-wide runtime, made on first use, sized to the machine.
+    // One process-wide runtime, made on first use, with `usableCores()` workers.
     static AsyncRuntime& shared();
+    // The cores this process may run on (its affinity, as `taskset` or a container limits it),
+    // at least two: more workers than cores only take turns on them.
+    [[nodiscard]] static unsigned usableCores();
 
     // Held by a program's entry for the whole of main: its end shuts the shared runtime down.
     // The shared runtime is made before most of the program's static objects (tables made on

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -11,6 +12,7 @@
 #include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -433,6 +435,29 @@ TEST(Task, JoinsFromEightThreadsWithRandomCancellationEndOnceEach) {
         }
     });
     EXPECT_EQ(completed.load() + cancelled.load(), kLoops * kRounds);
+}
+
+TEST(AsyncRuntime, CountsTheCoresItMayRunOnNotTheMachines) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    }
+    const auto runOn = [](const std::vector<int>& cpus) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int cpu : cpus) CPU_SET(cpu, &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    };
+    ASSERT_TRUE(runOn({allowed.front()}));
+    EXPECT_EQ(AsyncRuntime::usableCores(), 2u);  // never fewer than two
+    if (allowed.size() >= 3) {
+        ASSERT_TRUE(runOn({allowed.begin(), allowed.begin() + 3}));
+        EXPECT_EQ(AsyncRuntime::usableCores(), 3u);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(AsyncRuntime::usableCores(), std::max<std::size_t>(2, allowed.size()));
 }
 
 TEST(AsyncRuntime, EndsWithCoroutinesParkedOnItsPools) {
