@@ -174,8 +174,7 @@ void VelmoApplication::addActions() {
     add_action("quit", [this] { quit(); });
     set_accel_for_action("app.settings", "<Control>comma");
     set_accel_for_action("app.quit", "<Control>q");
-    // The shortcut table's sidebar key: no text field takes F9, so it may run before the views.
-    set_accel_for_action("win.toggle-sidebar", "F9");
+    MainWindow::addAccelerators(*this);
 }
 
 Gtk::Window* VelmoApplication::buildWindow() {
@@ -211,7 +210,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
 
     auto* content = Gtk::make_managed<MainWindow>();
     window->set_child(*content);
-    window->add_action(content->sidebarToggleAction());
+    for (const auto& action : content->windowActions()) window->add_action(action);
     undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
     timing_ = std::make_unique<DebugTiming>(*window);
     window->set_size_request(kMinimumWidth, kMinimumHeight);

@@ -2,6 +2,7 @@
 
 #include <giomm/simpleaction.h>
 #include <gtk/gtk.h>
+#include <gtkmm/application.h>
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
@@ -162,6 +163,13 @@ MainWindow::~MainWindow() {
     if (content_) content_->hosts.unparent();
     content_.reset();
     announcer_->detach();
+}
+
+std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::windowActions() const { return {sidebarToggle_}; }
+
+void MainWindow::addAccelerators(Gtk::Application& application) {
+    // The shortcut table's sidebar key: no text field takes F9, so it may run before the views.
+    application.set_accel_for_action("win.toggle-sidebar", "F9");
 }
 
 SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }

@@ -17,6 +17,7 @@ class SimpleAction;
 }
 
 namespace Gtk {
+class Application;
 class Overlay;
 }
 
@@ -88,6 +89,11 @@ public:
     // F9): enabled while the layout can toggle the sidebar and the settings leave the window
     // uncovered; it does nothing while a tray is open.
     [[nodiscard]] const Glib::RefPtr<Gio::SimpleAction>& sidebarToggleAction() const noexcept { return sidebarToggle_; }
+    // The window's actions, for the application window that holds this content to add, which names
+    // them "win.<name>"; each follows the models that gate its keys.
+    [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions() const;
+    // The accelerators of the window's actions.
+    static void addAccelerators(Gtk::Application& application);
 
     [[nodiscard]] WindowState& windowState() noexcept { return state_; }
     [[nodiscard]] const std::shared_ptr<LiveAnnouncer>& announcer() const noexcept { return announcer_; }
