@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <giomm/simpleaction.h>
+#include <gtkmm/application.h>
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include <unistd.h>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/reading/after_frame_scheduler.hpp"
 #include "app/gtk/x11_window.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_view.hpp"
@@ -23,8 +29,12 @@
 #include "app/window/window_columns_view.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/palette/palette_recents.hpp"
+#include "ui/values/space_editing.hpp"
+#include "ui/window/keyboard_targets.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "tools/source-tree/source_tree.hpp"
 
@@ -439,6 +449,240 @@ TEST(MainWindowAtspi, TheDesktopReadsTheEdgesAndHearsTheAnnouncer) {
             return held;
         },
         "atspi");
+}
+
+// A space store that offers templates and records the ones asked for, answering none.
+class TemplateRecordingEditing final : public SpaceEditing {
+public:
+    bool offersTemplates() const override { return true; }
+    asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> rules(std::string) override {
+        co_return std::vector<SpaceRuleSummary>{};
+    }
+    asio::awaitable<bool> saveSpace(SpaceEdit) override { co_return true; }
+    asio::awaitable<void> addRule(SpaceRuleSummary, std::string) override { co_return; }
+    asio::awaitable<std::optional<SpaceTemplateProposal>> templateProposal(SpaceTemplate asked) override {
+        asked_.push_back(asked);
+        co_return std::nullopt;
+    }
+    [[nodiscard]] const std::vector<SpaceTemplate>& asked() const noexcept { return asked_; }
+
+private:
+    std::vector<SpaceTemplate> asked_;
+};
+
+// A settings screen that is open until closed.
+class OpenSettings final : public SettingsKeyTarget {
+public:
+    bool isOpen() const override { return opened; }
+    void open() override { opened = true; }
+    void close() override { opened = false; }
+    void setShowsFocusRing(bool) override {}
+    bool hasTray() const override { return false; }
+    void confirmTray() override {}
+    void closeTray() override {}
+    void moveSection(bool) override {}
+
+    bool opened = true;
+};
+
+// The main window in an application window of a registered application, with the window's actions
+// and their accelerators as the application sets them, over an inbox of three spaces and two
+// accounts; the second space is shown.
+class MainWindowKeysTest : public testing::Test {
+protected:
+    void SetUp() override {
+        application = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
+        ASSERT_TRUE(application->register_application());
+        MainWindow::addAccelerators(*application);
+        window = std::make_unique<Gtk::ApplicationWindow>(application);
+        for (const auto& action : view->windowActions()) window->add_action(action);
+        model = InboxModel::make({
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .calendar = *Calendar::gregorian("UTC"),
+            .locale = *Locale::named("en_US"),
+            .spaceEditing = editing,
+            .mainExecutor = main.executor(),
+        });
+        SidebarSnapshot snapshot;
+        snapshot.accounts = {listedAccount("a", "a@example.com"), listedAccount("b", "b@example.com")};
+        snapshot.spaces = {{"s1", "Home"}, {"s2", "Work"}, {"s3", "Travel"}};
+        model->sidebar.set(std::move(snapshot));
+        quickSwitch = AccountQuickSwitch::make({
+            .inbox = model,
+            .recents = std::make_shared<PaletteRecents>(nullptr, "recents", 16),
+            .mainExecutor = main.executor(),
+        });
+        MainWindow::Models models{0, model, std::make_shared<InMemorySettingsStorage>(), nullptr};
+        models.quickSwitch = quickSwitch;
+        view->show(std::move(models));
+        window->set_decorated(false);
+        window->set_default_size(1280, 800);
+        window->set_child(*view);
+        ASSERT_TRUE(presentForInput(*window, *view));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return view->sidebarToggleAction()->get_enabled(); }));
+        // Counts the marker key at the window before anything else sees it, so a test knows the keys
+        // sent before it were all handled.
+        markers->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+        markers->signal_key_pressed().connect(
+            [this](guint keyval, guint, Gdk::ModifierType) {
+                if (keyval == GDK_KEY_F12) ++markersSeen;
+                return false;
+            },
+            false);
+        window->add_controller(markers);
+    }
+    void TearDown() override {
+        // Work queued for the window's next frame runs before the window goes: the process's
+        // after-frame queue would wait for that frame for ever.
+        EXPECT_TRUE(iterateMainLoopUntil([] { return AfterFrameScheduler::shared().pendingCount() == 0; }));
+        window->remove_controller(markers);
+        // The content outlives the window's hold on its actions.
+        for (const auto& action : view->windowActions()) window->remove_action(action->get_name());
+        window->unset_child();
+        window->destroy();
+        view.reset();
+        quickSwitch.reset();
+        model.reset();
+        main.runUntilNoWork();
+        window.reset();
+        application.reset();
+    }
+    // Sends the keys, then the marker, and waits until the window has handled them all.
+    bool press(const std::string& keys) {
+        const int before = markersSeen;
+        if (!xdotool("key " + keys + " F12")) return false;
+        const bool handled = iterateMainLoopUntil([&] { return markersSeen > before; });
+        main.runUntilIdle();
+        return handled;
+    }
+    // Back to the second space with nothing open and the full sidebar.
+    void reset() {
+        if (field) {
+            view->hosts()->remove_overlay(*field);
+            field.reset();
+        }
+        if (settings) {
+            view->setSettingsOpen(false);
+            view->keyboardMonitor().settings.reset();
+            settings.reset();
+        }
+        quickSwitch->cancelIfActive();
+        model->closeTray();
+        model->todos.set(nullptr);
+        model->showSpace(2);
+        view->windowState().setSidebarPreference(std::nullopt);
+        view->windowState().commit();
+        main.runUntilIdle();
+    }
+    // A text field over the window that has the keyboard.
+    GtkWidget* focusField() {
+        field = std::make_unique<Gtk::Entry>();
+        view->hosts()->add_overlay(*field);
+        field->set_valign(Gtk::Align::START);
+        field->set_halign(Gtk::Align::START);
+        if (!iterateMainLoopUntil([&] { return field->get_mapped(); })) return nullptr;
+        field->grab_focus();
+        return gtk_root_get_focus(GTK_ROOT(window->gobj()));
+    }
+    void coverWithSettings() {
+        settings = std::make_shared<OpenSettings>();
+        view->keyboardMonitor().settings = settings;
+        view->setSettingsOpen(true);
+    }
+    std::shared_ptr<RecordingTodoList> addTodoList() {
+        auto list = std::make_shared<RecordingTodoList>();
+        model->todos.set(list);
+        return list;
+    }
+    [[nodiscard]] bool shows(const Place& place) const { return model->currentPlace() == place; }
+
+    GtkStarted started;
+    ManualMainExecutor main;
+    Glib::RefPtr<Gtk::Application> application;
+    std::unique_ptr<Gtk::ApplicationWindow> window;
+    std::unique_ptr<MainWindow> view = std::make_unique<MainWindow>();
+    std::shared_ptr<TemplateRecordingEditing> editing = std::make_shared<TemplateRecordingEditing>();
+    std::shared_ptr<InboxModel> model;
+    std::shared_ptr<AccountQuickSwitch> quickSwitch;
+    std::unique_ptr<Gtk::Entry> field;
+    std::shared_ptr<OpenSettings> settings;
+    Glib::RefPtr<Gtk::EventControllerKey> markers = Gtk::EventControllerKey::create();
+    int markersSeen = 0;
+};
+
+// Each window-wide command key, pressed for real in each state that gates it, does what its
+// shortcut says only where nothing open takes the key first.
+TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
+    std::shared_ptr<RecordingTodoList> list;
+    const auto isCompact = [&] { return view->windowState().sidebarPreference() == WindowLayout::Sidebar::compact; };
+    const struct {
+        const char* name;
+        std::function<void()> state;
+        const char* keys;
+        std::function<bool()> holds;
+    } cases[] = {
+        {"nothing open: Ctrl+1 goes to the first space", [] {}, "ctrl+1", [&] { return shows(Place::space("s1")); }},
+        {"nothing open: Ctrl+3 goes to the third space", [] {}, "ctrl+3", [&] { return shows(Place::space("s3")); }},
+        {"nothing open: Ctrl+0 goes to all", [] {}, "ctrl+0", [&] { return shows(Place::all()); }},
+        {"a number with no space stays", [] {}, "ctrl+5", [&] { return shows(Place::space("s2")); }},
+        {"a tray open keeps the place and the tray",
+         [&] { model->openTray(InboxTray{InboxTray::Snooze{}}); }, "ctrl+1",
+         [&] { return shows(Place::space("s2")) && model->tray.get(); }},
+        {"the space editor's form takes Ctrl+1 for its first template",
+         [&] { model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+1",
+         [&] {
+             return shows(Place::space("s2")) && model->tray.get() &&
+                    editing->asked() == std::vector<SpaceTemplate>{SpaceTemplate::myTeam};
+         }},
+        {"the space editor's form has no fourth template and keeps the place",
+         [&] { model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+4",
+         [&] { return shows(Place::space("s2")) && model->tray.get() && editing->asked().size() == 1; }},
+        {"a text field with the keyboard still goes to a space", [&] { focusField(); }, "ctrl+1",
+         [&] { return shows(Place::space("s1")) && field->get_text().empty(); }},
+        {"an input method composing in a field keeps the key",
+         [&] {
+             GtkWidget* text = focusField();
+             g_signal_emit_by_name(text, "preedit-changed", "ж");
+         },
+         "ctrl+1", [&] { return shows(Place::space("s2")); }},
+        {"the settings covering the window keep the place", [&] { coverWithSettings(); }, "ctrl+1",
+         [&] { return shows(Place::space("s2")); }},
+        {"a quick switch under way takes the key",
+         [&] { quickSwitch->advance(true); }, "ctrl+1", [&] { return !shows(Place::space("s1")); }},
+        {"without a to-do list Ctrl+T keeps the place", [] {}, "ctrl+t", [&] { return shows(Place::space("s2")); }},
+        {"with a to-do list Ctrl+T goes to today", [&] { list = addTodoList(); }, "ctrl+t",
+         [&] { return list->shown == TodoPlace::today; }},
+        {"a tray open keeps today away",
+         [&] {
+             list = addTodoList();
+             model->openTray(InboxTray{InboxTray::Snooze{}});
+         },
+         "ctrl+t", [&] { return !list->shown && model->tray.get(); }},
+        {"a text field with the keyboard still goes to today",
+         [&] {
+             list = addTodoList();
+             focusField();
+         },
+         "ctrl+t", [&] { return list->shown == TodoPlace::today && field->get_text().empty(); }},
+        {"the settings covering the window keep today away",
+         [&] {
+             list = addTodoList();
+             coverWithSettings();
+         },
+         "ctrl+t", [&] { return !list->shown; }},
+        {"nothing open: F9 collapses the sidebar", [] {}, "F9", isCompact},
+        {"a tray open keeps the sidebar", [&] { model->openTray(InboxTray{InboxTray::Snooze{}}); }, "F9",
+         [&] { return !isCompact() && model->tray.get(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.state();
+        main.runUntilIdle();
+        ASSERT_TRUE(press(c.keys));
+        EXPECT_TRUE(c.holds());
+    }
+    reset();
 }
 
 }  // namespace
