@@ -173,7 +173,7 @@ void KeyboardController::uninstall() {
     window_->remove_controller(installed_->clicks);
     installed_.reset();
     window_ = nullptr;
-    isComposing_ = false;
+    setComposing(false);
 }
 
 // The composing state is the preedit of the focused text widget: followed while it has the focus.
@@ -184,7 +184,13 @@ void KeyboardController::stopFollowingPreedit() {
         g_object_remove_weak_pointer(G_OBJECT(installed.composingIn), reinterpret_cast<gpointer*>(&installed.composingIn));
         installed.composingIn = nullptr;
     }
-    isComposing_ = false;
+    setComposing(false);
+}
+
+void KeyboardController::setComposing(bool composing) {
+    if (composing == isComposing_) return;
+    isComposing_ = composing;
+    if (composingChanged_) composingChanged_();
 }
 
 void KeyboardController::followFocus() {
@@ -195,7 +201,7 @@ void KeyboardController::followFocus() {
     installed.composingIn = focus;
     g_object_add_weak_pointer(G_OBJECT(focus), reinterpret_cast<gpointer*>(&installed.composingIn));
     installed.preedit = g_signal_connect(focus, "preedit-changed", G_CALLBACK(+[](GtkWidget*, const char* preedit, gpointer self) {
-        static_cast<KeyboardController*>(self)->isComposing_ = preedit && *preedit;
+        static_cast<KeyboardController*>(self)->setComposing(preedit && *preedit);
     }), this);
 }
 

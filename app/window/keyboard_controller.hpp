@@ -1,6 +1,7 @@
 #pragma once
 #include <gdk/gdk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,11 @@ public:
     // closing gives it back to the widget that had it, when that still exists.
     void settingsDidChange(bool isOpen);
 
+    // Whether an input method composes in the focused text field, which then owns every key; told
+    // to `changed` whenever that turns.
+    [[nodiscard]] bool isComposing() const noexcept { return isComposing_; }
+    void onComposingChanged(std::function<void()> changed) { composingChanged_ = std::move(changed); }
+
     // A key press as the monitor reads it: the first layout group's character of the hardware key,
     // so letter shortcuts work on any layout, and the text the pressed key types.
     [[nodiscard]] static KeyEvent keyEvent(GdkDisplay* display, guint keyval, guint keycode, GdkModifierType state);
@@ -52,12 +58,14 @@ private:
     void fill(KeyEvent& event) const;
     void followFocus();
     void stopFollowingPreedit();
+    void setComposing(bool composing);
 
     KeyboardMonitor& monitor_;
     Gtk::Widget& content_;
     Gtk::Window* window_ = nullptr;
     std::unique_ptr<Installed> installed_;
     bool isComposing_ = false;
+    std::function<void()> composingChanged_;
     GtkWidget* parkedFocus_ = nullptr;  // a weak pointer: cleared when the widget goes
 };
 

@@ -32,6 +32,8 @@
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/composer/composer_model.hpp"
+#include "ui/debug/jump_timer.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/address_copy.hpp"
@@ -148,6 +150,23 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
         if (content_ && content_->model && content_->model->tray.get()) return;
         toggleSidebar();
     });
+    // Going to a place by key, as the shortcut table binds it.
+    spaceShown_ = Gio::SimpleAction::create("show-space", Glib::VARIANT_TYPE_INT32);
+    todayShown_ = Gio::SimpleAction::create("show-today");
+    placeActivated_.push_back(spaceShown_->signal_activate().connect([this](const Glib::VariantBase& number) {
+        if (!content_ || !content_->model) return;
+        keyboard_.jumps->begin(JumpTimer::Kind::space);
+        withoutAnimation([&] {
+            content_->model->showSpace(Glib::VariantBase::cast_dynamic<Glib::Variant<int>>(number).get());
+        });
+    }));
+    placeActivated_.push_back(todayShown_->signal_activate().connect([this](const Glib::VariantBase&) {
+        if (!content_ || !content_->model) return;
+        keyboard_.jumps->begin(JumpTimer::Kind::space);
+        withoutAnimation([&] { content_->model->showTodoPlace(TodoPlace::today); });
+    }));
+    enablePlaceActions();
+    keys_->onComposingChanged([this] { enablePlaceActions(); });
     signal_map().connect([this] {
         if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
     });
@@ -158,6 +177,10 @@ MainWindow::~MainWindow() {
     // The window holding the action may outlive its content.
     sidebarToggled_.disconnect();
     sidebarToggle_->set_enabled(false);
+    for (auto& activated : placeActivated_) activated.disconnect();
+    spaceShown_->set_enabled(false);
+    todayShown_->set_enabled(false);
+    keys_->onComposingChanged(nullptr);
     keys_.reset();
     followed_ = Subscription();
     if (content_) content_->hosts.unparent();
@@ -165,11 +188,29 @@ MainWindow::~MainWindow() {
     announcer_->detach();
 }
 
-std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::windowActions() const { return {sidebarToggle_}; }
+std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::windowActions() const {
+    return {sidebarToggle_, spaceShown_, todayShown_};
+}
 
 void MainWindow::addAccelerators(Gtk::Application& application) {
-    // The shortcut table's sidebar key: no text field takes F9, so it may run before the views.
+    // The shortcut table's keys that no text field takes, so they may run before the views.
     application.set_accel_for_action("win.toggle-sidebar", "F9");
+    for (int number = 0; number <= 9; ++number) {
+        const std::string digit = std::to_string(number);
+        application.set_accel_for_action("win.show-space(" + digit + ")", "<Control>" + digit);
+    }
+    application.set_accel_for_action("win.show-today", "<Control>t");
+}
+
+// The place keys reach the places only where the monitor used to send them there: while a tray,
+// a quick switch, an input method or the settings have the keys, the actions are off and the
+// keys stay the monitor's and the focused field's.
+void MainWindow::enablePlaceActions() {
+    const InboxModel* model = content_ ? content_->model.get() : nullptr;
+    const bool reachable = model && !model->tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
+                           !(keyboard_.quickSwitch && keyboard_.quickSwitch->isActive.get());
+    spaceShown_->set_enabled(reachable);
+    todayShown_->set_enabled(reachable && model->todos.get());
 }
 
 SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }
@@ -272,6 +313,10 @@ void MainWindow::show(Models models) {
         content_->subscriptions.push_back(model.openThread.subscribe(refresh));
         content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
         content_->subscriptions.push_back(model.todos.subscribe(refresh));
+        const auto enable = [this] { enablePlaceActions(); };
+        content_->subscriptions.push_back(model.tray.subscribe(enable));
+        content_->subscriptions.push_back(model.todos.subscribe(enable));
+        if (models.quickSwitch) content_->subscriptions.push_back(models.quickSwitch->isActive.subscribe(enable));
         // The status line the compact sidebar has no room for stands under the list.
         const auto statusLine = [this] { showListStatusLine(); };
         content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
@@ -281,6 +326,7 @@ void MainWindow::show(Models models) {
     content_->hosts.insert_at_start(*this);
 
     setSettingsOpen(isSettingsOpen_);
+    enablePlaceActions();
     runWindowTask({models.generation, models.model, models.settings, models.whatsNew, Announcer::routine(announcer_)},
                   state_);
     queue_resize();
@@ -294,6 +340,7 @@ void MainWindow::follow(Observable<int>& generation, std::function<Models()> rea
 void MainWindow::setSettingsOpen(bool open) {
     if (open != isSettingsOpen_) keys_->settingsDidChange(open);
     isSettingsOpen_ = open;
+    enablePlaceActions();
     if (!content_) return;
     Gtk::Widget& main = content_->columns;
     main.set_opacity(open ? 0 : 1);

@@ -90,7 +90,10 @@ public:
     // uncovered; it does nothing while a tray is open.
     [[nodiscard]] const Glib::RefPtr<Gio::SimpleAction>& sidebarToggleAction() const noexcept { return sidebarToggle_; }
     // The window's actions, for the application window that holds this content to add, which names
-    // them "win.<name>"; each follows the models that gate its keys.
+    // them "win.<name>": "toggle-sidebar", "show-space" (the space's number, 0 for all; Ctrl with
+    // the number) and "show-today" (Ctrl+T). A place's action is enabled while no tray, quick
+    // switch, input method or settings screen takes its key first, and "show-today" while there
+    // is a to-do list too; a number with no space is taken and changes nothing, as the key did.
     [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions() const;
     // The accelerators of the window's actions.
     static void addAccelerators(Gtk::Application& application);
@@ -124,6 +127,7 @@ private:
 
     void refreshColumns();
     void showListStatusLine();
+    void enablePlaceActions();
 
     WindowState state_;
     UndoManager undoManager_;
@@ -134,6 +138,9 @@ private:
     bool isSettingsOpen_ = false;
     Glib::RefPtr<Gio::SimpleAction> sidebarToggle_;
     sigc::connection sidebarToggled_;
+    Glib::RefPtr<Gio::SimpleAction> spaceShown_;
+    Glib::RefPtr<Gio::SimpleAction> todayShown_;
+    std::vector<sigc::connection> placeActivated_;
     std::unique_ptr<Content> content_;
     Subscription followed_;
 };

@@ -12,7 +12,6 @@
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/attachment_transfers.hpp"
-#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/shortcuts.hpp"
 #include "ui/window/keyboard_targets.hpp"
 
@@ -176,25 +175,11 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
 
 bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox) {
     const std::string character = firstCharacter(event);
-    if (!inbox.tray.get()) {
-        if (const auto action = controlShortcut(character)) {
-            switch (action->which()) {
-                case ShortcutAction::Case::showSpace:
-                    jumps->begin(Kind::space);
-                    inbox.showSpace(action->spaceNumber().value_or(0));
-                    return true;
-                case ShortcutAction::Case::settings:
-                    if (!settings) return false;
-                    settings->open();
-                    return true;
-                case ShortcutAction::Case::showToday:
-                    if (!inbox.todos.get()) return false;
-                    jumps->begin(Kind::space);
-                    inbox.showTodoPlace(TodoPlace::today);
-                    return true;
-                default: break;
-            }
-        }
+    // Ctrl with a number and Ctrl+T pass on to the window's actions, whose accelerators take them
+    // while nothing open has those keys.
+    if (!inbox.tray.get() && settings && controlShortcut(character) == ShortcutAction::settings) {
+        settings->open();
+        return true;
     }
     // Under text focus Ctrl+Z is the field's own undo, notice or not.
     if (lowercased(event.characters) == "z" && inbox.canUndoAction() && !event.hasTextFocus) {

@@ -365,22 +365,23 @@ TEST_F(KeyboardMonitorTest, TextTypedIntoATrayKeepsItsCaseAndLayout) {
     EXPECT_EQ(model->senderSearch.get(), "Anо");
 }
 
-TEST_F(KeyboardMonitorTest, CtrlWithADigitGoesToASpaceAndCtrlTToTodayOnlyWithAToDoList) {
+// Ctrl with a number and Ctrl+T are the window's actions: the monitor passes them on, and Today
+// itself resets the to-do pane, closes the thread and says where it went.
+TEST_F(KeyboardMonitorTest, CtrlWithADigitAndCtrlTPassToTheWindowsActions) {
     SidebarSnapshot snapshot;
     snapshot.spaces = {{"s1", "Home"}};
     model->sidebar.set(std::move(snapshot));
-    EXPECT_TRUE(monitor.handle(typing("1", kCtrl)));
-    EXPECT_EQ(model->currentPlace(), Place::space("s1"));
-    EXPECT_TRUE(monitor.handle(typing("0", kCtrl)));
+    EXPECT_FALSE(monitor.handle(typing("1", kCtrl)));
     EXPECT_EQ(model->currentPlace(), Place::all());
 
-    EXPECT_FALSE(monitor.handle(typing("t", kCtrl)));
     auto list = std::make_shared<RecordingTodoList>();
     model->todos.set(list);
     std::vector<std::string> spoken;
     model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
     model->openRow(rowOf("t2"));
-    EXPECT_TRUE(monitor.handle(typing("t", kCtrl)));
+    EXPECT_FALSE(monitor.handle(typing("t", kCtrl)));
+    EXPECT_FALSE(list->shown);
+    model->showTodoPlace(TodoPlace::today);
     EXPECT_EQ(list->shown, TodoPlace::today);
     EXPECT_EQ(list->paneResets, 1);
     EXPECT_FALSE(model->openThread.get());
