@@ -2,8 +2,9 @@
 # Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
 # the X server of run_under_xvfb and its session bus, and checks the main window's columns as a
 # person and a screen reader meet them: the edges at the layout's widths, a drag of the sidebar
-# edge to x = 150 that stops at 184 points and is stored when the button is released, and F9
-# collapsing the sidebar and bringing it back.
+# edge to x = 150 that stops at 184 points and is stored when the button is released, F9
+# collapsing the sidebar and bringing it back, and Ctrl+1 going to the first space and Ctrl+0 back
+# to all.
 # Usage: run_under_xvfb dbus-run-session -- check_main_window.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -75,5 +76,17 @@ xdotool key F9
 expect "F9 collapses the sidebar" Collapsed "$(wait_described separator "Sidebar width" Collapsed)"
 xdotool key F9
 expect "F9 brings it back" "184 points" "$(wait_described separator "Sidebar width" "184 points")"
+
+# Ctrl with a number, the accelerators of the window's space action: the practice mailbox's first
+# space is Work.
+selected_space() {
+  /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' \
+    '$1 == "push button" && $3 == "selected" { split($2, name, ", "); if (name[1] == "All" || name[1] == "Work") { print name[1]; exit } }'
+}
+expect "all selected at first" All "$(wait_for All selected_space)"
+xdotool key ctrl+1
+expect "Ctrl+1 goes to the first space" Work "$(wait_for Work selected_space)"
+xdotool key ctrl+0
+expect "Ctrl+0 goes back to all" All "$(wait_for All selected_space)"
 
 finish
