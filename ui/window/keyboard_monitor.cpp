@@ -57,11 +57,6 @@ std::optional<ShortcutAction> controlShortcut(const std::string& character) {
 
 }  // namespace
 
-KeyboardMonitor::Interceptor& KeyboardMonitor::interceptor() {
-    static Interceptor slot;
-    return slot;
-}
-
 KeyboardMonitor::KeyboardMonitor() : jumps(&JumpTimer::shared()) {}
 
 void KeyboardMonitor::quietly(const std::function<void()>& changes) {
@@ -73,8 +68,8 @@ void KeyboardMonitor::quietly(const std::function<void()>& changes) {
 }
 
 bool KeyboardMonitor::handle(const KeyEvent& event) {
-    if (const auto& intercept = interceptor()) {
-        if (const auto answer = intercept(event)) return *answer;
+    if (interceptor) {
+        if (const auto answer = interceptor(event)) return *answer;
     }
     if (!model) return false;
     switch (event.type) {

@@ -39,9 +39,6 @@ public:
         std::function<bool(const InboxKey&, bool shift)> todoKeys{};
     };
 
-    // The process-wide slot the first-run screens fill; asked before anything else.
-    [[nodiscard]] static Interceptor& interceptor();
-
     KeyboardMonitor();
 
     // True when the event is consumed.
@@ -49,6 +46,8 @@ public:
     // The application lost the focus: a running quick switch ends without switching.
     void applicationDidResignActive();
 
+    // Asked before anything else: the first-run screens fill it through the window's monitor.
+    Interceptor interceptor{};
     // The models keys reach; any may be missing, and without `model` every event passes.
     std::shared_ptr<InboxModel> model;
     std::shared_ptr<SettingsKeyTarget> settings;

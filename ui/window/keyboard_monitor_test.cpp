@@ -190,6 +190,31 @@ TEST_F(KeyboardMonitorTest, WithoutAModelEveryEventPasses) {
     EXPECT_FALSE(monitor.handle(click(Point{1, 1})));
 }
 
+// The interceptor's answer is final and its silence lets the routing go on; another window's
+// monitor is not asked through it.
+TEST_F(KeyboardMonitorTest, TheInterceptorIsAskedFirstAndOnlyByItsOwnMonitor) {
+    std::vector<std::string> asked;
+    monitor.interceptor = [&asked](const KeyEvent& event) -> std::optional<bool> {
+        asked.push_back(event.characters);
+        if (event.characters == "j") return true;
+        if (event.characters == "k") return false;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(monitor.handle(typing("j")));
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_FALSE(monitor.handle(typing("k")));
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_TRUE(monitor.handle(press(Key::down)));
+    EXPECT_EQ(selected(), "t2");
+    EXPECT_EQ(asked, (std::vector<std::string>{"j", "k", ""}));
+
+    KeyboardMonitor other;
+    other.model = model;
+    EXPECT_TRUE(other.handle(typing("j")));
+    EXPECT_EQ(selected(), "t3");
+    EXPECT_EQ(asked.size(), 3u);
+}
+
 TEST_F(KeyboardMonitorTest, LetterKeysMoveTheSelectionByTheirFirstLayoutCharacter) {
     // The J key on a Cyrillic layout types "о" but is "j" in the first group.
     EXPECT_TRUE(monitor.handle(typing("j", {}, "о")));
