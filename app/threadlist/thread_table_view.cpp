@@ -344,7 +344,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     const auto later = [this] { scheduleUpdate(); };
     subscriptions_.push_back(model_->layoutVersion.subscribe(later));
     subscriptions_.push_back(model_->selectedRow.subscribe(later));
-    subscriptions_.push_back(model_->extendedRows.subscribe(later));
+    subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(later));
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
     subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
@@ -393,7 +393,7 @@ void ThreadTableView::updateFromModel() {
     ThreadTableController::Inputs inputs;
     inputs.layoutVersion = model_->layoutVersion.get();
     inputs.selectedRow = model_->selectedRow.get();
-    inputs.extendedRows = model_->extendedRows.get();
+    inputs.extendedRows = model_->triageModel.extendedRows.get();
     // The ring shows only while the keyboard is in the list, not in the sidebar.
     inputs.showsFocusRing =
         model_->showsFocusRing.get() && model_->keyboardRegion.get() == InboxModel::KeyboardRegion::list;
@@ -484,12 +484,12 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
             ThreadRowShown::Header shown{.header = model_->header(header->section)};
             shown.isSelected = controller_->selectedRow() == row;
             shown.showsFocusRing = shown.isSelected && controller_->showsFocusRing();
-            shown.hasActions = model_->hasThreadActions();
+            shown.hasActions = model_->triageModel.hasThreadActions();
             wanted.value = std::move(shown);
         } else if (const auto* date = std::get_if<ThreadListLayout::Item::DateHeader>(&item.value)) {
             wanted.value = ThreadRowShown::Date{
                 .bucket = date->bucket,
-                .offersArchiveAll = controller_->hoveredRow() == row && model_->hasThreadActions(),
+                .offersArchiveAll = controller_->hoveredRow() == row && model_->triageModel.hasThreadActions(),
             };
         } else if (std::holds_alternative<ThreadListLayout::Item::Thread>(item.value)) {
             const auto thread = layout.thread(row);

@@ -216,7 +216,7 @@ TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
     window.present();
     const auto row = *view->controller().layout().firstThreadRow() + 1;
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->scroller().get_vadjustment()->get_page_size() > 0; }));
-    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                      .action = ThreadAction::archive()});
     const auto before = g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj()));
     showList(599);
@@ -232,7 +232,7 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     presentAndSettle();
     const auto row = *view->controller().layout().firstThreadRow() + 1;
     const auto departing = model->layout.get().thread(row)->subject;
-    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                      .action = ThreadAction::archive()});
     const auto before = threadTableRowsMade();
     showList(600, "m", 1);
@@ -276,7 +276,7 @@ TEST_F(ThreadTableViewTest, ALeavingDateGroupLeavesTheRowsBelowUndrawn) {
     std::set<Gtk::Widget*> held;
     for (const auto& [slot, text] : rowViews()) held.insert(slot);
 
-    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = leaving,
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = leaving,
                                      .action = ThreadAction::archive()});
     const auto before = threadTableRowsMade();
     show(true);
@@ -339,7 +339,7 @@ TEST_F(ThreadTableViewTest, ADepartureLaysTheWindowOutOnceWhereTheRowsMoveAndNot
                                             &passes);
     for (int k = 0; k < departures; ++k) {
         const auto row = *view->controller().layout().firstThreadRow() + 1;
-        model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+        model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                          .action = ThreadAction::archive()});
         show(k + 1);
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
@@ -372,7 +372,7 @@ TEST_F(ThreadTableViewTest, ARowHeldOffScreenShowsItsThreadsChangeOnceScrolledIn
     adjustment->set_value(0);
     drainMainLoop();
 
-    model->listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {first + 1},
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {first + 1},
                                      .action = ThreadAction::archive()});
     showList(600, "m", 1, 40);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
@@ -395,7 +395,7 @@ TEST_F(ThreadTableViewTest, ANewListRedrawsTheRowViewsItHoldsWithoutMakingNewOne
     ThreadQuery other;
     other.spaceID = "other";
     model->query.set(other);
-    model->listChange.set(std::nullopt);
+    model->triageModel.listChange.set(std::nullopt);
     showList(400, "n");
     drainMainLoop();
     const auto views = rowViews();
@@ -419,7 +419,7 @@ TEST_F(ThreadTableViewTest, AScrolledListWhoseNextQueryFindsNothingLeavesTheTool
     ThreadQuery other;
     other.spaceID = "other";
     model->query.set(other);
-    model->listChange.set(std::nullopt);
+    model->triageModel.listChange.set(std::nullopt);
     model->sections.set({});
     model->layout.set(ThreadListLayout({}, {}, ThreadListLayout::Footer::end(), kTableViewNow, kTableViewYork));
     model->layoutVersion.set(model->layoutVersion.get() + 1);
@@ -505,7 +505,7 @@ TEST_F(ThreadTableViewTest, AHeaderScrolledUnderTheStillPointerLeavesTheToolkitQ
 }
 
 TEST_F(ThreadTableViewTest, ARowSwipedInAnInactiveWindowShowsItsCardFillUntilTheSwipeEnds) {
-    model->actions = std::make_shared<ScriptedThreadActions>();
+    model->triageModel.actions = std::make_shared<ScriptedThreadActions>();
     showList(20);
     presentAndSettle();
     // Another window takes the keyboard.

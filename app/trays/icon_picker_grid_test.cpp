@@ -231,12 +231,12 @@ TEST_F(SpaceSwatchRowTest, InTheIconTrayAPressColoursTheSpaceAndIsAnnounced) {
 
 TEST_F(SpaceSwatchRowTest, InTheSpaceEditorThePressMovesTheRingSilently) {
     model->openTray(InboxTray{InboxTray::SpaceEditor{}});
-    model->spaceEditor.set(SpaceEditorState{});
+    model->triageModel.spaceEditor.set(SpaceEditorState{});
     presentRow();
     EXPECT_EQ(row->chosen(), SpaceTint::none);
     press(SpaceTint::plum);
     EXPECT_EQ(row->chosen(), SpaceTint::plum);
-    EXPECT_EQ(model->spaceEditor.get()->tint, SpaceTint::plum);
+    EXPECT_EQ(model->triageModel.spaceEditor.get()->tint, SpaceTint::plum);
     EXPECT_TRUE(announcer->announced.empty());
 }
 

@@ -78,12 +78,12 @@ FailurePill::FailurePill(std::shared_ptr<InboxModel> model)
     });
     row().append(title_);
     row().append(*details_);
-    failures_ = model_->failures.subscribe([this] { refresh(); });
+    failures_ = model_->triageModel.failures.subscribe([this] { refresh(); });
     refresh();
 }
 
 FailurePill::~FailurePill() = default;
 
-void FailurePill::refresh() { title_.set_text(model_->failureTitle().value_or("")); }
+void FailurePill::refresh() { title_.set_text(model_->triageModel.failureTitle().value_or("")); }
 
 }  // namespace velmo

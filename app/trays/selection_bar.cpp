@@ -67,7 +67,7 @@ SelectionBar::SelectionBar(std::shared_ptr<InboxModel> model)
     // Everything behind the model's triage targets, the sidebar's spaces and its to-do list.
     const auto refreshed = [this] { refresh(); };
     subscriptions_.push_back(model_->selectedRow.subscribe(refreshed));
-    subscriptions_.push_back(model_->extendedRows.subscribe(refreshed));
+    subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(refreshed));
     subscriptions_.push_back(model_->openThread.subscribe(refreshed));
     subscriptions_.push_back(model_->layout.subscribe(refreshed));
     subscriptions_.push_back(model_->search.subscribe(refreshed));

@@ -188,14 +188,14 @@ SpaceEditorTray::ChecklistParts::~ChecklistParts() {
 // The most derived class names the toolkit type (a virtual base), which takes the panel's dialog role.
 SpaceEditorTray::SpaceEditorTray(std::shared_ptr<InboxModel> model)
     : Glib::ObjectBase("VelmoSpaceEditorTray"),
-      TrayPanel(std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 4), EditorLayout::panelTitle(model->trayTitle()),
+      TrayPanel(std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 4), EditorLayout::panelTitle(model->triageModel.trayTitle()),
                 EditorLayout::width),
       model_(std::move(model)),
       numbers_(NumberFormatter::integer(model_->locale)),
       spokenTitle_(label()) {
     column().set_halign(Gtk::Align::FILL);
     const auto changed = [this] { refresh(); };
-    subscriptions_.push_back(model_->spaceEditor.subscribe(changed));
+    subscriptions_.push_back(model_->triageModel.spaceEditor.subscribe(changed));
     subscriptions_.push_back(model_->sidebar.subscribe(changed));
     subscriptions_.push_back(model_->iconSearch.subscribe([this] {
         if (icons_) icons_->search->show(model_->iconSearch.get());
@@ -216,14 +216,14 @@ Gtk::Box& SpaceEditorTray::column() { return static_cast<Gtk::Box&>(content()); 
 void SpaceEditorTray::setRoomBelow(double room) {
     if (room == roomBelow_) return;
     roomBelow_ = room;
-    if (checklist_ && model_->spaceEditor.get()) refreshChecklist(*model_->spaceEditor.get());
+    if (checklist_ && model_->triageModel.spaceEditor.get()) refreshChecklist(*model_->triageModel.spaceEditor.get());
 }
 
 void SpaceEditorTray::refresh() {
     // Once the tray is closed or replaced the editor is gone or another's: this view is leaving.
     if (!isSpaceEditorTray(model_->tray.get())) return;
-    const auto& editor = model_->spaceEditor.get();
-    const std::string title = EditorLayout::panelTitle(model_->trayTitle());
+    const auto& editor = model_->triageModel.spaceEditor.get();
+    const std::string title = EditorLayout::panelTitle(model_->triageModel.trayTitle());
     if (title != spokenTitle_) {
         spokenTitle_ = title;
         setSpokenLabel(*this, spokenTitle_);
@@ -257,7 +257,7 @@ void SpaceEditorTray::showStep(Step step) {
     if (leaving) {
         Glib::signal_idle().connect_once([leaving] {});
     }
-    const auto& editor = model_->spaceEditor.get();
+    const auto& editor = model_->triageModel.spaceEditor.get();
     switch (step) {
         case Step::form: buildForm(*editor); break;
         case Step::icon: buildIcons(); break;
@@ -267,7 +267,7 @@ void SpaceEditorTray::showStep(Step step) {
 }
 
 void SpaceEditorTray::focusStep(bool appearing) {
-    const auto& editor = model_->spaceEditor.get();
+    const auto& editor = model_->triageModel.spaceEditor.get();
     if (form_) {
         // As the tray appears the keyboard goes where the model asks; back from a step, to the name.
         const bool rule = appearing && editor && editor->focus == SpaceEditorState::Field::rule;
@@ -302,12 +302,12 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
     form.iconButton->button().set_focus_on_click(false);
     form.iconButton->set_valign(Gtk::Align::CENTER);
     setSpokenHint(form.iconButton->button(), SpaceEditorKeys::spokenHint(SpaceEditorKeys::changeIcon));
-    form.iconButton->signalClicked().connect(onModel(model_, [](InboxModel& model) { model.showIconStep(); }));
+    form.iconButton->signalClicked().connect(onModel(model_, [](InboxModel& model) { model.triageModel.showIconStep(); }));
     form.iconHint = hoverHint(*form.iconButton,
                               HoverHintContent{"Change icon", std::nullopt, std::string(SpaceEditorKeys::changeIcon),
                                                HorizontalEdge::trailing});
     form.name = std::make_unique<TrayField>("Arbeit, Privat, Projekt X", "Name", [weak = std::weak_ptr(model_)](std::string text) {
-        if (const auto held = weak.lock()) held->setSpaceName(std::move(text));
+        if (const auto held = weak.lock()) held->triageModel.setSpaceName(std::move(text));
     });
     form.nameRow.append(*form.iconButton);
     form.nameRow.append(*form.name);
@@ -323,7 +323,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
     form.root.append(form.rulesList);
 
     form.rule = std::make_unique<TrayField>(kRulePrompt, "New rule", [weak = std::weak_ptr(model_)](std::string text) {
-        if (const auto held = weak.lock()) held->setSpaceRuleText(std::move(text));
+        if (const auto held = weak.lock()) held->triageModel.setSpaceRuleText(std::move(text));
     });
     form.root.append(*form.rule);
     styleNote(form.ruleNote);
@@ -333,7 +333,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
     form.templateNote.set_text("Start from a template");
     form.templateOffer.append(form.templateNote);
     for (const SpaceTemplate spaceTemplate : {SpaceTemplate::myTeam, SpaceTemplate::vips, SpaceTemplate::fromTools}) {
-        const std::string key = InboxModel::templateKeyHint(spaceTemplate);
+        const std::string key = TriageModel::templateKeyHint(spaceTemplate);
         auto label = std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
         auto chipTitle = std::make_unique<Gtk::Label>(std::string(title(spaceTemplate)));
         auto chipKey = std::make_unique<KeyHint>(key, KeyHint::Style::chip);
@@ -346,7 +346,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
         setSpokenLabel(chip->button(), std::string(title(spaceTemplate)));
         setSpokenHint(chip->button(), SpaceEditorKeys::spokenHint(key));
         chip->signalClicked().connect(
-            onModel(model_, [spaceTemplate](InboxModel& model) { model.chooseTemplate(spaceTemplate); }));
+            onModel(model_, [spaceTemplate](InboxModel& model) { model.triageModel.chooseTemplate(spaceTemplate); }));
         form.chipRow.append(*chip);
         form.chipLabels.push_back(std::move(label));
         form.chipTitles.push_back(std::move(chipTitle));
@@ -376,7 +376,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
                                                   "Cancel", std::string(SpaceEditorKeys::cancel));
     form.save = std::make_unique<ControlButton>(
         ControlButtonRole::primary,
-        onModel(model_, [](InboxModel& model) { withoutAnimation([&] { model.saveSpace(); }); }),
+        onModel(model_, [](InboxModel& model) { withoutAnimation([&] { model.triageModel.saveSpace(); }); }),
         std::string(EditorLayout::saveTitle(editor)), std::string(SpaceEditorKeys::confirm));
     form.buttons.append(form.buttonSpacer);
     form.buttons.append(*form.cancel);
@@ -388,7 +388,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
 
 void SpaceEditorTray::refreshForm(const SpaceEditorState& editor) {
     FormParts& form = *form_;
-    form.heading.set_text(model_->trayTitle().value_or(""));
+    form.heading.set_text(model_->triageModel.trayTitle().value_or(""));
     form.icon->setSymbol(Symbol{editor.icon}, false);
     // The space's colour, or the secondary text colour for a space without one.
     const std::string colourClass =
@@ -407,7 +407,7 @@ void SpaceEditorTray::refreshForm(const SpaceEditorState& editor) {
     form.rule->show(editor.ruleText);
     refreshRules(editor);
     form.ruleNote.set_text(std::string(EditorLayout::ruleNote(editor)));
-    form.templateOffer.set_visible(model_->canStartFromTemplate());
+    form.templateOffer.set_visible(model_->triageModel.canStartFromTemplate());
 
     const bool hasHint = editor.hint.has_value();
     form.hint.set_visible(hasHint);
@@ -435,7 +435,7 @@ void SpaceEditorTray::refreshRules(const SpaceEditorState& editor) {
         if (!leaving->empty()) Glib::signal_idle().connect_once([leaving] {});
         for (const SpaceRuleSummary& rule : editor.rules) {
             form.ruleRows.push_back(std::make_unique<SpaceRuleRow>(
-                rule, onModel(model_, [rule](InboxModel& model) { model.removeSpaceRule(rule.kind, rule.value); })));
+                rule, onModel(model_, [rule](InboxModel& model) { model.triageModel.removeSpaceRule(rule.kind, rule.value); })));
             form.rulesColumn.append(*form.ruleRows.back());
         }
         form.shownRules = editor.rules;
@@ -487,7 +487,7 @@ void SpaceEditorTray::buildChecklist(const SpaceEditorState& editor) {
         ControlButtonRole::quiet, onModel(model_, [](InboxModel& model) { model.perform(InboxCommand::close); }),
         "Back", std::string(SpaceEditorKeys::cancel));
     parts.use = std::make_unique<ControlButton>(ControlButtonRole::primary,
-                                                onModel(model_, [](InboxModel& model) { model.applySuggestions(); }),
+                                                onModel(model_, [](InboxModel& model) { model.triageModel.applySuggestions(); }),
                                                 EditorLayout::useTitle(0), std::string(SpaceEditorKeys::confirm));
     parts.footer.append(*parts.tickKey);
     parts.footer.append(parts.tickText);
@@ -502,7 +502,7 @@ void SpaceEditorTray::buildChecklist(const SpaceEditorState& editor) {
 
 void SpaceEditorTray::refreshChecklist(const SpaceEditorState& editor) {
     ChecklistParts& parts = *checklist_;
-    parts.heading.set_text(model_->trayTitle().value_or(""));
+    parts.heading.set_text(model_->triageModel.trayTitle().value_or(""));
     static const std::vector<SpaceTemplateProposal::Option> kNoOptions;
     const auto& options = editor.proposal ? editor.proposal->options : kNoOptions;
     if (options != parts.shownOptions) {
@@ -514,8 +514,8 @@ void SpaceEditorTray::refreshChecklist(const SpaceEditorState& editor) {
             const int at = static_cast<int>(index);
             parts.rows.push_back(std::make_unique<ChecklistRow>(
                 options[index], false, false, EditorLayout::checklistRadius,
-                onModel(model_, [at](InboxModel& model) { model.toggleSuggestion(at); }),
-                onModel(model_, [at](InboxModel& model) { model.highlightSuggestion(at); }), numbers_));
+                onModel(model_, [at](InboxModel& model) { model.triageModel.toggleSuggestion(at); }),
+                onModel(model_, [at](InboxModel& model) { model.triageModel.highlightSuggestion(at); }), numbers_));
             parts.rowsColumn.append(*parts.rows.back());
         }
         parts.shownOptions = options;

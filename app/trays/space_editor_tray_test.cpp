@@ -95,7 +95,7 @@ protected:
             .mainExecutor = main.executor(),
         });
         model->announce = [this](std::string text) { spoken.push_back(std::move(text)); };
-        model->makeSpaceID = [] { return std::string("new"); };
+        model->triageModel.makeSpaceID = [] { return std::string("new"); };
         SidebarSnapshot sidebar;
         sidebar.spaces = {{"s1", "Work", Icon::mailRead, SpaceTint::plum, 0}, {"s2", "Home", Icon::label}};
         model->applySidebarSnapshot(std::move(sidebar));
@@ -124,7 +124,7 @@ protected:
         area.put(trigger, 20, 20);
         trayTrigger(trigger, InboxTray{InboxTray::SpaceEditor{spaceID}});
         EXPECT_TRUE(presentForInput(window, area));
-        model->openSpaceEditor(spaceID, field);
+        model->triageModel.openSpaceEditor(spaceID, field);
         EXPECT_TRUE(iterateMainLoopUntil([&] { return host->isShowingTray() && host->trayView()->get_height() > 0; }));
         return dynamic_cast<SpaceEditorTray&>(*host->trayView());
     }
@@ -141,11 +141,11 @@ protected:
     // Starts VIPs from the form and waits for the checklist of `count` suggestions.
     void startChecklist(int count) {
         store->proposal = proposalOf(count);
-        model->chooseTemplate(SpaceTemplate::vips);
+        model->triageModel.chooseTemplate(SpaceTemplate::vips);
         settle();
     }
     void setRules(Rules rules) {
-        model->spaceEditor.edit([&](std::optional<SpaceEditorState>& editor) { editor->rules = std::move(rules); });
+        model->triageModel.spaceEditor.edit([&](std::optional<SpaceEditorState>& editor) { editor->rules = std::move(rules); });
     }
 
     GtkStarted started;
@@ -183,13 +183,13 @@ TEST_F(SpaceEditorTrayTest, ANewSpaceOpensOnTheFormWithTheNameFieldTakingTheKeyb
     EXPECT_FALSE(form.rulesNote.get_visible());
     EXPECT_EQ(std::string(form.ruleNote.get_text()), "Without rules it holds the threads you add by hand.");
     form.rule->entry().set_text("f");
-    EXPECT_EQ(model->spaceRuleText(), "f");
+    EXPECT_EQ(model->triageModel.spaceRuleText(), "f");
     EXPECT_EQ(std::string(form.ruleNote.get_text()), "One rule per line: account, from, domain or label.");
 
     // The fields write the model, and what the model takes from keys shows in them.
     form.name->entry().set_text("Clients");
-    EXPECT_EQ(model->spaceName(), "Clients");
-    model->setSpaceName("Clients2");
+    EXPECT_EQ(model->triageModel.spaceName(), "Clients");
+    model->triageModel.setSpaceName("Clients2");
     EXPECT_EQ(form.name->text(), "Clients2");
 
     // Cancel closes the tray.
@@ -213,7 +213,7 @@ TEST_F(SpaceEditorTrayTest, TheRulesListGrowsByRowsUpToEightAndACrossRemovesItsR
 
     press(form.ruleRows[1]->removeButton());
     settle();
-    ASSERT_EQ(model->spaceEditor.get()->rules.size(), 7u);
+    ASSERT_EQ(model->triageModel.spaceEditor.get()->rules.size(), 7u);
     EXPECT_EQ(ruleTexts(tray)[1], "from p2@example.com");
 }
 
@@ -304,7 +304,7 @@ TEST_F(SpaceEditorTrayTest, WithoutTemplatesThereIsNoOfferAndTheirKeysDoNothing)
     store->offers = false;
     SpaceEditorTray& tray = open();
     EXPECT_FALSE(tray.form()->templateOffer.get_visible());
-    for (const char* digit : {"1", "2", "3"}) EXPECT_FALSE(model->handleSpaceEditorCommandKey(digit));
+    for (const char* digit : {"1", "2", "3"}) EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey(digit));
     settle();
     EXPECT_EQ(tray.step(), Step::form);
 }
@@ -330,7 +330,7 @@ TEST_F(SpaceEditorTrayTest, TheChecklistTicksAndUsesItsSuggestions) {
     EXPECT_TRUE(checklist.rows[1]->isHighlighted());
     EXPECT_EQ(checklist.use->title().title(), "Use 1");
     EXPECT_TRUE(checklist.use->is_sensitive());
-    EXPECT_TRUE(model->typeInSpaceTray(InboxKey::character(" ")));  // Space unticks the highlighted row
+    EXPECT_TRUE(model->triageModel.typeInSpaceTray(InboxKey::character(" ")));  // Space unticks the highlighted row
     EXPECT_FALSE(checklist.rows[1]->isTicked());
     EXPECT_EQ(checklist.use->title().title(), "Use 0");
 
@@ -364,7 +364,7 @@ TEST_F(SpaceEditorTrayTest, TheChecklistIsAsTallAsItsRowsWithinTheRoomBelow) {
     };
     for (const Case& test : {Case{1, 1000, 36}, Case{2, 1000, 76}, Case{20, 1000, 216}, Case{20, 200, 120}}) {
         SCOPED_TRACE(std::to_string(test.options) + " in " + std::to_string(test.roomBelow));
-        model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+        model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
         SpaceEditorTray tray(model);
         tray.setRoomBelow(test.roomBelow);
         startChecklist(test.options);
@@ -383,18 +383,18 @@ TEST_F(SpaceEditorTrayTest, TheChecklistFollowsThePointerAndScrollsToAMovedHighl
     auto scrolled = checklist.list.get_vadjustment();
     EXPECT_EQ(scrolled->get_value(), 0);
     for (int step = 0; step < 6; ++step) model->perform(InboxCommand::selectNext);
-    ASSERT_EQ(model->spaceEditor.get()->highlight, 6);
+    ASSERT_EQ(model->triageModel.spaceEditor.get()->highlight, 6);
     // Row 6 spans 240 to 276: the list moves just enough to show its bottom.
     EXPECT_EQ(scrolled->get_value(), 276 - 216);
-    model->highlightSuggestion(40);  // outside the options: nothing moves
+    model->triageModel.highlightSuggestion(40);  // outside the options: nothing moves
     EXPECT_EQ(scrolled->get_value(), 276 - 216);
 
     // The pointer entering a row highlights it; leaving the list keeps the highlight.
     ASSERT_TRUE(pointAtCentre(*checklist.rows[3]));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->spaceEditor.get()->highlight == 3; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->triageModel.spaceEditor.get()->highlight == 3; }));
     ASSERT_TRUE(pointAtCentre(checklist.heading));
     settle();
-    EXPECT_EQ(model->spaceEditor.get()->highlight, 3);
+    EXPECT_EQ(model->triageModel.spaceEditor.get()->highlight, 3);
     EXPECT_TRUE(checklist.rows[3]->isHighlighted());
 }
 

@@ -133,7 +133,7 @@ SpaceSwatchRow::SpaceSwatchRow(std::shared_ptr<InboxModel> model)
     }
     const auto changed = [this] { refresh(); };
     subscriptions_.push_back(model_->tray.subscribe(changed));
-    subscriptions_.push_back(model_->spaceEditor.subscribe(changed));
+    subscriptions_.push_back(model_->triageModel.spaceEditor.subscribe(changed));
     subscriptions_.push_back(model_->sidebar.subscribe(changed));
 }
 

@@ -285,7 +285,7 @@ TEST(StackHeaderAccessibility, ThePracticeInboxsFirstHeadingReadsExpandedThenCol
         const auto inputsNow = [&] {
             return StackHeader::Inputs{.header = model->header(0),
                                        .toggle = [&] { model->toggleSection(0); },
-                                       .archiveAll = [&] { model->archiveSection(0); }};
+                                       .archiveAll = [&] { model->triageModel.archiveSection(0); }};
         };
         StackHeader header(inputsNow(), model->locale, false);
         const std::string count = std::to_string(model->sections->at(0).threads.count());
@@ -366,21 +366,21 @@ TEST_F(StackHeaderStoreTest, ArchiveAllOfAThousandThreadsLeavesAnUndoThatBringsE
                         },
                         .archiveAll =
                             [weak] {
-                                if (auto shown = weak.lock()) shown->archiveSection(0);
+                                if (auto shown = weak.lock()) shown->triageModel.archiveSection(0);
                             }},
                        model->locale, false);
     EXPECT_EQ(header.count().text(), "1,000");
     ASSERT_TRUE(gtk_widget_activate_action(header.gobj(), "header.archive-all", nullptr));
 
-    ASSERT_TRUE(main.runUntil([&] { return model->undoNotice.get().has_value() && sectionCount() == 0; }, 60s));
-    EXPECT_EQ(model->undoNotice.get()->receipt.threads.size(), static_cast<std::size_t>(threads));
-    EXPECT_EQ(model->undoNotice.get()->receipt.action, ThreadAction::archive());
+    ASSERT_TRUE(main.runUntil([&] { return model->triageModel.undoNotice.get().has_value() && sectionCount() == 0; }, 60s));
+    EXPECT_EQ(model->triageModel.undoNotice.get()->receipt.threads.size(), static_cast<std::size_t>(threads));
+    EXPECT_EQ(model->triageModel.undoNotice.get()->receipt.action, ThreadAction::archive());
     EXPECT_EQ(inboxThreads(), 0);
 
-    model->undo();
+    model->triageModel.undo();
     ASSERT_TRUE(main.runUntil([&] { return sectionCount() == threads; }, 60s));
     EXPECT_EQ(inboxThreads(), threads);
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
 }
 
 }  // namespace

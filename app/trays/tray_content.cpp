@@ -42,7 +42,7 @@ std::string chooserTitle(TrayContent::Kind kind, const InboxModel& model) {
         case TrayContent::Kind::account: return "Switch account";
         case TrayContent::Kind::other: break;
     }
-    return model.trayTitle().value_or("");
+    return model.triageModel.trayTitle().value_or("");
 }
 
 std::optional<double> chooserWidth(TrayContent::Kind kind) {

@@ -38,7 +38,7 @@ UndoPill::Offer inboxUndoOffer(const std::weak_ptr<InboxModel>& weak, const Undo
                            .deadline = notice.undoableUntil(),
                            .countsDownInWords = notice.isUnsubscribe(),
                            .undo = [weak] {
-                               if (const auto model = weak.lock()) model->undo();
+                               if (const auto model = weak.lock()) model->triageModel.undo();
                            }};
 }
 
@@ -79,11 +79,11 @@ TriageBar::TriageBar(std::shared_ptr<InboxModel> model, bool reduceMotion)
     set_hexpand(true);
     // Everything behind the failure heading, the notices and whether triage can run.
     const auto refreshed = [this] { refresh(); };
-    subscriptions_.push_back(model_->failures.subscribe(refreshed));
-    subscriptions_.push_back(model_->undoNotice.subscribe(refreshed));
-    subscriptions_.push_back(model_->actionNotice.subscribe(refreshed));
+    subscriptions_.push_back(model_->triageModel.failures.subscribe(refreshed));
+    subscriptions_.push_back(model_->triageModel.undoNotice.subscribe(refreshed));
+    subscriptions_.push_back(model_->triageModel.actionNotice.subscribe(refreshed));
     subscriptions_.push_back(model_->selectedRow.subscribe(refreshed));
-    subscriptions_.push_back(model_->extendedRows.subscribe(refreshed));
+    subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(refreshed));
     subscriptions_.push_back(model_->openThread.subscribe(refreshed));
     subscriptions_.push_back(model_->layout.subscribe(refreshed));
     subscriptions_.push_back(model_->search.subscribe(refreshed));
@@ -167,10 +167,10 @@ void TriageBar::enter(TriageBarChild kind, const std::optional<Animation>& anima
     switch (kind) {
         case TriageBarChild::failurePill: slot->widget = std::make_unique<FailurePill>(model_); break;
         case TriageBarChild::undoPill:
-            slot->widget = std::make_unique<UndoPill>(inboxUndoOffer(model_, *model_->undoNotice.get()), reduced);
+            slot->widget = std::make_unique<UndoPill>(inboxUndoOffer(model_, *model_->triageModel.undoNotice.get()), reduced);
             break;
         case TriageBarChild::noticePill:
-            slot->widget = std::make_unique<NoticePill>(model_->actionNotice.get().value_or(""));
+            slot->widget = std::make_unique<NoticePill>(model_->triageModel.actionNotice.get().value_or(""));
             break;
         case TriageBarChild::selectionBar: slot->widget = std::make_unique<SelectionBar>(model_); break;
     }
@@ -194,11 +194,11 @@ void TriageBar::enter(TriageBarChild kind, const std::optional<Animation>& anima
 
 void TriageBar::update(Slot& slot) {
     if (slot.kind == TriageBarChild::undoPill) {
-        if (const auto& notice = model_->undoNotice.get()) {
+        if (const auto& notice = model_->triageModel.undoNotice.get()) {
             static_cast<UndoPill&>(*slot.widget).update(inboxUndoOffer(model_, *notice));
         }
     } else if (slot.kind == TriageBarChild::noticePill) {
-        if (const auto& message = model_->actionNotice.get()) static_cast<NoticePill&>(*slot.widget).setMessage(*message);
+        if (const auto& message = model_->triageModel.actionNotice.get()) static_cast<NoticePill&>(*slot.widget).setMessage(*message);
     }
 }
 

@@ -16,7 +16,7 @@ class TriageBarFixture : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = actions;
+        model->triageModel.actions = actions;
         std::vector<ThreadSummary> threads;
         for (int i = 0; i < 5; ++i) {
             threads.push_back(thread("t" + std::to_string(i), now - std::chrono::hours(1) - std::chrono::minutes(i)));
@@ -37,7 +37,7 @@ protected:
         RowSet rows;
         for (const auto& id : ids) rows.insert(rowOf(id));
         model->selectedRow.set(ids.empty() ? std::nullopt : std::optional<Row>(rowOf(ids.front())));
-        model->extendedRows.set(ids.size() > 1 ? rows : RowSet{});
+        model->triageModel.extendedRows.set(ids.size() > 1 ? rows : RowSet{});
     }
     void present(Gtk::Widget& widget, int width, int height = 200) {
         window.set_default_size(width, height);

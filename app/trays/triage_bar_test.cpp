@@ -28,7 +28,7 @@ protected:
         return {.receipt = {id, std::move(action), {}, now + 10s}, .title = "Archived", .startedAt = now};
     }
     void fail() {
-        model->failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t9"}, .action = ThreadAction::archive()}});
+        model->triageModel.failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t9"}, .action = ThreadAction::archive()}});
     }
     static std::vector<Child> kinds(const TriageBar& bar) {
         std::vector<Child> shown;
@@ -56,8 +56,8 @@ protected:
 
 TEST_F(TriageBarTest, StacksTheFailureAboveTheUndoOfferAboveTheSelectionBar) {
     select({"t0", "t1", "t2"});
-    model->actionNotice.set("Not now.");
-    model->undoNotice.set(undoNoticeOf("r1"));
+    model->triageModel.actionNotice.set("Not now.");
+    model->triageModel.undoNotice.set(undoNoticeOf("r1"));
     fail();
     TriageBar bar(model);
     EXPECT_EQ(kinds(bar), (std::vector<Child>{Child::failurePill, Child::undoPill, Child::selectionBar}));
@@ -75,7 +75,7 @@ TEST_F(TriageBarTest, StacksTheFailureAboveTheUndoOfferAboveTheSelectionBar) {
     // The action notice waits behind the undo offer and shows once it ends; Undo ends it.
     EXPECT_EQ(bar.noticePill(), nullptr);
     g_signal_emit_by_name(bar.undoPill()->undoButton().button().button().gobj(), "clicked");
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
     ASSERT_NE(bar.noticePill(), nullptr);
     EXPECT_EQ(bar.noticePill()->label().get_text(), "Not now.");
     EXPECT_EQ(bar.undoPill(), nullptr);
@@ -90,7 +90,7 @@ TEST_F(TriageBarTest, PillsRiseOnTheRowSpringAndFadeOutInPlaceWhileTheSelectionB
     EXPECT_EQ(childOf(bar, Child::selectionBar)->presence, 1);
     EXPECT_TRUE(bar.look().isActive);
 
-    model->undoNotice.set(undoNoticeOf("r1"));
+    model->triageModel.undoNotice.set(undoNoticeOf("r1"));
     EXPECT_EQ(bar.lastAnimation(), Animation::spring(0.25, 1));
     const auto arriving = childOf(bar, Child::undoPill);
     ASSERT_TRUE(arriving);
@@ -100,7 +100,7 @@ TEST_F(TriageBarTest, PillsRiseOnTheRowSpringAndFadeOutInPlaceWhileTheSelectionB
     ASSERT_TRUE(iterateMainLoopUntil([&] { return settled(bar); }));
     EXPECT_EQ(childOf(bar, Child::undoPill)->presence, 1);
 
-    model->undoNotice.set(std::nullopt);
+    model->triageModel.undoNotice.set(std::nullopt);
     EXPECT_EQ(bar.lastAnimation(), Animation::easeOut(0.15));
     EXPECT_EQ(bar.undoPill(), nullptr);
     const auto leaving = childOf(bar, Child::undoPill);
@@ -132,18 +132,18 @@ TEST_F(TriageBarTest, UnderReducedMotionPillsFadeInWithoutRisingOnAShortEaseOut)
             EXPECT_TRUE(arriving->isMoving);
             window.unset_child();
         }
-        model->failures.set({});
+        model->triageModel.failures.set({});
         Motion::setSettings(before);
     }
 }
 
 TEST_F(TriageBarTest, OnlyAnUnsubscribeCountsDownInWords) {
-    model->undoNotice.set(undoNoticeOf("r1", ThreadAction::unsubscribe()));
+    model->triageModel.undoNotice.set(undoNoticeOf("r1", ThreadAction::unsubscribe()));
     TriageBar bar(model);
     ASSERT_NE(bar.undoPill(), nullptr);
     EXPECT_TRUE(bar.undoPill()->offer().countsDownInWords);
     EXPECT_EQ(bar.undoPill()->offer().deadline, now + 10s);
-    model->undoNotice.set(undoNoticeOf("r2"));
+    model->triageModel.undoNotice.set(undoNoticeOf("r2"));
     EXPECT_FALSE(bar.undoPill()->offer().countsDownInWords);
     EXPECT_EQ(bar.undoPill()->title().text(), "Archived");
 }

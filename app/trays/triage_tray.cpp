@@ -119,7 +119,7 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
     column_->set_halign(Gtk::Align::FILL);
     column_->append(header_);
     column_->append(rowsBox_);
-    panel_ = trayPanel(std::move(column), model_->trayTitle().value_or(""));
+    panel_ = trayPanel(std::move(column), model_->triageModel.trayTitle().value_or(""));
     // The tray panel's own frame is the one assistive technologies meet; this wrapper only
     // directs the keyboard.
     setChild(panel_.get());
@@ -197,7 +197,7 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
             header_.append(*nameWell_);
             header_.append(hint_);
             nameField_.signal_changed().connect([this] {
-                if (!filling_) model_->newSpaceName.set(nameField_.get_text());
+                if (!filling_) model_->triageModel.newSpaceName.set(nameField_.get_text());
             });
             footerKey(namingFooter_, Words::returnKey);
             footerText(namingFooter_, Words::makeAndAdd);
@@ -209,10 +209,10 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
 
             const std::weak_ptr<InboxModel> weak = model_;
             senderSwitch_ = std::make_unique<AlwaysToggleRow>(Words::sender, "", "F", false, kTriageRowRadius, [weak] {
-                if (const auto held = weak.lock()) held->toggleAlwaysForSender();
+                if (const auto held = weak.lock()) held->triageModel.toggleAlwaysForSender();
             });
             domainSwitch_ = std::make_unique<AlwaysToggleRow>(Words::domain, "", "D", false, kTriageRowRadius, [weak] {
-                if (const auto held = weak.lock()) held->toggleAlwaysForDomain();
+                if (const auto held = weak.lock()) held->triageModel.toggleAlwaysForDomain();
             });
             header_.append(*senderSwitch_);
             header_.append(*domainSwitch_);
@@ -248,17 +248,17 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
     const auto again = [this] { refresh(); };
     subscriptions_.push_back(model_->trayHighlight.subscribe(again));
     subscriptions_.push_back(model_->snoozeText.subscribe(again));
-    subscriptions_.push_back(model_->newSpaceName.subscribe(again));
-    subscriptions_.push_back(model_->newSpaceHint.subscribe(again));
-    subscriptions_.push_back(model_->alwaysForSender.subscribe(again));
-    subscriptions_.push_back(model_->alwaysForDomain.subscribe(again));
-    subscriptions_.push_back(model_->failures.subscribe(again));
+    subscriptions_.push_back(model_->triageModel.newSpaceName.subscribe(again));
+    subscriptions_.push_back(model_->triageModel.newSpaceHint.subscribe(again));
+    subscriptions_.push_back(model_->triageModel.alwaysForSender.subscribe(again));
+    subscriptions_.push_back(model_->triageModel.alwaysForDomain.subscribe(again));
+    subscriptions_.push_back(model_->triageModel.failures.subscribe(again));
     subscriptions_.push_back(model_->sidebar.subscribe(again));
     subscriptions_.push_back(model_->layout.subscribe(again));
     subscriptions_.push_back(model_->selectedRow.subscribe(again));
-    subscriptions_.push_back(model_->extendedRows.subscribe(again));
+    subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(again));
     subscriptions_.push_back(model_->openThread.subscribe(again));
-    subscriptions_.push_back(model_->isNamingSpace.subscribe([this] {
+    subscriptions_.push_back(model_->triageModel.isNamingSpace.subscribe([this] {
         refresh();
         namingChanged();
     }));
@@ -288,13 +288,13 @@ Gtk::Widget& TriageTray::nameRow() noexcept { return nameWell_ ? static_cast<Gtk
 
 bool TriageTray::grab_focus_vfunc() {
     if (kind_ == Kind::snooze) return snoozeField_.grab_focus();
-    if (kind_ == Kind::space && model_->isNamingSpace.get()) return nameField_.grab_focus();
+    if (kind_ == Kind::space && model_->triageModel.isNamingSpace.get()) return nameField_.grab_focus();
     return panel_->grab_focus();
 }
 
 void TriageTray::namingChanged() {
-    if (kind_ != Kind::space || model_->isNamingSpace.get() == shownNaming_) return;
-    shownNaming_ = model_->isNamingSpace.get();
+    if (kind_ != Kind::space || model_->triageModel.isNamingSpace.get() == shownNaming_) return;
+    shownNaming_ = model_->triageModel.isNamingSpace.get();
     if (get_root() == nullptr) return;
     if (shownNaming_) {
         nameField_.grab_focus();
@@ -305,36 +305,36 @@ void TriageTray::namingChanged() {
 }
 
 void TriageTray::refresh() {
-    const std::string title = model_->trayTitle().value_or("");
+    const std::string title = model_->triageModel.trayTitle().value_or("");
     gtk_accessible_update_property(GTK_ACCESSIBLE(panel_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
     switch (kind_) {
         case Kind::snooze: {
             fillTriageField(snoozeField_, model_->snoozeText.get(), filling_);
-            const auto problem = model_->snoozeError();
+            const auto problem = model_->triageModel.snoozeError();
             hint_.set_text(problem.value_or(""));
             hint_.set_visible(problem.has_value());
             break;
         }
         case Kind::space: {
-            const bool naming = model_->isNamingSpace.get();
+            const bool naming = model_->triageModel.isNamingSpace.get();
             heading_.set_text(title);
             nameWell_->set_visible(naming);
             namingFooter_.set_visible(naming);
-            if (naming) fillTriageField(nameField_, model_->newSpaceName.get(), filling_);
-            const auto& problem = model_->newSpaceHint.get();
+            if (naming) fillTriageField(nameField_, model_->triageModel.newSpaceName.get(), filling_);
+            const auto& problem = model_->triageModel.newSpaceHint.get();
             hint_.set_text(problem.value_or(""));
             hint_.set_visible(naming && problem.has_value());
-            const auto sender = naming ? std::nullopt : model_->soleTargetSender();
-            const auto domain = naming ? std::nullopt : model_->soleTargetDomain();
-            senderSwitch_->show(sender.value_or(""), model_->alwaysForSender.get());
+            const auto sender = naming ? std::nullopt : model_->triageModel.soleTargetSender();
+            const auto domain = naming ? std::nullopt : model_->triageModel.soleTargetDomain();
+            senderSwitch_->show(sender.value_or(""), model_->triageModel.alwaysForSender.get());
             senderSwitch_->set_visible(sender.has_value());
-            domainSwitch_->show(domain.value_or(""), model_->alwaysForDomain.get());
+            domainSwitch_->show(domain.value_or(""), model_->triageModel.alwaysForDomain.get());
             domainSwitch_->set_visible(domain.has_value());
             break;
         }
         case Kind::failure:
-            failureTitle_.set_text(model_->failureTitle().value_or(""));
-            failureDetail_.set_text(model_->failureDetail().value_or(""));
+            failureTitle_.set_text(model_->triageModel.failureTitle().value_or(""));
+            failureDetail_.set_text(model_->triageModel.failureDetail().value_or(""));
             break;
         case Kind::other: break;
     }
@@ -348,8 +348,8 @@ void TriageTray::refresh() {
 
 void TriageTray::refreshRows() {
     std::vector<TriageOption> options;
-    if (kind_ != Kind::other && !(kind_ == Kind::space && model_->isNamingSpace.get())) {
-        options = model_->triageTrayOptions();
+    if (kind_ != Kind::other && !(kind_ == Kind::space && model_->triageModel.isNamingSpace.get())) {
+        options = model_->triageModel.triageTrayOptions();
     }
     const int highlight = model_->trayHighlight.get();
     const bool sameRows = std::equal(options.begin(), options.end(), rows_.begin(), rows_.end(),
@@ -372,7 +372,7 @@ void TriageTray::refreshRows() {
             auto row = std::make_unique<TriageOptionRow>(
                 std::move(options[index]), at == highlight, kind_ != Kind::space, kTriageRowRadius,
                 [weak, at] {
-                    if (const auto held = weak.lock()) held->chooseTriageTrayOption(at);
+                    if (const auto held = weak.lock()) held->triageModel.chooseTriageTrayOption(at);
                 },
                 [weak, at] {
                     if (const auto held = weak.lock()) held->highlightTrayOption(at);

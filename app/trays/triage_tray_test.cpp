@@ -278,9 +278,9 @@ class TriageTrayTest : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = actions;
-        model->spaceEditing = store;
-        model->makeSpaceID = [] { return std::string("made"); };
+        model->triageModel.actions = actions;
+        model->triageModel.spaceEditing = store;
+        model->triageModel.makeSpaceID = [] { return std::string("made"); };
         recordSounds();
     }
     void TearDown() override {
@@ -308,7 +308,7 @@ protected:
         RowSet rows;
         for (std::size_t i = 0; i < senders.size(); ++i) rows.insert(rowOf("t" + std::to_string(i)));
         model->selectedRow.set(*rows.begin());
-        model->extendedRows.set(rows.size() > 1 ? rows : RowSet{});
+        model->triageModel.extendedRows.set(rows.size() > 1 ? rows : RowSet{});
     }
     void showSpaces(const std::vector<std::string>& names) {
         SidebarSnapshot sidebar;
@@ -453,7 +453,7 @@ TEST_F(TriageTrayTest, AnAddedSpaceTakesTheThreadsOutAndTheSwitchesExcludeEachOt
     EXPECT_FALSE(tray->senderSwitch().isOn());
     EXPECT_TRUE(tray->domainSwitch().isOn());
 
-    model->chooseTriageTrayOption(1);
+    model->triageModel.chooseTriageTrayOption(1);
     main.runUntilIdle();
     EXPECT_FALSE(model->tray.get());
     ASSERT_EQ(actions->performed.size(), 1u);
@@ -468,7 +468,7 @@ TEST_F(TriageTrayTest, AFreeMailSenderInCapitalsOffersNoDomainSwitch) {
     EXPECT_EQ(tray->senderSwitch().value(), "ann@gmail.com");
     EXPECT_FALSE(tray->domainSwitch().get_visible());
     EXPECT_FALSE(key("d"));
-    EXPECT_FALSE(model->alwaysForDomain.get());
+    EXPECT_FALSE(model->triageModel.alwaysForDomain.get());
 }
 
 TEST_F(TriageTrayTest, NamingANewSpaceSwapsTheRowsForTheNameAndChecksIt) {
@@ -493,7 +493,7 @@ TEST_F(TriageTrayTest, NamingANewSpaceSwapsTheRowsForTheNameAndChecksIt) {
         tray->nameField().set_text(test.typed);
         EXPECT_FALSE(tray->hintLine().get_visible());
         model->perform(InboxCommand::open);
-        EXPECT_TRUE(model->isNamingSpace.get());
+        EXPECT_TRUE(model->triageModel.isNamingSpace.get());
         EXPECT_TRUE(tray->hintLine().get_visible());
         EXPECT_EQ(tray->hintLine().get_text(), test.hint);
     }
@@ -509,7 +509,7 @@ TEST_F(TriageTrayTest, NamingANewSpaceSwapsTheRowsForTheNameAndChecksIt) {
     EXPECT_FALSE(model->tray.get());
 
     open(InboxTray{InboxTray::Space{}});
-    model->chooseTriageTrayOption(1);
+    model->triageModel.chooseTriageTrayOption(1);
     tray->nameField().set_text(" Receipts ");
     model->perform(InboxCommand::open);
     main.runUntilIdle();
@@ -520,11 +520,11 @@ TEST_F(TriageTrayTest, NamingANewSpaceSwapsTheRowsForTheNameAndChecksIt) {
 
 TEST_F(TriageTrayTest, TheFailureTrayExplainsAndDismissOnReturnDropsTheFailures) {
     selectMail({"ann@acme.io"});
-    model->applyFailures({{.id = "f1", .thread = {"a", "t0"}, .action = ThreadAction::archive()},
+    model->triageModel.applyFailures({{.id = "f1", .thread = {"a", "t0"}, .action = ThreadAction::archive()},
                           {.id = "f2", .thread = {"a", "t1"}, .action = ThreadAction::archive()}});
     open(InboxTray{InboxTray::Failure{}});
-    EXPECT_EQ(tray->failureTitleLabel().get_text().raw(), model->failureTitle().value_or("none"));
-    EXPECT_EQ(tray->failureDetailLabel().get_text().raw(), model->failureDetail().value_or("none"));
+    EXPECT_EQ(tray->failureTitleLabel().get_text().raw(), model->triageModel.failureTitle().value_or("none"));
+    EXPECT_EQ(tray->failureDetailLabel().get_text().raw(), model->triageModel.failureDetail().value_or("none"));
     EXPECT_TRUE(tray->failureDetailLabel().get_wrap());
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Try again", "Dismiss"}));
     EXPECT_EQ(tray->rows()[0]->keyCap()->get_opacity(), 1);
@@ -584,9 +584,9 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     EXPECT_TRUE(xdotool("key n"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return holdsKeyboard(triageView()->nameField()); }));
     EXPECT_TRUE(xdotool("type --delay 20 Nf"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->newSpaceName.get() == "Nf"; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->triageModel.newSpaceName.get() == "Nf"; }));
     EXPECT_TRUE(xdotool("key Escape"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->isNamingSpace.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->triageModel.isNamingSpace.get(); }));
     EXPECT_TRUE(model->tray.get());
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !holdsKeyboard(triageView()->nameField()); }));
     const auto rowsShown = [&] {

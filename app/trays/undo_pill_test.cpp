@@ -250,9 +250,9 @@ TEST_F(FailurePillTest, FollowsTheFailureHeadingAndShowsDetailsWithoutOne) {
     show(pill);
     EXPECT_EQ(pill.title().get_text(), "");
     EXPECT_TRUE(pill.details().get_visible());
-    model->failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t1"}, .action = ThreadAction::archive()}});
+    model->triageModel.failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t1"}, .action = ThreadAction::archive()}});
     EXPECT_EQ(pill.title().get_text(), "Couldn’t archive");
-    model->failures.set({});
+    model->triageModel.failures.set({});
     EXPECT_EQ(pill.title().get_text(), "");
 }
 

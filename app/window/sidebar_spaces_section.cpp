@@ -150,7 +150,7 @@ struct SidebarSpacesSection::NewSpaceView {
           plus(Glyph::plus),
           name(std::string(SidebarNewSpaceRow::title), false),
           button(label, [model = std::move(model)] {
-              if (const auto held = model.lock()) held->toggleNewSpaceEditor();
+              if (const auto held = model.lock()) held->triageModel.toggleNewSpaceEditor();
           }) {
         label.append(plus);
         name.set_valign(Gtk::Align::CENTER);

@@ -106,7 +106,7 @@ TEST_F(SidebarSpacesTest, TheSectionListsAllTheSpacesAndNewSpaceAsTheModelAllows
     showSpaces({});
     EXPECT_EQ(spaces().spokenNames(), std::vector<std::string>{"New space"});
     EXPECT_EQ(spaces().row("w"), nullptr);
-    model->spaceEditing = nullptr;
+    model->triageModel.spaceEditing = nullptr;
     model->sidebar.edit([](SidebarSnapshot&) {});
     EXPECT_FALSE(view->spacesBlock().get_visible());
 }
@@ -135,7 +135,7 @@ TEST_F(SidebarSpacesTest, NewSpaceClosesItsOwnEditorAndReplacesAnotherSpacesEdit
     auto& button = spaces().newSpaceButton();
     ASSERT_TRUE(laidOut(button));
     const InboxTray newEditor{InboxTray::SpaceEditor{}};
-    model->openSpaceEditor(std::string("w"), SpaceEditorState::Field::name);
+    model->triageModel.openSpaceEditor(std::string("w"), SpaceEditorState::Field::name);
     ASSERT_TRUE(isOpen(InboxTray{InboxTray::SpaceEditor{"w"}}));
     EXPECT_EQ(view->trayAnchor(InboxTray{InboxTray::SpaceEditor{"w"}}), spaces().row("w"));
     ASSERT_TRUE(clickCentre(button));

@@ -60,7 +60,7 @@ Round archiveOnce(Date now, const Calendar& calendar) {
     ManualMainExecutor main;
     auto model = makeBenchInboxModel(main, now, calendar);
     auto service = std::make_shared<ScriptedThreadActions>();
-    model->actions = service;
+    model->triageModel.actions = service;
     const auto folded = ThreadSection::ID::stack(StackKind::fyi);
     model->collapsed.set({folded});
     model->sections.set({section(StackKind::mustSee, 10, now), section(StackKind::fyi, kThreads, now)});
@@ -68,7 +68,7 @@ Round archiveOnce(Date now, const Calendar& calendar) {
 
     Round round;
     const auto start = BenchClock::now();
-    model->archiveSection(1);
+    model->triageModel.archiveSection(1);
     round.mainMilliseconds = round.longestStep = millisecondsSince(start);
     // Runs the main executor's handlers one at a time, timing each, until the service is asked.
     auto& context = main.context();

@@ -148,7 +148,7 @@ int run() {
             monitor.handle(archive);
             main.runUntilIdle();
             actions.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - start).count());
-            if (!model->undoNotice.get()) {
+            if (!model->triageModel.undoNotice.get()) {
                 std::printf("an archive showed no undo offer\n");
                 held = false;
                 break;

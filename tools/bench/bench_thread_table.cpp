@@ -178,7 +178,7 @@ public:
             ThreadQuery query;
             query.spaceID = "space-" + std::to_string(count) + "-" + std::to_string(round);
             model_->query.set(query);
-            model_->listChange.set(std::nullopt);
+            model_->triageModel.listChange.set(std::nullopt);
             ++listing_;
             const ThreadListLayout full(tableBenchSections(count, now_, listing_), {}, ThreadListLayout::Footer::end(),
                                         now_, calendar_);
@@ -191,7 +191,7 @@ public:
             const auto fewer = tableBenchSections(count, now_, listing_, 1);
             model_->layout.set(ThreadListLayout(fewer, {}, ThreadListLayout::Footer::end(), now_, calendar_));
             const ThreadListLayout::Row departing = *full.firstThreadRow();
-            model_->listChange.set(ListChange{.version = version_ + 1, .removed = {departing}, .action = ThreadAction::archive()});
+            model_->triageModel.listChange.set(ListChange{.version = version_ + 1, .removed = {departing}, .action = ThreadAction::archive()});
             const auto departureStart = TableBenchClock::now();
             view_->controller().apply(++version_, std::nullopt, {}, false);
             departures.push_back(tableBenchMs(TableBenchClock::now() - departureStart));
@@ -307,7 +307,7 @@ public:
         ThreadQuery query;
         query.spaceID = "scroll-" + std::to_string(count);
         model_->query.set(query);
-        model_->listChange.set(std::nullopt);
+        model_->triageModel.listChange.set(std::nullopt);
         model_->layout.set(ThreadListLayout(tableBenchSections(count, now_, ++listing_), {},
                                             ThreadListLayout::Footer::end(), now_, calendar_));
         view_->controller().apply(++version_, std::nullopt, {}, false);

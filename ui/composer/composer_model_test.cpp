@@ -333,14 +333,14 @@ TEST(ComposerModel, AQueuedSendWithdrawsTheInboxsUndoNotice) {
                                    .mainExecutor = f.main.executor()});
     // As the composer host wires it: the inbox held weakly.
     f.model->onSend = [weak = std::weak_ptr<InboxModel>(inbox)] {
-        if (auto model = weak.lock()) model->clearUndoNotice();
+        if (auto model = weak.lock()) model->triageModel.clearUndoNotice();
     };
-    inbox->undoNotice.set(UndoNotice{.receipt = {.id = "r1", .action = ThreadAction::archive()}, .title = "Archived"});
+    inbox->triageModel.undoNotice.set(UndoNotice{.receipt = {.id = "r1", .action = ThreadAction::archive()}, .title = "Archived"});
     f.back->receiptAnswer = ComposeSendReceipt{.id = "s1", .draftID = "r1", .sendsAt = f.time.now() + 10s};
 
     f.model->sendReadReceipt(kComposerThread, "m1");
     f.main.runUntilIdle();
-    EXPECT_EQ(inbox->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(inbox->triageModel.undoNotice.get(), std::nullopt);
 
     inbox.reset();
     f.model->sendReadReceipt(kComposerThread, "m2");  // the inbox is gone: nothing to withdraw

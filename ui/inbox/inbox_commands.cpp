@@ -66,7 +66,7 @@ void InboxModel::perform(const InboxCommand& command) {
         case Case::showStack:
             if (!tray.get()) showDestination(Destination::stack(*command.stack()));
             return;
-        case Case::extendSelection: extendSelection(command.extendsForward().value_or(true)); return;
+        case Case::extendSelection: triageModel.extendSelection(command.extendsForward().value_or(true)); return;
         case Case::selectNext: moveSelection(true); return;
         case Case::selectPrevious: moveSelection(false); return;
         case Case::open: activateSelection(); return;
@@ -84,21 +84,21 @@ void InboxModel::perform(const InboxCommand& command) {
             if (!tray.get()) cycleAccount(true);
             return;
         case Case::archive:
-            if (const auto section = selectedSectionHeader()) {
-                archiveSection(*section);
+            if (const auto section = triageModel.selectedSectionHeader()) {
+                triageModel.archiveSection(*section);
             } else {
-                triage(ThreadAction::archive());
+                triageModel.triage(ThreadAction::archive());
             }
             return;
-        case Case::trash: triage(ThreadAction::trash()); return;
+        case Case::trash: triageModel.triage(ThreadAction::trash()); return;
         case Case::snooze:
-            if (canTriage()) toggleTray(Tray{Tray::Snooze{}});
+            if (triageModel.canTriage()) toggleTray(Tray{Tray::Snooze{}});
             return;
         case Case::addToSpace:
-            if (canTriage() && (!sidebar->spaces.empty() || spaceEditing)) toggleTray(Tray{Tray::Space{}});
+            if (triageModel.canTriage() && (!sidebar->spaces.empty() || triageModel.spaceEditing)) toggleTray(Tray{Tray::Space{}});
             return;
         case Case::toggleRead:
-            triage(triageHasUnread() ? ThreadAction::markRead() : ThreadAction::markUnread());
+            triageModel.triage(triageModel.triageHasUnread() ? ThreadAction::markRead() : ThreadAction::markUnread());
             return;
     }
 }
@@ -110,8 +110,8 @@ void InboxModel::moveSelection(bool forward) {
     }
     const auto next = layout->selectableRow(selectedRow.get(), forward);
     if (!next) return;
-    extendedRows.set({});
-    selectionAnchor = *next;
+    triageModel.extendedRows.set({});
+    triageModel.selectionAnchor = *next;
     selectedRow.set(*next);
     if (!openThread.get()) return;
     // The reading pane follows onto thread rows; a header keeps the thread open.
@@ -147,9 +147,9 @@ void InboxModel::dismiss() {
         closeTray();
         return;
     }
-    if (triageRows().size() >= 2) {
-        extendedRows.set({});
-        selectionAnchor = selectedRow.get();
+    if (triageModel.triageRows().size() >= 2) {
+        triageModel.extendedRows.set({});
+        triageModel.selectionAnchor = selectedRow.get();
         return;
     }
     if (isReadingExpanded.get()) {

@@ -193,11 +193,11 @@ TEST_F(InboxCommandsTest, TheSelectionStepsOverRowsAndStopsOnHeadersOnlyInAColla
     model->perform(InboxCommand::selectNext);
     EXPECT_EQ(model->selectedRow.get(), threadRow(0));
     model->openRow(threadRow(0));
-    model->extendedRows.set({threadRow(0)});
+    model->triageModel.extendedRows.set({threadRow(0)});
     model->perform(InboxCommand::selectNext);
     EXPECT_EQ(model->selectedRow.get(), model->layout->rowOfHeader(1));
-    EXPECT_EQ(model->selectionAnchor, model->layout->rowOfHeader(1));
-    EXPECT_TRUE(model->extendedRows->empty());
+    EXPECT_EQ(model->triageModel.selectionAnchor, model->layout->rowOfHeader(1));
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
     EXPECT_EQ(model->openThread.get(), threadNamed("t1"));
     model->perform(InboxCommand::selectNext);
     EXPECT_EQ(model->openThread.get(), threadNamed("t3"));
@@ -245,12 +245,12 @@ TEST_F(InboxCommandsTest, CloseTakesOneStepAtATimeFromExtraRowsToTheEndOfTheSear
     model->openSearch("lunch");
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2"), threadNamed("t3")})});
     model->selectRow(threadRow(0), true);
-    model->extendedRows.set({threadRow(1), threadRow(2)});
+    model->triageModel.extendedRows.set({threadRow(1), threadRow(2)});
     model->isReadingExpanded.set(true);
 
     model->perform(InboxCommand::close);
-    EXPECT_TRUE(model->extendedRows->empty());
-    EXPECT_EQ(model->selectionAnchor, threadRow(0));
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
+    EXPECT_EQ(model->triageModel.selectionAnchor, threadRow(0));
     EXPECT_TRUE(model->isReadingExpanded.get());
 
     model->perform(InboxCommand::close);

@@ -172,7 +172,7 @@ void InboxModel::openSearch(std::optional<std::string> text, std::optional<Searc
                 origin.selectedHeader = layout->sections()[static_cast<std::size_t>(header->section)].id;
             }
         }
-        for (const auto row : extendedRows.get()) {
+        for (const auto row : triageModel.extendedRows.get()) {
             if (row < 0 || row >= layout->count()) continue;
             if (const auto thread = layout->thread(row)) origin.extendedThreads.push_back(thread->id);
         }

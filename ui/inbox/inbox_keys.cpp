@@ -21,25 +21,25 @@ bool InboxModel::handleTrayKey(const InboxKey& key) {
     if (!open) return false;
     // The space trays' own typing: the add-to-space tray's letters and digits, the names of a new
     // space and of the editor's fields.
-    if (handleSpaceTrayDigit(key)) return true;
+    if (triageModel.handleSpaceTrayDigit(key)) return true;
     const bool deletes = key == InboxKey::special(InboxKey::Special::delete_);
     const auto* character = std::get_if<std::string>(&key.value);
     if (!deletes && !character) return false;
 
-    if (std::holds_alternative<Tray::Space>(open->value) && isNamingSpace.get()) {
-        if (!deletes || newSpaceName->empty()) return false;
-        newSpaceName.set(withoutLastCharacter(newSpaceName.get()));
+    if (std::holds_alternative<Tray::Space>(open->value) && triageModel.isNamingSpace.get()) {
+        if (!deletes || triageModel.newSpaceName->empty()) return false;
+        triageModel.newSpaceName.set(withoutLastCharacter(triageModel.newSpaceName.get()));
         return true;
     }
     if (std::holds_alternative<Tray::SpaceEditor>(open->value) && !isChoosingIcon()) {
-        const auto& editor = spaceEditor.get();
+        const auto& editor = triageModel.spaceEditor.get();
         if (!deletes || !editor || !std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
         if (editor->focus == SpaceEditorState::Field::name) {
             if (editor->name.empty()) return false;
-            setSpaceName(withoutLastCharacter(editor->name));
+            triageModel.setSpaceName(withoutLastCharacter(editor->name));
         } else {
             if (editor->ruleText.empty()) return false;
-            setSpaceRuleText(withoutLastCharacter(editor->ruleText));
+            triageModel.setSpaceRuleText(withoutLastCharacter(editor->ruleText));
         }
         return true;
     }
@@ -62,10 +62,10 @@ bool InboxModel::handleTrayKey(const InboxKey& key) {
 bool InboxModel::trayTakesText() const {
     const auto& open = tray.get();
     if (!open) return false;
-    if (std::holds_alternative<Tray::Space>(open->value)) return isNamingSpace.get();
+    if (std::holds_alternative<Tray::Space>(open->value)) return triageModel.isNamingSpace.get();
     if (std::holds_alternative<Tray::SpaceEditor>(open->value)) {
         if (isChoosingIcon()) return true;
-        const auto& editor = spaceEditor.get();
+        const auto& editor = triageModel.spaceEditor.get();
         return editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step);
     }
     return std::holds_alternative<Tray::From>(open->value) || std::holds_alternative<Tray::Accounts>(open->value) ||
@@ -84,7 +84,7 @@ void InboxModel::showTodoPlace(TodoPlace place) {
     isReadingExpanded.set(false);
     openThread.set(std::nullopt);
     selectedRow.set(std::nullopt);
-    extendedRows.set({});
+    triageModel.extendedRows.set({});
     list->lookUpThreads();
     keyboardRegion.set(KeyboardRegion::list);
     if (announce) announce(place == TodoPlace::today ? "Today" : "To-dos");

@@ -269,7 +269,7 @@ bool InboxModel::restartEndedList() {
 
 void InboxModel::updatePaneHostActions() {
     std::set<ThreadPaneAction> hosted;
-    if (actions) {
+    if (triageModel.actions) {
         hosted = {ThreadPaneAction::archive, ThreadPaneAction::trash, ThreadPaneAction::toggleRead,
                   ThreadPaneAction::snooze, ThreadPaneAction::addToSpace};
     }
@@ -283,9 +283,9 @@ void InboxModel::updatePaneHostActions() {
 
 void InboxModel::queryDidChange() {
     selectedRow.set(std::nullopt);
-    extendedRows.set({});
-    selectionAnchor.reset();
-    pendingChange.reset();
+    triageModel.extendedRows.set({});
+    triageModel.selectionAnchor.reset();
+    triageModel.pendingChange.reset();
     openThread.set(std::nullopt);
     isListAtTop.set(true);
     if (hasStarted.get()) startListObservation();

@@ -56,8 +56,6 @@ namespace velmo {
 
 class Feedback;
 class InboxSource;
-class SpaceEditing;
-class ThreadActions;
 class TodoListModel;
 class WhatsNewModel;
 enum class TodoPlace;
@@ -430,105 +428,6 @@ public:
     // Marks read the unread threads of the first list snapshot of that query, as a user action.
     void markAllRead(const SidebarMenu::Target& target);
 
-    // --- Triage, forwarded to `triageModel` (ui/triage) ---
-
-    [[nodiscard]] bool hasThreadActions() const { return triageModel.hasThreadActions(); }
-    [[nodiscard]] bool canEditSpaces() const { return triageModel.canEditSpaces(); }
-    [[nodiscard]] bool canRedo() const { return triageModel.canRedo(); }
-    [[nodiscard]] bool canUndoAction() const { return triageModel.canUndoAction(); }
-[[nodiscard]] RowSet triageRows() const { return triageModel.triageRows(); }
-    [[nodiscard]] std::size_t triageCount() const { return triageModel.triageCount(); }
-    [[nodiscard]] bool triageHasUnread() const { return triageModel.triageHasUnread(); }
-    [[nodiscard]] bool canTriage() const { return triageModel.canTriage(); }
-    [[nodiscard]] std::optional<int> selectedSectionHeader() const { return triageModel.selectedSectionHeader(); }
-    [[nodiscard]] bool canArchive() const { return triageModel.canArchive(); }
-    void triage(const ThreadAction& action) { triageModel.triage(action); }
-    void triage(const ThreadAction& action, const RowSet& rows) { triageModel.triage(action, rows); }
-    void performAction(const ThreadAction& action, std::vector<ThreadID> ids, bool acknowledges) {
-        triageModel.performAction(action, std::move(ids), acknowledges);
-    }
-    void perform(const ThreadAction& action, std::vector<ThreadID> ids, bool quietly) {
-        triageModel.perform(action, std::move(ids), quietly);
-    }
-    void archiveSection(int section) { triageModel.archiveSection(section); }
-    void archiveDateGroup(Row headerRow) { triageModel.archiveDateGroup(headerRow); }
-    [[nodiscard]] RowSet contextRows(Row row) const { return triageModel.contextRows(row); }
-    [[nodiscard]] std::vector<ThreadSummary> threads(const RowSet& rows) const { return triageModel.threads(rows); }
-    void extendSelection(bool forward) { triageModel.extendSelection(forward); }
-    void selectRow(Row row, bool extending, bool toggling) { triageModel.selectRow(row, extending, toggling); }
-    void openTray(const InboxTray& opened, const RowSet& rows, Rect origin) {
-        triageModel.openTray(opened, rows, origin);
-    }
-    [[nodiscard]] std::vector<ThreadID> dragThreadIDs(Row row) const { return triageModel.dragThreadIDs(row); }
-    [[nodiscard]] std::optional<std::string> trayTitle() const { return triageModel.trayTitle(); }
-    [[nodiscard]] std::vector<TriageOption> triageTrayOptions() const { return triageModel.triageTrayOptions(); }
-    void chooseTriageTrayOption(int index) { triageModel.chooseTriageTrayOption(index); }
-    [[nodiscard]] std::optional<ThreadSlice::Index> indexOfThread(const ThreadID& id, int section,
-                                                                  ThreadSlice::Index near) const {
-        return triageModel.indexOfThread(id, section, near);
-    }
-    [[nodiscard]] std::vector<TriageOption> snoozeOptions() const { return triageModel.snoozeOptions(); }
-    [[nodiscard]] std::optional<std::string> snoozeError() const { return triageModel.snoozeError(); }
-    [[nodiscard]] std::string snoozeDetail(Date date) const { return triageModel.snoozeDetail(date); }
-    [[nodiscard]] std::optional<Date> snoozeDate(const TriageOption& option) const {
-        return triageModel.snoozeDate(option);
-    }
-    [[nodiscard]] std::vector<TriageOption> spaceOptions() const { return triageModel.spaceOptions(); }
-    void chooseSnoozeOption(const TriageOption& option) { triageModel.chooseSnoozeOption(option); }
-    bool handleSpaceTrayDigit(const InboxKey& key) { return triageModel.handleSpaceTrayDigit(key); }
-    void addThreads(const std::vector<ThreadSummary>& threads, const std::string& spaceID) {
-        triageModel.addThreads(threads, spaceID);
-    }
-    [[nodiscard]] std::optional<std::string> spaceEditorTitle() const { return triageModel.spaceEditorTitle(); }
-    [[nodiscard]] std::optional<std::string> soleTargetSender() const { return triageModel.soleTargetSender(); }
-    [[nodiscard]] std::optional<std::string> soleTargetDomain() const { return triageModel.soleTargetDomain(); }
-    void toggleAlwaysForSender() { triageModel.toggleAlwaysForSender(); }
-    void toggleAlwaysForDomain() { triageModel.toggleAlwaysForDomain(); }
-    [[nodiscard]] std::vector<SpaceRuleSummary> alwaysRules() const { return triageModel.alwaysRules(); }
-    void beginNamingSpace() { triageModel.beginNamingSpace(); }
-    void makeNamedSpace() { triageModel.makeNamedSpace(); }
-    [[nodiscard]] bool canStartFromTemplate() const { return triageModel.canStartFromTemplate(); }
-    void openSpaceEditor(const std::optional<std::string>& spaceID, SpaceEditorState::Field focus) {
-        triageModel.openSpaceEditor(spaceID, focus);
-    }
-    void toggleNewSpaceEditor() { triageModel.toggleNewSpaceEditor(); }
-    void newSpace(SpaceTemplate spaceTemplate) { triageModel.newSpace(spaceTemplate); }
-    [[nodiscard]] std::string spaceName() const { return triageModel.spaceName(); }
-    void setSpaceName(std::string name) { triageModel.setSpaceName(std::move(name)); }
-    [[nodiscard]] std::string spaceRuleText() const { return triageModel.spaceRuleText(); }
-    void setSpaceRuleText(std::string text) { triageModel.setSpaceRuleText(std::move(text)); }
-    void showIconStep() { triageModel.showIconStep(); }
-    void removeSpaceRule(SpaceRuleSummary::Kind kind, const std::string& value) {
-        triageModel.removeSpaceRule(kind, value);
-    }
-    void confirmSpaceEditor() { triageModel.confirmSpaceEditor(); }
-    bool handleSpaceEditorCommandKey(const std::string& character) {
-        return triageModel.handleSpaceEditorCommandKey(character);
-    }
-    bool typeInSpaceTray(const InboxKey& key) { return triageModel.typeInSpaceTray(key); }
-    void saveSpace() { triageModel.saveSpace(); }
-    void chooseTemplate(SpaceTemplate spaceTemplate) { triageModel.chooseTemplate(spaceTemplate); }
-    [[nodiscard]] static std::string templateKeyHint(SpaceTemplate spaceTemplate) {
-        return TriageModel::templateKeyHint(spaceTemplate);
-    }
-    void toggleSuggestion(int row) { triageModel.toggleSuggestion(row); }
-    void highlightSuggestion(int row) { triageModel.highlightSuggestion(row); }
-    void applySuggestions() { triageModel.applySuggestions(); }
-    void showUndoNotice(const ThreadActionReceipt& receipt) { triageModel.showUndoNotice(receipt); }
-    void showActionNotice(const std::string& message) { triageModel.showActionNotice(message); }
-    [[nodiscard]] std::string noticeTitle(const ThreadActionReceipt& receipt) const {
-        return triageModel.noticeTitle(receipt);
-    }
-    void undo() { triageModel.undo(); }
-    void redo() { triageModel.redo(); }
-    void clearUndoNotice() { triageModel.clearUndoNotice(); }
-    [[nodiscard]] int floatingBarCount() const { return triageModel.floatingBarCount(); }
-    void applyFailures(std::vector<ThreadActionFailure> list) { triageModel.applyFailures(std::move(list)); }
-    [[nodiscard]] std::optional<std::string> failureTitle() const { return triageModel.failureTitle(); }
-    [[nodiscard]] std::optional<std::string> failureDetail() const { return triageModel.failureDetail(); }
-    void retryFailures() { triageModel.retryFailures(); }
-    void dismissFailures() { triageModel.dismissFailures(); }
-
     // The search field's text; an unchanged text is left alone unless forced.
     void setSearchText(std::string text, bool force);
     void focusSearchField();
@@ -575,26 +474,8 @@ public:
     Observable<std::string> senderSearch;  // a new text looks up senders again
     Observable<std::string> iconSearch;     // a new text puts the tray highlight on its first row
     Observable<std::string> accountSearch;  // as the icon search
-    // Triage's state and logic; the fields after it are its own, named here as the views bind them.
+    // Triage's state and logic (ui/triage); views and tests reach its fields and moves through it.
     TriageModel triageModel;
-    Observable<RowSet>& extendedRows = triageModel.extendedRows;
-    std::optional<Row>& selectionAnchor = triageModel.selectionAnchor;
-    Observable<std::optional<SpaceEditorState>>& spaceEditor = triageModel.spaceEditor;
-    Observable<bool>& isNamingSpace = triageModel.isNamingSpace;
-    Observable<std::string>& newSpaceName = triageModel.newSpaceName;
-    Observable<std::optional<std::string>>& newSpaceHint = triageModel.newSpaceHint;
-    Observable<bool>& alwaysForSender = triageModel.alwaysForSender;
-    Observable<bool>& alwaysForDomain = triageModel.alwaysForDomain;
-    std::shared_ptr<SpaceEditing>& spaceEditing = triageModel.spaceEditing;
-    std::function<std::string()>& makeSpaceID = triageModel.makeSpaceID;
-    Observable<std::optional<UndoNotice>>& undoNotice = triageModel.undoNotice;
-    Observable<std::optional<RedoableAction>>& redoable = triageModel.redoable;
-    Observable<std::optional<std::string>>& actionNotice = triageModel.actionNotice;
-    Observable<std::vector<ThreadActionFailure>>& failures = triageModel.failures;
-    Observable<std::optional<ListChange>>& listChange = triageModel.listChange;
-    std::shared_ptr<ThreadActions>& actions = triageModel.actions;
-    std::optional<PendingListChange>& pendingChange = triageModel.pendingChange;
-    std::optional<Task>& failureTask = triageModel.failureTask;
     Observable<std::optional<Rect>> trayOrigin;
     Observable<std::string> snoozeText;  // as the icon search
     int rebuildCount = 0;

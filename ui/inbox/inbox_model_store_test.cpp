@@ -72,8 +72,8 @@ TEST_F(InboxModelStoreTest, TheFirstSnapshotsOfTheStoreReachTheModel) {
     const WallTime now{std::chrono::milliseconds(kInboxStoreNow)};
     makeModel(now);
     // With no actions and no space editing given, the store source serves both.
-    EXPECT_EQ(model->actions.get(), static_cast<ThreadActions*>(source.get()));
-    EXPECT_EQ(model->spaceEditing.get(), static_cast<SpaceEditing*>(source.get()));
+    EXPECT_EQ(model->triageModel.actions.get(), static_cast<ThreadActions*>(source.get()));
+    EXPECT_EQ(model->triageModel.spaceEditing.get(), static_cast<SpaceEditing*>(source.get()));
 
     model->start();
     ASSERT_TRUE(main.runUntil([this] { return model->hasSidebar.get() && model->phase.get().has_value(); },
@@ -160,37 +160,37 @@ TEST_F(InboxModelStoreTriageTest, AnArchivedRowDepartsInOneStepAndUndoBringsItBa
     const auto row = rowOf("t1");
     ASSERT_TRUE(row);
     model->selectedRow.set(row);
-    model->triage(ThreadAction::archive());
+    model->triageModel.triage(ThreadAction::archive());
     ASSERT_TRUE(main.runUntil(
-        [this] { return model->undoNotice.get() && !model->undoNotice.get()->departedRows.empty(); }, 20s));
-    EXPECT_EQ(model->undoNotice.get()->title, "Archived");
-    ASSERT_TRUE(model->listChange.get());
-    EXPECT_EQ(model->listChange.get()->removed, ThreadListLayout::RowSet{*row});
-    EXPECT_EQ(model->listChange.get()->action, ThreadAction::archive());
+        [this] { return model->triageModel.undoNotice.get() && !model->triageModel.undoNotice.get()->departedRows.empty(); }, 20s));
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Archived");
+    ASSERT_TRUE(model->triageModel.listChange.get());
+    EXPECT_EQ(model->triageModel.listChange.get()->removed, ThreadListLayout::RowSet{*row});
+    EXPECT_EQ(model->triageModel.listChange.get()->action, ThreadAction::archive());
     EXPECT_FALSE(rowOf("t1"));
 
-    model->undo();
-    ASSERT_TRUE(main.runUntil([this] { return rowOf("t1") && model->redoable.get(); }, 20s));
+    model->triageModel.undo();
+    ASSERT_TRUE(main.runUntil([this] { return rowOf("t1") && model->triageModel.redoable.get(); }, 20s));
     EXPECT_EQ(rowOf("t1"), row);
-    ASSERT_TRUE(model->listChange.get());
-    EXPECT_EQ(model->listChange.get()->inserted, ThreadListLayout::RowSet{*row});
+    ASSERT_TRUE(model->triageModel.listChange.get());
+    EXPECT_EQ(model->triageModel.listChange.get()->inserted, ThreadListLayout::RowSet{*row});
     EXPECT_EQ(model->selectedRow.get(), row);
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
 }
 
 TEST_F(InboxModelStoreTriageTest, AnArchiveTheServerRefusesComesBackWithTheFailureHeading) {
     const auto server = std::make_shared<RefusingProvider>();
     startModel(server);
     model->selectedRow.set(rowOf("t1"));
-    model->triage(ThreadAction::archive());
+    model->triageModel.triage(ThreadAction::archive());
     ASSERT_TRUE(main.runUntil([this] { return !rowOf("t1"); }, 20s));
     server->answers = true;
 
-    ASSERT_TRUE(main.runUntil([this] { return rowOf("t1") && model->failureTitle(); }, 20s));
-    EXPECT_EQ(model->failureTitle(), "Couldn’t archive");
-    EXPECT_EQ(model->failureDetail(), "The mail server didn’t accept it. The thread is back as it was.");
+    ASSERT_TRUE(main.runUntil([this] { return rowOf("t1") && model->triageModel.failureTitle(); }, 20s));
+    EXPECT_EQ(model->triageModel.failureTitle(), "Couldn’t archive");
+    EXPECT_EQ(model->triageModel.failureDetail(), "The mail server didn’t accept it. The thread is back as it was.");
     // The failed thread's undo offer is withdrawn.
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
 }
 
 // The generated mailbox of the fixture runs, through the store source into the model's sections

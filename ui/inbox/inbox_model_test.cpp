@@ -182,8 +182,8 @@ TEST_F(InboxModelTest, SidebarSnapshotsAfterTheFirstWaitForTheListFrameAndTheLas
 
 TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     model = make();
-    EXPECT_EQ(model->actions, nullptr);
-    EXPECT_EQ(model->spaceEditing, nullptr);
+    EXPECT_EQ(model->triageModel.actions, nullptr);
+    EXPECT_EQ(model->triageModel.spaceEditing, nullptr);
     EXPECT_TRUE(model->threadPane->hostActions->empty());
     model->todos.set(std::make_shared<RecordingTodoList>());
     model->updatePaneHostActions();
@@ -191,7 +191,7 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
 
     auto acting = std::make_shared<ActingInboxSource>();
     auto actingModel = InboxModel::make(options(acting));
-    EXPECT_EQ(actingModel->actions.get(), static_cast<ThreadActions*>(acting.get()));
+    EXPECT_EQ(actingModel->triageModel.actions.get(), static_cast<ThreadActions*>(acting.get()));
     const std::set<ThreadPaneAction> triage{ThreadPaneAction::archive, ThreadPaneAction::trash,
                                             ThreadPaneAction::toggleRead, ThreadPaneAction::snooze,
                                             ThreadPaneAction::addToSpace};
@@ -201,7 +201,7 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     auto given = std::make_shared<ActingInboxSource>();
     auto options = this->options(acting);
     options.actions = given;
-    EXPECT_EQ(InboxModel::make(options)->actions.get(), static_cast<ThreadActions*>(given.get()));
+    EXPECT_EQ(InboxModel::make(options)->triageModel.actions.get(), static_cast<ThreadActions*>(given.get()));
 }
 
 TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
@@ -280,18 +280,18 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(senderSearch);
     EXPECT_QUIET_ON_EQUAL_WRITE(iconSearch);
     EXPECT_QUIET_ON_EQUAL_WRITE(accountSearch);
-    EXPECT_QUIET_ON_EQUAL_WRITE(spaceEditor);
-    EXPECT_QUIET_ON_EQUAL_WRITE(isNamingSpace);
-    EXPECT_QUIET_ON_EQUAL_WRITE(newSpaceName);
-    EXPECT_QUIET_ON_EQUAL_WRITE(newSpaceHint);
-    EXPECT_QUIET_ON_EQUAL_WRITE(alwaysForSender);
-    EXPECT_QUIET_ON_EQUAL_WRITE(alwaysForDomain);
-    EXPECT_QUIET_ON_EQUAL_WRITE(extendedRows);
-    EXPECT_QUIET_ON_EQUAL_WRITE(undoNotice);
-    EXPECT_QUIET_ON_EQUAL_WRITE(redoable);
-    EXPECT_QUIET_ON_EQUAL_WRITE(actionNotice);
-    EXPECT_QUIET_ON_EQUAL_WRITE(failures);
-    EXPECT_QUIET_ON_EQUAL_WRITE(listChange);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.spaceEditor);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.isNamingSpace);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.newSpaceName);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.newSpaceHint);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.alwaysForSender);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.alwaysForDomain);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.extendedRows);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.undoNotice);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.redoable);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.actionNotice);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.failures);
+    EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.listChange);
     EXPECT_QUIET_ON_EQUAL_WRITE(trayOrigin);
     EXPECT_QUIET_ON_EQUAL_WRITE(snoozeText);
     EXPECT_QUIET_ON_EQUAL_WRITE(search);
@@ -403,11 +403,11 @@ TEST_F(InboxModelTest, ANewTrayTextResetsWhatDependsOnIt) {
         text->set("");
     }
 
-    model->newSpaceHint.set("Give the space a name.");
-    model->newSpaceName.set("");
-    EXPECT_TRUE(model->newSpaceHint.get());
-    model->newSpaceName.set("W");
-    EXPECT_EQ(model->newSpaceHint.get(), std::nullopt);
+    model->triageModel.newSpaceHint.set("Give the space a name.");
+    model->triageModel.newSpaceName.set("");
+    EXPECT_TRUE(model->triageModel.newSpaceHint.get());
+    model->triageModel.newSpaceName.set("W");
+    EXPECT_EQ(model->triageModel.newSpaceHint.get(), std::nullopt);
 
     // The from tray's text looks up at most six senders; an answer for an older text is dropped.
     model->tray.set(InboxTray{InboxTray::From{}});
@@ -422,7 +422,7 @@ TEST_F(InboxModelTest, AQueryChangeClearsTheListStateAndRestartsTheListOnceStart
     model = make();
     int told = 0;
     auto s1 = model->selectedRow.subscribe([&told] { ++told; });
-    auto s2 = model->extendedRows.subscribe([&told] { ++told; });
+    auto s2 = model->triageModel.extendedRows.subscribe([&told] { ++told; });
     auto s3 = model->isListAtTop.subscribe([&told] { ++told; });
     model->queryDidChange();
     EXPECT_EQ(told, 0);
@@ -430,9 +430,9 @@ TEST_F(InboxModelTest, AQueryChangeClearsTheListStateAndRestartsTheListOnceStart
     model->start();
     main.runUntilIdle();
     model->selectedRow.set(3);
-    model->extendedRows.set({3, 4});
-    model->selectionAnchor = 3;
-    model->pendingChange = PendingListChange{PendingListChange::Departure{{3, 4}, ThreadAction::archive()}};
+    model->triageModel.extendedRows.set({3, 4});
+    model->triageModel.selectionAnchor = 3;
+    model->triageModel.pendingChange = PendingListChange{PendingListChange::Departure{{3, 4}, ThreadAction::archive()}};
     model->openThread.set(inboxThread("t1"));
     model->isListAtTop.set(false);
     model->isReadingExpanded.set(true);
@@ -441,9 +441,9 @@ TEST_F(InboxModelTest, AQueryChangeClearsTheListStateAndRestartsTheListOnceStart
     main.runUntilIdle();
 
     EXPECT_EQ(model->selectedRow.get(), std::nullopt);
-    EXPECT_TRUE(model->extendedRows->empty());
-    EXPECT_EQ(model->selectionAnchor, std::nullopt);
-    EXPECT_EQ(model->pendingChange, std::nullopt);
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
+    EXPECT_EQ(model->triageModel.selectionAnchor, std::nullopt);
+    EXPECT_EQ(model->triageModel.pendingChange, std::nullopt);
     EXPECT_EQ(model->openThread.get(), std::nullopt);
     EXPECT_FALSE(model->isReadingExpanded.get());
     EXPECT_TRUE(model->isListAtTop.get());
@@ -477,9 +477,9 @@ TEST_F(InboxModelTest, FocusingTheListSelectsTheFirstThreadRowAfterItsHeaders) {
 TEST_F(InboxModelTest, DefaultsOfConstruction) {
     model = make();
     const std::regex spaceID("space-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-    const auto first = model->makeSpaceID();
+    const auto first = model->triageModel.makeSpaceID();
     EXPECT_TRUE(std::regex_match(first, spaceID)) << first;
-    EXPECT_NE(model->makeSpaceID(), first);
+    EXPECT_NE(model->triageModel.makeSpaceID(), first);
     EXPECT_TRUE(model->layout->sections().empty());
     EXPECT_EQ(model->time->now(), kInboxNow);
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
@@ -590,7 +590,7 @@ TEST_F(InboxModelTest, AModelThatGoesLeavesNoObservationBehind) {
     const std::vector<ThreadActionFailure> failed{{"f1", {"a", "t1"}, ThreadAction::archive()}};
     EXPECT_TRUE(acting->failureFeeds[0].yield(failed));
     main.runUntilIdle();
-    EXPECT_EQ(model->failures.get(), failed);
+    EXPECT_EQ(model->triageModel.failures.get(), failed);
 
     model.reset();
     main.runUntilIdle();

@@ -275,7 +275,7 @@ TEST_F(InboxNavigationTest, ThePaneHearsOncePerFrameAndANewThreadAloneIsMarkedRe
     std::vector<std::function<void()>> frames;
     model->afterFrame = [&frames](std::function<void()> work) { frames.push_back(std::move(work)); };
     auto actions = std::make_shared<ScriptedThreadActions>();
-    model->actions = actions;
+    model->triageModel.actions = actions;
     const auto unread = [](std::string id, std::string snippet = "") {
         auto made = navThread(std::move(id), std::move(snippet));
         made.isUnread = true;

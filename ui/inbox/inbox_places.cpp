@@ -133,9 +133,9 @@ bool InboxModel::closeSearch() {
     collapsed.set(std::move(origin.collapsed));
     query.set(std::move(origin.query));
     rebuildLayout();
-    extendedRows.set({});
+    triageModel.extendedRows.set({});
     selectedRow.set(origin.selectedRow);
-    selectionAnchor = origin.selectedRow;
+    triageModel.selectionAnchor = origin.selectedRow;
     openThread.set(std::move(origin.openThread));
     pendingScrollRestore = origin.scrollOffset;
     return true;

@@ -29,8 +29,8 @@ void InboxModel::openRow(Row row) {
 void InboxModel::selectRow(Row row, bool open) {
     pendingReveal.set(std::nullopt);
     if (!layout->isSelectable(row)) return;
-    extendedRows.set({});
-    selectionAnchor = row;
+    triageModel.extendedRows.set({});
+    triageModel.selectionAnchor = row;
     selectedRow.set(row);
     if (search.get() && search.get()->keyboardInField) {
         SearchSession moved = *search.get();

@@ -69,7 +69,7 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     if (snapshot.query != query.get()) return;
     listAwaitsRestart_ = false;
     const auto before = statusHeadline(statusNotice());
-    const bool wasTriaged = layout->threadCount() >= 1 && (pendingChange || undoNotice.get());
+    const bool wasTriaged = layout->threadCount() >= 1 && (triageModel.pendingChange || triageModel.undoNotice.get());
     sections.set(std::move(snapshot.sections));
     phase.set(snapshot.phase);
     isRetrying.set(false);

@@ -77,7 +77,7 @@ TEST_F(InboxSnapshots, PlaysTheEmptyInboxMomentOnlyWhenTheUsersOwnActionEmptiedI
     EXPECT_TRUE(sounds->played.empty());
 
     apply({stack(StackKind::mustSee, {"a"})});
-    model->undoNotice.set(UndoNotice{.title = "Archived"});
+    model->triageModel.undoNotice.set(UndoNotice{.title = "Archived"});
     apply({});
     apply({});  // still empty: the list before it held nothing
     EXPECT_EQ(sounds->played, std::vector<FeedbackMoment>{FeedbackMoment::inboxEmpty});

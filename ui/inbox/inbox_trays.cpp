@@ -248,7 +248,7 @@ void InboxModel::chooseIcon(int index) {
 
 SpaceTint InboxModel::currentTint() const {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        return spaceEditor.get() ? spaceEditor.get()->tint : SpaceTint::none;
+        return triageModel.spaceEditor.get() ? triageModel.spaceEditor.get()->tint : SpaceTint::none;
     }
     if (const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get())) {
         const SpaceSummary* space = spaceOf(sidebar.get(), grid->spaceID);
@@ -259,7 +259,7 @@ SpaceTint InboxModel::currentTint() const {
 
 void InboxModel::chooseTint(SpaceTint tint) {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        if (spaceEditor.get()) spaceEditor.edit([tint](std::optional<SpaceEditorState>& editor) { editor->tint = tint; });
+        if (triageModel.spaceEditor.get()) triageModel.spaceEditor.edit([tint](std::optional<SpaceEditorState>& editor) { editor->tint = tint; });
         return;
     }
     const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get());
@@ -313,7 +313,7 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
         if (isMove) {
             moveSpaceTrayHighlight(step);
         } else {
-            confirmSpaceEditor();
+            triageModel.confirmSpaceEditor();
         }
     } else if (isOpen<InboxTray::RemoveSpace>(open)) {
         if (!isMove) confirmSpaceRemoval();
@@ -325,8 +325,8 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
         }
     } else if (isTriageTray) {
         if (isMove) {
-            if (!isNamingSpace.get()) moveTrayHighlight(step, trayRowCount());
-        } else if (isNamingSpace.get()) {
+            if (!triageModel.isNamingSpace.get()) moveTrayHighlight(step, trayRowCount());
+        } else if (triageModel.isNamingSpace.get()) {
             if (trayParts.confirmNewSpaceName) trayParts.confirmNewSpaceName();
         } else if (trayParts.chooseTriageOption) {
             trayParts.chooseTriageOption(trayHighlight.get());
@@ -346,31 +346,31 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
 // --- The space editor and new-space naming, as far as the trays need them ---
 
 void InboxModel::resetSpaceTray() {
-    spaceEditor.set(std::nullopt);
-    isNamingSpace.set(false);
-    newSpaceName.set("");
-    newSpaceHint.set(std::nullopt);
-    alwaysForSender.set(false);
-    alwaysForDomain.set(false);
+    triageModel.spaceEditor.set(std::nullopt);
+    triageModel.isNamingSpace.set(false);
+    triageModel.newSpaceName.set("");
+    triageModel.newSpaceHint.set(std::nullopt);
+    triageModel.alwaysForSender.set(false);
+    triageModel.alwaysForDomain.set(false);
 }
 
 bool InboxModel::isChoosingIcon() const {
     if (isOpen<InboxTray::SpaceIcon>(tray.get())) return true;
-    return isOpen<InboxTray::SpaceEditor>(tray.get()) && spaceEditor.get() &&
-           std::holds_alternative<SpaceEditorState::IconStep>(spaceEditor.get()->step);
+    return isOpen<InboxTray::SpaceEditor>(tray.get()) && triageModel.spaceEditor.get() &&
+           std::holds_alternative<SpaceEditorState::IconStep>(triageModel.spaceEditor.get()->step);
 }
 
 bool InboxModel::escapeSpaceTray() {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        const auto& editor = spaceEditor.get();
+        const auto& editor = triageModel.spaceEditor.get();
         if (editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
-        if (editor) spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
+        if (editor) triageModel.spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
         iconSearch.set("");
         return true;
     }
-    if (isOpen<InboxTray::Space>(tray.get()) && isNamingSpace.get()) {
-        isNamingSpace.set(false);
-        newSpaceName.set("");
+    if (isOpen<InboxTray::Space>(tray.get()) && triageModel.isNamingSpace.get()) {
+        triageModel.isNamingSpace.set(false);
+        triageModel.newSpaceName.set("");
         const auto row = trayParts.newSpaceRow ? trayParts.newSpaceRow() : std::nullopt;
         trayHighlight.set(row.value_or(0));
         return true;
@@ -383,7 +383,7 @@ void InboxModel::chooseEditorIcon(int index) {
     const auto icons = iconOptions();
     if (index < 0 || index >= static_cast<int>(icons.size())) return;
     const Icon icon = icons[static_cast<std::size_t>(index)];
-    spaceEditor.edit([icon](std::optional<SpaceEditorState>& state) {
+    triageModel.spaceEditor.edit([icon](std::optional<SpaceEditorState>& state) {
         state->icon = icon;
         state->step = SpaceEditorState::FormStep{};
     });
@@ -391,7 +391,7 @@ void InboxModel::chooseEditorIcon(int index) {
 }
 
 void InboxModel::moveSpaceTrayHighlight(int step) {
-    const auto& editor = spaceEditor.get();
+    const auto& editor = triageModel.spaceEditor.get();
     if (!isOpen<InboxTray::SpaceEditor>(tray.get()) || !editor) return;
     if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) {
         moveTrayHighlight(step * kIconsPerRow, static_cast<int>(iconOptions().size()));

@@ -411,9 +411,9 @@ TEST_F(InboxTraysTest, AColourKeepsTheTrayOpenAndIsReadOutOnlyInTheIconTray) {
 
     spoken.clear();
     model->openTray(InboxTray{InboxTray::SpaceEditor{}});
-    model->spaceEditor.set(SpaceEditorState{});
+    model->triageModel.spaceEditor.set(SpaceEditorState{});
     int told = 0;
-    auto listening = model->spaceEditor.subscribe([&] { ++told; });
+    auto listening = model->triageModel.spaceEditor.subscribe([&] { ++told; });
     model->chooseTint(SpaceTint::none);  // already none, still announced
     model->chooseTint(SpaceTint::olive);
     EXPECT_EQ(told, 2);
@@ -423,7 +423,7 @@ TEST_F(InboxTraysTest, AColourKeepsTheTrayOpenAndIsReadOutOnlyInTheIconTray) {
 
     model->closeTray();
     EXPECT_EQ(model->currentTint(), SpaceTint::none);
-    EXPECT_EQ(model->spaceEditor.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.spaceEditor.get(), std::nullopt);
 }
 
 TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
@@ -431,12 +431,12 @@ TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
 
     // The space editor at its icon step: the grid moves by six, Escape goes back to the form.
     model->openTray(InboxTray{InboxTray::SpaceEditor{}});
-    model->spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
+    model->triageModel.spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
     model->iconSearch.set("mail");
     EXPECT_TRUE(model->performTrayCommand(InboxCommand::selectNext));
     EXPECT_EQ(model->trayHighlight.get(), 6);
     EXPECT_TRUE(model->performTrayCommand(InboxCommand::close));
-    EXPECT_EQ(model->spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
+    EXPECT_EQ(model->triageModel.spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
     EXPECT_EQ(model->iconSearch.get(), "");
     EXPECT_TRUE(model->tray.get());
     model->performTrayCommand(InboxCommand::close);
@@ -444,11 +444,11 @@ TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
 
     // Return in the editor's grid takes the icon and goes back to the form.
     model->openTray(InboxTray{InboxTray::SpaceEditor{}});
-    model->spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
+    model->triageModel.spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
     model->trayHighlight.set(2);
     model->performTrayCommand(InboxCommand::open);
-    EXPECT_EQ(model->spaceEditor.get()->icon, Icon::mailbox);
-    EXPECT_EQ(model->spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
+    EXPECT_EQ(model->triageModel.spaceEditor.get()->icon, Icon::mailbox);
+    EXPECT_EQ(model->triageModel.spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
 
     // Removing a space: Return closes, then removes; a move does nothing.
     showSpaces({space("s1"), space("s2")});
@@ -477,13 +477,13 @@ TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
     model->trayParts.spaceRowCount = [] { return 4; };
     model->trayParts.newSpaceRow = [] { return std::optional<int>(3); };
     model->openTray(InboxTray{InboxTray::Space{}});
-    model->isNamingSpace.set(true);
-    model->newSpaceName.set("Trips");
+    model->triageModel.isNamingSpace.set(true);
+    model->triageModel.newSpaceName.set("Trips");
     model->performTrayCommand(InboxCommand::selectNext);
     EXPECT_EQ(model->trayHighlight.get(), 0);
     model->performTrayCommand(InboxCommand::close);
-    EXPECT_FALSE(model->isNamingSpace.get());
-    EXPECT_EQ(model->newSpaceName.get(), "");
+    EXPECT_FALSE(model->triageModel.isNamingSpace.get());
+    EXPECT_EQ(model->triageModel.newSpaceName.get(), "");
     EXPECT_EQ(model->trayHighlight.get(), 3);
     EXPECT_TRUE(model->tray.get());
 

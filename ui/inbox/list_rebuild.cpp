@@ -81,14 +81,14 @@ void InboxModel::rebuildLayout() {
     layout.set(ThreadListLayout(current, collapsed.get(), footer, now, calendar));
     layoutVersion.set(layoutVersion.get() + 1);
     ++rebuildCount;
-    listChange.set(std::nullopt);
+    triageModel.listChange.set(std::nullopt);
 
     if (triageModel.settlePendingChange(previous)) return;
 
     if (std::holds_alternative<std::monostate>(selected) || sectionIDs(layout->sections()) != previousIDs) {
         selectedRow.set(std::nullopt);
-        extendedRows.set({});
-        selectionAnchor.reset();
+        triageModel.extendedRows.set({});
+        triageModel.selectionAnchor.reset();
         return;
     }
     // The sections are the same, so a section index still names the section it named.
@@ -96,7 +96,7 @@ void InboxModel::rebuildLayout() {
         selectedRow.set(layout->rowOfHeader(header->section));
     } else if (const auto* thread = std::get_if<ThreadSelected>(&selected)) {
         ThreadSlice::Index index = thread->index;
-        if (thread->id) index = indexOfThread(*thread->id, thread->section, thread->index).value_or(index);
+        if (thread->id) index = triageModel.indexOfThread(*thread->id, thread->section, thread->index).value_or(index);
         auto row = layout->rowOfThread(index, thread->section);
         // A folded section, or one that no longer reaches that index, keeps its header selected.
         if (!row) row = layout->rowOfHeader(thread->section);

@@ -23,12 +23,12 @@ TEST_F(ListRebuild, EveryRebuildStepsTheVersionAndClearsTheLastChange) {
     int layoutsTold = 0;
     const auto watch = model->layout.subscribe([&layoutsTold] { ++layoutsTold; });
     for (int round = 1; round <= 2; ++round) {
-        model->listChange.set(ListChange{7, {1}, {}, ThreadAction::archive()});
+        model->triageModel.listChange.set(ListChange{7, {1}, {}, ThreadAction::archive()});
         show({stack(StackKind::mustSee, {"a", "b"})});  // the same rows the second time
         EXPECT_EQ(model->layoutVersion.get(), round);
         EXPECT_EQ(model->rebuildCount, round);
         EXPECT_EQ(layoutsTold, round);
-        EXPECT_FALSE(model->listChange.get());
+        EXPECT_FALSE(model->triageModel.listChange.get());
     }
 }
 
@@ -118,31 +118,31 @@ TEST_F(ListRebuild, CarriesHeadersAndFoldsAndDropsOtherRows) {
 TEST_F(ListRebuild, ANewSectionClearsTheWholeSelection) {
     show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
     model->selectedRow.set(rowOf("m1"));
-    model->extendedRows.set({rowOf("m1"), rowOf("m2")});
-    model->selectionAnchor = rowOf("m2");
+    model->triageModel.extendedRows.set({rowOf("m1"), rowOf("m2")});
+    model->triageModel.selectionAnchor = rowOf("m2");
 
     show({stack(StackKind::mustSee, {"m0", "m1", "m2"}), stack(StackKind::fyi, {"f0"})});
     EXPECT_FALSE(model->selectedRow.get());
-    EXPECT_TRUE(model->extendedRows->empty());
-    EXPECT_FALSE(model->selectionAnchor);
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
+    EXPECT_FALSE(model->triageModel.selectionAnchor);
 }
 
 TEST_F(ListRebuild, FindsTheExtendedThreadsAgainOrLetsThemGo) {
     show({stack(StackKind::mustSee, {"m0", "m1", "m2", "m3"})});
     model->selectedRow.set(rowOf("m1"));
-    model->extendedRows.set({rowOf("m1"), rowOf("m2"), rowOf("m3")});
-    model->selectionAnchor = rowOf("m1");
+    model->triageModel.extendedRows.set({rowOf("m1"), rowOf("m2"), rowOf("m3")});
+    model->triageModel.selectionAnchor = rowOf("m1");
 
     // One new thread above: the three move down a row and stay together; the anchor is not moved.
-    const auto anchor = model->selectionAnchor;
+    const auto anchor = model->triageModel.selectionAnchor;
     show({stack(StackKind::mustSee, {"n", "m0", "m1", "m2", "m3"})});
-    EXPECT_EQ(model->extendedRows.get(), (RowSet{rowOf("m1"), rowOf("m2"), rowOf("m3")}));
+    EXPECT_EQ(model->triageModel.extendedRows.get(), (RowSet{rowOf("m1"), rowOf("m2"), rowOf("m3")}));
     EXPECT_EQ(idAt(model->selectedRow.get()), "m1");
-    EXPECT_EQ(model->selectionAnchor, anchor);
+    EXPECT_EQ(model->triageModel.selectionAnchor, anchor);
 
     // Two of the three went elsewhere: a single thread is no extended selection.
     show({stack(StackKind::mustSee, {"n", "m0", "m1"})});
-    EXPECT_TRUE(model->extendedRows->empty());
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
     EXPECT_EQ(idAt(model->selectedRow.get()), "m1");
 }
 

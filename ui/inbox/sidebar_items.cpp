@@ -72,8 +72,8 @@ asio::awaitable<void> markFirstSnapshotRead(std::weak_ptr<InboxModel> weak, std:
     std::vector<ThreadID> ids =
         co_await runOn(asio::make_strand(AsyncRuntime::shared().workers()), std::move(collect));
     const auto model = weak.lock();
-    if (!model || !model->actions || ids.empty()) co_return;
-    model->perform(ThreadAction::markRead(), std::move(ids), false);
+    if (!model || !model->triageModel.actions || ids.empty()) co_return;
+    model->triageModel.perform(ThreadAction::markRead(), std::move(ids), false);
 }
 
 }  // namespace
@@ -86,22 +86,22 @@ bool InboxModel::canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu
     const std::string* spaceID = targetSpaceID(target);
     const bool isKnownSpace = spaceID && hasSpace(*spaceID);
     switch (item) {
-        case SidebarItem::newSpace: return spaceEditing != nullptr;
+        case SidebarItem::newSpace: return triageModel.spaceEditing != nullptr;
         case SidebarItem::newSpaceFromMyTeam:
         case SidebarItem::newSpaceFromVIPs:
-        case SidebarItem::newSpaceFromTools: return spaceEditing && spaceEditing->offersTemplates();
+        case SidebarItem::newSpaceFromTools: return triageModel.spaceEditing && triageModel.spaceEditing->offersTemplates();
         case SidebarItem::showAllMail: return true;
         case SidebarItem::open:
             if (std::holds_alternative<SidebarTarget::EmptySpace>(target.value)) return false;
             return !spaceID || isKnownSpace;
         case SidebarItem::rename:
-        case SidebarItem::editRules: return spaceEditing && isKnownSpace;
+        case SidebarItem::editRules: return triageModel.spaceEditing && isKnownSpace;
         case SidebarItem::changeIcon:
         case SidebarItem::removeSpace: return isKnownSpace;
         // Writing notes are not offered for a space here.
         case SidebarItem::writingNotes: return false;
         case SidebarItem::markAllRead: {
-            if (!actions || !markAllReadQuery(target)) return false;
+            if (!triageModel.actions || !markAllReadQuery(target)) return false;
             if (spaceID) return sidebar->spaces[*sidebarSpaceIndex(sidebar.get(), *spaceID)].unreadCount > 0;
             if (std::holds_alternative<SidebarTarget::All>(target.value)) return sidebar->allUnreadCount > 0;
             return true;
@@ -116,10 +116,10 @@ void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::T
     if (!canPerformSidebarItem(item, target)) return;
     const std::string* spaceID = targetSpaceID(target);
     switch (item) {
-        case SidebarItem::newSpace: openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); return;
-        case SidebarItem::newSpaceFromMyTeam: newSpace(SpaceTemplate::myTeam); return;
-        case SidebarItem::newSpaceFromVIPs: newSpace(SpaceTemplate::vips); return;
-        case SidebarItem::newSpaceFromTools: newSpace(SpaceTemplate::fromTools); return;
+        case SidebarItem::newSpace: triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); return;
+        case SidebarItem::newSpaceFromMyTeam: triageModel.newSpace(SpaceTemplate::myTeam); return;
+        case SidebarItem::newSpaceFromVIPs: triageModel.newSpace(SpaceTemplate::vips); return;
+        case SidebarItem::newSpaceFromTools: triageModel.newSpace(SpaceTemplate::fromTools); return;
         case SidebarItem::showAllMail: openSearch("in:all "); return;
         case SidebarItem::open:
             if (spaceID) {
@@ -131,8 +131,8 @@ void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::T
                 showPlace(Place::all());
             }
             return;
-        case SidebarItem::rename: openSpaceEditor(*spaceID, SpaceEditorState::Field::name); return;
-        case SidebarItem::editRules: openSpaceEditor(*spaceID, SpaceEditorState::Field::rule); return;
+        case SidebarItem::rename: triageModel.openSpaceEditor(*spaceID, SpaceEditorState::Field::name); return;
+        case SidebarItem::editRules: triageModel.openSpaceEditor(*spaceID, SpaceEditorState::Field::rule); return;
         case SidebarItem::changeIcon: openTray(Tray{InboxTray::SpaceIcon{*spaceID}}); return;
         case SidebarItem::removeSpace: openTray(Tray{InboxTray::RemoveSpace{*spaceID}}); return;
         case SidebarItem::writingNotes: return;
@@ -257,7 +257,7 @@ std::optional<ThreadQuery> InboxModel::markAllReadQuery(const SidebarMenu::Targe
 }
 
 void InboxModel::markAllRead(const SidebarMenu::Target& target) {
-    if (!actions) return;
+    if (!triageModel.actions) return;
     auto unread = markAllReadQuery(target);
     if (!unread) return;
     auto stream = std::make_shared<ListStream>(source->threads(std::move(*unread)));

@@ -171,9 +171,9 @@ TEST_F(SidebarItemsTest, MenusShowWhatTheServicesAndTheSidebarAllow) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        model->spaceEditing = test.editing ? editing : nullptr;
+        model->triageModel.spaceEditing = test.editing ? editing : nullptr;
         editing->offers = test.templates;
-        model->actions = test.actions ? actions : nullptr;
+        model->triageModel.actions = test.actions ? actions : nullptr;
         if (test.oneSpace) {
             showSpaces({sidebarSpace("s1", "Work", 3)}, test.allUnread);
         } else {
@@ -226,7 +226,7 @@ TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
     model->performSidebarItem(Item::open, Target::all());
     EXPECT_EQ(model->query->spaceID, std::nullopt);
 
-    const auto editorFocus = [&] { return model->spaceEditor.get()->focus; };
+    const auto editorFocus = [&] { return model->triageModel.spaceEditor.get()->focus; };
     model->performSidebarItem(Item::rename, Target::space("s1"));
     EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{"s1"}});
     EXPECT_EQ(editorFocus(), SpaceEditorState::Field::name);
@@ -240,7 +240,7 @@ TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
 
     model->performSidebarItem(Item::newSpace, Target::emptySpace());
     EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{}});
-    EXPECT_EQ(model->spaceEditor.get(), SpaceEditorState{});
+    EXPECT_EQ(model->triageModel.spaceEditor.get(), SpaceEditorState{});
     model->performSidebarItem(Item::newSpaceFromVIPs, Target::emptySpace());
     main.runUntilIdle();
     EXPECT_EQ(editing->proposals, std::vector<SpaceTemplate>{SpaceTemplate::vips});
@@ -255,7 +255,7 @@ TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
     model->performSidebarItem(Item::moveUp, Target::space("s1"));
     model->performSidebarItem(Item::writingNotes, Target::space("s1"));
     model->performSidebarItem(Item::open, Target::emptySpace());
-    model->spaceEditing = nullptr;
+    model->triageModel.spaceEditing = nullptr;
     model->performSidebarItem(Item::rename, Target::space("s1"));
     EXPECT_EQ(model->query.get(), before);
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s1", "s2", "s3"}));
@@ -344,7 +344,7 @@ TEST_F(SidebarItemsTest, MarkAllReadAsksForTheUnreadThreadsOfThePlace) {
 }
 
 TEST_F(SidebarItemsTest, MarkAllReadMarksTheUnreadThreadsOfTheFirstSnapshotAsAUserAction) {
-    model->redoable.set(RedoableAction{ThreadAction::archive(), {}});
+    model->triageModel.redoable.set(RedoableAction{ThreadAction::archive(), {}});
     model->performSidebarItem(Item::markAllRead, Target::destination(Destination::stack(StackKind::fyi)));
     ASSERT_EQ(source->lists.size(), 1u);
     EXPECT_EQ(source->lists[0].query.destination, Destination::stack(StackKind::fyi));
@@ -357,7 +357,7 @@ TEST_F(SidebarItemsTest, MarkAllReadMarksTheUnreadThreadsOfTheFirstSnapshotAsAUs
     ASSERT_TRUE(main.runUntil([&] { return !actions->calls.empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(actions->calls[0].action, ThreadAction::markRead());
     EXPECT_EQ(actions->calls[0].threads, (std::vector<ThreadID>{{"a", "f0"}, {"a", "l0"}}));
-    EXPECT_EQ(model->redoable.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.redoable.get(), std::nullopt);
 }
 
 TEST_F(SidebarItemsTest, MarkAllReadWithNothingUnreadOrNoSnapshotPerformsNothing) {
@@ -372,7 +372,7 @@ TEST_F(SidebarItemsTest, MarkAllReadWithNothingUnreadOrNoSnapshotPerformsNothing
     main.runUntilNoWork();
     EXPECT_TRUE(actions->calls.empty());
 
-    model->actions = nullptr;
+    model->triageModel.actions = nullptr;
     model->markAllRead(Target::all());
     main.runUntilIdle();
     EXPECT_EQ(source->lists.size(), 2u);

@@ -41,7 +41,7 @@ TEST_F(AppSessionTest, TwoRebuildsCountTwoGenerationsAndLeaveOnlyTheNewModels) {
     std::weak_ptr<InboxModel> firstModel = session->model.get();
     std::weak_ptr<InboxSource> firstSource = session->source.get();
     const std::vector<Task> firstTasks{*session->model.get()->listTask.get(), *session->model.get()->sidebarTask.get(),
-                                       *session->model.get()->failureTask};
+                                       *session->model.get()->triageModel.failureTask};
     std::weak_ptr<AccountQuickSwitch> firstSwitch = session->quickSwitch.get();
     int told = 0;
     const Subscription generations = session->generation.subscribe([&] { ++told; });
@@ -109,8 +109,8 @@ TEST_F(AppSessionTest, ARefusedProviderCallFailsIntoTheFailureTrayOnlyOnThePract
 
     session->refuseNextProviderCall();
     (void)main.run(practice->perform(ThreadAction::archive(), {thread.id}));
-    ASSERT_TRUE(main.runUntil([&] { return !model->failures.get().empty(); }, 10s));
-    EXPECT_EQ(model->failures.get().at(0).thread, thread.id);
+    ASSERT_TRUE(main.runUntil([&] { return !model->triageModel.failures.get().empty(); }, 10s));
+    EXPECT_EQ(model->triageModel.failures.get().at(0).thread, thread.id);
     EXPECT_TRUE(practice->engine()->provider()->calls().empty()) << "the one call was refused";
 }
 

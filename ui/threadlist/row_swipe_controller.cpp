@@ -46,7 +46,7 @@ bool RowSwipeController::route(const ScrollSample& sample, Point location) {
 }
 
 std::optional<RowSwipeController::Found> RowSwipeController::threadRow(Point location) const {
-    if (!environment_.swipesOnRows() || !model_->hasThreadActions() || !table_.isReachable()) return std::nullopt;
+    if (!environment_.swipesOnRows() || !model_->triageModel.hasThreadActions() || !table_.isReachable()) return std::nullopt;
     const auto row = table_.rowAt(location);
     if (!row || *row < 0) return std::nullopt;
     const auto thread = model_->layout->thread(*row);
@@ -119,14 +119,14 @@ void RowSwipeController::release(double time) {
     }
     if (commit->direction == RowSwipe::Direction::left) {
         cancel(RowSwipe::springVelocity(released.velocity, released.offset, 0));
-        model_->openTray(InboxTray{InboxTray::Snooze{}}, {*row}, table_.trayAnchor(*row));
+        model_->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, {*row}, table_.trayAnchor(*row));
         return;
     }
     const ThreadID thread = *thread_;
     departingThread_ = thread;
     table_.noteSwipeDeparture();
     view->flingSwipe(environment_.reducesMotion(), released.target, released.velocity);
-    model_->triage(ThreadAction::archive(), {*row});
+    model_->triageModel.triage(ThreadAction::archive(), {*row});
     holdDeparture(thread, view);
     clear();
 }

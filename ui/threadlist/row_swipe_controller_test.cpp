@@ -84,7 +84,7 @@ class RowSwipeControllerTest : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = service;
+        model->triageModel.actions = service;
         model->feedback = std::make_shared<Feedback>(
             sounds, haptics, [] { return FeedbackInput::keyboard; }, [] { return true; }, [] { return true; });
         // 0 section header, 1 date header, 2 t1, 3 t2, 4 t3
@@ -155,13 +155,13 @@ TEST_F(RowSwipeControllerTest, GesturesThatAreNoRowSwipePassToTheList) {
         {"over the date header", [] {}, 1},
         {"below the last row", [] {}, 9},
         {"swipes switched off", [this] { swipesOn = false; }, 2},
-        {"no thread actions", [this] { model->actions = nullptr; }, 2},
+        {"no thread actions", [this] { model->triageModel.actions = nullptr; }, 2},
         {"list not reachable", [this] { table->reachable = false; }, 2},
     };
     for (const Case& tried : cases) {
         SCOPED_TRACE(tried.name);
         swipesOn = true;
-        model->actions = service;
+        model->triageModel.actions = service;
         table->reachable = true;
         tried.arrange();
         EXPECT_FALSE(send(ScrollPhase::began, 30, 2, tried.row));
@@ -172,7 +172,7 @@ TEST_F(RowSwipeControllerTest, GesturesThatAreNoRowSwipePassToTheList) {
     }
     // A gesture that starts vertical stays a scroll when it turns sideways.
     swipesOn = true;
-    model->actions = service;
+    model->triageModel.actions = service;
     table->reachable = true;
     EXPECT_FALSE(send(ScrollPhase::began, 1, 8, 2));
     for (int step = 0; step < 10; ++step) {
@@ -321,7 +321,7 @@ TEST_F(RowSwipeControllerTest, ASnoozeCommitSpringsBackAndOpensTheSnoozeTrayForT
     lift(2);
     EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
     EXPECT_EQ(model->selectedRow.get(), 2);
-    EXPECT_TRUE(model->extendedRows->empty());
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
     EXPECT_EQ(model->trayOrigin.get(), table->trayAnchor(2));
     runFrames(view(2), 1);
     EXPECT_FALSE(view(2)->hasLayers());

@@ -72,8 +72,8 @@ std::string lowercasedASCII(std::string_view text) {
 
 void addThreadLines(ThreadContextMenu& menu, const InboxModel& model, bool offersCopyCode, ThreadSummary::Date now,
                     bool offersReplies) {
-    menu.rows = model.contextRows(menu.row);
-    menu.threads = model.threads(menu.rows);
+    menu.rows = model.triageModel.contextRows(menu.row);
+    menu.threads = model.triageModel.threads(menu.rows);
     if (menu.threads.empty()) return;
     auto& lines = menu.lines;
     const MenuLine separator{};
@@ -104,7 +104,7 @@ void addThreadLines(ThreadContextMenu& menu, const InboxModel& model, bool offer
     lines.push_back(lineOf(MenuItem::trash));
     lines.push_back(lineOf(anyUnread ? MenuItem::markRead : MenuItem::markUnread));
     lines.push_back(lineOf(MenuItem::snooze));
-    if (!model.sidebar->spaces.empty() || model.canEditSpaces()) lines.push_back(lineOf(MenuItem::addToSpace));
+    if (!model.sidebar->spaces.empty() || model.triageModel.canEditSpaces()) lines.push_back(lineOf(MenuItem::addToSpace));
     if (std::any_of(threads.begin(), threads.end(), [](const auto& each) { return each.canUnsubscribe; })) {
         lines.push_back(separator);
         lines.push_back(lineOf(MenuItem::unsubscribe));
@@ -150,7 +150,7 @@ std::optional<ThreadContextMenu::Item> threadMenuItemNamed(std::string_view name
 std::optional<ThreadContextMenu> ThreadContextMenu::make(const InboxModel& model, ThreadListLayout::Row row,
                                                          bool offersCopyCode, Rect anchor, ThreadSummary::Date now,
                                                          bool offersReplies) {
-    if (!model.hasThreadActions()) return std::nullopt;
+    if (!model.triageModel.hasThreadActions()) return std::nullopt;
     const auto& layout = model.layout.get();
     if (row < 0 || row >= layout.count()) return std::nullopt;
     ThreadContextMenu menu;
@@ -191,7 +191,7 @@ const ThreadContextMenu::Line* ThreadContextMenu::line(MenuItem item) const {
 void ThreadContextMenu::perform(MenuItem item, InboxModel& model, const Services& services) const {
     if (!offers(item)) return;
     if (const auto action = triageActionOf(item)) {
-        model.triage(*action, rows);
+        model.triageModel.triage(*action, rows);
         return;
     }
     if (const auto paneAction = paneActionOf(item)) {
@@ -213,8 +213,8 @@ void ThreadContextMenu::perform(MenuItem item, InboxModel& model, const Services
         case MenuItem::sendAgain:
             if (model.onSendAgain && !threads.empty()) model.onSendAgain(threads.front().id);
             return;
-        case MenuItem::snooze: model.openTray(InboxTray{InboxTray::Snooze{}}, rows, anchor); return;
-        case MenuItem::addToSpace: model.openTray(InboxTray{InboxTray::Space{}}, rows, anchor); return;
+        case MenuItem::snooze: model.triageModel.openTray(InboxTray{InboxTray::Snooze{}}, rows, anchor); return;
+        case MenuItem::addToSpace: model.triageModel.openTray(InboxTray{InboxTray::Space{}}, rows, anchor); return;
         case MenuItem::copySenderAddress:
             if (services.clipboard && !threads.empty() && !threads.front().participants.empty()) {
                 services.clipboard->setText(threads.front().participants.front().email);
@@ -224,9 +224,9 @@ void ThreadContextMenu::perform(MenuItem item, InboxModel& model, const Services
             if (services.clipboard && !threads.empty()) services.clipboard->setText(threads.front().subject);
             return;
         case MenuItem::archiveSection:
-            if (section) model.archiveSection(*section);
+            if (section) model.triageModel.archiveSection(*section);
             return;
-        case MenuItem::archiveDateGroup: model.archiveDateGroup(row); return;
+        case MenuItem::archiveDateGroup: model.triageModel.archiveDateGroup(row); return;
         default: return;
     }
 }

@@ -50,13 +50,13 @@ protected:
             .actionClock = [this] { return now; },
             .mainExecutor = main.executor(),
         });
-        model->actions = service;
+        model->triageModel.actions = service;
     }
     void select(const std::vector<std::string>& ids) {
         RowSet rows;
         for (const auto& id : ids) rows.insert(rowOf(id));
         model->selectedRow.set(*rows.begin());
-        model->extendedRows.set(rows.size() > 1 ? rows : RowSet{});
+        model->triageModel.extendedRows.set(rows.size() > 1 ? rows : RowSet{});
     }
     [[nodiscard]] std::optional<ThreadContextMenu> menuAt(Row row, bool copyCode = false) const {
         return ThreadContextMenu::make(*model, row, copyCode, Rect{{10, 20}, {300, 56}}, now);
@@ -140,7 +140,7 @@ TEST_F(ThreadContextMenuTest, OneUnreadOrUnsubscribableThreadFarIntoALongSelecti
     RowSet all;
     for (const auto& each : threads) all.insert(rowOf(each.id.threadID));
     model->selectedRow.set(*all.begin());
-    model->extendedRows.set(all);
+    model->triageModel.extendedRows.set(all);
 
     const auto menu = menuAt(rowOf("t3"));
     ASSERT_TRUE(menu);
@@ -149,7 +149,7 @@ TEST_F(ThreadContextMenuTest, OneUnreadOrUnsubscribableThreadFarIntoALongSelecti
     EXPECT_FALSE(menu->offers(MenuItem::markUnread));
     EXPECT_TRUE(menu->offers(MenuItem::unsubscribe));
     // The same test as the U key's.
-    EXPECT_TRUE(model->triageHasUnread());
+    EXPECT_TRUE(model->triageModel.triageHasUnread());
 }
 
 TEST_F(ThreadContextMenuTest, OptionalItemsFollowTheirConditions) {
@@ -225,7 +225,7 @@ TEST_F(ThreadContextMenuTest, HeadersOfferToArchiveWhatTheyHoldAndFootersOfferNo
     EXPECT_EQ(sentIDs(0), std::vector<std::string>{"m0"});
 
     // Without thread actions there is no menu at all.
-    model->actions = nullptr;
+    model->triageModel.actions = nullptr;
     EXPECT_FALSE(menuAt(rowOf("m0")));
 }
 

@@ -14,7 +14,7 @@ std::vector<ThreadID>& draggedThreads() {
 }
 
 std::optional<DragPreviewLines> beginThreadDrag(const InboxModel& model, ThreadListLayout::Row row) {
-    auto ids = model.dragThreadIDs(row);
+    auto ids = model.triageModel.dragThreadIDs(row);
     if (ids.empty()) return std::nullopt;
     draggedThreads() = std::move(ids);
     const auto pressed = model.layout->thread(row);
@@ -51,8 +51,8 @@ void ThreadDropTarget::exit() { isTargeted_ = false; }
 bool ThreadDropTarget::perform() {
     isTargeted_ = false;
     const auto model = model_.lock();
-    if (!spaceID_ || !model || !model->hasThreadActions() || draggedThreads().empty()) return false;
-    model->performAction(ThreadAction::addToSpace(*spaceID_), draggedThreads(), true);
+    if (!spaceID_ || !model || !model->triageModel.hasThreadActions() || draggedThreads().empty()) return false;
+    model->triageModel.performAction(ThreadAction::addToSpace(*spaceID_), draggedThreads(), true);
     return true;
 }
 

@@ -12,7 +12,7 @@ class ThreadDragTest : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = service;
+        model->triageModel.actions = service;
         model->feedback = std::make_shared<Feedback>(
             sounds, haptics, [] { return FeedbackInput::keyboard; }, [] { return true; }, [] { return true; });
         std::vector<ThreadSummary> threads = {thread("t1", now - std::chrono::hours(1)),
@@ -46,7 +46,7 @@ TEST_F(ThreadDragTest, TheCardNamesThePressedRowAndCountsTheDraggedThreads) {
     EXPECT_EQ(beginThreadDrag(*model, rowOf("t3"))->title, "No subject");
 
     model->selectRow(rowOf("t1"), false);
-    model->selectRow(rowOf("t3"), true, false);
+    model->triageModel.selectRow(rowOf("t3"), true, false);
     EXPECT_EQ(beginThreadDrag(*model, rowOf("t2")), (DragPreviewLines{"About t2", "3 threads"}));
     EXPECT_EQ(draggedThreads().size(), 3U);
 

@@ -102,7 +102,7 @@ void ThreadTableController::apply(int layoutVersion, std::optional<Row> selected
     showsFocusRing_ = showsFocusRing;
     hoveredRow_.reset();
 
-    const auto& change = model_->listChange.get();
+    const auto& change = model_->triageModel.listChange.get();
     const bool animates = layoutVersion == previousVersion + 1 && sameQuery && change &&
                           change->version == layoutVersion &&
                           host_->rowCount() - static_cast<Row>(change->removed.size()) +
@@ -155,7 +155,7 @@ double ThreadTableController::topInset() const noexcept {
 void ThreadTableController::reveal(Row row) {
     if (row < 0 || row >= layout_.count()) return;
     const double top = isSectionHeaderRow(row) ? 0 : topInset();
-    const double bottom = ListReveal::bottomClearance(model_->floatingBarCount());
+    const double bottom = ListReveal::bottomClearance(model_->triageModel.floatingBarCount());
     if (const auto offset = ListReveal::scrollTop(host_->rectOfRow(row), host_->visibleRect(), top, bottom)) {
         host_->scrollTo(*offset);
     }

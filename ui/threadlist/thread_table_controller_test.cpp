@@ -90,7 +90,7 @@ protected:
               std::optional<TableRow> selected = std::nullopt) {
         model->layout.set(std::move(layout));
         model->layoutVersion.set(version);
-        model->listChange.set(std::move(change));
+        model->triageModel.listChange.set(std::move(change));
         controller->apply(version, selected, {}, false);
     }
 
@@ -145,7 +145,7 @@ TEST_F(ThreadTableControllerTest, MovingTheSelectionRefreshesOnlyTheTwoRowsAndRe
     // A selection far below the visible rows is revealed above the bars at the foot.
     controller->apply(0, 25, {}, false);
     const Rect row = host->rectOfRow(25);
-    const double bottomBars = ListReveal::bottomClearance(model->floatingBarCount());
+    const double bottomBars = ListReveal::bottomClearance(model->triageModel.floatingBarCount());
     EXPECT_DOUBLE_EQ(row.origin.y + row.size.height, host->top + 400 - bottomBars);
 }
 
@@ -248,8 +248,8 @@ TEST_F(ThreadTableControllerTest, RevealKeepsRowsClearOfTheFloatingHeaderAndTheB
 
     // Two bars at the foot: a selection's triage bar and an action notice.
     model->selectedRow.set(row);
-    model->actionNotice.set("Archived");
-    ASSERT_EQ(model->floatingBarCount(), 2);
+    model->triageModel.actionNotice.set("Archived");
+    ASSERT_EQ(model->triageModel.floatingBarCount(), 2);
     host->userScrolls(0);
     const TableRow low = row + 6;
     controller->reveal(low);

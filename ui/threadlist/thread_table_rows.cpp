@@ -70,9 +70,9 @@ void ThreadTableController::configureSectionHeader(TableRowView& view, Row row, 
     content.toggle = [weak, section] {
         if (const auto model = weak.lock()) model->toggleSection(section);
     };
-    if (model_->hasThreadActions()) {
+    if (model_->triageModel.hasThreadActions()) {
         content.archiveAll = [weak, section] {
-            if (const auto model = weak.lock()) model->archiveSection(section);
+            if (const auto model = weak.lock()) model->triageModel.archiveSection(section);
         };
     }
     face->showHeader(std::move(content));
@@ -82,7 +82,7 @@ void ThreadTableController::configureDateHeader(TableRowView& view, Row row, Dat
     auto* face = dynamic_cast<LabelRowFace*>(&view);
     if (!face) return;
     LabelRowContent content{.text = std::string(title(bucket)), .isHeader = true};
-    if (hoveredRow_ == row && model_->hasThreadActions()) content.action = kDateHeaderArchiveAllText;
+    if (hoveredRow_ == row && model_->triageModel.hasThreadActions()) content.action = kDateHeaderArchiveAllText;
     if (face->labelContent() == content) return;
     face->showLabel(content, false);
 }
@@ -164,7 +164,7 @@ std::optional<ThreadTableController::DragStart> ThreadTableController::dragTo(Po
     if (std::hypot(point.x - origin.x, point.y - origin.y) < kDragDistance) return std::nullopt;
     dragOrigin_.reset();
     if (row < 0 || row >= layout_.count()) return std::nullopt;
-    std::vector<ThreadID> threads = model_->dragThreadIDs(row);
+    std::vector<ThreadID> threads = model_->triageModel.dragThreadIDs(row);
     if (threads.empty()) return std::nullopt;
     const auto thread = layout_.thread(row);
     return DragStart{
@@ -232,12 +232,12 @@ bool ThreadTableController::copyLoginCode(Row row, const ThreadID& thread) {
 bool ThreadTableController::archiveAllIfHit(Row row, Point point) {
     if (row < 0 || row >= layout_.count()) return false;
     if (!std::holds_alternative<ThreadListLayout::Item::DateHeader>(layout_.item(row).value)) return false;
-    if (!model_->hasThreadActions()) return false;
+    if (!model_->triageModel.hasThreadActions()) return false;
     const Rect rect = host_->rectOfRow(row);
     const double width = kArchiveAllMargin + kArchiveAllWord;
     const Rect target{{rect.origin.x + rect.size.width - width, rect.origin.y}, {width, rect.size.height}};
     if (!rectContains(target, point)) return false;
-    model_->archiveDateGroup(row);
+    model_->triageModel.archiveDateGroup(row);
     return true;
 }
 
@@ -247,7 +247,7 @@ void ThreadTableController::activateRow(Row row, PointerModifiers modifiers) {
     const auto item = layout_.item(row);
     if (std::holds_alternative<ThreadListLayout::Item::Thread>(item.value)) {
         if (modifiers.shift || modifiers.ctrl) {
-            model_->selectRow(row, modifiers.shift, modifiers.ctrl);
+            model_->triageModel.selectRow(row, modifiers.shift, modifiers.ctrl);
         } else {
             model_->selectRow(row, true);
         }
@@ -262,11 +262,11 @@ void ThreadTableController::activateRow(Row row, PointerModifiers modifiers) {
 }
 
 bool ThreadTableController::performSwipeAction(RowSwipeAction action, Row row) {
-    if (row < 0 || row >= layout_.count() || !layout_.isThreadRow(row) || !model_->hasThreadActions()) return false;
+    if (row < 0 || row >= layout_.count() || !layout_.isThreadRow(row) || !model_->triageModel.hasThreadActions()) return false;
     if (action == RowSwipeAction::snooze) {
-        model_->openTray(InboxModel::Tray{InboxTray::Snooze{}}, {row}, trayAnchor(row));
+        model_->triageModel.openTray(InboxModel::Tray{InboxTray::Snooze{}}, {row}, trayAnchor(row));
     } else {
-        model_->triage(ThreadAction::archive(), {row});
+        model_->triageModel.triage(ThreadAction::archive(), {row});
     }
     return true;
 }
@@ -281,7 +281,7 @@ bool ThreadTableController::contextMenu(Row row, Point at) {
     const std::weak_ptr<ThreadTableController*> weak = self_;
     ContextMenuRequest request{
         .row = row,
-        .rows = model_->contextRows(row),
+        .rows = model_->triageModel.contextRows(row),
         .anchor = trayAnchor(row),
         .at = at,
         .copyCode = [weak](Row codeRow, const ThreadID& thread) {

@@ -126,13 +126,13 @@ protected:
     void mirror() {
         controller->update({.layoutVersion = model->layoutVersion.get(),
                             .selectedRow = model->selectedRow.get(),
-                            .extendedRows = model->extendedRows.get(),
+                            .extendedRows = model->triageModel.extendedRows.get(),
                             .isReachable = reachable});
     }
 
     void withActions() {
         actions = std::make_shared<ScriptedThreadActions>();
-        model->actions = actions;
+        model->triageModel.actions = actions;
     }
 
     [[nodiscard]] RowsRow rowOf(const std::string& id) const {
@@ -222,9 +222,9 @@ TEST_F(ThreadTableRowsTest, ModifiersExtendOrToggleAndADoubleClickExpandsOnlyWit
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
 
     click(rowOf("m3"), {.shift = true});
-    EXPECT_EQ(model->extendedRows.get(), (ThreadListLayout::RowSet{rowOf("m1"), rowOf("m2"), rowOf("m3")}));
+    EXPECT_EQ(model->triageModel.extendedRows.get(), (ThreadListLayout::RowSet{rowOf("m1"), rowOf("m2"), rowOf("m3")}));
     click(rowOf("m2"), {.ctrl = true});
-    EXPECT_EQ(model->extendedRows.get(), (ThreadListLayout::RowSet{rowOf("m1"), rowOf("m3")}));
+    EXPECT_EQ(model->triageModel.extendedRows.get(), (ThreadListLayout::RowSet{rowOf("m1"), rowOf("m3")}));
 
     click(rowOf("m4"), {.shift = true}, 2);
     EXPECT_FALSE(model->isReadingExpanded.get());

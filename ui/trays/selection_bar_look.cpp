@@ -7,11 +7,11 @@
 namespace velmo {
 
 SelectionBarInputs SelectionBarInputs::of(const InboxModel& model) {
-    return {.count = model.triageCount(),
-            .canTriage = model.canTriage(),
-            .hasUnread = model.triageHasUnread(),
+    return {.count = model.triageModel.triageCount(),
+            .canTriage = model.triageModel.canTriage(),
+            .hasUnread = model.triageModel.triageHasUnread(),
             .hasSpaces = !model.sidebar->spaces.empty(),
-            .canEditSpaces = model.canEditSpaces()};
+            .canEditSpaces = model.triageModel.canEditSpaces()};
 }
 
 bool SelectionBarLook::canAddToSpace(const SelectionBarInputs& inputs) {

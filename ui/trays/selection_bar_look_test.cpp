@@ -88,12 +88,12 @@ TEST_F(SelectionBarModel, ReadsTheTargetsOfTheModel) {
     }
     threads[2].isUnread = true;
     show({section(StackKind::mustSee, std::move(threads))});
-    model->actions = std::make_shared<ScriptedThreadActions>();
+    model->triageModel.actions = std::make_shared<ScriptedThreadActions>();
     model->selectedRow.set(rowOf("m0"));
-    model->extendedRows.set({rowOf("m0"), rowOf("m1")});
+    model->triageModel.extendedRows.set({rowOf("m0"), rowOf("m1")});
     EXPECT_EQ(SelectionBarInputs::of(*model), (SelectionBarInputs{.count = 2, .canTriage = true}));
 
-    model->extendedRows.set({rowOf("m0"), rowOf("m1"), rowOf("m2")});
+    model->triageModel.extendedRows.set({rowOf("m0"), rowOf("m1"), rowOf("m2")});
     model->sidebar.edit([](SidebarSnapshot& sidebar) { sidebar.spaces.push_back(SpaceSummary{.id = "s1", .name = "Work"}); });
     const auto look = SelectionBarLook::of(*model);
     EXPECT_EQ(look.wideCount, "3 selected");

@@ -7,11 +7,11 @@
 namespace velmo {
 
 TriageBarState TriageBarState::of(const InboxModel& model) {
-    return {.canTriage = model.canTriage(),
+    return {.canTriage = model.triageModel.canTriage(),
             .showsTodos = model.showsTodos(),
-            .hasUndoNotice = model.undoNotice.get().has_value(),
-            .actionNotice = model.actionNotice.get(),
-            .failureTitle = model.failureTitle()};
+            .hasUndoNotice = model.triageModel.undoNotice.get().has_value(),
+            .actionNotice = model.triageModel.actionNotice.get(),
+            .failureTitle = model.triageModel.failureTitle()};
 }
 
 TriageBarLook TriageBarLook::of(const TriageBarState& state) {

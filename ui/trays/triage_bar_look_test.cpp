@@ -116,12 +116,12 @@ TEST_F(TriageBarModel, ReadsTheSelectionNoticesAndFailuresOfTheModel) {
     // Without a thread-action service nothing can be triaged, whatever is selected.
     model->selectedRow.set(rowOf("m0"));
     EXPECT_FALSE(TriageBarState::of(*model).canTriage);
-    model->actions = std::make_shared<ScriptedThreadActions>();
+    model->triageModel.actions = std::make_shared<ScriptedThreadActions>();
     EXPECT_TRUE(TriageBarState::of(*model).canTriage);
 
-    model->undoNotice.set(UndoNotice{.title = "Archived", .startedAt = now});
-    model->actionNotice.set("Not now.");
-    model->failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t9"}, .action = ThreadAction::archive()}});
+    model->triageModel.undoNotice.set(UndoNotice{.title = "Archived", .startedAt = now});
+    model->triageModel.actionNotice.set("Not now.");
+    model->triageModel.failures.set({ThreadActionFailure{.id = "f1", .thread = {"a", "t9"}, .action = ThreadAction::archive()}});
     EXPECT_EQ(TriageBarState::of(*model), (TriageBarState{.canTriage = true,
                                                           .hasUndoNotice = true,
                                                           .actionNotice = "Not now.",

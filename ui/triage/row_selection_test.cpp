@@ -12,7 +12,7 @@ class RowSelection : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = service;
+        model->triageModel.actions = service;
         const auto today = [&](const std::string& id, int minutes) {
             return thread(id, now - std::chrono::minutes(minutes));
         };
@@ -40,99 +40,99 @@ protected:
 
 TEST_F(RowSelection, ExtendingStepsOverDateHeadersAndStopsAtTheEnds) {
     model->selectRow(rowOf("y2"), false);
-    model->extendSelection(true);
+    model->triageModel.extendSelection(true);
     EXPECT_EQ(idAt(model->selectedRow.get()), "y2");
-    EXPECT_TRUE(model->extendedRows->empty());
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
 
     model->selectRow(rowOf("t2"), false);
-    model->extendSelection(true);
+    model->triageModel.extendSelection(true);
     EXPECT_EQ(idAt(model->selectedRow.get()), "y1");
-    EXPECT_EQ(model->extendedRows.get(), rows({"t2", "y1"}));
-    EXPECT_EQ(model->selectionAnchor, rowOf("t2"));
-    model->extendSelection(false);
-    model->extendSelection(false);
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t2", "y1"}));
+    EXPECT_EQ(model->triageModel.selectionAnchor, rowOf("t2"));
+    model->triageModel.extendSelection(false);
+    model->triageModel.extendSelection(false);
     EXPECT_EQ(idAt(model->selectedRow.get()), "t1");
-    EXPECT_EQ(model->extendedRows.get(), rows({"t1", "t2"}));
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t1", "t2"}));
     // Going past the first thread row leaves the list: nothing changes.
-    model->extendSelection(false);
+    model->triageModel.extendSelection(false);
     EXPECT_EQ(idAt(model->selectedRow.get()), "t1");
 
     // With a tray open it is the plain move.
     model->openTray(InboxTray{InboxTray::Snooze{}});
-    model->extendSelection(true);
-    EXPECT_EQ(model->extendedRows.get(), rows({"t1", "t2"}));
+    model->triageModel.extendSelection(true);
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t1", "t2"}));
 }
 
 TEST_F(RowSelection, ShiftAndCtrlClicks) {
     // Shift with no anchor and no selection is a plain click.
-    model->selectionAnchor.reset();
-    model->selectRow(rowOf("t2"), true, false);
+    model->triageModel.selectionAnchor.reset();
+    model->triageModel.selectRow(rowOf("t2"), true, false);
     EXPECT_EQ(idAt(model->selectedRow.get()), "t2");
-    EXPECT_TRUE(model->extendedRows->empty());
-    model->selectRow(rowOf("y2"), true, false);
-    EXPECT_EQ(model->extendedRows.get(), rows({"t2", "y1", "y2"}));
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
+    model->triageModel.selectRow(rowOf("y2"), true, false);
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t2", "y1", "y2"}));
     EXPECT_EQ(idAt(model->selectedRow.get()), "y2");
 
     // Ctrl on the selected row of three: it leaves, the highest remaining row is selected.
-    model->selectRow(rowOf("y2"), false, true);
-    EXPECT_EQ(model->extendedRows.get(), rows({"t2", "y1"}));
+    model->triageModel.selectRow(rowOf("y2"), false, true);
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t2", "y1"}));
     EXPECT_EQ(idAt(model->selectedRow.get()), "y1");
-    EXPECT_EQ(model->selectionAnchor, rowOf("y2"));
+    EXPECT_EQ(model->triageModel.selectionAnchor, rowOf("y2"));
 
     // Ctrl on the only selected row keeps it.
     model->selectRow(rowOf("t1"), false);
-    model->selectRow(rowOf("t1"), false, true);
+    model->triageModel.selectRow(rowOf("t1"), false, true);
     EXPECT_EQ(idAt(model->selectedRow.get()), "t1");
-    EXPECT_EQ(model->triageRows(), rows({"t1"}));
-    model->selectRow(rowOf("y1"), false, true);
-    EXPECT_EQ(model->extendedRows.get(), rows({"t1", "y1"}));
+    EXPECT_EQ(model->triageModel.triageRows(), rows({"t1"}));
+    model->triageModel.selectRow(rowOf("y1"), false, true);
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t1", "y1"}));
     EXPECT_EQ(idAt(model->selectedRow.get()), "y1");
 
     // Header rows take no click.
-    model->selectRow(rowOf("y1") - 1, true, true);
-    EXPECT_EQ(model->extendedRows.get(), rows({"t1", "y1"}));
+    model->triageModel.selectRow(rowOf("y1") - 1, true, true);
+    EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t1", "y1"}));
 }
 
 TEST_F(RowSelection, ATrayOpenedFromASwipeSelectsThatRowAlone) {
-    model->selectRow(rowOf("t1"), true, false);
-    model->selectRow(rowOf("t2"), true, false);
+    model->triageModel.selectRow(rowOf("t1"), true, false);
+    model->triageModel.selectRow(rowOf("t2"), true, false);
     const Rect swiped{{10, 120}, {300, 40}};
-    model->openTray(InboxTray{InboxTray::Snooze{}}, rows({"y2"}), swiped);
+    model->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, rows({"y2"}), swiped);
     EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
     EXPECT_EQ(model->trayOrigin.get(), swiped);
     EXPECT_EQ(idAt(model->selectedRow.get()), "y2");
-    EXPECT_TRUE(model->extendedRows->empty());
-    EXPECT_EQ(model->selectionAnchor, rowOf("y2"));
-    EXPECT_EQ(model->trayTitle(), "Snooze");
+    EXPECT_TRUE(model->triageModel.extendedRows->empty());
+    EXPECT_EQ(model->triageModel.selectionAnchor, rowOf("y2"));
+    EXPECT_EQ(model->triageModel.trayTitle(), "Snooze");
 
     // For the rows already selected, the selection stays as it is.
     model->selectRow(rowOf("t2"), false);
-    model->selectRow(rowOf("t1"), true, false);
-    model->openTray(InboxTray{InboxTray::Space{}}, rows({"t1", "t2"}), swiped);
+    model->triageModel.selectRow(rowOf("t1"), true, false);
+    model->triageModel.openTray(InboxTray{InboxTray::Space{}}, rows({"t1", "t2"}), swiped);
     EXPECT_EQ(idAt(model->selectedRow.get()), "t1");
-    EXPECT_EQ(model->selectionAnchor, rowOf("t2"));
+    EXPECT_EQ(model->triageModel.selectionAnchor, rowOf("t2"));
 
     // Without a service, or without rows, nothing opens.
     model->closeTray();
-    model->openTray(InboxTray{InboxTray::Snooze{}}, {}, swiped);
-    model->actions = nullptr;
-    model->openTray(InboxTray{InboxTray::Snooze{}}, rows({"y1"}), swiped);
+    model->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, {}, swiped);
+    model->triageModel.actions = nullptr;
+    model->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, rows({"y1"}), swiped);
     EXPECT_FALSE(model->tray.get());
 }
 
 TEST_F(RowSelection, ADragCarriesTheSelectionOnlyFromOneOfItsRows) {
     model->selectRow(rowOf("t1"), false);
-    model->selectRow(rowOf("y1"), true, false);  // t1, t2, y1
-    EXPECT_EQ(ids(model->dragThreadIDs(rowOf("y2"))), std::vector<std::string>{"y2"});
-    EXPECT_EQ(ids(model->dragThreadIDs(rowOf("t2"))), (std::vector<std::string>{"t1", "t2", "y1"}));
-    EXPECT_TRUE(model->dragThreadIDs(rowOf("y1") - 1).empty());
+    model->triageModel.selectRow(rowOf("y1"), true, false);  // t1, t2, y1
+    EXPECT_EQ(ids(model->triageModel.dragThreadIDs(rowOf("y2"))), std::vector<std::string>{"y2"});
+    EXPECT_EQ(ids(model->triageModel.dragThreadIDs(rowOf("t2"))), (std::vector<std::string>{"t1", "t2", "y1"}));
+    EXPECT_TRUE(model->triageModel.dragThreadIDs(rowOf("y1") - 1).empty());
     // A context menu follows the same rule.
-    EXPECT_EQ(model->contextRows(rowOf("y2")), rows({"y2"}));
-    EXPECT_EQ(model->contextRows(rowOf("t1")), rows({"t1", "t2", "y1"}));
-    EXPECT_TRUE(model->contextRows(0).empty());
+    EXPECT_EQ(model->triageModel.contextRows(rowOf("y2")), rows({"y2"}));
+    EXPECT_EQ(model->triageModel.contextRows(rowOf("t1")), rows({"t1", "t2", "y1"}));
+    EXPECT_TRUE(model->triageModel.contextRows(0).empty());
 
     model->selectRow(rowOf("t2"), false);
-    EXPECT_EQ(ids(model->dragThreadIDs(rowOf("t2"))), std::vector<std::string>{"t2"});
+    EXPECT_EQ(ids(model->triageModel.dragThreadIDs(rowOf("t2"))), std::vector<std::string>{"t2"});
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ protected:
             .mainExecutor = main.executor(),
         });
         model->announce = [this](std::string text) { spoken.push_back(std::move(text)); };
-        model->makeSpaceID = [] { return std::string("new"); };
+        model->triageModel.makeSpaceID = [] { return std::string("new"); };
         model->triageModel.onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
             hooked.emplace_back(std::move(before), std::move(after));
         };
@@ -99,19 +99,19 @@ protected:
 
     // Opens the editor of a stored space and hands it its rules.
     void editWork(EditorRules rules) {
-        model->openSpaceEditor("s1", SpaceEditorState::Field::name);
+        model->triageModel.openSpaceEditor("s1", SpaceEditorState::Field::name);
         main.runUntilIdle();
         store->ruleAnswers.give(store->ruleAnswers.pending.size() - 1, std::move(rules));
         main.runUntilIdle();
     }
-    const SpaceEditorState& editor() const { return *model->spaceEditor.get(); }
-    std::optional<std::string> hint() const { return model->spaceEditor.get() ? editor().hint : std::nullopt; }
+    const SpaceEditorState& editor() const { return *model->triageModel.spaceEditor.get(); }
+    std::optional<std::string> hint() const { return model->triageModel.spaceEditor.get() ? editor().hint : std::nullopt; }
     std::vector<std::string> spaceNames() const {
         std::vector<std::string> names;
         for (const auto& space : model->sidebar->spaces) names.push_back(space.name);
         return names;
     }
-    bool key(const std::string& character) { return model->typeInSpaceTray(InboxKey::character(character)); }
+    bool key(const std::string& character) { return model->triageModel.typeInSpaceTray(InboxKey::character(character)); }
 
     ManualMainExecutor main;
     std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
@@ -175,11 +175,11 @@ TEST(SpaceEditorState, RemovingARuleComparesItsValueExactly) {
 // --- Saving ---
 
 TEST_F(SpaceEditorTest, ANewSpaceIsShownAtOnceAndAnnouncedWhenStored) {
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    EXPECT_EQ(model->spaceEditorTitle(), "New space");
-    model->setSpaceName("  Crew ");
-    model->setSpaceRuleText("domain crew.io");
-    model->saveSpace();  // the button commits the typed rule and saves in one go
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    EXPECT_EQ(model->triageModel.spaceEditorTitle(), "New space");
+    model->triageModel.setSpaceName("  Crew ");
+    model->triageModel.setSpaceRuleText("domain crew.io");
+    model->triageModel.saveSpace();  // the button commits the typed rule and saves in one go
     EXPECT_EQ(model->tray.get(), std::nullopt);
     EXPECT_EQ(spaceNames(), (std::vector<std::string>{"Work", "Home", "Crew"}));
     EXPECT_EQ(model->spaceNames.at("new"), "Crew");
@@ -211,10 +211,10 @@ TEST_F(SpaceEditorTest, NamesAreCheckedBeforeAnythingIsWritten) {
         if (test.spaceID) {
             editWork({});
         } else {
-            model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+            model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
         }
-        model->setSpaceName(test.name);
-        model->saveSpace();
+        model->triageModel.setSpaceName(test.name);
+        model->triageModel.saveSpace();
         main.runUntilIdle();
         EXPECT_EQ(hint(), test.hint);
         EXPECT_EQ(model->tray.get().has_value(), test.hint.has_value());
@@ -227,26 +227,26 @@ TEST_F(SpaceEditorTest, NamesAreCheckedBeforeAnythingIsWritten) {
 TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMakesTheTypedRule) {
     editWork({rule(RuleKind::sender, "boss@acme.io")});
     EXPECT_EQ(editor().rules, editor().original);
-    EXPECT_EQ(model->spaceEditorTitle(), "Edit Work");
-    model->setSpaceName("Work ");
-    model->saveSpace();
+    EXPECT_EQ(model->triageModel.spaceEditorTitle(), "Edit Work");
+    model->triageModel.setSpaceName("Work ");
+    model->triageModel.saveSpace();
     main.runUntilIdle();
     EXPECT_EQ(model->tray.get(), std::nullopt);
     EXPECT_TRUE(store->saved.empty());
     EXPECT_TRUE(spoken.empty());
 
     editWork({rule(RuleKind::sender, "boss@acme.io")});
-    model->setSpaceName("Job");
-    EXPECT_EQ(model->spaceEditorTitle(), "Edit Work");  // the sidebar's name until saved
-    model->setSpaceRuleText("nonsense");
-    model->confirmSpaceEditor();
+    model->triageModel.setSpaceName("Job");
+    EXPECT_EQ(model->triageModel.spaceEditorTitle(), "Edit Work");  // the sidebar's name until saved
+    model->triageModel.setSpaceRuleText("nonsense");
+    model->triageModel.confirmSpaceEditor();
     EXPECT_EQ(hint(), kRuleHint);
-    model->setSpaceRuleText("label Team");
+    model->triageModel.setSpaceRuleText("label Team");
     EXPECT_EQ(hint(), std::nullopt);
-    model->confirmSpaceEditor();
+    model->triageModel.confirmSpaceEditor();
     EXPECT_TRUE(model->tray.get());
     EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::sender, "boss@acme.io"), rule(RuleKind::label, "Team")}));
-    model->confirmSpaceEditor();
+    model->triageModel.confirmSpaceEditor();
     main.runUntilIdle();
     ASSERT_EQ(store->saved.size(), 1u);
     EXPECT_EQ(store->saved[0].rules.size(), 2u);
@@ -258,15 +258,15 @@ TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMak
 }
 
 TEST_F(SpaceEditorTest, ARefusedSaveTakesTheSidebarBack) {
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    model->setSpaceName("Crew");
-    model->saveSpace();
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    model->triageModel.setSpaceName("Crew");
+    model->triageModel.saveSpace();
     editWork({});
-    model->setSpaceName("Job");
+    model->triageModel.setSpaceName("Job");
     model->chooseTint(SpaceTint::sage);
-    model->showIconStep();
+    model->triageModel.showIconStep();
     model->chooseEditorIcon(0);
-    model->saveSpace();
+    model->triageModel.saveSpace();
     main.runUntilIdle();
     EXPECT_EQ(spaceNames(), (std::vector<std::string>{"Job", "Home", "Crew"}));
     ASSERT_EQ(store->saved.size(), 2u);
@@ -277,7 +277,7 @@ TEST_F(SpaceEditorTest, ARefusedSaveTakesTheSidebarBack) {
                                              {"s2", "Home", Icon::label}};
     EXPECT_EQ(model->sidebar->spaces, restored);
     EXPECT_EQ(model->spaceNames.count("new"), 0u);
-    EXPECT_EQ(model->actionNotice.get(), "Couldn’t save Job. Try again.");
+    EXPECT_EQ(model->triageModel.actionNotice.get(), "Couldn’t save Job. Try again.");
     EXPECT_EQ(spoken, (std::vector<std::string>{"Couldn’t save Crew. Try again.", "Couldn’t save Job. Try again."}));
     EXPECT_TRUE(hooked.empty());
 }
@@ -285,10 +285,10 @@ TEST_F(SpaceEditorTest, ARefusedSaveTakesTheSidebarBack) {
 // --- Loading the rules of a stored space ---
 
 TEST_F(SpaceEditorTest, RulesThatCannotBeReadOrAreStillLoadingAreNeverSavedOver) {
-    model->openSpaceEditor("s1", SpaceEditorState::Field::rule);
+    model->triageModel.openSpaceEditor("s1", SpaceEditorState::Field::rule);
     EXPECT_TRUE(editor().isLoading);
-    model->setSpaceName("Job");
-    model->saveSpace();
+    model->triageModel.setSpaceName("Job");
+    model->triageModel.saveSpace();
     EXPECT_EQ(hint(), "The space’s rules are still loading.");
     main.runUntilIdle();
     store->ruleAnswers.give(0, std::nullopt);  // the read failed
@@ -296,7 +296,7 @@ TEST_F(SpaceEditorTest, RulesThatCannotBeReadOrAreStillLoadingAreNeverSavedOver)
     EXPECT_FALSE(editor().isLoading);
     EXPECT_TRUE(editor().rulesUnknown);
     EXPECT_EQ(editor().original, std::nullopt);
-    model->saveSpace();
+    model->triageModel.saveSpace();
     main.runUntilIdle();
     EXPECT_EQ(hint(), "Couldn’t read this space’s rules. Close the editor and try again.");
     EXPECT_TRUE(store->saved.empty());
@@ -304,9 +304,9 @@ TEST_F(SpaceEditorTest, RulesThatCannotBeReadOrAreStillLoadingAreNeverSavedOver)
 }
 
 TEST_F(SpaceEditorTest, LateRulesChangeNoOtherEditor) {
-    model->openSpaceEditor("s1", SpaceEditorState::Field::name);
+    model->triageModel.openSpaceEditor("s1", SpaceEditorState::Field::name);
     model->closeTray();
-    model->openSpaceEditor("s2", SpaceEditorState::Field::name);
+    model->triageModel.openSpaceEditor("s2", SpaceEditorState::Field::name);
     main.runUntilIdle();
     ASSERT_EQ(store->ruleRequests, (std::vector<std::string>{"s1", "s2"}));
     store->ruleAnswers.give(0, EditorRules{rule(RuleKind::label, "Work")});
@@ -314,14 +314,14 @@ TEST_F(SpaceEditorTest, LateRulesChangeNoOtherEditor) {
     EXPECT_TRUE(editor().isLoading);
     EXPECT_TRUE(editor().rules.empty());
 
-    model->openSpaceEditor("gone", SpaceEditorState::Field::name);  // not in the sidebar
+    model->triageModel.openSpaceEditor("gone", SpaceEditorState::Field::name);  // not in the sidebar
     EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::SpaceEditor{"s2"}});
 }
 
 // --- Templates ---
 
 TEST_F(SpaceEditorTest, MyTeamMergesAtOnceOrSaysWhyThereIsNoTeam) {
-    model->newSpace(SpaceTemplate::myTeam);
+    model->triageModel.newSpace(SpaceTemplate::myTeam);
     main.runUntilIdle();
     EXPECT_EQ(store->proposalRequests, (std::vector<SpaceTemplate>{SpaceTemplate::myTeam}));
     store->proposalAnswers.give(0, SpaceTemplateProposal{SpaceTemplate::myTeam,
@@ -332,7 +332,7 @@ TEST_F(SpaceEditorTest, MyTeamMergesAtOnceOrSaysWhyThereIsNoTeam) {
     EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::domain, "acme.io")}));
     EXPECT_EQ(editor().name, "My team");
 
-    model->chooseTemplate(SpaceTemplate::myTeam);
+    model->triageModel.chooseTemplate(SpaceTemplate::myTeam);
     main.runUntilIdle();
     store->proposalAnswers.give(1, SpaceTemplateProposal{SpaceTemplate::myTeam, {}});
     main.runUntilIdle();
@@ -341,8 +341,8 @@ TEST_F(SpaceEditorTest, MyTeamMergesAtOnceOrSaysWhyThereIsNoTeam) {
 }
 
 TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    EXPECT_TRUE(model->handleSpaceEditorCommandKey("2"));
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    EXPECT_TRUE(model->triageModel.handleSpaceEditorCommandKey("2"));
     main.runUntilIdle();
     store->proposalAnswers.give(0, SpaceTemplateProposal{SpaceTemplate::vips,
                                                          {option("a@x.io", RuleKind::sender, false),
@@ -352,7 +352,7 @@ TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::TemplateStep{SpaceTemplate::vips}});
     EXPECT_TRUE(editor().ticked.empty());
     EXPECT_EQ(editor().highlight, 0);
-    EXPECT_EQ(model->spaceEditorTitle(), "Pick your VIPs");
+    EXPECT_EQ(model->triageModel.spaceEditorTitle(), "Pick your VIPs");
 
     // Arrows stop at the ends; the space bar ticks the highlighted row and types nothing.
     model->moveSpaceTrayHighlight(-1);
@@ -363,12 +363,12 @@ TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
     EXPECT_EQ(editor().highlight, 2);
     EXPECT_TRUE(key(" "));
     EXPECT_FALSE(key("a"));
-    model->toggleSuggestion(0);
-    model->toggleSuggestion(0);
-    model->toggleSuggestion(1);
+    model->triageModel.toggleSuggestion(0);
+    model->triageModel.toggleSuggestion(0);
+    model->triageModel.toggleSuggestion(1);
     EXPECT_EQ(editor().ticked, (std::set<std::string>{"b@x.io", "c@x.io"}));
     EXPECT_EQ(editor().name, "");
-    model->confirmSpaceEditor();
+    model->triageModel.confirmSpaceEditor();
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
     EXPECT_EQ(editor().proposal, std::nullopt);
     EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::sender, "b@x.io"), rule(RuleKind::sender, "c@x.io")}));
@@ -378,9 +378,9 @@ TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
 TEST_F(SpaceEditorTest, AProposalIsTakenOnlyByTheEditorThatAskedWhileItShowsItsForm) {
     const SpaceTemplateProposal tools{SpaceTemplate::fromTools, {option("tool.io", RuleKind::domain, false)}};
     // Past the form: the icon step drops it.
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    model->chooseTemplate(SpaceTemplate::fromTools);
-    model->showIconStep();
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    model->triageModel.chooseTemplate(SpaceTemplate::fromTools);
+    model->triageModel.showIconStep();
     main.runUntilIdle();
     store->proposalAnswers.give(0, tools);
     main.runUntilIdle();
@@ -388,51 +388,51 @@ TEST_F(SpaceEditorTest, AProposalIsTakenOnlyByTheEditorThatAskedWhileItShowsItsF
     EXPECT_EQ(editor().proposal, std::nullopt);
 
     // A new editor in its form did not ask: it drops the answer too.
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    model->chooseTemplate(SpaceTemplate::fromTools);
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    model->triageModel.chooseTemplate(SpaceTemplate::fromTools);
     model->closeTray();
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
     main.runUntilIdle();
     store->proposalAnswers.give(1, tools);
     main.runUntilIdle();
     EXPECT_EQ(editor(), (SpaceEditorState{}));
 
     // The editor that asked takes it.
-    model->chooseTemplate(SpaceTemplate::fromTools);
+    model->triageModel.chooseTemplate(SpaceTemplate::fromTools);
     main.runUntilIdle();
     store->proposalAnswers.give(2, tools);
     main.runUntilIdle();
-    EXPECT_EQ(model->spaceEditorTitle(), "Pick your tools");
+    EXPECT_EQ(model->triageModel.spaceEditorTitle(), "Pick your tools");
 }
 
 // --- Keys ---
 
 TEST_F(SpaceEditorTest, CommandKeysWorkOnlyInTheForm) {
-    EXPECT_EQ(InboxModel::templateKeyHint(SpaceTemplate::myTeam), "Ctrl+1");
-    EXPECT_EQ(InboxModel::templateKeyHint(SpaceTemplate::fromTools), "Ctrl+3");
-    EXPECT_FALSE(model->handleSpaceEditorCommandKey("i"));  // no editor
+    EXPECT_EQ(TriageModel::templateKeyHint(SpaceTemplate::myTeam), "Ctrl+1");
+    EXPECT_EQ(TriageModel::templateKeyHint(SpaceTemplate::fromTools), "Ctrl+3");
+    EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey("i"));  // no editor
 
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    EXPECT_FALSE(model->handleSpaceEditorCommandKey("4"));
-    EXPECT_FALSE(model->handleSpaceEditorCommandKey("x"));
-    EXPECT_TRUE(model->handleSpaceEditorCommandKey("3"));
-    EXPECT_TRUE(model->handleSpaceEditorCommandKey("i"));
-    EXPECT_EQ(model->spaceEditorTitle(), "Choose an icon");
-    EXPECT_FALSE(model->handleSpaceEditorCommandKey("i"));
-    EXPECT_FALSE(model->handleSpaceEditorCommandKey("1"));
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey("4"));
+    EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey("x"));
+    EXPECT_TRUE(model->triageModel.handleSpaceEditorCommandKey("3"));
+    EXPECT_TRUE(model->triageModel.handleSpaceEditorCommandKey("i"));
+    EXPECT_EQ(model->triageModel.spaceEditorTitle(), "Choose an icon");
+    EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey("i"));
+    EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey("1"));
     main.runUntilIdle();
     EXPECT_EQ(store->proposalRequests, (std::vector<SpaceTemplate>{SpaceTemplate::fromTools}));
 
     store->offers = false;
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
-    EXPECT_FALSE(model->handleSpaceEditorCommandKey("1"));
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+    EXPECT_FALSE(model->triageModel.handleSpaceEditorCommandKey("1"));
     main.runUntilIdle();
     EXPECT_EQ(store->proposalRequests.size(), 1u);
 }
 
 TEST_F(SpaceEditorTest, TheIconStepMovesByRowsAndCellsWithoutWrapping) {
     editWork({});
-    model->showIconStep();
+    model->triageModel.showIconStep();
     const auto icons = model->iconOptions();
     ASSERT_GT(icons.size(), 12u);
     const auto at = std::find(icons.begin(), icons.end(), Icon::notifications);
@@ -453,7 +453,7 @@ TEST_F(SpaceEditorTest, TheIconStepMovesByRowsAndCellsWithoutWrapping) {
     EXPECT_FALSE(key("a"));
 
     model->iconSearch.set("no icon is called this");
-    model->confirmSpaceEditor();  // nothing to take
+    model->triageModel.confirmSpaceEditor();  // nothing to take
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::IconStep{}});
     EXPECT_TRUE(model->escapeSpaceTray());
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
@@ -462,14 +462,14 @@ TEST_F(SpaceEditorTest, TheIconStepMovesByRowsAndCellsWithoutWrapping) {
 }
 
 TEST_F(SpaceEditorTest, TypedCharactersReachTheFocusedFieldUnlessTheyAreSymbols) {
-    model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::rule);
+    model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::rule);
     for (const std::string typed : {"f", "r", "o", "m", " ", "a", "7", "@", "b", ".", "c", "-", "d", "é"}) {
         EXPECT_TRUE(key(typed)) << typed;
     }
     for (const std::string typed : {"+", "=", "$", "😀"}) EXPECT_FALSE(key(typed)) << typed;
-    EXPECT_FALSE(model->typeInSpaceTray(InboxKey::special(InboxKey::Special::tab)));
-    EXPECT_EQ(model->spaceRuleText(), "from a7@b.c-dé");
-    EXPECT_EQ(model->spaceName(), "");
+    EXPECT_FALSE(model->triageModel.typeInSpaceTray(InboxKey::special(InboxKey::Special::tab)));
+    EXPECT_EQ(model->triageModel.spaceRuleText(), "from a7@b.c-dé");
+    EXPECT_EQ(model->triageModel.spaceName(), "");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class TriageActions : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = service;
+        model->triageModel.actions = service;
         recordSounds();
     }
 
@@ -29,13 +29,13 @@ protected:
         return ids;
     }
     [[nodiscard]] const PendingListChange::Departure* departure() const {
-        return model->pendingChange ? std::get_if<PendingListChange::Departure>(&model->pendingChange->kind) : nullptr;
+        return model->triageModel.pendingChange ? std::get_if<PendingListChange::Departure>(&model->triageModel.pendingChange->kind) : nullptr;
     }
     void select(const std::vector<std::string>& ids) {
         RowSet rows;
         for (const auto& id : ids) rows.insert(rowOf(id));
         model->selectedRow.set(*rows.begin());
-        model->extendedRows.set(rows.size() > 1 ? rows : RowSet{});
+        model->triageModel.extendedRows.set(rows.size() > 1 ? rows : RowSet{});
     }
     static ThreadActionOutcome done(const std::string& receipt) {
         return ThreadActionOutcome::done(ThreadActionReceipt{receipt, ThreadAction::archive(), {}, {}});
@@ -47,9 +47,9 @@ protected:
 TEST_F(TriageActions, ASelectedSectionHeaderArchivesItsSectionAndNothingElse) {
     show({stack(StackKind::mustSee, {"m0", "m1"}), stack(StackKind::fyi, {"f0", "f1", "f2"})});
     model->selectedRow.set(*model->layout->rowOfHeader(1));
-    EXPECT_EQ(model->selectedSectionHeader(), 1);
-    EXPECT_TRUE(model->canArchive());
-    EXPECT_FALSE(model->canTriage());
+    EXPECT_EQ(model->triageModel.selectedSectionHeader(), 1);
+    EXPECT_TRUE(model->triageModel.canArchive());
+    EXPECT_FALSE(model->triageModel.canTriage());
 
     for (const auto command : {InboxCommand::trash, InboxCommand::toggleRead, InboxCommand::snooze}) {
         model->perform(InboxCommand{command});
@@ -57,7 +57,7 @@ TEST_F(TriageActions, ASelectedSectionHeaderArchivesItsSectionAndNothingElse) {
     main.runUntilIdle();
     EXPECT_TRUE(service->calls.empty());
     EXPECT_FALSE(model->tray.get());
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
 
     model->perform(InboxCommand::archive);
     main.runUntilIdle();
@@ -78,15 +78,15 @@ TEST_F(TriageActions, LongAndFoldedSectionsAreArchivedByIDWithoutDeparture) {
                              Case{400, false, true, true}, Case{401, false, true, false}}) {
         SCOPED_TRACE(std::to_string(test.shown) + (test.collapsed ? " folded" : "") +
                      (test.byDateGroup ? " by date" : ""));
-        model->pendingChange.reset();
+        model->triageModel.pendingChange.reset();
         service->calls.clear();
         model->collapsed.set(test.collapsed ? std::unordered_set{ThreadSection::ID::stack(StackKind::fyi)}
                                             : std::unordered_set<ThreadSection::ID>{});
         show({stack(StackKind::mustSee, {"m0"}), stack(StackKind::fyi, names("f", test.shown))});
         if (test.byDateGroup) {
-            model->archiveDateGroup(rowOf("f0") - 1);
+            model->triageModel.archiveDateGroup(rowOf("f0") - 1);
         } else {
-            model->archiveSection(1);
+            model->triageModel.archiveSection(1);
         }
         // The ids of a whole slice are gathered on the blocking pool.
         ASSERT_TRUE(main.runUntil([&] { return !service->calls.empty(); }, std::chrono::seconds(10)));
@@ -113,18 +113,18 @@ TEST_F(TriageActions, TheOpenThreadOfAToDoPlaceIsTheTargetAndNothingDeparts) {
     model->todos.set(list);
     select({"m0", "m1"});
 
-    EXPECT_EQ(model->triageCount(), 1u);
-    EXPECT_TRUE(model->triageHasUnread());
+    EXPECT_EQ(model->triageModel.triageCount(), 1u);
+    EXPECT_TRUE(model->triageModel.triageHasUnread());
     model->perform(InboxCommand::toggleRead);
     main.runUntilIdle();
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::markRead());
     EXPECT_EQ(sentIDs(0), (std::vector<std::string>{"elsewhere"}));
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
 
     // Outside the to-do place the rows are the targets again.
     list->shown = std::nullopt;
-    EXPECT_EQ(model->triageCount(), 2u);
+    EXPECT_EQ(model->triageModel.triageCount(), 2u);
 }
 
 TEST_F(TriageActions, ASearchOfDraftsOrScheduledMailBlocksTriage) {
@@ -136,8 +136,8 @@ TEST_F(TriageActions, ASearchOfDraftsOrScheduledMailBlocksTriage) {
         SCOPED_TRACE(blocked ? "blocked" : "allowed");
         model->search.set(SearchSession{.text = "lunch", .scope = scope});
         service->calls.clear();
-        EXPECT_EQ(model->canTriage(), !blocked);
-        model->triage(ThreadAction::trash());
+        EXPECT_EQ(model->triageModel.canTriage(), !blocked);
+        model->triageModel.triage(ThreadAction::trash());
         main.runUntilIdle();
         EXPECT_EQ(service->calls.size(), blocked ? 0u : 1u);
     }
@@ -145,12 +145,12 @@ TEST_F(TriageActions, ASearchOfDraftsOrScheduledMailBlocksTriage) {
 
 TEST_F(TriageActions, AnswersAreHandledAsTheyArriveAndEmptyOnesDropThePendingChange) {
     show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
-    model->redoable.set(RedoableAction{ThreadAction::archive(), {}});
+    model->triageModel.redoable.set(RedoableAction{ThreadAction::archive(), {}});
     select({"m0"});
     model->perform(InboxCommand::archive);
     main.runUntilIdle();
     // An acknowledged action withdraws the redo offer when it starts.
-    EXPECT_FALSE(model->redoable.get());
+    EXPECT_FALSE(model->triageModel.redoable.get());
     select({"m2"});
     model->perform(InboxCommand::trash);
     main.runUntilIdle();
@@ -161,33 +161,33 @@ TEST_F(TriageActions, AnswersAreHandledAsTheyArriveAndEmptyOnesDropThePendingCha
     // The second answer comes first.
     service->answer(1, ThreadActionOutcome::unavailable("That can't be moved to the trash."));
     main.runUntilIdle();
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
     EXPECT_TRUE(sounds->played.empty());
     service->answer(0, done("r1"));
     main.runUntilIdle();
     EXPECT_EQ(sounds->played, std::vector<FeedbackMoment>{FeedbackMoment::archive});
 
     select({"m1"});
-    model->triage(ThreadAction::markUnread());
-    ASSERT_TRUE(model->pendingChange);
+    model->triageModel.triage(ThreadAction::markUnread());
+    ASSERT_TRUE(model->triageModel.pendingChange);
     main.runUntilIdle();
     service->answer(2, ThreadActionOutcome::unchanged());
     main.runUntilIdle();
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
     EXPECT_EQ(sounds->played.size(), 1u);
 
     // From outside the list, quietly: no rows depart and the answer plays nothing.
-    model->perform(ThreadAction::archive(), {ThreadID{"a", "m1"}}, true);
-    model->perform(ThreadAction::archive(), {}, false);
+    model->triageModel.perform(ThreadAction::archive(), {ThreadID{"a", "m1"}}, true);
+    model->triageModel.perform(ThreadAction::archive(), {}, false);
     main.runUntilIdle();
     ASSERT_EQ(service->calls.size(), 4u);
     service->answer(3, done("r2"));
     main.runUntilIdle();
     EXPECT_EQ(sounds->played.size(), 1u);
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
 
     // The model goes before its answer comes: the answer is dropped.
-    model->triage(ThreadAction::archive());
+    model->triageModel.triage(ThreadAction::archive());
     main.runUntilIdle();
     model.reset();
     service->answer(4, done("r3"));
@@ -199,7 +199,7 @@ TEST_F(TriageActions, OpeningAnUnreadSelectedThreadMarksItReadQuietly) {
     auto unread = thread("u", now - std::chrono::minutes(5));
     unread.isUnread = true;
     show({section(StackKind::mustSee, {unread, thread("r", now - std::chrono::minutes(6))})});
-    model->redoable.set(RedoableAction{ThreadAction::archive(), {}});
+    model->triageModel.redoable.set(RedoableAction{ThreadAction::archive(), {}});
 
     model->selectRow(rowOf("r"), true);
     main.runUntilIdle();
@@ -210,15 +210,15 @@ TEST_F(TriageActions, OpeningAnUnreadSelectedThreadMarksItReadQuietly) {
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::markRead());
     EXPECT_EQ(sentIDs(0), std::vector<std::string>{"u"});
-    ASSERT_TRUE(model->pendingChange);
-    EXPECT_FALSE(model->pendingChange->movesOpenThread);
+    ASSERT_TRUE(model->triageModel.pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange->movesOpenThread);
     ASSERT_TRUE(departure());
     EXPECT_EQ(departure()->rows, RowSet{rowOf("u")});
     EXPECT_EQ(departure()->action, ThreadAction::markRead());
     service->answer(0, done("r1"));
     main.runUntilIdle();
     EXPECT_TRUE(sounds->played.empty());
-    EXPECT_TRUE(model->redoable.get());
+    EXPECT_TRUE(model->triageModel.redoable.get());
 }
 
 TEST_F(TriageActions, ToggleReadLooksAtEveryTargetForAnUnreadOne) {
@@ -230,7 +230,7 @@ TEST_F(TriageActions, ToggleReadLooksAtEveryTargetForAnUnreadOne) {
     }
     show({section(StackKind::mustSee, threads)});
     model->selectedRow.set(rowOf("t0"));
-    model->extendedRows.set(model->layout->threadRowsBetween(rowOf("t0"), rowOf("t249")));
+    model->triageModel.extendedRows.set(model->layout->threadRowsBetween(rowOf("t0"), rowOf("t249")));
     model->perform(InboxCommand::toggleRead);
     main.runUntilIdle();
     ASSERT_EQ(service->calls.size(), 1u);
@@ -240,14 +240,14 @@ TEST_F(TriageActions, ToggleReadLooksAtEveryTargetForAnUnreadOne) {
 
 TEST_F(TriageActions, WithoutAServiceNothingRunsAndNoChangeIsRecorded) {
     show({stack(StackKind::mustSee, {"m0", "m1"})});
-    model->actions = nullptr;
+    model->triageModel.actions = nullptr;
     select({"m0", "m1"});
-    EXPECT_FALSE(model->canTriage());
-    EXPECT_FALSE(model->canArchive());
-    EXPECT_FALSE(model->hasThreadActions());
-    model->triage(ThreadAction::archive());
-    model->archiveSection(0);
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.canTriage());
+    EXPECT_FALSE(model->triageModel.canArchive());
+    EXPECT_FALSE(model->triageModel.hasThreadActions());
+    model->triageModel.triage(ThreadAction::archive());
+    model->triageModel.archiveSection(0);
+    EXPECT_FALSE(model->triageModel.pendingChange);
     EXPECT_TRUE(service->calls.empty());
 }
 
@@ -256,16 +256,16 @@ TEST_F(TriageActions, TrayHeadingsCountTheTargets) {
     select({"m0"});
     const auto titleOf = [&](InboxTray tray) {
         model->tray.set(tray);
-        return model->trayTitle().value_or("none");
+        return model->triageModel.trayTitle().value_or("none");
     };
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Snooze{}}), "Snooze");
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Space{}}), "No spaces yet");
     EXPECT_EQ(titleOf(InboxTray{InboxTray::From{}}), "none");
     select({"m0", "m1", "m2"});
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Snooze{}}), "Snooze 3 threads");
-    model->isNamingSpace.set(true);
+    model->triageModel.isNamingSpace.set(true);
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Space{}}), "Add 3 threads to a new space");
-    model->isNamingSpace.set(false);
+    model->triageModel.isNamingSpace.set(false);
     SidebarSnapshot withSpace = model->sidebar.get();
     withSpace.spaces.push_back(SpaceSummary{});
     model->sidebar.set(withSpace);
@@ -274,8 +274,8 @@ TEST_F(TriageActions, TrayHeadingsCountTheTargets) {
     model->todos.set(list);
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Todo{}}), "Add to-do");
     model->tray.set(std::nullopt);
-    EXPECT_FALSE(model->trayTitle());
-    EXPECT_TRUE(model->triageTrayOptions().empty());
+    EXPECT_FALSE(model->triageModel.trayTitle());
+    EXPECT_TRUE(model->triageModel.triageTrayOptions().empty());
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ class TriageChoices : public ListRebuildFixture {
 protected:
     void SetUp() override {
         ListRebuildFixture::SetUp();
-        model->actions = service;
-        model->spaceEditing = store;
-        model->makeSpaceID = [] { return std::string("made"); };
+        model->triageModel.actions = service;
+        model->triageModel.spaceEditing = store;
+        model->triageModel.makeSpaceID = [] { return std::string("made"); };
         model->announce = [this](std::string text) { spoken.push_back(std::move(text)); };
         recordSounds();
     }
@@ -76,7 +76,7 @@ protected:
         RowSet rows;
         for (std::size_t i = 0; i < mails.size(); ++i) rows.insert(rowOf("t" + std::to_string(i)));
         model->selectedRow.set(*rows.begin());
-        model->extendedRows.set(rows.size() > 1 ? rows : RowSet{});
+        model->triageModel.extendedRows.set(rows.size() > 1 ? rows : RowSet{});
     }
     void showSpaces(int count) {
         SidebarSnapshot sidebar;
@@ -85,10 +85,10 @@ protected:
         }
         model->applySidebarSnapshot(std::move(sidebar));
     }
-    bool type(const std::string& character) { return model->typeInSpaceTray(InboxKey::character(character)); }
+    bool type(const std::string& character) { return model->triageModel.typeInSpaceTray(InboxKey::character(character)); }
     [[nodiscard]] std::vector<std::string> optionIDs() const {
         std::vector<std::string> ids;
-        for (const auto& option : model->triageTrayOptions()) ids.push_back(option.id);
+        for (const auto& option : model->triageModel.triageTrayOptions()) ids.push_back(option.id);
         return ids;
     }
     [[nodiscard]] std::vector<std::string> sidebarNames() const {
@@ -108,27 +108,27 @@ TEST_F(TriageChoices, BlankTextOffersTheReadyTimesAndATypedTimeReplacesThem) {
     // Monday 2 November 2026, noon.
     model->openTray(InboxTray{InboxTray::Snooze{}});
     model->snoozeText.set(" \t ");
-    EXPECT_EQ(model->snoozeOptions(),
+    EXPECT_EQ(model->triageModel.snoozeOptions(),
               (std::vector<TriageOption>{
                   {.id = "laterToday", .title = "Later today", .detail = "Today " + clockText("3:00", "PM")},
                   {.id = "tomorrow", .title = "Tomorrow", .detail = "Tue " + clockText("9:00", "AM")},
                   {.id = "weekend", .title = "This weekend", .detail = "Sat " + clockText("9:00", "AM")},
                   {.id = "nextWeek", .title = "Next week", .detail = "Nov 9, " + clockText("9:00", "AM")},
               }));
-    EXPECT_FALSE(model->snoozeError());
+    EXPECT_FALSE(model->triageModel.snoozeError());
 
     model->snoozeText.set(" fri 9am ");
-    EXPECT_EQ(model->snoozeOptions(),
+    EXPECT_EQ(model->triageModel.snoozeOptions(),
               (std::vector<TriageOption>{{.id = "typed", .title = "Fri " + clockText("9:00", "AM")}}));
-    EXPECT_FALSE(model->snoozeError());
+    EXPECT_FALSE(model->triageModel.snoozeError());
 
     model->snoozeText.set("whenever");
-    EXPECT_TRUE(model->snoozeOptions().empty());
-    EXPECT_EQ(model->snoozeError(), "No time in that. Try “fri 9am” or “in 2 weeks”.");
+    EXPECT_TRUE(model->triageModel.snoozeOptions().empty());
+    EXPECT_EQ(model->triageModel.snoozeError(), "No time in that. Try “fri 9am” or “in 2 weeks”.");
     // The problem line belongs to the open snooze tray only.
     model->openTray(InboxTray{InboxTray::Space{}});
     model->snoozeText.set("whenever");
-    EXPECT_FALSE(model->snoozeError());
+    EXPECT_FALSE(model->triageModel.snoozeError());
 }
 
 TEST_F(TriageChoices, WordedTimesNameTheDayByHowFarAheadItIs) {
@@ -146,7 +146,7 @@ TEST_F(TriageChoices, WordedTimesNameTheDayByHowFarAheadItIs) {
         {"another year", *calendar().dateFrom({2027, 3, 3, 9, 0, 0}), "Mar 3, 2027, " + clockText("9:00", "AM")},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(model->snoozeDetail(test.date), test.expected) << test.name;
+        EXPECT_EQ(model->triageModel.snoozeDetail(test.date), test.expected) << test.name;
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(TriageChoices, ChoosingASnoozeRowTakesItsDateAtThatMoment) {
     ASSERT_EQ(optionIDs().front(), "laterToday");
     // Shown as 3:00 PM at noon; chosen at 12:40 it means three hours from then, rounded up.
     now += 40min;
-    model->chooseTriageTrayOption(0);
+    model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
     EXPECT_FALSE(model->tray.get());
     ASSERT_EQ(service->calls.size(), 1u);
@@ -166,12 +166,12 @@ TEST_F(TriageChoices, ChoosingASnoozeRowTakesItsDateAtThatMoment) {
     // A typed row whose text no longer reads as a time does nothing and the tray stays.
     model->openTray(InboxTray{InboxTray::Snooze{}});
     model->snoozeText.set("fri 9am");
-    const TriageOption typed = model->snoozeOptions().at(0);
-    EXPECT_EQ(model->snoozeDate(typed), day(11, 6, 9));
+    const TriageOption typed = model->triageModel.snoozeOptions().at(0);
+    EXPECT_EQ(model->triageModel.snoozeDate(typed), day(11, 6, 9));
     model->snoozeText.set("whenever");
-    model->chooseSnoozeOption(typed);
+    model->triageModel.chooseSnoozeOption(typed);
     EXPECT_TRUE(model->tray.get());
-    EXPECT_FALSE(model->snoozeDate(TriageOption{.id = "someday", .title = "Someday"}));
+    EXPECT_FALSE(model->triageModel.snoozeDate(TriageOption{.id = "someday", .title = "Someday"}));
     main.runUntilIdle();
     EXPECT_EQ(service->calls.size(), 1u);
 }
@@ -182,7 +182,7 @@ TEST_F(TriageChoices, SpaceRowsCarryKeysForTheFirstNineAndEndWithNewSpace) {
     showSpaces(10);
     selectMail({{"ann@acme.io"}});
     model->openTray(InboxTray{InboxTray::Space{}});
-    const auto rows = model->spaceOptions();
+    const auto rows = model->triageModel.spaceOptions();
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[0], (TriageOption{.id = "s0", .title = "Space 0", .icon = Icon::label, .key = "1"}));
     EXPECT_EQ(rows[8].key, "9");
@@ -191,10 +191,10 @@ TEST_F(TriageChoices, SpaceRowsCarryKeysForTheFirstNineAndEndWithNewSpace) {
     EXPECT_EQ(rows[10], (TriageOption{.id = "space.new", .title = "New space…", .key = "N", .glyph = Glyph::plus}));
 
     // Without a way to write spaces there is no new-space row, and N does nothing.
-    model->spaceEditing = nullptr;
-    EXPECT_EQ(model->spaceOptions().size(), 10u);
+    model->triageModel.spaceEditing = nullptr;
+    EXPECT_EQ(model->triageModel.spaceOptions().size(), 10u);
     EXPECT_FALSE(type("n"));
-    EXPECT_FALSE(model->isNamingSpace.get());
+    EXPECT_FALSE(model->triageModel.isNamingSpace.get());
 }
 
 TEST_F(TriageChoices, DigitsChooseTheSpaceOfTheirKey) {
@@ -202,12 +202,12 @@ TEST_F(TriageChoices, DigitsChooseTheSpaceOfTheirKey) {
     selectMail({{"ann@acme.io"}, {"bob@acme.io"}});
     model->openTray(InboxTray{InboxTray::Space{}});
     for (const char* unused : {"0", "x"}) {
-        EXPECT_FALSE(model->handleSpaceTrayDigit(InboxKey::character(unused))) << unused;
+        EXPECT_FALSE(model->triageModel.handleSpaceTrayDigit(InboxKey::character(unused))) << unused;
     }
-    EXPECT_FALSE(model->handleSpaceTrayDigit(InboxKey::special(InboxKey::Special::down)));
+    EXPECT_FALSE(model->triageModel.handleSpaceTrayDigit(InboxKey::special(InboxKey::Special::down)));
     EXPECT_TRUE(model->tray.get());
 
-    EXPECT_TRUE(model->handleSpaceTrayDigit(InboxKey::character("1")));
+    EXPECT_TRUE(model->triageModel.handleSpaceTrayDigit(InboxKey::character("1")));
     main.runUntilIdle();
     EXPECT_FALSE(model->tray.get());
     ASSERT_EQ(service->calls.size(), 1u);
@@ -216,27 +216,27 @@ TEST_F(TriageChoices, DigitsChooseTheSpaceOfTheirKey) {
     // A digit beyond the spaces listed chooses nothing.
     showSpaces(2);
     model->openTray(InboxTray{InboxTray::Space{}});
-    EXPECT_FALSE(model->handleSpaceTrayDigit(InboxKey::character("3")));
+    EXPECT_FALSE(model->triageModel.handleSpaceTrayDigit(InboxKey::character("3")));
     // While naming, a digit goes into the name.
-    model->beginNamingSpace();
-    EXPECT_TRUE(model->handleSpaceTrayDigit(InboxKey::character("2")));
-    EXPECT_EQ(model->newSpaceName.get(), "2");
+    model->triageModel.beginNamingSpace();
+    EXPECT_TRUE(model->triageModel.handleSpaceTrayDigit(InboxKey::character("2")));
+    EXPECT_EQ(model->triageModel.newSpaceName.get(), "2");
     main.runUntilIdle();
     EXPECT_EQ(service->calls.size(), 1u);
 }
 
 TEST_F(TriageChoices, OnlyTheFirstTwoHundredTargetsDecideTheAddedMarkButAllAreTakenOut) {
     showSpaces(2);
-    EXPECT_FALSE(model->spaceOptions()[0].detail) << "no targets";
+    EXPECT_FALSE(model->triageModel.spaceOptions()[0].detail) << "no targets";
     std::vector<Mail> mails(250, Mail{"ann@acme.io", {"s0"}});
     for (std::size_t i = 200; i < mails.size(); ++i) mails[i].spaces.clear();
     mails[0].spaces.push_back("s1");
     selectMail(mails);
     model->openTray(InboxTray{InboxTray::Space{}});
-    EXPECT_EQ(model->spaceOptions()[0].detail, "Added");
-    EXPECT_FALSE(model->spaceOptions()[1].detail);
+    EXPECT_EQ(model->triageModel.spaceOptions()[0].detail, "Added");
+    EXPECT_FALSE(model->triageModel.spaceOptions()[1].detail);
 
-    model->chooseTriageTrayOption(0);
+    model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::removeFromSpace("s0"));
@@ -249,7 +249,7 @@ TEST_F(TriageChoices, ASpaceChosenWithTheSenderToggleAlsoGetsTheSenderRule) {
     selectMail({{"Ann@Acme.io"}, {"ann@acme.io"}});
     model->openTray(InboxTray{InboxTray::Space{}});
     EXPECT_TRUE(type("f"));
-    model->chooseTriageTrayOption(0);
+    model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::addToSpace("s0"));
@@ -257,19 +257,19 @@ TEST_F(TriageChoices, ASpaceChosenWithTheSenderToggleAlsoGetsTheSenderRule) {
     EXPECT_EQ(store->added[0].first, (SpaceRuleSummary{SpaceRuleSummary::Kind::sender, "ann@acme.io"}));
     EXPECT_EQ(store->added[0].second, "s0");
     // The tray's closing cleared the toggle.
-    EXPECT_FALSE(model->alwaysForSender.get());
+    EXPECT_FALSE(model->triageModel.alwaysForSender.get());
 }
 
 TEST_F(TriageChoices, DroppedThreadsAreAddedWithoutDeparting) {
-    model->addThreads({}, "s0");
+    model->triageModel.addThreads({}, "s0");
     main.runUntilIdle();
     EXPECT_TRUE(service->calls.empty());
-    model->addThreads({thread("x", now), thread("y", now)}, "s0");
+    model->triageModel.addThreads({thread("x", now), thread("y", now)}, "s0");
     main.runUntilIdle();
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::addToSpace("s0"));
     EXPECT_EQ(service->calls[0].threads.size(), 2u);
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
 }
 
 // --- A new space from the tray ---
@@ -295,25 +295,25 @@ TEST_F(TriageChoices, TheRuleTogglesNeedOneSenderOrOneCompanyDomain) {
         SCOPED_TRACE(test.name);
         selectMail(test.mails);
         model->openTray(InboxTray{InboxTray::Space{}});
-        EXPECT_EQ(model->soleTargetSender(), test.sender);
-        EXPECT_EQ(model->soleTargetDomain(), test.domain);
+        EXPECT_EQ(model->triageModel.soleTargetSender(), test.sender);
+        EXPECT_EQ(model->triageModel.soleTargetDomain(), test.domain);
         // The keys toggle only a rule that can be made.
         EXPECT_EQ(type("F"), test.sender.has_value());
-        EXPECT_EQ(model->alwaysForSender.get(), test.sender.has_value());
+        EXPECT_EQ(model->triageModel.alwaysForSender.get(), test.sender.has_value());
         EXPECT_EQ(type("d"), test.domain.has_value());
-        EXPECT_EQ(model->alwaysForDomain.get(), test.domain.has_value());
+        EXPECT_EQ(model->triageModel.alwaysForDomain.get(), test.domain.has_value());
         if (test.domain) {
             // The domain turned the sender off.
-            EXPECT_FALSE(model->alwaysForSender.get());
-            EXPECT_EQ(model->alwaysRules(),
+            EXPECT_FALSE(model->triageModel.alwaysForSender.get());
+            EXPECT_EQ(model->triageModel.alwaysRules(),
                       (std::vector<SpaceRuleSummary>{{SpaceRuleSummary::Kind::domain, *test.domain}}));
         } else {
-            EXPECT_TRUE(model->alwaysRules().empty());
+            EXPECT_TRUE(model->triageModel.alwaysRules().empty());
         }
         if (test.sender) {
             EXPECT_TRUE(type("f"));
-            EXPECT_FALSE(model->alwaysForDomain.get());
-            EXPECT_EQ(model->alwaysRules(),
+            EXPECT_FALSE(model->triageModel.alwaysForDomain.get());
+            EXPECT_EQ(model->triageModel.alwaysRules(),
                       (std::vector<SpaceRuleSummary>{{SpaceRuleSummary::Kind::sender, *test.sender}}));
         }
     }
@@ -325,18 +325,18 @@ TEST_F(TriageChoices, NamingTakesEveryTypedKeyAndEscapeGoesBackToTheList) {
     model->openTray(InboxTray{InboxTray::Space{}});
     EXPECT_TRUE(type("f"));
     EXPECT_TRUE(type("n"));
-    EXPECT_TRUE(model->isNamingSpace.get());
+    EXPECT_TRUE(model->triageModel.isNamingSpace.get());
     for (const char* key : {"N", "f", "d", " ", "1", "!"}) EXPECT_TRUE(type(key)) << key;
-    EXPECT_FALSE(model->typeInSpaceTray(InboxKey::special(InboxKey::Special::tab)));
-    EXPECT_EQ(model->newSpaceName.get(), "Nfd 1!");
-    EXPECT_TRUE(model->alwaysForSender.get());
+    EXPECT_FALSE(model->triageModel.typeInSpaceTray(InboxKey::special(InboxKey::Special::tab)));
+    EXPECT_EQ(model->triageModel.newSpaceName.get(), "Nfd 1!");
+    EXPECT_TRUE(model->triageModel.alwaysForSender.get());
 
     EXPECT_TRUE(model->performTrayCommand(InboxCommand::close));
     EXPECT_TRUE(model->tray.get());
-    EXPECT_FALSE(model->isNamingSpace.get());
-    EXPECT_EQ(model->newSpaceName.get(), "");
+    EXPECT_FALSE(model->triageModel.isNamingSpace.get());
+    EXPECT_EQ(model->triageModel.newSpaceName.get(), "");
     EXPECT_EQ(model->trayHighlight.get(), 2);  // "New space…" after the two spaces
-    EXPECT_TRUE(model->alwaysForSender.get());
+    EXPECT_TRUE(model->triageModel.alwaysForSender.get());
     // A second Escape closes the tray.
     model->performTrayCommand(InboxCommand::close);
     EXPECT_FALSE(model->tray.get());
@@ -346,20 +346,20 @@ TEST_F(TriageChoices, ANameMustBeGivenAndNewToTheSidebar) {
     showSpaces(1);  // "Space 0"
     selectMail({{"ann@acme.io"}});
     model->openTray(InboxTray{InboxTray::Space{}});
-    model->chooseTriageTrayOption(1);  // "New space…"
-    ASSERT_TRUE(model->isNamingSpace.get());
+    model->triageModel.chooseTriageTrayOption(1);  // "New space…"
+    ASSERT_TRUE(model->triageModel.isNamingSpace.get());
     const struct {
         const char* typed;
         const char* hint;
     } cases[] = {{" \n ", "Give the space a name."}, {" space 0 ", "There is a space with that name."}};
     for (const auto& test : cases) {
-        model->newSpaceName.set(test.typed);
+        model->triageModel.newSpaceName.set(test.typed);
         model->performTrayCommand(InboxCommand::open);
-        EXPECT_EQ(model->newSpaceHint.get(), test.hint) << test.typed;
-        EXPECT_TRUE(model->isNamingSpace.get());
+        EXPECT_EQ(model->triageModel.newSpaceHint.get(), test.hint) << test.typed;
+        EXPECT_TRUE(model->triageModel.isNamingSpace.get());
     }
     EXPECT_TRUE(type("x"));
-    EXPECT_FALSE(model->newSpaceHint.get());
+    EXPECT_FALSE(model->triageModel.newSpaceHint.get());
     main.runUntilIdle();
     EXPECT_TRUE(store->saved.empty());
 }
@@ -375,10 +375,10 @@ TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
     model->openTray(InboxTray{InboxTray::Space{}});
     type("f");
     type("n");
-    model->newSpaceName.set("  Trips ");
+    model->triageModel.newSpaceName.set("  Trips ");
     model->performTrayCommand(InboxCommand::open);
     EXPECT_FALSE(model->tray.get());
-    EXPECT_FALSE(model->isNamingSpace.get());
+    EXPECT_FALSE(model->triageModel.isNamingSpace.get());
     // Shown at once, before the store answers.
     EXPECT_EQ(sidebarNames(), (std::vector<std::string>{"Space 0", "Trips"}));
 
@@ -390,12 +390,12 @@ TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::addToSpace("made"));
     EXPECT_EQ(service->calls[0].threads.size(), 250u);
-    EXPECT_FALSE(model->pendingChange);
+    EXPECT_FALSE(model->triageModel.pendingChange);
 
     service->answer(0, ThreadActionOutcome::done({"r1", ThreadAction::addToSpace("made"), service->calls[0].threads,
                                                   now + 10s}));
     main.runUntilIdle();
-    EXPECT_TRUE(model->undoNotice.get());
+    EXPECT_TRUE(model->triageModel.undoNotice.get());
 }
 
 TEST_F(TriageChoices, ARefusedSaveTakesTheSpaceAwayAndMovesNoThread) {
@@ -403,14 +403,14 @@ TEST_F(TriageChoices, ARefusedSaveTakesTheSpaceAwayAndMovesNoThread) {
     showSpaces(1);
     selectMail({{"ann@acme.io"}});
     model->openTray(InboxTray{InboxTray::Space{}});
-    model->beginNamingSpace();
-    model->newSpaceName.set("Trips");
-    model->makeNamedSpace();
+    model->triageModel.beginNamingSpace();
+    model->triageModel.newSpaceName.set("Trips");
+    model->triageModel.makeNamedSpace();
     EXPECT_EQ(sidebarNames(), (std::vector<std::string>{"Space 0", "Trips"}));
     main.runUntilIdle();
     EXPECT_EQ(store->saved.size(), 1u);
     EXPECT_EQ(sidebarNames(), std::vector<std::string>{"Space 0"});
-    EXPECT_EQ(model->actionNotice.get(), "Couldn’t make Trips. Try again.");
+    EXPECT_EQ(model->triageModel.actionNotice.get(), "Couldn’t make Trips. Try again.");
     EXPECT_TRUE(service->calls.empty());
 }
 

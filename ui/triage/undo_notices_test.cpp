@@ -90,10 +90,10 @@ protected:
     }
     // The undo notice's rows in the layout before they left.
     [[nodiscard]] RowSet departed() const {
-        return model->undoNotice.get() ? model->undoNotice.get()->departedRows : RowSet{};
+        return model->triageModel.undoNotice.get() ? model->triageModel.undoNotice.get()->departedRows : RowSet{};
     }
     [[nodiscard]] bool pendingArrival() const {
-        return model->pendingChange && std::holds_alternative<PendingListChange::Arrival>(model->pendingChange->kind);
+        return model->triageModel.pendingChange && std::holds_alternative<PendingListChange::Arrival>(model->triageModel.pendingChange->kind);
     }
     void advance(Duration by) {
         clock.advance(by);
@@ -124,95 +124,95 @@ protected:
 };
 
 TEST_F(TriageNotices, TheUndoNoticeEndsAtItsDeadlineAndAnOlderExpirySparesANewerNotice) {
-    model->showActionNotice("Not now.");
-    model->showUndoNotice(receipt("r1", {"t1"}));
+    model->triageModel.showActionNotice("Not now.");
+    model->triageModel.showUndoNotice(receipt("r1", {"t1"}));
     main.runUntilIdle();
-    ASSERT_TRUE(model->undoNotice.get());
-    EXPECT_EQ(model->undoNotice.get()->title, "Archived");
-    EXPECT_EQ(model->undoNotice.get()->startedAt, now);
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Archived");
+    EXPECT_EQ(model->triageModel.undoNotice.get()->startedAt, now);
     // An undo notice takes the action notice's place.
-    EXPECT_EQ(model->actionNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.actionNotice.get(), std::nullopt);
     EXPECT_EQ(announced, (std::vector<std::string>{"Not now.", "Archived"}));
 
     advance(10s - 1ms);
-    EXPECT_TRUE(model->undoNotice.get());
+    EXPECT_TRUE(model->triageModel.undoNotice.get());
     advance(1ms);
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
 
     // The first notice's deadline passes while a second one, with a later deadline, shows.
-    model->showUndoNotice(receipt("r2", {"t1"}));
+    model->triageModel.showUndoNotice(receipt("r2", {"t1"}));
     main.runUntilIdle();
     advance(5s);
-    model->showUndoNotice(receipt("r3", {"t2", "t3"}, ThreadAction::trash()));
+    model->triageModel.showUndoNotice(receipt("r3", {"t2", "t3"}, ThreadAction::trash()));
     main.runUntilIdle();
     advance(5s);
-    ASSERT_TRUE(model->undoNotice.get());
-    EXPECT_EQ(model->undoNotice.get()->receipt.id, "r3");
-    EXPECT_EQ(model->undoNotice.get()->title, "Moved 2 to Trash");
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
+    EXPECT_EQ(model->triageModel.undoNotice.get()->receipt.id, "r3");
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Moved 2 to Trash");
     advance(5s);
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
 }
 
 TEST_F(TriageNotices, ANoticeTakesTheRowsThatLeftOrWaitsForThem) {
     model->triageModel.lastDeparture = RowSet{2, 3};
-    model->showUndoNotice(receipt("r1", {"t1"}));
-    EXPECT_EQ(model->undoNotice.get()->departedRows, (RowSet{2, 3}));
+    model->triageModel.showUndoNotice(receipt("r1", {"t1"}));
+    EXPECT_EQ(model->triageModel.undoNotice.get()->departedRows, (RowSet{2, 3}));
     EXPECT_FALSE(model->triageModel.lastDeparture);
     EXPECT_FALSE(model->triageModel.noticeAwaitingDeparture);
 
     // The answer came before the snapshot: the departure fills the rows in when it settles.
-    model->pendingChange = PendingListChange{PendingListChange::Departure{{4}, ThreadAction::archive()}, true};
-    model->showUndoNotice(receipt("r2", {"t2"}));
-    EXPECT_TRUE(model->undoNotice.get()->departedRows.empty());
+    model->triageModel.pendingChange = PendingListChange{PendingListChange::Departure{{4}, ThreadAction::archive()}, true};
+    model->triageModel.showUndoNotice(receipt("r2", {"t2"}));
+    EXPECT_TRUE(model->triageModel.undoNotice.get()->departedRows.empty());
     EXPECT_EQ(model->triageModel.noticeAwaitingDeparture, "r2");
 }
 
 TEST_F(TriageNotices, ClearingTheUndoNoticeStopsItsExpiry) {
-    model->clearUndoNotice();
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    model->triageModel.clearUndoNotice();
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
 
-    model->showUndoNotice(receipt("r1", {"t1"}));
+    model->triageModel.showUndoNotice(receipt("r1", {"t1"}));
     main.runUntilIdle();
     const auto expiry = model->triageModel.undoExpiry;
     ASSERT_TRUE(expiry);
-    model->clearUndoNotice();
+    model->triageModel.clearUndoNotice();
     main.runUntilIdle();
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
     EXPECT_TRUE(expiry->isCancelled());
     EXPECT_EQ(clock.sleeperCount(), 0u);
 }
 
 TEST_F(TriageNotices, AnActionNoticeStaysFourSecondsFromItsLatestShowing) {
-    model->showActionNotice("First.");
+    model->triageModel.showActionNotice("First.");
     main.runUntilIdle();
     advance(3s);
-    model->showActionNotice("Second.");
+    model->triageModel.showActionNotice("Second.");
     main.runUntilIdle();
     advance(3s);
-    EXPECT_EQ(model->actionNotice.get(), "Second.");
+    EXPECT_EQ(model->triageModel.actionNotice.get(), "Second.");
     advance(1s);
-    EXPECT_EQ(model->actionNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.actionNotice.get(), std::nullopt);
 }
 
 TEST_F(TriageNotices, AGrowingFailureListSoundsAndSpeaksItsHeadingAndAShrinkingOneIsSilent) {
     model->start();
     main.runUntilIdle();
     deliver({failure("f1", "t1")});
-    EXPECT_EQ(model->failureTitle(), "Couldn’t archive");
-    EXPECT_EQ(model->failureDetail(), "The mail server didn’t accept it. The thread is back as it was.");
+    EXPECT_EQ(model->triageModel.failureTitle(), "Couldn’t archive");
+    EXPECT_EQ(model->triageModel.failureDetail(), "The mail server didn’t accept it. The thread is back as it was.");
     EXPECT_EQ(sounds->played, std::vector<FeedbackMoment>{FeedbackMoment::failure});
     EXPECT_TRUE(haptics->felt.empty());
     EXPECT_EQ(announced, std::vector<std::string>{"Couldn’t archive"});
 
     deliver({failure("f1", "t1"), failure("f2", "t2", ThreadAction::trash()), failure("f3", "t3")});
-    EXPECT_EQ(model->failureTitle(), "3 changes didn’t go through");
-    EXPECT_EQ(model->failureDetail(), "The mail server didn’t accept it. The threads are back as they were.");
+    EXPECT_EQ(model->triageModel.failureTitle(), "3 changes didn’t go through");
+    EXPECT_EQ(model->triageModel.failureDetail(), "The mail server didn’t accept it. The threads are back as they were.");
     EXPECT_EQ(announced.back(), "3 changes didn’t go through");
 
     sounds->played.clear();
     announced.clear();
     deliver({failure("f2", "t2", ThreadAction::trash())});
-    EXPECT_EQ(model->failureTitle(), "Couldn’t move to Trash");
+    EXPECT_EQ(model->triageModel.failureTitle(), "Couldn’t move to Trash");
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(announced.empty());
 }
@@ -220,12 +220,12 @@ TEST_F(TriageNotices, AGrowingFailureListSoundsAndSpeaksItsHeadingAndAShrinkingO
 TEST_F(TriageNotices, AFailureOfANoticesThreadWithdrawsTheNotice) {
     model->start();
     main.runUntilIdle();
-    model->showUndoNotice(receipt("r1", {"t1", "t2"}));
+    model->triageModel.showUndoNotice(receipt("r1", {"t1", "t2"}));
     main.runUntilIdle();
     deliver({failure("f1", "other")});
-    EXPECT_TRUE(model->undoNotice.get());
+    EXPECT_TRUE(model->triageModel.undoNotice.get());
     deliver({failure("f1", "other"), failure("f2", "t2")});
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
     EXPECT_TRUE(model->triageModel.undoExpiry->isCancelled());
 }
 
@@ -234,24 +234,24 @@ TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
     main.runUntilIdle();
     // Nothing to hand back: the tray stays as it is.
     model->openTray(InboxTray{InboxTray::Failure{}});
-    model->retryFailures();
+    model->triageModel.retryFailures();
     main.runUntilIdle();
     EXPECT_TRUE(model->tray.get());
     EXPECT_TRUE(service->retried.empty());
 
     deliver({failure("f1", "t1"), failure("f2", "t2")});
-    EXPECT_EQ(model->trayTitle(), "2 changes didn’t go through");
-    EXPECT_EQ(model->triageTrayOptions(), (std::vector<TriageOption>{{.id = "retry", .title = "Try again"},
+    EXPECT_EQ(model->triageModel.trayTitle(), "2 changes didn’t go through");
+    EXPECT_EQ(model->triageModel.triageTrayOptions(), (std::vector<TriageOption>{{.id = "retry", .title = "Try again"},
                                                                       {.id = "dismiss", .title = "Dismiss"}}));
-    model->chooseTriageTrayOption(0);
+    model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
     EXPECT_EQ(model->tray.get(), std::nullopt);
     EXPECT_EQ(service->retried, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
     // The list changes only when the service sends its next one.
-    EXPECT_EQ(model->failures->size(), 2u);
+    EXPECT_EQ(model->triageModel.failures->size(), 2u);
 
     model->openTray(InboxTray{InboxTray::Failure{}});
-    model->chooseTriageTrayOption(1);
+    model->triageModel.chooseTriageTrayOption(1);
     main.runUntilIdle();
     EXPECT_EQ(model->tray.get(), std::nullopt);
     EXPECT_EQ(service->dismissed, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
@@ -269,11 +269,11 @@ TEST_F(TriageNotices, UndoOfASettledArchiveBringsTheRowsBackAndOffersToRedoThem)
     show({stack(StackKind::mustSee, {"m0", "m1", "m2", "m3"})});
     const RowSet archived{rowOf("m1"), rowOf("m2")};
     model->selectedRow.set(rowOf("m1"));
-    model->extendedRows.set(archived);
-    model->triage(ThreadAction::archive());
+    model->triageModel.extendedRows.set(archived);
+    model->triageModel.triage(ThreadAction::archive());
     main.runUntilIdle();
-    ASSERT_TRUE(model->undoNotice.get());
-    EXPECT_EQ(model->undoNotice.get()->title, "Archived 2");
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Archived 2");
     // The answer came first; the snapshot without the rows settles the departure.
     show({stack(StackKind::mustSee, {"m0", "m3"})});
     ASSERT_EQ(departed(), archived);
@@ -281,8 +281,8 @@ TEST_F(TriageNotices, UndoOfASettledArchiveBringsTheRowsBackAndOffersToRedoThem)
     input = FeedbackInput::keyboard;
     announced.clear();
     haptics->felt.clear();
-    model->undo();
-    EXPECT_EQ(model->undoNotice.get(), std::nullopt);
+    model->triageModel.undo();
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
     ASSERT_TRUE(pendingArrival());
     main.runUntilIdle();
     EXPECT_EQ(service->undone, std::vector<std::string>{"r1"});
@@ -290,44 +290,44 @@ TEST_F(TriageNotices, UndoOfASettledArchiveBringsTheRowsBackAndOffersToRedoThem)
     EXPECT_EQ(sounds->played.back(), FeedbackMoment::undo);
     EXPECT_TRUE(haptics->felt.empty());
     EXPECT_EQ(announced, std::vector<std::string>{"Undone"});
-    ASSERT_TRUE(model->canRedo());
-    EXPECT_EQ(model->redoable.get()->title(), "Redo Archive");
+    ASSERT_TRUE(model->triageModel.canRedo());
+    EXPECT_EQ(model->triageModel.redoable.get()->title(), "Redo Archive");
 
     show({stack(StackKind::mustSee, {"m0", "m1", "m2", "m3"})});
-    ASSERT_TRUE(model->listChange.get());
-    EXPECT_EQ(model->listChange.get()->inserted, archived);
+    ASSERT_TRUE(model->triageModel.listChange.get());
+    EXPECT_EQ(model->triageModel.listChange.get()->inserted, archived);
     EXPECT_EQ(idAt(model->selectedRow.get()), "m1");
 
     // The same rows are still selected: they depart again.
-    model->redo();
-    EXPECT_FALSE(model->canRedo());
-    ASSERT_TRUE(model->pendingChange);
-    EXPECT_EQ(std::get<PendingListChange::Departure>(model->pendingChange->kind).rows, archived);
+    model->triageModel.redo();
+    EXPECT_FALSE(model->triageModel.canRedo());
+    ASSERT_TRUE(model->triageModel.pendingChange);
+    EXPECT_EQ(std::get<PendingListChange::Departure>(model->triageModel.pendingChange->kind).rows, archived);
     main.runUntilIdle();
     ASSERT_EQ(service->performed.size(), 2u);
-    EXPECT_EQ(model->undoNotice.get()->receipt.id, "r2");
+    EXPECT_EQ(model->triageModel.undoNotice.get()->receipt.id, "r2");
 }
 
 TEST_F(TriageNotices, RedoAfterTheSelectionMovedActsByThreadID) {
     show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
-    model->redoable.set(RedoableAction{ThreadAction::trash(), {{"a", "m1"}}});
+    model->triageModel.redoable.set(RedoableAction{ThreadAction::trash(), {{"a", "m1"}}});
     model->selectedRow.set(rowOf("m2"));
-    model->redo();
-    EXPECT_FALSE(model->pendingChange);
+    model->triageModel.redo();
+    EXPECT_FALSE(model->triageModel.pendingChange);
     main.runUntilIdle();
     ASSERT_EQ(service->performed.size(), 1u);
     EXPECT_EQ(service->performed[0].action, ThreadAction::trash());
     EXPECT_EQ(service->performed[0].threads, (std::vector<ThreadID>{{"a", "m1"}}));
-    EXPECT_EQ(model->undoNotice.get()->title, "Moved to Trash");
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Moved to Trash");
 }
 
 TEST_F(TriageNotices, UndoBeforeTheDepartureSettledRecordsNoArrival) {
     show({stack(StackKind::mustSee, {"m0", "m1"})});
     model->selectedRow.set(rowOf("m1"));
-    model->triage(ThreadAction::archive());
+    model->triageModel.triage(ThreadAction::archive());
     main.runUntilIdle();
-    ASSERT_TRUE(model->undoNotice.get());
-    model->undo();
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
+    model->triageModel.undo();
     EXPECT_FALSE(pendingArrival());
     main.runUntilIdle();
     EXPECT_EQ(service->undone, std::vector<std::string>{"r1"});
@@ -336,65 +336,65 @@ TEST_F(TriageNotices, UndoBeforeTheDepartureSettledRecordsNoArrival) {
 TEST_F(TriageNotices, AnUndoTooLateSaysSoForFourSecondsAndOffersNoRedo) {
     show({stack(StackKind::mustSee, {"m0", "m1"})});
     model->selectedRow.set(rowOf("m1"));
-    model->triage(ThreadAction::archive());
+    model->triageModel.triage(ThreadAction::archive());
     main.runUntilIdle();
     show({stack(StackKind::mustSee, {"m0"})});
     service->undoes = false;
-    model->undo();
+    model->triageModel.undo();
     ASSERT_TRUE(pendingArrival());
     main.runUntilIdle();
-    EXPECT_FALSE(model->pendingChange);
-    EXPECT_EQ(model->actionNotice.get(), "That can’t be undone any more.");
-    EXPECT_FALSE(model->canRedo());
+    EXPECT_FALSE(model->triageModel.pendingChange);
+    EXPECT_EQ(model->triageModel.actionNotice.get(), "That can’t be undone any more.");
+    EXPECT_FALSE(model->triageModel.canRedo());
     advance(4s - 1ms);
-    EXPECT_TRUE(model->actionNotice.get());
+    EXPECT_TRUE(model->triageModel.actionNotice.get());
     advance(1ms);
-    EXPECT_EQ(model->actionNotice.get(), std::nullopt);
+    EXPECT_EQ(model->triageModel.actionNotice.get(), std::nullopt);
 }
 
 TEST_F(TriageNotices, UndoReversesOnlyTheNoticeOnShowAndNeedsTheService) {
     show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
     model->selectedRow.set(rowOf("m1"));
-    model->triage(ThreadAction::archive());
+    model->triageModel.triage(ThreadAction::archive());
     main.runUntilIdle();
     model->selectedRow.set(rowOf("m2"));
-    model->triage(ThreadAction::markUnread());
+    model->triageModel.triage(ThreadAction::markUnread());
     main.runUntilIdle();
-    EXPECT_EQ(model->undoNotice.get()->title, "Marked unread");
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Marked unread");
     haptics->felt.clear();
-    model->undo();
+    model->triageModel.undo();
     main.runUntilIdle();
     EXPECT_EQ(service->undone, std::vector<std::string>{"r2"});
     // A pointer undo is felt as well as heard.
     EXPECT_EQ(haptics->felt, std::vector<HapticPattern>{HapticPattern::light});
 
-    model->showUndoNotice(receipt("r9", {"m0"}));
-    model->actions = nullptr;
-    model->undo();
-    EXPECT_TRUE(model->undoNotice.get());
+    model->triageModel.showUndoNotice(receipt("r9", {"m0"}));
+    model->triageModel.actions = nullptr;
+    model->triageModel.undo();
+    EXPECT_TRUE(model->triageModel.undoNotice.get());
 }
 
 TEST_F(TriageNotices, FloatingBarsCountFailuresNoticesAndTheTriageBar) {
     show({stack(StackKind::mustSee, {"m0", "m1"})});
-    EXPECT_EQ(model->floatingBarCount(), 0);
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 0);
     model->selectedRow.set(rowOf("m0"));
-    EXPECT_EQ(model->floatingBarCount(), 1);
-    model->showActionNotice("Not now.");
-    EXPECT_EQ(model->floatingBarCount(), 2);
-    model->showUndoNotice(receipt("r1", {"m1"}));
-    EXPECT_EQ(model->floatingBarCount(), 2);
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 1);
+    model->triageModel.showActionNotice("Not now.");
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 2);
+    model->triageModel.showUndoNotice(receipt("r1", {"m1"}));
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 2);
     model->start();
     main.runUntilIdle();
     deliver({failure("f1", "t9")});
-    EXPECT_EQ(model->floatingBarCount(), 3);
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 3);
 
     // A shown to-do place hides the triage bar; failed to-dos bring a bar of their own.
     auto todos = std::make_shared<RecordingTodoList>();
     todos->shown = TodoPlace::today;
     model->todos.set(todos);
-    EXPECT_EQ(model->floatingBarCount(), 2);
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 2);
     todos->failed = {"todo-1"};
-    EXPECT_EQ(model->floatingBarCount(), 3);
+    EXPECT_EQ(model->triageModel.floatingBarCount(), 3);
 }
 
 }  // namespace

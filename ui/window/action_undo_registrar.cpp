@@ -7,7 +7,7 @@ namespace velmo {
 namespace {
 
 std::optional<std::string> receiptOf(const InboxModel& model) {
-    const auto& notice = model.undoNotice.get();
+    const auto& notice = model.triageModel.undoNotice.get();
     if (!notice) return std::nullopt;
     return notice->receipt.id;
 }
@@ -19,7 +19,7 @@ ActionUndoRegistrar::ActionUndoRegistrar(const std::shared_ptr<InboxModel>& mode
     if (!model) return;
     receiptID_ = receiptOf(*model);
     // Only a new receipt (or its end) registers again; other changes of the notice do not.
-    notices_ = model->undoNotice.subscribe([this] {
+    notices_ = model->triageModel.undoNotice.subscribe([this] {
         const auto shown = model_.lock();
         auto receipt = shown ? receiptOf(*shown) : std::nullopt;
         if (receipt == receiptID_) return;
@@ -43,7 +43,7 @@ void ActionUndoRegistrar::setUndoManager(UndoManager* undoManager) {
 void ActionUndoRegistrar::registerAction() {
     if (!undoManager_) return;
     const auto model = model_.lock();
-    if (!model || !model->undoNotice.get()) {
+    if (!model || !model->triageModel.undoNotice.get()) {
         undoManager_->removeAllActions(target_.get());
         return;
     }
@@ -54,9 +54,9 @@ void ActionUndoRegistrar::registerAction() {
         [target = std::weak_ptr<Target>(target_)] {
             const auto held = target.lock();
             if (!held) return;
-            if (const auto inbox = held->model.lock()) inbox->undo();
+            if (const auto inbox = held->model.lock()) inbox->triageModel.undo();
         },
-        std::string(model->undoNotice.get()->receipt.action.menuTitle()));
+        std::string(model->triageModel.undoNotice.get()->receipt.action.menuTitle()));
 }
 
 }  // namespace velmo

@@ -64,7 +64,7 @@ protected:
     }
     void act(const std::string& id, const ThreadAction& action) {
         model->selectRow(rowOf(id), false);
-        model->triage(action);
+        model->triageModel.triage(action);
         main.runUntilIdle();
     }
 
@@ -81,16 +81,16 @@ TEST_F(ActionUndoRegistrarTest, TheMenuNamesTheNoticesActionAndUndoesItAsTheNoti
     EXPECT_EQ(undo.undoMenuItemTitle(), "Undo");
 
     act("t2", ThreadAction::archive());
-    ASSERT_TRUE(model->undoNotice.get());
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
     EXPECT_TRUE(undo.canUndo());
     EXPECT_EQ(undo.undoMenuItemTitle(), "Undo Archive");
 
     undo.undo();
     main.runUntilIdle();
     EXPECT_EQ(service->undone, std::vector<std::string>{"r1"});
-    EXPECT_FALSE(model->undoNotice.get());
+    EXPECT_FALSE(model->triageModel.undoNotice.get());
     // The inbox offers the redo; the menu's stack holds none.
-    EXPECT_TRUE(model->canRedo());
+    EXPECT_TRUE(model->triageModel.canRedo());
     EXPECT_FALSE(undo.canUndo());
 }
 
@@ -129,13 +129,13 @@ TEST_F(ActionUndoRegistrarTest, AnExpiredOrDismissedNoticeLeavesNothingToUndo) {
     act("t1", ThreadAction::archive());
     clock.advance(10s);
     main.runUntilIdle();
-    EXPECT_FALSE(model->undoNotice.get());
+    EXPECT_FALSE(model->triageModel.undoNotice.get());
     EXPECT_FALSE(undo.canUndo());
 
     service->deadline = clock.now() + 10s;
     act("t2", ThreadAction::markRead());
     EXPECT_EQ(undo.undoMenuItemTitle(), "Undo Mark as Read");
-    model->clearUndoNotice();
+    model->triageModel.clearUndoNotice();
     EXPECT_FALSE(undo.canUndo());
     EXPECT_EQ(titles.back(), "");
 }

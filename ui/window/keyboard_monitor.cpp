@@ -157,10 +157,10 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     if (routes.searchKeys && routes.searchKeys(event, inbox)) return true;
 
     if (held.control && held.shift && !held.alt && !held.super) {
-        if (lowercased(event.characters) != "z" || !inbox.canRedo()) return false;
+        if (lowercased(event.characters) != "z" || !inbox.triageModel.canRedo()) return false;
         // A text field redoes its own typing.
         if (event.hasTextFocus) return false;
-        inbox.redo();
+        inbox.triageModel.redo();
         return true;
     }
     if (held.controlOnly()) return handleControlKey(event, inbox);
@@ -177,11 +177,11 @@ bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox)
         return true;
     }
     // Under text focus Ctrl+Z is the field's own undo, notice or not.
-    if (lowercased(event.characters) == "z" && inbox.canUndoAction() && !event.hasTextFocus) {
-        inbox.undo();
+    if (lowercased(event.characters) == "z" && inbox.triageModel.canUndoAction() && !event.hasTextFocus) {
+        inbox.triageModel.undo();
         return true;
     }
-    return !character.empty() && inbox.handleSpaceEditorCommandKey(character);
+    return !character.empty() && inbox.triageModel.handleSpaceEditorCommandKey(character);
 }
 
 bool KeyboardMonitor::handleInboxTrayKey(const InboxKey& key, bool hasTextFocus, bool sideKeys, InboxModel& inbox) {
@@ -269,7 +269,7 @@ bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& 
         }
         case Case::close:
             // A single selected row and no open thread leave Escape to the view.
-            if (!inbox.openThread.get() && inbox.triageRows().size() < 2) return false;
+            if (!inbox.openThread.get() && inbox.triageModel.triageRows().size() < 2) return false;
             break;
         case Case::toggleExpandedReading:
             if (!inbox.isReadingExpanded.get() && !inbox.hasReadableThread()) return false;
@@ -287,17 +287,17 @@ bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& 
             jump = Kind::space;
             break;
         case Case::archive:
-            if (!inbox.canArchive()) return false;
+            if (!inbox.triageModel.canArchive()) return false;
             jump = Kind::action;
             break;
         case Case::trash:
         case Case::toggleRead:
-            if (!inbox.canTriage()) return false;
+            if (!inbox.triageModel.canTriage()) return false;
             jump = Kind::action;
             break;
         case Case::snooze:
         case Case::addToSpace:
-            if (!inbox.canTriage()) return false;
+            if (!inbox.triageModel.canTriage()) return false;
             break;
     }
     if (jump) jumps->begin(*jump);

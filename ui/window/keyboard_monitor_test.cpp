@@ -174,7 +174,7 @@ protected:
     void archiveByKey() {
         ASSERT_TRUE(monitor.handle(typing("a")));
         main.runUntilIdle();
-        ASSERT_TRUE(model->undoNotice.get());
+        ASSERT_TRUE(model->triageModel.undoNotice.get());
     }
     [[nodiscard]] std::string selected() const { return idAt(model->selectedRow.get()); }
 
@@ -224,7 +224,7 @@ TEST_F(KeyboardMonitorTest, LetterKeysMoveTheSelectionByTheirFirstLayoutCharacte
     EXPECT_EQ(selected(), "t1");
     // Shift extends instead, and the extension is the triage set that Escape then drops.
     EXPECT_TRUE(monitor.handle(typing("j", kShift)));
-    EXPECT_EQ(model->triageRows().size(), 2u);
+    EXPECT_EQ(model->triageModel.triageRows().size(), 2u);
 }
 
 TEST_F(KeyboardMonitorTest, EscapeClosesOnlyWhatIsOpenAndOtherwiseReachesTheView) {
@@ -232,9 +232,9 @@ TEST_F(KeyboardMonitorTest, EscapeClosesOnlyWhatIsOpenAndOtherwiseReachesTheView
     EXPECT_EQ(selected(), "t1");
 
     ASSERT_TRUE(monitor.handle(press(Key::down, kShift)));
-    ASSERT_EQ(model->triageRows().size(), 2u);
+    ASSERT_EQ(model->triageModel.triageRows().size(), 2u);
     EXPECT_TRUE(monitor.handle(press(Key::escape)));
-    EXPECT_EQ(model->triageRows().size(), 1u);
+    EXPECT_EQ(model->triageModel.triageRows().size(), 1u);
 
     model->openRow(rowOf("t2"));
     ASSERT_TRUE(model->openThread.get());
@@ -300,11 +300,11 @@ TEST_F(KeyboardMonitorTest, CtrlZUndoesTheNoticeButLeavesATextFieldItsOwnUndo) {
     KeyEvent inField = typing("z", kCtrl);
     inField.hasTextFocus = true;
     EXPECT_FALSE(monitor.handle(inField));
-    EXPECT_TRUE(model->undoNotice.get());
+    EXPECT_TRUE(model->triageModel.undoNotice.get());
 
     EXPECT_TRUE(monitor.handle(typing("z", kCtrl)));
     main.runUntilIdle();
-    EXPECT_FALSE(model->undoNotice.get());
+    EXPECT_FALSE(model->triageModel.undoNotice.get());
     EXPECT_EQ(actions->undone, std::vector<std::string>{"r1"});
     // The undone action may be done again with Ctrl+Shift+Z.
     EXPECT_TRUE(monitor.handle(typing("z", {.control = true, .shift = true})));

@@ -94,7 +94,7 @@ SidebarContent sidebarContent(const InboxModel& model, const SidebarForm& form) 
     SidebarContent content;
     if (model.hasSeveralAccounts()) content.header = header(model, form);
     content.showsTodos = model.todos.get() != nullptr;
-    content.showsSpaces = !model.sidebar->spaces.empty() || model.canEditSpaces();
+    content.showsSpaces = !model.sidebar->spaces.empty() || model.triageModel.canEditSpaces();
 
     const std::array<DestinationPlan, 5> plans{{
         {Destination::inbox(), "Inbox", Icon::inbox, std::nullopt},

@@ -52,7 +52,7 @@ SidebarSpaces sidebarSpaces(const InboxModel& model, bool isCompact) {
             made.rows.push_back(spaceRow(model, space.id, space.name, space.icon, space.unreadCount, ++position));
         }
     }
-    if (model.canEditSpaces()) {
+    if (model.triageModel.canEditSpaces()) {
         SidebarNewSpaceRow newSpace;
         newSpace.isEditorOpen = model.tray.get() == spaceEditorTray(std::nullopt);
         newSpace.hint = {std::string(SidebarNewSpaceRow::title), std::nullopt, std::nullopt, HorizontalEdge::trailing};

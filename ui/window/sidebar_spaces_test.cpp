@@ -77,7 +77,7 @@ TEST_F(SidebarSpacesTest, TheSectionShowsAllOnlyWithSpacesAndNewSpaceOnlyWithEdi
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         showSpaces(test.hasSpace ? std::vector<SpaceSummary>{{"w", "Work", Icon::label, SpaceTint::none, 0}} : std::vector<SpaceSummary>{});
-        model->spaceEditing = test.canEdit ? std::make_shared<SpacesSectionEditing>() : nullptr;
+        model->triageModel.spaceEditing = test.canEdit ? std::make_shared<SpacesSectionEditing>() : nullptr;
         const SidebarSpaces shown = sidebarSpaces(*model, false);
         std::vector<std::string> names;
         for (const auto& row : shown.rows) names.push_back(row.name);
@@ -148,19 +148,19 @@ TEST_F(SidebarSpacesTest, OnlyTheShownPlaceIsSelectedAndNothingWhileATodoPlaceSh
 }
 
 TEST_F(SidebarSpacesTest, NewSpaceFollowsItsEditorAndHintsOnlyWhenCompactAndClosed) {
-    model->spaceEditing = std::make_shared<SpacesSectionEditing>();
+    model->triageModel.spaceEditing = std::make_shared<SpacesSectionEditing>();
     showSpaces({{"w", "Work", Icon::label, SpaceTint::none, 0}});
     EXPECT_FALSE(sidebarSpaces(*model, false).newSpace->isHintEnabled);
     EXPECT_TRUE(sidebarSpaces(*model, true).newSpace->isHintEnabled);
     EXPECT_EQ(sidebarSpaces(*model, true).newSpace->hint,
               (HoverHintContent{"New space", std::nullopt, std::nullopt, HorizontalEdge::trailing}));
 
-    model->openSpaceEditor(std::string("w"), SpaceEditorState::Field::name);
+    model->triageModel.openSpaceEditor(std::string("w"), SpaceEditorState::Field::name);
     EXPECT_FALSE(sidebarSpaces(*model, true).newSpace->isEditorOpen);
-    model->toggleNewSpaceEditor();
+    model->triageModel.toggleNewSpaceEditor();
     EXPECT_TRUE(sidebarSpaces(*model, true).newSpace->isEditorOpen);
     EXPECT_FALSE(sidebarSpaces(*model, true).newSpace->isHintEnabled);
-    model->toggleNewSpaceEditor();
+    model->triageModel.toggleNewSpaceEditor();
     EXPECT_FALSE(sidebarSpaces(*model, true).newSpace->isEditorOpen);
 }
 
