@@ -190,9 +190,9 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     subscriptions_.push_back(model.tray.subscribe(later));
     subscriptions_.push_back(model.todos.subscribe(later));
     subscriptions_.push_back(model.isRetrying.subscribe(later));
-    subscriptions_.push_back(model.isShowingUpToDate.subscribe(later));
-    subscriptions_.push_back(model.isProgressLineDue.subscribe(later));
-    subscriptions_.push_back(model.liveSyncCount.subscribe(later));
+    subscriptions_.push_back(model.status.isShowingUpToDate.subscribe(later));
+    subscriptions_.push_back(model.status.isProgressLineDue.subscribe(later));
+    subscriptions_.push_back(model.status.liveSyncCount.subscribe(later));
     subscriptions_.push_back(model.threadPane->showsBodyLoading.subscribe(later));
     if (accounts_) subscriptions_.push_back(accounts_->signingIn().subscribe(later));
     refresh();

@@ -202,7 +202,7 @@ TEST_F(ThreadListColumnTest, TheStampLandsOncePerEmptying) {
 
 TEST_F(ThreadListColumnTest, TheProgressLineNeverTakesClicksAndStaysOutOfSearches) {
     show(5);
-    model->liveSyncCount.set(1);
+    model->status.liveSyncCount.set(1);
     column->refresh();
     ASSERT_NE(column->progressLine(), nullptr);
     EXPECT_EQ(column->progressLine()->fraction(), std::nullopt);

@@ -320,7 +320,7 @@ void MainWindow::show(Models models) {
         // The status line the compact sidebar has no room for stands under the list.
         const auto statusLine = [this] { showListStatusLine(); };
         content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
-        content_->subscriptions.push_back(model.liveSyncCount.subscribe(statusLine));
+        content_->subscriptions.push_back(model.status.liveSyncCount.subscribe(statusLine));
         content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
     }
     content_->hosts.insert_at_start(*this);
@@ -360,7 +360,7 @@ void MainWindow::toggleSidebar() {
 
 void MainWindow::showListStatusLine() {
     if (!content_ || !content_->list || !content_->model) return;
-    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->statusLine() : std::nullopt);
+    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->status.statusLine() : std::nullopt);
 }
 
 void MainWindow::refreshColumns() {

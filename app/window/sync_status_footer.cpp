@@ -36,8 +36,8 @@ SyncStatusFooter::SyncStatusFooter(const std::shared_ptr<InboxModel>& model)
         subscriptions_.push_back(model->sidebar.subscribe(refreshed));
         subscriptions_.push_back(model->accountNames.subscribe(refreshed));
         subscriptions_.push_back(model->phase.subscribe(refreshed));
-        subscriptions_.push_back(model->liveSyncCount.subscribe(refreshed));
-        subscriptions_.push_back(model->isShowingUpToDate.subscribe(refreshed));
+        subscriptions_.push_back(model->status.liveSyncCount.subscribe(refreshed));
+        subscriptions_.push_back(model->status.isShowingUpToDate.subscribe(refreshed));
         subscriptions_.push_back(model->threadPane->showsBodyLoading.subscribe(refreshed));
     }
     refresh();
@@ -47,7 +47,7 @@ SyncStatusFooter::~SyncStatusFooter() { subscriptions_.clear(); }
 
 void SyncStatusFooter::refresh() {
     const auto model = model_.lock();
-    std::optional<std::string> line = model ? model->statusLine() : std::nullopt;
+    std::optional<std::string> line = model ? model->status.statusLine() : std::nullopt;
     if (line == line_) return;
     line_ = std::move(line);
     set_visible(line_.has_value());

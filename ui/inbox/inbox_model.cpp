@@ -142,6 +142,7 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     auto model = std::make_shared<InboxModel>(Private{}, std::move(options));
     model->updatePaneHostActions();
     model->triageModel.setOwner(model);
+    model->status.setOwner(model);
     model->wireTriageTrays();
     return model;
 }
@@ -168,8 +169,16 @@ InboxModel::InboxModel(Private, Options options)
                                             })),
       opensThreadAt(firstRowToOpen(options)),
       time(RowTimeFormatter(clock(), calendar, locale)),
-      upToDateWait(options.upToDateWait ? options.upToDateWait : quietWait()),
-      syncLineWait(options.syncLineWait ? options.syncLineWait : quietWait()),
+      status({.sidebar = sidebar,
+              .accountNames = accountNames,
+              .phase = phase,
+              .search = search,
+              .threadPane = *threadPane,
+              .hasSeenSidebar = hasSeenSidebar,
+              .locale = locale,
+              .mainExecutor = main_},
+             options.upToDateWait ? options.upToDateWait : quietWait(),
+             options.syncLineWait ? options.syncLineWait : quietWait()),
       noticeWait(options.noticeWait ? options.noticeWait : quietWait()),
       main_(options.mainExecutor),
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
@@ -197,7 +206,7 @@ InboxModel::~InboxModel() {
     for (const auto* task : {&listTask.get(), &sidebarTask.get(), &suggestionTask.get()}) {
         if (*task) (*task)->cancel();
     }
-    for (const auto* task : {&searchSenderTask, &upToDateTask, &progressLineTask, &revealLookup_}) {
+    for (const auto* task : {&searchSenderTask, &revealLookup_}) {
         if (*task) (*task)->cancel();
     }
 }

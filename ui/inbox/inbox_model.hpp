@@ -25,11 +25,11 @@
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/inbox/inbox_model_options.hpp"
+#include "ui/inbox/inbox_status.hpp"
 #include "ui/inbox/inbox_tray_option.hpp"
 #include "ui/inbox/list_content.hpp"
 #include "ui/inbox/list_section_header.hpp"
 #include "ui/inbox/search_session.hpp"
-#include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/reading/thread_pane_model.hpp"
@@ -167,29 +167,6 @@ public:
     [[nodiscard]] bool isSearching() const override { return search.get().has_value(); }
     // The thread at the selected row; none without a selection or on any other row.
     [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const;
-
-    // --- Status and sync lines (inbox_status.cpp) ---
-
-    // The fixed waits of the two timers: before the progress line shows, and of "Up to date".
-    static constexpr std::chrono::milliseconds kSyncLineDelay{300};
-    static constexpr std::chrono::seconds kUpToDateMoment{2};
-
-    // The most urgent status: an account to sign in again, offline, an account's sync issue, the
-    // first sync, else the running sync's progress.
-    [[nodiscard]] std::optional<std::string> statusNotice() const;
-    // The sidebar footer's line: the notice, else how many accounts sync.
-    [[nodiscard]] std::optional<std::string> statusLine() const;
-    [[nodiscard]] std::optional<SyncStatus> syncStatus() const;
-    [[nodiscard]] std::optional<SyncLine> syncLine() const;
-    // What the first section header shows: the sync status while no search is open.
-    [[nodiscard]] std::optional<std::string> stackStatus() const;
-    // "Getting your mail · 1,250 of 4,000", "Loading older mail · 33%".
-    [[nodiscard]] static std::string progressLine(const SyncProgressSummary& progress, const Locale& locale);
-    // After a new sidebar snapshot was stored, with the progress of the one it replaced: starts
-    // the progress line's delay, or the "Up to date" moment when a sync just ended.
-    void noteSyncProgress(const SyncProgressSummary& previous);
-    // `liveSyncCount` = the accounts of the sidebar whose sync runs.
-    void updateLiveSyncCount();
 
     // --- Content and empty states (inbox_content.cpp) ---
 
@@ -518,13 +495,8 @@ public:
     Observable<Names> accountNames;  // a different map rebuilds the labels
     Observable<bool> hasSidebar;
     bool hasSeenSidebar = false;
-    Observable<bool> isShowingUpToDate;
-    std::optional<Task> upToDateTask{};
-    Wait upToDateWait;
-    Observable<int> liveSyncCount;
-    Observable<bool> isProgressLineDue;
-    std::optional<Task> progressLineTask{};
-    Wait syncLineWait;
+    // The status and sync lines (ui/inbox/inbox_status.hpp), read from the inbox's sidebar and list.
+    InboxStatus status;
     Wait noticeWait;
     std::function<void(ThreadID)> onSendAgain{};
     std::function<void()> onAddAccount{};
@@ -544,7 +516,6 @@ private:
     [[nodiscard]] TriageHost::Fields triageFields();
     // The tray keys reach the rows of the snooze, add-to-space and failure trays.
     void wireTriageTrays();
-    void scheduleProgressLine();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void listStreamFailed(const ThreadQuery& requested);
     // Stores the search session and puts its text into the query, reading the list anew when it

@@ -309,9 +309,9 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(pendingReveal);
     EXPECT_QUIET_ON_EQUAL_WRITE(accountNames);
     EXPECT_QUIET_ON_EQUAL_WRITE(hasSidebar);
-    EXPECT_QUIET_ON_EQUAL_WRITE(isShowingUpToDate);
-    EXPECT_QUIET_ON_EQUAL_WRITE(liveSyncCount);
-    EXPECT_QUIET_ON_EQUAL_WRITE(isProgressLineDue);
+    EXPECT_QUIET_ON_EQUAL_WRITE(status.isShowingUpToDate);
+    EXPECT_QUIET_ON_EQUAL_WRITE(status.liveSyncCount);
+    EXPECT_QUIET_ON_EQUAL_WRITE(status.isProgressLineDue);
 
     m.todos.set(std::make_shared<RecordingTodoList>());
     EXPECT_ANNOUNCES_EQUAL_WRITE(layout);

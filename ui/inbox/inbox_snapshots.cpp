@@ -26,7 +26,7 @@ bool isSettledPhase(const std::optional<ListPhase>& phase) {
 }  // namespace
 
 void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
-    const auto before = statusHeadline(statusNotice());
+    const auto before = statusHeadline(status.statusNotice());
     const SyncProgressSummary previous = sidebar->syncProgress;
     hasSeenSidebar = hasSidebar.get();
     sidebar.set(std::move(snapshot));
@@ -42,9 +42,9 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
         list->setSpaceNames(spaceNames);
         list->lookUpThreads();
     }
-    noteSyncProgress(previous);
-    updateLiveSyncCount();
-    const auto after = statusHeadline(statusNotice());
+    status.noteSyncProgress(previous);
+    status.updateLiveSyncCount();
+    const auto after = statusHeadline(status.statusNotice());
     if (after && after != before && announce) announce(*after);
 }
 
@@ -68,7 +68,7 @@ void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot) {
 void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     if (snapshot.query != query.get()) return;
     listAwaitsRestart_ = false;
-    const auto before = statusHeadline(statusNotice());
+    const auto before = statusHeadline(status.statusNotice());
     const bool wasTriaged = layout->threadCount() >= 1 && (triageModel.pendingChange || triageModel.undoNotice.get());
     sections.set(std::move(snapshot.sections));
     phase.set(snapshot.phase);
@@ -114,7 +114,7 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     }
 
     announceListResult();
-    const auto after = statusHeadline(statusNotice());
+    const auto after = statusHeadline(status.statusNotice());
     if (after && after != before && announce) announce(*after);
 }
 
@@ -229,7 +229,7 @@ InboxModel::Header InboxModel::header(int section) const {
         layout->isCollapsible(),
         layout->collapsed().contains(s.id),
         foldTurn && foldTurn->section == s.id && foldTurn->version == layoutVersion.get(),
-        section == 0 ? stackStatus() : std::nullopt,
+        section == 0 ? status.stackStatus() : std::nullopt,
         query.get(),
     };
 }

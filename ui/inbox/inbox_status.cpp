@@ -1,5 +1,5 @@
-// The status and sync lines of the inbox model: which fact about the mailbox wins the one status
-// line, the progress texts, and the two timers that keep the line over the list from flickering.
+#include "ui/inbox/inbox_status.hpp"
+
 #include <asio/this_coro.hpp>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 #include "ui/values/count_phrase.hpp"
 
 namespace velmo {
@@ -25,13 +25,13 @@ std::string syncingAccounts(int count, const Locale& locale) {
     return "Syncing " + wholeNumber(count, locale) + " accounts";
 }
 
-// Waits, then runs `then` on the model unless the task was cancelled meanwhile or the model is
+// Waits, then runs `then` on the status unless the task was cancelled meanwhile or its owner is
 // gone.
-asio::awaitable<void> waitThen(InboxModel::Wait wait, Duration duration, std::weak_ptr<InboxModel> weak,
-                               void (*then)(InboxModel&)) {
+asio::awaitable<void> waitThen(InboxStatus::Wait wait, Duration duration, std::weak_ptr<InboxStatus> weak,
+                               void (*then)(InboxStatus&)) {
     const bool waitedOut = co_await sleptOut(std::move(wait), duration);
     if (!waitedOut) co_return;
-    if (auto model = weak.lock()) then(*model);
+    if (auto status = weak.lock()) then(*status);
 }
 
 // A running sync's share in whole percent, counted in integers: the fraction's floating point
@@ -48,66 +48,77 @@ void setIfChanged(Observable<bool>& property, bool value) {
 
 }  // namespace
 
+InboxStatus::InboxStatus(Fields fields, Wait upToDateWait, Wait syncLineWait)
+    : upToDateWait(std::move(upToDateWait)), syncLineWait(std::move(syncLineWait)), fields_(fields) {}
+
+InboxStatus::~InboxStatus() {
+    for (const auto* task : {&upToDateTask, &progressLineTask}) {
+        if (*task) (*task)->cancel();
+    }
+}
+
+std::weak_ptr<InboxStatus> InboxStatus::weakSelf() { return std::shared_ptr<InboxStatus>(owner_.lock(), this); }
+
 std::optional<std::string> statusHeadline(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const auto cut = text->find(kPartSeparator);
     return cut == std::string::npos ? *text : text->substr(0, cut);
 }
 
-std::optional<std::string> InboxModel::statusNotice() const {
-    const SidebarSnapshot& snapshot = sidebar.get();
+std::optional<std::string> InboxStatus::statusNotice() const {
+    const SidebarSnapshot& snapshot = fields_.sidebar.get();
     if (const auto reauth = snapshot.accountNeedingReauth()) return reauth->email + " needs you to sign in again.";
     if (snapshot.isOffline) return "Offline. Showing saved mail.";
     for (const auto& account : snapshot.accounts) {
         if (!account.syncIssue) continue;
-        const auto named = accountNames->find(account.id);
+        const auto named = fields_.accountNames->find(account.id);
         const std::string& name =
-            named != accountNames->end() && !named->second.empty() ? named->second : account.email;
+            named != fields_.accountNames->end() && !named->second.empty() ? named->second : account.email;
         return name + ": " + std::string(line(*account.syncIssue));
     }
     if (!snapshot.syncProgress.isActive()) {
-        if (phase.get() == ListPhase::firstSync()) return "Getting your mail.";
+        if (fields_.phase.get() == ListPhase::firstSync()) return "Getting your mail.";
         return std::nullopt;
     }
     return syncStatus()->line;
 }
 
-std::optional<std::string> InboxModel::statusLine() const {
+std::optional<std::string> InboxStatus::statusLine() const {
     if (auto notice = statusNotice()) return notice;
-    if (sidebar->accounts.empty()) return std::nullopt;
+    if (fields_.sidebar->accounts.empty()) return std::nullopt;
     const int syncing = liveSyncCount.get();
     // A body on its way counts as a sync, so the line never says "Up to date" meanwhile.
-    if (threadPane->showsBodyLoading.get()) return syncingAccounts(syncing, locale);
+    if (fields_.threadPane.showsBodyLoading.get()) return syncingAccounts(syncing, fields_.locale);
     if (syncing <= 0) return "Up to date";
-    return syncingAccounts(syncing, locale);
+    return syncingAccounts(syncing, fields_.locale);
 }
 
-std::optional<SyncStatus> InboxModel::syncStatus() const {
-    const SyncProgressSummary& progress = sidebar->syncProgress;
+std::optional<SyncStatus> InboxStatus::syncStatus() const {
+    const SyncProgressSummary& progress = fields_.sidebar->syncProgress;
     if (!progress.isActive()) {
         if (!isShowingUpToDate.get()) return std::nullopt;
         return SyncStatus{"Up to date", 1.0, true};
     }
-    return SyncStatus{progressLine(progress, locale), progress.fraction(), false};
+    return SyncStatus{progressLine(progress, fields_.locale), progress.fraction(), false};
 }
 
-std::optional<SyncLine> InboxModel::syncLine() const {
+std::optional<SyncLine> InboxStatus::syncLine() const {
     if (const auto status = syncStatus()) {
         if (!isProgressLineDue.get()) return std::nullopt;
         return SyncLine{status->fraction};
     }
-    if (liveSyncCount.get() > 0 || threadPane->showsBodyLoading.get()) return SyncLine{};
+    if (liveSyncCount.get() > 0 || fields_.threadPane.showsBodyLoading.get()) return SyncLine{};
     return std::nullopt;
 }
 
-std::optional<std::string> InboxModel::stackStatus() const {
-    if (search.get()) return std::nullopt;
+std::optional<std::string> InboxStatus::stackStatus() const {
+    if (fields_.search.get()) return std::nullopt;
     auto status = syncStatus();
     if (!status) return std::nullopt;
     return std::move(status->line);
 }
 
-std::string InboxModel::progressLine(const SyncProgressSummary& progress, const Locale& locale) {
+std::string InboxStatus::progressLine(const SyncProgressSummary& progress, const Locale& locale) {
     using Phase = SyncProgressSummary::Phase;
     std::vector<std::string> parts;
     switch (progress.phase) {
@@ -136,17 +147,17 @@ std::string InboxModel::progressLine(const SyncProgressSummary& progress, const 
     return joined;
 }
 
-void InboxModel::updateLiveSyncCount() {
+void InboxStatus::updateLiveSyncCount() {
     int count = 0;
-    for (const auto& account : sidebar->accounts) {
+    for (const auto& account : fields_.sidebar->accounts) {
         if (isLiveSync(account.syncState)) ++count;
     }
     if (liveSyncCount.get() != count) liveSyncCount.set(count);
 }
 
-void InboxModel::noteSyncProgress(const SyncProgressSummary& previous) {
-    const std::weak_ptr<InboxModel> weak = weak_from_this();
-    if (sidebar->syncProgress.isActive()) {
+void InboxStatus::noteSyncProgress(const SyncProgressSummary& previous) {
+    const std::weak_ptr<InboxStatus> weak = weakSelf();
+    if (fields_.sidebar->syncProgress.isActive()) {
         if (upToDateTask) upToDateTask->cancel();
         upToDateTask.reset();
         setIfChanged(isShowingUpToDate, false);
@@ -155,15 +166,15 @@ void InboxModel::noteSyncProgress(const SyncProgressSummary& previous) {
     }
     if (progressLineTask) progressLineTask->cancel();
     progressLineTask.reset();
-    if (previous.isActive() && hasSeenSidebar) {
+    if (previous.isActive() && fields_.hasSeenSidebar) {
         // A sync just ended: "Up to date" for a moment, the line (when it showed) now full.
         setIfChanged(isShowingUpToDate, true);
         if (upToDateTask) upToDateTask->cancel();
         const Wait wait = upToDateWait;
-        upToDateTask = Task::spawn(main_, [wait, weak] {
-            return waitThen(wait, kUpToDateMoment, weak, [](InboxModel& model) {
-                setIfChanged(model.isShowingUpToDate, false);
-                setIfChanged(model.isProgressLineDue, false);
+        upToDateTask = Task::spawn(fields_.mainExecutor, [wait, weak] {
+            return waitThen(wait, kUpToDateMoment, weak, [](InboxStatus& status) {
+                setIfChanged(status.isShowingUpToDate, false);
+                setIfChanged(status.isProgressLineDue, false);
             });
         });
         return;
@@ -172,14 +183,14 @@ void InboxModel::noteSyncProgress(const SyncProgressSummary& previous) {
 }
 
 // A sync shorter than the delay never draws a determinate line.
-void InboxModel::scheduleProgressLine() {
+void InboxStatus::scheduleProgressLine() {
     if (isProgressLineDue.get() || progressLineTask) return;
     const Wait wait = syncLineWait;
-    const std::weak_ptr<InboxModel> weak = weak_from_this();
-    progressLineTask = Task::spawn(main_, [wait, weak] {
-        return waitThen(wait, kSyncLineDelay, weak, [](InboxModel& model) {
-            model.progressLineTask.reset();
-            setIfChanged(model.isProgressLineDue, true);
+    const std::weak_ptr<InboxStatus> weak = weakSelf();
+    progressLineTask = Task::spawn(fields_.mainExecutor, [wait, weak] {
+        return waitThen(wait, kSyncLineDelay, weak, [](InboxStatus& status) {
+            status.progressLineTask.reset();
+            setIfChanged(status.isProgressLineDue, true);
         });
     });
 }

@@ -125,9 +125,9 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
         model->accountNames.set(c.names);
         model->phase.set(c.phase);
         model->sidebar.set(c.sidebar);
-        EXPECT_EQ(model->statusNotice(), c.notice) << c.name;
+        EXPECT_EQ(model->status.statusNotice(), c.notice) << c.name;
         if (c.notice) {
-            EXPECT_EQ(model->statusLine(), c.notice) << c.name;
+            EXPECT_EQ(model->status.statusLine(), c.notice) << c.name;
         }
     }
 }
@@ -156,38 +156,38 @@ TEST_F(InboxStatusTest, ProgressTextsCapTheirNumbers) {
         {progress(StatusSyncPhase::idle, 0, std::nullopt, true), "en_US", "Up to date \u00B7 Paused, trying again"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(InboxModel::progressLine(c.progress, *Locale::named(c.locale)), c.text) << c.text;
+        EXPECT_EQ(InboxStatus::progressLine(c.progress, *Locale::named(c.locale)), c.text) << c.text;
     }
 
     model->sidebar.set(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 5, 3)));
-    EXPECT_EQ(model->syncStatus(), (SyncStatus{"Getting your mail \u00B7 3 of 3", 0.99, false}));
+    EXPECT_EQ(model->status.syncStatus(), (SyncStatus{"Getting your mail \u00B7 3 of 3", 0.99, false}));
     model->sidebar.set(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::bodies, 5, 0)));
-    EXPECT_EQ(model->syncStatus(), (SyncStatus{"Getting your mail", std::nullopt, false}));
+    EXPECT_EQ(model->status.syncStatus(), (SyncStatus{"Getting your mail", std::nullopt, false}));
 }
 
 TEST_F(InboxStatusTest, TheStatusLineCountsSyncingAccountsAndLoadingBodies) {
     // No accounts and online: no line at all; offline still says so.
     apply(statusSidebar({}));
-    EXPECT_EQ(model->statusLine(), std::nullopt);
+    EXPECT_EQ(model->status.statusLine(), std::nullopt);
     apply(statusSidebar({}, {}, true));
-    EXPECT_EQ(model->statusLine(), "Offline. Showing saved mail.");
+    EXPECT_EQ(model->status.statusLine(), "Offline. Showing saved mail.");
 
     apply(statusSidebar({statusAccount("a"), statusAccount("b")}));
-    EXPECT_EQ(model->statusLine(), "Up to date");
-    EXPECT_EQ(model->syncLine(), std::nullopt);
+    EXPECT_EQ(model->status.statusLine(), "Up to date");
+    EXPECT_EQ(model->status.syncLine(), std::nullopt);
 
     model->threadPane->showsBodyLoading.set(true);
-    EXPECT_EQ(model->statusLine(), "Syncing");
-    EXPECT_EQ(model->syncLine(), SyncLine{});
+    EXPECT_EQ(model->status.statusLine(), "Syncing");
+    EXPECT_EQ(model->status.syncLine(), SyncLine{});
 
     apply(statusSidebar({statusAccount("a", AccountSyncState::delta), statusAccount("b")}));
-    EXPECT_EQ(model->liveSyncCount.get(), 1);
-    EXPECT_EQ(model->statusLine(), "Syncing");
+    EXPECT_EQ(model->status.liveSyncCount.get(), 1);
+    EXPECT_EQ(model->status.statusLine(), "Syncing");
 
     model->threadPane->showsBodyLoading.set(false);
     apply(statusSidebar({statusAccount("a", AccountSyncState::delta), statusAccount("b", AccountSyncState::initial)}));
-    EXPECT_EQ(model->statusLine(), "Syncing 2 accounts");
-    EXPECT_EQ(model->syncLine(), SyncLine{});
+    EXPECT_EQ(model->status.statusLine(), "Syncing 2 accounts");
+    EXPECT_EQ(model->status.syncLine(), SyncLine{});
 }
 
 TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) {
@@ -197,29 +197,29 @@ TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) 
     // The first snapshot the model receives brings no moment, even after a sync.
     model->sidebar.set(syncing(1));
     apply(statusSidebar({statusAccount("a")}));
-    EXPECT_FALSE(model->isShowingUpToDate.get());
-    EXPECT_EQ(model->stackStatus(), std::nullopt);
+    EXPECT_FALSE(model->status.isShowingUpToDate.get());
+    EXPECT_EQ(model->status.stackStatus(), std::nullopt);
 
     apply(syncing(2));
     advance(299ms);
-    EXPECT_EQ(model->syncLine(), std::nullopt);
-    EXPECT_EQ(model->stackStatus(), "Getting your mail \u00B7 2 of 10");
+    EXPECT_EQ(model->status.syncLine(), std::nullopt);
+    EXPECT_EQ(model->status.stackStatus(), "Getting your mail \u00B7 2 of 10");
 
     apply(statusSidebar({statusAccount("a")}));
-    EXPECT_FALSE(model->progressLineTask);
-    EXPECT_EQ(model->syncStatus(), (SyncStatus{"Up to date", 1.0, true}));
-    EXPECT_EQ(model->statusNotice(), std::nullopt);  // the moment is the sync status's alone
-    EXPECT_EQ(model->stackStatus(), "Up to date");
+    EXPECT_FALSE(model->status.progressLineTask);
+    EXPECT_EQ(model->status.syncStatus(), (SyncStatus{"Up to date", 1.0, true}));
+    EXPECT_EQ(model->status.statusNotice(), std::nullopt);  // the moment is the sync status's alone
+    EXPECT_EQ(model->status.stackStatus(), "Up to date");
     advance(1ms);
-    EXPECT_FALSE(model->isProgressLineDue.get());
-    EXPECT_EQ(model->syncLine(), std::nullopt);
+    EXPECT_FALSE(model->status.isProgressLineDue.get());
+    EXPECT_EQ(model->status.syncLine(), std::nullopt);
 
     advance(1999ms - 1ms);
-    EXPECT_TRUE(model->isShowingUpToDate.get());
+    EXPECT_TRUE(model->status.isShowingUpToDate.get());
     advance(1ms);
-    EXPECT_FALSE(model->isShowingUpToDate.get());
-    EXPECT_EQ(model->syncStatus(), std::nullopt);
-    EXPECT_EQ(model->stackStatus(), std::nullopt);
+    EXPECT_FALSE(model->status.isShowingUpToDate.get());
+    EXPECT_EQ(model->status.syncStatus(), std::nullopt);
+    EXPECT_EQ(model->status.stackStatus(), std::nullopt);
 }
 
 TEST_F(InboxStatusTest, ALongSyncShowsItsLineFullDuringTheMomentAndANewSyncEndsTheMoment) {
@@ -229,32 +229,32 @@ TEST_F(InboxStatusTest, ALongSyncShowsItsLineFullDuringTheMomentAndANewSyncEndsT
     apply(statusSidebar({statusAccount("a")}));
     apply(syncing(1));
     advance(300ms);
-    EXPECT_EQ(model->syncLine(), SyncLine{0.25});
+    EXPECT_EQ(model->status.syncLine(), SyncLine{0.25});
 
     apply(statusSidebar({statusAccount("a")}));
-    EXPECT_EQ(model->syncLine(), SyncLine{1.0});
+    EXPECT_EQ(model->status.syncLine(), SyncLine{1.0});
 
     advance(1s);
     apply(syncing(3));
-    EXPECT_FALSE(model->isShowingUpToDate.get());
-    EXPECT_EQ(model->syncLine(), SyncLine{0.75});
+    EXPECT_FALSE(model->status.isShowingUpToDate.get());
+    EXPECT_EQ(model->status.syncLine(), SyncLine{0.75});
     // The cancelled moment changes nothing when its time comes.
     advance(5s);
-    EXPECT_TRUE(model->isProgressLineDue.get());
-    EXPECT_EQ(model->syncLine(), SyncLine{0.75});
+    EXPECT_TRUE(model->status.isProgressLineDue.get());
+    EXPECT_EQ(model->status.syncLine(), SyncLine{0.75});
 
     // Once the moment after this sync has run out, the line goes.
     apply(statusSidebar({statusAccount("a")}));
     advance(2s);
-    EXPECT_EQ(model->syncLine(), std::nullopt);
-    EXPECT_FALSE(model->isProgressLineDue.get());
+    EXPECT_EQ(model->status.syncLine(), std::nullopt);
+    EXPECT_FALSE(model->status.isProgressLineDue.get());
 }
 
 TEST_F(InboxStatusTest, AnOpenSearchHidesTheHeaderStatus) {
     apply(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 1, 2)));
-    EXPECT_EQ(model->stackStatus(), "Getting your mail \u00B7 1 of 2");
+    EXPECT_EQ(model->status.stackStatus(), "Getting your mail \u00B7 1 of 2");
     model->search.set(SearchSession{});
-    EXPECT_EQ(model->stackStatus(), std::nullopt);
+    EXPECT_EQ(model->status.stackStatus(), std::nullopt);
 }
 
 TEST(StatusHeadline, IsTheTextBeforeItsFirstPart) {

@@ -19,8 +19,8 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     facts.showsTodos = model.showsTodos();
     facts.emptyStateAction = model.emptyStateAction();
     facts.emptyInboxMoment = model.emptyInboxMoment.get();
-    if (auto status = model.syncStatus()) facts.syncStatusText = std::move(status->line);
-    facts.syncLine = model.syncLine();
+    if (auto status = model.status.syncStatus()) facts.syncStatusText = std::move(status->line);
+    facts.syncLine = model.status.syncLine();
     return facts;
 }
 
