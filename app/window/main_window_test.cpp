@@ -629,13 +629,13 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
          [&] { model->openTray(InboxTray{InboxTray::Snooze{}}); }, "ctrl+1",
          [&] { return shows(Place::space("s2")) && model->tray.get(); }},
         {"the space editor's form takes Ctrl+1 for its first template",
-         [&] { model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+1",
+         [&] { model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+1",
          [&] {
              return shows(Place::space("s2")) && model->tray.get() &&
                     editing->asked() == std::vector<SpaceTemplate>{SpaceTemplate::myTeam};
          }},
         {"the space editor's form has no fourth template and keeps the place",
-         [&] { model->openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+4",
+         [&] { model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+4",
          [&] { return shows(Place::space("s2")) && model->tray.get() && editing->asked().size() == 1; }},
         {"a text field with the keyboard still goes to a space", [&] { focusField(); }, "ctrl+1",
          [&] { return shows(Place::space("s1")) && field->get_text().empty(); }},
