@@ -58,9 +58,10 @@ void InboxModel::rebuildLayout() {
     const auto previousIDs = sectionIDs(previous.sections());
     const auto extended = triageModel.extendedSelection(previous);
 
-    // Each rebuild reads the clock again, so a list rebuilt after midnight dates its rows anew.
+    // Each rebuild reads the clock again, so a list rebuilt after midnight dates its rows anew; the
+    // locale's formatters stay, made once for the model's calendar and locale.
     const auto now = clock();
-    time.set(RowTimeFormatter(now, calendar, locale));
+    time.set(time.get().at(now));
 
     const auto& current = sections.get();
     std::optional<ThreadListLayout::Footer> footer;

@@ -167,5 +167,15 @@ TEST_F(ListRebuild, DatesRowsByTheTimeOfTheLatestRebuild) {
     EXPECT_EQ(model->time->now(), now);
 }
 
+TEST_F(ListRebuild, RetimesTheRowTimesWithTheFormattersItHas) {
+    show({stack(StackKind::mustSee, {"a", "b"})});
+    const RowTimeFormatter before = model->time.get();
+    now += std::chrono::minutes(5);
+    model->rebuildLayout();
+    EXPECT_EQ(model->time->now(), now);
+    // The locale's formatters cost more to make than the rest of the rebuild an archive causes.
+    EXPECT_TRUE(model->time->sharesFormatsWith(before));
+}
+
 }  // namespace
 }  // namespace velmo

@@ -46,6 +46,14 @@ RowTimeFormatter::RowTimeFormatter(Date now, Calendar calendar, Locale locale)
           NumberFormatter::unit(NumberFormatter::Unit::minute, NumberFormatter::UnitWidth::abbreviated, locale_),
       })) {}
 
+RowTimeFormatter RowTimeFormatter::at(Date now) const {
+    RowTimeFormatter retimed(*this);
+    retimed.now_ = now;
+    retimed.bucketer_ = DateBucketer(now, calendar_);
+    retimed.thisYear_ = yearInterval(calendar_, now);
+    return retimed;
+}
+
 std::string RowTimeFormatter::string(Date date) const {
     // Compared by dates, not by an age, so a date far in the past cannot overflow the subtraction.
     if (date <= now_ && date > now_ - 1h) {

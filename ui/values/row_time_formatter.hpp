@@ -10,19 +10,26 @@
 namespace velmo {
 
 // The short time text at the right of a thread row, and the text of a future moment (a snooze's
-// wake time, a scheduled send). Fixed to one reference time, calendar and locale; the list makes a
-// new one with each layout, so its date groups and the row texts agree. The locale's formatters
-// are made once here, never per row; copies share them.
+// wake time, a scheduled send). Fixed to one reference time, calendar and locale; the list takes a
+// new reference time with each layout, so its date groups and the row texts agree. The locale's
+// formatters are made once here, never per row; copies, and formatters retimed with `at`, share
+// them.
 class RowTimeFormatter {
 public:
     using Date = std::chrono::system_clock::time_point;
 
     RowTimeFormatter(Date now, Calendar calendar, Locale locale);
+    // The same calendar, locale and formatters at another reference time.
+    [[nodiscard]] RowTimeFormatter at(Date now) const;
 
     [[nodiscard]] Date now() const noexcept { return now_; }
     [[nodiscard]] const Calendar& calendar() const noexcept { return calendar_; }
     [[nodiscard]] const Locale& locale() const noexcept { return locale_; }
     [[nodiscard]] const DateBucketer& bucketer() const noexcept { return bucketer_; }
+    // Whether both write with the same formatters, made once for their calendar and locale.
+    [[nodiscard]] bool sharesFormatsWith(const RowTimeFormatter& other) const noexcept {
+        return formats_ == other.formats_;
+    }
 
     // Within the last hour the minutes ago ("1 min" to "59 min", never zero); otherwise by the
     // date's group: today's time, the weekday, or the day and month (with the year when it is

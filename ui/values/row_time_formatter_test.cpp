@@ -104,5 +104,32 @@ TEST(RowTimeFormatter, WritesWakeTimesByCalendarDaysAhead) {
     EXPECT_EQ(saturday.wakeString(rowTimeAt(2024, 3, 10, 23, 30)), "Sun " + timeOfDay("11:30", "PM"));
 }
 
+TEST(RowTimeFormatter, RetimedReadsAsOneMadeAtThatTime) {
+    // Made on New Year's Eve and retimed past midnight, an hour on and into the week after.
+    const RowTimeFormatter made(rowTimeAt(2024, 12, 31, 23, 30), kRowTimeYork, kRowTimeGerman);
+    const Calendar::Date dates[] = {rowTimeAt(2024, 12, 31, 23, 10), rowTimeAt(2024, 12, 31, 9),
+                                    rowTimeAt(2024, 12, 30, 9),      rowTimeAt(2024, 12, 2, 9),
+                                    rowTimeAt(2025, 1, 1, 0, 20),   rowTimeAt(2025, 1, 3, 9)};
+    const struct {
+        const char* name;
+        Calendar::Date now;
+    } cases[] = {
+        {"twenty minutes on", rowTimeAt(2024, 12, 31, 23, 50)},
+        {"past midnight into the new year", rowTimeAt(2025, 1, 1, 0, 40)},
+        {"a week on", rowTimeAt(2025, 1, 7, 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowTimeFormatter retimed = made.at(c.now);
+        const RowTimeFormatter fresh(c.now, kRowTimeYork, kRowTimeGerman);
+        EXPECT_EQ(retimed.now(), c.now);
+        EXPECT_TRUE(retimed.sharesFormatsWith(made));
+        for (const auto date : dates) {
+            EXPECT_EQ(retimed.string(date), fresh.string(date));
+            EXPECT_EQ(retimed.wakeString(date), fresh.wakeString(date));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmo
