@@ -144,6 +144,10 @@ class _Reading:
         def texts(value):
             node.name = value[0].get("Name", "")
             node.description = value[0].get("Description", "")
+            # A leaf is known by its count: most nodes are leaves, and a question fewer each
+            # halves what the walk's last levels ask.
+            if value[0].get("ChildCount", 1) != 0:
+                self.ask(name, path, ACCESSIBLE, "GetChildren", None, "(a(so))", children)
 
         def states(value):
             node.states = _state_names(value[0])
@@ -176,7 +180,6 @@ class _Reading:
         if "screen_box" in self.fields:
             self.ask(name, path, COMPONENT, "GetExtents", GLib.Variant("(u)", (int(Atspi.CoordType.SCREEN),)),
                      "((iiii))", screen_box, optional=True)
-        self.ask(name, path, ACCESSIBLE, "GetChildren", None, "(a(so))", children)
 
 
 def read_tree(connection, where, fields, retry_seconds=10):
