@@ -32,7 +32,8 @@ wait_no_frame() {
 start_velmo --window-size=1280x800 --thread=attachments
 files='^(Lease agreement, signed\.pdf|Floor plan\.png|Inventory\.xlsx|Handover checklist\.docx|House rules\.html)'
 expect "a chip per file, read by its name, size and state" 5 "$(wait_count "push button" "$files$chip_state" 5)"
-expect "the download button" 1 "$(nodes "push button" '^Download all$' | grep -c .)"
+# The reading that found the chips serves what follows, up to the click.
+expect "the download button" 1 "$(last_reading | nodes_in "push button" '^Download all$' | grep -c .)"
 
 # Nothing may reach the server: every request it answers is a line on its standard error.
 /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$serve" 2>"$serve.log" >/dev/null &
@@ -43,7 +44,7 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 expect "the loopback server listens on $port" yes "$listening"
-click_at "$(nodes "push button" "^House rules\.html$chip_state" | head -1 | cut -f5)"
+click_at "$(last_reading | nodes_in "push button" "^House rules\.html$chip_state" | head -1 | cut -f5)"
 expect "the web page's preview window" 1 "$(wait_count frame '^House rules\.html$' 1)"
 # The page's image, style sheet and scripts would be asked for at once; give them time to fail to.
 sleep 3
@@ -54,11 +55,11 @@ kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/s
 
 stop_velmo
 start_velmo --window-size=1280x800
-click_at "$(wait_count "push button" '^Has attachment$' 1 >/dev/null; nodes "push button" '^Has attachment$' | head -1 | cut -f5)"
+click_at "$(wait_count "push button" '^Has attachment$' 1 >/dev/null; last_reading | nodes_in "push button" '^Has attachment$' | head -1 | cut -f5)"
 expect "a thread with a file" 1 "$([[ $(wait_count "list item" 'Has attachment' 1) -ge 1 ]] && echo 1 || echo 0)"
-click_at "$(nodes "list item" 'Has attachment' | head -1 | cut -f5)"
+click_at "$(last_reading | nodes_in "list item" 'Has attachment' | head -1 | cut -f5)"
 expect "its chips" 1 "$([[ $(wait_count "push button" "$chip_state" 1) -ge 1 ]] && echo 1 || echo 0)"
-chip=$(nodes "push button" "$chip_state" | head -1)
+chip=$(last_reading | nodes_in "push button" "$chip_state" | head -1)
 name=$(cut -f3 <<<"$chip" | sed -E 's/, [^,]+, [^,]+$//')
 click_at "$(cut -f5 <<<"$chip")"
 expect "the chip's preview window" 1 "$(wait_count frame "^${name//./\\.}$" 1)"

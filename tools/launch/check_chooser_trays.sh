@@ -12,12 +12,12 @@ source "$(dirname "$0")/window_check.sh"
 states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
 # Whether a node of that role and name is in the tree: "yes" or "no".
 has_node() {  # role, name
-  tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
+  names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
 }
 wait_node() { wait_for "$3" has_node "$1" "$2"; }  # role, name, wanted: polls up to 20 s
 # The names of the push buttons inside the list "Accounts", one a line.
 account_rows() {
-  tree | awk -F'\t' '
+  names_tree | awk -F'\t' '
     $2 == "list" && $3 == "Accounts" { depth = $1; inside = 1; next }
     inside && $1 <= depth { inside = 0 }
     inside && $2 == "push button" { print $3 }'

@@ -50,7 +50,7 @@ expect "nothing changed in Gmail yet" 0 "$(received | grep -c .)"
 # J and A archive the first row, which the undo pill then offers (a scripted run does not own the
 # application's bus name, so the pill is read rather than the window's undo action). The keys are
 # pressed again only while nothing was archived.
-pill() { tree | awk -F'\t' '$2 == "label" && $3 == "Archived" { found = 1 } END { print found ? "shown" : "none" }'; }
+pill() { names_tree | awk -F'\t' '$2 == "label" && $3 == "Archived" { found = 1 } END { print found ? "shown" : "none" }'; }
 shown=none
 for _ in 1 2 3; do
   xdotool key j a

@@ -18,18 +18,25 @@ source "$(dirname "$0")/window_check.sh"
 
 # The nodes under a named container: role, name, "selected" or "-", extents.
 inside() { /usr/bin/python3 "$places_tool" "$pid" "$1" 20; }
-# The number of threads the sidebar shows for a place ("Inbox", "Later"...) without its commas, or "none".
-place_count() {
-  inside "Spaces and stacks" | awk -F'\t' -v place="$1" '
+# The number of threads a reading of the sidebar on standard input shows for a place ("Inbox",
+# "Later"...) without its commas, or "none".
+count_of() {
+  awk -F'\t' -v place="$1" '
     $1 == "push button" && index($2, place ", ") == 1 && $2 ~ / threads?$/ {
       count = substr($2, length(place) + 3); sub(/ threads?$/, "", count); gsub(",", "", count); print count; found = 1; exit
     }
     END { if (!found) print "none" }'
 }
+place_count() { inside "Spaces and stacks" | count_of "$1"; }
 wait_place_count() { wait_for "$2" place_count "$1"; }  # place, wanted
 # The thread list read once: its headings and rows in order, "heading<TAB>name" / "row<TAB>name".
+# Read without extents or states: the list is read between an archive and its undo.
 list_lines() {
-  inside Threads | awk -F'\t' '$1 == "heading" { print "heading\t" $2 } $1 == "list item" && $2 ~ /, / { print "row\t" $2 }'
+  names_tree | awk -F'\t' '
+    inside && $1 <= depth { inside = 0; done = 1 }
+    inside && $2 == "heading" { print "heading\t" $3 }
+    inside && $2 == "list item" && $3 ~ /, / { print "row\t" $3 }
+    !inside && !done && $3 == "Threads" { inside = 1; depth = $1 }'
 }
 first_heading() { list_lines | awk -F'\t' '$1 == "heading" { print $2; exit }'; }
 # A row's sentence without its last part, the time, which moves on while the check runs ("49 min").
@@ -43,7 +50,7 @@ store() {
 store_lines() { grep -c 'The practice store holds ' "$home/stderr"; }
 wait_store() { wait_for "$1" store; }
 # The first dialog's name, "none" without one.
-dialog() { tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 wait_dialog() { wait_for "$1" dialog; }
 
 start_velmo --window-size=1280x800
@@ -51,12 +58,17 @@ timeout 10 xdotool windowfocus --sync "$window"
 
 # The first look, with no account: the stacks with their counts, which add up to the inbox's.
 # The stacks follow the inbox's first snapshot, which a busy machine may show a moment later.
-for _ in $(seq 1 80); do [[ "$(place_count 'Low priority')" != none ]] && break; sleep 0.25; done
-inbox=$(place_count Inbox)
-must=$(place_count "Must see")
-fyi=$(place_count FYI)
-low=$(place_count "Low priority")
-later=$(place_count Later)
+# One reading gives every count, so the sum is of one moment's figures.
+for _ in $(seq 1 80); do
+  places=$(inside "Spaces and stacks")
+  [[ "$(count_of 'Low priority' <<<"$places")" != none ]] && break
+  sleep 0.25
+done
+inbox=$(count_of Inbox <<<"$places")
+must=$(count_of "Must see" <<<"$places")
+fyi=$(count_of FYI <<<"$places")
+low=$(count_of "Low priority" <<<"$places")
+later=$(count_of Later <<<"$places")
 echo "inbox $inbox: must see $must, FYI $fyi, low priority $low; later $later"
 expect "the inbox counts threads" yes "$([[ "$inbox" =~ ^[0-9]+$ ]] && echo yes || echo no)"
 expect "the stacks add up to the inbox" "$inbox" "$(( ${must//none/0} + ${fyi//none/0} + ${low//none/0} ))"

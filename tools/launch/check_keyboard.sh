@@ -41,7 +41,7 @@ expect "J and A archive a thread, with an undo offered" true "$archived"
 # "Undo" button of its own).
 if [[ -n "$button" ]]; then
   IFS=, read -r bx by bw bh <<<"$button"
-  undo_item() { tree | awk -F'\t' '$3 ~ /^Undo / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+  undo_item() { names_tree | awk -F'\t' '$3 ~ /^Undo / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
   # A click a busy machine lost is given again, up to three times.
   item=none
   for _ in 1 2 3; do

@@ -10,7 +10,7 @@ source "$(dirname "$0")/window_check.sh"
 
 # The undo pill's parts as the tree shows them: "label|button|description", or "none".
 pill() {
-  tree | awk -F'\t' '
+  names_tree | awk -F'\t' '
     $2 == "label" && $3 == "Archived" { label = $3 }
     $2 == "push button" && $3 == "Undo" { button = $3; hint = $4 }
     END { if (label != "" && button != "") print label "|" button "|" hint; else print "none" }'

@@ -24,7 +24,7 @@ thread_rows() {
 }
 # The heading inside the panel "Thread", "none" without one.
 pane_heading() {
-  tree | awk -F'\t' '
+  names_tree | awk -F'\t' '
     inside && $1 <= depth { exit }
     inside && $2 == "heading" { print $3; found = 1; exit }
     !inside && $2 == "panel" && $3 == "Thread" { inside = 1; depth = $1 }
@@ -37,7 +37,7 @@ pane_shows() {
   [[ "$heading" != none && "$1" == *"$heading"* ]] && echo yes || echo no
 }
 # The name of the selection bar's group: "Actions for 2 threads", "none" without the bar.
-bar_name() { tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+bar_name() { names_tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 list_showing() {
   [[ " $(/usr/bin/python3 "$states_tool" "$pid" list Threads 10) " == *" showing "* ]] && echo yes || echo no
 }
@@ -86,7 +86,7 @@ code_row() {
 # status bar reads so (the list's "Loading older mail" footer is a status bar too, and can come
 # first in the tree while the backfill runs).
 announced() {
-  tree | awk -F'\t' '$2 == "status bar" { if ($3 == "Copied") copied = 1; if (first == "") first = $3 }
+  names_tree | awk -F'\t' '$2 == "status bar" { if ($3 == "Copied") copied = 1; if (first == "") first = $3 }
     END { print copied ? "Copied" : first }'
 }
 x_clipboard() { /usr/bin/python3 "$clipboard_tool" 5 "$@"; }
@@ -113,7 +113,7 @@ before=$(x_clipboard)
 # to 20 s for no status to read as the sync at work. The fake accounts' backfill can still read so
 # at the deadline; by then its read-outs have stopped.
 sync_state() {
-  tree | awk -F'\t' '$2 == "status bar" && $3 ~ /^(Loading older mail|Getting your mail)/ { busy = 1 }
+  names_tree | awk -F'\t' '$2 == "status bar" && $3 ~ /^(Loading older mail|Getting your mail)/ { busy = 1 }
     END { print busy ? "busy" : "settled" }'
 }
 wait_for settled sync_state >/dev/null

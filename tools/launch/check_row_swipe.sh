@@ -19,7 +19,7 @@ thread_rows() {
 # One reading of the tree: the undo pill ("Archived|Undo" or "none"), then for each sentence given
 # ("|"-separated) "listed" or "none" as the thread list shows a row of it, space-separated.
 seen() {
-  tree | awk -F'\t' -v wanted="$*" '
+  names_tree | awk -F'\t' -v wanted="$*" '
     BEGIN { n = split(wanted, w, "|") }
     $2 == "list item" { s = $3; sub(/, [^,]*$/, "", s); listed[s] = 1 }
     $2 == "label" && $3 == "Archived" { label = $3 }

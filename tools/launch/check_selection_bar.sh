@@ -59,14 +59,16 @@ IFS=, read -r ax ay aw ah <<<"$archive"
 xdotool mousemove --window "$window" $((ax + aw / 2)) $((ay + ah / 2))
 sleep 0.3
 xdotool click 1
+# The pill and the bar from one reading: the pill is offered for ten seconds only.
 pill=""
 for _ in $(seq 1 80); do
-  pill=$(tree | awk -F'\t' '$2 == "label" && $3 ~ /^Archived/ { print $5; exit }')
+  reading=$(tree)
+  pill=$(awk -F'\t' '$2 == "label" && $3 ~ /^Archived/ { print $5; exit }' <<<"$reading")
   [[ -n "$pill" ]] && break
   sleep 0.25
 done
 expect "the undo pill of the archive" yes "$([[ -n "$pill" ]] && echo yes || echo no)"
-bar=$(tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $5; exit }')
+bar=$(awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $5; exit }' <<<"$reading")
 if [[ -n "$pill" && -n "$bar" ]]; then
   expect "the pill stands above the bar" yes "$([[ $(cut -d, -f2 <<<"$pill") -lt $(cut -d, -f2 <<<"$bar") ]] && echo yes || echo no)"
 fi

@@ -10,17 +10,20 @@ set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 menu_tool="$here/../atspi/menu_items.py"
 buttons() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
-# Starts the application with the given options and waits for its window and its first space.
+# Starts the application with the given options and waits for its window and its first space;
+# the reading that shows it stays in $listed.
 launch() {
   start_velmo --window-size=1280x800 "$@"
   for _ in $(seq 1 80); do
-    buttons | grep -q $'^push button\tAll' && break
+    listed=$(buttons)
+    grep -q $'^push button\tAll' <<<"$listed" && break
     sleep 0.25
   done
 }
 
 launch
-listed=$(buttons | cut -f2,3)
+extents=$(awk -F'\t' 'index($2, "Work") == 1 { print $4; exit }' <<<"$listed")
+listed=$(cut -f2,3 <<<"$listed")
 expect "all listed and selected" yes "$(grep -qE $'^All(, [0-9,]+ unread threads?)?\tselected$' <<<"$listed" && echo yes || echo no)"
 for space in Work Personal Atelier "Lisbon trip" "Taxes 2026"; do
   expect "$space listed" yes "$(grep -qE "^$space(, [0-9,]+ unread threads?)?"$'\t-$' <<<"$listed" && echo yes || echo no)"
@@ -31,7 +34,6 @@ expect "no new space on practice mail" no "$(grep -q '^New space' <<<"$listed" &
 
 # A secondary click at the centre of Work's name opens its menu (window and content coordinates
 # agree: the window has no border of its own under a bare X server).
-extents=$(buttons | awk -F'\t' 'index($2, "Work") == 1 { print $4; exit }')
 IFS=, read -r x y width height <<<"$extents"
 xdotool mousemove --window "$window" $((x + width / 2)) $((y + height / 2)) click 3
 items=""
@@ -63,10 +65,11 @@ stop_velmo
 # A generated store can make spaces: "New space" follows them.
 launch --store=sidebar-spaces.sqlite --store-fixture=40
 for _ in $(seq 1 40); do
-  buttons | grep -q $'^push button\tNew space' && break
+  listed=$(buttons)
+  grep -q $'^push button\tNew space' <<<"$listed" && break
   sleep 0.25
 done
-order=$(buttons | cut -f2 | grep -vE '^Icon of ' | awk '/^Inbox/ { exit } { print }')
+order=$(cut -f2 <<<"$listed" | grep -vE '^Icon of ' | awk '/^Inbox/ { exit } { print }')
 expect "all first" All "$(head -1 <<<"$order" | cut -d, -f1)"
 expect "new space last of the section" "New space" "$(tail -1 <<<"$order")"
 expect "spaces between them" yes "$([[ $(wc -l <<<"$order") -ge 3 ]] && echo yes || echo no)"

@@ -12,7 +12,7 @@ source "$(dirname "$0")/window_check.sh"
 states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
 buttons() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
 has_node() {  # role, name: "yes" or "no"
-  tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
+  names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
 }
 wait_node() { wait_for "$3" has_node "$1" "$2"; }  # role, name, wanted: polls up to 20 s
 focused() {  # role, name: "yes" once the node holds the keyboard, polling up to 10 s
@@ -32,13 +32,15 @@ space_listed() {  # name: "yes" once the sidebar lists it, polling up to 20 s
 
 start_velmo --window-size=1280x800 --store=space-editor.sqlite --store-fixture=40
 timeout 10 xdotool windowfocus --sync "$window"
+# The reading that offers New space serves the two expectations after it.
 for _ in $(seq 1 80); do
-  buttons | grep -q $'^push button\tNew space' && break
+  listed=$(buttons)
+  grep -q $'^push button\tNew space' <<<"$listed" && break
   sleep 0.25
 done
-extents=$(buttons | awk -F'\t' '$2 == "New space" { print $4; exit }')
+extents=$(awk -F'\t' '$2 == "New space" { print $4; exit }' <<<"$listed")
 expect "the sidebar offers New space" yes "$([[ -n "$extents" ]] && echo yes || echo no)"
-expect "no Clients space yet" no "$(buttons | cut -f2 | grep -qE '^Clients(, |$)' && echo yes || echo no)"
+expect "no Clients space yet" no "$(cut -f2 <<<"$listed" | grep -qE '^Clients(, |$)' && echo yes || echo no)"
 
 # A click at the centre of "New space" (window and content coordinates agree under a bare X server).
 IFS=, read -r x y width height <<<"$extents"

@@ -9,7 +9,7 @@ source "$(dirname "$0")/window_check.sh"
 
 # The names of the headings inside the first panel named "Thread", one a line; "none" without the panel.
 thread_headings() {
-  tree | awk -F'\t' '
+  names_tree | awk -F'\t' '
     inside && $1 <= depth { exit }
     inside && $2 == "heading" { print $3 }
     !inside && $2 == "panel" && $3 == "Thread" { inside = 1; depth = $1; found = 1 }

@@ -13,7 +13,7 @@ set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
 # The first dialog's name, "none" without one.
-dialog() { tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 wait_dialog() { wait_for "$1" dialog; }  # wanted: polls up to 20 s
 # The states of the first text field with that name.
 field_states() { /usr/bin/python3 "$states_tool" "$pid" text "$1" 10; }
@@ -39,7 +39,7 @@ undo_item() {
   xdotool click 1
   for _ in $(seq 1 40); do
     # The undo pill beside the list has a plain "Undo" button of its own.
-    item=$(tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
+    item=$(names_tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
     [[ -n "$item" ]] && break
     item=none
     sleep 0.25
@@ -88,7 +88,7 @@ xdotool key j
 xdotool key space
 shown=$(wait_dialog "Add to a space")
 expect "the space bar opens the add-to-space tray" "Add to a space" "$shown"
-IFS=$'\t' read -r sender_role sender_name < <(tree | awk -F'\t' '$3 ~ /^Always for this sender, / { print $2 "\t" $3; exit }')
+IFS=$'\t' read -r sender_role sender_name < <(names_tree | awk -F'\t' '$3 ~ /^Always for this sender, / { print $2 "\t" $3; exit }')
 expect "the tray shows the sender switch" yes "$([[ -n "${sender_name:-}" ]] && echo yes || echo no)"
 sender_switch() {
   local states
@@ -102,8 +102,9 @@ expect "the switch offers its toggle action" done "$(flip_sender)"
 expect "the action turns the switch on" on "$(wait_for on sender_switch)"
 expect "the action runs again" done "$(flip_sender)"
 expect "and turns the switch off" off "$(wait_for off sender_switch)"
+# The addition's undo is read as soon as it is offered, as the snooze's was: it lasts ten seconds.
 xdotool key 1
-expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
+expect "the addition is offered for undo" enabled "$(wait_undo enabled)"
 added=none
 for _ in $(seq 1 20); do
   added=$(undo_item)
@@ -112,5 +113,6 @@ for _ in $(seq 1 20); do
 done
 echo "after 1: $added"
 expect "the undo offers the addition" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo no)"
+expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
 
 finish

@@ -26,6 +26,8 @@ expect() {  # what, wanted, got
   if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
 }
 tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+# The tree without extents (the fifth field reads "none"): for readings that race a timer.
+names_tree() { /usr/bin/python3 "$tree_tool" --no-extents "$pid" 20; }
 # Runs the command until it prints the wanted text, for up to 20 s of the clock (a reading of the
 # tree can take seconds on a busy machine), and prints what it printed last.
 wait_for() {  # wanted, command...
@@ -72,24 +74,34 @@ finish() {
   [[ $failures -eq 0 ]]
 }
 
-# Lines of the tree whose role is $1 and whose name matches the extended expression $2.
-nodes() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 ~ name'; }
-# Waits until `nodes $1 $2` counts $3 lines or more; prints the count.
+# Lines of a reading of the tree on standard input whose role is $1 and whose name matches the
+# extended expression $2.
+nodes_in() { awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 ~ name'; }
+nodes() { tree | nodes_in "$1" "$2"; }
+# Waits until `nodes $1 $2` counts $3 lines or more; prints the count. Its last reading stays in
+# $home/reading (`last_reading`), for what the check reads of the same moment.
 wait_count() {
   local got=0
   for _ in $(seq 1 80); do
-    got=$(nodes "$1" "$2" | grep -c .)
+    tree >"$home/reading"
+    got=$(nodes_in "$1" "$2" <"$home/reading" | grep -c .)
     [[ $got -ge $3 ]] && break
     sleep 0.25
   done
   echo "$got"
 }
+last_reading() { cat "$home/reading"; }
 # A click at the centre of the extents "x,y,width,height" of a node, in the window's content
-# (which may stand inside a border).
+# (which may stand inside a border). The border is read once per window: it stays as it is.
+click_border_of=""
+click_border=0
 click_at() {
-  local x y width height content border
+  local x y width height content
   IFS=, read -r x y width height <<<"$1"
-  content=$(tree | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
-  border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
-  xdotool mousemove --window "$window" $((x + width / 2 + border)) $((y + height / 2 + border)) click 1
+  if [[ "$click_border_of" != "$window" ]]; then
+    content=$(tree | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
+    click_border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+    click_border_of=$window
+  fi
+  xdotool mousemove --window "$window" $((x + width / 2 + click_border)) $((y + height / 2 + click_border)) click 1
 }
