@@ -15,10 +15,11 @@ row_states() { /usr/bin/python3 "$states_tool" "$pid" "list item" "$1" 10; }
 has_state() {  # states, state
   [[ " $1 " == *" $2 "* ]] && echo yes || echo no
 }
+# The cold-start line's words before its figures, which the poll can match as they stand.
 coldstart_line() {
   local file
   for file in "${XDG_RUNTIME_DIR:-/nonexistent}/velmo/velmo-coldstart.txt" "$XDG_CACHE_HOME/velmo/diagnostics/velmo-coldstart.txt"; do
-    [[ -f "$file" ]] && { head -c 40 "$file"; echo; return; }
+    [[ -f "$file" ]] && { head -c 32 "$file"; echo; return; }
   done
   echo none
 }
@@ -36,7 +37,7 @@ while [[ $SECONDS -lt $deadline ]]; do
 done
 expect "the practice threads are read as named rows" yes "$([[ $count -ge 3 ]] && echo yes || echo no)"
 expect "the first drawn row wrote the cold-start line" "cold start to first thread row: " \
-  "$(wait_for "cold start to first thread row: " coldstart_line | head -c 32)"
+  "$(wait_for "cold start to first thread row: " coldstart_line)"
 
 first=$(row_names | head -1)
 second=$(row_names | sed -n 2p)
