@@ -31,8 +31,9 @@ inline bool presentForInput(Gtk::Window& window, Gtk::Widget& shown) {
     return focusForKeys(window);
 }
 
-// Moves the pointer to the centre of a shown widget. Not waited for: xdotool would wait in vain
-// when the pointer is there already, and the server keeps the events in order anyway.
+// Moves the pointer to the centre of a shown widget, by way of a point beside it: a pointer an
+// earlier test left at that very spot would make no motion, and the widget under it, laid out
+// there since, would never hear it come. Not waited for: the server keeps the events in order.
 inline bool pointAtCentre(Gtk::Widget& widget) {
     auto* root = dynamic_cast<Gtk::Window*>(widget.get_root());
     if (root == nullptr) return false;
@@ -49,8 +50,13 @@ inline bool pointAtCentre(Gtk::Widget& widget) {
     inWindowX += frameX;
     inWindowY += frameY;
     const auto xid = x11WindowID(surface);
-    return xid && xdotool("mousemove --window " + std::to_string(*xid) + " " +
-                   std::to_string(static_cast<int>(inWindowX)) + " " + std::to_string(static_cast<int>(inWindowY)));
+    if (!xid) return false;
+    const auto moveTo = [&](int x, int y) {
+        return xdotool("mousemove --window " + std::to_string(*xid) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+    const int targetX = static_cast<int>(inWindowX);
+    const int targetY = static_cast<int>(inWindowY);
+    return moveTo(targetX + 1, targetY) && moveTo(targetX, targetY);
 }
 
 // Clicks the primary button at the centre of a shown widget.
