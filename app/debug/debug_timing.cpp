@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +31,9 @@ DebugTiming::DebugTiming(Gtk::Window& window)
     stalls_ = std::make_unique<MainLoopStallWatch>(kTickMilliseconds / 1000.0);
     // At the default priority, as input is: a stall is time the loop spent elsewhere.
     source_ = g_timeout_add(kTickMilliseconds, [](gpointer watch) -> gboolean {
-        static_cast<MainLoopStallWatch*>(watch)->tick(monotonicSeconds());
+        const auto waited = threadRunQueueWait();
+        static_cast<MainLoopStallWatch*>(watch)->tick(
+            monotonicSeconds(), waited ? std::optional(std::chrono::duration<double>(*waited).count()) : std::nullopt);
         return G_SOURCE_CONTINUE;
     }, stalls_.get());
 }

@@ -1,5 +1,6 @@
 #include "platform/process/process_times.hpp"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +31,31 @@ std::chrono::nanoseconds bootClockNow() noexcept {
 
 std::uint64_t threadCPUTimeNanoseconds() noexcept {
     return static_cast<std::uint64_t>(processTimesRead(CLOCK_THREAD_CPUTIME_ID).count());
+}
+
+std::optional<std::chrono::nanoseconds> schedstatRunQueueWait(std::string_view schedstatLine) noexcept {
+    const auto first = schedstatLine.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    const auto gap = schedstatLine.find(' ', first);
+    if (gap == std::string_view::npos) return std::nullopt;
+    std::string_view rest = schedstatLine.substr(gap);
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    const std::string_view digits = rest.substr(0, std::min(rest.find_first_of(" \n"), rest.size()));
+    std::uint64_t nanoseconds = 0;
+    const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), nanoseconds);
+    if (error != std::errc() || last != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+    return std::chrono::nanoseconds(nanoseconds);
+}
+
+std::optional<std::chrono::nanoseconds> threadRunQueueWait() noexcept {
+    // A plain read into a small buffer: this runs on every tick of the main loop's stall watch.
+    const int file = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    char text[96];
+    const ssize_t length = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (length <= 0) return std::nullopt;
+    return schedstatRunQueueWait(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 std::optional<std::uint64_t> statStartTicks(std::string_view statLine) noexcept {

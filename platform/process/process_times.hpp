@@ -29,4 +29,12 @@ namespace velmo {
 // The calling thread's CPU time (CLOCK_THREAD_CPUTIME_ID) in nanoseconds; it never decreases.
 [[nodiscard]] std::uint64_t threadCPUTimeNanoseconds() noexcept;
 
+// How long the calling thread has been runnable but waiting for a CPU, in all (the run queue wait
+// of /proc/thread-self/schedstat): what other processes' load took from it. None where the kernel
+// keeps no such statistics.
+[[nodiscard]] std::optional<std::chrono::nanoseconds> threadRunQueueWait() noexcept;
+
+// The run queue wait of a schedstat line ("run ns, wait ns, slices"): its second field.
+[[nodiscard]] std::optional<std::chrono::nanoseconds> schedstatRunQueueWait(std::string_view schedstatLine) noexcept;
+
 }  // namespace velmo

@@ -31,6 +31,33 @@ TEST(ProcessTimes, ReadsTheStartFieldPastAnyNameInParentheses) {
     for (const auto& c : cases) EXPECT_EQ(statStartTicks(c.line), c.ticks) << c.name;
 }
 
+TEST(ProcessTimes, ReadsTheRunQueueWaitOfASchedstatLine) {
+    const struct {
+        const char* name;
+        std::string_view line;
+        std::optional<std::chrono::nanoseconds> wait;
+    } cases[] = {
+        {"as the kernel writes it", "200896 199523 2\n", std::chrono::nanoseconds(199523)},
+        {"without the line's end", "5 7 1", std::chrono::nanoseconds(7)},
+        {"past 2^32", "1 8589934592 3\n", std::chrono::nanoseconds(8589934592)},
+        {"one field", "200896\n", std::nullopt},
+        {"not a number", "200896 19x523 2\n", std::nullopt},
+        {"negative", "200896 -5 2\n", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(schedstatRunQueueWait(c.line), c.wait) << c.name;
+}
+
+TEST(ProcessTimes, TheRunQueueWaitOfThisThreadNeverDecreases) {
+    const auto first = threadRunQueueWait();
+    if (!first) GTEST_SKIP() << "this kernel keeps no scheduler statistics";
+    volatile std::uint64_t sink = 0;
+    for (std::uint64_t i = 0; i < 2'000'000; ++i) sink = sink + i;
+    const auto second = threadRunQueueWait();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_GE(*second, *first);
+}
+
 TEST(ProcessTimes, AChildStartsBetweenTheBootClockReadingsAroundItsSpawn) {
     const auto tick = std::chrono::nanoseconds(1'000'000'000 / ::sysconf(_SC_CLK_TCK));
     const auto before = bootClockNow();

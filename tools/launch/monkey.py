@@ -17,7 +17,8 @@ answer within the stall limit plus a margin is a hang.
 Fails on a crash, any sanitizer report on standard error, any GLib or GTK critical there, and with
 --fail-on-warnings any warning too (those a bare X server or the test environment causes are
 counted apart and pass; warnings are always counted and shown), a hang, or a main-loop stall longer than the limit
-once input began; the summary counts the criticals and shows the first few, with the input before
+once input began (less the time the main thread waited for a CPU that other processes held, which the
+application logs beside each stall; both are printed); the summary counts the criticals and shows the first few, with the input before
 the first. Input begins once the application has been free of stalls for 2 s after its first thread
 row (the reading pane's web views start after it); start-up's stalls are printed apart. The seed is printed first, so a failing run can be replayed with --seed: the same
 seed sends the same actions in the same order.
@@ -62,7 +63,10 @@ TITLE_AREA = 56
 # GTK resizes it itself, and GTK 4.8 then miscounts its pressed states (a warning on every later
 # click, GTK's own, which a plain GTK program shows too). No press lands there.
 RESIZE_EDGE = 12
-STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms", re.MULTILINE)
+# "main loop stall: 412 ms (300 ms waiting for a CPU), longest 1276 ms"; the wait is absent where the
+# kernel keeps no scheduler statistics.
+STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms"
+                        r"(?: \((\d+) ms waiting for a CPU\))?", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
 
 
@@ -179,7 +183,8 @@ def act(rng, run, counts, actions):
 
 
 def stalls_after(text, since):
-    """The stalls logged at or after `since` (a UTC datetime): their ends and milliseconds."""
+    """The stalls logged at or after `since` (a UTC datetime): their ends, milliseconds and the
+    milliseconds of them the main thread spent waiting for a CPU."""
     found = []
     for line in text.splitlines():
         match = STALL_LINE.match(line)
@@ -187,7 +192,7 @@ def stalls_after(text, since):
             continue
         stamp = datetime.strptime(match.group(1), "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=timezone.utc)
         if stamp >= since:
-            found.append((stamp, int(match.group(2))))
+            found.append((stamp, int(match.group(2)), int(match.group(3) or 0)))
     return found
 
 
@@ -299,17 +304,22 @@ def main():
         if run is not None:
             run.stop()
 
-    longest = max((ms for _, ms in input_stalls), default=0)
-    for end_time, ms in input_stalls:
-        if ms > options.stall_limit_ms:
+    # The limit is on the main loop's own time: what it waited for a CPU other processes held is
+    # their load, not a stall of ours.
+    longest = max((ms for _, ms, _ in input_stalls), default=0)
+    longest_own = max((ms - wait for _, ms, wait in input_stalls), default=0)
+    for end_time, ms, wait in input_stalls:
+        if ms - wait > options.stall_limit_ms:
             start_time = end_time - timedelta(milliseconds=ms + 500)
             before = [what for sent, what in actions if start_time <= sent <= end_time]
-            failures.append(f"a main loop stall of {ms} ms ending {end_time:%H:%M:%S.%f}, over "
-                            f"{options.stall_limit_ms} ms, after: {'; '.join(before[-6:]) or 'no input'}")
+            failures.append(f"a main loop stall of {ms} ms ({wait} ms waiting for a CPU, {ms - wait} ms without) "
+                            f"ending {end_time:%H:%M:%S.%f}, over {options.stall_limit_ms} ms, after: "
+                            f"{'; '.join(before[-6:]) or 'no input'}")
     print(f"monkey: {counts['keys']} keys, {counts['clicks']} clicks, {counts['drags']} drags, "
           f"{counts['restarts']} restarts after Quit")
-    print(f"monkey: longest main loop stall {longest} ms during input ({len(input_stalls)} over 100 ms), "
-          f"{max((ms for _, ms in startup_stalls), default=0)} ms during start-up")
+    print(f"monkey: longest main loop stall {longest} ms during input, {longest_own} ms less its wait for a CPU "
+          f"({len(input_stalls)} over 100 ms), {max((ms for _, ms, _ in startup_stalls), default=0)} ms during "
+          f"start-up, {max((ms - wait for _, ms, wait in startup_stalls), default=0)} ms less its wait")
     all_text = "\n".join(texts)
     criticals, environment_criticals = toolkit_criticals(all_text, warnings=options.fail_on_warnings)
     warnings, _ = toolkit_criticals(all_text, warnings=True)
