@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/defaults/write_behind_defaults.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {
@@ -68,7 +69,8 @@ std::filesystem::path DefaultsFile::standardPath() {
 }
 
 std::shared_ptr<UserDefaults> DefaultsFile::standard() {
-    static const std::shared_ptr<UserDefaults> shared = std::make_shared<DefaultsFile>(standardPath());
+    static const std::shared_ptr<UserDefaults> shared =
+        std::make_shared<WriteBehindDefaults>(std::make_shared<DefaultsFile>(standardPath()));
     return shared;
 }
 
@@ -97,11 +99,17 @@ void DefaultsFile::writeAll(const nlohmann::json& all) const {
     const auto written = std::filesystem::path(path_.string() + ".new");
     {
         std::ofstream file(written, std::ios::binary | std::ios::trunc);
-        if (!file) return;
         file << fileText(all);
-        if (!file.flush()) return;
+        if (!file.flush()) {
+            defaultsLogger().error("The settings could not be written to %{private}s", written.string());
+            return;
+        }
     }
     std::filesystem::rename(written, path_, error);
+    if (error) {
+        defaultsLogger().error("The settings could not replace %{private}s: %{public}s", path_.string(),
+                               error.message());
+    }
 }
 
 std::optional<nlohmann::json> DefaultsFile::value(const std::string& key) const {

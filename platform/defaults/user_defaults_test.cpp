@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -89,6 +90,30 @@ TEST(DefaultsFile, ASaveWritesEachKeyOnALineWithItsValueCompact) {
     const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_EQ(written, "{\n  \"deep\": " + nestedArrays(60) + ",\n  \"list\": [1,{\"a\":[true,null]}],\n"
                        "  \"name\": \"caf\u00e9\"\n}\n");
+}
+
+TEST(DefaultsFile, AChangeThatCannotBeWrittenIsLogged) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* blocker;  // a plain file where the save needs a folder
+    } cases[] = {{"the new file cannot be made", "defaults.json", "defaults.json.new/inside"},
+                 {"the folder cannot be made", "velmo/defaults.json", "velmo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory folder;
+        const auto blocker = folder.path() / c.blocker;
+        std::filesystem::create_directories(blocker.parent_path());
+        std::ofstream(blocker) << "x";
+        LogCapture log;
+        DefaultsFile defaults(folder.path() / c.file);
+        defaults.setValue("key", 3);
+        EXPECT_EQ(defaults.value("key"), std::nullopt);
+        const std::vector<std::string> messages = log.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+            return message.find("The settings could not") != std::string::npos;
+        })) << ::testing::PrintToString(messages);
+    }
 }
 
 TEST(InMemoryUserDefaults, SetsAndRemoves) {
