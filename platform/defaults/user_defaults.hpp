@@ -33,7 +33,8 @@ public:
     // "defaults.json" in "velmo" under $XDG_CONFIG_HOME, or under ~/.config when that is unset or
     // not an absolute path.
     [[nodiscard]] static std::filesystem::path standardPath();
-    // The process's standard defaults, at the standard path.
+    // The process's standard defaults, at the standard path, written behind on a thread of their
+    // own (WriteBehindDefaults).
     [[nodiscard]] static std::shared_ptr<UserDefaults> standard();
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
