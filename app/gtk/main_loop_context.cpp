@@ -1,5 +1,6 @@
 #include "app/gtk/main_loop_context.hpp"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <asio/detail/reactor.hpp>
@@ -16,6 +17,12 @@
 #include "platform/async/resumer.hpp"
 
 namespace velmo {
+namespace {
+
+// About half a frame: most work takes microseconds, and a turn this long still leaves the frame room.
+constexpr std::chrono::microseconds kTurnBudget(8000);
+
+}  // namespace
 
 void endParkedCoroutines(asio::io_context& io) {
     auto& parked = asio::use_service<detail::ParkedWaiters>(io);
@@ -92,8 +99,22 @@ struct MainLoopContext::Loop {
         if (io == nullptr) return;
         ++turns;
         pending.store(false);
+        if (yielded) {
+            g_source_set_priority(from, G_PRIORITY_DEFAULT);
+            yielded = false;
+        }
         io->restart();
-        io->poll();
+        // Work that posts its next step (one media pipeline after another) would otherwise run
+        // whole within one turn, however long. Past the budget, the rest waits at a priority below
+        // the frame clock's, so that input, timers and the next frame come first.
+        const gint64 end = g_get_monotonic_time() + kTurnBudget.count();
+        while (io->poll_one() > 0) {
+            if (g_get_monotonic_time() < end) continue;
+            g_source_set_priority(from, GDK_PRIORITY_REDRAW + 1);
+            g_source_set_ready_time(from, 0);
+            yielded = true;
+            return;
+        }
         g_source_set_ready_time(from, nextLook());
         if (pending.load()) g_source_set_ready_time(from, 0);
     }
@@ -111,6 +132,8 @@ struct MainLoopContext::Loop {
     bool hasTimerDescriptor = false;
     std::atomic<bool> pending{false};
     std::uint64_t turns = 0;
+    // Whether the last turn ran out of its budget with work left.
+    bool yielded = false;
 };
 
 namespace {

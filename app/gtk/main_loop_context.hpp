@@ -15,8 +15,9 @@ void endParkedCoroutines(asio::io_context& io);
 
 // The interface's coroutines on the GLib main loop. Work posted through `executor()`, from any
 // thread, wakes the loop at once and runs at the priority of input events, ahead of the next
-// frame: a key's effect then reaches the frame that follows it. Each turn runs all the work that is
-// ready, as a poll of the context would. The loop also wakes for the context when Asio's reactor
+// frame: a key's effect then reaches the frame that follows it. Each turn runs the work that is
+// ready, as a poll of the context would, for a few milliseconds at most; what is left, or posted
+// meanwhile, runs in the next turns, which wait for input, timers and frames. The loop also wakes for the context when Asio's reactor
 // has something for it: a timer come due or a descriptor ready. Only where the reactor keeps no
 // timer descriptor is the context looked at every `timerInterval` instead. Made and destroyed on
 // the main thread.

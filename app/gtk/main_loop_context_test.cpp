@@ -1,5 +1,6 @@
 #include "app/gtk/main_loop_context.hpp"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -102,6 +105,33 @@ TEST(MainLoopContext, AnIdleContextWakesTheLoopOnlyWhenATimerComesDue) {
     while (!stretchEnded) g_main_context_iteration(nullptr, TRUE);
     EXPECT_LE(context.turns() - turnsBefore, 1u);
     EXPECT_FALSE(later);
+}
+
+// Each step posts the next, as the sounds made one after another do: a turn stops past its budget,
+// and what is left waits for the frame clock's sources, which GLib would otherwise never dispatch
+// while this source stayed ready at a higher priority.
+TEST(MainLoopContext, WorkThatPostsItsNextStepLetsAFrameInBetween) {
+    MainLoopContext context;
+    std::vector<int> steps;
+    std::function<void(int)> step = [&](int index) {
+        std::this_thread::sleep_for(12ms);  // longer than a turn's budget
+        steps.push_back(index);
+        if (index < 5) asio::post(context.executor(), [&step, index] { step(index + 1); });
+    };
+    asio::post(context.executor(), [&step] { step(1); });
+    struct Frame {
+        const std::vector<int>* steps;
+        std::optional<std::size_t> stepsBefore;
+    } frame{&steps, std::nullopt};
+    g_idle_add_full(GDK_PRIORITY_REDRAW, [](gpointer data) -> gboolean {
+        auto& seen = *static_cast<Frame*>(data);
+        seen.stepsBefore = seen.steps->size();
+        return G_SOURCE_REMOVE;
+    }, &frame, nullptr);
+    EXPECT_TRUE(iterateUntil([&] { return steps.size() == 5 && frame.stepsBefore; }, 30s));
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(frame.stepsBefore.has_value());
+    EXPECT_LT(*frame.stepsBefore, 5u);
 }
 
 }  // namespace
