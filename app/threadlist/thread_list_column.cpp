@@ -187,7 +187,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     subscriptions_.push_back(model.hasEmptiedInbox.subscribe(later));
     subscriptions_.push_back(model.emptyInboxMoment.subscribe(later));
     subscriptions_.push_back(model.isListAtTop.subscribe(later));
-    subscriptions_.push_back(model.tray.subscribe(later));
+    subscriptions_.push_back(model.trays.tray.subscribe(later));
     subscriptions_.push_back(model.todos.subscribe(later));
     subscriptions_.push_back(model.isRetrying.subscribe(later));
     subscriptions_.push_back(model.status.isShowingUpToDate.subscribe(later));

@@ -132,7 +132,7 @@ RemoveSpaceTray::RemoveSpaceTray(std::shared_ptr<InboxModel> model, std::string 
       ConfirmTray(ConfirmTexts::removeSpace(model->spaceName(spaceID)).title,
                   ConfirmTexts::removeSpace(std::nullopt).detail, ConfirmTexts::removeSpace(std::nullopt).confirmTitle,
                   [weak = std::weak_ptr(model)] {
-                      if (const auto held = weak.lock()) held->closeTray();
+                      if (const auto held = weak.lock()) held->trays.closeTray();
                   },
                   [weak = std::weak_ptr(model)] {
                       const auto held = weak.lock();

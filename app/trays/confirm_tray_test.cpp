@@ -89,7 +89,7 @@ protected:
         main.runUntilNoWork();
     }
     void openRemoval(const std::string& spaceID) {
-        model->openTray(InboxTray{InboxTray::RemoveSpace{spaceID}});
+        model->trays.openTray(InboxTray{InboxTray::RemoveSpace{spaceID}});
         tray = std::make_unique<RemoveSpaceTray>(model, spaceID);
     }
     // What a click on a button does.
@@ -116,14 +116,14 @@ TEST_F(ConfirmTrayTest, TheQuestionNamesTheSpaceAndTheKeyCapsShowTheKeysTheModel
 TEST_F(ConfirmTrayTest, CancelClosesAndConfirmRemovesOnlyWhileItsTrayIsStillOpen) {
     openRemoval("w");
     press(tray->cancelButton());
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_TRUE(model->hasSpace("w"));
 
     // Another tray took its place: the stale panel's confirmation does nothing.
     openRemoval("w");
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     press(tray->confirmButton());
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
     EXPECT_TRUE(model->hasSpace("w"));
 
     // Removing the space in view shows all mail.
@@ -131,7 +131,7 @@ TEST_F(ConfirmTrayTest, CancelClosesAndConfirmRemovesOnlyWhileItsTrayIsStillOpen
     openRemoval("w");
     press(tray->confirmButton());
     main.runUntilIdle();
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_FALSE(model->hasSpace("w"));
     EXPECT_EQ(model->query->spaceID, std::nullopt);
     EXPECT_EQ(source->removals, std::vector<std::string>{"w"});
@@ -140,7 +140,7 @@ TEST_F(ConfirmTrayTest, CancelClosesAndConfirmRemovesOnlyWhileItsTrayIsStillOpen
 TEST_F(ConfirmTrayTest, ReturnAndEscapeReachTheTrayThroughTheModel) {
     openRemoval("h");
     model->perform(InboxCommand::close);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     openRemoval("h");
     model->perform(InboxCommand::selectNext);
     EXPECT_TRUE(model->hasSpace("h"));
@@ -242,7 +242,7 @@ TEST(ConfirmTrayAtspi, TheRemoveSpaceTrayOnTheMainWindowIsAModalDialogWithItsTwo
                 window.present();
                 // The sidebar stands in for the space's row that opens the tray.
                 trayTrigger(view.columns()->sidebarColumn(), InboxTray{InboxTray::RemoveSpace{"w"}});
-                model->openTray(InboxTray{InboxTray::RemoveSpace{"w"}});
+                model->trays.openTray(InboxTray{InboxTray::RemoveSpace{"w"}});
                 TrayHost* host = trayHostOf(view);
                 if (host == nullptr || !iterateMainLoopUntil([&] { return host->isShowingTray(); })) return false;
                 const std::string pid = std::to_string(getpid());

@@ -78,7 +78,7 @@ TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {
 
     // Without a sender the From chip opens the sender tray, which it anchors; it stays off.
     click(chips.chip(FilterChipKind::sender));
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::From{}});
     EXPECT_EQ(shown(chips).back(), "From");
     EXPECT_EQ(collectTrayAnchors(chips).triggers.count(InboxTray{InboxTray::From{}}), 1u);
 }

@@ -164,8 +164,8 @@ IconPickerGrid::IconPickerGrid(std::shared_ptr<InboxModel> model)
     append(footer_);
 
     const auto changed = [this] { refresh(); };
-    subscriptions_.push_back(model_->iconSearch.subscribe(changed));
-    subscriptions_.push_back(model_->trayHighlight.subscribe(changed));
+    subscriptions_.push_back(model_->trays.iconSearch.subscribe(changed));
+    subscriptions_.push_back(model_->trays.trayHighlight.subscribe(changed));
     refresh();
 }
 
@@ -177,8 +177,8 @@ IconPickerGrid::~IconPickerGrid() {
 }
 
 void IconPickerGrid::refresh() {
-    std::vector<Icon> icons = model_->iconOptions();
-    const int highlight = model_->trayHighlight.get();
+    std::vector<Icon> icons = model_->trays.iconOptions();
+    const int highlight = model_->trays.trayHighlight.get();
     if (icons != shown_ || cells_.size() != icons.size()) {
         for (auto& cell : cells_) grid_.remove(*cell);
         cells_.clear();
@@ -188,10 +188,10 @@ void IconPickerGrid::refresh() {
             cells_.push_back(std::make_unique<IconPickerCell>(
                 icons[index], at == highlight,
                 [weak, at] {
-                    if (const auto held = weak.lock()) held->chooseIcon(at);
+                    if (const auto held = weak.lock()) held->trays.chooseIcon(at);
                 },
                 [weak, at] {
-                    if (const auto held = weak.lock()) held->highlightTrayOption(at);
+                    if (const auto held = weak.lock()) held->trays.highlightTrayOption(at);
                 }));
             grid_.attach(*cells_.back(), at % columns, at / columns);
         }

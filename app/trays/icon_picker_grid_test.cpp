@@ -41,7 +41,7 @@ protected:
         SidebarSnapshot sidebar;
         sidebar.spaces = {{"s1", "Work", Icon::inbox, SpaceTint::plum, 0}};
         model->sidebar.set(std::move(sidebar));
-        model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+        model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
     }
     void TearDown() override {
         window.unset_child();
@@ -108,14 +108,14 @@ TEST_F(IconPickerGridTest, AnEmptySearchShowsEveryIconSixToARowIn36PointCells) {
 
 TEST_F(IconPickerGridTest, TheSearchIsTrimmedAndCaselessAndComparesNamesWithSpaces) {
     ASSERT_NO_FATAL_FAILURE(present());
-    model->iconSearch.set("mail");
+    model->trays.iconSearch.set("mail");
     const std::vector<Icon> mail = shownIcons();
     EXPECT_EQ(mail.size(), 11u);
-    model->iconSearch.set("  MAIL ");
+    model->trays.iconSearch.set("  MAIL ");
     EXPECT_EQ(shownIcons(), mail);
 
     // A hyphen matches nothing: the note shows, the colours stay, the grid and footer go.
-    model->iconSearch.set("mail-read");
+    model->trays.iconSearch.set("mail-read");
     EXPECT_TRUE(grid->cells().empty());
     EXPECT_TRUE(grid->emptyText().get_visible());
     EXPECT_EQ(std::string(grid->emptyText().get_text()), "No icon with that name.");
@@ -123,7 +123,7 @@ TEST_F(IconPickerGridTest, TheSearchIsTrimmedAndCaselessAndComparesNamesWithSpac
     EXPECT_FALSE(grid->grid().get_visible());
     EXPECT_FALSE(grid->footer().get_visible());
 
-    model->iconSearch.set("mail read");
+    model->trays.iconSearch.set("mail read");
     EXPECT_EQ(shownIcons(), std::vector<Icon>{Icon::mailRead});
     EXPECT_FALSE(grid->emptyText().get_visible());
     EXPECT_TRUE(grid->footer().get_visible());
@@ -131,11 +131,11 @@ TEST_F(IconPickerGridTest, TheSearchIsTrimmedAndCaselessAndComparesNamesWithSpac
 
 TEST_F(IconPickerGridTest, AHighlightPastTheIconsLightsNoCellAndTheFooterSaysChoose) {
     ASSERT_NO_FATAL_FAILURE(present());
-    model->iconSearch.set("send");
-    model->trayHighlight.set(5);
+    model->trays.iconSearch.set("send");
+    model->trays.trayHighlight.set(5);
     EXPECT_EQ(highlights(), (std::vector<bool>{false, false}));
     EXPECT_EQ(std::string(grid->footerText().get_text()), "Choose");
-    model->trayHighlight.set(1);
+    model->trays.trayHighlight.set(1);
     EXPECT_EQ(highlights(), (std::vector<bool>{false, true}));
     EXPECT_EQ(std::string(grid->footerText().get_text()), "Use send alt");
 }
@@ -145,13 +145,13 @@ TEST_F(IconPickerGridTest, HoveringAnIconMovesTheHighlightAndAClickGivesTheSpace
     IconPickerCell& mailRead = *grid->cells()[4];
     ASSERT_TRUE(iterateMainLoopUntil([&] { return mailRead.get_width() > 0; }));
     ASSERT_TRUE(pointAtCentre(mailRead));
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return model->trayHighlight.get() == 4; }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return model->trays.trayHighlight.get() == 4; }));
     EXPECT_TRUE(mailRead.isHighlighted());
     EXPECT_FALSE(grid->cells()[0]->isHighlighted());
     EXPECT_EQ(std::string(grid->footerText().get_text()), "Use mail read");
 
     ASSERT_TRUE(xdotool("click 1"));
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get().has_value(); }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get().has_value(); }));
     EXPECT_EQ(model->sidebar->spaces[0].icon, Icon::mailRead);
     xdotool("mousemove 0 0");
 }
@@ -199,9 +199,9 @@ TEST_F(SpaceSwatchRowTest, OutsideAnIconTrayNoneIsRingedAndAPressChangesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.tray) {
-            model->openTray(*c.tray);
+            model->trays.openTray(*c.tray);
         } else {
-            model->closeTray();
+            model->trays.closeTray();
         }
         EXPECT_EQ(row->chosen(), SpaceTint::none);
         press(SpaceTint::sage);
@@ -211,7 +211,7 @@ TEST_F(SpaceSwatchRowTest, OutsideAnIconTrayNoneIsRingedAndAPressChangesNothing)
     EXPECT_TRUE(announcer->announced.empty());
 
     // The icon tray of a space the sidebar lacks has no colour to show, and colours nothing.
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"gone"}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"gone"}});
     EXPECT_EQ(row->chosen(), SpaceTint::none);
     press(SpaceTint::sage);
     EXPECT_EQ(model->sidebar->spaces[0].tint, SpaceTint::plum);
@@ -226,11 +226,11 @@ TEST_F(SpaceSwatchRowTest, InTheIconTrayAPressColoursTheSpaceAndIsAnnounced) {
     EXPECT_EQ(row->chosen(), SpaceTint::none);
     EXPECT_EQ(announcer->announced, (std::vector<std::string>{"Icon in Sage", "Icon without a colour"}));
     // The tray stays open for another choice.
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::SpaceIcon{"s1"}});
 }
 
 TEST_F(SpaceSwatchRowTest, InTheSpaceEditorThePressMovesTheRingSilently) {
-    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceEditor{}});
     model->triageModel.spaceEditor.set(SpaceEditorState{});
     presentRow();
     EXPECT_EQ(row->chosen(), SpaceTint::none);

@@ -70,10 +70,10 @@ FailurePill::FailurePill(std::shared_ptr<InboxModel> model)
     trayTrigger(*details_, InboxTray{InboxTray::Failure{}});
     details_->signalClicked().connect([this] {
         const InboxTray failure{InboxTray::Failure{}};
-        if (model_->tray.get() == failure) {
-            model_->closeTray();
+        if (model_->trays.tray.get() == failure) {
+            model_->trays.closeTray();
         } else {
-            model_->openTray(failure);
+            model_->trays.openTray(failure);
         }
     });
     row().append(title_);

@@ -66,12 +66,12 @@ TEST_F(SelectionBarTest, SpaceNeedsASpaceOrAWayToMakeOne) {
     KeyedBarButton& space = bar.button(2);
     EXPECT_FALSE(space.button().get_sensitive());
     press(space);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
     model->sidebar.edit([](SidebarSnapshot& sidebar) { sidebar.spaces.push_back(SpaceSummary{.id = "s1", .name = "Work"}); });
     EXPECT_TRUE(space.button().get_sensitive());
     press(space);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Space{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Space{}});
     // The other buttons are never disabled by the bar.
     for (const std::size_t other : {0u, 1u, 3u}) EXPECT_TRUE(bar.button(other).button().get_sensitive());
 }
@@ -86,9 +86,9 @@ TEST_F(SelectionBarTest, SnoozeTogglesItsTrayAnchoredAtTheButton) {
     EXPECT_EQ(anchors.triggers.at(InboxTray{InboxTray::Space{}}), static_cast<Gtk::Widget*>(&bar.button(2).button()));
 
     press(bar.button(1));
-    EXPECT_EQ(model->tray.get(), snooze);
+    EXPECT_EQ(model->trays.tray.get(), snooze);
     press(bar.button(1));
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
 TEST_F(SelectionBarTest, ArchiveAndReadActOnTheTargetsThroughTheModel) {

@@ -197,8 +197,8 @@ SpaceEditorTray::SpaceEditorTray(std::shared_ptr<InboxModel> model)
     const auto changed = [this] { refresh(); };
     subscriptions_.push_back(model_->triageModel.spaceEditor.subscribe(changed));
     subscriptions_.push_back(model_->sidebar.subscribe(changed));
-    subscriptions_.push_back(model_->iconSearch.subscribe([this] {
-        if (icons_) icons_->search->show(model_->iconSearch.get());
+    subscriptions_.push_back(model_->trays.iconSearch.subscribe([this] {
+        if (icons_) icons_->search->show(model_->trays.iconSearch.get());
     }));
     refresh();
 }
@@ -221,7 +221,7 @@ void SpaceEditorTray::setRoomBelow(double room) {
 
 void SpaceEditorTray::refresh() {
     // Once the tray is closed or replaced the editor is gone or another's: this view is leaving.
-    if (!isSpaceEditorTray(model_->tray.get())) return;
+    if (!isSpaceEditorTray(model_->trays.tray.get())) return;
     const auto& editor = model_->triageModel.spaceEditor.get();
     const std::string title = EditorLayout::panelTitle(model_->triageModel.trayTitle());
     if (title != spokenTitle_) {
@@ -372,7 +372,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
 
     form.buttonSpacer.set_hexpand(true);
     form.cancel = std::make_unique<ControlButton>(ControlButtonRole::quiet,
-                                                  onModel(model_, [](InboxModel& model) { model.closeTray(); }),
+                                                  onModel(model_, [](InboxModel& model) { model.trays.closeTray(); }),
                                                   "Cancel", std::string(SpaceEditorKeys::cancel));
     form.save = std::make_unique<ControlButton>(
         ControlButtonRole::primary,
@@ -453,9 +453,9 @@ void SpaceEditorTray::buildIcons() {
     parts.heading.set_text("Choose an icon");
     parts.root.append(parts.heading);
     parts.search = std::make_unique<TrayField>("Search icons", "Icon name", [weak = std::weak_ptr(model_)](std::string text) {
-        if (const auto held = weak.lock()) held->iconSearch.set(std::move(text));
+        if (const auto held = weak.lock()) held->trays.iconSearch.set(std::move(text));
     });
-    parts.search->show(model_->iconSearch.get());
+    parts.search->show(model_->trays.iconSearch.get());
     parts.root.append(*parts.search);
     parts.grid = std::make_unique<IconPickerGrid>(model_);
     parts.root.append(*parts.grid);

@@ -194,7 +194,7 @@ TEST_F(SpaceEditorTrayTest, ANewSpaceOpensOnTheFormWithTheNameFieldTakingTheKeyb
 
     // Cancel closes the tray.
     press(form.cancel->button());
-    EXPECT_FALSE(model->tray.get().has_value());
+    EXPECT_FALSE(model->trays.tray.get().has_value());
 }
 
 TEST_F(SpaceEditorTrayTest, TheRulesListGrowsByRowsUpToEightAndACrossRemovesItsRule) {
@@ -250,7 +250,7 @@ TEST_F(SpaceEditorTrayTest, TheIconButtonNamesItsIconAndColourAndOpensTheIconSte
     auto& form = *tray.form();
     EXPECT_EQ(form.iconSpokenLabel, "Icon: mail read, plum. Change icon");
     EXPECT_TRUE(form.icon->has_css_class(GtkTokenSheet::foregroundClass(ColorToken::spacePlum)));
-    model->chooseTint(SpaceTint::none);
+    model->trays.chooseTint(SpaceTint::none);
     EXPECT_EQ(form.iconSpokenLabel, "Icon: mail read. Change icon");
     EXPECT_TRUE(form.icon->has_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary)));
     EXPECT_FALSE(form.icon->has_css_class(GtkTokenSheet::foregroundClass(ColorToken::spacePlum)));
@@ -263,7 +263,7 @@ TEST_F(SpaceEditorTrayTest, TheIconButtonNamesItsIconAndColourAndOpensTheIconSte
     ASSERT_NE(tray.icons()->grid, nullptr);
     EXPECT_TRUE(hasKeyboard(tray.icons()->search->entry()));
     tray.icons()->search->entry().set_text("mail");
-    EXPECT_EQ(model->iconSearch.get(), "mail");
+    EXPECT_EQ(model->trays.iconSearch.get(), "mail");
     model->perform(InboxCommand::close);
     ASSERT_EQ(tray.step(), Step::form);
     EXPECT_EQ(tray.spokenTitle(), "Edit Work");
@@ -283,7 +283,7 @@ TEST_F(SpaceEditorTrayTest, SavingWaitsForTheStoredRulesAndRefusesWhenTheyCannot
     settle();
     EXPECT_FALSE(form.rulesNote.get_visible());
     EXPECT_TRUE(form.save->is_sensitive());
-    model->closeTray();
+    model->trays.closeTray();
     settle();
 
     store->storedRules.reset();
@@ -370,7 +370,7 @@ TEST_F(SpaceEditorTrayTest, TheChecklistIsAsTallAsItsRowsWithinTheRoomBelow) {
         startChecklist(test.options);
         ASSERT_EQ(tray.step(), Step::checklist);
         EXPECT_EQ(minimumHeight(tray.checklist()->list), test.height);
-        model->closeTray();
+        model->trays.closeTray();
         settle();
     }
 }

@@ -122,17 +122,17 @@ SpaceSwatchRow::SpaceSwatchRow(std::shared_ptr<InboxModel> model)
     set_margin_top(4);
     set_halign(Gtk::Align::START);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Icon colour", -1);
-    const SpaceTint chosenTint = model_->currentTint();
+    const SpaceTint chosenTint = model_->trays.currentTint();
     for (const auto& [tint, raw] : RawNames<SpaceTint>::table) {
         (void)raw;
         std::weak_ptr<InboxModel> weak = model_;
         swatches_.push_back(std::make_unique<SpaceSwatch>(tint, tint == chosenTint, [weak, tint = tint] {
-            if (const auto held = weak.lock()) held->chooseTint(tint);
+            if (const auto held = weak.lock()) held->trays.chooseTint(tint);
         }));
         append(*swatches_.back());
     }
     const auto changed = [this] { refresh(); };
-    subscriptions_.push_back(model_->tray.subscribe(changed));
+    subscriptions_.push_back(model_->trays.tray.subscribe(changed));
     subscriptions_.push_back(model_->triageModel.spaceEditor.subscribe(changed));
     subscriptions_.push_back(model_->sidebar.subscribe(changed));
 }
@@ -150,7 +150,7 @@ SpaceTint SpaceSwatchRow::chosen() const {
 }
 
 void SpaceSwatchRow::refresh() {
-    const SpaceTint chosenTint = model_->currentTint();
+    const SpaceTint chosenTint = model_->trays.currentTint();
     for (auto& swatch : swatches_) swatch->setChosen(swatch->tint() == chosenTint);
 }
 

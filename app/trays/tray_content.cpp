@@ -88,9 +88,9 @@ TrayContent::TrayContent(std::shared_ptr<InboxModel> model, InboxTray tray)
     if (kind_ == Kind::other) return;
 
     switch (kind_) {
-        case Kind::icon: search_ = &model_->iconSearch; break;
-        case Kind::sender: search_ = &model_->senderSearch; break;
-        default: search_ = &model_->accountSearch; break;
+        case Kind::icon: search_ = &model_->trays.iconSearch; break;
+        case Kind::sender: search_ = &model_->trays.senderSearch; break;
+        default: search_ = &model_->trays.accountSearch; break;
     }
     const FieldWords words = fieldWordsOf(kind_);
     field_.set_placeholder_text(words.prompt);
@@ -145,11 +145,11 @@ TrayContent::TrayContent(std::shared_ptr<InboxModel> model, InboxTray tray)
     }
 
     const auto changed = [this] { refreshRows(); };
-    subscriptions_.push_back(model_->senderSuggestions.subscribe(changed));
+    subscriptions_.push_back(model_->trays.senderSuggestions.subscribe(changed));
     subscriptions_.push_back(model_->sidebar.subscribe(changed));
     subscriptions_.push_back(model_->query.subscribe(changed));
     subscriptions_.push_back(search_->subscribe(changed));
-    subscriptions_.push_back(model_->trayHighlight.subscribe([this] {
+    subscriptions_.push_back(model_->trays.trayHighlight.subscribe([this] {
         refreshRows();
         scrollToHighlight();
     }));
@@ -233,9 +233,9 @@ void TrayContent::textChanged() {
 
 void TrayContent::refreshRows() {
     // Once the tray is closed or replaced, the model's rows are another tray's: this view is leaving.
-    if (model_->tray.get() != tray_ || rowsBox_ == nullptr) return;
-    std::vector<InboxModel::TrayOption> options = model_->trayOptions();
-    const int highlight = model_->trayHighlight.get();
+    if (model_->trays.tray.get() != tray_ || rowsBox_ == nullptr) return;
+    std::vector<InboxModel::TrayOption> options = model_->trays.trayOptions();
+    const int highlight = model_->trays.trayHighlight.get();
     if (options != shown_) {
         for (auto& row : rows_) gtk_box_remove(GTK_BOX(rowsBox_), GTK_WIDGET(row->gobj()));
         rows_.clear();
@@ -245,10 +245,10 @@ void TrayContent::refreshRows() {
             rows_.push_back(std::make_unique<TrayOptionRow>(
                 options[index], at == highlight, kChooserRowRadius, true,
                 [weak, at] {
-                    if (const auto held = weak.lock()) held->chooseTrayOption(at);
+                    if (const auto held = weak.lock()) held->trays.chooseTrayOption(at);
                 },
                 [weak, at] {
-                    if (const auto held = weak.lock()) held->highlightTrayOption(at);
+                    if (const auto held = weak.lock()) held->trays.highlightTrayOption(at);
                 },
                 numbers_));
             gtk_box_append(GTK_BOX(rowsBox_), GTK_WIDGET(rows_.back()->gobj()));
@@ -269,7 +269,7 @@ void TrayContent::refreshRows() {
 
 void TrayContent::scrollToHighlight() {
     if (!scroller_) return;
-    const int highlight = model_->trayHighlight.get();
+    const int highlight = model_->trays.trayHighlight.get();
     if (highlight < 0 || highlight >= static_cast<int>(rows_.size())) return;
     tray_rows::revealRow(*scroller_, rowsBox_, GTK_WIDGET(rows_[static_cast<std::size_t>(highlight)]->gobj()));
 }

@@ -89,7 +89,7 @@ protected:
         area.put(trigger, 20, 800 - 24 - roomBelow - 20);
         trayTrigger(trigger, tray);
         EXPECT_TRUE(presentForInput(window, area));
-        model->openTray(tray);
+        model->trays.openTray(tray);
         EXPECT_TRUE(iterateMainLoopUntil([&] { return host->isShowingTray() && host->trayView()->get_height() > 0; }));
         return dynamic_cast<TrayContent&>(*host->trayView());
     }
@@ -145,7 +145,7 @@ TEST_F(TrayContentTest, TheAccountsTrayIsA392WideDialogWhoseFieldTakesTheKeyboar
     EXPECT_EQ(std::string(tray.emptyText().get_text()), "No account with that name.");
     EXPECT_FALSE(tray.accountList()->get_visible());
     // A text the model takes while the field lacks the keyboard shows in the field.
-    model->accountSearch.set("person4");
+    model->trays.accountSearch.set("person4");
     EXPECT_EQ(std::string(tray.field().get_text()), "person4");
 }
 
@@ -162,7 +162,7 @@ TEST_F(TrayContentTest, TheListScrollsJustEnoughToShowTheHighlightedRow) {
     auto scrolled = tray.accountList()->get_vadjustment();
     EXPECT_EQ(scrolled->get_value(), 0);
     for (int step = 0; step < 3; ++step) model->perform(InboxCommand::selectNext);
-    ASSERT_EQ(model->trayHighlight.get(), 3);
+    ASSERT_EQ(model->trays.trayHighlight.get(), 3);
     // Row 3 spans 120 to 156: its bottom comes just into view.
     EXPECT_EQ(scrolled->get_value(), 36);
     model->perform(InboxCommand::selectPrevious);
@@ -193,7 +193,7 @@ TEST_F(TrayContentTest, TheSenderTrayListsItsRowsWithoutScrolling) {
     tray.field().set_text("ben");
     settle();
     model->perform(InboxCommand::open);
-    EXPECT_FALSE(model->tray.get().has_value());
+    EXPECT_FALSE(model->trays.tray.get().has_value());
     ASSERT_TRUE(model->query->filters.from.has_value());
     EXPECT_EQ(model->query->filters.from->email, "ben@example.com");
 }
@@ -207,7 +207,7 @@ TEST_F(TrayContentTest, TheIconTrayShowsItsGridUnderTheIconNameField) {
     EXPECT_EQ(std::string(tray.field().get_placeholder_text()), "Search icons");
     EXPECT_TRUE(fieldHasKeyboard(tray));
     tray.field().set_text("trash");
-    EXPECT_EQ(model->iconSearch.get(), "trash");
+    EXPECT_EQ(model->trays.iconSearch.get(), "trash");
     EXPECT_EQ(tray.iconGrid()->cells().size(), 1u);
 }
 
@@ -244,7 +244,7 @@ protected:
     bool press(const std::string& key, int highlight) {
         return xdotool("key " + key) && iterateMainLoopUntil([&] {
                    main.runUntilIdle();
-                   return model->trayHighlight.get() == highlight;
+                   return model->trays.trayHighlight.get() == highlight;
                });
     }
 
@@ -256,7 +256,7 @@ protected:
 };
 
 TEST_F(ChooserTrayKeysTest, TheIconTrayMovesByOneSidewaysAndByARowUpAndDownAndEnterGivesTheIcon) {
-    model->openTray(kIconTray);
+    model->trays.openTray(kIconTray);
     auto* tray = [&]() -> TrayContent* {
         TrayContent* found = nullptr;
         iterateMainLoopUntil([&] {
@@ -269,7 +269,7 @@ TEST_F(ChooserTrayKeysTest, TheIconTrayMovesByOneSidewaysAndByARowUpAndDownAndEn
         return found;
     }();
     ASSERT_NE(tray, nullptr) << "the tray's field never took the keyboard";
-    ASSERT_EQ(model->trayHighlight.get(), 0);  // the space's own icon
+    ASSERT_EQ(model->trays.trayHighlight.get(), 0);  // the space's own icon
     EXPECT_TRUE(press("Right", 1));
     EXPECT_TRUE(press("Down", 7));
     EXPECT_TRUE(press("Left", 6));
@@ -281,7 +281,7 @@ TEST_F(ChooserTrayKeysTest, TheIconTrayMovesByOneSidewaysAndByARowUpAndDownAndEn
     ASSERT_TRUE(xdotool("key Return"));
     EXPECT_TRUE(iterateMainLoopUntil([&] {
         main.runUntilIdle();
-        return !model->tray.get().has_value();
+        return !model->trays.tray.get().has_value();
     }));
     EXPECT_EQ(model->sidebar->spaces[0].icon, spaceChoices()[7]);
 }

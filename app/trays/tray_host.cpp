@@ -80,13 +80,13 @@ TrayHost::TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeConte
     catcher_->signal_pressed().connect([this](int, double x, double y) {
         if (!shown_ || !shown_->placed || holds(*shown_->placed, x, y)) return;
         catcher_->set_state(Gtk::EventSequenceState::CLAIMED);
-        model_->closeTray();
+        model_->trays.closeTray();
     });
     add_controller(catcher_);
     // Only the open tray and the rows' rectangle decide the layer: typing into a tray's field
     // changes neither.
-    subscriptions_.push_back(model_->tray.subscribe([this] { trayChanged(); }));
-    subscriptions_.push_back(model_->trayOrigin.subscribe([this] { queue_allocate(); }));
+    subscriptions_.push_back(model_->trays.tray.subscribe([this] { trayChanged(); }));
+    subscriptions_.push_back(model_->trays.trayOrigin.subscribe([this] { queue_allocate(); }));
     trayChanged();
 }
 
@@ -115,7 +115,7 @@ Gtk::Widget* TrayHost::leavingView() const noexcept { return leaving_ ? leaving_
 bool TrayHost::isShowingTray() const noexcept { return shown_ && shown_->view && shown_->placed; }
 
 void TrayHost::trayChanged() {
-    const std::optional<InboxTray>& open = model_->tray.get();
+    const std::optional<InboxTray>& open = model_->trays.tray.get();
     if (shown_ && open && shown_->tray == *open) return;
 
     GtkWidget* focusBefore = nullptr;
@@ -166,7 +166,7 @@ void TrayHost::trayChanged() {
 }
 
 std::optional<Rect> TrayHost::placementSource() const {
-    const std::optional<InboxTray>& open = model_->tray.get();
+    const std::optional<InboxTray>& open = model_->trays.tray.get();
     if (!open) return std::nullopt;
     auto* self = const_cast<TrayHost*>(this);
     const Rect whole{{0, 0}, {static_cast<double>(get_width()), static_cast<double>(get_height())}};
@@ -177,7 +177,7 @@ std::optional<Rect> TrayHost::placementSource() const {
         }
         return whole;
     }
-    if (const auto& origin = model_->trayOrigin.get()) return origin;
+    if (const auto& origin = model_->trays.trayOrigin.get()) return origin;
     if (Gtk::Widget* const* trigger = anchors.triggerOf(*open)) return anchorBounds(**trigger, *self);
     return std::nullopt;
 }
@@ -217,7 +217,7 @@ void TrayHost::place(Shown& shown, int width, int height) {
         const graphene_point_t corner{static_cast<float>(area.get_x()), static_cast<float>(area.get_y())};
         graphene_point_t inWindow;
         if (gtk_widget_compute_point(gobj(), GTK_WIDGET(root), &corner, &inWindow)) {
-            model_->trayFrame = Rect{{inWindow.x, inWindow.y}, tray};
+            model_->trays.trayFrame = Rect{{inWindow.x, inWindow.y}, tray};
         }
     }
     if (!shown.hasFocused) focusTray();

@@ -72,7 +72,7 @@ protected:
         if (tray == kSnoozeTray) {
             auto field = std::make_unique<Gtk::Entry>();
             field->signal_changed().connect([field = field.get(), weak = std::weak_ptr(shown)] {
-                if (const auto held = weak.lock()) held->snoozeText.set(field->get_text());
+                if (const auto held = weak.lock()) held->trays.snoozeText.set(field->get_text());
             });
             content = std::move(field);
         } else {
@@ -134,12 +134,12 @@ TEST_F(TrayHostTest, AnOpenTrayStandsBesideItsTriggerAndItsFrameIsWrittenToTheMo
     trayTrigger(lowerHalf, kSpaceTray);
     ASSERT_NO_FATAL_FAILURE(present());
 
-    model->openTray(kSnoozeTray);
+    model->trays.openTray(kSnoozeTray);
     EXPECT_EQ(trayPlace(), (Gdk::Rectangle{692, 128, 300, 200}));
-    EXPECT_EQ(model->trayFrame, (Rect{{692, 128}, {300, 200}}));
+    EXPECT_EQ(model->trays.trayFrame, (Rect{{692, 128}, {300, 200}}));
 
     // The lower half opens upwards, the tray's bottom 8 above the trigger.
-    model->openTray(kSpaceTray);
+    model->trays.openTray(kSpaceTray);
     EXPECT_EQ(trayPlace(), (Gdk::Rectangle{100, 392, 300, 200}));
 
     // The trigger moves: the tray follows at the next layout.
@@ -147,7 +147,7 @@ TEST_F(TrayHostTest, AnOpenTrayStandsBesideItsTriggerAndItsFrameIsWrittenToTheMo
     ASSERT_TRUE(iterateMainLoopUntil([&] { return placedIn(*host->trayView(), window).get_y() == 238; }));
 
     // The rectangle of the rows a tray was opened for wins over a trigger.
-    model->trayOrigin.set(Rect{{300, 40}, {400, 30}});
+    model->trays.trayOrigin.set(Rect{{300, 40}, {400, 30}});
     ASSERT_TRUE(iterateMainLoopUntil([&] { return placedIn(*host->trayView(), window).get_y() == 78; }));
     EXPECT_EQ(placedIn(*host->trayView(), window).get_x(), 300);
 }
@@ -158,20 +158,20 @@ TEST_F(TrayHostTest, TheLaterOfTwoTriggersPlacesTheTrayAndAnEnclosingTriggerOver
     trayTrigger(first, kSnoozeTray);
     trayTrigger(second, kSnoozeTray);
     ASSERT_NO_FATAL_FAILURE(present());
-    model->openTray(kSnoozeTray);
+    model->trays.openTray(kSnoozeTray);
     EXPECT_EQ(trayPlace()->get_x(), 400);
 
     // The area marks itself for another tray: what the buttons inside it mark no longer counts,
     // so the snooze tray has no trigger and is not drawn, while the model keeps it open.
     trayTrigger(area, kSpaceTray);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !host->isShowingTray(); }));
-    EXPECT_EQ(model->tray.get(), kSnoozeTray);
+    EXPECT_EQ(model->trays.tray.get(), kSnoozeTray);
     // Added rather than replacing, the buttons' triggers stand again.
     clearTrayTriggers(area);
     addTrayTrigger(area, kSpaceTray);
     EXPECT_EQ(trayPlace()->get_x(), 400);
     // The whole area triggers the space tray: below it would run off the window, so it stays 8 inside.
-    model->openTray(kSpaceTray);
+    model->trays.openTray(kSpaceTray);
     EXPECT_EQ(trayPlace(), (Gdk::Rectangle{0, 592, 300, 200}));
 }
 
@@ -179,14 +179,14 @@ TEST_F(TrayHostTest, WithoutAPlaceNothingIsDrawnAndClicksReachTheContent) {
     addButton(100, 100, 200, 100);
     ASSERT_NO_FATAL_FAILURE(present());
     // No trigger for the open tray: no panel, no catcher.
-    model->openTray(kSnoozeTray);
+    model->trays.openTray(kSnoozeTray);
     drain();
     EXPECT_FALSE(host->isShowingTray());
     ASSERT_TRUE(clickAt(150, 150));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return contentClicks == 1; }));
-    EXPECT_EQ(model->tray.get(), kSnoozeTray);
+    EXPECT_EQ(model->trays.tray.get(), kSnoozeTray);
     // And none open at all.
-    model->closeTray();
+    model->trays.closeTray();
     ASSERT_TRUE(clickAt(150, 150));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return contentClicks == 2; }));
 }
@@ -196,16 +196,16 @@ TEST_F(TrayHostTest, APressBesideTheTrayClosesItAndNeverReachesTheContent) {
     addButton(500, 500, 200, 100);
     trayTrigger(trigger, kSpaceTray);
     ASSERT_NO_FATAL_FAILURE(present());
-    model->openTray(kSpaceTray);
+    model->trays.openTray(kSpaceTray);
     ASSERT_TRUE(trayPlace());
 
     // Inside the panel nothing closes.
     ASSERT_TRUE(clickAt(200, 200));
     drain();
-    EXPECT_EQ(model->tray.get(), kSpaceTray);
+    EXPECT_EQ(model->trays.tray.get(), kSpaceTray);
 
     ASSERT_TRUE(clickAt(550, 550));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
     drain();
     EXPECT_EQ(contentClicks, 0);
     // Closed, the layer lets the next click through at once, while the panel still fades.
@@ -218,25 +218,25 @@ TEST_F(TrayHostTest, TypingInTheTraysFieldNeverRebuildsItAndTheKeyboardComesBack
     trayTrigger(trigger, kSnoozeTray);
     ASSERT_NO_FATAL_FAILURE(present());
     trigger.grab_focus();
-    model->openTray(kSnoozeTray);
+    model->trays.openTray(kSnoozeTray);
     ASSERT_TRUE(trayPlace());
     auto& field = dynamic_cast<TrayPanel&>(*host->trayView()).content();
     // The panel takes the focus as the tray appears; the field is one Tab away.
     ASSERT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
     field.grab_focus();
     ASSERT_TRUE(xdotool("type --delay 20 'fri 9am'"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->snoozeText.get() == "fri 9am"; }));
-    model->trayHighlight.set(2);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.snoozeText.get() == "fri 9am"; }));
+    model->trays.trayHighlight.set(2);
     drain();
     EXPECT_EQ(host->contentBuilds(), 1);
 
-    model->closeTray();
+    model->trays.closeTray();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return trigger.has_focus(); }));
 }
 
 TEST_F(TrayHostTest, TheTodoTrayCentresOnItsCanvasOrOnTheWholeWindow) {
     ASSERT_NO_FATAL_FAILURE(present());
-    model->openTray(kTodoTray);
+    model->trays.openTray(kTodoTray);
     EXPECT_EQ(trayPlace(), (Gdk::Rectangle{350, 96, 300, 200}));
 
     Gtk::Box& canvas = *Gtk::make_managed<Gtk::Box>();
@@ -252,25 +252,25 @@ TEST_F(TrayHostTest, SwitchingReplacesThePanelAtOnceAndClosingFadesItOut) {
     trayTrigger(trigger, kSnoozeTray);
     addTrayTrigger(trigger, kSpaceTray);
     ASSERT_NO_FATAL_FAILURE(present());
-    model->openTray(kSnoozeTray);
+    model->trays.openTray(kSnoozeTray);
     ASSERT_TRUE(trayPlace());
     Gtk::Widget* first = host->trayView();
-    model->openTray(kSpaceTray);
+    model->trays.openTray(kSpaceTray);
     EXPECT_NE(host->trayView(), first);
     EXPECT_EQ(host->leavingView(), nullptr);
     EXPECT_EQ(host->contentBuilds(), 2);
     ASSERT_TRUE(trayPlace());
 
-    model->closeTray();
+    model->trays.closeTray();
     EXPECT_EQ(host->trayView(), nullptr);
     EXPECT_NE(host->leavingView(), nullptr);
     EXPECT_FALSE(host->get_can_target());
     ASSERT_TRUE(iterateMainLoopUntil([&] { return host->leavingView() == nullptr; }));
 
     // Closed with animations off, the panel goes at once.
-    model->openTray(kSnoozeTray);
+    model->trays.openTray(kSnoozeTray);
     ASSERT_TRUE(trayPlace());
-    withoutAnimation([&] { model->closeTray(); });
+    withoutAnimation([&] { model->trays.closeTray(); });
     EXPECT_EQ(host->leavingView(), nullptr);
 }
 

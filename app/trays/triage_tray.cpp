@@ -162,10 +162,10 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
             header_.append(*snoozeWell_);
             header_.append(hint_);
             snoozeField_.signal_changed().connect([this] {
-                if (!filling_) model_->snoozeText.set(snoozeField_.get_text());
+                if (!filling_) model_->trays.snoozeText.set(snoozeField_.get_text());
             });
             snoozeFocus_ = Gtk::EventControllerFocus::create();
-            snoozeFocus_->signal_leave().connect([this] { model_->snoozeFieldLostKeyboard(); });
+            snoozeFocus_->signal_leave().connect([this] { model_->trays.snoozeFieldLostKeyboard(); });
             snoozeField_.add_controller(snoozeFocus_);
             footerKey(snoozeFooter_, Words::returnKey);
             footerText(snoozeFooter_, Words::snooze);
@@ -246,8 +246,8 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
     // Everything the tray shows: its rows follow the list, the spaces, the targets and the clock's
     // reading of the typed time; the rest follows the tray's own fields.
     const auto again = [this] { refresh(); };
-    subscriptions_.push_back(model_->trayHighlight.subscribe(again));
-    subscriptions_.push_back(model_->snoozeText.subscribe(again));
+    subscriptions_.push_back(model_->trays.trayHighlight.subscribe(again));
+    subscriptions_.push_back(model_->trays.snoozeText.subscribe(again));
     subscriptions_.push_back(model_->triageModel.newSpaceName.subscribe(again));
     subscriptions_.push_back(model_->triageModel.newSpaceHint.subscribe(again));
     subscriptions_.push_back(model_->triageModel.alwaysForSender.subscribe(again));
@@ -309,7 +309,7 @@ void TriageTray::refresh() {
     gtk_accessible_update_property(GTK_ACCESSIBLE(panel_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
     switch (kind_) {
         case Kind::snooze: {
-            fillTriageField(snoozeField_, model_->snoozeText.get(), filling_);
+            fillTriageField(snoozeField_, model_->trays.snoozeText.get(), filling_);
             const auto problem = model_->triageModel.snoozeError();
             hint_.set_text(problem.value_or(""));
             hint_.set_visible(problem.has_value());
@@ -351,7 +351,7 @@ void TriageTray::refreshRows() {
     if (kind_ != Kind::other && !(kind_ == Kind::space && model_->triageModel.isNamingSpace.get())) {
         options = model_->triageModel.triageTrayOptions();
     }
-    const int highlight = model_->trayHighlight.get();
+    const int highlight = model_->trays.trayHighlight.get();
     const bool sameRows = std::equal(options.begin(), options.end(), rows_.begin(), rows_.end(),
                                      [](const TriageOption& option, const std::unique_ptr<TriageOptionRow>& row) {
                                          return option.id == row->option().id;
@@ -375,7 +375,7 @@ void TriageTray::refreshRows() {
                     if (const auto held = weak.lock()) held->triageModel.chooseTriageTrayOption(at);
                 },
                 [weak, at] {
-                    if (const auto held = weak.lock()) held->highlightTrayOption(at);
+                    if (const auto held = weak.lock()) held->trays.highlightTrayOption(at);
                 });
             rowsBox_.append(*row);
             rows_.push_back(std::move(row));

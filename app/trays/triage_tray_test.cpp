@@ -320,10 +320,10 @@ protected:
     // Opens the tray in the model and makes its view, as the tray host does.
     void open(InboxTray opened) {
         tray.reset();
-        model->openTray(opened);
+        model->trays.openTray(opened);
         tray = std::make_unique<TriageTray>(model, opened);
     }
-    bool key(const std::string& character) { return model->handleTrayKey(InboxKey::character(character)); }
+    bool key(const std::string& character) { return model->trays.handleTrayKey(InboxKey::character(character)); }
     [[nodiscard]] std::vector<std::string> rowTitles() const {
         std::vector<std::string> titles;
         for (const auto& row : tray->rows()) titles.push_back(row->option().title);
@@ -354,22 +354,22 @@ TEST_F(TriageTrayTest, TheSnoozeFieldWritesTheTextAndTheRowsFollowIt) {
     // Down on the last row and Up on the first stay put without a sound.
     model->perform(InboxCommand::selectNext);
     EXPECT_EQ(highlightedRow(), 1);
-    model->trayHighlight.set(3);
+    model->trays.trayHighlight.set(3);
     sounds->played.clear();
     model->perform(InboxCommand::selectNext);
     EXPECT_EQ(highlightedRow(), 3);
-    model->trayHighlight.set(0);
+    model->trays.trayHighlight.set(0);
     model->perform(InboxCommand::selectPrevious);
     EXPECT_EQ(highlightedRow(), 0);
     EXPECT_TRUE(sounds->played.empty());
 
     tray->snoozeField().set_text("xyz");
-    EXPECT_EQ(model->snoozeText.get(), "xyz");
+    EXPECT_EQ(model->trays.snoozeText.get(), "xyz");
     EXPECT_TRUE(tray->rows().empty());
     EXPECT_TRUE(tray->hintLine().get_visible());
     EXPECT_EQ(tray->hintLine().get_text(), "No time in that. Try “fri 9am” or “in 2 weeks”.");
     model->perform(InboxCommand::open);
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
 
     tray->snoozeField().set_text("");
     EXPECT_EQ(rowTitles().size(), 4u);
@@ -382,7 +382,7 @@ TEST_F(TriageTrayTest, TheSnoozeFieldWritesTheTextAndTheRowsFollowIt) {
     EXPECT_EQ(highlightedRow(), 0);
     model->perform(InboxCommand::open);
     main.runUntilIdle();
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     ASSERT_EQ(actions->performed.size(), 1u);
     EXPECT_EQ(actions->performed[0].first, ThreadAction::snooze(day(11, 6, 9)));
 
@@ -428,7 +428,7 @@ TEST_F(TriageTrayTest, DigitsChooseTheFirstNineSpacesAndTheRestHaveNoCap) {
     for (int digit = 1; digit <= 9; ++digit) {
         open(InboxTray{InboxTray::Space{}});
         EXPECT_TRUE(key(std::to_string(digit)));
-        EXPECT_FALSE(model->tray.get());
+        EXPECT_FALSE(model->trays.tray.get());
     }
     main.runUntilIdle();
     ASSERT_EQ(actions->performed.size(), 9u);
@@ -455,7 +455,7 @@ TEST_F(TriageTrayTest, AnAddedSpaceTakesTheThreadsOutAndTheSwitchesExcludeEachOt
 
     model->triageModel.chooseTriageTrayOption(1);
     main.runUntilIdle();
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     ASSERT_EQ(actions->performed.size(), 1u);
     EXPECT_EQ(actions->performed[0], std::make_pair(ThreadAction::removeFromSpace("s1"), std::size_t{2}));
 }
@@ -500,20 +500,20 @@ TEST_F(TriageTrayTest, NamingANewSpaceSwapsTheRowsForTheNameAndChecksIt) {
 
     // Escape leaves the step with "New space…" highlighted; a second Escape closes the tray.
     model->perform(InboxCommand::close);
-    ASSERT_TRUE(model->tray.get());
+    ASSERT_TRUE(model->trays.tray.get());
     EXPECT_FALSE(tray->nameRow().get_visible());
     EXPECT_FALSE(tray->hintLine().get_visible());
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"Work", "New space…"}));
     EXPECT_EQ(highlightedRow(), 1);
     model->perform(InboxCommand::close);
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
 
     open(InboxTray{InboxTray::Space{}});
     model->triageModel.chooseTriageTrayOption(1);
     tray->nameField().set_text(" Receipts ");
     model->perform(InboxCommand::open);
     main.runUntilIdle();
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     ASSERT_EQ(store->saved.size(), 1u);
     EXPECT_EQ(store->saved[0].name, "Receipts");
 }
@@ -533,7 +533,7 @@ TEST_F(TriageTrayTest, TheFailureTrayExplainsAndDismissOnReturnDropsTheFailures)
     EXPECT_EQ(tray->rows()[1]->keyCap()->get_opacity(), 1);
     model->perform(InboxCommand::open);
     main.runUntilIdle();
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     EXPECT_EQ(actions->dismissed, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
     EXPECT_TRUE(actions->retried.empty());
 }
@@ -559,27 +559,27 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
         return nullptr;
     };
 
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     ASSERT_TRUE(iterateMainLoopUntil([&] { return triageView() && holdsKeyboard(triageView()->snoozeField()); }));
     EXPECT_TRUE(xdotool("type --delay 20 'fri 9am'"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->snoozeText.get() == "fri 9am"; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.snoozeText.get() == "fri 9am"; }));
     EXPECT_TRUE(xdotool("key Return"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
     main.runUntilIdle();
     ASSERT_EQ(actions->performed.size(), 1u);
     EXPECT_EQ(actions->performed[0], std::make_pair(ThreadAction::snooze(day(11, 6, 9)), std::size_t{2}));
 
     // Down moves the highlight while the field has the keyboard; Escape closes.
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     ASSERT_TRUE(iterateMainLoopUntil([&] { return triageView() && holdsKeyboard(triageView()->snoozeField()); }));
     EXPECT_TRUE(xdotool("key Down"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trayHighlight.get() == 1; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.trayHighlight.get() == 1; }));
     EXPECT_TRUE(xdotool("key Escape"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
 
     // The name field takes the keyboard as the naming step opens and gives it back as it closes;
     // a click on a row chooses it.
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     ASSERT_TRUE(iterateMainLoopUntil([&] { return triageView() != nullptr && triageView()->get_mapped(); }));
     EXPECT_TRUE(xdotool("key n"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return holdsKeyboard(triageView()->nameField()); }));
@@ -587,7 +587,7 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     ASSERT_TRUE(iterateMainLoopUntil([&] { return model->triageModel.newSpaceName.get() == "Nf"; }));
     EXPECT_TRUE(xdotool("key Escape"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->triageModel.isNamingSpace.get(); }));
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !holdsKeyboard(triageView()->nameField()); }));
     const auto rowsShown = [&] {
         return triageView()->rows().size() == 2 && triageView()->rows()[0]->get_width() > 0;
@@ -600,10 +600,10 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     ASSERT_TRUE(iterateMainLoopUntil(rowsShown));
     // The pointer entering a row highlights it.
     EXPECT_TRUE(pointAtCentre(*triageView()->rows()[0]));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trayHighlight.get() == 0; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.trayHighlight.get() == 0; }));
     EXPECT_TRUE(triageView()->rows()[0]->isHighlighted());
     EXPECT_TRUE(xdotool("click 1"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
     main.runUntilIdle();
     ASSERT_EQ(actions->performed.size(), 2u);
     EXPECT_EQ(actions->performed[1].first, ThreadAction::addToSpace("s0"));
@@ -641,21 +641,21 @@ TEST_F(TriageTrayTest, OnceTheSnoozeFieldLostTheKeyboardTypedKeysGoWhereTheFocus
         return nullptr;
     };
 
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     ASSERT_TRUE(iterateMainLoopUntil([&] { return snoozeField() && holdsKeyboard(*snoozeField()); }));
     EXPECT_TRUE(xdotool("type --delay 20 fri"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->snoozeText.get() == "fri"; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.snoozeText.get() == "fri"; }));
     elsewhere.grab_focus();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return elsewhere.has_focus(); }));
     EXPECT_TRUE(xdotool("type --delay 20 xy"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return keysElsewhere == "xy"; }));
     EXPECT_TRUE(xdotool("key BackSpace"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return keysElsewhere.size() == 3; }));
-    EXPECT_EQ(model->snoozeText.get(), "fri");
+    EXPECT_EQ(model->trays.snoozeText.get(), "fri");
     EXPECT_EQ(snoozeField()->get_text(), "fri");
     // The tray's own keys still reach it.
     EXPECT_TRUE(xdotool("key Escape"));
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
 
     view.hosts()->remove_overlay(elsewhere);
     window.unset_child();
@@ -673,7 +673,7 @@ TEST(TriageTrayAccessibility, TheTrayIsAModalDialogNamedByItsHeadingWithTheSnooz
         });
         bool held = false;
         {
-            model->openTray(InboxTray{InboxTray::Snooze{}});
+            model->trays.openTray(InboxTray{InboxTray::Snooze{}});
             TriageTray tray(model, InboxTray{InboxTray::Snooze{}});
             auto* panel = GTK_ACCESSIBLE(tray.panel().gobj());
             char* notModal = gtk_test_accessible_check_property(panel, GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE);

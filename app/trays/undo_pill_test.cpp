@@ -265,12 +265,12 @@ TEST_F(FailurePillTest, DetailsTogglesTheFailureTrayAndReplacesAnotherOne) {
     EXPECT_EQ(anchors.triggers.at(failure), static_cast<Gtk::Widget*>(&pill.details()));
 
     pressDetails(pill);
-    EXPECT_EQ(model->tray.get(), failure);
+    EXPECT_EQ(model->trays.tray.get(), failure);
     pressDetails(pill);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     pressDetails(pill);
-    EXPECT_EQ(model->tray.get(), failure);
+    EXPECT_EQ(model->trays.tray.get(), failure);
 }
 
 }  // namespace

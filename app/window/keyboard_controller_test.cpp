@@ -112,10 +112,10 @@ TEST_F(KeyboardControllerTest, TheJKeyOfACyrillicLayoutReadsAsJ) {
 }
 
 TEST_F(KeyboardControllerTest, AClickOutsideTheOpenTrayClosesItAndNoViewSeesIt) {
-    model->openTray(InboxModel::Tray{InboxTray::Snooze{}});
-    model->trayFrame = Rect{{0, 0}, {100, 100}};
+    model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    model->trays.trayFrame = Rect{{0, 0}, {100, 100}};
     ASSERT_TRUE(pointAtCentre(*view) && xdotool("click 1"));
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
 }
 
 

@@ -147,7 +147,7 @@ MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
     sidebarToggle_->set_enabled(false);
     sidebarToggled_ = sidebarToggle_->signal_activate().connect([this](const Glib::VariantBase&) {
         // An open tray keeps the window's layout as it is.
-        if (content_ && content_->model && content_->model->tray.get()) return;
+        if (content_ && content_->model && content_->model->trays.tray.get()) return;
         toggleSidebar();
     });
     // Going to a place by key, as the shortcut table binds it.
@@ -207,7 +207,7 @@ void MainWindow::addAccelerators(Gtk::Application& application) {
 // keys stay the monitor's and the focused field's.
 void MainWindow::enablePlaceActions() {
     const InboxModel* model = content_ ? content_->model.get() : nullptr;
-    const bool reachable = model && !model->tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
+    const bool reachable = model && !model->trays.tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
                            !(keyboard_.quickSwitch && keyboard_.quickSwitch->isActive.get());
     spaceShown_->set_enabled(reachable);
     todayShown_->set_enabled(reachable && model->todos.get());
@@ -314,7 +314,7 @@ void MainWindow::show(Models models) {
         content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
         content_->subscriptions.push_back(model.todos.subscribe(refresh));
         const auto enable = [this] { enablePlaceActions(); };
-        content_->subscriptions.push_back(model.tray.subscribe(enable));
+        content_->subscriptions.push_back(model.trays.tray.subscribe(enable));
         content_->subscriptions.push_back(model.todos.subscribe(enable));
         if (models.quickSwitch) content_->subscriptions.push_back(models.quickSwitch->isActive.subscribe(enable));
         // The status line the compact sidebar has no room for stands under the list.

@@ -264,22 +264,22 @@ TEST_F(MainWindowTest, ExpandedReadingCoversTheWindowAndBackCollapsesIt) {
 
 TEST_F(MainWindowTest, TheSidebarToggleCommitsAndACompactSidebarClosesOnlyTheIconTray) {
     present();
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
     view->toggleSidebar();
     EXPECT_EQ(settings->loadDevice().sidebar, WindowSidebar::compact);
     ASSERT_TRUE(settles([&] { return columns().sidebarColumn().get_width() == 64; }));
-    ASSERT_TRUE(settles([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(settles([&] { return !model->trays.tray.get(); }));
     EXPECT_EQ(columns().sidebarDivider().edge().value, "Collapsed");
 
     // Back to the automatic full sidebar; a tray other than the icon tray stays when it collapses again.
     view->toggleSidebar();
     EXPECT_EQ(settings->loadDevice().sidebar, std::nullopt);
     ASSERT_TRUE(settles([&] { return columns().sidebarColumn().get_width() == 232; }));
-    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
     view->toggleSidebar();
     ASSERT_TRUE(settles([&] { return columns().sidebarColumn().get_width() == 64; }));
     iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Accounts{}});
 }
 
 // The window's action behind F9: the sidebar for the window's width, committed, but not under an
@@ -291,10 +291,10 @@ TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATray
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
     EXPECT_EQ(settings->loadDevice().sidebar, WindowSidebar::compact);
-    model->openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
-    model->closeTray();
+    model->trays.closeTray();
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), std::nullopt);
     EXPECT_EQ(settings->loadDevice().sidebar, std::nullopt);
@@ -567,7 +567,7 @@ protected:
             settings.reset();
         }
         quickSwitch->cancelIfActive();
-        model->closeTray();
+        model->trays.closeTray();
         model->todos.set(nullptr);
         model->showSpace(2);
         view->windowState().setSidebarPreference(std::nullopt);
@@ -626,17 +626,17 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
         {"nothing open: Ctrl+0 goes to all", [] {}, "ctrl+0", [&] { return shows(Place::all()); }},
         {"a number with no space stays", [] {}, "ctrl+5", [&] { return shows(Place::space("s2")); }},
         {"a tray open keeps the place and the tray",
-         [&] { model->openTray(InboxTray{InboxTray::Snooze{}}); }, "ctrl+1",
-         [&] { return shows(Place::space("s2")) && model->tray.get(); }},
+         [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "ctrl+1",
+         [&] { return shows(Place::space("s2")) && model->trays.tray.get(); }},
         {"the space editor's form takes Ctrl+1 for its first template",
          [&] { model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+1",
          [&] {
-             return shows(Place::space("s2")) && model->tray.get() &&
+             return shows(Place::space("s2")) && model->trays.tray.get() &&
                     editing->asked() == std::vector<SpaceTemplate>{SpaceTemplate::myTeam};
          }},
         {"the space editor's form has no fourth template and keeps the place",
          [&] { model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); }, "ctrl+4",
-         [&] { return shows(Place::space("s2")) && model->tray.get() && editing->asked().size() == 1; }},
+         [&] { return shows(Place::space("s2")) && model->trays.tray.get() && editing->asked().size() == 1; }},
         {"a text field with the keyboard still goes to a space", [&] { focusField(); }, "ctrl+1",
          [&] { return shows(Place::space("s1")) && field->get_text().empty(); }},
         {"an input method composing in a field keeps the key",
@@ -655,9 +655,9 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
         {"a tray open keeps today away",
          [&] {
              list = addTodoList();
-             model->openTray(InboxTray{InboxTray::Snooze{}});
+             model->trays.openTray(InboxTray{InboxTray::Snooze{}});
          },
-         "ctrl+t", [&] { return !list->shown && model->tray.get(); }},
+         "ctrl+t", [&] { return !list->shown && model->trays.tray.get(); }},
         {"a text field with the keyboard still goes to today",
          [&] {
              list = addTodoList();
@@ -671,8 +671,8 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
          },
          "ctrl+t", [&] { return !list->shown; }},
         {"nothing open: F9 collapses the sidebar", [] {}, "F9", isCompact},
-        {"a tray open keeps the sidebar", [&] { model->openTray(InboxTray{InboxTray::Snooze{}}); }, "F9",
-         [&] { return !isCompact() && model->tray.get(); }},
+        {"a tray open keeps the sidebar", [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "F9",
+         [&] { return !isCompact() && model->trays.tray.get(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

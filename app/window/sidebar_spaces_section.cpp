@@ -37,7 +37,7 @@ struct SidebarSpacesSection::SpaceRowView {
         if (spaceID) {
             const std::string id = *spaceID;
             iconButton = std::make_unique<sidebar::IconButtonStyle>(shown.icon, false, shown.tint, [model, id] {
-                if (const auto held = model.lock()) held->toggleTray(spaceIconTray(id));
+                if (const auto held = model.lock()) held->trays.toggleTray(spaceIconTray(id));
             });
             iconButton->set_valign(Gtk::Align::CENTER);
             iconButton->button().set_tooltip_text(std::string(SidebarSpaces::changeIconTooltip));

@@ -76,7 +76,7 @@ protected:
         model->sidebar.set(std::move(snapshot));
     }
     SidebarSpacesSection& spaces() { return view->spaces(); }
-    bool isOpen(const InboxTray& tray) const { return model->tray.get() == tray; }
+    bool isOpen(const InboxTray& tray) const { return model->trays.tray.get() == tray; }
     static bool laidOut(Gtk::Widget& widget) { return iterateMainLoopUntil([&] { return widget.get_width() > 0; }); }
 
     GtkStarted started;
@@ -121,7 +121,7 @@ TEST_F(SidebarSpacesTest, TheIconOpensItsTrayBesideItAndTheNameShowsTheSpace) {
     EXPECT_EQ(model->query->spaceID, std::nullopt);
     EXPECT_EQ(view->trayAnchor(iconTray), icon);
     ASSERT_TRUE(clickCentre(*icon));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
 
     ASSERT_TRUE(clickCentre(*spaces().nameButton("w")));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return model->query->spaceID == "w"; }));
@@ -143,7 +143,7 @@ TEST_F(SidebarSpacesTest, NewSpaceClosesItsOwnEditorAndReplacesAnotherSpacesEdit
     EXPECT_EQ(view->trayAnchor(newEditor), &spaces().newSpaceRow());
     EXPECT_FALSE(spaces().newSpaceRow().isSelected());
     ASSERT_TRUE(clickCentre(button));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->tray.get(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
 }
 
 TEST_F(SidebarSpacesTest, TheCompactFormShowsOneButtonWithItsHintAndAnchorsTheIconTrayThere) {
@@ -163,7 +163,7 @@ TEST_F(SidebarSpacesTest, TheCompactFormShowsOneButtonWithItsHintAndAnchorsTheIc
     EXPECT_EQ(view->trayAnchor(InboxTray{InboxTray::SpaceIcon{"w"}}), work);
     ASSERT_TRUE(clickCentre(*work));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return model->query->spaceID == "w"; }));
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     // No foot notice and no sync line in the compact form.
     view->setFootNoticeInputs(FootUpdate{true, [] {}}, std::nullopt);
     EXPECT_FALSE(view->footNotice());
@@ -230,7 +230,7 @@ TEST_F(SidebarSpacesTest, TheFootNoticeFadesInActsAndAnchorsWhatsNewWhileItShows
     EXPECT_EQ(view->trayAnchor(InboxTray{InboxTray::WhatsNew{}}), &view->footBar());
 
     view->setFootNoticeInputs(std::nullopt, FootWhatsNew{"New in 2.1", true, [&] { ++toggles; }});
-    model->openTray(InboxTray{InboxTray::WhatsNew{}});
+    model->trays.openTray(InboxTray{InboxTray::WhatsNew{}});
     EXPECT_TRUE(row.isSelected());
     EXPECT_EQ(view->trayAnchor(InboxTray{InboxTray::WhatsNew{}}), &row);
     ASSERT_TRUE(clickCentre(view->footNoticeButton()));

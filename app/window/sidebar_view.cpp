@@ -248,7 +248,7 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     menu_ = std::make_unique<SidebarContextMenu>(*this, model);
 
     header_ = std::make_unique<Header>([this] {
-        if (const auto held = model_.lock()) held->toggleTray(InboxTray{InboxTray::Accounts{}});
+        if (const auto held = model_.lock()) held->trays.toggleTray(InboxTray{InboxTray::Accounts{}});
     });
     header_->row.set_visible(false);
     append(header_->row);
@@ -316,7 +316,7 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
         const auto refreshed = [this] { refresh(); };
         subscriptions_.push_back(model->sidebar.subscribe(refreshed));
         subscriptions_.push_back(model->query.subscribe(refreshed));
-        subscriptions_.push_back(model->tray.subscribe(refreshed));
+        subscriptions_.push_back(model->trays.tray.subscribe(refreshed));
         subscriptions_.push_back(model->showsFocusRing.subscribe(refreshed));
         subscriptions_.push_back(model->keyboardRegion.subscribe(refreshed));
         subscriptions_.push_back(model->todos.subscribe(refreshed));
@@ -387,7 +387,7 @@ void SidebarView::setFootNoticeInputs(std::optional<FootUpdate> updater, std::op
 
 void SidebarView::refreshFootNotice() {
     const auto model = model_.lock();
-    const std::optional<InboxTray> openTray = model ? model->tray.get() : std::nullopt;
+    const std::optional<InboxTray> openTray = model ? model->trays.tray.get() : std::nullopt;
     std::optional<FootNotice> next;
     if (model && !form_.isCompact) next = FootNotice::current(footUpdate_, footWhatsNew_, openTray);
     const auto titleOf = [](const std::optional<FootNotice>& notice) {

@@ -184,8 +184,8 @@ TEST_F(SidebarViewTest, RowsSpeakTheirCountsAndTheHeaderComesWithASecondAccount)
     // The header opens the account tray and is selected while it is open.
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->headerButton().get_width() > 0; }));
     ASSERT_TRUE(clickCentre(view->headerButton()));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->tray.get().has_value(); }));
-    EXPECT_TRUE(std::holds_alternative<InboxTray::Accounts>(model->tray.get()->value));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.tray.get().has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<InboxTray::Accounts>(model->trays.tray.get()->value));
     EXPECT_TRUE(view->headerRow().isSelected());
 }
 
@@ -239,7 +239,7 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     EXPECT_EQ(hints.shown()->content, (HoverHintContent{"Inbox", "3", std::nullopt, HorizontalEdge::trailing}));
 
     // The open account tray speaks for itself: the header's hint waits.
-    model->toggleTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.toggleTray(InboxTray{InboxTray::Accounts{}});
     EXPECT_FALSE(view->hoverHintOf(view->headerButton()).second);
 
     ASSERT_TRUE(clickCentre(view->toggleButton()));

@@ -222,8 +222,8 @@ void WindowColumnsView::sidebarBecameCompact() {
     Glib::signal_idle().connect_once([model = model_] {
         const auto held = model.lock();
         if (!held) return;
-        const auto& tray = held->tray.get();
-        if (tray && std::holds_alternative<InboxTray::SpaceIcon>(tray->value)) held->closeTray();
+        const auto& tray = held->trays.tray.get();
+        if (tray && std::holds_alternative<InboxTray::SpaceIcon>(tray->value)) held->trays.closeTray();
     });
 }
 

@@ -104,7 +104,7 @@ void AccountQuickSwitch::advance(bool forward) {
     } else {
         auto made = makeEntries();
         if (made.size() < 2) return;
-        inbox_->closeTray();
+        inbox_->trays.closeTray();
         const int count = static_cast<int>(made.size());
         entries.set(std::move(made));
         highlight.set(forward ? 1 : count - 1);

@@ -76,13 +76,13 @@ protected:
 TEST_F(AccountQuickSwitchTest, AQuickPressAndReleaseGoesBackToTheAccountShownBeforeWithoutTheOverlay) {
     model->showPlace(Place::account("b"));
     model->showPlace(Place::account("a"));
-    model->openTray(InboxModel::Tray{InboxTray::Accounts{}});
+    model->trays.openTray(InboxModel::Tray{InboxTray::Accounts{}});
 
     quickSwitch->advance(true);
     EXPECT_TRUE(quickSwitch->isActive.get());
     EXPECT_EQ(entryIDs(), (std::vector<std::string>{"a", "b", "accounts.all"}));
     EXPECT_EQ(highlighted(), "b");
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(spoken, std::vector<std::string>{"bo@example.com"});
 
     clock.advance(199ms);

@@ -33,9 +33,9 @@ std::vector<InboxModel::AccountChoice> InboxModel::accountChoices() const {
     return choices;
 }
 
-std::vector<InboxModel::AccountChoice> InboxModel::accountTrayChoices() const {
+std::vector<AccountChoice> InboxTrays::accountTrayChoices() const {
     const std::string typed(trimWhitespaceAndNewlines(accountSearch.get()));
-    std::vector<AccountChoice> choices = accountChoices();
+    std::vector<AccountChoice> choices = host_.accountChoices();
     if (typed.empty()) return choices;
 
     struct Candidate {
@@ -46,7 +46,7 @@ std::vector<InboxModel::AccountChoice> InboxModel::accountTrayChoices() const {
     for (std::size_t i = 0; i < choices.size(); ++i) {
         std::vector<std::string> keywords;
         if (choices[i].detail) keywords.push_back(*choices[i].detail);
-        const auto& accounts = sidebar->accounts;
+        const auto& accounts = fields_.sidebar->accounts;
         const auto account = std::find_if(accounts.begin(), accounts.end(),
                                           [&](const AccountSummary& listed) { return listed.id == choices[i].id; });
         if (account != accounts.end()) keywords.push_back(account->label());
@@ -67,8 +67,8 @@ std::vector<InboxModel::AccountChoice> InboxModel::accountTrayChoices() const {
     return result;
 }
 
-bool InboxModel::offersAddAccountRow() const {
-    return onAddAccount && trimWhitespaceAndNewlines(accountSearch.get()).empty();
+bool InboxTrays::offersAddAccountRow() const {
+    return fields_.onAddAccount && trimWhitespaceAndNewlines(accountSearch.get()).empty();
 }
 
 }  // namespace velmo

@@ -37,7 +37,7 @@ void InboxModel::perform(const InboxCommand& command) {
 
     // A shown to-do place takes the moves and Return while no tray is open; its list has no
     // sections to fold and no account to switch.
-    if (showsTodos() && !tray.get()) {
+    if (showsTodos() && !trays.tray.get()) {
         const auto& list = todos.get();
         const bool showsThread = openThread.get().has_value();
         switch (which) {
@@ -64,7 +64,7 @@ void InboxModel::perform(const InboxCommand& command) {
 
     switch (which) {
         case Case::showStack:
-            if (!tray.get()) showDestination(Destination::stack(*command.stack()));
+            if (!trays.tray.get()) showDestination(Destination::stack(*command.stack()));
             return;
         case Case::extendSelection: triageModel.extendSelection(command.extendsForward().value_or(true)); return;
         case Case::selectNext: moveSelection(true); return;
@@ -75,13 +75,13 @@ void InboxModel::perform(const InboxCommand& command) {
         case Case::collapse: foldSelectedSection(false); return;
         case Case::expand: foldSelectedSection(true); return;
         case Case::chooseAccount:
-            if (!tray.get() && hasSeveralAccounts()) openTray(Tray{Tray::Accounts{}});
+            if (!trays.tray.get() && hasSeveralAccounts()) trays.openTray(Tray{Tray::Accounts{}});
             return;
         case Case::previousAccount:
-            if (!tray.get()) cycleAccount(false);
+            if (!trays.tray.get()) cycleAccount(false);
             return;
         case Case::nextAccount:
-            if (!tray.get()) cycleAccount(true);
+            if (!trays.tray.get()) cycleAccount(true);
             return;
         case Case::archive:
             if (const auto section = triageModel.selectedSectionHeader()) {
@@ -92,10 +92,12 @@ void InboxModel::perform(const InboxCommand& command) {
             return;
         case Case::trash: triageModel.triage(ThreadAction::trash()); return;
         case Case::snooze:
-            if (triageModel.canTriage()) toggleTray(Tray{Tray::Snooze{}});
+            if (triageModel.canTriage()) trays.toggleTray(Tray{Tray::Snooze{}});
             return;
         case Case::addToSpace:
-            if (triageModel.canTriage() && (!sidebar->spaces.empty() || triageModel.spaceEditing)) toggleTray(Tray{Tray::Space{}});
+            if (triageModel.canTriage() && (!sidebar->spaces.empty() || triageModel.spaceEditing)) {
+                trays.toggleTray(Tray{Tray::Space{}});
+            }
             return;
         case Case::toggleRead:
             triageModel.triage(triageModel.triageHasUnread() ? ThreadAction::markRead() : ThreadAction::markUnread());
@@ -104,8 +106,8 @@ void InboxModel::perform(const InboxCommand& command) {
 }
 
 void InboxModel::moveSelection(bool forward) {
-    if (tray.get()) {
-        performTrayCommand(forward ? InboxCommand::selectNext : InboxCommand::selectPrevious);
+    if (trays.tray.get()) {
+        trays.performTrayCommand(forward ? InboxCommand::selectNext : InboxCommand::selectPrevious);
         return;
     }
     const auto next = layout->selectableRow(selectedRow.get(), forward);
@@ -119,8 +121,8 @@ void InboxModel::moveSelection(bool forward) {
 }
 
 void InboxModel::activateSelection() {
-    if (tray.get()) {
-        performTrayCommand(InboxCommand::open);
+    if (trays.tray.get()) {
+        trays.performTrayCommand(InboxCommand::open);
         return;
     }
     if (phase.get() && std::holds_alternative<ListPhase::Failed>(phase.get()->value)) {
@@ -142,9 +144,9 @@ void InboxModel::activateSelection() {
 }
 
 void InboxModel::dismiss() {
-    if (escapeSpaceTray()) return;
-    if (tray.get()) {
-        closeTray();
+    if (trays.escapeSpaceTray()) return;
+    if (trays.tray.get()) {
+        trays.closeTray();
         return;
     }
     if (triageModel.triageRows().size() >= 2) {
@@ -169,12 +171,12 @@ void InboxModel::dismiss() {
 }
 
 void InboxModel::foldSelectedSection(bool expand) {
-    if (isChoosingIcon()) {
-        moveTrayHighlight(expand ? 1 : -1, static_cast<int>(iconOptions().size()));
+    if (trays.isChoosingIcon()) {
+        trays.moveTrayHighlight(expand ? 1 : -1, static_cast<int>(trays.iconOptions().size()));
         return;
     }
     const auto row = selectedRow.get();
-    if (tray.get() || !row) return;
+    if (trays.tray.get() || !row) return;
     if (const auto section = layout->sectionOfRow(*row)) setSection(*section, !expand);
 }
 

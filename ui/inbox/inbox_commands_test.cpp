@@ -142,7 +142,7 @@ TEST_F(InboxCommandsTest, WhileSearchingTheFiltersInForceAreReadFromTheText) {
     // No sender in the text: the from tray opens to pick one.
     model->setSearchText("report", false);
     model->toggleFromFilter();
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::From{}});
     EXPECT_EQ(searchText(), "report");
 }
 
@@ -162,7 +162,7 @@ TEST_F(InboxCommandsTest, OutsideSearchTheTogglesChangeTheQueryAndClearingNothin
     EXPECT_EQ(model->openThread.get(), std::nullopt);
 
     model->toggleFromFilter();  // no sender yet: the tray picks one
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::From{}});
     ThreadQuery fromAmy = model->query.get();
     fromAmy.filters.from = Participant{"", "amy@example.com"};
     model->query.set(fromAmy);
@@ -214,10 +214,10 @@ TEST_F(InboxCommandsTest, CollapseFoldsTheSelectedRowsSectionOntoItsHeaderAndExp
     const auto mustSee = ThreadSection::ID::stack(StackKind::mustSee);
     model->selectRow(threadRow(1), false);
 
-    model->tray.set(InboxTray{InboxTray::Snooze{}});
+    model->trays.tray.set(InboxTray{InboxTray::Snooze{}});
     model->perform(InboxCommand::collapse);
     EXPECT_TRUE(model->collapsed->empty());
-    model->tray.set(std::nullopt);
+    model->trays.tray.set(std::nullopt);
 
     model->perform(InboxCommand::collapse);
     EXPECT_TRUE(model->collapsed->contains(mustSee));
@@ -277,7 +277,7 @@ TEST_F(InboxCommandsTest, AccountCommandsStepWithoutWrappingAndOnlyWithSeveralAc
     showSidebar({accountWithID("a")});
     model->perform(InboxCommand::chooseAccount);
     model->perform(InboxCommand::nextAccount);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(model->query->accountID, std::nullopt);
     EXPECT_FALSE(model->hasSeveralAccounts());
 
@@ -299,7 +299,7 @@ TEST_F(InboxCommandsTest, AccountCommandsStepWithoutWrappingAndOnlyWithSeveralAc
     EXPECT_EQ(placeChanges.back(), std::make_pair(Place::account("a"), Place::all()));
 
     model->perform(InboxCommand::chooseAccount);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Accounts{}});
     model->perform(InboxCommand::nextAccount);  // not while a tray is open
     EXPECT_EQ(model->query->accountID, std::nullopt);
 }
@@ -331,28 +331,28 @@ TEST_F(InboxCommandsTest, OpenOnAFailedListStartsOneRetryAndEveryCommandDropsAPe
 TEST_F(InboxCommandsTest, TriageShortcutsOpenAndCloseTheirTraysOnlyWhenTriageCanRun) {
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
     model->perform(InboxCommand::snooze);  // nothing to act on yet
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
     model->selectRow(threadRow(0), false);
     model->perform(InboxCommand::snooze);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
     model->perform(InboxCommand::showStack(StackKind::low));  // not while a tray is open
     EXPECT_EQ(model->query->destination, Destination::inbox());
     model->perform(InboxCommand::snooze);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
-    model->openTray(InboxTray{InboxTray::From{}});
+    model->trays.openTray(InboxTray{InboxTray::From{}});
     model->perform(InboxCommand::snooze);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
 
-    model->closeTray();
+    model->trays.closeTray();
     model->perform(InboxCommand::addToSpace);  // no spaces, no space editing
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     showSidebar({}, {spaceWithID("s1")});
     model->perform(InboxCommand::addToSpace);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Space{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Space{}});
 
-    model->closeTray();
+    model->trays.closeTray();
     model->perform(InboxCommand::showStack(StackKind::low));
     EXPECT_EQ(model->query->destination, Destination::stack(StackKind::low));
 }
@@ -372,16 +372,16 @@ TEST_F(InboxCommandsTest, AShownTodoPlaceTakesTheMovesAndIgnoresFoldsAndAccounts
     model->perform(InboxCommand::nextAccount);
     model->perform(InboxCommand::chooseAccount);
     EXPECT_EQ(model->query->accountID, std::nullopt);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
     list->hasKeyboard = true;
     model->perform(InboxCommand::close);
     EXPECT_EQ(list->paneLeaves, 1);
 
     // With a tray open the keys go to the tray, as over the thread list.
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     model->perform(InboxCommand::close);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(list->paneLeaves, 1);
 }
 
@@ -416,10 +416,10 @@ TEST_F(InboxCommandsTest, RevealingAThreadGoesToThePlainInboxAndWaitsForIt) {
 
 TEST_F(InboxCommandsTest, RevealingASpaceLandsOnItsPlainInboxUnlessTheSidebarLostIt) {
     showSidebar({}, {spaceWithID("s1")});
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     model->pendingReveal.set(ThreadID{"a", "t1"});
     model->revealSpace("gone");
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
     EXPECT_EQ(model->query.get(), ThreadQuery{});
 
@@ -491,9 +491,9 @@ TEST_F(InboxCommandsTest, AKeyGoesToTheReadingPaneOnlyWithAThreadOpenAndNoTray) 
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
     EXPECT_FALSE(model->performPaneKey("f", false));
     model->selectRow(threadRow(0), true);
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     EXPECT_FALSE(model->performPaneKey("f", false));
-    model->closeTray();
+    model->trays.closeTray();
     EXPECT_FALSE(model->performPaneKey("z", false));
     EXPECT_TRUE(model->performPaneKey("r", true));
     main.runUntilIdle();

@@ -147,7 +147,7 @@ InboxModel::EmptyTexts InboxModel::searchEmptyMessage() const { return {"Nothing
 // The search issues add the sender lookup and the provider's rules; this opens the session, keeps
 // the list to come back to and puts the text into the query.
 void InboxModel::openSearch(std::optional<std::string> text, std::optional<SearchScope> scope) {
-    if (tray.get()) tray.set(std::nullopt);
+    if (trays.tray.get()) trays.tray.set(std::nullopt);
     pendingReveal.set(std::nullopt);
     closeTodos();
     isReadingExpanded.set(false);

@@ -65,7 +65,7 @@ void InboxModel::toggleFromFilter() {
         return;
     }
     if (!query->filters.from) {
-        openTray(Tray{Tray::From{}});
+        trays.openTray(Tray{Tray::From{}});
         return;
     }
     ThreadQuery cleared = query.get();
@@ -106,7 +106,7 @@ void InboxModel::escapeSearch() {
         focusSearchField();
         return;
     }
-    if (tray.get()) closeTray();
+    if (trays.tray.get()) trays.closeTray();
     closeSearch();
     // The restored selection and open thread stay: only the list is read anew.
     if (hasStarted.get()) startListObservation();

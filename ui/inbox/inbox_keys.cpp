@@ -16,30 +16,30 @@ std::string withoutLastCharacter(const std::string& text) {
 
 }  // namespace
 
-bool InboxModel::handleTrayKey(const InboxKey& key) {
+bool InboxTrays::handleTrayKey(const InboxKey& key) {
     const auto& open = tray.get();
     if (!open) return false;
     // The space trays' own typing: the add-to-space tray's letters and digits, the names of a new
     // space and of the editor's fields.
-    if (triageModel.handleSpaceTrayDigit(key)) return true;
+    if (fields_.triageModel.handleSpaceTrayDigit(key)) return true;
     const bool deletes = key == InboxKey::special(InboxKey::Special::delete_);
     const auto* character = std::get_if<std::string>(&key.value);
     if (!deletes && !character) return false;
 
-    if (std::holds_alternative<Tray::Space>(open->value) && triageModel.isNamingSpace.get()) {
-        if (!deletes || triageModel.newSpaceName->empty()) return false;
-        triageModel.newSpaceName.set(withoutLastCharacter(triageModel.newSpaceName.get()));
+    if (std::holds_alternative<Tray::Space>(open->value) && fields_.triageModel.isNamingSpace.get()) {
+        if (!deletes || fields_.triageModel.newSpaceName->empty()) return false;
+        fields_.triageModel.newSpaceName.set(withoutLastCharacter(fields_.triageModel.newSpaceName.get()));
         return true;
     }
     if (std::holds_alternative<Tray::SpaceEditor>(open->value) && !isChoosingIcon()) {
-        const auto& editor = triageModel.spaceEditor.get();
+        const auto& editor = fields_.triageModel.spaceEditor.get();
         if (!deletes || !editor || !std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
         if (editor->focus == SpaceEditorState::Field::name) {
             if (editor->name.empty()) return false;
-            triageModel.setSpaceName(withoutLastCharacter(editor->name));
+            fields_.triageModel.setSpaceName(withoutLastCharacter(editor->name));
         } else {
             if (editor->ruleText.empty()) return false;
-            triageModel.setSpaceRuleText(withoutLastCharacter(editor->ruleText));
+            fields_.triageModel.setSpaceRuleText(withoutLastCharacter(editor->ruleText));
         }
         return true;
     }
@@ -59,13 +59,13 @@ bool InboxModel::handleTrayKey(const InboxKey& key) {
     return true;
 }
 
-bool InboxModel::trayTakesText() const {
+bool InboxTrays::trayTakesText() const {
     const auto& open = tray.get();
     if (!open) return false;
-    if (std::holds_alternative<Tray::Space>(open->value)) return triageModel.isNamingSpace.get();
+    if (std::holds_alternative<Tray::Space>(open->value)) return fields_.triageModel.isNamingSpace.get();
     if (std::holds_alternative<Tray::SpaceEditor>(open->value)) {
         if (isChoosingIcon()) return true;
-        const auto& editor = triageModel.spaceEditor.get();
+        const auto& editor = fields_.triageModel.spaceEditor.get();
         return editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step);
     }
     return std::holds_alternative<Tray::From>(open->value) || std::holds_alternative<Tray::Accounts>(open->value) ||
@@ -76,7 +76,7 @@ void InboxModel::showTodoPlace(TodoPlace place) {
     const auto list = todos.get();
     if (!list) return;
     pendingReveal.set(std::nullopt);
-    closeTray();
+    trays.closeTray();
     if (closeSearch()) queryDidChange();
     if (list->place() == place) return;
     list->setPlace(place);

@@ -19,7 +19,6 @@
 namespace velmo {
 namespace {
 
-constexpr int kSenderSuggestionLimit = 6;
 constexpr std::size_t kRecentSearchLimit = 8;
 constexpr const char* kRecentSearchKey = "VelmoRecentSearches";
 
@@ -71,19 +70,6 @@ Task spawnReading(const asio::any_io_executor& executor, InboxStream<T> stream, 
     });
 }
 
-asio::awaitable<void> findSenders(std::shared_ptr<InboxSource> source, std::string text,
-                                  std::weak_ptr<InboxModel> weak) {
-    auto found = co_await source->senders(text, kSenderSuggestionLimit);
-    if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
-    auto model = weak.lock();
-    if (!model || !model->tray.get() || !std::holds_alternative<InboxTray::From>(model->tray.get()->value) ||
-        model->senderSearch.get() != text) {
-        co_return;
-    }
-    model->senderSuggestions.set(std::move(found));
-    if (model->trayHighlight.get() != 0) model->trayHighlight.set(0);
-}
-
 std::unordered_set<ThreadSection::ID> stackSections(const std::set<StackKind>& stacks) {
     std::unordered_set<ThreadSection::ID> sections;
     for (const auto stack : stacks) sections.insert(ThreadSection::ID::stack(stack));
@@ -103,11 +89,11 @@ TriageHost::Fields InboxModel::triageFields() {
             .layoutVersion = layoutVersion,
             .selectedRow = selectedRow,
             .openThread = openThread,
-            .tray = tray,
-            .trayHighlight = trayHighlight,
-            .iconSearch = iconSearch,
-            .snoozeText = snoozeText,
-            .trayOrigin = trayOrigin,
+            .tray = trays.tray,
+            .trayHighlight = trays.trayHighlight,
+            .iconSearch = trays.iconSearch,
+            .snoozeText = trays.snoozeText,
+            .trayOrigin = trays.trayOrigin,
             .sidebar = sidebar,
             .todos = todos,
             .spaceNames = spaceNames,
@@ -122,19 +108,33 @@ TriageHost::Fields InboxModel::triageFields() {
             .mainExecutor = main_};
 }
 
+InboxTrays::Fields InboxModel::trayFields() {
+    return {.sidebar = sidebar,
+            .query = query,
+            .search = search,
+            .triageModel = triageModel,
+            .feedback = feedback,
+            .announce = announce,
+            .onChooseIcon = onChooseIcon,
+            .onChooseTint = onChooseTint,
+            .onAddAccount = onAddAccount,
+            .source = source,
+            .mainExecutor = main_};
+}
+
 void InboxModel::wireTriageTrays() {
     // The parts live in the model itself, so they may hold it plainly.
-    trayParts.snoozeRowCount = [this] { return static_cast<int>(triageModel.snoozeOptions().size()); };
-    trayParts.spaceRowCount = [this] { return static_cast<int>(triageModel.spaceOptions().size()); };
-    trayParts.chooseTriageOption = [this](int row) { triageModel.chooseTriageTrayOption(row); };
-    trayParts.newSpaceRow = [this]() -> std::optional<int> {
+    trays.trayParts.snoozeRowCount = [this] { return static_cast<int>(triageModel.snoozeOptions().size()); };
+    trays.trayParts.spaceRowCount = [this] { return static_cast<int>(triageModel.spaceOptions().size()); };
+    trays.trayParts.chooseTriageOption = [this](int row) { triageModel.chooseTriageTrayOption(row); };
+    trays.trayParts.newSpaceRow = [this]() -> std::optional<int> {
         const auto rows = triageModel.spaceOptions();
         const auto found = std::find_if(rows.begin(), rows.end(),
                                         [](const TriageOption& row) { return row.id == TriageModel::kNewSpaceOptionID; });
         if (found == rows.end()) return std::nullopt;
         return static_cast<int>(found - rows.begin());
     };
-    trayParts.confirmNewSpaceName = [this] { triageModel.makeNamedSpace(); };
+    trays.trayParts.confirmNewSpaceName = [this] { triageModel.makeNamedSpace(); };
 }
 
 std::shared_ptr<InboxModel> InboxModel::make(Options options) {
@@ -143,6 +143,7 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     model->updatePaneHostActions();
     model->triageModel.setOwner(model);
     model->status.setOwner(model);
+    model->trays.setOwner(model);
     model->wireTriageTrays();
     return model;
 }
@@ -155,6 +156,7 @@ InboxModel::InboxModel(Private, Options options)
       triageModel(*this, triageFields(),
                   options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source),
                   options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(options.source)),
+      trays(*this, trayFields()),
       isListAtTop(true),
       keyboardRegion(KeyboardRegion::list),
       feedback(Feedback::silent()),
@@ -184,17 +186,6 @@ InboxModel::InboxModel(Private, Options options)
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
       recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
     openThread.setFollowUp([this](const std::optional<ThreadSummary>& old) { openThreadDidStore(old); });
-    senderSearch.setFollowUp([this](const std::string& old) {
-        if (old != senderSearch.get()) refreshSenderSuggestions();
-    });
-    const auto highlightToTop = [this](const Observable<std::string>& text) {
-        return [this, &text](const std::string& old) {
-            if (old != text.get() && trayHighlight.get() != 0) trayHighlight.set(0);
-        };
-    };
-    snoozeText.setFollowUp(highlightToTop(snoozeText));
-    iconSearch.setFollowUp(highlightToTop(iconSearch));
-    accountSearch.setFollowUp(highlightToTop(accountSearch));
     // A position a lookup finds belongs to the sections it asked.
     sections.setFollowUp([this](const std::vector<ThreadSection>&) { endRevealLookup(); });
     accountNames.setFollowUp([this](const Names& old) {
@@ -203,7 +194,7 @@ InboxModel::InboxModel(Private, Options options)
 }
 
 InboxModel::~InboxModel() {
-    for (const auto* task : {&listTask.get(), &sidebarTask.get(), &suggestionTask.get()}) {
+    for (const auto* task : {&listTask.get(), &sidebarTask.get()}) {
         if (*task) (*task)->cancel();
     }
     for (const auto* task : {&searchSenderTask, &revealLookup_}) {
@@ -328,14 +319,6 @@ void InboxModel::refreshNames() {
     spaceNames = std::move(spaces);
     accountLabels = std::move(labels);
     if (phase.get()) layoutVersion.set(layoutVersion.get() + 1);
-}
-
-void InboxModel::refreshSenderSuggestions() {
-    if (const auto& running = suggestionTask.get()) running->cancel();
-    const std::weak_ptr<InboxModel> weak = weak_from_this();
-    suggestionTask.set(Task::spawn(main_, [held = source, text = senderSearch.get(), weak] {
-        return findSenders(held, text, weak);
-    }));
 }
 
 void InboxModel::setRecentSearchStore(RecentSearches store) {

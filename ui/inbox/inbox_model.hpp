@@ -21,12 +21,12 @@
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
-#include "ui/design/geometry.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/inbox/inbox_model_options.hpp"
 #include "ui/inbox/inbox_status.hpp"
 #include "ui/inbox/inbox_tray_option.hpp"
+#include "ui/inbox/inbox_trays.hpp"
 #include "ui/inbox/list_content.hpp"
 #include "ui/inbox/list_section_header.hpp"
 #include "ui/inbox/search_session.hpp"
@@ -39,7 +39,6 @@
 #include "ui/triage/triage_model.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
-#include "ui/values/key_stroke.hpp"
 #include "ui/values/row_time_formatter.hpp"
 #include "ui/values/sidebar_menu.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
@@ -60,7 +59,7 @@ class TodoListModel;
 class WhatsNewModel;
 enum class TodoPlace;
 
-class InboxModel : public std::enable_shared_from_this<InboxModel>, private TriageHost {
+class InboxModel : public std::enable_shared_from_this<InboxModel>, private TriageHost, private InboxTraysHost {
 public:
     using Date = std::chrono::system_clock::time_point;
     using Row = ThreadListLayout::Row;
@@ -109,7 +108,7 @@ public:
     void updatePaneHostActions();
     // After a new `query`: no selection, no pending change, no open thread, the list at its top,
     // and, once started, the list read for the new query.
-    void queryDidChange();
+    void queryDidChange() override;
     // The keyboard moves into the list; with nothing selected, the first thread row is.
     void focusList();
     // Space names and account labels from the sidebar and `accountNames`; a real change steps
@@ -121,7 +120,7 @@ public:
     // Places and destinations. A move ends a running search and a shown to-do place first; the
     // filters and the collapsed sections stay.
     // To a space, an account or all mail; one the sidebar does not list changes no place.
-    void showPlace(const Place& target);
+    void showPlace(const Place& target) override;
     // To the space, or to all mail without an id.
     void showSpace(const std::optional<std::string>& id);
     // To a stack, the inbox or later, within the current place.
@@ -243,69 +242,10 @@ public:
     // The footer of an open search for a list of that many threads; none while no search is open.
     [[nodiscard]] std::optional<ThreadListLayout::Footer> searchFooter(ThreadSlice::Index threadCount) const;
 
-    // --- Account choices and trays (inbox_accounts.cpp, inbox_trays.cpp) ---
+    // --- Account choices (inbox_accounts.cpp) ---
 
     // The all-accounts choice first, then one per sidebar account in its order.
-    [[nodiscard]] std::vector<AccountChoice> accountChoices() const;
-    // The account choices that match `accountSearch`, best first; all of them for an empty text.
-    [[nodiscard]] std::vector<AccountChoice> accountTrayChoices() const;
-    // The accounts tray ends with its add-account row: the application can add one and no text
-    // narrows the accounts.
-    [[nodiscard]] bool offersAddAccountRow() const;
-
-    // Opens the tray, replacing any open one; what was typed and highlighted starts afresh.
-    void openTray(const Tray& opened) override;
-    // Closes the open tray and stops its sender lookup; the typed texts stay until the next opening.
-    void closeTray() override;
-    // Closes the tray when it is the open one, otherwise opens it.
-    void toggleTray(const Tray& toggled);
-    // The rows of the open from or accounts tray; none for any other tray.
-    [[nodiscard]] std::vector<TrayOption> trayOptions() const;
-    void chooseTrayOption(int index);
-    // Puts the highlight on a row of the open tray when that row exists.
-    void highlightTrayOption(int index);
-    // One keyboard step within `count` rows: stops at both ends, and plays the step sound on a move.
-    void moveTrayHighlight(int step, int count);
-    // The icons a space may take whose names hold the icon search.
-    [[nodiscard]] std::vector<Icon> iconOptions() const override;
-    void chooseIcon(int index);
-    // The colour shown as chosen in the icon grid's tray.
-    [[nodiscard]] SpaceTint currentTint() const;
-    // Chooses a colour in the icon grid's tray, which stays open.
-    void chooseTint(SpaceTint tint);
-    // The sidebar shows the new icon or colour at once and the source saves it; the old one is
-    // returned, none when the sidebar lists no such space.
-    std::optional<Icon> setIcon(Icon icon, const std::string& spaceID);
-    std::optional<SpaceTint> setTint(SpaceTint tint, const std::string& spaceID);
-    // A list command while a tray is open goes to the tray: the moves, Return, Escape, and left and
-    // right in the icon grid. False when no tray is open or the command is none of these.
-    bool performTrayCommand(const InboxCommand& command);
-    // A key typed while a tray is open and no text field has the keyboard (inbox_keys.cpp): the
-    // space trays' letters, digits and names, and the typed text of the sender, account, icon and
-    // snooze trays, where Delete removes the last character. True when the tray took it.
-    bool handleTrayKey(const InboxKey& key);
-    // The open tray is taking text (a space's name or rule, a search typed into it) rather than
-    // its letter keys, so a key goes in as typed: with its case and the active layout.
-    [[nodiscard]] bool trayTakesText() const;
-    // The open tray moves its highlight with the left and right keys: the icon grids.
-    [[nodiscard]] bool trayUsesSideKeys() const { return isChoosingIcon(); }
-    // The snooze tray's field had the keyboard and lost it (to another widget or window): from then
-    // on its text is the field's alone, and typed keys go where the keyboard is. Until the field
-    // first takes the keyboard, keys typed right after the tray opened still reach its text.
-    void snoozeFieldLostKeyboard() noexcept { snoozeFieldLostKeyboard_ = true; }
-    [[nodiscard]] bool hasSnoozeFieldLostKeyboard() const noexcept { return snoozeFieldLostKeyboard_; }
-
-    TrayParts trayParts{};
-
-    // The space editor and the naming of a new space, as far as the trays need them: both end
-    // whenever a tray opens or closes.
-    void resetSpaceTray();
-    // The icon grid shows: the space-icon tray, or the space editor at its icon step.
-    [[nodiscard]] bool isChoosingIcon() const;
-    // Escape's first chance: a space tray steps back; true when it did.
-    bool escapeSpaceTray();
-    void chooseEditorIcon(int index) override;
-    void moveSpaceTrayHighlight(int step);
+    [[nodiscard]] std::vector<AccountChoice> accountChoices() const override;
 
     // --- Filters (inbox_filters.cpp) ---
 
@@ -395,7 +335,7 @@ public:
     // Opens the remove-space tray for a known space; nothing is removed until it is confirmed.
     void askToRemoveSpace(const std::string& spaceID);
     // The remove-space tray's confirmation: closes it and removes its space.
-    void confirmSpaceRemoval();
+    void confirmSpaceRemoval() override;
     // Leaves the space for all mail when it is shown, drops it from the sidebar at once, deletes
     // it in the source and says so.
     void removeSpace(const std::string& spaceID);
@@ -406,8 +346,8 @@ public:
     void markAllRead(const SidebarMenu::Target& target);
 
     // The search field's text; an unchanged text is left alone unless forced.
-    void setSearchText(std::string text, bool force);
-    void focusSearchField();
+    void setSearchText(std::string text, bool force) override;
+    void focusSearchField() override;
 
     [[nodiscard]] const RecentSearches& recentSearchStore() const noexcept { return recentSearchStore_; }
     // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
@@ -442,19 +382,14 @@ public:
     // only the last is applied.
     std::function<void(std::function<void()>)> afterListFrame{};
     std::optional<SidebarSnapshot> heldSidebar{};
-    Observable<std::optional<Tray>> tray;
-    Observable<int> trayHighlight;
     Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
     Observable<std::shared_ptr<TodoListModel>, Announce::always> todos;
-    Observable<std::vector<Participant>> senderSuggestions;
     Observable<bool> isRetrying;
-    Observable<std::string> senderSearch;  // a new text looks up senders again
-    Observable<std::string> iconSearch;     // a new text puts the tray highlight on its first row
-    Observable<std::string> accountSearch;  // as the icon search
     // Triage's state and logic (ui/triage); views and tests reach its fields and moves through it.
     TriageModel triageModel;
-    Observable<std::optional<Rect>> trayOrigin;
-    Observable<std::string> snoozeText;  // as the icon search
+    // The trays (ui/inbox/inbox_trays.hpp); views and tests reach their fields and moves through
+    // them.
+    InboxTrays trays;
     int rebuildCount = 0;
     Observable<std::optional<SearchSession>> search;
     Observable<std::vector<std::string>> recentSearches;
@@ -472,7 +407,6 @@ public:
     std::function<void(Icon, std::string spaceID)> onChooseIcon{};
     std::function<void(SpaceTint, std::string spaceID)> onChooseTint{};
     std::function<void(std::string spaceID, bool up)> onMoveSpace{};
-    Rect trayFrame{};
     // Told of every change of place, old place first; each party keeps its own subscription.
     ObserverList<Place, Place> onPlaceChange;
     const std::shared_ptr<InboxSource> source;
@@ -485,7 +419,6 @@ public:
     Observable<RowTimeFormatter, Announce::always> time;
     Observable<std::optional<Task>> listTask;
     Observable<std::optional<Task>> sidebarTask;
-    Observable<std::optional<Task>> suggestionTask;
     Observable<bool> hasStarted;
     Observable<std::optional<ThreadQuery>> announcedQuery;
     Observable<std::optional<ThreadID>> pendingReveal;
@@ -512,8 +445,14 @@ public:
     InboxModel(Private, Options options);
 
 private:
-    // The inbox's fields that its triage model works on.
+    // The inbox's fields that its triage model and its trays work on.
     [[nodiscard]] TriageHost::Fields triageFields();
+    [[nodiscard]] InboxTrays::Fields trayFields();
+    // Triage's tray moves, which the trays perform.
+    void openTray(const Tray& opened) override { trays.openTray(opened); }
+    void closeTray() override { trays.closeTray(); }
+    [[nodiscard]] std::vector<Icon> iconOptions() const override { return trays.iconOptions(); }
+    void chooseEditorIcon(int index) override { trays.chooseEditorIcon(index); }
     // The tray keys reach the rows of the snooze, add-to-space and failure trays.
     void wireTriageTrays();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
@@ -521,7 +460,6 @@ private:
     // Stores the search session and puts its text into the query, reading the list anew when it
     // changed.
     void storeSearch(SearchSession session);
-    [[nodiscard]] int trayRowCount() const;
     // The rest of a reveal once the thread's section and position are known.
     bool showRevealed(int section, ThreadSlice::Index index);
     // Ends the lookup of a reveal in flight; a lookup that ends later shows nothing.
@@ -533,7 +471,6 @@ private:
     Wait streamRestartWait_;
     RecentSearches recentSearchStore_;
     bool listAwaitsRestart_ = false;
-    bool snoozeFieldLostKeyboard_ = false;  // since the tray last opened
     std::optional<Task> revealLookup_{};
     std::uint64_t revealTurn_ = 0;  // grows with every lookup started or ended
 };

@@ -216,7 +216,7 @@ TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
     model->openThread.set(inboxThread("t1"));
     auto pane = model->threadPane;
     pane->perform(ThreadPaneAction::snooze, std::nullopt);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
     pane->perform(ThreadPaneAction::todo, std::nullopt);
     EXPECT_EQ(todoCommands, 1);
     EXPECT_EQ(pane->hintedAction.get(), std::nullopt);
@@ -258,7 +258,7 @@ TEST_F(InboxModelTest, EachSidebarSnapshotTellsThePaneTheOfflineStateAndTheUsers
 TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties) {
     model = make();
     auto& m = *model;
-    m.tray.set(InboxTray{InboxTray::SpaceEditor{}});
+    m.trays.tray.set(InboxTray{InboxTray::SpaceEditor{}});
     m.search.set(SearchSession{});
     m.openThread.set(inboxThread("t1"));
     m.phase.set(ListPhase::ready(true));
@@ -273,13 +273,13 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(selectedRow);
     EXPECT_QUIET_ON_EQUAL_WRITE(openThread);
     EXPECT_QUIET_ON_EQUAL_WRITE(isReadingExpanded);
-    EXPECT_QUIET_ON_EQUAL_WRITE(tray);
-    EXPECT_QUIET_ON_EQUAL_WRITE(trayHighlight);
-    EXPECT_QUIET_ON_EQUAL_WRITE(senderSuggestions);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.tray);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.trayHighlight);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.senderSuggestions);
     EXPECT_QUIET_ON_EQUAL_WRITE(isRetrying);
-    EXPECT_QUIET_ON_EQUAL_WRITE(senderSearch);
-    EXPECT_QUIET_ON_EQUAL_WRITE(iconSearch);
-    EXPECT_QUIET_ON_EQUAL_WRITE(accountSearch);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.senderSearch);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.iconSearch);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.accountSearch);
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.spaceEditor);
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.isNamingSpace);
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.newSpaceName);
@@ -292,8 +292,8 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.actionNotice);
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.failures);
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.listChange);
-    EXPECT_QUIET_ON_EQUAL_WRITE(trayOrigin);
-    EXPECT_QUIET_ON_EQUAL_WRITE(snoozeText);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.trayOrigin);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.snoozeText);
     EXPECT_QUIET_ON_EQUAL_WRITE(search);
     EXPECT_QUIET_ON_EQUAL_WRITE(recentSearches);
     EXPECT_QUIET_ON_EQUAL_WRITE(searchSenders);
@@ -303,7 +303,7 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(opensThreadAt);
     EXPECT_QUIET_ON_EQUAL_WRITE(listTask);
     EXPECT_QUIET_ON_EQUAL_WRITE(sidebarTask);
-    EXPECT_QUIET_ON_EQUAL_WRITE(suggestionTask);
+    EXPECT_QUIET_ON_EQUAL_WRITE(trays.suggestionTask);
     EXPECT_QUIET_ON_EQUAL_WRITE(hasStarted);
     EXPECT_QUIET_ON_EQUAL_WRITE(announcedQuery);
     EXPECT_QUIET_ON_EQUAL_WRITE(pendingReveal);
@@ -393,13 +393,13 @@ TEST_F(InboxModelTest, TwoAccountsWhoseLabelsReadAlikeAreToldApartByTheirDomains
 
 TEST_F(InboxModelTest, ANewTrayTextResetsWhatDependsOnIt) {
     model = make();
-    for (auto* text : {&model->snoozeText, &model->iconSearch, &model->accountSearch}) {
-        model->trayHighlight.set(2);
+    for (auto* text : {&model->trays.snoozeText, &model->trays.iconSearch, &model->trays.accountSearch}) {
+        model->trays.trayHighlight.set(2);
         text->set("x");
-        EXPECT_EQ(model->trayHighlight.get(), 0);
-        model->trayHighlight.set(2);
+        EXPECT_EQ(model->trays.trayHighlight.get(), 0);
+        model->trays.trayHighlight.set(2);
         text->set("x");
-        EXPECT_EQ(model->trayHighlight.get(), 2);
+        EXPECT_EQ(model->trays.trayHighlight.get(), 2);
         text->set("");
     }
 
@@ -410,12 +410,12 @@ TEST_F(InboxModelTest, ANewTrayTextResetsWhatDependsOnIt) {
     EXPECT_EQ(model->triageModel.newSpaceHint.get(), std::nullopt);
 
     // The from tray's text looks up at most six senders; an answer for an older text is dropped.
-    model->tray.set(InboxTray{InboxTray::From{}});
-    model->senderSearch.set("pa");
-    model->senderSearch.set("pat");
+    model->trays.tray.set(InboxTray{InboxTray::From{}});
+    model->trays.senderSearch.set("pa");
+    model->trays.senderSearch.set("pat");
     main.runUntilIdle();
     EXPECT_EQ(source->senderLookups.back(), (std::pair<std::string, int>{"pat", 6}));
-    EXPECT_EQ(model->senderSuggestions.get(), (std::vector<Participant>{{"", "pat@example.com"}}));
+    EXPECT_EQ(model->trays.senderSuggestions.get(), (std::vector<Participant>{{"", "pat@example.com"}}));
 }
 
 TEST_F(InboxModelTest, AQueryChangeClearsTheListStateAndRestartsTheListOnceStarted) {

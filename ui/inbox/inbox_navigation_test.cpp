@@ -364,12 +364,12 @@ TEST_F(InboxNavigationTest, ExpandingOpensTheSelectedThreadButNotWhileATrayIsOpe
     model->selectRow(second, false);
     EXPECT_TRUE(model->hasReadableThread());
 
-    model->tray.set(InboxTray{InboxTray::Snooze{}});
+    model->trays.tray.set(InboxTray{InboxTray::Snooze{}});
     model->toggleExpandedReading();
     EXPECT_EQ(model->openThread.get(), std::nullopt);
     EXPECT_FALSE(model->isReadingExpanded.get());
 
-    model->tray.set(std::nullopt);
+    model->trays.tray.set(std::nullopt);
     model->toggleExpandedReading();
     EXPECT_EQ(model->openThread.get(), navThread("t2"));
     EXPECT_TRUE(model->isReadingExpanded.get());

@@ -49,7 +49,7 @@ void InboxModel::openExpanded(Row row) {
 }
 
 void InboxModel::toggleExpandedReading() {
-    if (tray.get()) return;
+    if (trays.tray.get()) return;
     if (isReadingExpanded.get()) {
         isReadingExpanded.set(false);
         return;

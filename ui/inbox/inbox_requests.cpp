@@ -26,7 +26,7 @@ bool isSpaceOrAccount(const Place& place) { return !std::holds_alternative<Place
 }  // namespace
 
 void InboxModel::revealThread(const ThreadID& thread) {
-    closeTray();
+    trays.closeTray();
     const bool endedSearch = closeSearch();
     const bool leftTodos = closeTodos();
     if (query.get() == plainInbox() && !endedSearch && !leftTodos && phase.get()) {
@@ -48,7 +48,7 @@ void InboxModel::revealThread(const ThreadID& thread) {
 }
 
 void InboxModel::revealSpace(const std::optional<std::string>& id) {
-    closeTray();
+    trays.closeTray();
     pendingReveal.set(std::nullopt);
     const auto& spaces = sidebar->spaces;
     const auto listed = [&id](const SpaceSummary& space) { return space.id == *id; };
@@ -139,7 +139,7 @@ void InboxModel::performHostAction(ThreadPaneAction action) {
 }
 
 bool InboxModel::performPaneKey(const std::string& key, bool shift) {
-    if (!openThread.get() || tray.get()) return false;
+    if (!openThread.get() || trays.tray.get()) return false;
     const auto action = ThreadCommand::action(InboxKey::character(key), shift);
     if (!action) return false;
     threadPane->perform(*action, std::nullopt);

@@ -1,6 +1,8 @@
 // The trays over the main window: which one is open, what opening and closing reset, the
 // highlighted row and its keys, the rows of the from, accounts and space-icon trays and what
 // choosing them does. The rows and acts of the triage and to-do trays plug in through `trayParts`.
+#include <asio/this_coro.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -10,10 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/design/feedback_tokens.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_trays.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/search/search_input.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/values/inbox_source.hpp"
@@ -26,6 +30,7 @@ constexpr int kIconsPerRow = 6;
 // The failure tray's two rows: "Try again" and "Dismiss".
 constexpr int kFailureRows = 2;
 constexpr const char* kAddAccountRow = "accounts.add";
+constexpr int kSenderSuggestionLimit = 6;
 
 template <class Case>
 const Case* trayCase(const std::optional<InboxTray>& tray) {
@@ -38,7 +43,7 @@ bool isOpen(const std::optional<InboxTray>& tray) {
 }
 
 // The choice stands for what the list shows: its account, or all accounts while none is chosen.
-bool isCurrentChoice(const InboxModel::AccountChoice& choice, const ThreadQuery& query) {
+bool isCurrentChoice(const AccountChoice& choice, const ThreadQuery& query) {
     if (const auto* account = std::get_if<Place::Account>(&choice.place.value)) return query.accountID == account->id;
     return std::holds_alternative<Place::All>(choice.place.value) && !query.accountID;
 }
@@ -75,9 +80,50 @@ std::optional<Value> changeSpace(Observable<SidebarSnapshot>& sidebar, const std
     return old;
 }
 
+asio::awaitable<void> findSenders(std::shared_ptr<InboxSource> source, std::string text,
+                                  std::weak_ptr<InboxTrays> weak) {
+    auto found = co_await source->senders(text, kSenderSuggestionLimit);
+    if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+    auto trays = weak.lock();
+    if (!trays || !trays->tray.get() || !std::holds_alternative<InboxTray::From>(trays->tray.get()->value) ||
+        trays->senderSearch.get() != text) {
+        co_return;
+    }
+    trays->senderSuggestions.set(std::move(found));
+    if (trays->trayHighlight.get() != 0) trays->trayHighlight.set(0);
+}
+
 }  // namespace
 
-void InboxModel::openTray(const Tray& opened) {
+InboxTrays::InboxTrays(InboxTraysHost& host, Fields fields) : host_(host), fields_(fields) {
+    senderSearch.setFollowUp([this](const std::string& old) {
+        if (old != senderSearch.get()) refreshSenderSuggestions();
+    });
+    const auto highlightToTop = [this](const Observable<std::string>& text) {
+        return [this, &text](const std::string& old) {
+            if (old != text.get() && trayHighlight.get() != 0) trayHighlight.set(0);
+        };
+    };
+    snoozeText.setFollowUp(highlightToTop(snoozeText));
+    iconSearch.setFollowUp(highlightToTop(iconSearch));
+    accountSearch.setFollowUp(highlightToTop(accountSearch));
+}
+
+InboxTrays::~InboxTrays() {
+    if (const auto& running = suggestionTask.get()) running->cancel();
+}
+
+std::weak_ptr<InboxTrays> InboxTrays::weakSelf() { return std::shared_ptr<InboxTrays>(owner_.lock(), this); }
+
+void InboxTrays::refreshSenderSuggestions() {
+    if (const auto& running = suggestionTask.get()) running->cancel();
+    const std::weak_ptr<InboxTrays> weak = weakSelf();
+    suggestionTask.set(Task::spawn(fields_.mainExecutor, [held = fields_.source, text = senderSearch.get(), weak] {
+        return findSenders(held, text, weak);
+    }));
+}
+
+void InboxTrays::openTray(const Tray& opened) {
     trayOrigin.set(std::nullopt);
     tray.set(opened);
     senderSearch.set("");
@@ -89,7 +135,7 @@ void InboxModel::openTray(const Tray& opened) {
     resetSpaceTray();
 
     if (const auto* icon = std::get_if<InboxTray::SpaceIcon>(&opened.value)) {
-        const SpaceSummary* space = spaceOf(sidebar.get(), icon->spaceID);
+        const SpaceSummary* space = spaceOf(fields_.sidebar.get(), icon->spaceID);
         if (!space) return;
         const auto icons = iconOptions();
         const auto found = std::find(icons.begin(), icons.end(), space->icon);
@@ -100,12 +146,14 @@ void InboxModel::openTray(const Tray& opened) {
     } else if (std::holds_alternative<InboxTray::Accounts>(opened.value)) {
         const auto choices = accountTrayChoices();
         const auto current = std::find_if(choices.begin(), choices.end(),
-                                          [&](const AccountChoice& choice) { return isCurrentChoice(choice, query.get()); });
+                                          [&](const AccountChoice& choice) {
+                                              return isCurrentChoice(choice, fields_.query.get());
+                                          });
         trayHighlight.set(current == choices.end() ? 0 : static_cast<int>(current - choices.begin()));
     }
 }
 
-void InboxModel::closeTray() {
+void InboxTrays::closeTray() {
     tray.set(std::nullopt);
     trayOrigin.set(std::nullopt);
     resetSpaceTray();
@@ -113,7 +161,7 @@ void InboxModel::closeTray() {
     if (const auto& running = suggestionTask.get()) running->cancel();
 }
 
-void InboxModel::toggleTray(const Tray& toggled) {
+void InboxTrays::toggleTray(const Tray& toggled) {
     if (tray.get() == toggled) {
         closeTray();
     } else {
@@ -121,7 +169,7 @@ void InboxModel::toggleTray(const Tray& toggled) {
     }
 }
 
-std::vector<InboxModel::TrayOption> InboxModel::trayOptions() const {
+std::vector<InboxTrays::TrayOption> InboxTrays::trayOptions() const {
     std::vector<TrayOption> rows;
     if (isOpen<InboxTray::From>(tray.get())) {
         for (const Participant& sender : senderSuggestions.get()) {
@@ -129,7 +177,7 @@ std::vector<InboxModel::TrayOption> InboxModel::trayOptions() const {
         }
     } else if (isOpen<InboxTray::Accounts>(tray.get())) {
         for (AccountChoice& choice : accountTrayChoices()) {
-            const bool current = isCurrentChoice(choice, query.get());
+            const bool current = isCurrentChoice(choice, fields_.query.get());
             rows.push_back({std::move(choice.id), std::move(choice.title), std::move(choice.detail), choice.unreadCount,
                             current});
         }
@@ -138,20 +186,20 @@ std::vector<InboxModel::TrayOption> InboxModel::trayOptions() const {
     return rows;
 }
 
-void InboxModel::chooseTrayOption(int index) {
+void InboxTrays::chooseTrayOption(int index) {
     if (isOpen<InboxTray::Accounts>(tray.get())) {
         auto choices = accountTrayChoices();
         const int count = static_cast<int>(choices.size());
         if (offersAddAccountRow() && index == count) {
             closeTray();
-            if (onAddAccount) onAddAccount();
+            if (fields_.onAddAccount) fields_.onAddAccount();
             return;
         }
         if (index < 0 || index >= count) return;
         const Place place = std::move(choices[static_cast<std::size_t>(index)].place);
         closeTray();
         // All accounts from a space of all accounts would leave the space: the list stays on it.
-        if (std::holds_alternative<Place::Account>(place.value) || query->accountID) showPlace(place);
+        if (std::holds_alternative<Place::Account>(place.value) || fields_.query->accountID) host_.showPlace(place);
         return;
     }
     if (isOpen<InboxTray::From>(tray.get())) {
@@ -159,21 +207,21 @@ void InboxModel::chooseTrayOption(int index) {
         if (index < 0 || index >= static_cast<int>(senders.size())) return;
         Participant sender = senders[static_cast<std::size_t>(index)];
         closeTray();
-        if (const auto& session = search.get()) {
+        if (const auto& session = fields_.search.get()) {
             SearchInput input{session->text};
             input.setFrom(sender.email);
-            setSearchText(std::move(input.text), false);
-            focusSearchField();
+            host_.setSearchText(std::move(input.text), false);
+            host_.focusSearchField();
         } else {
-            ThreadQuery narrowed = query.get();
+            ThreadQuery narrowed = fields_.query.get();
             narrowed.filters.from = std::move(sender);
-            query.set(std::move(narrowed));
-            queryDidChange();
+            fields_.query.set(std::move(narrowed));
+            host_.queryDidChange();
         }
     }
 }
 
-int InboxModel::trayRowCount() const {
+int InboxTrays::trayRowCount() const {
     const auto& open = tray.get();
     if (!open) return 0;
     return std::visit(
@@ -200,7 +248,7 @@ int InboxModel::trayRowCount() const {
         open->value);
 }
 
-void InboxModel::highlightTrayOption(int index) {
+void InboxTrays::highlightTrayOption(int index) {
     if (index < 0 || index >= trayRowCount()) return;
     // The to-do tray keeps its highlight in the to-do list's own tray state.
     if (isOpen<InboxTray::Todo>(tray.get())) {
@@ -210,14 +258,14 @@ void InboxModel::highlightTrayOption(int index) {
     trayHighlight.set(index);
 }
 
-void InboxModel::moveTrayHighlight(int step, int count) {
+void InboxTrays::moveTrayHighlight(int step, int count) {
     const int target = trayHighlight.get() + step;
     if (count <= 0 || target < 0 || target >= count) return;
     if (step != 0) trayHighlight.set(target);
-    feedback->play(FeedbackMoment::step);
+    fields_.feedback->play(FeedbackMoment::step);
 }
 
-std::vector<Icon> InboxModel::iconOptions() const {
+std::vector<Icon> InboxTrays::iconOptions() const {
     const std::string typed = lowercased(trimSpacesAndTabs(iconSearch.get()));
     const auto choices = spaceChoices();
     std::vector<Icon> icons;
@@ -227,7 +275,7 @@ std::vector<Icon> InboxModel::iconOptions() const {
     return icons;
 }
 
-void InboxModel::chooseIcon(int index) {
+void InboxTrays::chooseIcon(int index) {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
         chooseEditorIcon(index);
         return;
@@ -239,51 +287,54 @@ void InboxModel::chooseIcon(int index) {
     const Icon icon = icons[static_cast<std::size_t>(index)];
     const std::string spaceID = grid->spaceID;
     closeTray();
-    if (onChooseIcon) {
-        onChooseIcon(icon, spaceID);
+    if (fields_.onChooseIcon) {
+        fields_.onChooseIcon(icon, spaceID);
     } else {
         setIcon(icon, spaceID);
     }
 }
 
-SpaceTint InboxModel::currentTint() const {
+SpaceTint InboxTrays::currentTint() const {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        return triageModel.spaceEditor.get() ? triageModel.spaceEditor.get()->tint : SpaceTint::none;
+        return fields_.triageModel.spaceEditor.get() ? fields_.triageModel.spaceEditor.get()->tint : SpaceTint::none;
     }
     if (const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get())) {
-        const SpaceSummary* space = spaceOf(sidebar.get(), grid->spaceID);
+        const SpaceSummary* space = spaceOf(fields_.sidebar.get(), grid->spaceID);
         return space ? space->tint : SpaceTint::none;
     }
     return SpaceTint::none;
 }
 
-void InboxModel::chooseTint(SpaceTint tint) {
+void InboxTrays::chooseTint(SpaceTint tint) {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        if (triageModel.spaceEditor.get()) triageModel.spaceEditor.edit([tint](std::optional<SpaceEditorState>& editor) { editor->tint = tint; });
+        auto& editor = fields_.triageModel.spaceEditor;
+        if (editor.get()) editor.edit([tint](std::optional<SpaceEditorState>& state) { state->tint = tint; });
         return;
     }
     const auto* grid = trayCase<InboxTray::SpaceIcon>(tray.get());
     if (!grid) return;
     const std::string spaceID = grid->spaceID;
-    if (onChooseTint) {
-        onChooseTint(tint, spaceID);
+    if (fields_.onChooseTint) {
+        fields_.onChooseTint(tint, spaceID);
     } else {
         setTint(tint, spaceID);
     }
-    if (announce) announce(tint == SpaceTint::none ? "Icon without a colour" : "Icon in " + tintName(tint));
+    if (fields_.announce) {
+        fields_.announce(tint == SpaceTint::none ? "Icon without a colour" : "Icon in " + tintName(tint));
+    }
 }
 
-std::optional<Icon> InboxModel::setIcon(Icon icon, const std::string& spaceID) {
-    return changeSpace(sidebar, spaceID, &SpaceSummary::icon, icon, main_,
-                       [held = source, icon, spaceID] { return held->setIcon(icon, spaceID); });
+std::optional<Icon> InboxTrays::setIcon(Icon icon, const std::string& spaceID) {
+    return changeSpace(fields_.sidebar, spaceID, &SpaceSummary::icon, icon, fields_.mainExecutor,
+                       [held = fields_.source, icon, spaceID] { return held->setIcon(icon, spaceID); });
 }
 
-std::optional<SpaceTint> InboxModel::setTint(SpaceTint tint, const std::string& spaceID) {
-    return changeSpace(sidebar, spaceID, &SpaceSummary::tint, tint, main_,
-                       [held = source, tint, spaceID] { return held->setTint(tint, spaceID); });
+std::optional<SpaceTint> InboxTrays::setTint(SpaceTint tint, const std::string& spaceID) {
+    return changeSpace(fields_.sidebar, spaceID, &SpaceSummary::tint, tint, fields_.mainExecutor,
+                       [held = fields_.source, tint, spaceID] { return held->setTint(tint, spaceID); });
 }
 
-bool InboxModel::performTrayCommand(const InboxCommand& command) {
+bool InboxTrays::performTrayCommand(const InboxCommand& command) {
     const auto& open = tray.get();
     if (!open) return false;
     const auto which = command.which();
@@ -313,10 +364,10 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
         if (isMove) {
             moveSpaceTrayHighlight(step);
         } else {
-            triageModel.confirmSpaceEditor();
+            fields_.triageModel.confirmSpaceEditor();
         }
     } else if (isOpen<InboxTray::RemoveSpace>(open)) {
-        if (!isMove) confirmSpaceRemoval();
+        if (!isMove) host_.confirmSpaceRemoval();
     } else if (isOpen<InboxTray::From>(open) || isOpen<InboxTray::Accounts>(open)) {
         if (isMove) {
             moveTrayHighlight(step, static_cast<int>(trayOptions().size()));
@@ -325,8 +376,8 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
         }
     } else if (isTriageTray) {
         if (isMove) {
-            if (!triageModel.isNamingSpace.get()) moveTrayHighlight(step, trayRowCount());
-        } else if (triageModel.isNamingSpace.get()) {
+            if (!fields_.triageModel.isNamingSpace.get()) moveTrayHighlight(step, trayRowCount());
+        } else if (fields_.triageModel.isNamingSpace.get()) {
             if (trayParts.confirmNewSpaceName) trayParts.confirmNewSpaceName();
         } else if (trayParts.chooseTriageOption) {
             trayParts.chooseTriageOption(trayHighlight.get());
@@ -345,32 +396,35 @@ bool InboxModel::performTrayCommand(const InboxCommand& command) {
 
 // --- The space editor and new-space naming, as far as the trays need them ---
 
-void InboxModel::resetSpaceTray() {
-    triageModel.spaceEditor.set(std::nullopt);
-    triageModel.isNamingSpace.set(false);
-    triageModel.newSpaceName.set("");
-    triageModel.newSpaceHint.set(std::nullopt);
-    triageModel.alwaysForSender.set(false);
-    triageModel.alwaysForDomain.set(false);
+void InboxTrays::resetSpaceTray() {
+    fields_.triageModel.spaceEditor.set(std::nullopt);
+    fields_.triageModel.isNamingSpace.set(false);
+    fields_.triageModel.newSpaceName.set("");
+    fields_.triageModel.newSpaceHint.set(std::nullopt);
+    fields_.triageModel.alwaysForSender.set(false);
+    fields_.triageModel.alwaysForDomain.set(false);
 }
 
-bool InboxModel::isChoosingIcon() const {
+bool InboxTrays::isChoosingIcon() const {
     if (isOpen<InboxTray::SpaceIcon>(tray.get())) return true;
-    return isOpen<InboxTray::SpaceEditor>(tray.get()) && triageModel.spaceEditor.get() &&
-           std::holds_alternative<SpaceEditorState::IconStep>(triageModel.spaceEditor.get()->step);
+    return isOpen<InboxTray::SpaceEditor>(tray.get()) && fields_.triageModel.spaceEditor.get() &&
+           std::holds_alternative<SpaceEditorState::IconStep>(fields_.triageModel.spaceEditor.get()->step);
 }
 
-bool InboxModel::escapeSpaceTray() {
+bool InboxTrays::escapeSpaceTray() {
     if (isOpen<InboxTray::SpaceEditor>(tray.get())) {
-        const auto& editor = triageModel.spaceEditor.get();
+        const auto& editor = fields_.triageModel.spaceEditor.get();
         if (editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
-        if (editor) triageModel.spaceEditor.edit([](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
+        if (editor) {
+            fields_.triageModel.spaceEditor.edit(
+                [](std::optional<SpaceEditorState>& state) { state->step = SpaceEditorState::FormStep{}; });
+        }
         iconSearch.set("");
         return true;
     }
-    if (isOpen<InboxTray::Space>(tray.get()) && triageModel.isNamingSpace.get()) {
-        triageModel.isNamingSpace.set(false);
-        triageModel.newSpaceName.set("");
+    if (isOpen<InboxTray::Space>(tray.get()) && fields_.triageModel.isNamingSpace.get()) {
+        fields_.triageModel.isNamingSpace.set(false);
+        fields_.triageModel.newSpaceName.set("");
         const auto row = trayParts.newSpaceRow ? trayParts.newSpaceRow() : std::nullopt;
         trayHighlight.set(row.value_or(0));
         return true;
@@ -378,25 +432,25 @@ bool InboxModel::escapeSpaceTray() {
     return false;
 }
 
-void InboxModel::chooseEditorIcon(int index) {
+void InboxTrays::chooseEditorIcon(int index) {
     if (!isOpen<InboxTray::SpaceEditor>(tray.get()) || !isChoosingIcon()) return;
     const auto icons = iconOptions();
     if (index < 0 || index >= static_cast<int>(icons.size())) return;
     const Icon icon = icons[static_cast<std::size_t>(index)];
-    triageModel.spaceEditor.edit([icon](std::optional<SpaceEditorState>& state) {
+    fields_.triageModel.spaceEditor.edit([icon](std::optional<SpaceEditorState>& state) {
         state->icon = icon;
         state->step = SpaceEditorState::FormStep{};
     });
     iconSearch.set("");
 }
 
-void InboxModel::moveSpaceTrayHighlight(int step) {
-    const auto& editor = triageModel.spaceEditor.get();
+void InboxTrays::moveSpaceTrayHighlight(int step) {
+    const auto& editor = fields_.triageModel.spaceEditor.get();
     if (!isOpen<InboxTray::SpaceEditor>(tray.get()) || !editor) return;
     if (std::holds_alternative<SpaceEditorState::IconStep>(editor->step)) {
         moveTrayHighlight(step * kIconsPerRow, static_cast<int>(iconOptions().size()));
     } else if (std::holds_alternative<SpaceEditorState::TemplateStep>(editor->step)) {
-        triageModel.moveSuggestionHighlight(step);
+        fields_.triageModel.moveSuggestionHighlight(step);
     }
 }
 

@@ -91,14 +91,14 @@ protected:
     }
     // Opens the from tray with these suggestions shown.
     void suggest(std::vector<Participant> senders) {
-        model->openTray(InboxTray{InboxTray::From{}});
+        model->trays.openTray(InboxTray{InboxTray::From{}});
         main.runUntilIdle();
         source->lookups.back().answer.yield(std::move(senders));
         main.runUntilIdle();
     }
     std::vector<std::string> rowIDs() const {
         std::vector<std::string> ids;
-        for (const auto& row : model->trayOptions()) ids.push_back(row.id);
+        for (const auto& row : model->trays.trayOptions()) ids.push_back(row.id);
         return ids;
     }
 
@@ -134,10 +134,10 @@ TEST_F(InboxTraysTest, AccountChoicesStartWithAllAccountsAndTitleEachAccountByIt
 }
 
 TEST_F(InboxTraysTest, OnlyTheAnswerForTheLatestTextOfAnOpenFromTrayIsStored) {
-    model->openTray(InboxTray{InboxTray::From{}});
+    model->trays.openTray(InboxTray{InboxTray::From{}});
     main.runUntilIdle();
     for (const char* text : {"a", "am", "amy"}) {
-        model->senderSearch.set(text);
+        model->trays.senderSearch.set(text);
         main.runUntilIdle();
     }
     ASSERT_EQ(source->lookups.size(), 4u);  // the opening's, then one per text
@@ -148,74 +148,74 @@ TEST_F(InboxTraysTest, OnlyTheAnswerForTheLatestTextOfAnOpenFromTrayIsStored) {
     source->lookups[1].answer.yield({kRory});
     source->lookups[2].answer.yield({kRory});
     main.runUntilIdle();
-    EXPECT_EQ(model->senderSuggestions.get(), (std::vector<Participant>{kAmy}));
-    EXPECT_EQ(model->trayOptions(),
+    EXPECT_EQ(model->trays.senderSuggestions.get(), (std::vector<Participant>{kAmy}));
+    EXPECT_EQ(model->trays.trayOptions(),
               (std::vector<InboxModel::TrayOption>{{"amy@example.com", "Amy Pond", "amy@example.com", 0, false}}));
 
     // An answer equal to what shows announces nothing but puts the highlight back on top.
-    model->trayHighlight.set(1);
+    model->trays.trayHighlight.set(1);
     int told = 0;
-    auto listening = model->senderSuggestions.subscribe([&] { ++told; });
-    model->senderSearch.set("amy ");
+    auto listening = model->trays.senderSuggestions.subscribe([&] { ++told; });
+    model->trays.senderSearch.set("amy ");
     main.runUntilIdle();
     source->lookups.back().answer.yield({kAmy});
     main.runUntilIdle();
     EXPECT_EQ(told, 0);
-    EXPECT_EQ(model->trayHighlight.get(), 0);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
 }
 
 TEST_F(InboxTraysTest, AnAnswerAfterTheFromTrayClosedOrGaveWayLeavesTheSuggestions) {
     suggest({kAmy});
     for (const auto& away : {std::optional<InboxTray>{}, std::optional<InboxTray>{InboxTray{InboxTray::Accounts{}}}}) {
-        model->openTray(InboxTray{InboxTray::From{}});
-        model->senderSearch.set("r");
+        model->trays.openTray(InboxTray{InboxTray::From{}});
+        model->trays.senderSearch.set("r");
         main.runUntilIdle();
         if (away) {
-            model->openTray(*away);
+            model->trays.openTray(*away);
         } else {
-            model->closeTray();
+            model->trays.closeTray();
         }
         main.runUntilIdle();
         source->lookups.back().answer.yield({kRory});
         main.runUntilIdle();
-        EXPECT_EQ(model->senderSuggestions.get(), (std::vector<Participant>{kAmy}));
+        EXPECT_EQ(model->trays.senderSuggestions.get(), (std::vector<Participant>{kAmy}));
         // Closing keeps what was typed; the next opening clears it.
-        EXPECT_EQ(model->senderSearch.get(), away ? "" : "r");
+        EXPECT_EQ(model->trays.senderSearch.get(), away ? "" : "r");
     }
 }
 
 TEST_F(InboxTraysTest, OpeningTheOpenFromTrayAgainStartsAfreshWithoutAnnouncingTheTray) {
     suggest({kAmy, kRory});
-    model->senderSearch.set("ro");
-    model->trayHighlight.set(1);
-    model->trayOrigin.set(Rect{{1, 2}, {3, 4}});
+    model->trays.senderSearch.set("ro");
+    model->trays.trayHighlight.set(1);
+    model->trays.trayOrigin.set(Rect{{1, 2}, {3, 4}});
     const auto lookups = source->lookups.size();
     int told = 0;
-    auto listening = model->tray.subscribe([&] { ++told; });
+    auto listening = model->trays.tray.subscribe([&] { ++told; });
 
-    model->openTray(InboxTray{InboxTray::From{}});
+    model->trays.openTray(InboxTray{InboxTray::From{}});
     main.runUntilIdle();
     EXPECT_EQ(told, 0);
-    EXPECT_EQ(model->senderSearch.get(), "");
-    EXPECT_EQ(model->trayHighlight.get(), 0);
-    EXPECT_EQ(model->trayOrigin.get(), std::nullopt);
+    EXPECT_EQ(model->trays.senderSearch.get(), "");
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
+    EXPECT_EQ(model->trays.trayOrigin.get(), std::nullopt);
     EXPECT_GT(source->lookups.size(), lookups);
     EXPECT_EQ(source->senderLookups.back().first, "");
 
-    model->toggleTray(InboxTray{InboxTray::From{}});
-    EXPECT_EQ(model->tray.get(), std::nullopt);
-    EXPECT_TRUE(model->suggestionTask.get()->isCancelled());
-    model->toggleTray(InboxTray{InboxTray::From{}});
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::From{}});
+    model->trays.toggleTray(InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
+    EXPECT_TRUE(model->trays.suggestionTask.get()->isCancelled());
+    model->trays.toggleTray(InboxTray{InboxTray::From{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::From{}});
 }
 
 TEST_F(InboxTraysTest, TheAccountsTrayHighlightsWhatTheListShowsAndNarrowsByTypedText) {
     showAccounts({listedAccount("a", "ann@work.com", "Work"), listedAccount("b", "ann@home.org", "Home")});
     model->onAddAccount = [] {};
     model->query.set(ThreadQuery{.accountID = "b"});
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    EXPECT_EQ(model->trayHighlight.get(), 2);
-    EXPECT_EQ(model->trayOptions(), (std::vector<InboxModel::TrayOption>{
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trays.trayHighlight.get(), 2);
+    EXPECT_EQ(model->trays.trayOptions(), (std::vector<InboxModel::TrayOption>{
                                         {"accounts.all", "All accounts", std::nullopt, 0, false},
                                         {"a", "Work", "ann@work.com", 0, false},
                                         {"b", "Home", "ann@home.org", 0, true},
@@ -223,17 +223,17 @@ TEST_F(InboxTraysTest, TheAccountsTrayHighlightsWhatTheListShowsAndNarrowsByType
                                     }));
 
     model->query.set(ThreadQuery{.spaceID = "s1"});
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    EXPECT_EQ(model->trayHighlight.get(), 0);
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
 
-    model->accountSearch.set("xyz");
-    EXPECT_TRUE(model->trayOptions().empty());
-    model->accountSearch.set("home");
+    model->trays.accountSearch.set("xyz");
+    EXPECT_TRUE(model->trays.trayOptions().empty());
+    model->trays.accountSearch.set("home");
     EXPECT_EQ(rowIDs(), (std::vector<std::string>{"b"}));
-    model->trayHighlight.set(1);
-    model->accountSearch.set(" \n");
+    model->trays.trayHighlight.set(1);
+    model->trays.accountSearch.set(" \n");
     EXPECT_EQ(rowIDs(), (std::vector<std::string>{"accounts.all", "a", "b", "accounts.add"}));
-    EXPECT_EQ(model->trayHighlight.get(), 0);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
 }
 
 TEST_F(InboxTraysTest, WeakAccountMatchesFallBehindTheBestAndEqualOnesKeepTheirOrder) {
@@ -243,16 +243,16 @@ TEST_F(InboxTraysTest, WeakAccountMatchesFallBehindTheBestAndEqualOnesKeepTheirO
     const double weak = FuzzyScore::score("amy", "Tammy", {"t@x.org", "Tammy"});
     ASSERT_GT(weak, 0.0);
     ASSERT_LT(weak, 0.1615);
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    model->accountSearch.set("amy");
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.accountSearch.set("amy");
     std::vector<std::string> ids;
-    for (const auto& choice : model->accountTrayChoices()) ids.push_back(choice.id);
+    for (const auto& choice : model->trays.accountTrayChoices()) ids.push_back(choice.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"a", "h", "w"}));
 
     // Alone, the weak match is the best and stays.
-    model->accountSearch.set("tmy");
-    ASSERT_EQ(model->accountTrayChoices().size(), 1u);
-    EXPECT_EQ(model->accountTrayChoices()[0].id, "t");
+    model->trays.accountSearch.set("tmy");
+    ASSERT_EQ(model->trays.accountTrayChoices().size(), 1u);
+    EXPECT_EQ(model->trays.accountTrayChoices()[0].id, "t");
 }
 
 TEST_F(InboxTraysTest, ChoosingAnAccountRowShowsItsPlaceOrAddsAnAccount) {
@@ -260,26 +260,26 @@ TEST_F(InboxTraysTest, ChoosingAnAccountRowShowsItsPlaceOrAddsAnAccount) {
 
     // All accounts while a space of all accounts shows: the list stays on the space.
     model->query.set(ThreadQuery{.spaceID = "s1"});
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    model->chooseTrayOption(0);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.chooseTrayOption(0);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(model->query->spaceID, "s1");
 
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    model->chooseTrayOption(2);
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.chooseTrayOption(2);
     EXPECT_EQ(model->query->accountID, "b");
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    model->chooseTrayOption(0);
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.chooseTrayOption(0);
     EXPECT_EQ(model->query->accountID, std::nullopt);
 
     // Without the hook the row is not offered and its index does nothing.
-    model->openTray(InboxTray{InboxTray::Accounts{}});
-    model->chooseTrayOption(3);
-    EXPECT_TRUE(model->tray.get());
+    model->trays.openTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.chooseTrayOption(3);
+    EXPECT_TRUE(model->trays.tray.get());
     int added = 0;
     model->onAddAccount = [&] { ++added; };
-    model->chooseTrayOption(3);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    model->trays.chooseTrayOption(3);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(added, 1);
 }
 
@@ -300,8 +300,8 @@ TEST_F(InboxTraysTest, AChosenSenderBecomesTheSearchsOnlyFromTermOrTheQuerysFilt
         suggest({c.sender});
         const int focus = model->search.get()->focusRequests;
         model->search.edit([](std::optional<SearchSession>& session) { session->keyboardInField = false; });
-        model->chooseTrayOption(0);
-        EXPECT_EQ(model->tray.get(), std::nullopt);
+        model->trays.chooseTrayOption(0);
+        EXPECT_EQ(model->trays.tray.get(), std::nullopt);
         EXPECT_EQ(model->search.get()->text, c.expected) << c.typed;
         EXPECT_TRUE(model->search.get()->keyboardInField);
         EXPECT_EQ(model->search.get()->focusRequests, focus + 1);
@@ -309,36 +309,36 @@ TEST_F(InboxTraysTest, AChosenSenderBecomesTheSearchsOnlyFromTermOrTheQuerysFilt
     }
 
     suggest({kAmy, kRory});
-    model->chooseTrayOption(2);
-    EXPECT_TRUE(model->tray.get());
-    model->chooseTrayOption(1);
+    model->trays.chooseTrayOption(2);
+    EXPECT_TRUE(model->trays.tray.get());
+    model->trays.chooseTrayOption(1);
     EXPECT_EQ(model->query->filters.from, kRory);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
 TEST_F(InboxTraysTest, TheIconGridFiltersByNameAndOpensOnTheSpacesIcon) {
-    model->iconSearch.set("  MAIL ");
-    EXPECT_EQ(model->iconOptions(),
+    model->trays.iconSearch.set("  MAIL ");
+    EXPECT_EQ(model->trays.iconOptions(),
               (std::vector<Icon>{Icon::mailbox, Icon::mail, Icon::mailRead, Icon::mailNew, Icon::mailIncoming,
                                  Icon::mailRemove, Icon::mailBlock, Icon::mailNotification, Icon::mailAdd,
                                  Icon::mailSettings, Icon::mailAlt}));
-    model->iconSearch.set("mail read");
-    EXPECT_EQ(model->iconOptions(), (std::vector<Icon>{Icon::mailRead}));
+    model->trays.iconSearch.set("mail read");
+    EXPECT_EQ(model->trays.iconOptions(), (std::vector<Icon>{Icon::mailRead}));
 
     showSpaces({space("s1", Icon::mailRead), space("s2", Icon::todo)});
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
-    EXPECT_EQ(model->iconSearch.get(), "");
-    EXPECT_EQ(model->iconOptions().size(), 25u);
-    EXPECT_EQ(model->trayHighlight.get(), 4);
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->trays.iconSearch.get(), "");
+    EXPECT_EQ(model->trays.iconOptions().size(), 25u);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 4);
     for (const char* spaceID : {"s2", "gone"}) {  // an icon not offered, a space not listed
-        model->openTray(InboxTray{InboxTray::SpaceIcon{spaceID}});
-        EXPECT_EQ(model->trayHighlight.get(), 0) << spaceID;
+        model->trays.openTray(InboxTray{InboxTray::SpaceIcon{spaceID}});
+        EXPECT_EQ(model->trays.trayHighlight.get(), 0) << spaceID;
     }
 }
 
 TEST_F(InboxTraysTest, KeysMoveOverTheIconGridSixToARowAndStopAtItsEdges) {
     showSpaces({space("s1")});
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
     struct Move {
         int from;
         InboxCommand command;
@@ -352,38 +352,38 @@ TEST_F(InboxTraysTest, KeysMoveOverTheIconGridSixToARowAndStopAtItsEdges) {
         {0, InboxCommand::collapse, 0},         {7, InboxCommand::collapse, 6},
     };
     for (const auto& move : moves) {
-        model->trayHighlight.set(move.from);
+        model->trays.trayHighlight.set(move.from);
         sounds->played.clear();
-        EXPECT_TRUE(model->performTrayCommand(move.command));
-        EXPECT_EQ(model->trayHighlight.get(), move.to) << move.from;
+        EXPECT_TRUE(model->trays.performTrayCommand(move.command));
+        EXPECT_EQ(model->trays.trayHighlight.get(), move.to) << move.from;
         EXPECT_EQ(sounds->played.size(), move.from == move.to ? 0u : 1u) << move.from;
     }
     EXPECT_EQ(sounds->played, (std::vector<FeedbackMoment>{FeedbackMoment::step}));
 
     // A step of 0 inside the rows plays without moving; any step outside is silent.
-    model->moveTrayHighlight(0, 25);
+    model->trays.moveTrayHighlight(0, 25);
     EXPECT_EQ(sounds->played.size(), 2u);
-    model->moveTrayHighlight(1, 0);
+    model->trays.moveTrayHighlight(1, 0);
     EXPECT_EQ(sounds->played.size(), 2u);
 }
 
 TEST_F(InboxTraysTest, ChoosingAnIconClosesTheTrayAndShowsItAtOnce) {
     showSpaces({space("s1", Icon::label, SpaceTint::rose)});
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
-    model->trayHighlight.set(4);
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    model->trays.trayHighlight.set(4);
     int told = 0;
     auto listening = model->sidebar.subscribe([&] { ++told; });
-    EXPECT_TRUE(model->performTrayCommand(InboxCommand::open));
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_TRUE(model->trays.performTrayCommand(InboxCommand::open));
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(model->sidebar->spaces[0].icon, Icon::mailRead);
     EXPECT_EQ(told, 1);
     main.runUntilIdle();
     EXPECT_EQ(source->savedIcons, (std::vector<std::pair<Icon, std::string>>{{Icon::mailRead, "s1"}}));
 
-    EXPECT_EQ(model->setIcon(Icon::trash, "s1"), Icon::mailRead);
-    EXPECT_EQ(model->setIcon(Icon::trash, "s1"), Icon::trash);  // unchanged: nothing saved
-    EXPECT_EQ(model->setIcon(Icon::trash, "gone"), std::nullopt);
-    EXPECT_EQ(model->setTint(SpaceTint::sage, "s1"), SpaceTint::rose);
+    EXPECT_EQ(model->trays.setIcon(Icon::trash, "s1"), Icon::mailRead);
+    EXPECT_EQ(model->trays.setIcon(Icon::trash, "s1"), Icon::trash);  // unchanged: nothing saved
+    EXPECT_EQ(model->trays.setIcon(Icon::trash, "gone"), std::nullopt);
+    EXPECT_EQ(model->trays.setTint(SpaceTint::sage, "s1"), SpaceTint::rose);
     main.runUntilIdle();
     EXPECT_EQ(source->savedIcons.size(), 2u);
     EXPECT_EQ(source->savedTints, (std::vector<std::pair<SpaceTint, std::string>>{{SpaceTint::sage, "s1"}}));
@@ -392,119 +392,119 @@ TEST_F(InboxTraysTest, ChoosingAnIconClosesTheTrayAndShowsItAtOnce) {
     // The application's hook takes the choice instead.
     std::vector<std::pair<Icon, std::string>> chosen;
     model->onChooseIcon = [&](Icon icon, std::string spaceID) { chosen.emplace_back(icon, std::move(spaceID)); };
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
-    model->iconSearch.set("send");
-    model->chooseIcon(1);
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    model->trays.iconSearch.set("send");
+    model->trays.chooseIcon(1);
     EXPECT_EQ(chosen, (std::vector<std::pair<Icon, std::string>>{{Icon::sendAlt, "s1"}}));
     EXPECT_EQ(model->sidebar->spaces[0].icon, Icon::trash);
 }
 
 TEST_F(InboxTraysTest, AColourKeepsTheTrayOpenAndIsReadOutOnlyInTheIconTray) {
     showSpaces({space("s1", Icon::label, SpaceTint::plum)});
-    model->openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
-    EXPECT_EQ(model->currentTint(), SpaceTint::plum);
-    model->chooseTint(SpaceTint::none);
-    model->chooseTint(SpaceTint::mocha);
+    model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->trays.currentTint(), SpaceTint::plum);
+    model->trays.chooseTint(SpaceTint::none);
+    model->trays.chooseTint(SpaceTint::mocha);
     EXPECT_EQ(spoken, (std::vector<std::string>{"Icon without a colour", "Icon in Mocha"}));
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::SpaceIcon{"s1"}});
-    EXPECT_EQ(model->currentTint(), SpaceTint::mocha);
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::SpaceIcon{"s1"}});
+    EXPECT_EQ(model->trays.currentTint(), SpaceTint::mocha);
 
     spoken.clear();
-    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceEditor{}});
     model->triageModel.spaceEditor.set(SpaceEditorState{});
     int told = 0;
     auto listening = model->triageModel.spaceEditor.subscribe([&] { ++told; });
-    model->chooseTint(SpaceTint::none);  // already none, still announced
-    model->chooseTint(SpaceTint::olive);
+    model->trays.chooseTint(SpaceTint::none);  // already none, still announced
+    model->trays.chooseTint(SpaceTint::olive);
     EXPECT_EQ(told, 2);
-    EXPECT_EQ(model->currentTint(), SpaceTint::olive);
+    EXPECT_EQ(model->trays.currentTint(), SpaceTint::olive);
     EXPECT_TRUE(spoken.empty());
     EXPECT_EQ(model->sidebar->spaces[0].tint, SpaceTint::mocha);
 
-    model->closeTray();
-    EXPECT_EQ(model->currentTint(), SpaceTint::none);
+    model->trays.closeTray();
+    EXPECT_EQ(model->trays.currentTint(), SpaceTint::none);
     EXPECT_EQ(model->triageModel.spaceEditor.get(), std::nullopt);
 }
 
 TEST_F(InboxTraysTest, KeysGoToTheOpenTrayByItsKind) {
-    EXPECT_FALSE(model->performTrayCommand(InboxCommand::selectNext));
+    EXPECT_FALSE(model->trays.performTrayCommand(InboxCommand::selectNext));
 
     // The space editor at its icon step: the grid moves by six, Escape goes back to the form.
-    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceEditor{}});
     model->triageModel.spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
-    model->iconSearch.set("mail");
-    EXPECT_TRUE(model->performTrayCommand(InboxCommand::selectNext));
-    EXPECT_EQ(model->trayHighlight.get(), 6);
-    EXPECT_TRUE(model->performTrayCommand(InboxCommand::close));
+    model->trays.iconSearch.set("mail");
+    EXPECT_TRUE(model->trays.performTrayCommand(InboxCommand::selectNext));
+    EXPECT_EQ(model->trays.trayHighlight.get(), 6);
+    EXPECT_TRUE(model->trays.performTrayCommand(InboxCommand::close));
     EXPECT_EQ(model->triageModel.spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
-    EXPECT_EQ(model->iconSearch.get(), "");
-    EXPECT_TRUE(model->tray.get());
-    model->performTrayCommand(InboxCommand::close);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.iconSearch.get(), "");
+    EXPECT_TRUE(model->trays.tray.get());
+    model->trays.performTrayCommand(InboxCommand::close);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
     // Return in the editor's grid takes the icon and goes back to the form.
-    model->openTray(InboxTray{InboxTray::SpaceEditor{}});
+    model->trays.openTray(InboxTray{InboxTray::SpaceEditor{}});
     model->triageModel.spaceEditor.set(SpaceEditorState{.step = SpaceEditorState::IconStep{}});
-    model->trayHighlight.set(2);
-    model->performTrayCommand(InboxCommand::open);
+    model->trays.trayHighlight.set(2);
+    model->trays.performTrayCommand(InboxCommand::open);
     EXPECT_EQ(model->triageModel.spaceEditor.get()->icon, Icon::mailbox);
     EXPECT_EQ(model->triageModel.spaceEditor.get()->step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
 
     // Removing a space: Return closes, then removes; a move does nothing.
     showSpaces({space("s1"), space("s2")});
-    model->openTray(InboxTray{InboxTray::RemoveSpace{"s1"}});
-    model->performTrayCommand(InboxCommand::selectNext);
-    EXPECT_EQ(model->trayHighlight.get(), 0);
+    model->trays.openTray(InboxTray{InboxTray::RemoveSpace{"s1"}});
+    model->trays.performTrayCommand(InboxCommand::selectNext);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
     EXPECT_EQ(model->sidebar->spaces.size(), 2u);
-    model->performTrayCommand(InboxCommand::open);
+    model->trays.performTrayCommand(InboxCommand::open);
     EXPECT_EQ(model->sidebar->spaces, (std::vector<SpaceSummary>{space("s2")}));
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
     // The failure tray has two rows; the snooze tray's rows and acts come from triage.
     std::vector<int> chosen;
-    model->trayParts.snoozeRowCount = [] { return 3; };
-    model->trayParts.chooseTriageOption = [&](int row) { chosen.push_back(row); };
-    model->openTray(InboxTray{InboxTray::Failure{}});
-    for (int i = 0; i < 3; ++i) model->performTrayCommand(InboxCommand::selectNext);
-    EXPECT_EQ(model->trayHighlight.get(), 1);
-    model->openTray(InboxTray{InboxTray::Snooze{}});
-    model->highlightTrayOption(2);
-    model->highlightTrayOption(3);
-    model->performTrayCommand(InboxCommand::open);
+    model->trays.trayParts.snoozeRowCount = [] { return 3; };
+    model->trays.trayParts.chooseTriageOption = [&](int row) { chosen.push_back(row); };
+    model->trays.openTray(InboxTray{InboxTray::Failure{}});
+    for (int i = 0; i < 3; ++i) model->trays.performTrayCommand(InboxCommand::selectNext);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 1);
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.highlightTrayOption(2);
+    model->trays.highlightTrayOption(3);
+    model->trays.performTrayCommand(InboxCommand::open);
     EXPECT_EQ(chosen, (std::vector<int>{2}));
 
     // Naming a new space holds the moves; Escape stops naming and returns to the new-space row.
-    model->trayParts.spaceRowCount = [] { return 4; };
-    model->trayParts.newSpaceRow = [] { return std::optional<int>(3); };
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.trayParts.spaceRowCount = [] { return 4; };
+    model->trays.trayParts.newSpaceRow = [] { return std::optional<int>(3); };
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     model->triageModel.isNamingSpace.set(true);
     model->triageModel.newSpaceName.set("Trips");
-    model->performTrayCommand(InboxCommand::selectNext);
-    EXPECT_EQ(model->trayHighlight.get(), 0);
-    model->performTrayCommand(InboxCommand::close);
+    model->trays.performTrayCommand(InboxCommand::selectNext);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
+    model->trays.performTrayCommand(InboxCommand::close);
     EXPECT_FALSE(model->triageModel.isNamingSpace.get());
     EXPECT_EQ(model->triageModel.newSpaceName.get(), "");
-    EXPECT_EQ(model->trayHighlight.get(), 3);
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_EQ(model->trays.trayHighlight.get(), 3);
+    EXPECT_TRUE(model->trays.tray.get());
 
     // What's new: Return closes; left and right do nothing outside the icon grid.
-    model->openTray(InboxTray{InboxTray::WhatsNew{}});
-    EXPECT_TRUE(model->performTrayCommand(InboxCommand::expand));
-    EXPECT_FALSE(model->performTrayCommand(InboxCommand::archive));
-    EXPECT_TRUE(model->tray.get());
-    model->performTrayCommand(InboxCommand::open);
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    model->trays.openTray(InboxTray{InboxTray::WhatsNew{}});
+    EXPECT_TRUE(model->trays.performTrayCommand(InboxCommand::expand));
+    EXPECT_FALSE(model->trays.performTrayCommand(InboxCommand::archive));
+    EXPECT_TRUE(model->trays.tray.get());
+    model->trays.performTrayCommand(InboxCommand::open);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
 TEST_F(InboxTraysTest, TheToDoTrayKeepsItsHighlightInTheToDoList) {
     std::vector<int> highlighted;
-    model->trayParts.todoRowCount = [] { return 2; };
-    model->trayParts.highlightTodoRow = [&](int row) { highlighted.push_back(row); };
-    model->openTray(InboxTray{InboxTray::Todo{}});
-    model->highlightTrayOption(1);
-    model->highlightTrayOption(2);
+    model->trays.trayParts.todoRowCount = [] { return 2; };
+    model->trays.trayParts.highlightTodoRow = [&](int row) { highlighted.push_back(row); };
+    model->trays.openTray(InboxTray{InboxTray::Todo{}});
+    model->trays.highlightTrayOption(1);
+    model->trays.highlightTrayOption(2);
     EXPECT_EQ(highlighted, (std::vector<int>{1}));
-    EXPECT_EQ(model->trayHighlight.get(), 0);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 0);
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::T
             return;
         case SidebarItem::rename: triageModel.openSpaceEditor(*spaceID, SpaceEditorState::Field::name); return;
         case SidebarItem::editRules: triageModel.openSpaceEditor(*spaceID, SpaceEditorState::Field::rule); return;
-        case SidebarItem::changeIcon: openTray(Tray{InboxTray::SpaceIcon{*spaceID}}); return;
-        case SidebarItem::removeSpace: openTray(Tray{InboxTray::RemoveSpace{*spaceID}}); return;
+        case SidebarItem::changeIcon: trays.openTray(Tray{InboxTray::SpaceIcon{*spaceID}}); return;
+        case SidebarItem::removeSpace: trays.openTray(Tray{InboxTray::RemoveSpace{*spaceID}}); return;
         case SidebarItem::writingNotes: return;
         case SidebarItem::markAllRead: markAllRead(target); return;
         case SidebarItem::moveUp:
@@ -216,15 +216,15 @@ void InboxModel::setSpaceOrder(const std::vector<std::string>& spaceIDs) {
 }
 
 void InboxModel::askToRemoveSpace(const std::string& spaceID) {
-    if (hasSpace(spaceID)) openTray(Tray{InboxTray::RemoveSpace{spaceID}});
+    if (hasSpace(spaceID)) trays.openTray(Tray{InboxTray::RemoveSpace{spaceID}});
 }
 
 void InboxModel::confirmSpaceRemoval() {
-    const auto& open = tray.get();
+    const auto& open = trays.tray.get();
     const auto* removal = open ? std::get_if<InboxTray::RemoveSpace>(&open->value) : nullptr;
     if (!removal) return;
     const std::string spaceID = removal->spaceID;
-    closeTray();
+    trays.closeTray();
     removeSpace(spaceID);
 }
 

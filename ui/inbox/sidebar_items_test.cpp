@@ -228,18 +228,18 @@ TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
 
     const auto editorFocus = [&] { return model->triageModel.spaceEditor.get()->focus; };
     model->performSidebarItem(Item::rename, Target::space("s1"));
-    EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{"s1"}});
+    EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{"s1"}});
     EXPECT_EQ(editorFocus(), SpaceEditorState::Field::name);
     model->performSidebarItem(Item::editRules, Target::space("s1"));
     EXPECT_EQ(editorFocus(), SpaceEditorState::Field::rule);
     model->performSidebarItem(Item::changeIcon, Target::space("s3"));
-    EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::SpaceIcon{"s3"}});
+    EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::SpaceIcon{"s3"}});
     model->performSidebarItem(Item::removeSpace, Target::space("s3"));
-    EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::RemoveSpace{"s3"}});
+    EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::RemoveSpace{"s3"}});
     EXPECT_TRUE(model->hasSpace("s3"));  // only the tray's confirmation removes it
 
     model->performSidebarItem(Item::newSpace, Target::emptySpace());
-    EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{}});
     EXPECT_EQ(model->triageModel.spaceEditor.get(), SpaceEditorState{});
     model->performSidebarItem(Item::newSpaceFromVIPs, Target::emptySpace());
     main.runUntilIdle();
@@ -259,7 +259,7 @@ TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
     model->performSidebarItem(Item::rename, Target::space("s1"));
     EXPECT_EQ(model->query.get(), before);
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s1", "s2", "s3"}));
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
 TEST_F(SidebarItemsTest, AMoveReturnsTheOrderBeforeItAndThatOrderRestoresTheSidebar) {
@@ -315,13 +315,13 @@ TEST_F(SidebarItemsTest, RemovingTheShownSpaceGoesToAllMailFirstThenDropsItAndSa
 
     // Asked from elsewhere: the tray opens for a known space and its confirmation removes it.
     model->askToRemoveSpace("gone");
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     model->askToRemoveSpace("s3");
     model->confirmSpaceRemoval();
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(shownOrder(), std::vector<std::string>{"s1"});
     EXPECT_EQ(model->currentPlace(), Place::all());
-    model->openTray(InboxModel::Tray{InboxTray::SpaceIcon{"s1"}});
+    model->trays.openTray(InboxModel::Tray{InboxTray::SpaceIcon{"s1"}});
     model->confirmSpaceRemoval();
     EXPECT_TRUE(model->hasSpace("s1"));
 }

@@ -319,10 +319,10 @@ TEST_F(RowSwipeControllerTest, ASnoozeCommitSpringsBackAndOpensTheSnoozeTrayForT
     model->selectRow(4, false);
     swipe(2, -60, 4);
     lift(2);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
     EXPECT_EQ(model->selectedRow.get(), 2);
     EXPECT_TRUE(model->triageModel.extendedRows->empty());
-    EXPECT_EQ(model->trayOrigin.get(), table->trayAnchor(2));
+    EXPECT_EQ(model->trays.trayOrigin.get(), table->trayAnchor(2));
     runFrames(view(2), 1);
     EXPECT_FALSE(view(2)->hasLayers());
     main.runUntilIdle();

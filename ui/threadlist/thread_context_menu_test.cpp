@@ -278,9 +278,9 @@ TEST_F(ThreadContextMenuTest, CopiesGoToTheGivenClipboardAndTraysOpenBesideTheRo
     EXPECT_EQ(codes, (std::vector<std::pair<Row, std::string>>{{rowOf("t0"), "t0"}}));
 
     menu->perform(MenuItem::snooze, *model, services);
-    ASSERT_TRUE(model->tray.get());
-    EXPECT_EQ(*model->tray.get(), InboxTray{InboxTray::Snooze{}});
-    EXPECT_EQ(model->trayOrigin.get(), (Rect{{10, 20}, {300, 56}}));
+    ASSERT_TRUE(model->trays.tray.get());
+    EXPECT_EQ(*model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.trayOrigin.get(), (Rect{{10, 20}, {300, 56}}));
     EXPECT_EQ(model->selectedRow.get(), rowOf("t0"));
 }
 

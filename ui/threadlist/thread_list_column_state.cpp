@@ -10,7 +10,7 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     facts.isSearching = model.isSearching();
     facts.filtersActive = model.activeFilters().isActive();
     facts.hasCurrentAccount = model.currentAccount().has_value();
-    const auto& tray = model.tray.get();
+    const auto& tray = model.trays.tray.get();
     facts.isFromTrayOpen = tray && std::holds_alternative<InboxTray::From>(tray->value);
     facts.isListAtTop = model.isListAtTop.get();
     facts.isRestoringList = model.searchReturn.has_value() || model.pendingScrollRestore.has_value();

@@ -140,11 +140,11 @@ TEST_F(ThreadListColumnFactsTest, ReadsTheModelsStateOfThisMoment) {
 
     model->isListAtTop.set(false);
     EXPECT_FALSE(showsFilterChips(ThreadListColumnFacts::read(*model)));
-    model->openTray(InboxTray{InboxTray::From{}});
+    model->trays.openTray(InboxTray{InboxTray::From{}});
     facts = ThreadListColumnFacts::read(*model);
     EXPECT_TRUE(facts.isFromTrayOpen);
     EXPECT_TRUE(showsFilterChips(facts));
-    model->closeTray();
+    model->trays.closeTray();
 
     model->openSearch("ann");
     facts = ThreadListColumnFacts::read(*model);

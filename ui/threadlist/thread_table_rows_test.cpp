@@ -485,9 +485,9 @@ TEST_F(ThreadTableRowsTest, ArchiveAllAndSwipeActionsActOnlyWhileTheModelCan) {
 
     host->windowOrigin = {240, 60};
     EXPECT_TRUE(controller->performSwipeAction(RowSwipeAction::snooze, rowOf("m3")));
-    EXPECT_EQ(model->tray.get(), InboxModel::Tray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::Snooze{}});
     const Rect row = host->rectOfRow(rowOf("m3"));
-    EXPECT_EQ(model->trayOrigin.get(), (Rect{{240 + 32, 60 + row.origin.y}, row.size}));
+    EXPECT_EQ(model->trays.trayOrigin.get(), (Rect{{240 + 32, 60 + row.origin.y}, row.size}));
     EXPECT_FALSE(controller->performSwipeAction(RowSwipeAction::snooze, controller->layout().count()));
     EXPECT_FALSE(controller->performSwipeAction(RowSwipeAction::archive, today));
 }

@@ -58,7 +58,7 @@ TEST_F(RowSelection, ExtendingStepsOverDateHeadersAndStopsAtTheEnds) {
     EXPECT_EQ(idAt(model->selectedRow.get()), "t1");
 
     // With a tray open it is the plain move.
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     model->triageModel.extendSelection(true);
     EXPECT_EQ(model->triageModel.extendedRows.get(), rows({"t1", "t2"}));
 }
@@ -98,8 +98,8 @@ TEST_F(RowSelection, ATrayOpenedFromASwipeSelectsThatRowAlone) {
     model->triageModel.selectRow(rowOf("t2"), true, false);
     const Rect swiped{{10, 120}, {300, 40}};
     model->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, rows({"y2"}), swiped);
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Snooze{}});
-    EXPECT_EQ(model->trayOrigin.get(), swiped);
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.trayOrigin.get(), swiped);
     EXPECT_EQ(idAt(model->selectedRow.get()), "y2");
     EXPECT_TRUE(model->triageModel.extendedRows->empty());
     EXPECT_EQ(model->triageModel.selectionAnchor, rowOf("y2"));
@@ -113,11 +113,11 @@ TEST_F(RowSelection, ATrayOpenedFromASwipeSelectsThatRowAlone) {
     EXPECT_EQ(model->triageModel.selectionAnchor, rowOf("t2"));
 
     // Without a service, or without rows, nothing opens.
-    model->closeTray();
+    model->trays.closeTray();
     model->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, {}, swiped);
     model->triageModel.actions = nullptr;
     model->triageModel.openTray(InboxTray{InboxTray::Snooze{}}, rows({"y1"}), swiped);
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
 }
 
 TEST_F(RowSelection, ADragCarriesTheSelectionOnlyFromOneOfItsRows) {

@@ -180,7 +180,7 @@ TEST_F(SpaceEditorTest, ANewSpaceIsShownAtOnceAndAnnouncedWhenStored) {
     model->triageModel.setSpaceName("  Crew ");
     model->triageModel.setSpaceRuleText("domain crew.io");
     model->triageModel.saveSpace();  // the button commits the typed rule and saves in one go
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(spaceNames(), (std::vector<std::string>{"Work", "Home", "Crew"}));
     EXPECT_EQ(model->spaceNames.at("new"), "Crew");
     main.runUntilIdle();
@@ -217,9 +217,9 @@ TEST_F(SpaceEditorTest, NamesAreCheckedBeforeAnythingIsWritten) {
         model->triageModel.saveSpace();
         main.runUntilIdle();
         EXPECT_EQ(hint(), test.hint);
-        EXPECT_EQ(model->tray.get().has_value(), test.hint.has_value());
+        EXPECT_EQ(model->trays.tray.get().has_value(), test.hint.has_value());
         EXPECT_EQ(store->saved.size(), test.hint ? 0u : 1u);
-        model->closeTray();
+        model->trays.closeTray();
     }
     EXPECT_EQ(store->saved.at(0).name, "WORK");
 }
@@ -231,7 +231,7 @@ TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMak
     model->triageModel.setSpaceName("Work ");
     model->triageModel.saveSpace();
     main.runUntilIdle();
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_TRUE(store->saved.empty());
     EXPECT_TRUE(spoken.empty());
 
@@ -244,7 +244,7 @@ TEST_F(SpaceEditorTest, AnUnchangedSpaceClosesWithoutWritingAndTheFirstReturnMak
     model->triageModel.setSpaceRuleText("label Team");
     EXPECT_EQ(hint(), std::nullopt);
     model->triageModel.confirmSpaceEditor();
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_EQ(editor().rules, (EditorRules{rule(RuleKind::sender, "boss@acme.io"), rule(RuleKind::label, "Team")}));
     model->triageModel.confirmSpaceEditor();
     main.runUntilIdle();
@@ -263,9 +263,9 @@ TEST_F(SpaceEditorTest, ARefusedSaveTakesTheSidebarBack) {
     model->triageModel.saveSpace();
     editWork({});
     model->triageModel.setSpaceName("Job");
-    model->chooseTint(SpaceTint::sage);
+    model->trays.chooseTint(SpaceTint::sage);
     model->triageModel.showIconStep();
-    model->chooseEditorIcon(0);
+    model->trays.chooseEditorIcon(0);
     model->triageModel.saveSpace();
     main.runUntilIdle();
     EXPECT_EQ(spaceNames(), (std::vector<std::string>{"Job", "Home", "Crew"}));
@@ -305,7 +305,7 @@ TEST_F(SpaceEditorTest, RulesThatCannotBeReadOrAreStillLoadingAreNeverSavedOver)
 
 TEST_F(SpaceEditorTest, LateRulesChangeNoOtherEditor) {
     model->triageModel.openSpaceEditor("s1", SpaceEditorState::Field::name);
-    model->closeTray();
+    model->trays.closeTray();
     model->triageModel.openSpaceEditor("s2", SpaceEditorState::Field::name);
     main.runUntilIdle();
     ASSERT_EQ(store->ruleRequests, (std::vector<std::string>{"s1", "s2"}));
@@ -315,7 +315,7 @@ TEST_F(SpaceEditorTest, LateRulesChangeNoOtherEditor) {
     EXPECT_TRUE(editor().rules.empty());
 
     model->triageModel.openSpaceEditor("gone", SpaceEditorState::Field::name);  // not in the sidebar
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::SpaceEditor{"s2"}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::SpaceEditor{"s2"}});
 }
 
 // --- Templates ---
@@ -355,11 +355,11 @@ TEST_F(SpaceEditorTest, VIPsAreTickedFromAnEmptyChecklist) {
     EXPECT_EQ(model->triageModel.spaceEditorTitle(), "Pick your VIPs");
 
     // Arrows stop at the ends; the space bar ticks the highlighted row and types nothing.
-    model->moveSpaceTrayHighlight(-1);
+    model->trays.moveSpaceTrayHighlight(-1);
     EXPECT_EQ(editor().highlight, 0);
-    model->moveSpaceTrayHighlight(1);
-    model->moveSpaceTrayHighlight(1);
-    model->moveSpaceTrayHighlight(1);
+    model->trays.moveSpaceTrayHighlight(1);
+    model->trays.moveSpaceTrayHighlight(1);
+    model->trays.moveSpaceTrayHighlight(1);
     EXPECT_EQ(editor().highlight, 2);
     EXPECT_TRUE(key(" "));
     EXPECT_FALSE(key("a"));
@@ -390,7 +390,7 @@ TEST_F(SpaceEditorTest, AProposalIsTakenOnlyByTheEditorThatAskedWhileItShowsItsF
     // A new editor in its form did not ask: it drops the answer too.
     model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
     model->triageModel.chooseTemplate(SpaceTemplate::fromTools);
-    model->closeTray();
+    model->trays.closeTray();
     model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
     main.runUntilIdle();
     store->proposalAnswers.give(1, tools);
@@ -433,32 +433,32 @@ TEST_F(SpaceEditorTest, CommandKeysWorkOnlyInTheForm) {
 TEST_F(SpaceEditorTest, TheIconStepMovesByRowsAndCellsWithoutWrapping) {
     editWork({});
     model->triageModel.showIconStep();
-    const auto icons = model->iconOptions();
+    const auto icons = model->trays.iconOptions();
     ASSERT_GT(icons.size(), 12u);
     const auto at = std::find(icons.begin(), icons.end(), Icon::notifications);
     ASSERT_NE(at, icons.end());
-    EXPECT_EQ(model->trayHighlight.get(), at - icons.begin());
+    EXPECT_EQ(model->trays.trayHighlight.get(), at - icons.begin());
 
-    model->trayHighlight.set(1);
-    model->moveSpaceTrayHighlight(-1);  // up from the first row
-    EXPECT_EQ(model->trayHighlight.get(), 1);
-    model->moveSpaceTrayHighlight(1);
-    EXPECT_EQ(model->trayHighlight.get(), 7);
-    model->performTrayCommand(InboxCommand::collapse);
-    EXPECT_EQ(model->trayHighlight.get(), 6);
-    model->trayHighlight.set(static_cast<int>(icons.size()) - 1);
-    model->performTrayCommand(InboxCommand::expand);
-    model->moveSpaceTrayHighlight(1);
-    EXPECT_EQ(model->trayHighlight.get(), static_cast<int>(icons.size()) - 1);
+    model->trays.trayHighlight.set(1);
+    model->trays.moveSpaceTrayHighlight(-1);  // up from the first row
+    EXPECT_EQ(model->trays.trayHighlight.get(), 1);
+    model->trays.moveSpaceTrayHighlight(1);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 7);
+    model->trays.performTrayCommand(InboxCommand::collapse);
+    EXPECT_EQ(model->trays.trayHighlight.get(), 6);
+    model->trays.trayHighlight.set(static_cast<int>(icons.size()) - 1);
+    model->trays.performTrayCommand(InboxCommand::expand);
+    model->trays.moveSpaceTrayHighlight(1);
+    EXPECT_EQ(model->trays.trayHighlight.get(), static_cast<int>(icons.size()) - 1);
     EXPECT_FALSE(key("a"));
 
-    model->iconSearch.set("no icon is called this");
+    model->trays.iconSearch.set("no icon is called this");
     model->triageModel.confirmSpaceEditor();  // nothing to take
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::IconStep{}});
-    EXPECT_TRUE(model->escapeSpaceTray());
+    EXPECT_TRUE(model->trays.escapeSpaceTray());
     EXPECT_EQ(editor().step, SpaceEditorState::Step{SpaceEditorState::FormStep{}});
     EXPECT_EQ(editor().icon, Icon::notifications);
-    EXPECT_FALSE(model->escapeSpaceTray());
+    EXPECT_FALSE(model->trays.escapeSpaceTray());
 }
 
 TEST_F(SpaceEditorTest, TypedCharactersReachTheFocusedFieldUnlessTheyAreSymbols) {

@@ -56,7 +56,7 @@ TEST_F(TriageActions, ASelectedSectionHeaderArchivesItsSectionAndNothingElse) {
     }
     main.runUntilIdle();
     EXPECT_TRUE(service->calls.empty());
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     EXPECT_FALSE(model->triageModel.pendingChange);
 
     model->perform(InboxCommand::archive);
@@ -255,7 +255,7 @@ TEST_F(TriageActions, TrayHeadingsCountTheTargets) {
     show({stack(StackKind::mustSee, {"m0", "m1", "m2"})});
     select({"m0"});
     const auto titleOf = [&](InboxTray tray) {
-        model->tray.set(tray);
+        model->trays.tray.set(tray);
         return model->triageModel.trayTitle().value_or("none");
     };
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Snooze{}}), "Snooze");
@@ -273,7 +273,7 @@ TEST_F(TriageActions, TrayHeadingsCountTheTargets) {
     auto list = std::make_shared<RecordingTodoList>();
     model->todos.set(list);
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Todo{}}), "Add to-do");
-    model->tray.set(std::nullopt);
+    model->trays.tray.set(std::nullopt);
     EXPECT_FALSE(model->triageModel.trayTitle());
     EXPECT_TRUE(model->triageModel.triageTrayOptions().empty());
 }

@@ -106,8 +106,8 @@ protected:
 
 TEST_F(TriageChoices, BlankTextOffersTheReadyTimesAndATypedTimeReplacesThem) {
     // Monday 2 November 2026, noon.
-    model->openTray(InboxTray{InboxTray::Snooze{}});
-    model->snoozeText.set(" \t ");
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.snoozeText.set(" \t ");
     EXPECT_EQ(model->triageModel.snoozeOptions(),
               (std::vector<TriageOption>{
                   {.id = "laterToday", .title = "Later today", .detail = "Today " + clockText("3:00", "PM")},
@@ -117,17 +117,17 @@ TEST_F(TriageChoices, BlankTextOffersTheReadyTimesAndATypedTimeReplacesThem) {
               }));
     EXPECT_FALSE(model->triageModel.snoozeError());
 
-    model->snoozeText.set(" fri 9am ");
+    model->trays.snoozeText.set(" fri 9am ");
     EXPECT_EQ(model->triageModel.snoozeOptions(),
               (std::vector<TriageOption>{{.id = "typed", .title = "Fri " + clockText("9:00", "AM")}}));
     EXPECT_FALSE(model->triageModel.snoozeError());
 
-    model->snoozeText.set("whenever");
+    model->trays.snoozeText.set("whenever");
     EXPECT_TRUE(model->triageModel.snoozeOptions().empty());
     EXPECT_EQ(model->triageModel.snoozeError(), "No time in that. Try “fri 9am” or “in 2 weeks”.");
     // The problem line belongs to the open snooze tray only.
-    model->openTray(InboxTray{InboxTray::Space{}});
-    model->snoozeText.set("whenever");
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
+    model->trays.snoozeText.set("whenever");
     EXPECT_FALSE(model->triageModel.snoozeError());
 }
 
@@ -152,25 +152,25 @@ TEST_F(TriageChoices, WordedTimesNameTheDayByHowFarAheadItIs) {
 
 TEST_F(TriageChoices, ChoosingASnoozeRowTakesItsDateAtThatMoment) {
     selectMail({{"ann@acme.io"}, {"bob@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     ASSERT_EQ(optionIDs().front(), "laterToday");
     // Shown as 3:00 PM at noon; chosen at 12:40 it means three hours from then, rounded up.
     now += 40min;
     model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::snooze(day(11, 2, 16)));
     EXPECT_EQ(service->calls[0].threads.size(), 2u);
 
     // A typed row whose text no longer reads as a time does nothing and the tray stays.
-    model->openTray(InboxTray{InboxTray::Snooze{}});
-    model->snoozeText.set("fri 9am");
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    model->trays.snoozeText.set("fri 9am");
     const TriageOption typed = model->triageModel.snoozeOptions().at(0);
     EXPECT_EQ(model->triageModel.snoozeDate(typed), day(11, 6, 9));
-    model->snoozeText.set("whenever");
+    model->trays.snoozeText.set("whenever");
     model->triageModel.chooseSnoozeOption(typed);
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_FALSE(model->triageModel.snoozeDate(TriageOption{.id = "someday", .title = "Someday"}));
     main.runUntilIdle();
     EXPECT_EQ(service->calls.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(TriageChoices, ChoosingASnoozeRowTakesItsDateAtThatMoment) {
 TEST_F(TriageChoices, SpaceRowsCarryKeysForTheFirstNineAndEndWithNewSpace) {
     showSpaces(10);
     selectMail({{"ann@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     const auto rows = model->triageModel.spaceOptions();
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[0], (TriageOption{.id = "s0", .title = "Space 0", .icon = Icon::label, .key = "1"}));
@@ -200,22 +200,22 @@ TEST_F(TriageChoices, SpaceRowsCarryKeysForTheFirstNineAndEndWithNewSpace) {
 TEST_F(TriageChoices, DigitsChooseTheSpaceOfTheirKey) {
     showSpaces(10);
     selectMail({{"ann@acme.io"}, {"bob@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     for (const char* unused : {"0", "x"}) {
         EXPECT_FALSE(model->triageModel.handleSpaceTrayDigit(InboxKey::character(unused))) << unused;
     }
     EXPECT_FALSE(model->triageModel.handleSpaceTrayDigit(InboxKey::special(InboxKey::Special::down)));
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
 
     EXPECT_TRUE(model->triageModel.handleSpaceTrayDigit(InboxKey::character("1")));
     main.runUntilIdle();
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::addToSpace("s0"));
 
     // A digit beyond the spaces listed chooses nothing.
     showSpaces(2);
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     EXPECT_FALSE(model->triageModel.handleSpaceTrayDigit(InboxKey::character("3")));
     // While naming, a digit goes into the name.
     model->triageModel.beginNamingSpace();
@@ -232,7 +232,7 @@ TEST_F(TriageChoices, OnlyTheFirstTwoHundredTargetsDecideTheAddedMarkButAllAreTa
     for (std::size_t i = 200; i < mails.size(); ++i) mails[i].spaces.clear();
     mails[0].spaces.push_back("s1");
     selectMail(mails);
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     EXPECT_EQ(model->triageModel.spaceOptions()[0].detail, "Added");
     EXPECT_FALSE(model->triageModel.spaceOptions()[1].detail);
 
@@ -247,7 +247,7 @@ TEST_F(TriageChoices, OnlyTheFirstTwoHundredTargetsDecideTheAddedMarkButAllAreTa
 TEST_F(TriageChoices, ASpaceChosenWithTheSenderToggleAlsoGetsTheSenderRule) {
     showSpaces(1);
     selectMail({{"Ann@Acme.io"}, {"ann@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     EXPECT_TRUE(type("f"));
     model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
@@ -294,7 +294,7 @@ TEST_F(TriageChoices, TheRuleTogglesNeedOneSenderOrOneCompanyDomain) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         selectMail(test.mails);
-        model->openTray(InboxTray{InboxTray::Space{}});
+        model->trays.openTray(InboxTray{InboxTray::Space{}});
         EXPECT_EQ(model->triageModel.soleTargetSender(), test.sender);
         EXPECT_EQ(model->triageModel.soleTargetDomain(), test.domain);
         // The keys toggle only a rule that can be made.
@@ -322,7 +322,7 @@ TEST_F(TriageChoices, TheRuleTogglesNeedOneSenderOrOneCompanyDomain) {
 TEST_F(TriageChoices, NamingTakesEveryTypedKeyAndEscapeGoesBackToTheList) {
     showSpaces(2);
     selectMail({{"ann@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     EXPECT_TRUE(type("f"));
     EXPECT_TRUE(type("n"));
     EXPECT_TRUE(model->triageModel.isNamingSpace.get());
@@ -331,21 +331,21 @@ TEST_F(TriageChoices, NamingTakesEveryTypedKeyAndEscapeGoesBackToTheList) {
     EXPECT_EQ(model->triageModel.newSpaceName.get(), "Nfd 1!");
     EXPECT_TRUE(model->triageModel.alwaysForSender.get());
 
-    EXPECT_TRUE(model->performTrayCommand(InboxCommand::close));
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.performTrayCommand(InboxCommand::close));
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_FALSE(model->triageModel.isNamingSpace.get());
     EXPECT_EQ(model->triageModel.newSpaceName.get(), "");
-    EXPECT_EQ(model->trayHighlight.get(), 2);  // "New space…" after the two spaces
+    EXPECT_EQ(model->trays.trayHighlight.get(), 2);  // "New space…" after the two spaces
     EXPECT_TRUE(model->triageModel.alwaysForSender.get());
     // A second Escape closes the tray.
-    model->performTrayCommand(InboxCommand::close);
-    EXPECT_FALSE(model->tray.get());
+    model->trays.performTrayCommand(InboxCommand::close);
+    EXPECT_FALSE(model->trays.tray.get());
 }
 
 TEST_F(TriageChoices, ANameMustBeGivenAndNewToTheSidebar) {
     showSpaces(1);  // "Space 0"
     selectMail({{"ann@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     model->triageModel.chooseTriageTrayOption(1);  // "New space…"
     ASSERT_TRUE(model->triageModel.isNamingSpace.get());
     const struct {
@@ -354,7 +354,7 @@ TEST_F(TriageChoices, ANameMustBeGivenAndNewToTheSidebar) {
     } cases[] = {{" \n ", "Give the space a name."}, {" space 0 ", "There is a space with that name."}};
     for (const auto& test : cases) {
         model->triageModel.newSpaceName.set(test.typed);
-        model->performTrayCommand(InboxCommand::open);
+        model->trays.performTrayCommand(InboxCommand::open);
         EXPECT_EQ(model->triageModel.newSpaceHint.get(), test.hint) << test.typed;
         EXPECT_TRUE(model->triageModel.isNamingSpace.get());
     }
@@ -372,12 +372,12 @@ TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
     };
     showSpaces(1);
     selectMail(std::vector<Mail>(250, Mail{"ann@acme.io"}));
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     type("f");
     type("n");
     model->triageModel.newSpaceName.set("  Trips ");
-    model->performTrayCommand(InboxCommand::open);
-    EXPECT_FALSE(model->tray.get());
+    model->trays.performTrayCommand(InboxCommand::open);
+    EXPECT_FALSE(model->trays.tray.get());
     EXPECT_FALSE(model->triageModel.isNamingSpace.get());
     // Shown at once, before the store answers.
     EXPECT_EQ(sidebarNames(), (std::vector<std::string>{"Space 0", "Trips"}));
@@ -402,7 +402,7 @@ TEST_F(TriageChoices, ARefusedSaveTakesTheSpaceAwayAndMovesNoThread) {
     store->accepts = false;
     showSpaces(1);
     selectMail({{"ann@acme.io"}});
-    model->openTray(InboxTray{InboxTray::Space{}});
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
     model->triageModel.beginNamingSpace();
     model->triageModel.newSpaceName.set("Trips");
     model->triageModel.makeNamedSpace();

@@ -233,10 +233,10 @@ TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
     model->start();
     main.runUntilIdle();
     // Nothing to hand back: the tray stays as it is.
-    model->openTray(InboxTray{InboxTray::Failure{}});
+    model->trays.openTray(InboxTray{InboxTray::Failure{}});
     model->triageModel.retryFailures();
     main.runUntilIdle();
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_TRUE(service->retried.empty());
 
     deliver({failure("f1", "t1"), failure("f2", "t2")});
@@ -245,24 +245,24 @@ TEST_F(TriageNotices, TryAgainAndDismissHandEveryFailureBackAndCloseTheTray) {
                                                                       {.id = "dismiss", .title = "Dismiss"}}));
     model->triageModel.chooseTriageTrayOption(0);
     main.runUntilIdle();
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(service->retried, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
     // The list changes only when the service sends its next one.
     EXPECT_EQ(model->triageModel.failures->size(), 2u);
 
-    model->openTray(InboxTray{InboxTray::Failure{}});
+    model->trays.openTray(InboxTray{InboxTray::Failure{}});
     model->triageModel.chooseTriageTrayOption(1);
     main.runUntilIdle();
-    EXPECT_EQ(model->tray.get(), std::nullopt);
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(service->dismissed, (std::vector<std::vector<std::string>>{{"f1", "f2"}}));
 
     // An empty list closes an open failure tray, and only that tray.
-    model->openTray(InboxTray{InboxTray::Failure{}});
+    model->trays.openTray(InboxTray{InboxTray::Failure{}});
     deliver({});
-    EXPECT_EQ(model->tray.get(), std::nullopt);
-    model->openTray(InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     deliver({});
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
 }
 
 TEST_F(TriageNotices, UndoOfASettledArchiveBringsTheRowsBackAndOffersToRedoThem) {

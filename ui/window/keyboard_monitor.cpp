@@ -43,8 +43,9 @@ bool isArrow(const InboxKey& key) {
 }
 
 bool isSnoozeTyping(const InboxKey& key, const InboxModel& inbox) {
-    const auto& open = inbox.tray.get();
-    if (!open || !std::holds_alternative<InboxModel::Tray::Snooze>(open->value) || !inbox.hasSnoozeFieldLostKeyboard()) {
+    const auto& open = inbox.trays.tray.get();
+    if (!open || !std::holds_alternative<InboxModel::Tray::Snooze>(open->value) ||
+        !inbox.trays.hasSnoozeFieldLostKeyboard()) {
         return false;
     }
     return std::holds_alternative<std::string>(key.value) || isSpecial(key, KeySpecial::delete_);
@@ -106,8 +107,8 @@ bool KeyboardMonitor::handleClick(const KeyEvent& event) {
         quietly([this] { palette->close(); });
         return true;
     }
-    if (inbox.tray.get() && !frameHolds(inbox.trayFrame, *event.location)) {
-        inbox.closeTray();
+    if (inbox.trays.tray.get() && !frameHolds(inbox.trays.trayFrame, *event.location)) {
+        inbox.trays.closeTray();
         return true;
     }
     return false;
@@ -172,7 +173,7 @@ bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox)
     const std::string character = firstCharacter(event);
     // Ctrl with a number and Ctrl+T pass on to the window's actions, whose accelerators take them
     // while nothing open has those keys.
-    if (!inbox.tray.get() && settings && controlShortcut(character) == ShortcutAction::settings) {
+    if (!inbox.trays.tray.get() && settings && controlShortcut(character) == ShortcutAction::settings) {
         settings->open();
         return true;
     }
@@ -206,7 +207,7 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     // Full keyboard access is not a switch of this desktop: Tab always moves between the columns
     // here, and the space bar always reaches the commands.
     if (event.key == Key::tab) {
-        if (textFocus || inbox.tray.get()) return false;
+        if (textFocus || inbox.trays.tray.get()) return false;
         if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::list) {
             inbox.keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
         } else {
@@ -218,15 +219,15 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     const auto key = inboxKey(event);
     if (!key) return false;
     if (event.focusTakesArrows && isArrow(*key)) return false;
-    if (inbox.tray.get()) {
+    if (inbox.trays.tray.get()) {
         if (!textFocus) {
             // Names and searches typed into a tray keep the case and layout they were typed in.
-            const auto typed = inbox.trayTakesText() ? typedInboxKey(event) : key;
-            if (typed && inbox.handleTrayKey(*typed)) return true;
+            const auto typed = inbox.trays.trayTakesText() ? typedInboxKey(event) : key;
+            if (typed && inbox.trays.handleTrayKey(*typed)) return true;
             // Typing the snooze field would have taken follows the keyboard once the field lost it.
             if (isSnoozeTyping(*key, inbox)) return false;
         }
-        return handleInboxTrayKey(*key, textFocus, inbox.trayUsesSideKeys(), inbox);
+        return handleInboxTrayKey(*key, textFocus, inbox.trays.trayUsesSideKeys(), inbox);
     }
     if (textFocus) return false;
     if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::sidebar &&
@@ -332,7 +333,7 @@ bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
     const auto key = inboxKey(event);
     if (!key) return false;
     const bool textFocus = event.hasTextFocus;
-    if (inbox.tray.get()) return handleInboxTrayKey(*key, textFocus, true, inbox);
+    if (inbox.trays.tray.get()) return handleInboxTrayKey(*key, textFocus, true, inbox);
     if (settings->hasTray()) {
         if (isSpecial(*key, KeySpecial::return_)) {
             settings->confirmTray();

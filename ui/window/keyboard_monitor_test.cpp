@@ -276,13 +276,13 @@ TEST_F(KeyboardMonitorTest, AccountKeysRunOnlyWithoutShiftAndWithSeveralAccounts
     for (const auto& c : shifted) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(monitor.handle(c.event));
-        EXPECT_EQ(model->tray.get(), std::nullopt);
+        EXPECT_EQ(model->trays.tray.get(), std::nullopt);
         EXPECT_EQ(model->currentPlace(), Place::all());
     }
     EXPECT_TRUE(monitor.handle(typing(".")));
     EXPECT_EQ(model->currentPlace(), Place::account("a"));
     EXPECT_TRUE(monitor.handle(typing("g")));
-    EXPECT_EQ(model->tray.get(), InboxTray{InboxTray::Accounts{}});
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Accounts{}});
 }
 
 TEST_F(KeyboardMonitorTest, WhileAnInputMethodComposesEveryKeyPasses) {
@@ -354,40 +354,40 @@ TEST_F(KeyboardMonitorTest, CtrlTabWithOneAccountGoesOnToTheRestOfTheRouting) {
 }
 
 TEST_F(KeyboardMonitorTest, AClickInsideTheTrayKeepsItAndOneElsewhereClosesItAndIsSwallowed) {
-    model->openTray(InboxModel::Tray{InboxTray::Snooze{}});
-    model->trayFrame = Rect{{200, 50}, {300, 200}};
+    model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    model->trays.trayFrame = Rect{{200, 50}, {300, 200}};
     model->showsFocusRing.set(true);
     EXPECT_FALSE(monitor.handle(click(Point{250, 100})));
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_FALSE(model->showsFocusRing.get());
     // Outside the content (the title bar) nothing closes.
     EXPECT_FALSE(monitor.handle(click(std::nullopt)));
-    EXPECT_TRUE(model->tray.get());
+    EXPECT_TRUE(model->trays.tray.get());
     EXPECT_TRUE(monitor.handle(click(Point{10, 10})));
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     EXPECT_FALSE(monitor.handle(click(Point{10, 10})));
 }
 
 TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
-    model->openTray(InboxModel::Tray{InboxTray::From{}});
+    model->trays.openTray(InboxModel::Tray{InboxTray::From{}});
     EXPECT_TRUE(monitor.handle(typing("b")));
     EXPECT_TRUE(monitor.handle(typing("o")));
     EXPECT_TRUE(monitor.handle(press(Key::backSpace)));
-    EXPECT_EQ(model->senderSearch.get(), "b");
+    EXPECT_EQ(model->trays.senderSearch.get(), "b");
     // Keys the tray has no use for stay away from the list behind it.
     EXPECT_TRUE(monitor.handle(press(Key::left)));
     EXPECT_EQ(selected(), "t1");
     EXPECT_TRUE(monitor.handle(press(Key::escape)));
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
 }
 
 TEST_F(KeyboardMonitorTest, TextTypedIntoATrayKeepsItsCaseAndLayout) {
-    model->openTray(InboxModel::Tray{InboxTray::From{}});
+    model->trays.openTray(InboxModel::Tray{InboxTray::From{}});
     EXPECT_TRUE(monitor.handle(typing("a", kShift)));
     EXPECT_TRUE(monitor.handle(typing("n")));
     // The J key of a Cyrillic layout types its own letter into the search.
     EXPECT_TRUE(monitor.handle(typing("j", {}, "о")));
-    EXPECT_EQ(model->senderSearch.get(), "Anо");
+    EXPECT_EQ(model->trays.senderSearch.get(), "Anо");
 }
 
 // Ctrl with a number and Ctrl+T are the window's actions: the monitor passes them on, and Today
@@ -515,9 +515,9 @@ TEST_F(KeyboardMonitorTest, WithSettingsOpenOnlyTheirKeysAndAnOpenInboxTrayRun) 
     EXPECT_TRUE(monitor.handle(press(Key::escape)));
     EXPECT_FALSE(settings->tray);
 
-    model->openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
     EXPECT_TRUE(monitor.handle(press(Key::escape)));
-    EXPECT_FALSE(model->tray.get());
+    EXPECT_FALSE(model->trays.tray.get());
     EXPECT_TRUE(settings->opened);
 
     EXPECT_TRUE(monitor.handle(typing("k", kCtrl)));

@@ -60,7 +60,7 @@ SidebarDestinationRow destinationRow(const InboxModel& model, const SidebarForm&
 
 SidebarHeader header(const InboxModel& model, const SidebarForm& form) {
     const SidebarKeyLabels& keys = SidebarKeyLabels::shared();
-    const bool trayOpen = isAccountsTray(model.tray.get());
+    const bool trayOpen = isAccountsTray(model.trays.tray.get());
     SidebarHeader made;
     made.title = model.currentAccountTitle();
     made.isAccountChosen = model.currentAccount().has_value();

@@ -121,7 +121,7 @@ TEST_F(SidebarContentTest, TheHeaderShowsWithSeveralAccountsAndNamesTheChosenOne
     model->showPlace(Place::all());
     EXPECT_TRUE(content({.isCompact = true}).header->isHintEnabled);
     EXPECT_EQ(content({.isCompact = true}).header->tooltip, "");
-    model->toggleTray(InboxTray{InboxTray::Accounts{}});
+    model->trays.toggleTray(InboxTray{InboxTray::Accounts{}});
     header = content({.isCompact = true}).header;
     EXPECT_TRUE(header->isSelected);
     EXPECT_TRUE(header->isIconFilled);

@@ -54,7 +54,7 @@ SidebarSpaces sidebarSpaces(const InboxModel& model, bool isCompact) {
     }
     if (model.triageModel.canEditSpaces()) {
         SidebarNewSpaceRow newSpace;
-        newSpace.isEditorOpen = model.tray.get() == spaceEditorTray(std::nullopt);
+        newSpace.isEditorOpen = model.trays.tray.get() == spaceEditorTray(std::nullopt);
         newSpace.hint = {std::string(SidebarNewSpaceRow::title), std::nullopt, std::nullopt, HorizontalEdge::trailing};
         newSpace.isHintEnabled = isCompact && !newSpace.isEditorOpen;
         made.newSpace = std::move(newSpace);
