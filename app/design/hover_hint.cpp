@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/design/inline_hint.hpp"
 
@@ -98,6 +99,10 @@ HoverHintKey::Value HoverHintHost::collect(Gtk::Widget& widget) const {
 }
 
 void HoverHintHost::refresh() {
+    if (isAllocating_) {
+        refreshesAfterLayout_ = true;
+        return;
+    }
     // Only a hovered, enabled source publishes. Between several, tree order decides: the first
     // that publishes wins. The window's whole tree is walked only then, since a refresh comes with
     // every change of any source's content (each count of the sidebar, say).
@@ -166,7 +171,9 @@ bool HoverHintHost::sourcesMoved() {
 }
 
 void HoverHintHost::size_allocate_vfunc(int width, int height, int baseline) {
+    isAllocating_ = true;
     if (content_ != nullptr) content_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    isAllocating_ = false;
     if (shown_) {
         if (const auto anchor = shownAnchor()) shown_->anchor = *anchor;
         label_.size_allocate(hoverLabelBounds(width), -1);
@@ -197,7 +204,11 @@ void HoverHintHost::on_realize() {
     // source has its label placed again within the same frame.
     afterLayout_ = get_frame_clock()->signal_layout().connect(
         [this] {
-            if (sourcesMoved()) queue_allocate();
+            if (std::exchange(refreshesAfterLayout_, false)) {
+                refresh();
+            } else if (sourcesMoved()) {
+                queue_allocate();
+            }
         },
         true);
 }

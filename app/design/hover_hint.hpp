@@ -85,6 +85,12 @@ private:
     std::vector<InlineLabel> inlineLabels_;
     HoverHintKey::Value shown_;
     sigc::connection afterLayout_;
+    // A source that changes while the content is laid out (the sidebar taking its compact form
+    // in the columns' layout) waits for the end of that layout: replacing the label then would
+    // queue a new size for this host in the middle of its own allocation, which GTK loses, and the
+    // host would be drawn without a current allocation.
+    bool isAllocating_ = false;
+    bool refreshesAfterLayout_ = false;
 };
 
 // Marks a widget as a hover-hint source. It tracks the pointer whether or not it is enabled, so

@@ -9,9 +9,14 @@
 #include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/design/inline_hint.hpp"
@@ -227,6 +232,68 @@ TEST_F(HoverHintTest, RevealedKeepsTheSpaceAndPassesClicksWhenHidden) {
     revealed(first, true);
     EXPECT_EQ(first.get_opacity(), 1);
     EXPECT_TRUE(first.get_can_target());
+}
+
+// A row that runs a change while it is laid out, as the window's columns tell the sidebar its form.
+// A widget with no layout manager, so that GTK calls its allocation below.
+class RowChangingInLayout : public Gtk::Widget {
+public:
+    explicit RowChangingInLayout(Gtk::Widget& child) : Glib::ObjectBase("VelmoRowChangingInLayout"), child_(child) {
+        child_.set_parent(*this);
+    }
+    ~RowChangingInLayout() override { child_.unparent(); }
+
+    std::function<void()> duringLayout;
+
+protected:
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override {
+        child_.measure(orientation, forSize, minimum, natural, minimumBaseline, naturalBaseline);
+    }
+    void size_allocate_vfunc(int width, int height, int baseline) override {
+        int minimum = 0;
+        int natural = 0;
+        int ignored = 0;
+        child_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+        child_.size_allocate(Gtk::Allocation(0, 0, std::min(width, natural), height), baseline);
+        if (auto change = std::exchange(duringLayout, nullptr)) change();
+    }
+
+private:
+    Gtk::Widget& child_;
+};
+
+TEST(HoverHintInLayout, ASourceChangedWhileTheContentIsLaidOutShowsItsHintOnceThatLayoutEnds) {
+    GtkStarted started;
+    Gtk::Window window;
+    HoverHintHost host;
+    Gtk::Button button{"Sidebar"};
+    button.set_size_request(200, 40);
+    RowChangingInLayout row(button);
+    host.setContent(&row);
+    window.set_default_size(500, 200);
+    window.set_child(host);
+    ASSERT_TRUE(presentForInput(window, button));
+    auto source = hoverHint(button, {"Compact sidebar", std::nullopt, "F9", HorizontalEdge::trailing});
+    ASSERT_TRUE(pointAtCentre(button));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host.shown() && host.labelView().get_width() > 0; }));
+
+    // Replacing the label within the host's own allocation would ask the host for a new size that
+    // GTK drops: the change waits for the end of that layout, and shows then.
+    ToolkitComplaints complaints;
+    std::optional<std::string> shownInLayout;
+    row.duringLayout = [&] {
+        source->setContent({"Wide sidebar", std::nullopt, "F9", HorizontalEdge::trailing});
+        shownInLayout = host.shown() ? std::optional(host.shown()->content.title) : std::nullopt;
+    };
+    button.set_size_request(220, 40);  // the row is laid out anew
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return host.shown() && host.shown()->content.title == "Wide sidebar"; }));
+    EXPECT_EQ(shownInLayout, "Compact sidebar");
+    EXPECT_TRUE(host.labelView().get_visible());
+    EXPECT_EQ(complaints.count(), 0);
+    window.unset_child();
+    host.setContent(nullptr);
+    window.destroy();
 }
 
 class InlineHintTest : public testing::Test {
