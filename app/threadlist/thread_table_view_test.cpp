@@ -4,6 +4,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <utility>
 
@@ -494,8 +495,18 @@ TEST_F(ThreadTableViewTest, AHeaderScrolledUnderTheStillPointerLeavesTheToolkitQ
         }
     }
     ASSERT_NE(pointed, nullptr);
-    ASSERT_TRUE(pointAtCentre(*pointedRow));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return pointed->isPointerOver(); }));
+    // The pointer is moved again while it has not arrived: on a loaded machine a first move can
+    // land before the scrolled rows took their places.
+    const auto arrived = [&] {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!pointAtCentre(*pointedRow)) return false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            iterateMainLoopUntil([&] { return pointed->isPointerOver() || std::chrono::steady_clock::now() > until; });
+            if (pointed->isPointerOver()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(arrived());
 
     ToolkitComplaints complaints;
     adjustment->set_value(0);
