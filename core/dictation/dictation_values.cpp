@@ -4,7 +4,7 @@
 
 #include "platform/enums/raw_text_json.hpp"
 #include "platform/format/locale.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {
@@ -39,7 +39,7 @@ DictationLanguage dictationLanguage(const std::vector<std::string>& preferredLan
 std::vector<std::string> systemPreferredLanguages() {
     std::vector<std::string> languages;
     if (const char* list = std::getenv("LANGUAGE")) {
-        for (const auto entry : textPieces(list, ':')) {
+        for (const auto entry : splitText(list, ':')) {
             if (!entry.empty()) languages.emplace_back(entry);
         }
     }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "platform/url/url.hpp"
 
@@ -58,7 +58,7 @@ std::optional<std::filesystem::path> localPath(std::string_view line) {
 std::vector<std::filesystem::path> DroppedFiles::collect(std::string_view uriList) {
     std::vector<std::filesystem::path> paths;
     // RFC 2483 section 5: lines end in CRLF; a bare LF is taken too.
-    for (auto line : textPieces(uriList, '\n')) {
+    for (auto line : splitText(uriList, '\n')) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         line = trimSpacesAndTabs(line);
         if (line.empty() || line.front() == '#') continue;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/resources/ui_resource.hpp"
 
@@ -66,7 +66,7 @@ std::string escaped(std::string_view text) {
 // The last non-empty piece of the address split at "@".
 std::string_view domainOf(std::string_view address) {
     std::string_view last;
-    for (const std::string_view piece : textPieces(address, '@')) {
+    for (const std::string_view piece : splitText(address, '@')) {
         if (!piece.empty()) last = piece;
     }
     return last.empty() ? SyntheticNewsletters::exampleDomain : last;

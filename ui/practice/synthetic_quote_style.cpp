@@ -9,7 +9,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 
 namespace velmo {
 namespace {
@@ -42,7 +42,7 @@ std::string sender(const Participant& from) { return from.name + " <" + from.ema
 // empty line.
 std::string quotedLines(std::string_view text) {
     std::string out;
-    for (const std::string_view line : textPieces(text, '\n')) {
+    for (const std::string_view line : splitText(text, '\n')) {
         if (!out.empty()) out += '\n';
         out += line.empty() ? ">" : "> ";
         out += line;

@@ -4,7 +4,7 @@
 #include "core/content/conversation_text.hpp"
 #include "platform/text/decimal_integer.hpp"
 #include "platform/text/grapheme_clusters.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/practice/detail/span_of_seconds.hpp"
 #include "ui/practice/synthetic_gradient_png.hpp"
@@ -24,7 +24,7 @@ std::string snippetOf(const SyntheticThread::Message& newest, const std::string&
         snippet = *newest.preview;
     } else {
         const auto own = ConversationTextRule::conversationText(newest.text.value_or(""), subject).text;
-        for (const std::string_view piece : textPieces(own, '\n')) {
+        for (const std::string_view piece : splitText(own, '\n')) {
             const std::string_view line = trimSpacesAndTabs(piece);
             if (line.empty()) continue;
             if (!snippet.empty()) snippet += ' ';

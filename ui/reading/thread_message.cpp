@@ -6,7 +6,7 @@
 #include "core/content/conversation_text.hpp"
 #include "core/content/link_tracking.hpp"
 #include "platform/text/grapheme_clusters.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "platform/url/url.hpp"
 
@@ -125,7 +125,7 @@ std::vector<TextBlock> blocks(std::string_view text, std::set<std::string>& trac
     std::vector<std::string_view> run;
     LinkTargetCache cache;
     bool runIsQuote = false;
-    for (const std::string_view line : textPieces(unified, '\n')) {
+    for (const std::string_view line : splitText(unified, '\n')) {
         const auto content = line.find_first_not_of(' ');
         const bool quote = content != std::string_view::npos && line[content] == '>';
         if (!run.empty() && quote != runIsQuote) messageCloseRun(run, runIsQuote, result, trackedLinks, cache);
@@ -150,7 +150,7 @@ std::vector<TextBlock> blocks(std::string_view text) {
 std::string preview(std::string_view text, std::optional<std::string_view> subject, std::string_view fallback) {
     std::vector<std::string_view> kept;
     const std::string unified = unifiedLineBreaks(text);
-    for (const std::string_view raw : textPieces(unified, '\n')) {
+    for (const std::string_view raw : splitText(unified, '\n')) {
         const std::string_view line = trimSpacesAndTabs(raw);
         if (line.empty() || line.front() == '>') continue;
         kept.push_back(line);

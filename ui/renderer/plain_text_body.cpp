@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text/utf8_text.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 
 namespace velmo::PlainTextBody {
 namespace {
@@ -176,7 +176,7 @@ std::optional<std::size_t> foldStart(const std::vector<std::string_view>& lines)
 
 SanitizedMessage render(std::string_view text, std::string_view messageKey, bool collapsesQuotedText) {
     const std::string unified = unifiedLineBreaks(isValidUTF8(text) ? std::string(text) : lossyUTF8(text));
-    std::vector<std::string_view> lines = textPieces(unified, '\n');
+    std::vector<std::string_view> lines = splitText(unified, '\n');
     while (!lines.empty() && isBlankLine(lines.back())) lines.pop_back();
     const std::optional<std::size_t> fold = collapsesQuotedText ? foldStart(lines) : std::nullopt;
 

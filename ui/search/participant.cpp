@@ -2,7 +2,7 @@
 
 #include "core/store/mail_address.hpp"
 #include "platform/hash/hash_fields.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 
 namespace velmo {
 
@@ -15,8 +15,8 @@ MailAddress Participant::mailAddress() const {
 }
 
 std::string Participant::shortName() const {
-    if (const auto word = firstNonEmptyPiece(name, ' ')) return std::string(*word);
-    if (const auto local = firstNonEmptyPiece(email, '@')) return std::string(*local);
+    if (const auto word = firstNonEmptyField(name, ' ')) return std::string(*word);
+    if (const auto local = firstNonEmptyField(email, '@')) return std::string(*local);
     return email;
 }
 

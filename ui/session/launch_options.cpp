@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
 
 namespace velmo {
@@ -160,7 +160,7 @@ void helpLine(std::string& help, std::string_view option, std::string_view text)
     }
     line.resize(kTextColumn, ' ');
     bool lineHasWords = false;
-    for (const std::string_view word : textPieces(text, ' ')) {
+    for (const std::string_view word : splitText(text, ' ')) {
         if (word.empty()) continue;
         if (lineHasWords && line.size() + 1 + word.size() > kWidth) {
             help += line + '\n';

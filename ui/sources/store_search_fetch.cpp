@@ -8,7 +8,7 @@
 #include "core/queries/search_options.hpp"
 #include "core/store/timestamp.hpp"
 #include "platform/sqlite/connection.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 #include "ui/search/search_highlight.hpp"
 #include "ui/sources/store_list_phase.hpp"
 #include "ui/sources/store_mailbox.hpp"
@@ -164,7 +164,7 @@ std::unordered_map<ThreadID, ThreadSummary> StoreSearchFetch::rowsFor(const std:
         db.forEachRow(statement.sql, statement.bound(), [&](const Row& row) {
             ThreadSummary summary = ThreadSummaryRows::decode(row, mailbox);
             const std::string labels = row.optionalText(kSearchFetchLabelsColumn).value_or("");
-            const auto pieces = textPieces(labels, kSearchFetchLabelSeparator);
+            const auto pieces = splitText(labels, kSearchFetchLabelSeparator);
             const bool trashed = std::ranges::find(pieces, trashLabelID) != pieces.end();
             SearchMatch match;
             if (trashed) match.location = ThreadLocation::trash;

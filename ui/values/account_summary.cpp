@@ -1,7 +1,7 @@
 #include "ui/values/account_summary.hpp"
 
 #include "platform/hash/hash_fields.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 
 namespace velmo {
 
@@ -25,8 +25,8 @@ std::string_view line(AccountSyncIssue issue) noexcept {
 
 std::string AccountSummary::label() const {
     if (shortName) return *shortName;
-    const std::string_view domain = lastNonEmptyPiece(email, '@').value_or(email);
-    return std::string(firstNonEmptyPiece(domain, '.').value_or(email));
+    const std::string_view domain = lastNonEmptyField(email, '@').value_or(email);
+    return std::string(firstNonEmptyField(domain, '.').value_or(email));
 }
 
 namespace {
@@ -35,7 +35,7 @@ namespace {
 // domains read alike too (`level` 1 and 2).
 std::string widenedAccountLabel(const AccountSummary& account, int level) {
     if (level >= 2) return account.email;
-    return std::string(lastNonEmptyPiece(account.email, '@').value_or(account.email));
+    return std::string(lastNonEmptyField(account.email, '@').value_or(account.email));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/text/utf8_text.hpp"
-#include "platform/text/text_pieces.hpp"
+#include "platform/text/text_split.hpp"
 
 namespace velmo::detail {
 namespace {
@@ -19,7 +19,7 @@ bool urlIsASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c 
 bool urlIsASCIIDigit(char c) { return c >= '0' && c <= '9'; }
 bool urlIsASCIIHexDigit(char c) { return urlIsASCIIDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::vector<std::string_view> hostLabels(std::string_view host) { return textPieces(host, '.'); }
+std::vector<std::string_view> hostLabels(std::string_view host) { return splitText(host, '.'); }
 
 // Browsers read a host whose last label is a number (decimal, or hexadecimal after "0x") as an
 // IPv4 address in any of several spellings ("0x7f.1", "2130706433").
