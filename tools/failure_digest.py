@@ -12,11 +12,12 @@ import sys
 # The lines that say why a test program stopped, and the frames of the first stack trace after them.
 REASON = re.compile(
     r"ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:|SUMMARY: |"
-    r"terminate called|what\(\):|Assertion .* failed|ran past its budget|: Failure$|Expected|Value of:|Which is:|"
-    r"Actual:|Segmentation fault|Aborted"
+    r"terminate called|what\(\):|Assertion .* failed|ran past its budget|: Failure$|^\s*(Expected|Value of:|Which is:|Actual:)|"
+    r"Segmentation fault|Aborted|^FAIL: "
 )
 FRAME = re.compile(r"^\s*#\d+ ")
 FRAMES_KEPT = 8
+MESSAGE_LINES = 2
 REASONS_KEPT = 8
 TESTS_KEPT = 4
 
@@ -49,13 +50,16 @@ def digest(output):
         said.append(f"stopped in: {running}")
     if failed:
         said.append("failed: " + ", ".join(failed[:6]) + (" …" if len(failed) > 6 else ""))
-    reasons, frames = [], 0
+    reasons, frames, message = [], 0, 0
     for line in lines:
         if FRAME.match(line) and reasons and frames < FRAMES_KEPT:
             reasons.append(line.strip()[:200])
             frames += 1
-        elif REASON.search(line) and len(reasons) - frames < REASONS_KEPT:
+        elif (message or REASON.search(line)) and len(reasons) - frames < REASONS_KEPT:
             reasons.append(line.strip()[:200])
+            # Google Test's own words follow its "file:line: Failure" (an exception's text, say),
+            # whatever they look like.
+            message = MESSAGE_LINES if line.endswith(": Failure") else max(0, message - 1)
     said.extend(reasons)
     if not said:
         said = [line[:200] for line in lines[-6:]]
