@@ -98,6 +98,16 @@ void placeCentredWhenShown(Gtk::Window& window) {
     });
 }
 
+void leaveTitleAreaUnfocusedWhenShown(Gtk::Window& window) {
+    window.signal_show().connect(
+        [&window] {
+            Gtk::Widget* focus = window.get_focus();
+            Gtk::Widget* titleArea = window.get_titlebar();
+            if (focus && titleArea && focus->is_ancestor(*titleArea)) window.unset_focus();
+        },
+        true);
+}
+
 Gtk::Widget* makeTitleArea(const Glib::RefPtr<Gio::MenuModel>& menu) {
     auto* handle = Gtk::make_managed<Gtk::WindowHandle>();
     auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -207,6 +217,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     menu->append_section(quit);
 
     window->set_titlebar(*makeTitleArea(menu));
+    leaveTitleAreaUnfocusedWhenShown(*window);
 
     auto* content = Gtk::make_managed<MainWindow>();
     window->set_child(*content);

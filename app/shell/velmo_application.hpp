@@ -69,6 +69,11 @@ inline constexpr int kRefusedLaunchStatus = 2;
 // server; elsewhere it does nothing.
 void placeCentredWhenShown(Gtk::Window& window);
 
+// GTK hands a shown window's keyboard to its first focusable widget, the title area's menu button,
+// where Return (pressed before any row was selected) opened the menu; this takes it back, so the
+// window's own keys come first until a person tabs to a control.
+void leaveTitleAreaUnfocusedWhenShown(Gtk::Window& window);
+
 // The main window's title area: the window's own handle with the primary menu's button and the
 // desktop's window buttons where its decoration layout puts them. The content reaches the top edge,
 // so this stands in for a title bar.

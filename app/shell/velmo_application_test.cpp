@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <giomm/menu.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 #include <gtkmm/windowcontrols.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,29 @@ TEST(TitleArea, CarriesTheDesktopsWindowButtonsWhoseCloseClosesTheWindow) {
     close->activate();
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !window.get_visible(); }));
     settings->property_gtk_decoration_layout() = layout;
+}
+
+// GTK gives a shown window's first focusable widget the keyboard, which was the title area's menu
+// button: Return pressed before a row was selected opened the main menu. No title-area button holds
+// the keyboard until a person moves it there.
+TEST(TitleArea, HoldsNoKeyboardWhenTheWindowOpens) {
+    GtkStarted gtk;
+    Gtk::Window window;
+    window.set_titlebar(*makeTitleArea(Gio::Menu::create()));
+    Gtk::Label content("content");
+    window.set_child(content);
+    leaveTitleAreaUnfocusedWhenShown(window);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped(); }));
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= settled; });
+    Gtk::Widget* focus = window.get_focus();
+    EXPECT_TRUE(focus == nullptr || !focus->is_ancestor(*window.get_titlebar()))
+        << "the keyboard is on " << G_OBJECT_TYPE_NAME(focus->gobj());
+    // A person can still Tab there.
+    EXPECT_TRUE(window.child_focus(Gtk::DirectionType::TAB_FORWARD));
+    ASSERT_NE(window.get_focus(), nullptr);
+    EXPECT_TRUE(window.get_focus()->is_ancestor(*window.get_titlebar()));
 }
 
 }  // namespace
