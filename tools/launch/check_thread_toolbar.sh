@@ -13,7 +13,7 @@ clipboard_tool="$here/x_clipboard.py"
 
 # The push buttons inside the panel "Thread actions", as "name<TAB>description" lines.
 toolbar_buttons() {
-  tree | awk -F'\t' '
+  names_tree | awk -F'\t' '
     inside && $1 <= depth { exit }
     inside && $2 == "push button" { print $3 "\t" $4 }
     !inside && $2 == "panel" && $3 == "Thread actions" { inside = 1; depth = $1 }'
@@ -59,7 +59,7 @@ if [[ -n "$address" ]]; then
   xdotool click --repeat 40 --delay 800 1 &
   clicks=$!
   expect "the address reads Copied" yes \
-    "$(for _ in 1 2 3 4 5 6; do tree | grep -qP '\tCopied\t' && { echo yes; exit; }; done; echo no)"
+    "$(for _ in 1 2 3 4 5 6; do names_tree | grep -qP '\tCopied\t' && { echo yes; exit; }; done; echo no)"
   kill "$clicks" 2>/dev/null; wait "$clicks" 2>/dev/null
 fi
 kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/stderr"; failures=$((failures + 1)); }
@@ -73,7 +73,7 @@ first=$(wait_output 40 first_line_button)
 expect "a map button for the first message" yes "$([[ -n "$first" ]] && echo yes || echo no)"
 # Only once the open cards are in the tree does the first's absence say anything.
 wait_count panel '^Message [0-9]+, ' 1 >/dev/null
-expect "the first message waits behind the earlier line" 0 "$(nodes panel '^Message 1, ' | grep -c .)"
+expect "the first message waits behind the earlier line" 0 "$(last_reading | nodes_in panel '^Message 1, ' | grep -c .)"
 if [[ -n "$first" ]]; then
   click_at "$(cut -f5 <<<"$first")"
   expect "the first message shown after the map's click" 1 "$(wait_count panel '^Message 1, ' 1)"
