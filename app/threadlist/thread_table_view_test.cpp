@@ -484,21 +484,32 @@ TEST_F(ThreadTableViewTest, AHeaderScrolledUnderTheStillPointerLeavesTheToolkitQ
     drainMainLoop();
     StackHeader* pointed = nullptr;
     Gtk::Widget* pointedRow = nullptr;
-    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
-        double x = 0;
-        double y = 0;
-        auto* header = item->get_first_child() ? dynamic_cast<StackHeader*>(item->get_first_child()->get_first_child()) : nullptr;
-        if (header && item->get_mapped() && item->translate_coordinates(view->scroller(), 0, 0, x, y) && y <= pointerY &&
-            pointerY < y + item->get_height()) {
-            pointed = header;
-            pointedRow = item;
+    // The header's row as the list shows it now: on a loaded machine the scrolled rows can still be
+    // taking their places, and the list can hand the header's row widget to another row meanwhile.
+    const auto findPointed = [&] {
+        pointed = nullptr;
+        pointedRow = nullptr;
+        for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+            double x = 0;
+            double y = 0;
+            auto* header =
+                item->get_first_child() ? dynamic_cast<StackHeader*>(item->get_first_child()->get_first_child()) : nullptr;
+            if (header && item->get_mapped() && item->translate_coordinates(view->scroller(), 0, 0, x, y) &&
+                y <= pointerY && pointerY < y + item->get_height()) {
+                pointed = header;
+                pointedRow = item;
+            }
         }
-    }
-    ASSERT_NE(pointed, nullptr);
-    // The pointer is moved again while it has not arrived: on a loaded machine a first move can
-    // land before the scrolled rows took their places.
+        return pointed != nullptr;
+    };
+    ASSERT_TRUE(findPointed());
+    // The pointer is moved again while it has not arrived, at the header found anew each time.
     const auto arrived = [&] {
         for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) {
+                waitForQuietFrames(view->list().get_frame_clock()->gobj(), std::chrono::milliseconds(200));
+                if (!findPointed()) continue;
+            }
             if (!pointAtCentre(*pointedRow)) return false;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             iterateMainLoopUntil([&] { return pointed->isPointerOver() || std::chrono::steady_clock::now() > until; });
@@ -506,7 +517,21 @@ TEST_F(ThreadTableViewTest, AHeaderScrolledUnderTheStillPointerLeavesTheToolkitQ
         }
         return false;
     };
-    ASSERT_TRUE(arrived());
+    // What lies at the header's centre, for a failure to name: the header, or what covers it.
+    const auto pickedThere = [&]() -> std::string {
+        double x = 0;
+        double y = 0;
+        if (!pointedRow || !pointedRow->translate_coordinates(window, pointedRow->get_width() / 2.0,
+                                                              pointedRow->get_height() / 2.0, x, y)) {
+            return "no header row";
+        }
+        std::string path;
+        for (Gtk::Widget* at = window.pick(x, y); at != nullptr && at != &window; at = at->get_parent()) {
+            path += std::string(path.empty() ? "" : " in ") + G_OBJECT_TYPE_NAME(at->gobj());
+        }
+        return path;
+    };
+    ASSERT_TRUE(arrived()) << "at the header's centre: " << pickedThere();
 
     ToolkitComplaints complaints;
     adjustment->set_value(0);
