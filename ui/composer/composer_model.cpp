@@ -6,7 +6,6 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/async/uptime_clock.hpp"
 #include "platform/hash/hash_fields.hpp"
-#include "ui/composer/composer_wording.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/values/mail_composing.hpp"
 #include "ui/values/no_mailbox.hpp"
@@ -52,25 +51,6 @@ Task spawnListReading(const asio::any_io_executor& executor, AsyncStream<T> stre
 
 asio::awaitable<void> refreshAtStart(std::shared_ptr<ComposerModel> model) { co_await model->refreshDrafts(); }
 
-// A queued receipt becomes the last send, which the undo command takes back.
-asio::awaitable<void> queueComposerReadReceipt(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
-                                       ThreadID thread, std::string messageID) {
-    const std::optional<ComposeSendReceipt> receipt =
-        co_await composing->sendReadReceipt(std::move(messageID), std::move(thread));
-    auto model = weak.lock();
-    if (!receipt || !model) co_return;
-    const auto now = model->clock();
-    model->lastSend.set(receipt);
-    model->lastSendStartedAt.set(now);
-    if (model->onSend) model->onSend();
-    // Whole seconds rounded up; under one second says 0.
-    const Duration left = receipt->sendsAt - now;
-    std::int64_t seconds = 0;
-    if (left >= std::chrono::seconds(1)) seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
-    if (model->announce) model->announce(ComposerWording::sendingReceiptIn(seconds));
-    model->watchUndoWindow(*receipt);
-}
-
 }  // namespace
 
 bool ComposerModel::Tray::isRewrite() const noexcept {
@@ -85,7 +65,9 @@ bool ComposerModel::Tray::isTimeTray() const noexcept {
 }
 
 std::shared_ptr<ComposerModel> ComposerModel::make(Options options) {
-    return std::make_shared<ComposerModel>(Private{}, std::move(options));
+    auto model = std::make_shared<ComposerModel>(Private{}, std::move(options));
+    model->outbox.setOwner(model);
+    return model;
 }
 
 ComposerModel::ComposerModel(Private, Options options)
@@ -98,6 +80,19 @@ ComposerModel::ComposerModel(Private, Options options)
       sentHold(options.sentHold),
       sendPatience(options.sendPatience),
       feedback(Feedback::shared()),
+      outbox(*this, {.session = session,
+                     .sendState = sendState,
+                     .sendFailure = sendFailure,
+                     .isOffline = isOffline,
+                     .composing = composing,
+                     .feedback = feedback,
+                     .announce = announce,
+                     .onSend = onSend,
+                     .clock = clock,
+                     .wait = wait,
+                     .undoWindow = undoWindow,
+                     .sendPatience = sendPatience,
+                     .mainExecutor = main_}),
       main_(options.mainExecutor),
       canCompose_(options.composing != nullptr),
       dropWell_(DropPurpose::attach, options.mainExecutor, options.sleep ? options.sleep : systemUptimeSleep(),
@@ -121,7 +116,7 @@ void ComposerModel::start() {
     const std::weak_ptr<ComposerModel> weak = weak_from_this();
     outgoingTask = spawnListReading<std::vector<ComposeSendStatus>>(
         main_, composing->outgoing(), weak,
-        [](ComposerModel& model, std::vector<ComposeSendStatus> list) { model.applyStatuses(std::move(list)); });
+        [](ComposerModel& model, std::vector<ComposeSendStatus> list) { model.outbox.applyStatuses(std::move(list)); });
     followUpTask = spawnListReading<std::vector<ThreadFollowUp>>(
         main_, composing->followUps(), weak, [](ComposerModel& model, std::vector<ThreadFollowUp> list) {
             std::map<ThreadID, ThreadFollowUp> byThread;
@@ -132,11 +127,6 @@ void ComposerModel::start() {
         main_, composing->senders(), weak,
         [](ComposerModel& model, std::vector<ComposeSender> list) { model.senders.set(std::move(list)); });
     Task::spawn(main_, [model = shared_from_this()] { return refreshAtStart(model); });
-}
-
-void ComposerModel::sendReadReceipt(ThreadID thread, std::string messageID) {
-    Task::spawn(main_, [weak = weak_from_this(), composing = composing, thread = std::move(thread),
-                        messageID = std::move(messageID)] { return queueComposerReadReceipt(weak, composing, thread, messageID); });
 }
 
 void ComposerModel::closeWritingHelp() {

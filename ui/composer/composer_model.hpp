@@ -28,6 +28,7 @@
 #include "ui/composer/body_passages.hpp"
 #include "ui/composer/composer_field.hpp"
 #include "ui/composer/composer_options.hpp"
+#include "ui/composer/composer_outbox.hpp"
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/composer/composer_session.hpp"
 #include "ui/composer/composer_tray.hpp"
@@ -46,7 +47,7 @@ enum class FeedbackInput;
 class MailComposing;
 class WritingHelpModel;
 
-class ComposerModel : public std::enable_shared_from_this<ComposerModel> {
+class ComposerModel : public std::enable_shared_from_this<ComposerModel>, private ComposerOutboxHost {
 public:
     using Date = std::chrono::system_clock::time_point;
     using Field = ComposerField;
@@ -59,7 +60,6 @@ public:
     using TimeOption = ComposerTimeOption;
     using FocusRequest = ComposerFocusRequest;
     using FieldNote = ComposerFieldNote;
-    using OutgoingLine = ComposerOutgoingLine;
 
     using Options = ComposerOptions;
     static constexpr auto kSentHold = ComposerOptions::kSentHold;
@@ -81,10 +81,6 @@ public:
     // loads the stored drafts; once per model.
     void start();
 
-    // The latest outgoing list, as the back end reports it: it settles the open draft's send by the
-    // last status of that draft, and reloads the drafts when any phase changed.
-    void applyStatuses(std::vector<ComposeSendStatus> statuses);
-
     // Sending. The open draft is checked and queued now (no time) or for the time; a warning to
     // confirm opens the friction tray, a field's fault is noted on the field. From here until the
     // back end's answer the draft is frozen and every further send is refused.
@@ -92,38 +88,6 @@ public:
     void sendNow();
     // The friction tray's way back: the focus goes where the warning can be mended.
     void backToDraft();
-    // Undoes the open draft's send while it is in its undo window.
-    void undoSend();
-    // Takes back a queued or scheduled send; the draft that comes back is opened again.
-    void undoSend(const std::string& id);
-    void undoLastSend();
-    [[nodiscard]] bool canUndoSend() const noexcept;
-    // The inbox showed an undo notice of its own, which the undo command now serves.
-    void clearLastSend();
-    void sendScheduledNow(const ComposeSendStatus& status);
-    // An outgoing line's main action: a failed send comes back to the composer, any other is undone.
-    void undoOrReopen(const ComposeSendStatus& status);
-    void reopenFailedSend(const ComposeSendStatus& status, SendFailureReason reason);
-    // Queues a failed send's draft again; the new send replaces the failed entry.
-    void retrySend(const ComposeSendStatus& status);
-    // The draft comes back into the composer, its caret after the user's own text; nothing for none.
-    void returnToDrafts(std::optional<ComposeDraft> draft, std::optional<FeedbackInput> input);
-    // Lets the receipt be undone until its `sendsAt`, then closes a composer still waiting on it
-    // `sendPatience` later.
-    void watchUndoWindow(ComposeSendReceipt receipt);
-
-    // The outgoing lines.
-    [[nodiscard]] OutgoingLine outgoingLine(const ComposeSendStatus& status, Date now) const;
-    // The line in a thread's reply area: the thread's latest unsent mail other than the open draft.
-    [[nodiscard]] std::optional<OutgoingLine> outgoingLineInThread(const std::optional<ThreadID>& thread,
-                                                                   Date now) const;
-    // The line of the main window's outgoing pill, given the thread on screen: a failure first.
-    [[nodiscard]] std::optional<OutgoingLine> outgoingLineOutside(const std::optional<ThreadID>& thread,
-                                                                  Date now) const;
-    // Set for later and more than 15 seconds away.
-    [[nodiscard]] bool isScheduledLater(const ComposeSendStatus& status, Date now) const;
-    // The mails set for later, earliest first, but for the open draft.
-    [[nodiscard]] std::vector<ComposeSendStatus> scheduledSends(Date after) const;
     // Sessions and drafts.
 
     // The account a new mail starts from: the one the inbox shows while it is connected, else the
@@ -175,9 +139,6 @@ public:
     void cancelSchedule();
     void setAsksForReadReceipt(bool on);
     void toggleReadReceipt();
-    // Queues a read receipt for a received message of the thread; it can be undone as the last
-    // send until it leaves.
-    void sendReadReceipt(ThreadID thread, std::string messageID);
     // Closes the writing-help session and forgets what its answer would replace.
     void closeWritingHelp();
 
@@ -232,7 +193,7 @@ public:
     [[nodiscard]] std::vector<ComposeSender> senderChoices(const ComposeDraft& draft) const;
     [[nodiscard]] std::optional<ComposeSender> currentSender(const ComposeDraft& draft) const;
     // A moment worded relative to now, with the model's calendar and locale.
-    [[nodiscard]] std::string timeWording(Date date) const;
+    [[nodiscard]] std::string timeWording(Date date) const override;
 
     // Typing in a recipient field: text up to each separator (comma, semicolon, line break, tab)
     // becomes a recipient, the rest stays typed and asks for suggestions.
@@ -312,9 +273,6 @@ public:
     Observable<std::optional<std::string>> sendFailure;
     // The draft whose send is being checked or submitted; frozen until the back end has answered.
     Observable<std::optional<std::string>> submittingDraftID;
-    Observable<std::vector<ComposeSendStatus>> outgoing;
-    Observable<std::optional<ComposeSendReceipt>> lastSend;
-    Observable<std::optional<Date>> lastSendStartedAt;
     Observable<std::map<ThreadID, ComposeDraft>> threadDrafts;
     Observable<std::vector<ComposeDraft>> newDrafts;
     Observable<std::optional<ComposeDraft>> discarded;
@@ -379,9 +337,10 @@ public:
     std::optional<Task> followUpTask{};
     std::optional<Task> sendersTask{};
     std::optional<Task> suggestionTask{};
-    std::optional<Task> windowTask{};
     std::optional<Task> discardTask{};
     std::optional<Task> sendTask{};
+    // The mail on its way out and the undo of sends (composer_outbox.hpp); callers reach it directly.
+    ComposerOutbox outbox;
 
 private:
     struct Private {};
@@ -394,11 +353,10 @@ private:
                                          ComposeDraft draft, std::optional<Date> at, FeedbackInput input);
     void applySendOutcome(const ComposeDraft& draft, const ComposeSendOutcome& outcome, FeedbackInput input);
     void reportBlock(const SendFriction& friction);
-    void holdScheduledUndo(ComposeSendReceipt receipt);
-    void adoptSend(ComposeSendReceipt receipt);
-    static asio::awaitable<void> queueNow(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
-                                          std::string draftID);
-    void settleOpenSend(const ComposeSendStatus& status);
+    // The outbox's ways back into the composer.
+    void returnToDrafts(std::optional<ComposeDraft> draft, std::optional<FeedbackInput> input) override;
+    void reloadDrafts() override;
+    void settleOpenSend(const ComposeSendStatus& status) override;
     // The open draft when its send may still be acted on: not replaced, closed or already moving.
     [[nodiscard]] bool holdsIdleDraft(const std::string& draftID) const;
     static asio::awaitable<void> openDraft(std::weak_ptr<ComposerModel> weak, ComposeIntent intent,

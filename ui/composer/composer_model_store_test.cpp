@@ -71,7 +71,7 @@ TEST(ComposerModelStore, StartShowsTheSendersAndAMailQueuedThroughTheBackEndCome
     EXPECT_EQ(model->senders.get(),
               (std::vector<ComposeSender>{{.accountID = "a1", .email = "ann@example.com", .name = "Ann Lee", .isDefault = true},
                                           {.accountID = "a1", .email = "sales@example.com"}}));
-    EXPECT_TRUE(model->outgoing->empty());
+    EXPECT_TRUE(model->outbox.outgoing->empty());
 
     ComposeDraft draft = *main.run(back->draft(ComposeIntent::new_("a1")));
     draft.to = {{"Bob", "bob@example.net"}};
@@ -82,9 +82,9 @@ TEST(ComposerModelStore, StartShowsTheSendersAndAMailQueuedThroughTheBackEndCome
     const auto* queued = std::get_if<ComposeSendOutcome::Queued>(&outcome.value);
     ASSERT_TRUE(queued);
 
-    ASSERT_TRUE(main.runUntil([&] { return !model->outgoing->empty(); }, kComposerStall));
-    ASSERT_EQ(model->outgoing->size(), 1u);
-    const ComposeSendStatus& status = model->outgoing->front();
+    ASSERT_TRUE(main.runUntil([&] { return !model->outbox.outgoing->empty(); }, kComposerStall));
+    ASSERT_EQ(model->outbox.outgoing->size(), 1u);
+    const ComposeSendStatus& status = model->outbox.outgoing->front();
     EXPECT_EQ(status.id, queued->receipt.id);
     EXPECT_EQ(status.draftID, draft.id);
     EXPECT_EQ(status.subject, "Plans");
@@ -124,7 +124,7 @@ TEST(ComposerModelStore, ASentDraftLeavesTheDraftsEvenWhenEditedMeanwhileAndUndo
     main.runUntilIdle();
     EXPECT_FALSE(listsDraft(main.run(back->drafts()), draft.id));
 
-    model->undoSend();
+    model->outbox.undoSend();
     ASSERT_TRUE(main.runUntil([&] { return model->isEditing(); }, kComposerStall));
     EXPECT_EQ(model->session.get()->draft.body, "See you at ten.");
     EXPECT_TRUE(listsDraft(main.run(back->drafts()), draft.id));

@@ -57,7 +57,7 @@ TEST(ComposerModel, StreamListsAreStoredAndAnEqualListTellsNobody) {
     f.back->senderStream.yield(senders);
     f.main.runUntilIdle();
 
-    EXPECT_EQ(f.model->outgoing.get(), std::vector<ComposeSendStatus>{status});
+    EXPECT_EQ(f.model->outbox.outgoing.get(), std::vector<ComposeSendStatus>{status});
     EXPECT_EQ(f.model->followUps.get(),
               (std::map<ThreadID, ThreadFollowUp>{{kComposerThread, later}, {other.thread, other}}));
     EXPECT_EQ(f.model->senders.get(), senders);
@@ -71,7 +71,7 @@ TEST(ComposerModel, StreamListsAreStoredAndAnEqualListTellsNobody) {
     f.back->outgoingStream.finish();
     f.main.runUntilIdle();
     EXPECT_TRUE(f.model->outgoingTask->isFinished());
-    EXPECT_EQ(f.model->outgoing.get(), std::vector<ComposeSendStatus>{status});
+    EXPECT_EQ(f.model->outbox.outgoing.get(), std::vector<ComposeSendStatus>{status});
 }
 
 TEST(ComposerModel, EveryWriteOfTheSessionIsAnnounced) {
@@ -219,7 +219,7 @@ TEST(ComposerModel, WithoutABackEndNothingCanBeComposedAndTheStreamsEndAtOnce) {
         ASSERT_TRUE(task->has_value());
         EXPECT_TRUE((*task)->isFinished());
     }
-    EXPECT_TRUE(f.model->outgoing->empty());
+    EXPECT_TRUE(f.model->outbox.outgoing->empty());
     EXPECT_TRUE(f.model->followUps->empty());
     EXPECT_TRUE(f.model->senders->empty());
     EXPECT_TRUE(f.model->threadDrafts->empty());
@@ -305,7 +305,7 @@ TEST(ComposerPaneActions, AQueuedReadReceiptBecomesTheLastSend) {
     f.main.run(performer.perform(ThreadPaneAction::sendReadReceipt, kComposerThread, "m1"));
     f.main.runUntilIdle();
     EXPECT_EQ(f.back->receipts.size(), 1u);
-    EXPECT_FALSE(f.model->lastSend.get());
+    EXPECT_FALSE(f.model->outbox.lastSend.get());
 
     const ComposeSendReceipt receipt{.id = "s1", .draftID = "r1", .thread = kComposerThread,
                                      .sendsAt = f.time.now() + 9500ms};
@@ -313,8 +313,8 @@ TEST(ComposerPaneActions, AQueuedReadReceiptBecomesTheLastSend) {
     f.main.run(performer.perform(ThreadPaneAction::sendReadReceipt, kComposerThread, "m1"));
     f.main.runUntilIdle();
     EXPECT_EQ(f.back->receipts.back(), (std::pair<std::string, ThreadID>{"m1", kComposerThread}));
-    EXPECT_EQ(f.model->lastSend.get(), receipt);
-    EXPECT_EQ(f.model->lastSendStartedAt.get(), f.time.now());
+    EXPECT_EQ(f.model->outbox.lastSend.get(), receipt);
+    EXPECT_EQ(f.model->outbox.lastSendStartedAt.get(), f.time.now());
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(f.announced, std::vector<std::string>{"Sending receipt in 10 s"});
 
@@ -338,14 +338,14 @@ TEST(ComposerModel, AQueuedSendWithdrawsTheInboxsUndoNotice) {
     inbox->triageModel.undoNotice.set(UndoNotice{.receipt = {.id = "r1", .action = ThreadAction::archive()}, .title = "Archived"});
     f.back->receiptAnswer = ComposeSendReceipt{.id = "s1", .draftID = "r1", .sendsAt = f.time.now() + 10s};
 
-    f.model->sendReadReceipt(kComposerThread, "m1");
+    f.model->outbox.sendReadReceipt(kComposerThread, "m1");
     f.main.runUntilIdle();
     EXPECT_EQ(inbox->triageModel.undoNotice.get(), std::nullopt);
 
     inbox.reset();
-    f.model->sendReadReceipt(kComposerThread, "m2");  // the inbox is gone: nothing to withdraw
+    f.model->outbox.sendReadReceipt(kComposerThread, "m2");  // the inbox is gone: nothing to withdraw
     f.main.runUntilIdle();
-    EXPECT_EQ(f.model->lastSend.get()->id, "s1");
+    EXPECT_EQ(f.model->outbox.lastSend.get()->id, "s1");
 }
 
 }  // namespace

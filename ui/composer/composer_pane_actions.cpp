@@ -20,7 +20,7 @@ asio::awaitable<void> performOnMain(std::shared_ptr<ComposerModel> composer, Thr
             composer->open(ComposeIntent::forward(std::move(thread), std::move(messageID)), std::nullopt);
             break;
         case ThreadPaneAction::sendReadReceipt:
-            if (messageID) composer->sendReadReceipt(std::move(thread), std::move(*messageID));
+            if (messageID) composer->outbox.sendReadReceipt(std::move(thread), std::move(*messageID));
             break;
         default:
             break;

@@ -246,7 +246,7 @@ TEST(ComposerSending, ASecondSendWhileTheFirstIsSubmittedQueuesNothing) {
     f.main.runUntilIdle();
     f.time.advance(1s);
     EXPECT_EQ(countOf(f.back->log, "send r1"), 1);
-    EXPECT_EQ(f.model->sendState.get(), SendState::undoable(*f.model->lastSend.get(), f.time.now()));
+    EXPECT_EQ(f.model->sendState.get(), SendState::undoable(*f.model->outbox.lastSend.get(), f.time.now()));
 }
 
 TEST(ComposerSending, AnEditDuringTheSubmissionWritesNoDraftBackAfterTheBackEndTookIt) {
@@ -315,16 +315,16 @@ TEST(ComposerSending, TheComposerClosesAfterTheSendMomentEvenWhileStillSending) 
     f.model->sendNow();
     f.main.runUntilIdle();
     EXPECT_EQ(f.model->sendState.get(), SendState::undoable(receipt, f.time.now()));
-    EXPECT_EQ(f.model->lastSend.get(), receipt);
-    EXPECT_EQ(f.model->lastSendStartedAt.get(), f.time.now());
+    EXPECT_EQ(f.model->outbox.lastSend.get(), receipt);
+    EXPECT_EQ(f.model->outbox.lastSendStartedAt.get(), f.time.now());
     EXPECT_EQ(f.announced, std::vector<std::string>{"Sending in 10 s"});
     EXPECT_EQ(sends, 1);
-    EXPECT_TRUE(f.model->canUndoSend());
+    EXPECT_TRUE(f.model->outbox.canUndoSend());
 
     f.time.advance(9200ms);
     EXPECT_EQ(f.model->sendState.get(), SendState::sending());
-    EXPECT_EQ(f.model->lastSend.get(), std::nullopt);
-    EXPECT_EQ(f.model->lastSendStartedAt.get(), std::nullopt);
+    EXPECT_EQ(f.model->outbox.lastSend.get(), std::nullopt);
+    EXPECT_EQ(f.model->outbox.lastSendStartedAt.get(), std::nullopt);
     f.time.advance(1499ms);
     EXPECT_TRUE(f.model->session.get());
     f.time.advance(1ms);
@@ -342,7 +342,7 @@ TEST(ComposerSending, ASentDraftShowsSentForTheHoldUnlessTheComposerHoldsIt) {
         f.model->sendNow();
         f.main.runUntilIdle();
         f.time.advance(10s);
-        f.model->applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::sent())});
+        f.model->outbox.applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::sent())});
         EXPECT_EQ(f.model->sendState.get(), SendState::sent());
         EXPECT_EQ(f.announced.back(), "Sent");
 
@@ -377,12 +377,12 @@ TEST(ComposerSending, SeveralStatusesOfTheOpenDraftSettleByTheLast) {
             listed.push_back(statusOf("s" + std::to_string(i + 1), "r1", c.phases[i]));
         }
         const int listingsBefore = f.back->draftListings;
-        f.model->applyStatuses(listed);
+        f.model->outbox.applyStatuses(listed);
         f.main.runUntilIdle();
         EXPECT_EQ(f.model->sendState.get(), c.state);
         EXPECT_EQ(f.model->sendFailure.get(), c.failure);
         EXPECT_EQ(f.back->dismissed, c.forgotten);
-        EXPECT_EQ(f.model->outgoing.get(), listed);
+        EXPECT_EQ(f.model->outbox.outgoing.get(), listed);
         EXPECT_GT(f.back->draftListings, listingsBefore);
         if (c.failure) {
             EXPECT_EQ(f.announced.back(), *c.failure);
@@ -407,10 +407,10 @@ TEST(ComposerSending, DraftsReloadOnlyWhenAPhaseChanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f.model->applyStatuses(first);
+        f.model->outbox.applyStatuses(first);
         f.main.runUntilIdle();
         const int before = f.back->draftListings;
-        f.model->applyStatuses(c.next);
+        f.model->outbox.applyStatuses(c.next);
         f.main.runUntilIdle();
         EXPECT_EQ(f.back->draftListings > before, c.reloads);
     }
@@ -426,13 +426,13 @@ TEST(ComposerSending, ASendForLaterClosesTheComposerAndStaysUndoableForTheWindow
     f.main.runUntilIdle();
     EXPECT_EQ(f.model->session.get(), std::nullopt);
     EXPECT_EQ(f.model->sendState.get(), SendState::idle());
-    EXPECT_EQ(f.model->lastSend.get(), receipt);
+    EXPECT_EQ(f.model->outbox.lastSend.get(), receipt);
     EXPECT_EQ(f.announced, std::vector<std::string>{"Scheduled for Fri 2:00\u202fAM"});
 
     f.time.advance(9999ms);
-    EXPECT_TRUE(f.model->canUndoSend());
+    EXPECT_TRUE(f.model->outbox.canUndoSend());
     f.time.advance(1ms);
-    EXPECT_FALSE(f.model->canUndoSend());
+    EXPECT_FALSE(f.model->outbox.canUndoSend());
 }
 
 TEST(ComposerSending, UndoingAScheduledLastSendStoresTheDraftWithoutItsTimeBeforeReopening) {
@@ -442,16 +442,16 @@ TEST(ComposerSending, UndoingAScheduledLastSendStoresTheDraftWithoutItsTimeBefor
     scheduled.scheduledFor = at;
     std::vector<ThreadID> revealed;
     f.model->revealThread = [&revealed](ThreadID thread) { revealed.push_back(std::move(thread)); };
-    f.model->lastSend.set(receiptFor("r1", at, at));
-    f.model->lastSendStartedAt.set(f.time.now());
+    f.model->outbox.lastSend.set(receiptFor("r1", at, at));
+    f.model->outbox.lastSendStartedAt.set(f.time.now());
     f.back->undoAnswer = scheduled;
     f.back->delays["save"] = 1s;
 
-    f.model->undoLastSend();
+    f.model->outbox.undoLastSend();
     f.main.runUntilIdle();
     EXPECT_EQ(f.back->undoneSends, std::vector<std::string>{"s-r1"});
-    EXPECT_EQ(f.model->lastSend.get(), std::nullopt);
-    EXPECT_EQ(f.model->lastSendStartedAt.get(), std::nullopt);
+    EXPECT_EQ(f.model->outbox.lastSend.get(), std::nullopt);
+    EXPECT_EQ(f.model->outbox.lastSendStartedAt.get(), std::nullopt);
     EXPECT_EQ(f.model->session.get(), std::nullopt);  // not before the draft is stored
 
     f.time.advance(1s);
@@ -469,7 +469,7 @@ TEST(ComposerSending, UndoOfASendThatIsNotTheLastOneReopensItAsTheBackEndGivesIt
     ComposeDraft scheduled = readyDraft("r1");
     scheduled.scheduledFor = f.time.now() + 26h;
     f.back->undoAnswer = scheduled;
-    f.model->undoSend("s-r1");
+    f.model->outbox.undoSend("s-r1");
     f.main.runUntilIdle();
     EXPECT_TRUE(f.back->saved.empty());
     ASSERT_TRUE(f.model->session.get());
@@ -479,7 +479,7 @@ TEST(ComposerSending, UndoOfASendThatIsNotTheLastOneReopensItAsTheBackEndGivesIt
     f.model->closeSession();
     f.announced.clear();
     f.back->undoAnswer.reset();
-    f.model->undoSend("s-r2");
+    f.model->outbox.undoSend("s-r2");
     f.main.runUntilIdle();
     EXPECT_EQ(f.model->session.get(), std::nullopt);
     EXPECT_TRUE(f.announced.empty());
@@ -492,10 +492,10 @@ TEST(ComposerSending, UndoInTheWindowReopensTheDraftForEditing) {
     f.model->sendNow();
     f.main.runUntilIdle();
     f.back->undoAnswer = readyDraft("r1");
-    f.model->undoSend();
+    f.model->outbox.undoSend();
     f.main.runUntilIdle();
     EXPECT_TRUE(f.model->isEditing());
-    EXPECT_EQ(f.model->lastSend.get(), std::nullopt);
+    EXPECT_EQ(f.model->outbox.lastSend.get(), std::nullopt);
     // The cancelled window no longer moves the send state.
     f.time.advance(15s);
     EXPECT_EQ(f.model->sendState.get(), SendState::idle());
@@ -506,7 +506,7 @@ TEST(ComposerSending, UndoFromAFailedLineReopensTheDraftWithTheFailure) {
     ComposerFixture f;
     f.back->storedDrafts = {readyDraft("r0"), readyDraft("r1")};
     const auto failed = statusOf("s1", "r1", ComposeSendPhase::failed(SendFailureReason::attachmentMissing));
-    f.model->undoOrReopen(failed);
+    f.model->outbox.undoOrReopen(failed);
     f.main.runUntilIdle();
     EXPECT_EQ(f.back->dismissed, std::vector<std::string>{"s1"});
     EXPECT_TRUE(f.back->undoneSends.empty());
@@ -515,7 +515,7 @@ TEST(ComposerSending, UndoFromAFailedLineReopensTheDraftWithTheFailure) {
     EXPECT_EQ(f.model->sendFailure.get(), "Couldn\u2019t send. An attached file is no longer there.");
 
     // Any other line is undone.
-    f.model->undoOrReopen(statusOf("s2", "r2", ComposeSendPhase::scheduled(f.time.now() + 1h)));
+    f.model->outbox.undoOrReopen(statusOf("s2", "r2", ComposeSendPhase::scheduled(f.time.now() + 1h)));
     f.main.runUntilIdle();
     EXPECT_EQ(f.back->undoneSends, std::vector<std::string>{"s2"});
 }
@@ -554,22 +554,22 @@ TEST(ComposerSending, SendingNowOrAgainAdoptsOnlyAQueuedReceiptAsTheLastSend) {
         }
         const auto status = statusOf("s1", "r1", c.phase);
         if (c.retry) {
-            f.model->retrySend(status);
+            f.model->outbox.retrySend(status);
         } else {
-            f.model->sendScheduledNow(status);
+            f.model->outbox.sendScheduledNow(status);
         }
         f.main.runUntilIdle();
         const bool adopts = c.asked > 0 && c.answer == Answer::queued;
         EXPECT_EQ(f.back->sends, std::vector<std::string>(c.asked, "r1"));
-        EXPECT_EQ(f.model->lastSend.get().has_value(), adopts);
+        EXPECT_EQ(f.model->outbox.lastSend.get().has_value(), adopts);
         EXPECT_EQ(sends, adopts ? 1 : 0);
         EXPECT_TRUE(f.announced.empty());
         EXPECT_EQ(f.model->sendState.get(), SendState::idle());
         EXPECT_EQ(f.model->fieldNote.get(), std::nullopt);
         if (adopts) {
-            EXPECT_EQ(f.model->lastSendStartedAt.get(), f.time.now());
+            EXPECT_EQ(f.model->outbox.lastSendStartedAt.get(), f.time.now());
             f.time.advance(10s);  // its undo window ends with its send moment
-            EXPECT_FALSE(f.model->canUndoSend());
+            EXPECT_FALSE(f.model->outbox.canUndoSend());
         }
     }
 }
@@ -577,15 +577,15 @@ TEST(ComposerSending, SendingNowOrAgainAdoptsOnlyAQueuedReceiptAsTheLastSend) {
 TEST(ComposerSending, AReadReceiptStopsBeingUndoableAtItsSendMoment) {
     ComposerFixture f;
     f.back->receiptAnswer = ComposeSendReceipt{.id = "s1", .draftID = "rr1", .sendsAt = f.time.now() + 5s};
-    f.model->sendReadReceipt(kComposerThread, "m1");
+    f.model->outbox.sendReadReceipt(kComposerThread, "m1");
     f.main.runUntilIdle();
-    EXPECT_TRUE(f.model->canUndoSend());
+    EXPECT_TRUE(f.model->outbox.canUndoSend());
     f.time.advance(5s);
-    EXPECT_FALSE(f.model->canUndoSend());
+    EXPECT_FALSE(f.model->outbox.canUndoSend());
 }
 
 TEST(ComposerOutgoingLines, WordEachStatus) {
-    using Kind = ComposerModel::OutgoingLine::Kind;
+    using Kind = ComposerOutbox::OutgoingLine::Kind;
     ComposerFixture f;
     const auto now = f.time.now();
     auto later = [now](std::chrono::milliseconds ahead) {
@@ -621,7 +621,7 @@ TEST(ComposerOutgoingLines, WordEachStatus) {
         SCOPED_TRACE(c.name);
         f.back->connected = c.connected;
         f.model->isOffline.set(c.offline);
-        const auto line = f.model->outgoingLine(c.status, now);
+        const auto line = f.model->outbox.outgoingLine(c.status, now);
         EXPECT_EQ(line.kind, c.kind);
         EXPECT_EQ(line.text, c.text);
         EXPECT_EQ(line.id, "s1");
@@ -629,11 +629,11 @@ TEST(ComposerOutgoingLines, WordEachStatus) {
     }
 
     // As the last send, a scheduled mail can be undone and its countdown starts when it was queued.
-    f.model->lastSend.set(receiptFor("r1", now + 1h));
-    f.model->lastSend.edit([](auto& sent) { sent->id = "s1"; });
-    f.model->lastSendStartedAt.set(now - 2s);
-    EXPECT_EQ(f.model->outgoingLine(later(1h), now).kind, Kind::scheduled(true));
-    EXPECT_EQ(f.model->outgoingLine(later(3s), now).kind, Kind::undoable(now + 3s, now - 2s));
+    f.model->outbox.lastSend.set(receiptFor("r1", now + 1h));
+    f.model->outbox.lastSend.edit([](auto& sent) { sent->id = "s1"; });
+    f.model->outbox.lastSendStartedAt.set(now - 2s);
+    EXPECT_EQ(f.model->outbox.outgoingLine(later(1h), now).kind, Kind::scheduled(true));
+    EXPECT_EQ(f.model->outbox.outgoingLine(later(3s), now).kind, Kind::undoable(now + 3s, now - 2s));
 }
 
 TEST(ComposerOutgoingLines, TheAnnouncedCountdownOfAPassedMomentIsZero) {
@@ -659,11 +659,11 @@ TEST(ComposerOutgoingLines, ScheduledSendsListMailsMoreThanFifteenSecondsAwayEar
     const auto open = scheduled("open", "r1", 2h);
     const auto countdown = statusOf("now", "d4", ComposeSendPhase::scheduled(now + 1h));  // no time chosen
     f.openSession(readyDraft("r1"));
-    f.model->applyStatuses({late, edge, open, countdown, soon});
-    EXPECT_EQ(f.model->scheduledSends(now), (std::vector<ComposeSendStatus>{soon, late}));
-    EXPECT_TRUE(f.model->isScheduledLater(open, now));
-    EXPECT_FALSE(f.model->isScheduledLater(edge, now));
-    EXPECT_FALSE(f.model->isScheduledLater(countdown, now));
+    f.model->outbox.applyStatuses({late, edge, open, countdown, soon});
+    EXPECT_EQ(f.model->outbox.scheduledSends(now), (std::vector<ComposeSendStatus>{soon, late}));
+    EXPECT_TRUE(f.model->outbox.isScheduledLater(open, now));
+    EXPECT_FALSE(f.model->outbox.isScheduledLater(edge, now));
+    EXPECT_FALSE(f.model->outbox.isScheduledLater(countdown, now));
 }
 
 TEST(ComposerOutgoingLines, ThePillPrefersAFailureAndLeavesOutTheOpenDraftTheSentAndTheThreadOnScreen) {
@@ -700,11 +700,11 @@ TEST(ComposerOutgoingLines, ThePillPrefersAFailureAndLeavesOutTheOpenDraftTheSen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f.model->applyStatuses(c.listed);
+        f.model->outbox.applyStatuses(c.listed);
         std::optional<ComposeSendReceipt> last;
         if (c.farIsLastSend) last = ComposeSendReceipt{.id = "far", .draftID = "d5", .sendsAt = now + 2h};
-        f.model->lastSend.set(last);
-        const auto line = f.model->outgoingLineOutside(c.shown, now);
+        f.model->outbox.lastSend.set(last);
+        const auto line = f.model->outbox.outgoingLineOutside(c.shown, now);
         std::optional<std::string> shownID;
         if (line) shownID = line->id;
         EXPECT_EQ(shownID, c.pill);
@@ -719,15 +719,15 @@ TEST(ComposerOutgoingLines, AThreadShowsItsLatestUnsentMailButNotTheOpenDraft) {
         made.thread = std::move(thread);
         return made;
     };
-    f.model->applyStatuses({inThread("older", "d1", ComposeSendPhase::retrying(), kComposerThread),
+    f.model->outbox.applyStatuses({inThread("older", "d1", ComposeSendPhase::retrying(), kComposerThread),
                             inThread("open", "r1", ComposeSendPhase::sending(), kComposerThread),
                             inThread("done", "d2", ComposeSendPhase::sent(), kComposerThread),
                             inThread("new", "d3", ComposeSendPhase::sending(), std::nullopt)});
-    EXPECT_EQ(f.model->outgoingLineInThread(kComposerThread, now)->id, "open");  // no session: none left out
+    EXPECT_EQ(f.model->outbox.outgoingLineInThread(kComposerThread, now)->id, "open");  // no session: none left out
     f.openSession(readyDraft("r1", kComposerThread));
-    EXPECT_EQ(f.model->outgoingLineInThread(kComposerThread, now)->id, "older");
-    EXPECT_EQ(f.model->outgoingLineInThread(std::nullopt, now)->id, "new");
-    EXPECT_EQ(f.model->outgoingLineInThread(ThreadID{"a1", "t9"}, now), std::nullopt);
+    EXPECT_EQ(f.model->outbox.outgoingLineInThread(kComposerThread, now)->id, "older");
+    EXPECT_EQ(f.model->outbox.outgoingLineInThread(std::nullopt, now)->id, "new");
+    EXPECT_EQ(f.model->outbox.outgoingLineInThread(ThreadID{"a1", "t9"}, now), std::nullopt);
 }
 
 }  // namespace

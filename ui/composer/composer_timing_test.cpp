@@ -346,19 +346,19 @@ TEST(ComposerReadReceipts, CountDownToTheirSendAndAreWithdrawnByTheUndoCommand) 
         const ComposeSendReceipt receipt{
             .id = "s1", .draftID = "rr1", .thread = kComposerThread, .sendsAt = f.time.now() + c.ahead};
         f.back->receiptAnswer = receipt;
-        f.model->sendReadReceipt(kComposerThread, "m1");
+        f.model->outbox.sendReadReceipt(kComposerThread, "m1");
         f.main.runUntilIdle();
         EXPECT_EQ(f.announced, std::vector<std::string>{c.said});
         if (!c.undoable) {
-            EXPECT_FALSE(f.model->canUndoSend());
+            EXPECT_FALSE(f.model->outbox.canUndoSend());
             continue;
         }
-        EXPECT_EQ(f.model->lastSend.get(), receipt);
+        EXPECT_EQ(f.model->outbox.lastSend.get(), receipt);
 
-        f.model->undoLastSend();
+        f.model->outbox.undoLastSend();
         f.main.runUntilIdle();
         EXPECT_EQ(f.back->undoneSends, std::vector<std::string>{"s1"});
-        EXPECT_FALSE(f.model->lastSend.get());
+        EXPECT_FALSE(f.model->outbox.lastSend.get());
     }
 }
 
