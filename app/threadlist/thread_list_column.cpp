@@ -180,7 +180,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     auto& model = *model_;
     subscriptions_.push_back(model.layoutVersion.subscribe(later));
     subscriptions_.push_back(model.phase.subscribe(later));
-    subscriptions_.push_back(model.search.subscribe(later));
+    subscriptions_.push_back(model.search.session.subscribe(later));
     subscriptions_.push_back(model.query.subscribe(later));
     subscriptions_.push_back(model.sidebar.subscribe(later));
     subscriptions_.push_back(model.hasSidebar.subscribe(later));

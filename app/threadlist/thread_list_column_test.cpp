@@ -122,7 +122,7 @@ TEST_F(ThreadListColumnTest, TheChipsRowKeepsItsHeightAndFadesOutOnceThePlainInb
     EXPECT_EQ(height, 52);
 
     // A search shows its field above the chips, which shrink, and keeps the table built but unseen.
-    model->openSearch("ann");
+    model->search.openSearch("ann");
     column->refresh();
     EXPECT_TRUE(column->searchFieldSlot().get_visible());
     EXPECT_EQ(chips.get_opacity(), 1);
@@ -208,7 +208,7 @@ TEST_F(ThreadListColumnTest, TheProgressLineNeverTakesClicksAndStaysOutOfSearche
     EXPECT_EQ(column->progressLine()->fraction(), std::nullopt);
     EXPECT_FALSE(column->progressLayer().get_can_target());
 
-    model->openSearch("ann");
+    model->search.openSearch("ann");
     withoutAnimation([&] { column->refresh(); });
     EXPECT_EQ(column->progressLayer().get_opacity(), 0);
 }
@@ -281,7 +281,7 @@ TEST(ThreadListColumnAccessibility, TheHiddenChipsRowAndTheUnseenTableAreNotHear
         rig.column->refresh();
         bool held = gtk_test_accessible_has_state(GTK_ACCESSIBLE(rig.column->filterChipsSlot().gobj()),
                                                   GTK_ACCESSIBLE_STATE_HIDDEN);
-        rig.model->openSearch("");
+        rig.model->search.openSearch("");
         rig.column->refresh();
         held = held && gtk_test_accessible_check_state(GTK_ACCESSIBLE(rig.column->filterChipsSlot().gobj()),
                                                        GTK_ACCESSIBLE_STATE_HIDDEN, FALSE) == nullptr;

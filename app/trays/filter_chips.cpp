@@ -68,7 +68,7 @@ FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSe
     setChild(&scroller_);
     if (model_) {
         const auto refreshing = [this] { refresh(); };
-        subscriptions_.push_back(model_->search.subscribe(refreshing));
+        subscriptions_.push_back(model_->search.session.subscribe(refreshing));
         subscriptions_.push_back(model_->query.subscribe(refreshing));
         subscriptions_.push_back(model_->sidebar.subscribe(refreshing));
     }
@@ -89,9 +89,9 @@ void FilterChips::refresh() {
     if (model_) {
         inputs.isSearching = model_->isSearching();
         inputs.isSearchNarrowed =
-            isSearchNarrowed(inputs.isSearching, model_->searchScope(), model_->query->accountID.has_value());
+            isSearchNarrowed(inputs.isSearching, model_->search.searchScope(), model_->query->accountID.has_value());
         inputs.currentAccount = model_->currentAccount();
-        inputs.activeFilters = model_->activeFilters();
+        inputs.activeFilters = model_->search.activeFilters();
     }
     std::array<const FilterChip*, 5> shown{};
     const auto chips = filterChips(inputs);
@@ -128,10 +128,10 @@ void FilterChips::perform(FilterChipAction action) {
             case FilterChipAction::widenSearchToAllMail:
                 if (setSearchScope_) setSearchScope_(SearchScope::allMail());
                 break;
-            case FilterChipAction::toggleUnreadOnly: model_->toggleUnreadOnly(); break;
-            case FilterChipAction::toggleNeedsReply: model_->toggleNeedsReply(); break;
-            case FilterChipAction::toggleHasAttachment: model_->toggleHasAttachment(); break;
-            case FilterChipAction::toggleFromFilter: model_->toggleFromFilter(); break;
+            case FilterChipAction::toggleUnreadOnly: model_->search.toggleUnreadOnly(); break;
+            case FilterChipAction::toggleNeedsReply: model_->search.toggleNeedsReply(); break;
+            case FilterChipAction::toggleHasAttachment: model_->search.toggleHasAttachment(); break;
+            case FilterChipAction::toggleFromFilter: model_->search.toggleFromFilter(); break;
         }
     });
 }

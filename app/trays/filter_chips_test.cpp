@@ -53,7 +53,7 @@ TEST_F(FilterChipsTest, FollowsTheModelWhoeverChangesIt) {
                                                       "From bob@example.com (on)"}));
     EXPECT_EQ(chips.chip(FilterChipKind::account).get_tooltip_text(), "Show all accounts (Ctrl+0)");
 
-    model->search.set(SearchSession{});
+    model->search.session.set(SearchSession{});
     const auto searching = shown(chips);
     EXPECT_EQ(std::count(searching.begin(), searching.end(), "Needs reply"), 0);
 }
@@ -89,11 +89,11 @@ TEST_F(FilterChipsTest, AccountChipShowsAllAccountsOrWidensANarrowedSearch) {
     std::vector<SearchScope> widened;
     FilterChips chips(model, [&](const SearchScope& scope) { widened.push_back(scope); });
 
-    model->search.set(SearchSession{});
+    model->search.session.set(SearchSession{});
     click(chips.chip(FilterChipKind::account));  // all mail of one account: narrowed
     EXPECT_EQ(widened, std::vector<SearchScope>{SearchScope::allMail()});
 
-    model->search.set(std::nullopt);
+    model->search.session.set(std::nullopt);
     click(chips.chip(FilterChipKind::account));
     EXPECT_EQ(model->query->accountID, std::nullopt);
     EXPECT_FALSE(chips.chip(FilterChipKind::account).get_visible());

@@ -70,7 +70,7 @@ SelectionBar::SelectionBar(std::shared_ptr<InboxModel> model)
     subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(refreshed));
     subscriptions_.push_back(model_->openThread.subscribe(refreshed));
     subscriptions_.push_back(model_->layout.subscribe(refreshed));
-    subscriptions_.push_back(model_->search.subscribe(refreshed));
+    subscriptions_.push_back(model_->search.session.subscribe(refreshed));
     subscriptions_.push_back(model_->sidebar.subscribe(refreshed));
     subscriptions_.push_back(model_->todos.subscribe(refreshed));
     look_ = SelectionBarLook::of(*model_);

@@ -86,7 +86,7 @@ TriageBar::TriageBar(std::shared_ptr<InboxModel> model, bool reduceMotion)
     subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(refreshed));
     subscriptions_.push_back(model_->openThread.subscribe(refreshed));
     subscriptions_.push_back(model_->layout.subscribe(refreshed));
-    subscriptions_.push_back(model_->search.subscribe(refreshed));
+    subscriptions_.push_back(model_->search.session.subscribe(refreshed));
     subscriptions_.push_back(model_->todos.subscribe(refreshed));
     refresh();
 }

@@ -86,7 +86,7 @@ AddressActions windowAddressActions(const std::shared_ptr<InboxModel>& model,
     };
     std::weak_ptr<InboxModel> weakModel = model;
     actions.showMail = [weakModel](const Participant& from) {
-        if (const auto held = weakModel.lock()) held->openSearch(AddressCopy::senderSearch(from.email));
+        if (const auto held = weakModel.lock()) held->search.openSearch(AddressCopy::senderSearch(from.email));
     };
     return actions;
 }

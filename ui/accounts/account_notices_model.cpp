@@ -31,7 +31,7 @@ void AccountNoticesModel::follow(std::shared_ptr<InboxModel> inbox) {
     subscriptions_.push_back(inbox_->sidebar.subscribe(read));
     subscriptions_.push_back(inbox_->phase.subscribe(read));
     subscriptions_.push_back(inbox_->layout.subscribe(read));
-    subscriptions_.push_back(inbox_->search.subscribe(read));
+    subscriptions_.push_back(inbox_->search.session.subscribe(read));
     subscriptions_.push_back(inbox_->query.subscribe(read));
     read();
 }

@@ -162,8 +162,8 @@ void InboxModel::dismiss() {
         openThread.set(std::nullopt);
         return;
     }
-    if (search.get()) {
-        escapeSearch();
+    if (search.session.get()) {
+        search.escapeSearch();
         return;
     }
     // Nothing left to close; the store still runs the open thread's follow-up.

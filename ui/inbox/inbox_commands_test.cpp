@@ -84,7 +84,7 @@ protected:
         snapshot.spaces = std::move(spaces);
         model->sidebar.set(std::move(snapshot));
     }
-    [[nodiscard]] std::string searchText() const { return model->search.get()->text; }
+    [[nodiscard]] std::string searchText() const { return model->search.session.get()->text; }
     [[nodiscard]] InboxModel::Row threadRow(int index, int inSection = 0) const {
         return *model->layout->rowOfThread(index, inSection);
     }
@@ -102,24 +102,24 @@ protected:
 TEST_F(InboxCommandsTest, WhileSearchingTheToggleWritesTheFilterTermsIntoTheText) {
     struct Case {
         std::string text;
-        void (InboxModel::*toggle)();
+        void (InboxSearch::*toggle)();
         std::string toggled;
     };
     const std::vector<Case> cases{
-        {"invoices is:unread", &InboxModel::toggleUnreadOnly, "invoices"},
-        {"invoices", &InboxModel::toggleUnreadOnly, "invoices is:unread "},
-        {"x is:UNREAD", &InboxModel::toggleUnreadOnly, "x"},
-        {"a is:unread b is:unread", &InboxModel::toggleUnreadOnly, "a b"},
-        {"y has:attachments", &InboxModel::toggleHasAttachment, "y"},
-        {"y", &InboxModel::toggleHasAttachment, "y has:attachment "},
-        {"from:amy report", &InboxModel::toggleFromFilter, "report"},
-        {"a is:unread has:attachment from:bo b", &InboxModel::clearFilters, "a b"},
-        {"a is:unread", &InboxModel::toggleNeedsReply, "a is:unread"},
+        {"invoices is:unread", &InboxSearch::toggleUnreadOnly, "invoices"},
+        {"invoices", &InboxSearch::toggleUnreadOnly, "invoices is:unread "},
+        {"x is:UNREAD", &InboxSearch::toggleUnreadOnly, "x"},
+        {"a is:unread b is:unread", &InboxSearch::toggleUnreadOnly, "a b"},
+        {"y has:attachments", &InboxSearch::toggleHasAttachment, "y"},
+        {"y", &InboxSearch::toggleHasAttachment, "y has:attachment "},
+        {"from:amy report", &InboxSearch::toggleFromFilter, "report"},
+        {"a is:unread has:attachment from:bo b", &InboxSearch::clearFilters, "a b"},
+        {"a is:unread", &InboxSearch::toggleNeedsReply, "a is:unread"},
     };
-    model->openSearch();
+    model->search.openSearch();
     for (const auto& c : cases) {
-        model->setSearchText(c.text, false);
-        ((*model).*c.toggle)();
+        model->search.setSearchText(c.text, false);
+        (model->search.*c.toggle)();
         EXPECT_EQ(searchText(), c.toggled) << c.text;
         EXPECT_EQ(model->query->search->text, std::string(c.toggled.substr(0, c.toggled.find_last_not_of(' ') + 1)))
             << c.text;
@@ -128,20 +128,20 @@ TEST_F(InboxCommandsTest, WhileSearchingTheToggleWritesTheFilterTermsIntoTheText
 }
 
 TEST_F(InboxCommandsTest, WhileSearchingTheFiltersInForceAreReadFromTheText) {
-    model->openSearch("report is:Unread has:ATTACHMENTS from:AMY@example.com");
-    model->searchSenders.set({{"Amy Pond", "amy@example.com"}});
-    auto filters = model->activeFilters();
+    model->search.openSearch("report is:Unread has:ATTACHMENTS from:AMY@example.com");
+    model->search.searchSenders.set({{"Amy Pond", "amy@example.com"}});
+    auto filters = model->search.activeFilters();
     EXPECT_TRUE(filters.unreadOnly);
     EXPECT_TRUE(filters.hasAttachment);
     EXPECT_EQ(filters.from, (Participant{"Amy Pond", "amy@example.com"}));
     EXPECT_FALSE(filters.needsReply);
 
-    model->setSearchText("from:rory@example.com", false);
-    EXPECT_EQ(model->activeFilters().from, (Participant{"", "rory@example.com"}));
+    model->search.setSearchText("from:rory@example.com", false);
+    EXPECT_EQ(model->search.activeFilters().from, (Participant{"", "rory@example.com"}));
 
     // No sender in the text: the from tray opens to pick one.
-    model->setSearchText("report", false);
-    model->toggleFromFilter();
+    model->search.setSearchText("report", false);
+    model->search.toggleFromFilter();
     EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::From{}});
     EXPECT_EQ(searchText(), "report");
 }
@@ -150,26 +150,26 @@ TEST_F(InboxCommandsTest, OutsideSearchTheTogglesChangeTheQueryAndClearingNothin
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")})});
     model->selectRow(threadRow(1), true);
 
-    model->clearFilters();
+    model->search.clearFilters();
     EXPECT_EQ(model->selectedRow.get(), threadRow(1));
     EXPECT_EQ(model->openThread.get(), threadNamed("t2"));
 
-    model->toggleUnreadOnly();
-    model->toggleNeedsReply();
-    EXPECT_TRUE(model->activeFilters().unreadOnly);
-    EXPECT_TRUE(model->activeFilters().needsReply);
+    model->search.toggleUnreadOnly();
+    model->search.toggleNeedsReply();
+    EXPECT_TRUE(model->search.activeFilters().unreadOnly);
+    EXPECT_TRUE(model->search.activeFilters().needsReply);
     EXPECT_EQ(model->selectedRow.get(), std::nullopt);
     EXPECT_EQ(model->openThread.get(), std::nullopt);
 
-    model->toggleFromFilter();  // no sender yet: the tray picks one
+    model->search.toggleFromFilter();  // no sender yet: the tray picks one
     EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::From{}});
     ThreadQuery fromAmy = model->query.get();
     fromAmy.filters.from = Participant{"", "amy@example.com"};
     model->query.set(fromAmy);
-    model->toggleFromFilter();
+    model->search.toggleFromFilter();
     EXPECT_EQ(model->query->filters.from, std::nullopt);
 
-    model->clearFilters();
+    model->search.clearFilters();
     EXPECT_EQ(model->query->filters, ThreadFilters{});
 }
 
@@ -242,7 +242,7 @@ TEST_F(InboxCommandsTest, CollapseFoldsTheSelectedRowsSectionOntoItsHeaderAndExp
 
 TEST_F(InboxCommandsTest, CloseTakesOneStepAtATimeFromExtraRowsToTheEndOfTheSearch) {
     const ThreadQuery before = model->query.get();
-    model->openSearch("lunch");
+    model->search.openSearch("lunch");
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2"), threadNamed("t3")})});
     model->selectRow(threadRow(0), true);
     model->triageModel.extendedRows.set({threadRow(1), threadRow(2)});
@@ -261,14 +261,14 @@ TEST_F(InboxCommandsTest, CloseTakesOneStepAtATimeFromExtraRowsToTheEndOfTheSear
     EXPECT_EQ(model->openThread.get(), std::nullopt);
 
     model->perform(InboxCommand::close);
-    ASSERT_TRUE(model->search.get());
+    ASSERT_TRUE(model->search.session.get());
     EXPECT_EQ(searchText(), "");
-    EXPECT_TRUE(model->search.get()->keyboardInField);
+    EXPECT_TRUE(model->search.session.get()->keyboardInField);
 
     std::vector<std::string> spoken;
     model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
     model->perform(InboxCommand::close);
-    EXPECT_EQ(model->search.get(), std::nullopt);
+    EXPECT_EQ(model->search.session.get(), std::nullopt);
     EXPECT_EQ(model->query.get(), before);
     EXPECT_EQ(spoken, std::vector<std::string>{"Search closed"});
 }
@@ -394,11 +394,11 @@ TEST_F(InboxCommandsTest, RevealingAThreadGoesToThePlainInboxAndWaitsForIt) {
     inSpace.spaceID = "s1";
     inSpace.filters.unreadOnly = true;
     model->query.set(inSpace);
-    model->openSearch("lunch");
+    model->search.openSearch("lunch");
 
     const auto sidebarReads = source->sidebars.size();
     model->revealThread({"a", "t2"});
-    EXPECT_EQ(model->search.get(), std::nullopt);
+    EXPECT_EQ(model->search.session.get(), std::nullopt);
     EXPECT_EQ(model->query.get(), ThreadQuery{});
     EXPECT_EQ(model->pendingReveal.get(), (ThreadID{"a", "t2"}));
     EXPECT_EQ(source->sidebars.size(), sidebarReads + 1);

@@ -79,8 +79,8 @@ protected:
         session.text = text;
         session.isPending = pending;
         session.origin.query = model->query.get();
-        model->search.set(session);
-        model->searchReturn = session.origin;
+        model->search.session.set(session);
+        model->search.searchReturn = session.origin;
         ThreadQuery searching = model->query.get();
         searching.search = ThreadSearch{std::move(text)};
         setQuery(std::move(searching));
@@ -106,9 +106,9 @@ TEST_F(InboxContentTest, ThePhaseAndTheRowsDecideUnlessASearchWaits) {
 
     // Back from a search, the origin's rows are awaited rather than an empty text shown.
     showRows({});
-    model->searchReturn = SearchSession::Origin{};
+    model->search.searchReturn = SearchSession::Origin{};
     EXPECT_EQ(model->content(), Content::waiting());
-    model->searchReturn.reset();
+    model->search.searchReturn.reset();
     EXPECT_TRUE(std::holds_alternative<Content::Empty>(model->content().value));
 }
 
@@ -201,12 +201,12 @@ TEST_F(InboxContentTest, ShowAllMailOpensTheSearchOfAllMail) {
     model->announce = [&announced](std::string text) { announced.push_back(std::move(text)); };
     model->performEmptyStateAction(InboxModel::EmptyStateAction::showAllMail);
 
-    ASSERT_TRUE(model->search.get());
-    EXPECT_EQ(model->search.get()->text, "in:all ");
-    EXPECT_TRUE(model->search.get()->isPending);
+    ASSERT_TRUE(model->search.session.get());
+    EXPECT_EQ(model->search.session.get()->text, "in:all ");
+    EXPECT_TRUE(model->search.session.get()->isPending);
     ASSERT_TRUE(model->query->search);
     EXPECT_EQ(model->query->search->text, "in:all");
-    EXPECT_EQ(model->searchReturn->query, ThreadQuery{});
+    EXPECT_EQ(model->search.searchReturn->query, ThreadQuery{});
     EXPECT_EQ(announced, std::vector<std::string>{"Search"});
     EXPECT_FALSE(model->offersAllMail());
     EXPECT_EQ(model->content(), Content::waiting());

@@ -77,7 +77,7 @@ void InboxModel::showTodoPlace(TodoPlace place) {
     if (!list) return;
     pendingReveal.set(std::nullopt);
     trays.closeTray();
-    if (closeSearch()) queryDidChange();
+    if (search.closeSearch()) queryDidChange();
     if (list->place() == place) return;
     list->setPlace(place);
     list->resetPane();

@@ -19,9 +19,6 @@
 namespace velmo {
 namespace {
 
-constexpr std::size_t kRecentSearchLimit = 8;
-constexpr const char* kRecentSearchKey = "VelmoRecentSearches";
-
 asio::awaitable<void> sleepUntil(Clock clock, InboxModel::Date date) {
     const Duration left = date - clock();
     co_await sleepQuietly(left);
@@ -111,7 +108,7 @@ TriageHost::Fields InboxModel::triageFields() {
 InboxTrays::Fields InboxModel::trayFields() {
     return {.sidebar = sidebar,
             .query = query,
-            .search = search,
+            .search = search.session,
             .triageModel = triageModel,
             .feedback = feedback,
             .announce = announce,
@@ -120,6 +117,25 @@ InboxTrays::Fields InboxModel::trayFields() {
             .onAddAccount = onAddAccount,
             .source = source,
             .mainExecutor = main_};
+}
+
+InboxSearch::Fields InboxModel::searchFields() {
+    return {.query = query,
+            .collapsed = collapsed,
+            .sidebar = sidebar,
+            .layout = layout,
+            .sections = sections,
+            .selectedRow = selectedRow,
+            .openThread = openThread,
+            .isReadingExpanded = isReadingExpanded,
+            .pendingReveal = pendingReveal,
+            .hasStarted = hasStarted,
+            .listScrollOffset = listScrollOffset,
+            .pendingScrollRestore = pendingScrollRestore,
+            .spaceNames = spaceNames,
+            .triageModel = triageModel,
+            .trays = trays,
+            .announce = announce};
 }
 
 void InboxModel::wireTriageTrays() {
@@ -156,6 +172,7 @@ InboxModel::InboxModel(Private, Options options)
       triageModel(*this, triageFields(),
                   options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source),
                   options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(options.source)),
+      search(*this, searchFields()),
       trays(*this, trayFields()),
       isListAtTop(true),
       keyboardRegion(KeyboardRegion::list),
@@ -174,7 +191,7 @@ InboxModel::InboxModel(Private, Options options)
       status({.sidebar = sidebar,
               .accountNames = accountNames,
               .phase = phase,
-              .search = search,
+              .search = search.session,
               .threadPane = *threadPane,
               .hasSeenSidebar = hasSeenSidebar,
               .locale = locale,
@@ -183,8 +200,7 @@ InboxModel::InboxModel(Private, Options options)
              options.syncLineWait ? options.syncLineWait : quietWait()),
       noticeWait(options.noticeWait ? options.noticeWait : quietWait()),
       main_(options.mainExecutor),
-      streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())),
-      recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {
+      streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())) {
     openThread.setFollowUp([this](const std::optional<ThreadSummary>& old) { openThreadDidStore(old); });
     // A position a lookup finds belongs to the sections it asked.
     sections.setFollowUp([this](const std::vector<ThreadSection>&) { endRevealLookup(); });
@@ -197,9 +213,7 @@ InboxModel::~InboxModel() {
     for (const auto* task : {&listTask.get(), &sidebarTask.get()}) {
         if (*task) (*task)->cancel();
     }
-    for (const auto* task : {&searchSenderTask, &revealLookup_}) {
-        if (*task) (*task)->cancel();
-    }
+    if (revealLookup_) revealLookup_->cancel();
 }
 
 void InboxModel::start() {
@@ -319,16 +333,6 @@ void InboxModel::refreshNames() {
     spaceNames = std::move(spaces);
     accountLabels = std::move(labels);
     if (phase.get()) layoutVersion.set(layoutVersion.get() + 1);
-}
-
-void InboxModel::setRecentSearchStore(RecentSearches store) {
-    recentSearchStore_ = std::move(store);
-    recentSearches.set(recentSearchStore_.texts());
-}
-
-void InboxModel::editRecentSearchStore(const std::function<void(RecentSearches&)>& change) {
-    change(recentSearchStore_);
-    recentSearches.set(recentSearchStore_.texts());
 }
 
 }  // namespace velmo

@@ -24,6 +24,7 @@
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/inbox/inbox_model_options.hpp"
+#include "ui/inbox/inbox_search.hpp"
 #include "ui/inbox/inbox_status.hpp"
 #include "ui/inbox/inbox_tray_option.hpp"
 #include "ui/inbox/inbox_trays.hpp"
@@ -34,8 +35,6 @@
 #include "ui/observation/observer_list.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_toolbar.hpp"
-#include "ui/search/recent_searches.hpp"
-#include "ui/search/resolved_search.hpp"
 #include "ui/triage/triage_model.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
@@ -59,7 +58,10 @@ class TodoListModel;
 class WhatsNewModel;
 enum class TodoPlace;
 
-class InboxModel : public std::enable_shared_from_this<InboxModel>, private TriageHost, private InboxTraysHost {
+class InboxModel : public std::enable_shared_from_this<InboxModel>,
+                   private TriageHost,
+                   private InboxTraysHost,
+                   private InboxSearchHost {
 public:
     using Date = std::chrono::system_clock::time_point;
     using Row = ThreadListLayout::Row;
@@ -101,7 +103,7 @@ public:
     // (Re)starts reading sidebar snapshots for the space of `query`.
     void startSidebarObservation();
     // (Re)starts reading list snapshots for `query` as it is now.
-    void startListObservation();
+    void startListObservation() override;
     // While the list stream waits out its restart after a failure, restarts it at once; true then.
     bool restartEndedList();
     // Tells the reading pane which of its actions the inbox performs.
@@ -114,8 +116,6 @@ public:
     // Space names and account labels from the sidebar and `accountNames`; a real change steps
     // `layoutVersion` once a list is shown.
     void refreshNames() override;
-    // Looks up senders for the from tray's text.
-    void refreshSenderSuggestions();
 
     // Places and destinations. A move ends a running search and a shown to-do place first; the
     // filters and the collapsed sections stay.
@@ -135,12 +135,8 @@ public:
     // The sidebar's account of the query; none when the sidebar does not list it.
     [[nodiscard]] std::optional<AccountSummary> currentAccount() const;
     [[nodiscard]] std::optional<std::string> spaceName(const std::string& spaceID) const;
-    // Ends a running search: the list goes back to the query, folds, selection, open thread and
-    // scroll offset it had when the search opened. False when no search ran. The caller restarts
-    // the list.
-    bool closeSearch();
     // Leaves a shown to-do place and closes the open thread; false when none was shown.
-    bool closeTodos();
+    bool closeTodos() override;
     // Shows a to-do place instead of the list (inbox_keys.cpp): the tray and a search close, and a
     // change of place starts the to-do pane afresh with nothing open or selected, the keyboard in
     // the list, and the place's title announced. Nothing without a to-do list.
@@ -163,9 +159,9 @@ public:
     void performPaneAction(ThreadPaneAction action);
     // A thread is open, or the selected row shows one that can be opened here.
     [[nodiscard]] bool hasReadableThread() const;
-    [[nodiscard]] bool isSearching() const override { return search.get().has_value(); }
+    [[nodiscard]] bool isSearching() const override { return search.session.get().has_value(); }
     // The thread at the selected row; none without a selection or on any other row.
-    [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const;
+    [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const override;
 
     // --- Content and empty states (inbox_content.cpp) ---
 
@@ -182,17 +178,6 @@ public:
     [[nodiscard]] std::string titleOfTheDay() const;
     // The sections of the layout hold at least one thread.
     [[nodiscard]] bool layoutHoldsThreads() const;
-
-    // --- The search, as far as the list's states need it ---
-
-    // The query's search parsed against the sidebar's spaces; none without a search.
-    [[nodiscard]] std::optional<ResolvedSearch> resolvedSearch() const;
-    // The search asks for nothing yet: no words, sender, recipient or condition, and no place.
-    [[nodiscard]] bool isSearchBlank() const;
-    // The title and detail of a search that found nothing.
-    [[nodiscard]] EmptyTexts searchEmptyMessage() const;
-    // Opens the inbox search, or returns to the open one, with that text in the field.
-    void openSearch(std::optional<std::string> text = std::nullopt, std::optional<SearchScope> scope = std::nullopt);
 
     // --- Applying snapshots, headers and rows (inbox_snapshots.cpp) ---
 
@@ -213,16 +198,8 @@ public:
     void announceListResult();
     // The current account's short name, else its address; "All accounts" without one.
     [[nodiscard]] std::string currentAccountTitle() const;
-    // The search's place while one is open, else all mail.
-    [[nodiscard]] SearchScope searchScope() const override;
-    // "All mail", "Sent", ... or the space's name; "All mail" for a space without a name.
-    [[nodiscard]] std::string scopeTitle(const SearchScope& scope) const;
-    // Nothing to bring back yet: closing a search restores its origin itself.
-    void restoreSearchOrigin() {}
     // `section` names a section of `layout`.
     [[nodiscard]] Header header(int section) const;
-    // "Unread, From Ann, Needs reply"; none without an active filter.
-    [[nodiscard]] std::optional<std::string> filterSummary() const;
     // None for a row that shows no thread or lies outside the layout.
     [[nodiscard]] std::optional<ThreadRowPresentation> rowPresentation(Row row) const;
     [[nodiscard]] ThreadRowPresentation makeRowPresentation(const ThreadSummary& thread,
@@ -238,32 +215,12 @@ public:
     // Lays `sections` out again after they, `collapsed` or `search` changed: a new row-time
     // formatter for this moment, `layoutVersion` one higher, a pending departure or arrival
     // settled, and otherwise the selection carried over by thread where the sections stayed.
-    void rebuildLayout();
-    // The footer of an open search for a list of that many threads; none while no search is open.
-    [[nodiscard]] std::optional<ThreadListLayout::Footer> searchFooter(ThreadSlice::Index threadCount) const;
+    void rebuildLayout() override;
 
     // --- Account choices (inbox_accounts.cpp) ---
 
     // The all-accounts choice first, then one per sidebar account in its order.
     [[nodiscard]] std::vector<AccountChoice> accountChoices() const override;
-
-    // --- Filters (inbox_filters.cpp) ---
-
-    // The filters in force: the query's, or while a search runs those its text asks for.
-    [[nodiscard]] ThreadFilters activeFilters() const;
-    // The filters the search text asks for as terms; needs reply has no term and stays off.
-    [[nodiscard]] ThreadFilters searchFilters() const;
-    // Outside search each flips the query's filter and reads the list anew; while searching they
-    // add or remove the filter's terms in the search text.
-    void toggleUnreadOnly();
-    void toggleHasAttachment();
-    // Drops the sender, or opens the from tray to pick one when none is set.
-    void toggleFromFilter();
-    // Outside search only: the search text has no term for it.
-    void toggleNeedsReply();
-    void clearFilters();
-    // Escape in the search: a text is cleared first, then an empty search ends.
-    void escapeSearch();
 
     // --- Commands (inbox_commands.cpp) ---
 
@@ -345,15 +302,6 @@ public:
     // Marks read the unread threads of the first list snapshot of that query, as a user action.
     void markAllRead(const SidebarMenu::Target& target);
 
-    // The search field's text; an unchanged text is left alone unless forced.
-    void setSearchText(std::string text, bool force) override;
-    void focusSearchField() override;
-
-    [[nodiscard]] const RecentSearches& recentSearchStore() const noexcept { return recentSearchStore_; }
-    // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
-    void setRecentSearchStore(RecentSearches store);
-    void editRecentSearchStore(const std::function<void(RecentSearches&)>& change);
-
     // Observed fields (a write tells their subscribers by the field's rule) and plain ones, in
     // the order of the model's description.
     Observable<SidebarSnapshot> sidebar;
@@ -387,16 +335,14 @@ public:
     Observable<bool> isRetrying;
     // Triage's state and logic (ui/triage); views and tests reach its fields and moves through it.
     TriageModel triageModel;
+    // The search and the filters (ui/inbox/inbox_search.hpp); views and tests reach their fields
+    // and moves through it.
+    InboxSearch search;
     // The trays (ui/inbox/inbox_trays.hpp); views and tests reach their fields and moves through
     // them.
     InboxTrays trays;
     int rebuildCount = 0;
-    Observable<std::optional<SearchSession>> search;
-    Observable<std::vector<std::string>> recentSearches;
-    Observable<std::vector<Participant>> searchSenders;
-    std::optional<Task> searchSenderTask{};
     double listScrollOffset = 0;
-    std::optional<SearchSession::Origin> searchReturn{};
     std::optional<double> pendingScrollRestore{};
     std::function<void(std::string outgoingID)> onOpenOutgoing{};
     Observable<bool> isListAtTop;
@@ -445,9 +391,14 @@ public:
     InboxModel(Private, Options options);
 
 private:
-    // The inbox's fields that its triage model and its trays work on.
+    // The inbox's fields that its parts work on.
     [[nodiscard]] TriageHost::Fields triageFields();
     [[nodiscard]] InboxTrays::Fields trayFields();
+    [[nodiscard]] InboxSearch::Fields searchFields();
+    // The moves of the host interfaces that the parts themselves perform.
+    [[nodiscard]] SearchScope searchScope() const override { return search.searchScope(); }
+    void setSearchText(std::string text, bool force) override { search.setSearchText(std::move(text), force); }
+    void focusSearchField() override { search.focusSearchField(); }
     // Triage's tray moves, which the trays perform.
     void openTray(const Tray& opened) override { trays.openTray(opened); }
     void closeTray() override { trays.closeTray(); }
@@ -457,9 +408,6 @@ private:
     void wireTriageTrays();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void listStreamFailed(const ThreadQuery& requested);
-    // Stores the search session and puts its text into the query, reading the list anew when it
-    // changed.
-    void storeSearch(SearchSession session);
     // The rest of a reveal once the thread's section and position are known.
     bool showRevealed(int section, ThreadSlice::Index index);
     // Ends the lookup of a reveal in flight; a lookup that ends later shows nothing.
@@ -469,7 +417,6 @@ private:
 
     asio::any_io_executor main_;
     Wait streamRestartWait_;
-    RecentSearches recentSearchStore_;
     bool listAwaitsRestart_ = false;
     std::optional<Task> revealLookup_{};
     std::uint64_t revealTurn_ = 0;  // grows with every lookup started or ended

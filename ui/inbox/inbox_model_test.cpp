@@ -259,7 +259,7 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     model = make();
     auto& m = *model;
     m.trays.tray.set(InboxTray{InboxTray::SpaceEditor{}});
-    m.search.set(SearchSession{});
+    m.search.session.set(SearchSession{});
     m.openThread.set(inboxThread("t1"));
     m.phase.set(ListPhase::ready(true));
     m.accountNames.set({{"a", "Work"}});
@@ -294,9 +294,9 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(triageModel.listChange);
     EXPECT_QUIET_ON_EQUAL_WRITE(trays.trayOrigin);
     EXPECT_QUIET_ON_EQUAL_WRITE(trays.snoozeText);
-    EXPECT_QUIET_ON_EQUAL_WRITE(search);
-    EXPECT_QUIET_ON_EQUAL_WRITE(recentSearches);
-    EXPECT_QUIET_ON_EQUAL_WRITE(searchSenders);
+    EXPECT_QUIET_ON_EQUAL_WRITE(search.session);
+    EXPECT_QUIET_ON_EQUAL_WRITE(search.recentSearches);
+    EXPECT_QUIET_ON_EQUAL_WRITE(search.searchSenders);
     EXPECT_QUIET_ON_EQUAL_WRITE(isListAtTop);
     EXPECT_QUIET_ON_EQUAL_WRITE(showsFocusRing);
     EXPECT_QUIET_ON_EQUAL_WRITE(keyboardRegion);
@@ -321,8 +321,8 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_ANNOUNCES_EQUAL_WRITE(todos);
 
     int told = 0;
-    auto subscription = m.search.subscribe([&told] { ++told; });
-    m.search.edit([](std::optional<SearchSession>& search) { search->isPending = false; });
+    auto subscription = m.search.session.subscribe([&told] { ++told; });
+    m.search.session.edit([](std::optional<SearchSession>& search) { search->isPending = false; });
     EXPECT_EQ(told, 1);
 }
 
@@ -484,8 +484,8 @@ TEST_F(InboxModelTest, DefaultsOfConstruction) {
     EXPECT_EQ(model->time->now(), kInboxNow);
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
     EXPECT_TRUE(model->isListAtTop.get());
-    EXPECT_EQ(model->recentSearchStore().key(), "VelmoRecentSearches");
-    EXPECT_EQ(model->recentSearchStore().limit(), 8u);
+    EXPECT_EQ(model->search.recentSearchStore().key(), "VelmoRecentSearches");
+    EXPECT_EQ(model->search.recentSearchStore().limit(), 8u);
 
     const struct {
         const char* name;

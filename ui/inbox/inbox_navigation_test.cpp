@@ -74,7 +74,7 @@ protected:
         session.text = text;
         session.origin.query = model->query.get();
         session.origin.collapsed = model->collapsed.get();
-        model->search.set(session);
+        model->search.session.set(session);
         ThreadQuery searching = model->query.get();
         searching.search = ThreadSearch{std::move(text)};
         model->query.set(std::move(searching));
@@ -324,8 +324,8 @@ TEST_F(InboxNavigationTest, AnOutgoingSearchHitGoesToItsHookAndTheSearchIsKept) 
     EXPECT_EQ(opened, std::vector<std::string>{"d7"});
     EXPECT_EQ(model->openThread.get(), navThread("t1"));
     EXPECT_FALSE(model->isReadingExpanded.get());
-    EXPECT_FALSE(model->search.get()->keyboardInField);
-    EXPECT_EQ(model->recentSearches.get(), std::vector<std::string>{"lunch"});
+    EXPECT_FALSE(model->search.session.get()->keyboardInField);
+    EXPECT_EQ(model->search.recentSearches.get(), std::vector<std::string>{"lunch"});
 }
 
 TEST_F(InboxNavigationTest, ADoubleClickOpensAndExpandsAThreadRowAndOnlySelectsAHeader) {

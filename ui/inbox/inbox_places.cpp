@@ -40,7 +40,7 @@ bool sidebarLists(const SidebarSnapshot& sidebar, const Place& place) {
 void InboxModel::showPlace(const Place& target) {
     pendingReveal.set(std::nullopt);
     const Place old = currentPlace();
-    const bool endedSearch = closeSearch();
+    const bool endedSearch = search.closeSearch();
     const bool leftTodos = closeTodos();
     const bool closedSomething = endedSearch || leftTodos;
     // A place the sidebar does not list is not entered; the list of whatever a closed search or
@@ -67,7 +67,7 @@ void InboxModel::showSpace(const std::optional<std::string>& id) {
 
 void InboxModel::showDestination(const Destination& destination) {
     pendingReveal.set(std::nullopt);
-    const bool endedSearch = closeSearch();
+    const bool endedSearch = search.closeSearch();
     const bool leftTodos = closeTodos();
     if (destination != query->destination) {
         ThreadQuery moved = query.get();
@@ -81,7 +81,7 @@ void InboxModel::showDestination(const Destination& destination) {
 
 void InboxModel::showNeedsReply() {
     pendingReveal.set(std::nullopt);
-    const bool endedSearch = closeSearch();
+    const bool endedSearch = search.closeSearch();
     const bool leftTodos = closeTodos();
     if (isShowingNeedsReply() && !endedSearch && !leftTodos) return;
     ThreadQuery moved = query.get();
@@ -93,7 +93,7 @@ void InboxModel::showNeedsReply() {
 }
 
 bool InboxModel::isShowingNeedsReply() const {
-    return !search.get() && query->destination == Destination::inbox() && query->filters.needsReply;
+    return !search.session.get() && query->destination == Destination::inbox() && query->filters.needsReply;
 }
 
 Place InboxModel::currentPlace() const {
@@ -120,25 +120,6 @@ std::optional<std::string> InboxModel::spaceName(const std::string& spaceID) con
     const auto found = spaceNames.find(spaceID);
     if (found == spaceNames.end()) return std::nullopt;
     return found->second;
-}
-
-bool InboxModel::closeSearch() {
-    if (!search.get()) return false;
-    if (searchSenderTask) searchSenderTask->cancel();
-    searchSenderTask.reset();
-    SearchSession::Origin origin = search.get()->origin;
-    search.set(std::nullopt);
-    searchSenders.set({});
-    searchReturn.reset();
-    collapsed.set(std::move(origin.collapsed));
-    query.set(std::move(origin.query));
-    rebuildLayout();
-    triageModel.extendedRows.set({});
-    selectedRow.set(origin.selectedRow);
-    triageModel.selectionAnchor = origin.selectedRow;
-    openThread.set(std::move(origin.openThread));
-    pendingScrollRestore = origin.scrollOffset;
-    return true;
 }
 
 bool InboxModel::closeTodos() {

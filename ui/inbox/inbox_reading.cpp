@@ -15,9 +15,9 @@ bool isOutgoingHit(const ThreadSummary& thread) { return thread.match && thread.
 void InboxModel::openRow(Row row) {
     auto thread = layout->thread(row);
     if (!thread) return;
-    if (const auto& running = search.get()) {
+    if (const auto& running = search.session.get()) {
         const std::string text = running->text;
-        editRecentSearchStore([&text](RecentSearches& store) { store.record(text); });
+        search.editRecentSearchStore([&text](RecentSearches& store) { store.record(text); });
     }
     if (isOutgoingHit(*thread)) {
         if (onOpenOutgoing) onOpenOutgoing(*thread->match->outgoingID);
@@ -32,10 +32,10 @@ void InboxModel::selectRow(Row row, bool open) {
     triageModel.extendedRows.set({});
     triageModel.selectionAnchor = row;
     selectedRow.set(row);
-    if (search.get() && search.get()->keyboardInField) {
-        SearchSession moved = *search.get();
+    if (search.session.get() && search.session.get()->keyboardInField) {
+        SearchSession moved = *search.session.get();
         moved.keyboardInField = false;
-        search.set(std::move(moved));
+        search.session.set(std::move(moved));
     }
     if (open) openRow(row);
 }

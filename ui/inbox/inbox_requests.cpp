@@ -27,7 +27,7 @@ bool isSpaceOrAccount(const Place& place) { return !std::holds_alternative<Place
 
 void InboxModel::revealThread(const ThreadID& thread) {
     trays.closeTray();
-    const bool endedSearch = closeSearch();
+    const bool endedSearch = search.closeSearch();
     const bool leftTodos = closeTodos();
     if (query.get() == plainInbox() && !endedSearch && !leftTodos && phase.get()) {
         if (reveal(thread)) {
@@ -53,7 +53,7 @@ void InboxModel::revealSpace(const std::optional<std::string>& id) {
     const auto& spaces = sidebar->spaces;
     const auto listed = [&id](const SpaceSummary& space) { return space.id == *id; };
     if (id && std::none_of(spaces.begin(), spaces.end(), listed)) return;
-    const bool endedSearch = closeSearch();
+    const bool endedSearch = search.closeSearch();
     const bool leftTodos = closeTodos();
     const ThreadQuery target = plainInbox(id);
     if (query.get() == target) {

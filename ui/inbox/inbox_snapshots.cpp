@@ -73,12 +73,12 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     sections.set(std::move(snapshot.sections));
     phase.set(snapshot.phase);
     isRetrying.set(false);
-    if (search.get()) {
-        search.edit([&](std::optional<SearchSession>& session) { session->summary = std::move(snapshot.search); });
-        search.edit([](std::optional<SearchSession>& session) { session->isPending = false; });
+    if (search.session.get()) {
+        search.session.edit(
+            [&](std::optional<SearchSession>& session) { session->summary = std::move(snapshot.search); });
+        search.session.edit([](std::optional<SearchSession>& session) { session->isPending = false; });
     }
     rebuildLayout();
-    restoreSearchOrigin();
 
     // Opening the thread the start asked for, counting thread rows from 0.
     if (const auto wanted = opensThreadAt.get()) {
@@ -104,7 +104,7 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
 
     // The empty-inbox moment: the user's own action just emptied the plain inbox.
     const bool holdsThreads = layout->threadCount() > 0;
-    const bool plainInbox = !search.get() && isPlainInboxQuery(query.get());
+    const bool plainInbox = !search.session.get() && isPlainInboxQuery(query.get());
     if (wasTriaged && !holdsThreads && plainInbox && !query->filters.isActive()) {
         if (feedback) feedback->play(FeedbackMoment::inboxEmpty);
         hasEmptiedInbox.set(true);
@@ -192,7 +192,7 @@ void InboxModel::announceListResult() {
         if (empty && empty->detail) {
             announce(empty->title);
         } else {
-            const auto phrase = countPhrase(layout->threadCount(), search.get() ? "result" : "thread");
+            const auto phrase = countPhrase(layout->threadCount(), search.session.get() ? "result" : "thread");
             announce(said->accountID == now.accountID ? phrase : currentAccountTitle() + ", " + phrase);
         }
     }
@@ -205,27 +205,15 @@ std::string InboxModel::currentAccountTitle() const {
     return account->shortName && !account->shortName->empty() ? *account->shortName : account->email;
 }
 
-SearchScope InboxModel::searchScope() const {
-    return search.get() ? search.get()->scope : SearchScope::allMail();
-}
-
-std::string InboxModel::scopeTitle(const SearchScope& scope) const {
-    if (const auto title = scope.title()) return std::string(*title);
-    if (const auto* space = std::get_if<SearchScope::Space>(&scope.value)) {
-        if (auto name = spaceName(space->id)) return *name;
-    }
-    return std::string(*SearchScope::allMail().title());
-}
-
 InboxModel::Header InboxModel::header(int section) const {
     const auto& s = layout->sections().at(static_cast<std::size_t>(section));
-    const bool searching = search.get().has_value();
+    const bool searching = search.session.get().has_value();
     const bool isResults = std::holds_alternative<ThreadSection::ID::Results>(s.id.value);
     return Header{
         s.id,
-        isResults ? scopeTitle(searchScope()) : s.title,
+        isResults ? search.scopeTitle(search.searchScope()) : s.title,
         s.threads.count(),
-        searching ? std::nullopt : filterSummary(),
+        searching ? std::nullopt : search.filterSummary(),
         layout->isCollapsible(),
         layout->collapsed().contains(s.id),
         foldTurn && foldTurn->section == s.id && foldTurn->version == layoutVersion.get(),
@@ -234,31 +222,19 @@ InboxModel::Header InboxModel::header(int section) const {
     };
 }
 
-std::optional<std::string> InboxModel::filterSummary() const {
-    const auto& filters = query->filters;
-    std::vector<std::string> parts;
-    if (filters.unreadOnly) parts.emplace_back("Unread");
-    if (filters.hasAttachment) parts.emplace_back("Has attachment");
-    if (filters.from) parts.push_back("From " + filters.from->displayName());
-    if (filters.needsReply) parts.emplace_back("Needs reply");
-    if (parts.empty()) return std::nullopt;
-    std::string summary = parts.front();
-    for (std::size_t i = 1; i < parts.size(); ++i) summary += ", " + parts[i];
-    return summary;
-}
-
 std::optional<ThreadRowPresentation> InboxModel::rowPresentation(Row row) const {
     if (row < 0 || row >= layout->count()) return std::nullopt;
     const auto thread = layout->thread(row);
     if (!thread) return std::nullopt;
-    const bool mixesAccounts = (search.get() || !query->spaceID) && !query->accountID && sidebar->accounts.size() >= 2;
+    const bool mixesAccounts =
+        (search.session.get() || !query->spaceID) && !query->accountID && sidebar->accounts.size() >= 2;
     return makeRowPresentation(*thread, mixesAccounts ? accountLabels : Names{});
 }
 
 ThreadRowPresentation InboxModel::makeRowPresentation(const ThreadSummary& thread, const Names& labels) const {
     std::optional<std::string> currentSpace = query->spaceID;
     std::vector<std::string> terms;
-    if (const auto& session = search.get()) {
+    if (const auto& session = search.session.get()) {
         const auto* space = std::get_if<SearchScope::Space>(&session->scope.value);
         currentSpace = space ? std::optional<std::string>(space->id) : std::nullopt;
         if (session->summary) terms = session->summary->terms;

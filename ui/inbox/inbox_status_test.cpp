@@ -253,7 +253,7 @@ TEST_F(InboxStatusTest, ALongSyncShowsItsLineFullDuringTheMomentAndANewSyncEndsT
 TEST_F(InboxStatusTest, AnOpenSearchHidesTheHeaderStatus) {
     apply(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 1, 2)));
     EXPECT_EQ(model->status.stackStatus(), "Getting your mail \u00B7 1 of 2");
-    model->search.set(SearchSession{});
+    model->search.session.set(SearchSession{});
     EXPECT_EQ(model->status.stackStatus(), std::nullopt);
 }
 

@@ -296,16 +296,16 @@ TEST_F(InboxTraysTest, AChosenSenderBecomesTheSearchsOnlyFromTermOrTheQuerysFilt
         {"invoices", {"Odd", "odd one@example.com"}, "invoices from:\"odd one@example.com\" "},
     };
     for (const auto& c : cases) {
-        model->openSearch(c.typed);
+        model->search.openSearch(c.typed);
         suggest({c.sender});
-        const int focus = model->search.get()->focusRequests;
-        model->search.edit([](std::optional<SearchSession>& session) { session->keyboardInField = false; });
+        const int focus = model->search.session.get()->focusRequests;
+        model->search.session.edit([](std::optional<SearchSession>& session) { session->keyboardInField = false; });
         model->trays.chooseTrayOption(0);
         EXPECT_EQ(model->trays.tray.get(), std::nullopt);
-        EXPECT_EQ(model->search.get()->text, c.expected) << c.typed;
-        EXPECT_TRUE(model->search.get()->keyboardInField);
-        EXPECT_EQ(model->search.get()->focusRequests, focus + 1);
-        model->closeSearch();
+        EXPECT_EQ(model->search.session.get()->text, c.expected) << c.typed;
+        EXPECT_TRUE(model->search.session.get()->keyboardInField);
+        EXPECT_EQ(model->search.session.get()->focusRequests, focus + 1);
+        model->search.closeSearch();
     }
 
     suggest({kAmy, kRory});

@@ -49,9 +49,6 @@ ThreadSlice::Index threadTotal(const std::vector<ThreadSection>& sections) {
 
 }  // namespace
 
-// The search issues give an open search its own closing line; until then a search list has none.
-std::optional<ThreadListLayout::Footer> InboxModel::searchFooter(ThreadSlice::Index) const { return std::nullopt; }
-
 void InboxModel::rebuildLayout() {
     const ThreadListLayout previous = layout.get();
     const Selected selected = selectedItem(previous, selectedRow.get());
@@ -65,8 +62,8 @@ void InboxModel::rebuildLayout() {
 
     const auto& current = sections.get();
     std::optional<ThreadListLayout::Footer> footer;
-    if (search.get()) {
-        footer = searchFooter(threadTotal(current));
+    if (search.session.get()) {
+        footer = search.searchFooter(threadTotal(current));
     } else if (const auto& loaded = phase.get()) {
         if (const auto* ready = std::get_if<ListPhase::Ready>(&loaded->value)) {
             if (ready->loadingMore) {

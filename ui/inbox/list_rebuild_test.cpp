@@ -62,7 +62,7 @@ TEST_F(ListRebuild, ChoosesTheFooterByPhaseCountAndFolding) {
             sections = {stack(StackKind::mustSee, names("m", c.threads))};
             model->collapsed.set({});
         }
-        model->search.set(c.searching ? std::optional<SearchSession>(SearchSession{}) : std::nullopt);
+        model->search.session.set(c.searching ? std::optional<SearchSession>(SearchSession{}) : std::nullopt);
         model->sections.set(std::move(sections));
         model->phase.set(c.phase);
         model->rebuildLayout();

@@ -120,7 +120,7 @@ void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::T
         case SidebarItem::newSpaceFromMyTeam: triageModel.newSpace(SpaceTemplate::myTeam); return;
         case SidebarItem::newSpaceFromVIPs: triageModel.newSpace(SpaceTemplate::vips); return;
         case SidebarItem::newSpaceFromTools: triageModel.newSpace(SpaceTemplate::fromTools); return;
-        case SidebarItem::showAllMail: openSearch("in:all "); return;
+        case SidebarItem::showAllMail: search.openSearch("in:all "); return;
         case SidebarItem::open:
             if (spaceID) {
                 showPlace(Place::space(*spaceID));

@@ -246,11 +246,11 @@ TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
     EXPECT_EQ(editing->proposals, std::vector<SpaceTemplate>{SpaceTemplate::vips});
 
     model->performSidebarItem(Item::showAllMail, Target::emptySpace());
-    ASSERT_TRUE(model->search.get());
-    EXPECT_EQ(model->search.get()->text, "in:all ");
+    ASSERT_TRUE(model->search.session.get());
+    EXPECT_EQ(model->search.session.get()->text, "in:all ");
 
     // Disabled items do nothing.
-    model->closeSearch();
+    model->search.closeSearch();
     const ThreadQuery before = model->query.get();
     model->performSidebarItem(Item::moveUp, Target::space("s1"));
     model->performSidebarItem(Item::writingNotes, Target::space("s1"));

@@ -8,12 +8,12 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     ThreadListColumnFacts facts;
     facts.content = model.content();
     facts.isSearching = model.isSearching();
-    facts.filtersActive = model.activeFilters().isActive();
+    facts.filtersActive = model.search.activeFilters().isActive();
     facts.hasCurrentAccount = model.currentAccount().has_value();
     const auto& tray = model.trays.tray.get();
     facts.isFromTrayOpen = tray && std::holds_alternative<InboxTray::From>(tray->value);
     facts.isListAtTop = model.isListAtTop.get();
-    facts.isRestoringList = model.searchReturn.has_value() || model.pendingScrollRestore.has_value();
+    facts.isRestoringList = model.search.searchReturn.has_value() || model.pendingScrollRestore.has_value();
     facts.offersAddAccount = model.offersAddAccount();
     facts.showsEmptyInboxStamp = model.showsEmptyInboxStamp();
     facts.showsTodos = model.showsTodos();

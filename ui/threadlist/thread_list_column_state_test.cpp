@@ -146,7 +146,7 @@ TEST_F(ThreadListColumnFactsTest, ReadsTheModelsStateOfThisMoment) {
     EXPECT_TRUE(showsFilterChips(facts));
     model->trays.closeTray();
 
-    model->openSearch("ann");
+    model->search.openSearch("ann");
     facts = ThreadListColumnFacts::read(*model);
     EXPECT_TRUE(facts.isSearching);
     EXPECT_TRUE(listArea(facts).buildsTable);

@@ -283,16 +283,16 @@ void ThreadTableController::markShown() {
 }
 
 std::optional<double> ThreadTableController::takeScrollRestore() {
-    if (model_->search.get()) return std::nullopt;
+    if (model_->search.session.get()) return std::nullopt;
     return std::exchange(model_->pendingScrollRestore, std::nullopt);
 }
 
 bool ThreadTableController::isRestoringList() const {
-    return model_->searchReturn.has_value() || model_->pendingScrollRestore.has_value();
+    return model_->search.searchReturn.has_value() || model_->pendingScrollRestore.has_value();
 }
 
 bool ThreadTableController::keyboardStaysInSearchField() const {
-    const auto& search = model_->search.get();
+    const auto& search = model_->search.session.get();
     return search && search->keyboardInField;
 }
 

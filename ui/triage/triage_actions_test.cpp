@@ -134,7 +134,7 @@ TEST_F(TriageActions, ASearchOfDraftsOrScheduledMailBlocksTriage) {
                               SearchScope::space("s1")}) {
         const bool blocked = scope == SearchScope::drafts() || scope == SearchScope::scheduled();
         SCOPED_TRACE(blocked ? "blocked" : "allowed");
-        model->search.set(SearchSession{.text = "lunch", .scope = scope});
+        model->search.session.set(SearchSession{.text = "lunch", .scope = scope});
         service->calls.clear();
         EXPECT_EQ(model->triageModel.canTriage(), !blocked);
         model->triageModel.triage(ThreadAction::trash());

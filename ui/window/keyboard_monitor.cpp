@@ -149,7 +149,7 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     }
 
     if (routes.attachmentChips && routes.attachmentChips(event)) return true;
-    const auto& search = inbox.search.get();
+    const auto& search = inbox.search.session.get();
     const bool composerIsOpen = routes.composerIsOpen && routes.composerIsOpen();
     if (search && search->keyboardInField && !composerIsOpen && routes.searchKeys && routes.searchKeys(event, inbox)) {
         return true;
