@@ -138,7 +138,7 @@ RemoveSpaceTray::RemoveSpaceTray(std::shared_ptr<InboxModel> model, std::string 
                       const auto held = weak.lock();
                       if (!held) return;
                       // The model removes what the open tray carries, and nothing once it is another tray.
-                      withoutAnimation([&] { held->confirmSpaceRemoval(); });
+                      withoutAnimation([&] { held->sidebarItems.confirmSpaceRemoval(); });
                   }),
       spaceID_(std::move(spaceID)) {}
 

@@ -117,14 +117,14 @@ TEST_F(ConfirmTrayTest, CancelClosesAndConfirmRemovesOnlyWhileItsTrayIsStillOpen
     openRemoval("w");
     press(tray->cancelButton());
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
-    EXPECT_TRUE(model->hasSpace("w"));
+    EXPECT_TRUE(model->sidebarItems.hasSpace("w"));
 
     // Another tray took its place: the stale panel's confirmation does nothing.
     openRemoval("w");
     model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     press(tray->confirmButton());
     EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
-    EXPECT_TRUE(model->hasSpace("w"));
+    EXPECT_TRUE(model->sidebarItems.hasSpace("w"));
 
     // Removing the space in view shows all mail.
     model->showPlace(Place::space("w"));
@@ -132,7 +132,7 @@ TEST_F(ConfirmTrayTest, CancelClosesAndConfirmRemovesOnlyWhileItsTrayIsStillOpen
     press(tray->confirmButton());
     main.runUntilIdle();
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
-    EXPECT_FALSE(model->hasSpace("w"));
+    EXPECT_FALSE(model->sidebarItems.hasSpace("w"));
     EXPECT_EQ(model->query->spaceID, std::nullopt);
     EXPECT_EQ(source->removals, std::vector<std::string>{"w"});
 }
@@ -143,10 +143,10 @@ TEST_F(ConfirmTrayTest, ReturnAndEscapeReachTheTrayThroughTheModel) {
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     openRemoval("h");
     model->perform(InboxCommand::selectNext);
-    EXPECT_TRUE(model->hasSpace("h"));
+    EXPECT_TRUE(model->sidebarItems.hasSpace("h"));
     model->perform(InboxCommand::open);
     main.runUntilIdle();
-    EXPECT_FALSE(model->hasSpace("h"));
+    EXPECT_FALSE(model->sidebarItems.hasSpace("h"));
     EXPECT_EQ(source->removals, std::vector<std::string>{"h"});
 }
 

@@ -109,7 +109,7 @@ void SidebarContextMenu::choose(SidebarMenu::Item item) {
     const auto target = target_;
     popover_.popdown();
     if (!model || !target) return;
-    withoutAnimation([&] { model->performSidebarItem(item, *target); });
+    withoutAnimation([&] { model->sidebarItems.performSidebarItem(item, *target); });
 }
 
 bool SidebarContextMenu::isOpen() const { return popover_.get_visible(); }

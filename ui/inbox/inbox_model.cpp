@@ -138,6 +138,18 @@ InboxSearch::Fields InboxModel::searchFields() {
             .announce = announce};
 }
 
+SidebarItems::Fields InboxModel::sidebarItemFields() {
+    return {.sidebar = sidebar,
+            .query = query,
+            .keyboardRegion = keyboardRegion,
+            .triageModel = triageModel,
+            .trays = trays,
+            .search = search,
+            .source = source,
+            .announce = announce,
+            .mainExecutor = main_};
+}
+
 void InboxModel::wireTriageTrays() {
     // The parts live in the model itself, so they may hold it plainly.
     trays.trayParts.snoozeRowCount = [this] { return static_cast<int>(triageModel.snoozeOptions().size()); };
@@ -160,6 +172,7 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     model->triageModel.setOwner(model);
     model->status.setOwner(model);
     model->trays.setOwner(model);
+    model->sidebarItems.setOwner(model);
     model->wireTriageTrays();
     return model;
 }
@@ -173,6 +186,7 @@ InboxModel::InboxModel(Private, Options options)
                   options.actions ? options.actions : std::dynamic_pointer_cast<ThreadActions>(options.source),
                   options.spaceEditing ? options.spaceEditing : std::dynamic_pointer_cast<SpaceEditing>(options.source)),
       search(*this, searchFields()),
+      sidebarItems(*this, sidebarItemFields()),
       trays(*this, trayFields()),
       isListAtTop(true),
       keyboardRegion(KeyboardRegion::list),

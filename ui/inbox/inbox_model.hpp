@@ -23,6 +23,7 @@
 #include "platform/format/locale.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
+#include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/inbox/inbox_model_options.hpp"
 #include "ui/inbox/inbox_search.hpp"
 #include "ui/inbox/inbox_status.hpp"
@@ -31,6 +32,7 @@
 #include "ui/inbox/list_content.hpp"
 #include "ui/inbox/list_section_header.hpp"
 #include "ui/inbox/search_session.hpp"
+#include "ui/inbox/sidebar_items.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/reading/thread_pane_model.hpp"
@@ -39,7 +41,6 @@
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
 #include "ui/values/row_time_formatter.hpp"
-#include "ui/values/sidebar_menu.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/space_summary.hpp"
 #include "ui/values/thread_action.hpp"
@@ -61,7 +62,8 @@ enum class TodoPlace;
 class InboxModel : public std::enable_shared_from_this<InboxModel>,
                    private TriageHost,
                    private InboxTraysHost,
-                   private InboxSearchHost {
+                   private InboxSearchHost,
+                   private SidebarItemsHost {
 public:
     using Date = std::chrono::system_clock::time_point;
     using Row = ThreadListLayout::Row;
@@ -71,7 +73,7 @@ public:
     using Wait = std::function<asio::awaitable<void>(Duration)>;
     using WaitForAction = std::function<asio::awaitable<void>(Date)>;
 
-    enum class KeyboardRegion { sidebar, list };
+    using KeyboardRegion = InboxKeyboardRegion;
 
     using Content = ListContent;
     using EmptyTexts = ListEmptyTexts;
@@ -124,7 +126,7 @@ public:
     // To the space, or to all mail without an id.
     void showSpace(const std::optional<std::string>& id);
     // To a stack, the inbox or later, within the current place.
-    void showDestination(const Destination& destination);
+    void showDestination(const Destination& destination) override;
     // To the inbox with the needs-reply filter, keeping the other filters.
     void showNeedsReply();
     [[nodiscard]] bool isShowingNeedsReply() const;
@@ -267,41 +269,6 @@ public:
     // thread is open, or a tray is.
     bool performPaneKey(const std::string& key, bool shift);
 
-    // --- Sidebar spaces (sidebar_items.cpp) ---
-
-    // What the sidebar's context menu offers for its target, its keys, and what its items do.
-    // A space id is known when the sidebar lists a space with it.
-    [[nodiscard]] bool canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) const;
-    // Nothing unless the item can be performed on the target.
-    void performSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target);
-    [[nodiscard]] std::vector<SidebarMenu::Entry> sidebarMenuEntries(const SidebarMenu::Target& target) const;
-    // Given for `open` only: Ctrl with 1 to 9 for the first nine spaces, 0 for all mail; 1 to 3
-    // alone for the stacks.
-    [[nodiscard]] std::optional<SidebarMenu::Key> sidebarMenuKey(SidebarMenu::Item item,
-                                                                 const SidebarMenu::Target& target) const;
-    [[nodiscard]] bool hasSpace(const std::string& spaceID) const;
-    [[nodiscard]] bool canMoveSpace(const std::string& spaceID, bool up) const;
-    // Through `onMoveSpace` when the application set it (its moves can be undone), else directly.
-    void askToMoveSpace(const std::string& spaceID, bool up);
-    // Swaps the space with its neighbour; returns the order before, for undo. None when it cannot
-    // move.
-    std::optional<std::vector<std::string>> moveSpace(const std::string& spaceID, bool up);
-    // The listed spaces first, in that order (ids the sidebar does not know are skipped), then the
-    // rest in their order; shown at once and saved when it differs from the current order.
-    void setSpaceOrder(const std::vector<std::string>& spaceIDs);
-    // Opens the remove-space tray for a known space; nothing is removed until it is confirmed.
-    void askToRemoveSpace(const std::string& spaceID);
-    // The remove-space tray's confirmation: closes it and removes its space.
-    void confirmSpaceRemoval() override;
-    // Leaves the space for all mail when it is shown, drops it from the sidebar at once, deletes
-    // it in the source and says so.
-    void removeSpace(const std::string& spaceID);
-    // Unread threads of the target's place and destination, searching nothing; none for a space
-    // the sidebar does not list and for the empty area.
-    [[nodiscard]] std::optional<ThreadQuery> markAllReadQuery(const SidebarMenu::Target& target) const;
-    // Marks read the unread threads of the first list snapshot of that query, as a user action.
-    void markAllRead(const SidebarMenu::Target& target);
-
     // Observed fields (a write tells their subscribers by the field's rule) and plain ones, in
     // the order of the model's description.
     Observable<SidebarSnapshot> sidebar;
@@ -335,9 +302,10 @@ public:
     Observable<bool> isRetrying;
     // Triage's state and logic (ui/triage); views and tests reach its fields and moves through it.
     TriageModel triageModel;
-    // The search and the filters (ui/inbox/inbox_search.hpp); views and tests reach their fields
-    // and moves through it.
+    // The search and the filters (ui/inbox/inbox_search.hpp), and the sidebar's items
+    // (ui/inbox/sidebar_items.hpp); views and tests reach their fields and moves through them.
     InboxSearch search;
+    SidebarItems sidebarItems;
     // The trays (ui/inbox/inbox_trays.hpp); views and tests reach their fields and moves through
     // them.
     InboxTrays trays;
@@ -352,7 +320,6 @@ public:
     std::shared_ptr<Feedback> feedback;
     std::function<void(Icon, std::string spaceID)> onChooseIcon{};
     std::function<void(SpaceTint, std::string spaceID)> onChooseTint{};
-    std::function<void(std::string spaceID, bool up)> onMoveSpace{};
     // Told of every change of place, old place first; each party keeps its own subscription.
     ObserverList<Place, Place> onPlaceChange;
     const std::shared_ptr<InboxSource> source;
@@ -395,10 +362,12 @@ private:
     [[nodiscard]] TriageHost::Fields triageFields();
     [[nodiscard]] InboxTrays::Fields trayFields();
     [[nodiscard]] InboxSearch::Fields searchFields();
+    [[nodiscard]] SidebarItems::Fields sidebarItemFields();
     // The moves of the host interfaces that the parts themselves perform.
     [[nodiscard]] SearchScope searchScope() const override { return search.searchScope(); }
     void setSearchText(std::string text, bool force) override { search.setSearchText(std::move(text), force); }
     void focusSearchField() override { search.focusSearchField(); }
+    void confirmSpaceRemoval() override { sidebarItems.confirmSpaceRemoval(); }
     // Triage's tray moves, which the trays perform.
     void openTray(const Tray& opened) override { trays.openTray(opened); }
     void closeTray() override { trays.closeTray(); }

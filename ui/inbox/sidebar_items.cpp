@@ -1,6 +1,5 @@
-// The sidebar's context menu as the model sees it: which items a target offers, the key beside
-// `open`, and what each item does, with the space operations behind them: moving a space and
-// storing the order, removing one, and marking a place's mail read.
+#include "ui/inbox/sidebar_items.hpp"
+
 #include <asio/strand.hpp>
 
 #include <algorithm>
@@ -15,7 +14,9 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
+#include "ui/inbox/inbox_trays.hpp"
+#include "ui/triage/triage_model.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/space_editing.hpp"
 #include "ui/values/thread_actions.hpp"
@@ -67,43 +68,47 @@ asio::awaitable<std::vector<ThreadID>> unreadThreadsOfFirstSnapshot(std::shared_
     co_return co_await AsyncRuntime::shared().runBlocking(std::move(gather));
 }
 
-asio::awaitable<void> markFirstSnapshotRead(std::weak_ptr<InboxModel> weak, std::shared_ptr<ListStream> stream) {
+asio::awaitable<void> markFirstSnapshotRead(std::weak_ptr<TriageModel> weak, std::shared_ptr<ListStream> stream) {
     auto collect = [stream = std::move(stream)] { return unreadThreadsOfFirstSnapshot(stream); };
     std::vector<ThreadID> ids =
         co_await runOn(asio::make_strand(AsyncRuntime::shared().workers()), std::move(collect));
-    const auto model = weak.lock();
-    if (!model || !model->triageModel.actions || ids.empty()) co_return;
-    model->triageModel.perform(ThreadAction::markRead(), std::move(ids), false);
+    const auto triage = weak.lock();
+    if (!triage || !triage->actions || ids.empty()) co_return;
+    triage->perform(ThreadAction::markRead(), std::move(ids), false);
 }
 
 }  // namespace
 
-bool InboxModel::hasSpace(const std::string& spaceID) const {
-    return sidebarSpaceIndex(sidebar.get(), spaceID).has_value();
+SidebarItems::SidebarItems(SidebarItemsHost& host, Fields fields) : host_(host), fields_(fields) {}
+
+bool SidebarItems::hasSpace(const std::string& spaceID) const {
+    return sidebarSpaceIndex(fields_.sidebar.get(), spaceID).has_value();
 }
 
-bool InboxModel::canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) const {
+bool SidebarItems::canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) const {
     const std::string* spaceID = targetSpaceID(target);
     const bool isKnownSpace = spaceID && hasSpace(*spaceID);
+    const auto& triage = fields_.triageModel;
+    const auto& sidebar = fields_.sidebar.get();
     switch (item) {
-        case SidebarItem::newSpace: return triageModel.spaceEditing != nullptr;
+        case SidebarItem::newSpace: return triage.spaceEditing != nullptr;
         case SidebarItem::newSpaceFromMyTeam:
         case SidebarItem::newSpaceFromVIPs:
-        case SidebarItem::newSpaceFromTools: return triageModel.spaceEditing && triageModel.spaceEditing->offersTemplates();
+        case SidebarItem::newSpaceFromTools: return triage.spaceEditing && triage.spaceEditing->offersTemplates();
         case SidebarItem::showAllMail: return true;
         case SidebarItem::open:
             if (std::holds_alternative<SidebarTarget::EmptySpace>(target.value)) return false;
             return !spaceID || isKnownSpace;
         case SidebarItem::rename:
-        case SidebarItem::editRules: return triageModel.spaceEditing && isKnownSpace;
+        case SidebarItem::editRules: return triage.spaceEditing && isKnownSpace;
         case SidebarItem::changeIcon:
         case SidebarItem::removeSpace: return isKnownSpace;
         // Writing notes are not offered for a space here.
         case SidebarItem::writingNotes: return false;
         case SidebarItem::markAllRead: {
-            if (!triageModel.actions || !markAllReadQuery(target)) return false;
-            if (spaceID) return sidebar->spaces[*sidebarSpaceIndex(sidebar.get(), *spaceID)].unreadCount > 0;
-            if (std::holds_alternative<SidebarTarget::All>(target.value)) return sidebar->allUnreadCount > 0;
+            if (!triage.actions || !markAllReadQuery(target)) return false;
+            if (spaceID) return sidebar.spaces[*sidebarSpaceIndex(sidebar, *spaceID)].unreadCount > 0;
+            if (std::holds_alternative<SidebarTarget::All>(target.value)) return sidebar.allUnreadCount > 0;
             return true;
         }
         case SidebarItem::moveUp:
@@ -112,29 +117,31 @@ bool InboxModel::canPerformSidebarItem(SidebarMenu::Item item, const SidebarMenu
     return false;
 }
 
-void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) {
+void SidebarItems::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::Target& target) {
     if (!canPerformSidebarItem(item, target)) return;
     const std::string* spaceID = targetSpaceID(target);
+    auto& triage = fields_.triageModel;
     switch (item) {
-        case SidebarItem::newSpace: triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); return;
-        case SidebarItem::newSpaceFromMyTeam: triageModel.newSpace(SpaceTemplate::myTeam); return;
-        case SidebarItem::newSpaceFromVIPs: triageModel.newSpace(SpaceTemplate::vips); return;
-        case SidebarItem::newSpaceFromTools: triageModel.newSpace(SpaceTemplate::fromTools); return;
-        case SidebarItem::showAllMail: search.openSearch("in:all "); return;
+        case SidebarItem::newSpace: triage.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name); return;
+        case SidebarItem::newSpaceFromMyTeam: triage.newSpace(SpaceTemplate::myTeam); return;
+        case SidebarItem::newSpaceFromVIPs: triage.newSpace(SpaceTemplate::vips); return;
+        case SidebarItem::newSpaceFromTools: triage.newSpace(SpaceTemplate::fromTools); return;
+        case SidebarItem::showAllMail: fields_.search.openSearch("in:all "); return;
         case SidebarItem::open:
             if (spaceID) {
-                showPlace(Place::space(*spaceID));
+                host_.showPlace(Place::space(*spaceID));
             } else if (const auto* destination = std::get_if<SidebarTarget::OfDestination>(&target.value)) {
-                if (keyboardRegion.get() == KeyboardRegion::list) keyboardRegion.set(KeyboardRegion::sidebar);
-                showDestination(destination->destination);
+                auto& region = fields_.keyboardRegion;
+                if (region.get() == InboxKeyboardRegion::list) region.set(InboxKeyboardRegion::sidebar);
+                host_.showDestination(destination->destination);
             } else {
-                showPlace(Place::all());
+                host_.showPlace(Place::all());
             }
             return;
-        case SidebarItem::rename: triageModel.openSpaceEditor(*spaceID, SpaceEditorState::Field::name); return;
-        case SidebarItem::editRules: triageModel.openSpaceEditor(*spaceID, SpaceEditorState::Field::rule); return;
-        case SidebarItem::changeIcon: trays.openTray(Tray{InboxTray::SpaceIcon{*spaceID}}); return;
-        case SidebarItem::removeSpace: trays.openTray(Tray{InboxTray::RemoveSpace{*spaceID}}); return;
+        case SidebarItem::rename: triage.openSpaceEditor(*spaceID, SpaceEditorState::Field::name); return;
+        case SidebarItem::editRules: triage.openSpaceEditor(*spaceID, SpaceEditorState::Field::rule); return;
+        case SidebarItem::changeIcon: fields_.trays.openTray(InboxTray{InboxTray::SpaceIcon{*spaceID}}); return;
+        case SidebarItem::removeSpace: fields_.trays.openTray(InboxTray{InboxTray::RemoveSpace{*spaceID}}); return;
         case SidebarItem::writingNotes: return;
         case SidebarItem::markAllRead: markAllRead(target); return;
         case SidebarItem::moveUp:
@@ -142,15 +149,15 @@ void InboxModel::performSidebarItem(SidebarMenu::Item item, const SidebarMenu::T
     }
 }
 
-std::vector<SidebarMenu::Entry> InboxModel::sidebarMenuEntries(const SidebarMenu::Target& target) const {
+std::vector<SidebarMenu::Entry> SidebarItems::sidebarMenuEntries(const SidebarMenu::Target& target) const {
     return SidebarMenu::entries(target, [&](SidebarItem item) { return canPerformSidebarItem(item, target); });
 }
 
-std::optional<SidebarMenu::Key> InboxModel::sidebarMenuKey(SidebarMenu::Item item,
+std::optional<SidebarMenu::Key> SidebarItems::sidebarMenuKey(SidebarMenu::Item item,
                                                            const SidebarMenu::Target& target) const {
     if (item != SidebarItem::open) return std::nullopt;
     if (const std::string* spaceID = targetSpaceID(target)) {
-        const auto index = sidebarSpaceIndex(sidebar.get(), *spaceID);
+        const auto index = sidebarSpaceIndex(fields_.sidebar.get(), *spaceID);
         if (!index || *index > 8) return std::nullopt;
         return SidebarMenu::Key{std::to_string(*index + 1), true};
     }
@@ -166,13 +173,13 @@ std::optional<SidebarMenu::Key> InboxModel::sidebarMenuKey(SidebarMenu::Item ite
     return std::nullopt;
 }
 
-bool InboxModel::canMoveSpace(const std::string& spaceID, bool up) const {
-    const auto index = sidebarSpaceIndex(sidebar.get(), spaceID);
+bool SidebarItems::canMoveSpace(const std::string& spaceID, bool up) const {
+    const auto index = sidebarSpaceIndex(fields_.sidebar.get(), spaceID);
     if (!index) return false;
-    return up ? *index > 0 : *index + 1 < sidebar->spaces.size();
+    return up ? *index > 0 : *index + 1 < fields_.sidebar->spaces.size();
 }
 
-void InboxModel::askToMoveSpace(const std::string& spaceID, bool up) {
+void SidebarItems::askToMoveSpace(const std::string& spaceID, bool up) {
     if (onMoveSpace) {
         onMoveSpace(spaceID, up);
     } else {
@@ -180,24 +187,24 @@ void InboxModel::askToMoveSpace(const std::string& spaceID, bool up) {
     }
 }
 
-std::optional<std::vector<std::string>> InboxModel::moveSpace(const std::string& spaceID, bool up) {
+std::optional<std::vector<std::string>> SidebarItems::moveSpace(const std::string& spaceID, bool up) {
     if (!canMoveSpace(spaceID, up)) return std::nullopt;
-    const std::size_t index = *sidebarSpaceIndex(sidebar.get(), spaceID);
+    const std::size_t index = *sidebarSpaceIndex(fields_.sidebar.get(), spaceID);
     const std::size_t neighbour = up ? index - 1 : index + 1;
-    std::vector<std::string> before = sidebarSpaceIDs(sidebar.get());
+    std::vector<std::string> before = sidebarSpaceIDs(fields_.sidebar.get());
     std::vector<std::string> moved = before;
     std::swap(moved[index], moved[neighbour]);
     setSpaceOrder(moved);
     return before;
 }
 
-void InboxModel::setSpaceOrder(const std::vector<std::string>& spaceIDs) {
-    const auto& shown = sidebar->spaces;
+void SidebarItems::setSpaceOrder(const std::vector<std::string>& spaceIDs) {
+    const auto& shown = fields_.sidebar->spaces;
     std::vector<SpaceSummary> ordered;
     ordered.reserve(shown.size());
     std::vector<bool> placed(shown.size(), false);
     for (const auto& id : spaceIDs) {
-        const auto index = sidebarSpaceIndex(sidebar.get(), id);
+        const auto index = sidebarSpaceIndex(fields_.sidebar.get(), id);
         // A repeated id places its space once, where it is first listed.
         if (!index || placed[*index]) continue;
         placed[*index] = true;
@@ -210,35 +217,35 @@ void InboxModel::setSpaceOrder(const std::vector<std::string>& spaceIDs) {
     std::vector<std::string> orderedIDs;
     orderedIDs.reserve(ordered.size());
     for (const auto& space : ordered) orderedIDs.push_back(space.id);
-    if (orderedIDs == sidebarSpaceIDs(sidebar.get())) return;
-    sidebar.edit([&](SidebarSnapshot& edited) { edited.spaces = std::move(ordered); });
-    Task::spawn(main_, [held = source, orderedIDs] { return held->setSpaceOrder(orderedIDs); });
+    if (orderedIDs == sidebarSpaceIDs(fields_.sidebar.get())) return;
+    fields_.sidebar.edit([&](SidebarSnapshot& edited) { edited.spaces = std::move(ordered); });
+    Task::spawn(fields_.mainExecutor, [held = fields_.source, orderedIDs] { return held->setSpaceOrder(orderedIDs); });
 }
 
-void InboxModel::askToRemoveSpace(const std::string& spaceID) {
-    if (hasSpace(spaceID)) trays.openTray(Tray{InboxTray::RemoveSpace{spaceID}});
+void SidebarItems::askToRemoveSpace(const std::string& spaceID) {
+    if (hasSpace(spaceID)) fields_.trays.openTray(InboxTray{InboxTray::RemoveSpace{spaceID}});
 }
 
-void InboxModel::confirmSpaceRemoval() {
-    const auto& open = trays.tray.get();
+void SidebarItems::confirmSpaceRemoval() {
+    const auto& open = fields_.trays.tray.get();
     const auto* removal = open ? std::get_if<InboxTray::RemoveSpace>(&open->value) : nullptr;
     if (!removal) return;
     const std::string spaceID = removal->spaceID;
-    trays.closeTray();
+    fields_.trays.closeTray();
     removeSpace(spaceID);
 }
 
-void InboxModel::removeSpace(const std::string& spaceID) {
-    const auto index = sidebarSpaceIndex(sidebar.get(), spaceID);
+void SidebarItems::removeSpace(const std::string& spaceID) {
+    const auto index = sidebarSpaceIndex(fields_.sidebar.get(), spaceID);
     if (!index) return;
-    const std::string name = sidebar->spaces[*index].name;
-    if (query->spaceID == spaceID) showPlace(Place::all());
-    triageModel.removeSpaceLocally(spaceID);
-    Task::spawn(main_, [held = source, spaceID] { return held->removeSpace(spaceID); });
-    if (announce) announce("Removed " + name);
+    const std::string name = fields_.sidebar->spaces[*index].name;
+    if (fields_.query->spaceID == spaceID) host_.showPlace(Place::all());
+    fields_.triageModel.removeSpaceLocally(spaceID);
+    Task::spawn(fields_.mainExecutor, [held = fields_.source, spaceID] { return held->removeSpace(spaceID); });
+    if (fields_.announce) fields_.announce("Removed " + name);
 }
 
-std::optional<ThreadQuery> InboxModel::markAllReadQuery(const SidebarMenu::Target& target) const {
+std::optional<ThreadQuery> SidebarItems::markAllReadQuery(const SidebarMenu::Target& target) const {
     ThreadQuery unread;
     unread.filters.unreadOnly = true;
     if (const std::string* spaceID = targetSpaceID(target)) {
@@ -247,8 +254,8 @@ std::optional<ThreadQuery> InboxModel::markAllReadQuery(const SidebarMenu::Targe
         return unread;
     }
     if (const auto* destination = std::get_if<SidebarTarget::OfDestination>(&target.value)) {
-        unread.spaceID = query->spaceID;
-        unread.accountID = query->accountID;
+        unread.spaceID = fields_.query->spaceID;
+        unread.accountID = fields_.query->accountID;
         unread.destination = destination->destination;
         return unread;
     }
@@ -256,12 +263,14 @@ std::optional<ThreadQuery> InboxModel::markAllReadQuery(const SidebarMenu::Targe
     return std::nullopt;
 }
 
-void InboxModel::markAllRead(const SidebarMenu::Target& target) {
-    if (!triageModel.actions) return;
+void SidebarItems::markAllRead(const SidebarMenu::Target& target) {
+    if (!fields_.triageModel.actions) return;
     auto unread = markAllReadQuery(target);
     if (!unread) return;
-    auto stream = std::make_shared<ListStream>(source->threads(std::move(*unread)));
-    Task::spawn(main_, [weak = weak_from_this(), stream] { return markFirstSnapshotRead(weak, stream); });
+    auto stream = std::make_shared<ListStream>(fields_.source->threads(std::move(*unread)));
+    // Shares the inbox model's ownership: the triage model lives exactly as long as its owner.
+    const std::weak_ptr<TriageModel> weak = std::shared_ptr<TriageModel>(owner_.lock(), &fields_.triageModel);
+    Task::spawn(fields_.mainExecutor, [weak, stream] { return markFirstSnapshotRead(weak, stream); });
 }
 
 }  // namespace velmo

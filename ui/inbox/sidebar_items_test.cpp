@@ -180,7 +180,7 @@ TEST_F(SidebarItemsTest, MenusShowWhatTheServicesAndTheSidebarAllow) {
             showSpaces({sidebarSpace("s1", "Work", 3), sidebarSpace("s2", "Home", 2), sidebarSpace("s3", "Trips", 0)},
                        test.allUnread);
         }
-        EXPECT_EQ(menuText(model->sidebarMenuEntries(test.target)), test.expected);
+        EXPECT_EQ(menuText(model->sidebarItems.sidebarMenuEntries(test.target)), test.expected);
     }
 }
 
@@ -209,68 +209,68 @@ TEST_F(SidebarItemsTest, OpenCarriesTheKeyOfItsSpaceStackOrAllMail) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(model->sidebarMenuKey(test.item, test.target), test.expected);
+        EXPECT_EQ(model->sidebarItems.sidebarMenuKey(test.item, test.target), test.expected);
     }
 }
 
 TEST_F(SidebarItemsTest, EachItemGoesWhereItSays) {
-    model->performSidebarItem(Item::open, Target::space("s2"));
+    model->sidebarItems.performSidebarItem(Item::open, Target::space("s2"));
     EXPECT_EQ(model->query->spaceID, "s2");
-    model->performSidebarItem(Item::open, Target::space("gone"));
+    model->sidebarItems.performSidebarItem(Item::open, Target::space("gone"));
     EXPECT_EQ(model->query->spaceID, "s2");
 
     model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
-    model->performSidebarItem(Item::open, Target::destination(Destination::stack(StackKind::low)));
+    model->sidebarItems.performSidebarItem(Item::open, Target::destination(Destination::stack(StackKind::low)));
     EXPECT_EQ(model->query->destination, Destination::stack(StackKind::low));
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
-    model->performSidebarItem(Item::open, Target::all());
+    model->sidebarItems.performSidebarItem(Item::open, Target::all());
     EXPECT_EQ(model->query->spaceID, std::nullopt);
 
     const auto editorFocus = [&] { return model->triageModel.spaceEditor.get()->focus; };
-    model->performSidebarItem(Item::rename, Target::space("s1"));
+    model->sidebarItems.performSidebarItem(Item::rename, Target::space("s1"));
     EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{"s1"}});
     EXPECT_EQ(editorFocus(), SpaceEditorState::Field::name);
-    model->performSidebarItem(Item::editRules, Target::space("s1"));
+    model->sidebarItems.performSidebarItem(Item::editRules, Target::space("s1"));
     EXPECT_EQ(editorFocus(), SpaceEditorState::Field::rule);
-    model->performSidebarItem(Item::changeIcon, Target::space("s3"));
+    model->sidebarItems.performSidebarItem(Item::changeIcon, Target::space("s3"));
     EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::SpaceIcon{"s3"}});
-    model->performSidebarItem(Item::removeSpace, Target::space("s3"));
+    model->sidebarItems.performSidebarItem(Item::removeSpace, Target::space("s3"));
     EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::RemoveSpace{"s3"}});
-    EXPECT_TRUE(model->hasSpace("s3"));  // only the tray's confirmation removes it
+    EXPECT_TRUE(model->sidebarItems.hasSpace("s3"));  // only the tray's confirmation removes it
 
-    model->performSidebarItem(Item::newSpace, Target::emptySpace());
+    model->sidebarItems.performSidebarItem(Item::newSpace, Target::emptySpace());
     EXPECT_EQ(model->trays.tray.get(), InboxModel::Tray{InboxTray::SpaceEditor{}});
     EXPECT_EQ(model->triageModel.spaceEditor.get(), SpaceEditorState{});
-    model->performSidebarItem(Item::newSpaceFromVIPs, Target::emptySpace());
+    model->sidebarItems.performSidebarItem(Item::newSpaceFromVIPs, Target::emptySpace());
     main.runUntilIdle();
     EXPECT_EQ(editing->proposals, std::vector<SpaceTemplate>{SpaceTemplate::vips});
 
-    model->performSidebarItem(Item::showAllMail, Target::emptySpace());
+    model->sidebarItems.performSidebarItem(Item::showAllMail, Target::emptySpace());
     ASSERT_TRUE(model->search.session.get());
     EXPECT_EQ(model->search.session.get()->text, "in:all ");
 
     // Disabled items do nothing.
     model->search.closeSearch();
     const ThreadQuery before = model->query.get();
-    model->performSidebarItem(Item::moveUp, Target::space("s1"));
-    model->performSidebarItem(Item::writingNotes, Target::space("s1"));
-    model->performSidebarItem(Item::open, Target::emptySpace());
+    model->sidebarItems.performSidebarItem(Item::moveUp, Target::space("s1"));
+    model->sidebarItems.performSidebarItem(Item::writingNotes, Target::space("s1"));
+    model->sidebarItems.performSidebarItem(Item::open, Target::emptySpace());
     model->triageModel.spaceEditing = nullptr;
-    model->performSidebarItem(Item::rename, Target::space("s1"));
+    model->sidebarItems.performSidebarItem(Item::rename, Target::space("s1"));
     EXPECT_EQ(model->query.get(), before);
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s1", "s2", "s3"}));
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
 TEST_F(SidebarItemsTest, AMoveReturnsTheOrderBeforeItAndThatOrderRestoresTheSidebar) {
-    EXPECT_EQ(model->moveSpace("s1", true), std::nullopt);
-    EXPECT_EQ(model->moveSpace("s3", false), std::nullopt);
-    EXPECT_EQ(model->moveSpace("gone", true), std::nullopt);
+    EXPECT_EQ(model->sidebarItems.moveSpace("s1", true), std::nullopt);
+    EXPECT_EQ(model->sidebarItems.moveSpace("s3", false), std::nullopt);
+    EXPECT_EQ(model->sidebarItems.moveSpace("gone", true), std::nullopt);
 
-    const auto previous = model->moveSpace("s2", true);
+    const auto previous = model->sidebarItems.moveSpace("s2", true);
     EXPECT_EQ(previous, (std::vector<std::string>{"s1", "s2", "s3"}));
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s2", "s1", "s3"}));
-    model->setSpaceOrder(*previous);
+    model->sidebarItems.setSpaceOrder(*previous);
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s1", "s2", "s3"}));
     main.runUntilIdle();
     EXPECT_EQ(source->orders,
@@ -278,18 +278,20 @@ TEST_F(SidebarItemsTest, AMoveReturnsTheOrderBeforeItAndThatOrderRestoresTheSide
 
     // Listed spaces first (unknown ids skipped), the rest in their order; the current order saves
     // nothing.
-    model->setSpaceOrder({"s3", "gone", "s2", "s3"});
+    model->sidebarItems.setSpaceOrder({"s3", "gone", "s2", "s3"});
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s3", "s2", "s1"}));
-    model->setSpaceOrder({"s3", "s2"});
-    model->setSpaceOrder({});
+    model->sidebarItems.setSpaceOrder({"s3", "s2"});
+    model->sidebarItems.setSpaceOrder({});
     main.runUntilIdle();
     EXPECT_EQ(source->orders.size(), 3u);
     EXPECT_EQ(source->orders.back(), (std::vector<std::string>{"s3", "s2", "s1"}));
 
     // With the application's undoable editor the item asks it instead of moving.
     std::vector<std::pair<std::string, bool>> asked;
-    model->onMoveSpace = [&asked](std::string spaceID, bool up) { asked.emplace_back(std::move(spaceID), up); };
-    model->performSidebarItem(Item::moveDown, Target::space("s2"));
+    model->sidebarItems.onMoveSpace = [&asked](std::string spaceID, bool up) {
+        asked.emplace_back(std::move(spaceID), up);
+    };
+    model->sidebarItems.performSidebarItem(Item::moveDown, Target::space("s2"));
     EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"s2", false}}));
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s3", "s2", "s1"}));
 }
@@ -298,9 +300,9 @@ TEST_F(SidebarItemsTest, RemovingTheShownSpaceGoesToAllMailFirstThenDropsItAndSa
     model->showPlace(Place::space("s2"));
     std::vector<bool> listedWhenLeft;
     auto leaving = model->onPlaceChange.subscribe(
-        [&](const Place&, const Place&) { listedWhenLeft.push_back(model->hasSpace("s2")); });
+        [&](const Place&, const Place&) { listedWhenLeft.push_back(model->sidebarItems.hasSpace("s2")); });
 
-    model->removeSpace("s2");
+    model->sidebarItems.removeSpace("s2");
     EXPECT_EQ(model->currentPlace(), Place::all());
     EXPECT_EQ(listedWhenLeft, std::vector<bool>{true});
     EXPECT_EQ(shownOrder(), (std::vector<std::string>{"s1", "s3"}));
@@ -308,22 +310,22 @@ TEST_F(SidebarItemsTest, RemovingTheShownSpaceGoesToAllMailFirstThenDropsItAndSa
     main.runUntilIdle();
     EXPECT_EQ(source->removals, std::vector<std::string>{"s2"});
 
-    model->removeSpace("gone");
+    model->sidebarItems.removeSpace("gone");
     main.runUntilIdle();
     EXPECT_EQ(spoken.size(), 1u);
     EXPECT_EQ(source->removals.size(), 1u);
 
     // Asked from elsewhere: the tray opens for a known space and its confirmation removes it.
-    model->askToRemoveSpace("gone");
+    model->sidebarItems.askToRemoveSpace("gone");
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
-    model->askToRemoveSpace("s3");
-    model->confirmSpaceRemoval();
+    model->sidebarItems.askToRemoveSpace("s3");
+    model->sidebarItems.confirmSpaceRemoval();
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
     EXPECT_EQ(shownOrder(), std::vector<std::string>{"s1"});
     EXPECT_EQ(model->currentPlace(), Place::all());
     model->trays.openTray(InboxModel::Tray{InboxTray::SpaceIcon{"s1"}});
-    model->confirmSpaceRemoval();
-    EXPECT_TRUE(model->hasSpace("s1"));
+    model->sidebarItems.confirmSpaceRemoval();
+    EXPECT_TRUE(model->sidebarItems.hasSpace("s1"));
 }
 
 TEST_F(SidebarItemsTest, MarkAllReadAsksForTheUnreadThreadsOfThePlace) {
@@ -336,16 +338,16 @@ TEST_F(SidebarItemsTest, MarkAllReadAsksForTheUnreadThreadsOfThePlace) {
     ofStack.spaceID = "s2";
     ofStack.accountID = "a";
     ofStack.destination = Destination::later();
-    EXPECT_EQ(model->markAllReadQuery(Target::space("s1")), ofSpace);
-    EXPECT_EQ(model->markAllReadQuery(Target::destination(Destination::later())), ofStack);
-    EXPECT_EQ(model->markAllReadQuery(Target::all()), unread);
-    EXPECT_EQ(model->markAllReadQuery(Target::space("gone")), std::nullopt);
-    EXPECT_EQ(model->markAllReadQuery(Target::emptySpace()), std::nullopt);
+    EXPECT_EQ(model->sidebarItems.markAllReadQuery(Target::space("s1")), ofSpace);
+    EXPECT_EQ(model->sidebarItems.markAllReadQuery(Target::destination(Destination::later())), ofStack);
+    EXPECT_EQ(model->sidebarItems.markAllReadQuery(Target::all()), unread);
+    EXPECT_EQ(model->sidebarItems.markAllReadQuery(Target::space("gone")), std::nullopt);
+    EXPECT_EQ(model->sidebarItems.markAllReadQuery(Target::emptySpace()), std::nullopt);
 }
 
 TEST_F(SidebarItemsTest, MarkAllReadMarksTheUnreadThreadsOfTheFirstSnapshotAsAUserAction) {
     model->triageModel.redoable.set(RedoableAction{ThreadAction::archive(), {}});
-    model->performSidebarItem(Item::markAllRead, Target::destination(Destination::stack(StackKind::fyi)));
+    model->sidebarItems.performSidebarItem(Item::markAllRead, Target::destination(Destination::stack(StackKind::fyi)));
     ASSERT_EQ(source->lists.size(), 1u);
     EXPECT_EQ(source->lists[0].query.destination, Destination::stack(StackKind::fyi));
     EXPECT_TRUE(source->lists[0].query.filters.unreadOnly);
@@ -361,8 +363,8 @@ TEST_F(SidebarItemsTest, MarkAllReadMarksTheUnreadThreadsOfTheFirstSnapshotAsAUs
 }
 
 TEST_F(SidebarItemsTest, MarkAllReadWithNothingUnreadOrNoSnapshotPerformsNothing) {
-    model->markAllRead(Target::destination(Destination::stack(StackKind::mustSee)));
-    model->markAllRead(Target::all());
+    model->sidebarItems.markAllRead(Target::destination(Destination::stack(StackKind::mustSee)));
+    model->sidebarItems.markAllRead(Target::all());
     ASSERT_EQ(source->lists.size(), 2u);
     ThreadListSnapshot allRead;
     allRead.sections = {sectionOf(StackKind::mustSee, {unreadOrNot("m0", false)})};
@@ -373,7 +375,7 @@ TEST_F(SidebarItemsTest, MarkAllReadWithNothingUnreadOrNoSnapshotPerformsNothing
     EXPECT_TRUE(actions->calls.empty());
 
     model->triageModel.actions = nullptr;
-    model->markAllRead(Target::all());
+    model->sidebarItems.markAllRead(Target::all());
     main.runUntilIdle();
     EXPECT_EQ(source->lists.size(), 2u);
 }

@@ -6,12 +6,12 @@ namespace velmo {
 
 std::vector<SidebarMenuLine> sidebarMenuLines(const InboxModel& model, const SidebarMenu::Target& target) {
     std::vector<SidebarMenuLine> lines;
-    for (const SidebarMenu::Entry& entry : model.sidebarMenuEntries(target)) {
+    for (const SidebarMenu::Entry& entry : model.sidebarItems.sidebarMenuEntries(target)) {
         SidebarMenuLine line;
         if (entry.item) {
             line.item = entry.item;
             line.title = std::string(SidebarMenu::title(*entry.item));
-            line.key = model.sidebarMenuKey(*entry.item, target);
+            line.key = model.sidebarItems.sidebarMenuKey(*entry.item, target);
             if (line.key) line.keyLabel = line.key->hint();
         }
         lines.push_back(std::move(line));
