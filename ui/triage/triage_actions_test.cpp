@@ -195,6 +195,38 @@ TEST_F(TriageActions, AnswersAreHandledAsTheyArriveAndEmptyOnesDropThePendingCha
     EXPECT_EQ(sounds->played.size(), 1u);
 }
 
+// The server can refuse an action before its local receipt comes back: the failure already brought
+// the thread back, so the receipt offers no undo and plays no sound. A failure listed before the
+// action started is another request's, and the new action is acknowledged as usual.
+TEST_F(TriageActions, AReceiptArrivingAfterItsOwnFailureOffersNoUndo) {
+    const auto failure = [](const std::string& id, const std::string& thread) {
+        return ThreadActionFailure{.id = id, .thread = ThreadID{"a", thread}, .action = ThreadAction::archive()};
+    };
+    const auto receipt = [this](const std::string& id, const std::string& thread) {
+        return ThreadActionOutcome::done(
+            ThreadActionReceipt{id, ThreadAction::archive(), {ThreadID{"a", thread}}, now + std::chrono::seconds(10)});
+    };
+    show({stack(StackKind::mustSee, {"m0", "m1"})});
+
+    select({"m0"});
+    model->perform(InboxCommand::archive);
+    main.runUntilIdle();
+    model->triageModel.applyFailures({failure("p1", "m0")});
+    service->answer(0, receipt("r1", "m0"));
+    main.runUntilIdle();
+    EXPECT_EQ(model->triageModel.undoNotice.get(), std::nullopt);
+    EXPECT_EQ(sounds->played, std::vector<FeedbackMoment>{FeedbackMoment::failure});
+
+    // Archived again while that failure is still listed: this receipt is offered for undo.
+    select({"m0"});
+    model->perform(InboxCommand::archive);
+    main.runUntilIdle();
+    service->answer(1, receipt("r2", "m0"));
+    main.runUntilIdle();
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
+    EXPECT_EQ(model->triageModel.undoNotice.get()->receipt.id, "r2");
+}
+
 TEST_F(TriageActions, OpeningAnUnreadSelectedThreadMarksItReadQuietly) {
     auto unread = thread("u", now - std::chrono::minutes(5));
     unread.isUnread = true;

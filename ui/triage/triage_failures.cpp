@@ -72,6 +72,20 @@ void TriageModel::applyFailures(std::vector<ThreadActionFailure> list) {
     if (inbox_.announce) inbox_.announce(*heading);
 }
 
+std::vector<std::string> TriageModel::failureIDs() const {
+    std::vector<std::string> ids;
+    ids.reserve(failures->size());
+    for (const auto& failed : failures.get()) ids.push_back(failed.id);
+    return ids;
+}
+
+bool TriageModel::failedSince(const std::vector<std::string>& listedBefore, const std::vector<ThreadID>& threads) const {
+    return std::any_of(failures->begin(), failures->end(), [&](const ThreadActionFailure& failed) {
+        return std::find(listedBefore.begin(), listedBefore.end(), failed.id) == listedBefore.end() &&
+               std::find(threads.begin(), threads.end(), failed.thread) != threads.end();
+    });
+}
+
 std::optional<std::string> TriageModel::failureTitle() const {
     return TriageWording::failureTitle(failures.get(), inbox_.spaceNames);
 }

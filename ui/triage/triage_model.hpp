@@ -265,6 +265,11 @@ public:
     // One list of the service: withdraws an undo notice whose thread failed, closes an emptied
     // failure tray, and plays and announces a list that grew.
     void applyFailures(std::vector<ThreadActionFailure> list);
+    // The ids of the listed failures now, and whether one not among `listedBefore` concerns one of
+    // the threads: the server can refuse an action before its local receipt comes back.
+    [[nodiscard]] std::vector<std::string> failureIDs() const;
+    [[nodiscard]] bool failedSince(const std::vector<std::string>& listedBefore,
+                                   const std::vector<ThreadID>& threads) const;
     // "Couldn’t archive", "3 changes didn’t go through"; none without failures.
     [[nodiscard]] std::optional<std::string> failureTitle() const;
     // The failure tray's explanatory line; none without failures.

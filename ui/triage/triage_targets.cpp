@@ -18,12 +18,15 @@ namespace {
 // dropped.
 asio::awaitable<void> runAction(std::weak_ptr<TriageModel> weak, std::shared_ptr<ThreadActions> service,
                                 ThreadAction action, std::vector<ThreadID> threads, bool acknowledges,
-                                FeedbackInput input) {
+                                FeedbackInput input, std::vector<std::string> failuresBefore) {
     ThreadActionOutcome outcome = co_await service->perform(action, std::move(threads));
     const auto model = weak.lock();
     if (!model) co_return;
     if (auto* done = std::get_if<ThreadActionOutcome::Done>(&outcome.value)) {
         if (!acknowledges) co_return;
+        // Refused before its receipt came: the failure brought the threads back and said so, so
+        // there is nothing to undo.
+        if (model->failedSince(failuresBefore, done->receipt.threads)) co_return;
         if (const auto moment = feedbackMoment(action)) model->play(*moment, input);
         model->showUndoNotice(done->receipt);
         co_return;
@@ -134,9 +137,9 @@ void TriageModel::performAction(const ThreadAction& action, std::vector<ThreadID
     const FeedbackInput input = inbox_.feedback ? inbox_.feedback->currentInput() : FeedbackInput::programmatic;
     // Never stored nor cancelled: several actions may be in flight, each answer handled as it comes.
     Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = actions, action, ids = std::move(ids),
-                        acknowledges, input]() mutable {
+                        acknowledges, input, before = failureIDs()]() mutable {
         return runAction(std::move(weak), std::move(service), std::move(action), std::move(ids), acknowledges,
-                         input);
+                         input, std::move(before));
     });
 }
 
