@@ -3,8 +3,11 @@
 // every call, so it must stay within a few milliseconds on one thread. Shown for the plain mailbox
 // and for one with a thousand overrides and a thousand mutations, the median of 101 walks each.
 // Then what every mailbox change costs the practice source: the inbox list snapshot and the
-// sidebar snapshot together, which should fit in one 60 Hz frame (16 ms).
-// Run by hand from the build folder.
+// sidebar snapshot together, which should fit in one 60 Hz frame (16 ms). Last, each list the window
+// asks for, in the calling thread's CPU time: the first snapshot, one after a one-thread change (an
+// archive) and one after switching between two lists, over a mailbox with 11,000 changed threads, about
+// what a ten-minute random-input run leaves (most of them archived).
+// Run by hand from the build folder (the sanitizer build too: its main loop makes the same calls).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/bench/thread_cpu_best.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 
 namespace velmo {
@@ -61,6 +65,69 @@ void measureSnapshots(const char* label, const SyntheticInbox& inbox) {
                 times[times.size() / 2], times.front(), times.back(), static_cast<long long>(rows / kWalks));
 }
 
+// The lists the window reads from the practice mailbox: the inbox of every place, one stack,
+// Later, a space, an account, and the filters.
+struct WindowList {
+    const char* name;
+    ThreadQuery query;
+};
+
+std::vector<WindowList> windowLists() {
+    std::vector<WindowList> lists{{"inbox", ThreadQuery{}},
+                                  {"must see", ThreadQuery{.destination = Destination::stack(StackKind::mustSee)}},
+                                  {"later", ThreadQuery{.destination = Destination::later()}},
+                                  {"space Work", ThreadQuery{.spaceID = "space-1"}},
+                                  {"account-2", ThreadQuery{.accountID = "account-2"}}};
+    lists.push_back({"unread", ThreadQuery{.filters = {.unreadOnly = true}}});
+    lists.push_back({"needs reply", ThreadQuery{.filters = {.needsReply = true}}});
+    return lists;
+}
+
+// The rows the window's list builds at first: the top of each section.
+std::size_t readTop(const ThreadListSnapshot& snapshot) {
+    std::size_t read = 0;
+    for (const auto& section : snapshot.sections) {
+        for (ThreadSlice::Index k = 0; k < std::min<ThreadSlice::Index>(section.threads.count(), 20); ++k) {
+            read += section.threads[k].subject.size();
+        }
+    }
+    return read;
+}
+
+void measureWindowLists(SyntheticInbox inbox) {
+    for (int i = 0; i < 11'000; ++i) inbox.mutations[i * 4 + 3] = {.isUnread = false, .isGone = i % 10 != 0};
+    const ThreadQuery other{.destination = Destination::stack(StackKind::fyi)};
+    int archived = 0;
+    for (const auto& list : windowLists()) {
+        std::size_t used = 0;
+        const double first = bestMilliseconds(
+            [&] {
+                SyntheticInbox fresh = inbox;
+                fresh.profileMemo = {};
+                fresh.listWalk = {};
+                fresh.countWalk = {};
+                return readTop(fresh.listSnapshot(list.query));
+            },
+            used);
+        (void)inbox.listSnapshot(list.query);
+        const double change = bestMilliseconds(
+            [&] {
+                inbox.mutations[++archived * 97 + 1] = {.isGone = true};
+                return readTop(inbox.listSnapshot(list.query));
+            },
+            used);
+        const double switched = bestMilliseconds(
+            [&] {
+                (void)inbox.listSnapshot(other);
+                return readTop(inbox.listSnapshot(list.query));
+            },
+            used);
+        std::printf("list snapshot, %s: first %.3f ms, after a one-thread change %.3f ms, after another list %.3f ms "
+                    "(%zu)\n",
+                    list.name, first, change, switched, used % 10);
+    }
+}
+
 }  // namespace
 }  // namespace velmo
 
@@ -69,6 +136,7 @@ int main() {
     SyntheticInbox inbox(InboxScenario::standard, std::chrono::system_clock::now());
     measure("50,000 profiles", inbox);
     measureSnapshots("inbox list and sidebar snapshots of 50,000 threads", inbox);
+    measureWindowLists(inbox);
     for (int i = 0; i < 1'000; ++i) {
         inbox.overrides[i * 50] = {.isUnread = true};
         inbox.mutations[i * 50 + 7] = {.isUnread = false, .isGone = i % 2 == 0, .spaces = 0b11};
