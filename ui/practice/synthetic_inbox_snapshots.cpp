@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,17 +118,41 @@ struct SyntheticInbox::CountWalk {
 
 namespace {
 
-// The mutated profiles of the mailbox's indices, in index order.
-std::vector<std::pair<int, SyntheticInbox::Profile>> mutatedProfiles(const SyntheticInbox& inbox,
-                                                                     const SyntheticInbox::BaseProfiles& base) {
-    std::vector<std::pair<int, SyntheticInbox::Profile>> changed;
-    changed.reserve(inbox.mutations.size());
+// The mutated indices of the mailbox as a list walk meets them: a mark for each, and the mutated
+// profiles that pass the list's filter in index order. Only those are sorted: most mutations take
+// threads out of the list, and sorting all of them cost more than the rest of a snapshot.
+struct PracticeMutatedWalk {
+    std::vector<std::uint8_t> isMutated;  // by index
+    std::vector<std::pair<int, SyntheticInbox::Profile>> passing;
+};
+
+PracticeMutatedWalk practiceMutatedWalk(const SyntheticInbox& inbox, const SyntheticInbox::BaseProfiles& base,
+                                        const ListFilter& filter) {
+    PracticeMutatedWalk walk;
+    walk.isMutated.assign(static_cast<std::size_t>(std::max(base.count, 0)), 0);
     for (const auto& [index, m] : inbox.mutations) {
         if (index < 0 || index >= base.count) continue;
-        changed.emplace_back(index, SyntheticInbox::mutated(base.profiles[static_cast<std::size_t>(index)], m));
+        walk.isMutated[static_cast<std::size_t>(index)] = 1;
+        const auto p = SyntheticInbox::mutated(base.profiles[static_cast<std::size_t>(index)], m);
+        if (filter.passes(p)) walk.passing.emplace_back(index, p);
     }
-    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return changed;
+    std::sort(walk.passing.begin(), walk.passing.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return walk;
+}
+
+// The first index whose generated date is older than the cutoff: dates fall as the index grows.
+int practiceFirstIndexBefore(const SyntheticInbox& inbox, SyntheticInbox::Date cutoff) {
+    int low = 0;
+    int high = std::max(inbox.count, 0);
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (inbox.date(middle) < cutoff) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
 }
 
 }  // namespace
@@ -230,27 +254,37 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
         for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
             sectionByStack[static_cast<std::size_t>(stack)] = later ? &sections.front() : sectionOf(stack);
         }
+        // A generated row's last date is its index's date, so past the window's first older index
+        // a row is refused without being built; a showcase row takes its dates from its content
+        // and is always built. Dates fall with the index only while the gap is not negative.
+        const int pastReplyWindow =
+            filters.needsReply && gap >= 0 ? practiceFirstIndexBefore(*this, now - NeedsReply::window) : base->count;
+        std::vector<int> showcases;
+        for (const auto& [index, o] : overrides) {
+            if (o.kind) showcases.push_back(index);
+        }
+        std::sort(showcases.begin(), showcases.end());
         const auto place = [&](int i, const Profile& p) {
             PracticeSection* section = sectionByStack[static_cast<std::size_t>(p.stack)];
             if (section == nullptr) return;
             // The one filter that builds a row, so it comes last.
-            if (filters.needsReply && !needsReply(summary(i))) return;
+            if (filters.needsReply) {
+                if (i >= pastReplyWindow && !std::binary_search(showcases.begin(), showcases.end(), i)) return;
+                if (!needsReply(summary(i))) return;
+            }
             section->indices.push_back(i);
         };
         // The kept indices and the mutated ones merged in index order; a mutated index is decided
         // by its mutated profile alone.
-        const auto changed = mutatedProfiles(*this, *base);
-        auto next = changed.begin();
+        const PracticeMutatedWalk changed = practiceMutatedWalk(*this, *base, filter);
+        std::size_t next = 0;
         for (const int i : walk->indices) {
-            for (; next != changed.end() && next->first <= i; ++next) {
-                if (filter.passes(next->second)) place(next->first, next->second);
+            for (; next < changed.passing.size() && changed.passing[next].first < i; ++next) {
+                place(changed.passing[next].first, changed.passing[next].second);
             }
-            if (next != changed.begin() && std::prev(next)->first == i) continue;
-            place(i, base->profiles[static_cast<std::size_t>(i)]);
+            if (changed.isMutated[static_cast<std::size_t>(i)] == 0) place(i, base->profiles[static_cast<std::size_t>(i)]);
         }
-        for (; next != changed.end(); ++next) {
-            if (filter.passes(next->second)) place(next->first, next->second);
-        }
+        for (; next < changed.passing.size(); ++next) place(changed.passing[next].first, changed.passing[next].second);
     }
 
     ThreadListSnapshot snapshot;

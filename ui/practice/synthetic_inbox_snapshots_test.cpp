@@ -346,6 +346,30 @@ TEST(SyntheticInboxSnapshots, NeedsReplyOnlyForRecentMailAwaitingTheHolder) {
     }
 }
 
+// The needs-reply list refuses threads past the window without building their rows; it must still
+// hold exactly the rows of the inbox that need a reply, showcase and replied-to threads among them.
+TEST(SyntheticInboxSnapshots, NeedsReplyListMatchesTheRowsAcrossTheWindow) {
+    SyntheticInbox inbox(InboxScenario::small, snapshotTestNow());
+    inbox.gap *= 3;  // about 58 days, half of them past the window
+    inbox.overrides[2] = {.kind = SyntheticThreadKind::conversation};
+    inbox.overrides[150] = {.kind = SyntheticThreadKind::englishReplies};
+    inbox.mutations[4] = {.spaces = 1, .sentCount = 1};
+    inbox.mutations[160] = {.spaces = 1, .sentCount = 1};
+    ThreadQuery replies = snapshotQuery();
+    replies.filters.needsReply = true;
+    std::vector<std::string> expected;
+    std::int64_t pastWindow = 0;
+    for (const auto& section : inbox.listSnapshot(snapshotQuery()).sections) {
+        for (const auto& row : section.threads) {
+            if (inbox.needsReply(row)) expected.push_back(row.id.threadID);
+            if (row.lastDate < snapshotTestNow() - NeedsReply::window) ++pastWindow;
+        }
+    }
+    EXPECT_GT(pastWindow, 50);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(rowIDs(inbox.listSnapshot(replies)), expected);
+}
+
 TEST(SyntheticInboxSnapshots, AccountSummariesAndRuleSummaries) {
     SyntheticInbox inbox(InboxScenario::reauth, snapshotTestNow());
     auto accounts = inbox.accountSummaries();
