@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_inbox_search.hpp"
 
 namespace velmo {
 namespace {
@@ -32,7 +33,7 @@ double searchMilliseconds(const SyntheticInbox& inbox, const ThreadSearch& searc
     ThreadQuery query;
     query.search = search;
     const auto start = SearchBenchClock::now();
-    const auto snapshot = inbox.searchSnapshot(query, search, {});
+    const auto snapshot = SyntheticInboxSearch::snapshot(inbox, query, search, {});
     for (const auto& section : snapshot.sections) {
         for (const auto& row : section.threads) rows += row.match && row.match->excerpt ? 2 : 1;
     }

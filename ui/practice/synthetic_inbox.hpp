@@ -28,8 +28,6 @@
 
 namespace velmo {
 
-struct ResolvedSearch;
-
 // The practice mailbox: up to 50,000 threads that are never stored. A thread is its index; its
 // profile and summary are computed on demand from the seed by keyed draws, so one value gives the
 // same threads on every call, run and machine. Overrides fix chosen indices, mutations carry the
@@ -329,80 +327,18 @@ struct SyntheticInbox {
     // Sample senders whose address, name or a word of the name begins with the text, in pool order.
     [[nodiscard]] std::vector<Participant> senders(std::string_view text, int limit) const;
 
-    // Practice search. Matching never builds a generated thread: the template table, the sender
-    // pools and the accounts are folded and matched once per run, and each index is then decided
-    // by its draws and bit masks, so a search can run on every keystroke.
-    //
-    // One search term as matched: its folded words, and whether it was quoted.
-    struct Needle {
-        std::vector<std::string> words{};
-        bool isPhrase = false;
-
-        bool operator==(const Needle&) const = default;
-    };
-
-    // A ranked match; indices fit 31 bits, so a searched mailbox holds at most 2^31 threads.
-    struct Found {
-        std::int32_t index = 0;
-        float score = 0;
-
-        bool operator==(const Found&) const = default;
-    };
-
-    // Where the server-side part of one search stands. With `firstRemote` set, the threads from
-    // that index on count as not stored here: they match only once `includesRemote` is set.
-    struct SearchProviderState {
-        SearchSummary::Provider state = SearchSummary::Provider::unavailable;
-        std::optional<int> firstRemote{};
-        bool includesRemote = false;
-        bool asksOnItsOwn = false;
-
-        bool operator==(const SearchProviderState&) const = default;
-    };
-
-    // One search run before its rows are built: the summary (truncation decided), the arrivals
-    // that match (with their match set), the best local matches by score and the provider's
-    // matches in index order, cut so that all of them together give at most 200 rows.
-    struct SearchRun {
-        SearchSummary summary{};
-        std::vector<ThreadSummary> arrivals{};
-        std::vector<Found> local{};
-        std::vector<std::int32_t> remote{};
-    };
-
-    static constexpr std::size_t kMaxNeedles = 32;  // one bit each in a 32-bit mask
-    static constexpr std::size_t kMaxSearchRows = 200;
-
-    // The search list of a query: arrivals that match first, then local matches by score (ties
-    // by index), then the provider's matches in index order.
-    [[nodiscard]] ThreadListSnapshot searchSnapshot(const ThreadQuery& query, const ThreadSearch& search,
-                                                    const SearchProviderState& provider) const;
-    [[nodiscard]] SearchRun searchRun(const ThreadQuery& query, const ThreadSearch& search,
-                                      const SearchProviderState& provider) const;
-    // The folded words of a text.
-    [[nodiscard]] static std::vector<std::string> searchWords(std::string_view text);
-    // Bit i is set when needle i matches the words of the text: a phrase as a run of equal words
-    // in its order, any other needle when each of its words matches some word of the text (a word
-    // of one character only an equal word, a longer one as a prefix).
-    [[nodiscard]] static std::uint32_t matchMask(const std::vector<Needle>& needles, std::string_view text);
-    // Whether an arrived row belongs to the results; never in the sent and trash scopes nor with
-    // a to: value.
-    [[nodiscard]] static bool arrivalMatches(const ThreadSummary& row, const std::vector<Needle>& needles,
-                                             std::uint32_t fullMask, const ResolvedSearch& resolved,
-                                             const ThreadQuery& query);
     // Whether a generated thread counts as sent mail: the holder sent in it here, or its row
     // includes the holder (a must-see conversation), decided without building the row.
     [[nodiscard]] bool sentScopeIncludes(int index, StackKind stack) const;
     // The position of the thread's subject and snippet in its stack's template table.
     [[nodiscard]] std::size_t templateIndex(int index, StackKind stack) const;
-    // The snapshot of a search list: one "Results" section unless there are no rows.
-    [[nodiscard]] ThreadListSnapshot searchResults(ThreadSlice rows, const ThreadQuery& query,
-                                                   SearchSummary summary) const;
 
     // The ids of the profile's spaces in space order, removed spaces left out.
     [[nodiscard]] std::vector<std::string> spaceIDs(const Profile& profile) const;
     [[nodiscard]] std::optional<std::uint16_t> spaceBit(const std::optional<std::string>& id) const;
     [[nodiscard]] static std::uint16_t spaceBit(int index) noexcept;
+    // The row of `accountsTable` with that id.
+    [[nodiscard]] static std::optional<int> accountNumberOfID(std::string_view accountID) noexcept;
     [[nodiscard]] bool isAccountRemoved(int account) const noexcept { return isAccountRemoved(removedAccounts, account); }
     // Whether bit `account` of a removed-accounts mask is set.
     [[nodiscard]] static bool isAccountRemoved(std::uint16_t removed, int account) noexcept {
@@ -424,8 +360,6 @@ struct SyntheticInbox {
 
 private:
     [[nodiscard]] int spaceIndex(const std::string& id) const;
-    // The row of `accountsTable` with that id.
-    [[nodiscard]] static std::optional<int> accountNumberOfID(std::string_view accountID) noexcept;
 };
 
 }  // namespace velmo

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/text/text_folding.hpp"
-#include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_inbox_search.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_highlight.hpp"
 
@@ -20,7 +20,7 @@ constexpr float kRecencyWeight = 0.4F;
 
 constexpr std::array<StackKind, 3> kSearchStacks = {StackKind::mustSee, StackKind::fyi, StackKind::low};
 
-using Needles = std::vector<SyntheticInbox::Needle>;
+using Needles = std::vector<SyntheticInboxSearch::Needle>;
 
 std::uint32_t needleBit(std::size_t i) noexcept { return std::uint32_t{1} << i; }
 
@@ -42,7 +42,7 @@ bool everyWordOccurs(const std::vector<std::string>& needleWords, const std::vec
 std::uint32_t maskOfWords(const Needles& needles, const std::vector<std::string>& words) {
     std::uint32_t mask = 0;
     if (words.empty()) return mask;
-    for (std::size_t i = 0; i < needles.size() && i < SyntheticInbox::kMaxNeedles; ++i) {
+    for (std::size_t i = 0; i < needles.size() && i < SyntheticInboxSearch::kMaxNeedles; ++i) {
         const auto& needle = needles[i];
         const bool matches =
             needle.isPhrase ? phraseOccurs(needle.words, words) : everyWordOccurs(needle.words, words);
@@ -77,9 +77,9 @@ std::vector<std::string> foldedAll(const std::vector<std::string>& values) {
 
 Needles needlesOf(const SearchQuery& query) {
     Needles needles;
-    const std::size_t taking = std::min(query.terms.size(), SyntheticInbox::kMaxNeedles);
+    const std::size_t taking = std::min(query.terms.size(), SyntheticInboxSearch::kMaxNeedles);
     for (std::size_t i = 0; i < taking; ++i) {
-        SyntheticInbox::Needle needle{SyntheticInbox::searchWords(query.terms[i].text), query.terms[i].isPhrase};
+        SyntheticInboxSearch::Needle needle{SyntheticInboxSearch::words(query.terms[i].text), query.terms[i].isPhrase};
         if (!needle.words.empty()) needles.push_back(std::move(needle));
     }
     return needles;
@@ -100,12 +100,12 @@ struct StackSearchTable {
 StackSearchTable stackSearchTable(StackKind stack, const Needles& needles, const std::vector<std::string>& from) {
     StackSearchTable table;
     for (const auto& entry : SyntheticInbox::templates(stack)) {
-        table.subjects.push_back(SyntheticInbox::matchMask(needles, entry.subject));
-        table.snippets.push_back(SyntheticInbox::matchMask(needles, entry.snippet));
+        table.subjects.push_back(SyntheticInboxSearch::matchMask(needles, entry.subject));
+        table.snippets.push_back(SyntheticInboxSearch::matchMask(needles, entry.snippet));
     }
     for (const auto& sender : SyntheticInbox::senderPool(stack)) {
         const std::string text = sender.name + " " + sender.email;
-        table.senders.push_back(SyntheticInbox::matchMask(needles, text));
+        table.senders.push_back(SyntheticInboxSearch::matchMask(needles, text));
         table.sendersPassFrom.push_back(from.empty() || containsEvery(folded(text), from));
     }
     return table;
@@ -135,21 +135,36 @@ std::optional<std::string> searchExcerpt(const SyntheticInbox& inbox, int index,
     return snippet;
 }
 
+// The snapshot of a search list: one "Results" section unless there are no rows.
+ThreadListSnapshot practiceSearchList(const ListPhase& phase, ThreadSlice rows, const ThreadQuery& query,
+                                      SearchSummary summary) {
+    ThreadListSnapshot snapshot;
+    snapshot.query = query;
+    snapshot.phase = phase;
+    snapshot.search = std::move(summary);
+    if (!rows.isEmpty()) {
+        const auto id = ThreadSection::ID::results();
+        snapshot.sections.push_back(ThreadSection{id, std::string(title(id)), std::move(rows)});
+    }
+    return snapshot;
+}
+
 }  // namespace
 
-std::vector<std::string> SyntheticInbox::searchWords(std::string_view text) {
-    std::vector<std::string> words;
-    for (const std::string_view word : searchWordSplit(text)) words.push_back(folded(word));
-    return words;
+std::vector<std::string> SyntheticInboxSearch::words(std::string_view text) {
+    std::vector<std::string> result;
+    for (const std::string_view word : searchWordSplit(text)) result.push_back(folded(word));
+    return result;
 }
 
-std::uint32_t SyntheticInbox::matchMask(const std::vector<Needle>& needles, std::string_view text) {
+std::uint32_t SyntheticInboxSearch::matchMask(const std::vector<Needle>& needles, std::string_view text) {
     if (needles.empty()) return 0;
-    return maskOfWords(needles, searchWords(text));
+    return maskOfWords(needles, words(text));
 }
 
-bool SyntheticInbox::arrivalMatches(const ThreadSummary& row, const std::vector<Needle>& needles,
-                                    std::uint32_t fullMask, const ResolvedSearch& resolved, const ThreadQuery& query) {
+bool SyntheticInboxSearch::arrivalMatches(const ThreadSummary& row, const std::vector<Needle>& needles,
+                                          std::uint32_t fullMask, const ResolvedSearch& resolved,
+                                          const ThreadQuery& query) {
     if (std::holds_alternative<SearchScope::Sent>(resolved.scope.value) ||
         std::holds_alternative<SearchScope::Trash>(resolved.scope.value)) {
         return false;
@@ -168,20 +183,21 @@ bool SyntheticInbox::arrivalMatches(const ThreadSummary& row, const std::vector<
     return matchMask(needles, row.subject + " " + row.snippet + " " + participants) == fullMask;
 }
 
-SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, const ThreadSearch& search,
-                                                    const SearchProviderState& provider) const {
+SyntheticInboxSearch::Run SyntheticInboxSearch::run(const SyntheticInbox& inbox, const ThreadQuery& query,
+                                                    const ThreadSearch& search, const ProviderState& provider) {
     // The sidebar's spaces, so that a removed space is not found by its old name.
     std::vector<SearchSpace> named;
-    for (const int j : sidebarSpaceOrder()) {
+    for (const int j : inbox.sidebarSpaceOrder()) {
         const auto position = static_cast<std::size_t>(j);
-        const std::string& name = position < spaceNames.size() ? spaceNames[position] : spaces[position].name;
-        named.push_back({spaces[position].id, name});
+        const std::string& name = position < inbox.spaceNames.size() ? inbox.spaceNames[position]
+                                                                      : inbox.spaces[position].name;
+        named.push_back({inbox.spaces[position].id, name});
     }
     const ResolvedSearch resolved(search.text, search.scope, named);
-    const auto* ready = std::get_if<ListPhase::Ready>(&phase.value);
+    const auto* ready = std::get_if<ListPhase::Ready>(&inbox.phase.value);
     const bool loadingMore = ready && ready->loadingMore;
 
-    SearchRun run;
+    Run run;
     run.summary = SearchSummary(resolved, !provider.asksOnItsOwn && !loadingMore, false, provider.state);
     const SearchScope& scope = resolved.scope;
     const bool sentScope = std::holds_alternative<SearchScope::Sent>(scope.value);
@@ -200,36 +216,38 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
     for (const StackKind stack : kSearchStacks) {
         tables[static_cast<std::size_t>(stack)] = stackSearchTable(stack, needles, from);
     }
-    std::array<bool, kAccountCount> accountPassesTo{};
-    for (std::size_t n = 0; n < accountsTable.size(); ++n) {
-        const Account& row = accountsTable[n];
+    std::array<bool, SyntheticInbox::kAccountCount> accountPassesTo{};
+    for (std::size_t n = 0; n < SyntheticInbox::accountsTable.size(); ++n) {
+        const SyntheticInbox::Account& row = SyntheticInbox::accountsTable[n];
         accountPassesTo[n] = containsEvery(folded(std::string(row.address) + " " + std::string(row.shortLabel)), to);
     }
 
     std::optional<int> wantedAccount;
-    if (query.accountID) wantedAccount = accountNumberOfID(*query.accountID).value_or(-1);
+    if (query.accountID) wantedAccount = SyntheticInbox::accountNumberOfID(*query.accountID).value_or(-1);
     std::uint16_t requiredSpaces = 0;
-    for (const auto& id : resolved.spaceIDs) requiredSpaces |= spaceBit(std::optional<std::string>(id)).value_or(0);
+    for (const auto& id : resolved.spaceIDs) {
+        requiredSpaces |= inbox.spaceBit(std::optional<std::string>(id)).value_or(0);
+    }
 
     std::vector<Found> local;
     std::vector<std::int32_t> remote;
-    const std::vector<Profile> every = profiles();
-    for (int i = 0; i < count; ++i) {
-        const Profile& p = every[static_cast<std::size_t>(i)];
-        if ((wantedAccount && p.account != *wantedAccount) || isAccountRemoved(p.account)) continue;
+    const std::vector<SyntheticInbox::Profile> every = inbox.profiles();
+    for (int i = 0; i < inbox.count; ++i) {
+        const SyntheticInbox::Profile& p = every[static_cast<std::size_t>(i)];
+        if ((wantedAccount && p.account != *wantedAccount) || inbox.isAccountRemoved(p.account)) continue;
         if ((p.spaces & requiredSpaces) != requiredSpaces) continue;
         if ((q.isUnread && !p.isUnread) || (q.hasAttachment && !p.hasAttachment)) continue;
         bool isTrashed = false;
-        if (!mutations.empty()) {
-            const auto found = mutations.find(i);
-            isTrashed = found != mutations.end() && found->second.isTrashed;
+        if (!inbox.mutations.empty()) {
+            const auto found = inbox.mutations.find(i);
+            isTrashed = found != inbox.mutations.end() && found->second.isTrashed;
         }
         if (isTrashed != trashScope) continue;
         if (!to.empty() && !accountPassesTo[static_cast<std::size_t>(p.account)]) continue;
 
         float relevance = 0.5F;
-        if (!overrides.empty() && overrides.contains(i)) {
-            const ThreadSummary row = summary(i);
+        if (!inbox.overrides.empty() && inbox.overrides.contains(i)) {
+            const ThreadSummary row = inbox.summary(i);
             const std::string participants = participantsText(row);
             if (!from.empty() && !containsEvery(folded(participants), from)) continue;
             const std::uint32_t subjectMask = matchMask(needles, row.subject);
@@ -241,9 +259,9 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
             const StackSearchTable& table = tables[static_cast<std::size_t>(p.stack)];
             const auto sender = static_cast<std::size_t>(p.sender);
             if (!from.empty() && !table.sendersPassFrom[sender]) continue;
-            if (sentScope && !sentScopeIncludes(i, p.stack)) continue;
+            if (sentScope && !inbox.sentScopeIncludes(i, p.stack)) continue;
             if (fullMask != 0) {
-                const std::size_t t = templateIndex(i, p.stack);
+                const std::size_t t = inbox.templateIndex(i, p.stack);
                 const std::uint32_t subjectMask = table.subjects[t];
                 const std::uint32_t senderMask = table.senders[sender];
                 if ((subjectMask | table.snippets[t] | senderMask) != fullMask) continue;
@@ -253,7 +271,7 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
 
         if (!provider.firstRemote || i < *provider.firstRemote) {
             // In single precision, term by term, so that equal inputs rank alike everywhere.
-            const auto recency = static_cast<float>(1.0 / (1.0 + static_cast<double>(i) * gap / kSearchAgeUnit));
+            const auto recency = static_cast<float>(1.0 / (1.0 + static_cast<double>(i) * inbox.gap / kSearchAgeUnit));
             const float relevancePart = kRelevanceWeight * relevance;
             const float recencyPart = kRecencyWeight * recency;
             local.push_back({static_cast<std::int32_t>(i), relevancePart + recencyPart});
@@ -263,17 +281,17 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
     }
 
     std::size_t matchingArrivals = 0;
-    for (const auto& arrival : arrivals) {
+    for (const auto& arrival : inbox.arrivals) {
         if (!arrivalMatches(arrival, needles, fullMask, resolved, query)) continue;
-        if (++matchingArrivals > kMaxSearchRows) continue;
+        if (++matchingArrivals > kMaxRows) continue;
         ThreadSummary row = arrival;
         row.match = SearchMatch{.location = ThreadLocation::inbox};
         run.arrivals.push_back(std::move(row));
     }
 
     // Arrivals count too: rows they push out of the list leave it just as incomplete.
-    run.summary.isTruncated = matchingArrivals + local.size() + remote.size() > kMaxSearchRows;
-    const std::size_t localRoom = kMaxSearchRows - run.arrivals.size();
+    run.summary.isTruncated = matchingArrivals + local.size() + remote.size() > kMaxRows;
+    const std::size_t localRoom = kMaxRows - run.arrivals.size();
     const std::size_t localTaken = std::min(local.size(), localRoom);
     const auto byScore = [](const Found& a, const Found& b) {
         return a.score != b.score ? a.score > b.score : a.index < b.index;
@@ -286,15 +304,15 @@ SyntheticInbox::SearchRun SyntheticInbox::searchRun(const ThreadQuery& query, co
     return run;
 }
 
-ThreadListSnapshot SyntheticInbox::searchSnapshot(const ThreadQuery& query, const ThreadSearch& search,
-                                                  const SearchProviderState& provider) const {
-    auto run = std::make_shared<SearchRun>(searchRun(query, search, provider));
+ThreadListSnapshot SyntheticInboxSearch::snapshot(const SyntheticInbox& inbox, const ThreadQuery& query,
+                                                  const ThreadSearch& search, const ProviderState& provider) {
+    auto found = std::make_shared<Run>(run(inbox, query, search, provider));
     const auto rowCount =
-        static_cast<ThreadSlice::Index>(run->arrivals.size() + run->local.size() + run->remote.size());
-    if (rowCount == 0) return searchResults(ThreadSlice(), query, run->summary);
-    SearchSummary summary = run->summary;
-    const auto copy = std::make_shared<const SyntheticInbox>(*this);
-    const std::shared_ptr<const SearchRun> taken = std::move(run);
+        static_cast<ThreadSlice::Index>(found->arrivals.size() + found->local.size() + found->remote.size());
+    if (rowCount == 0) return practiceSearchList(inbox.phase, ThreadSlice(), query, found->summary);
+    SearchSummary summary = found->summary;
+    const auto copy = std::make_shared<const SyntheticInbox>(inbox);
+    const std::shared_ptr<const Run> taken = std::move(found);
     ThreadSlice::RowFunction row = [copy, taken](ThreadSlice::Index k) {
         auto position = static_cast<std::size_t>(k);
         if (position < taken->arrivals.size()) return taken->arrivals[position];
@@ -307,20 +325,8 @@ ThreadListSnapshot SyntheticInbox::searchSnapshot(const ThreadQuery& query, cons
                                    .isFromProvider = isFromProvider};
         return result;
     };
-    return searchResults(ThreadSlice(rowCount, std::nullopt, std::move(row)), query, std::move(summary));
-}
-
-ThreadListSnapshot SyntheticInbox::searchResults(ThreadSlice rows, const ThreadQuery& query,
-                                                 SearchSummary summary) const {
-    ThreadListSnapshot snapshot;
-    snapshot.query = query;
-    snapshot.phase = phase;
-    snapshot.search = std::move(summary);
-    if (!rows.isEmpty()) {
-        const auto id = ThreadSection::ID::results();
-        snapshot.sections.push_back(ThreadSection{id, std::string(title(id)), std::move(rows)});
-    }
-    return snapshot;
+    return practiceSearchList(inbox.phase, ThreadSlice(rowCount, std::nullopt, std::move(row)), query,
+                              std::move(summary));
 }
 
 }  // namespace velmo

@@ -10,12 +10,13 @@
 
 #include "platform/text/text_folding.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_inbox_search.hpp"
 
 namespace velmo {
 namespace {
 
 using SearchTestProvider = SearchSummary::Provider;
-using ProviderState = SyntheticInbox::SearchProviderState;
+using ProviderState = SyntheticInboxSearch::ProviderState;
 
 SyntheticInbox::Date searchTestNow() {
     return std::chrono::sys_days{std::chrono::year{2026} / 12 / 17} + std::chrono::hours(9);
@@ -42,7 +43,7 @@ ThreadQuery queryOf(const ThreadSearch& search) {
 }
 
 ThreadListSnapshot runSearch(const SyntheticInbox& inbox, const ThreadSearch& search, ProviderState provider = {}) {
-    return inbox.searchSnapshot(queryOf(search), search, provider);
+    return SyntheticInboxSearch::snapshot(inbox, queryOf(search), search, provider);
 }
 
 std::vector<ThreadSummary> resultRows(const ThreadListSnapshot& snapshot) {
@@ -73,28 +74,28 @@ std::vector<int> contractThreads(const SyntheticInbox& inbox) {
 }
 
 // The relevance behind a ranked match's score, taking its recency back out.
-std::optional<float> relevanceOf(const SyntheticInbox& inbox, const SyntheticInbox::SearchRun& run, int index) {
+std::optional<float> relevanceOf(const SyntheticInbox& inbox, const SyntheticInboxSearch::Run& run, int index) {
     const auto found = std::find_if(run.local.begin(), run.local.end(),
-                                    [&](const SyntheticInbox::Found& f) { return f.index == index; });
+                                    [&](const SyntheticInboxSearch::Found& f) { return f.index == index; });
     if (found == run.local.end()) return std::nullopt;
     const auto recency = static_cast<float>(1.0 / (1.0 + index * inbox.gap / 2'592'000.0));
     return (found->score - 0.4F * recency) / 0.6F;
 }
 
-SyntheticInbox::Needle needle(const char* text, bool isPhrase = false) {
-    return {SyntheticInbox::searchWords(text), isPhrase};
+SyntheticInboxSearch::Needle needle(const char* text, bool isPhrase = false) {
+    return {SyntheticInboxSearch::words(text), isPhrase};
 }
 
 TEST(SyntheticInboxSearch, SplitsAndFoldsWords) {
-    EXPECT_EQ(SyntheticInbox::searchWords("Café-NOIR, ﬁnal 2041!"),
+    EXPECT_EQ(SyntheticInboxSearch::words("Café-NOIR, ﬁnal 2041!"),
               (std::vector<std::string>{"cafe", "noir", "final", "2041"}));
-    EXPECT_EQ(SyntheticInbox::searchWords(" --- "), std::vector<std::string>{});
+    EXPECT_EQ(SyntheticInboxSearch::words(" --- "), std::vector<std::string>{});
 }
 
 TEST(SyntheticInboxSearch, MatchesNeedlesAgainstTheWordsOfAText) {
     const struct {
         const char* name;
-        std::vector<SyntheticInbox::Needle> needles;
+        std::vector<SyntheticInboxSearch::Needle> needles;
         const char* text;
         std::uint32_t mask;
     } cases[] = {
@@ -114,7 +115,7 @@ TEST(SyntheticInboxSearch, MatchesNeedlesAgainstTheWordsOfAText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SyntheticInbox::matchMask(c.needles, c.text), c.mask);
+        EXPECT_EQ(SyntheticInboxSearch::matchMask(c.needles, c.text), c.mask);
     }
 }
 
@@ -177,7 +178,8 @@ TEST(SyntheticInboxSearch, ScoresWhereTheNeedlesMatch) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto search = textSearch(c.text);
-        const auto relevance = relevanceOf(inbox, inbox.searchRun(queryOf(search), search, {}), c.index);
+        const auto relevance =
+            relevanceOf(inbox, SyntheticInboxSearch::run(inbox, queryOf(search), search, {}), c.index);
         ASSERT_TRUE(relevance);
         EXPECT_NEAR(*relevance, c.relevance, 1e-5);
     }
@@ -195,7 +197,7 @@ TEST(SyntheticInboxSearch, RanksByScoreThenByIndex) {
     // Without a gap every thread is equally recent: relevance first, then the lower index.
     const auto timeless = plainSearchInbox(3'000, 0);
     const auto search = textSearch("contract clauses");
-    const auto run = timeless.searchRun(queryOf(search), search, {});
+    const auto run = SyntheticInboxSearch::run(timeless, queryOf(search), search, {});
     ASSERT_EQ(run.local.size(), threads.size());
     for (std::size_t k = 0; k + 1 < run.local.size(); ++k) {
         EXPECT_EQ(run.local[k].score, run.local[k + 1].score);
@@ -321,7 +323,7 @@ TEST(SyntheticInboxSearch, FiltersAgreeWithTheRows) {
             if (c.expected(i, inbox.summary(i), p)) expected.push_back(threadName(i));
         }
         // The order is checked elsewhere: here the threads, by index.
-        std::vector<std::string> ids = resultIDs(inbox.searchSnapshot(query, search, {}));
+        std::vector<std::string> ids = resultIDs(SyntheticInboxSearch::snapshot(inbox, query, search, {}));
         std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
             return std::stoi(a.substr(7)) < std::stoi(b.substr(7));
         });

@@ -63,7 +63,7 @@ void SyntheticSearchStream::stop() {
     if (state_.asking) state_.asking->cancel();
 }
 
-SyntheticInbox::SearchProviderState SyntheticSearchStream::providerState() const {
+SyntheticInboxSearch::ProviderState SyntheticSearchStream::providerState() const {
     std::lock_guard lock(mutex_);
     return state_.provider;
 }
@@ -83,13 +83,13 @@ asio::awaitable<void> SyntheticSearchStream::computeSnapshot(std::weak_ptr<Synth
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
     const auto stream = weak.lock();
     if (!stream) co_return;
-    SyntheticInbox::SearchProviderState provider;
+    SyntheticInboxSearch::ProviderState provider;
     {
         std::lock_guard lock(stream->mutex_);
         if (stream->state_.isStopped) co_return;
         provider = stream->state_.provider;
     }
-    auto snapshot = mailbox->searchSnapshot(stream->query_, stream->search_, provider);
+    auto snapshot = SyntheticInboxSearch::snapshot(*mailbox, stream->query_, stream->search_, provider);
     {
         // A stop during the computation reaches this coroutine only at its next await.
         std::lock_guard lock(stream->mutex_);

@@ -9,6 +9,7 @@
 
 #include "platform/async/task.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_inbox_search.hpp"
 #include "ui/practice/synthetic_search_provider.hpp"
 #include "ui/values/inbox_stream.hpp"
 
@@ -24,7 +25,7 @@ public:
     using Continuation = InboxStream<ThreadListSnapshot>::Continuation;
 
     struct State {
-        SyntheticInbox::SearchProviderState provider{};
+        SyntheticInboxSearch::ProviderState provider{};
         std::optional<Task> work{};  // the newest snapshot computation
         std::optional<Task> asking{};  // the wait for the provider's answer
         bool isStopped = false;
@@ -47,7 +48,7 @@ public:
 
     [[nodiscard]] const ThreadQuery& query() const noexcept { return query_; }
     [[nodiscard]] const ThreadSearch& search() const noexcept { return search_; }
-    [[nodiscard]] SyntheticInbox::SearchProviderState providerState() const;
+    [[nodiscard]] SyntheticInboxSearch::ProviderState providerState() const;
 
 private:
     static asio::awaitable<void> computeSnapshot(std::weak_ptr<SyntheticSearchStream> weak,
