@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <variant>
@@ -140,6 +141,31 @@ PracticeMutatedWalk practiceMutatedWalk(const SyntheticInbox& inbox, const Synth
     return walk;
 }
 
+// The empty sections a destination shows, in their order.
+std::vector<PracticeSection> practiceSectionsFor(const Destination& destination) {
+    std::vector<PracticeSection> sections;
+    if (std::holds_alternative<Destination::Later>(destination.value)) {
+        sections.push_back({ThreadSection::ID::later()});
+    } else if (const auto* one = std::get_if<Destination::OneStack>(&destination.value)) {
+        sections.push_back({ThreadSection::ID::stack(one->stack)});
+    } else {
+        for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
+            sections.push_back({ThreadSection::ID::stack(stack)});
+        }
+    }
+    return sections;
+}
+
+// The indices of the showcase threads, in order.
+std::vector<int> practiceShowcaseIndices(const std::unordered_map<int, SyntheticInbox::Override>& overrides) {
+    std::vector<int> showcases;
+    for (const auto& [index, o] : overrides) {
+        if (o.kind) showcases.push_back(index);
+    }
+    std::sort(showcases.begin(), showcases.end());
+    return showcases;
+}
+
 // The first index whose generated date is older than the cutoff: dates fall as the index grows.
 int practiceFirstIndexBefore(const SyntheticInbox& inbox, SyntheticInbox::Date cutoff) {
     int low = 0;
@@ -199,16 +225,7 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
         generatedPass = generatedPass && account.has_value();
     }
 
-    std::vector<PracticeSection> sections;
-    if (std::holds_alternative<Destination::Later>(query.destination.value)) {
-        sections.push_back({ThreadSection::ID::later()});
-    } else if (const auto* one = std::get_if<Destination::OneStack>(&query.destination.value)) {
-        sections.push_back({ThreadSection::ID::stack(one->stack)});
-    } else {
-        for (const auto stack : {StackKind::mustSee, StackKind::fyi, StackKind::low}) {
-            sections.push_back({ThreadSection::ID::stack(stack)});
-        }
-    }
+    std::vector<PracticeSection> sections = practiceSectionsFor(query.destination);
     const bool later = std::holds_alternative<Destination::Later>(query.destination.value);
     const auto sectionOf = [&](StackKind stack) -> PracticeSection* {
         for (auto& section : sections) {
@@ -259,11 +276,7 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
         // and is always built. Dates fall with the index only while the gap is not negative.
         const int pastReplyWindow =
             filters.needsReply && gap >= 0 ? practiceFirstIndexBefore(*this, now - NeedsReply::window) : base->count;
-        std::vector<int> showcases;
-        for (const auto& [index, o] : overrides) {
-            if (o.kind) showcases.push_back(index);
-        }
-        std::sort(showcases.begin(), showcases.end());
+        const std::vector<int> showcases = practiceShowcaseIndices(overrides);
         const auto place = [&](int i, const Profile& p) {
             PracticeSection* section = sectionByStack[static_cast<std::size_t>(p.stack)];
             if (section == nullptr) return;
