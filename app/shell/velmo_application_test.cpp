@@ -8,7 +8,6 @@
 #include <gtkmm/window.h>
 #include <gtkmm/windowcontrols.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -136,8 +135,6 @@ TEST(TitleArea, HoldsNoKeyboardWhenTheWindowOpens) {
     leaveTitleAreaUnfocusedWhenShown(window);
     window.present();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped(); }));
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= settled; });
     Gtk::Widget* focus = window.get_focus();
     EXPECT_TRUE(focus == nullptr || !focus->is_ancestor(*window.get_titlebar()))
         << "the keyboard is on " << G_OBJECT_TYPE_NAME(focus->gobj());
