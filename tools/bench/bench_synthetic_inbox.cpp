@@ -6,18 +6,34 @@
 // sidebar snapshot together, which should fit in one 60 Hz frame (16 ms). Last, each list the window
 // asks for, in the calling thread's CPU time: the first snapshot, one after a one-thread change (an
 // archive) and one after switching between two lists, over a mailbox with 11,000 changed threads, about
-// what a ten-minute random-input run leaves (most of them archived).
+// what a ten-minute random-input run leaves (most of them archived). Then one change applied through
+// the practice source over as many stored threads, an inbox list and the sidebar observed: a
+// one-thread archive (its expectation laid, the engine's write, the overlay read, the expectation
+// forgotten) and an expectation laid and forgotten alone, in the calling thread's CPU time (the
+// store's own threads run the SQL and are not counted).
 // Run by hand from the build folder (the sanitizer build too: its main loop makes the same calls).
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/async/task.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/sqlite/connection.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
+#include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
 
 namespace velmo {
 namespace {
@@ -128,6 +144,109 @@ void measureWindowLists(SyntheticInbox inbox) {
     }
 }
 
+// Runs the context until the work has ended; the store answers from its own threads.
+template <class T>
+T awaitOn(asio::io_context& io, asio::awaitable<T> work) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto body = [&value, work = std::move(work)]() mutable -> asio::awaitable<void> {
+        value.emplace(co_await std::move(work));
+    };
+    asio::co_spawn(io, std::move(body), [&error, &done](std::exception_ptr thrown) {
+        error = thrown;
+        done = true;
+    });
+    while (!done) {
+        io.run_for(std::chrono::milliseconds(1));
+        io.restart();
+    }
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+void awaitOn(asio::io_context& io, asio::awaitable<void> work) {
+    auto body = [work = std::move(work)]() mutable -> asio::awaitable<bool> {
+        co_await std::move(work);
+        co_return true;
+    };
+    (void)awaitOn(io, body());
+}
+
+void measureSourceChange(const SyntheticInbox& inbox) {
+    asio::io_context io;
+    VirtualClock clock{io, inbox.now};
+    const ActionClock actionClock{.now = [&clock] { return Timestamp::fromDate(clock.now()); }, .sleep = clock.sleep()};
+    auto source = SyntheticInboxSource::make(
+        {.scenario = InboxScenario::standard,
+         .now = inbox.now,
+         .provider = std::make_shared<SimulatedMailProvider>(std::chrono::milliseconds(250), clock.sleep()),
+         .sharedStore = std::nullopt,
+         .retryDelay = SyntheticInboxSource::standardRetryDelay,
+         .spaces = std::nullopt,
+         .placesGuideThreads = false,
+         .clock = actionClock,
+         .executor = io.get_executor()});
+
+    // 11,000 stored threads, nine in ten of them archived, as the list benchmark above holds them.
+    std::optional<SyntheticEngine::Built> built = awaitOn(io, source->engine()->actionEngine());
+    std::vector<ThreadID> stored;
+    for (int i = 0; i < 11'000; ++i) stored.push_back(inbox.summary(i * 4 + 3).id);
+    awaitOn(io, source->engine()->seedThreads(stored, {}, *built));
+    awaitOn(io, built->store.write([](Connection& db) {
+        db.execute("UPDATE thread SET in_inbox = 0, is_unread = 0 WHERE CAST(substr(id, 8) AS INTEGER) % 40 != 3");
+        return true;
+    }));
+    awaitOn(io, source->syncOverlay());
+
+    // The window's observers: the inbox list, whose rows it reads, and the sidebar.
+    std::vector<Task> tasks;
+    auto list = std::make_shared<InboxStream<ThreadListSnapshot>>(source->threads(ThreadQuery{}));
+    auto sidebar = std::make_shared<InboxStream<SidebarSnapshot>>(source->sidebar(std::nullopt));
+    auto read = std::make_shared<std::size_t>(0);
+    tasks.push_back(Task::spawn(io.get_executor(), [list, read]() -> asio::awaitable<void> {
+        while (std::optional<ThreadListSnapshot> snapshot = co_await list->next()) *read += readTop(*snapshot);
+    }));
+    tasks.push_back(Task::spawn(io.get_executor(), [sidebar, read]() -> asio::awaitable<void> {
+        while (std::optional<SidebarSnapshot> snapshot = co_await sidebar->next()) *read += snapshot->allUnreadCount;
+    }));
+    io.run_for(std::chrono::milliseconds(50));
+    io.restart();
+
+    // A thread still in the inbox, archived and brought back in turn, so the stored count stays.
+    const ThreadID moved = inbox.summary(3).id;
+    int turn = 0;
+    std::size_t used = 0;
+    const double archive = bestMilliseconds(
+        [&] {
+            const ThreadAction action = turn++ % 2 == 0 ? ThreadAction::archive() : ThreadAction::moveToInbox();
+            return awaitOn(io, source->perform(action, {moved})).value.index();
+        },
+        used);
+    // Marking a stored thread read when it is read already: the expectation shows and goes, and the
+    // engine's write and the overlay read find nothing new.
+    const ThreadID quiet = inbox.summary(7).id;
+    const double expectation = bestMilliseconds(
+        [&] {
+            return awaitOn(io, source->perform(ThreadAction::markRead(), {quiet})).value.index();
+        },
+        used);
+    std::printf("one change through the source over %zu stored threads: a one-thread archive %.3f ms, an expectation "
+                "laid and forgotten %.3f ms (%zu)\n",
+                source->mailbox().mutations.size(), archive, expectation, (used + *read) % 10);
+    std::fflush(stdout);
+    // Work the store's threads started still posts its answer here: the context runs out of work
+    // before it goes.
+    for (const auto& task : tasks) task.cancel();
+    tasks.clear();
+    list.reset();
+    sidebar.reset();
+    source.reset();
+    built.reset();
+    io.restart();
+    while (!io.stopped()) io.run_for(std::chrono::milliseconds(10));
+}
+
 }  // namespace
 }  // namespace velmo
 
@@ -137,6 +256,7 @@ int main() {
     measure("50,000 profiles", inbox);
     measureSnapshots("inbox list and sidebar snapshots of 50,000 threads", inbox);
     measureWindowLists(inbox);
+    measureSourceChange(inbox);
     for (int i = 0; i < 1'000; ++i) {
         inbox.overrides[i * 50] = {.isUnread = true};
         inbox.mutations[i * 50 + 7] = {.isUnread = false, .isGone = i % 2 == 0, .spaces = 0b11};
