@@ -47,28 +47,6 @@ MessageSummary sentSummary(const SyntheticEngine::SentMessage& sent, const Parti
                           .asksForReadReceipt = false};
 }
 
-// What the scratch store holds against the generated mailbox: changed threads, those gone from
-// the inbox, those snoozed.
-struct PracticeStoreFigures {
-    long changed = 0;
-    long gone = 0;
-    long snoozed = 0;
-    bool operator==(const PracticeStoreFigures&) const = default;
-};
-
-PracticeStoreFigures practiceStoreFigures(const std::unordered_map<int, SyntheticInbox::Mutation>& mutations) {
-    PracticeStoreFigures figures;
-    figures.changed = static_cast<long>(mutations.size());
-    for (const auto& [index, mutation] : mutations) {
-        if (mutation.isGone) {
-            ++figures.gone;
-        } else if (mutation.snoozedUntil) {
-            ++figures.snoozed;
-        }
-    }
-    return figures;
-}
-
 }  // namespace
 
 std::shared_ptr<SyntheticInboxSource> SyntheticInboxSource::make(Setup setup) {
@@ -81,7 +59,7 @@ SyntheticInboxSource::SyntheticInboxSource(Setup setup)
       clock_(setup.clock),
       executor_(setup.executor) {
     state_.mailbox = makeMailbox(setup);
-    state_.storedMutations = state_.mailbox.mutations;
+    state_.mutations = SyntheticMutationLayers(state_.mailbox.mutations);
     engine_ = std::make_shared<SyntheticEngine>(executor_, provider_, state_.mailbox, std::move(setup.sharedStore),
                                                 clock_);
     if (state_.mailbox.isOffline) provider_->setOffline(true);
@@ -430,19 +408,16 @@ asio::awaitable<void> SyntheticInboxSource::syncOverlay() {
 
 void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
     const bool failuresDiffer = overlay.failures != state_.failures;
-    std::unordered_map<int, SyntheticInbox::Mutation> mutations(overlay.mutations.begin(), overlay.mutations.end());
-    if (mutations != state_.storedMutations) {
-        const PracticeStoreFigures before = practiceStoreFigures(state_.storedMutations);
-        state_.storedMutations = std::move(mutations);
-        // Once per change of the figures (a thread's sync state alone moves none), for a window
-        // check to compare with what the window shows.
-        if (const PracticeStoreFigures after = practiceStoreFigures(state_.storedMutations); after != before) {
-            detail::practiceStoreLog().info("The practice store holds %{public}ld changed threads: %{public}ld gone "
-                                            "from the inbox, %{public}ld snoozed",
-                                            after.changed, after.gone, after.snoozed);
-        }
+    const SyntheticMutationLayers::Figures before = state_.mutations.figures();
+    const std::vector<int> changed = state_.mutations.store(std::move(overlay.mutations));
+    // Once per change of the figures (a thread's sync state alone moves none), for a window check
+    // to compare with what the window shows.
+    if (const SyntheticMutationLayers::Figures& after = state_.mutations.figures(); after != before) {
+        detail::practiceStoreLog().info("The practice store holds %{public}ld changed threads: %{public}ld gone "
+                                        "from the inbox, %{public}ld snoozed",
+                                        after.changed, after.gone, after.snoozed);
     }
-    publishMutationsLocked();
+    publishMutationsLocked(changed);
     if (overlay.sent != state_.sent) {
         state_.sent = std::move(overlay.sent);
         for (const auto& [id, observer] : state_.threadObservers) {
@@ -471,14 +446,8 @@ void SyntheticInboxSource::applyLocked(SyntheticEngine::Overlay overlay) {
     state_.pendingCheck = Task::spawn(executor_, std::move(check));
 }
 
-void SyntheticInboxSource::publishMutationsLocked() {
-    std::unordered_map<int, SyntheticInbox::Mutation> shown = state_.storedMutations;
-    for (const auto& [id, expected] : state_.expectedMutations) {
-        for (const auto& [index, mutation] : expected) shown[index] = mutation;
-    }
-    if (shown == state_.mailbox.mutations) return;
-    state_.mailbox.mutations = std::move(shown);
-    broadcastLocked();
+void SyntheticInboxSource::publishMutationsLocked(const std::vector<int>& indices) {
+    if (state_.mutations.show(indices, state_.mailbox.mutations)) broadcastLocked();
 }
 
 std::uint64_t SyntheticInboxSource::expect(const ThreadAction& action, const std::vector<ThreadID>& threads) {
@@ -495,15 +464,14 @@ std::uint64_t SyntheticInboxSource::expect(const ThreadAction& action, const std
         if (!practiceAccount || !index) continue;
         if (auto mutation = SyntheticEngine::expectedMutation(mailbox, *index, action)) expected[*index] = std::move(*mutation);
     }
-    if (expected.empty()) return id;
-    state_.expectedMutations.emplace(id, std::move(expected));
-    publishMutationsLocked();
+    const std::vector<int> indices = state_.mutations.expect(id, std::move(expected));
+    if (!indices.empty()) publishMutationsLocked(indices);
     return id;
 }
 
 void SyntheticInboxSource::forgetExpectation(std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    if (state_.expectedMutations.erase(id) > 0) publishMutationsLocked();
+    if (const std::vector<int> indices = state_.mutations.forget(id); !indices.empty()) publishMutationsLocked(indices);
 }
 
 asio::awaitable<void> SyntheticInboxSource::observeEngine() {

@@ -18,7 +18,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/actions/action_clock.hpp"
@@ -29,6 +28,7 @@
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
+#include "ui/practice/synthetic_mutation_layers.hpp"
 #include "ui/practice/synthetic_search_provider.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
 #include "ui/values/inbox_source.hpp"
@@ -205,12 +205,10 @@ private:
         std::map<std::uint64_t, ThreadObserver> threadObservers{};
         std::map<std::string, MessageBodyState> bodyStates{};
         std::map<int, std::vector<SyntheticEngine::SentMessage>> sent{};
-        // The mutations the engine's store held at the last overlay read.
-        std::unordered_map<int, SyntheticInbox::Mutation> storedMutations{};
-        // What each action still being performed is expected to store, by action in the order
-        // performed: the mailbox shows them over the stored mutations until the action's own
-        // overlay read.
-        std::map<std::uint64_t, std::map<int, SyntheticInbox::Mutation>> expectedMutations{};
+        // The mutations the engine's store held at the last overlay read and, by action in the
+        // order performed, what each action still being performed is expected to store: the
+        // mailbox shows them over the stored mutations until the action's own overlay read.
+        SyntheticMutationLayers mutations{};
         std::uint64_t nextExpectationID = 0;
         bool isObservingEngine = false;
         std::optional<Task> observation{};
@@ -230,9 +228,9 @@ private:
     void resendThreadLocked(const ThreadID& id);
     [[nodiscard]] std::optional<ThreadDetail> detailLocked(const ThreadID& id) const;
     void applyLocked(SyntheticEngine::Overlay overlay);
-    // The stored mutations with the expected ones over them become the mailbox's; broadcasts when
-    // that changes it.
-    void publishMutationsLocked();
+    // The stored mutations with the expected ones over them become the mailbox's at the indices;
+    // broadcasts when that changes it.
+    void publishMutationsLocked(const std::vector<int>& indices);
     // Shows at once what the action is expected to store for the threads; the id to forget it by.
     std::uint64_t expect(const ThreadAction& action, const std::vector<ThreadID>& threads);
     void forgetExpectation(std::uint64_t id);
