@@ -360,6 +360,11 @@ struct SyntheticInbox {
 
 private:
     [[nodiscard]] int spaceIndex(const std::string& id) const;
+    // A copy with the mutations of the indices alone, for the rows of a snapshot, which read only
+    // their own: copying every mutation per snapshot, and freeing them wherever the last row went,
+    // cost more than the snapshot's walk with 11,000 changed threads. Every other field is copied,
+    // so a new field is copied there too.
+    [[nodiscard]] SyntheticInbox withMutationsOf(const std::vector<int>& indices) const;
 };
 
 }  // namespace velmo

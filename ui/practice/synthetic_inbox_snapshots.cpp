@@ -205,6 +205,35 @@ bool SyntheticInbox::needsReply(const ThreadSummary& summary) const {
     return NeedsReply::evaluate(message, {own});
 }
 
+SyntheticInbox SyntheticInbox::withMutationsOf(const std::vector<int>& indices) const {
+    SyntheticInbox copy;
+    copy.count = count;
+    copy.now = now;
+    copy.gap = gap;
+    copy.seed = seed;
+    copy.overrides = overrides;
+    for (const int i : indices) {
+        if (const auto found = mutations.find(i); found != mutations.end()) copy.mutations.insert(*found);
+    }
+    copy.accountStates = accountStates;
+    copy.spaces = spaces;
+    copy.spaceIcons = spaceIcons;
+    copy.spaceTints = spaceTints;
+    copy.spaceNames = spaceNames;
+    copy.spaceOrder = spaceOrder;
+    copy.removedSpaces = removedSpaces;
+    copy.membership = membership;
+    copy.phase = phase;
+    copy.isOffline = isOffline;
+    copy.hasLongNames = hasLongNames;
+    copy.arrivals = arrivals;
+    copy.removedAccounts = removedAccounts;
+    copy.profileMemo = profileMemo;
+    copy.listWalk = listWalk;
+    copy.countWalk = countWalk;
+    return copy;
+}
+
 ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const {
     const ThreadFilters& filters = query.filters;
     // A filter that names nothing of the mailbox lets no generated thread through.
@@ -226,6 +255,7 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
     }
 
     std::vector<PracticeSection> sections = practiceSectionsFor(query.destination);
+    std::vector<int> mutatedRows;
     const bool later = std::holds_alternative<Destination::Later>(query.destination.value);
     const auto sectionOf = [&](StackKind stack) -> PracticeSection* {
         for (auto& section : sections) {
@@ -290,6 +320,7 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
         // The kept indices and the mutated ones merged in index order; a mutated index is decided
         // by its mutated profile alone.
         const PracticeMutatedWalk changed = practiceMutatedWalk(*this, *base, filter);
+        for (const auto& [i, p] : changed.passing) mutatedRows.push_back(i);
         std::size_t next = 0;
         for (const int i : walk->indices) {
             for (; next < changed.passing.size() && changed.passing[next].first < i; ++next) {
@@ -303,7 +334,7 @@ ThreadListSnapshot SyntheticInbox::listSnapshot(const ThreadQuery& query) const 
     ThreadListSnapshot snapshot;
     snapshot.query = query;
     snapshot.phase = phase;
-    const auto copy = std::make_shared<const SyntheticInbox>(*this);
+    const auto copy = std::make_shared<const SyntheticInbox>(withMutationsOf(mutatedRows));
     for (auto& section : sections) {
         if (section.arrivals.empty() && section.indices.empty()) continue;
         const auto taken = std::make_shared<const PracticeSection>(std::move(section));
