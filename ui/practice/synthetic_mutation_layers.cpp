@@ -58,7 +58,11 @@ std::vector<int> SyntheticMutationLayers::store(std::map<int, Mutation> stored) 
 
 std::vector<int> SyntheticMutationLayers::expect(std::uint64_t id, std::map<int, Mutation> expected) {
     std::vector<int> indices = keysOf(expected);
-    if (!indices.empty()) expected_[id] = std::move(expected);
+    if (indices.empty()) return indices;
+    std::vector<int> replaced = forget(id);
+    indices.insert(indices.end(), replaced.begin(), replaced.end());
+    const auto& laid = expected_.emplace(id, std::move(expected)).first->second;
+    for (const auto& [index, mutation] : laid) byIndex_[index][id] = &mutation;
     return indices;
 }
 
@@ -66,6 +70,12 @@ std::vector<int> SyntheticMutationLayers::forget(std::uint64_t id) {
     const auto found = expected_.find(id);
     if (found == expected_.end()) return {};
     std::vector<int> indices = keysOf(found->second);
+    for (const int index : indices) {
+        const auto layers = byIndex_.find(index);
+        if (layers == byIndex_.end()) continue;
+        layers->second.erase(id);
+        if (layers->second.empty()) byIndex_.erase(layers);
+    }
     expected_.erase(found);
     return indices;
 }
@@ -74,11 +84,10 @@ bool SyntheticMutationLayers::show(const std::vector<int>& indices, Shown& shown
     bool changed = false;
     for (const int index : indices) {
         const Mutation* wanted = nullptr;
-        for (auto layer = expected_.rbegin(); layer != expected_.rend() && wanted == nullptr; ++layer) {
-            if (const auto found = layer->second.find(index); found != layer->second.end()) wanted = &found->second;
-        }
-        if (wanted == nullptr) {
-            if (const auto found = stored_.find(index); found != stored_.end()) wanted = &found->second;
+        if (const auto layers = byIndex_.find(index); layers != byIndex_.end() && !layers->second.empty()) {
+            wanted = layers->second.rbegin()->second;
+        } else if (const auto found = stored_.find(index); found != stored_.end()) {
+            wanted = &found->second;
         }
         const auto current = shown.find(index);
         if (wanted == nullptr) {

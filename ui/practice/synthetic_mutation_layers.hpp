@@ -30,6 +30,11 @@ public:
     SyntheticMutationLayers() = default;
     // Stored: the mutations a mailbox starts with.
     explicit SyntheticMutationLayers(const Shown& stored);
+    // Moves keep the expectations' nodes, which the index of them points at; a copy would not.
+    SyntheticMutationLayers(const SyntheticMutationLayers&) = delete;
+    SyntheticMutationLayers& operator=(const SyntheticMutationLayers&) = delete;
+    SyntheticMutationLayers(SyntheticMutationLayers&&) noexcept = default;
+    SyntheticMutationLayers& operator=(SyntheticMutationLayers&&) noexcept = default;
 
     // The store's mutations as an overlay read them; the indices whose stored mutation changed,
     // ascending.
@@ -51,6 +56,10 @@ private:
 
     std::map<int, Mutation> stored_{};
     std::map<std::uint64_t, std::map<int, Mutation>> expected_{};
+    // The expectations of each expected index by id, pointing into `expected_`: an index finds its
+    // latest one without a walk over every expectation in flight, of which a burst of keys on a
+    // selection of thousands of threads lays many.
+    std::unordered_map<int, std::map<std::uint64_t, const Mutation*>> byIndex_{};
     Figures figures_{};
 };
 

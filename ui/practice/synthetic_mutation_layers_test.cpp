@@ -43,6 +43,12 @@ TEST(SyntheticMutationLayers, KeepsTheShownMutationsAsAWholeRecomputationGivesTh
         {"the sync done, a snooze ended", [&] { return layers.store({{4, archived}, {7, archived}, {12, archived}}); },
          {3, 3, 0}},
         {"an expectation of a thread the store lacks", [&] { return layers.expect(3, {{20, snoozed}}); }, {3, 3, 0}},
+        {"three expectations over one thread", [&] { return layers.expect(4, {{12, unread}}); }, {3, 3, 0}},
+        {"the second of them", [&] { return layers.expect(5, {{12, snoozed}, {7, read}}); }, {3, 3, 0}},
+        {"the third of them", [&] { return layers.expect(6, {{12, read}}); }, {3, 3, 0}},
+        {"the middle one forgotten", [&] { return layers.forget(5); }, {3, 3, 0}},
+        {"the last one forgotten", [&] { return layers.forget(6); }, {3, 3, 0}},
+        {"the first one forgotten", [&] { return layers.forget(4); }, {3, 3, 0}},
         {"the store emptied", [&] { return layers.store({}); }, {0, 0, 0}},
         {"that expectation forgotten", [&] { return layers.forget(3); }, {0, 0, 0}},
     };
