@@ -101,6 +101,22 @@ TEST_F(TriageActions, LongAndFoldedSectionsAreArchivedByIDWithoutDeparture) {
     }
 }
 
+TEST_F(TriageActions, ALongDateGroupBelowAnotherIsArchivedByItsOwnIDs) {
+    std::vector<ThreadSummary> threads{thread("t0", now - std::chrono::hours(1))};
+    for (int i = 0; i < 401; ++i) {
+        threads.push_back(thread("o" + std::to_string(i), now - std::chrono::days(60) - std::chrono::minutes(i)));
+    }
+    show({stack(StackKind::mustSee, {"m0"}), section(StackKind::fyi, std::move(threads))});
+    model->triageModel.archiveDateGroup(rowOf("o0") - 1);
+    ASSERT_TRUE(main.runUntil([&] { return !service->calls.empty(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(service->calls.size(), 1u);
+    const std::vector<std::string> sent = sentIDs(0);
+    ASSERT_EQ(sent.size(), 401u);
+    EXPECT_EQ(sent.front(), "o0");
+    EXPECT_EQ(sent.back(), "o400");
+    EXPECT_FALSE(departure());
+}
+
 TEST_F(TriageActions, TheOpenThreadOfAToDoPlaceIsTheTargetAndNothingDeparts) {
     show({stack(StackKind::mustSee, {"m0", "m1"})});
     auto todoThread = thread("elsewhere", now);

@@ -169,9 +169,17 @@ void TriageModel::archiveDateGroup(Row headerRow) {
         triage(ThreadAction::archive(), rows);
         return;
     }
-    std::vector<ThreadID> ids;
-    for (auto& thread : threads(rows)) ids.push_back(std::move(thread.id));
-    performAction(ThreadAction::archive(), std::move(ids), true);
+    // A long group, as a long section: its threads' ids are gathered on the blocking pool, since
+    // building thousands of rows on the main thread stalled it. The group is one run of rows.
+    if (!actions) return;
+    const auto* shown = std::get_if<ThreadListLayout::Run::Threads>(&inbox_.layout->run(*rows.begin()).kind);
+    if (shown == nullptr) return;
+    const ThreadSlice& section = inbox_.layout->sections()[static_cast<std::size_t>(shown->section)].threads;
+    const ThreadSlice group(static_cast<ThreadSlice::Index>(rows.size()), std::nullopt,
+                            [section, first = shown->first](ThreadSlice::Index index) {
+                                return section[first + index];
+                            });
+    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), group] { return archiveSlice(weak, group); });
 }
 
 void TriageModel::markOpenedThreadRead(const ThreadSummary& opened) {
