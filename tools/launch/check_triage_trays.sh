@@ -80,8 +80,9 @@ expect "the snooze field has the keyboard" yes "$(wait_for yes field_focused)"
 xdotool type --delay 40 'tomorrow 9am'
 xdotool key Return
 expect "the snooze is offered for undo" enabled "$(wait_undo enabled)"
-expect "the undo names the snooze" "Undo Snooze" "$(undo_item)"
+# The menu is opened once the modal tray has gone: a click while it still closes goes to it.
 expect "Enter snoozed and closed the tray" none "$(wait_dialog none)"
+expect "the undo names the snooze" "Undo Snooze" "$(undo_item)"
 
 # The next thread goes to the first space.
 xdotool key j
