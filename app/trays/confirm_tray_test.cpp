@@ -28,7 +28,6 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/values/inbox_command.hpp"
-#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -190,41 +189,6 @@ TEST(ConfirmTrayAccessibility, ThePanelsAreModalDialogsLabelledEvenWhenTheLabelI
     });
 }
 
-// Runs a program of the source tree while this main loop answers its questions over the
-// accessibility bus; its standard output.
-std::string outputWhileServing(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    GPid child = 0;
-    int out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child,
-                                  nullptr, &out, nullptr, nullptr)) {
-        return {};
-    }
-    bool ended = false;
-    g_child_watch_add(child, [](GPid, gint, gpointer done) { *static_cast<bool*>(done) = true; }, &ended);
-    std::string text;
-    GIOChannel* channel = g_io_channel_unix_new(out);
-    g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
-    const auto drain = [&] {
-        char buffer[4096];
-        gsize read = 0;
-        while (g_io_channel_read_chars(channel, buffer, sizeof buffer, &read, nullptr) == G_IO_STATUS_NORMAL && read > 0) {
-            text.append(buffer, read);
-        }
-    };
-    iterateMainLoopUntil([&] {
-        drain();
-        return ended;
-    });
-    drain();
-    g_io_channel_unref(channel);
-    close(out);
-    g_spawn_close_pid(child);
-    return text;
-}
-
 TEST(ConfirmTrayAtspi, TheRemoveSpaceTrayOnTheMainWindowIsAModalDialogWithItsTwoButtons) {
     expectInAccessibleProcess(
         [] {
@@ -245,11 +209,8 @@ TEST(ConfirmTrayAtspi, TheRemoveSpaceTrayOnTheMainWindowIsAModalDialogWithItsTwo
                 model->trays.openTray(InboxTray{InboxTray::RemoveSpace{"w"}});
                 TrayHost* host = trayHostOf(view);
                 if (host == nullptr || !iterateMainLoopUntil([&] { return host->isShowingTray(); })) return false;
-                const std::string pid = std::to_string(getpid());
-                const std::string tree =
-                    outputWhileServing({"/usr/bin/python3", sourceTreePath("tools/atspi/accessible_tree.py"), pid});
-                const std::string states = outputWhileServing(
-                    {"/usr/bin/python3", sourceTreePath("tools/atspi/accessible_states.py"), pid, "dialog", "Remove space"});
+                const std::string tree = readOwnAccessibility("tree");
+                const std::string states = readOwnAccessibility("states", {"dialog", "Remove space"});
                 std::cerr << tree << states;
                 held = tree.find("\tdialog\tRemove space\t") != std::string::npos &&
                        tree.find("\tpush button\tCancel\t") != std::string::npos &&

@@ -36,7 +36,6 @@
 #include "ui/values/space_editing.hpp"
 #include "ui/window/keyboard_targets.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
-#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -380,39 +379,10 @@ TEST(MainWindowAccessibility, EdgesAreNamedWithTheirWidthsAndAnnouncementsReachT
 }
 
 // What the desktop's accessibility bus shows of this process: one line per node (depth, role,
-// name, description), read by an AT-SPI client while this main loop answers it.
+// name, description, extents).
 std::vector<std::string> accessibleTreeOfThisProcess() {
-    const std::string script = sourceTreePath("tools/atspi/accessible_tree.py");
-    const std::string pid = std::to_string(getpid());
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), pid.c_str(), nullptr};
-    GPid child = 0;
-    int out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                  nullptr, &child, nullptr, &out, nullptr, nullptr)) {
-        return {};
-    }
-    bool ended = false;
-    g_child_watch_add(child, [](GPid, gint, gpointer done) { *static_cast<bool*>(done) = true; }, &ended);
-    std::string text;
-    GIOChannel* channel = g_io_channel_unix_new(out);
-    g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
-    const auto drain = [&] {
-        char buffer[4096];
-        gsize read = 0;
-        while (g_io_channel_read_chars(channel, buffer, sizeof buffer, &read, nullptr) == G_IO_STATUS_NORMAL && read > 0) {
-            text.append(buffer, read);
-        }
-    };
-    iterateMainLoopUntil([&] {
-        drain();
-        return ended;
-    });
-    drain();
-    g_io_channel_unref(channel);
-    close(out);
-    g_spawn_close_pid(child);
     std::vector<std::string> lines;
-    std::istringstream stream(text);
+    std::istringstream stream(readOwnAccessibility("tree"));
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
 }

@@ -9,7 +9,7 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
+states() { "$reader" states "$pid" "$1" "$2" 20; }
 # Whether a node of that role and name is in the tree: "yes" or "no".
 has_node() {  # role, name
   names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'

@@ -20,7 +20,7 @@ switches() { grep -c "The session shows the accounts' stored mailbox" "$home/std
 # clicked would only make that click miss, which the receipt step tries again.
 delivery_at=60
 start_velmo --fake-account=two --window-size=1280x800 --script "wait:$delivery_at fake:deliver"
-frame=$(/usr/bin/python3 "$tree_tool" "$pid" 20 | awk -F'\t' '$2 == "frame" { print $3; exit }')
+frame=$("$reader" tree "$pid" 20 | awk -F'\t' '$2 == "frame" { print $3; exit }')
 expect "the window is heard" Velmo "$frame"
 
 # The fake sign-in runs in the background; its end moves the session, up to 40 s on a busy machine.
@@ -37,7 +37,7 @@ expect "still running" yes "$running"
 # The changes the fake mailboxes received, one a line.
 received() { grep -o 'fake [^ ]* received .*' "$home/stderr"; }
 archives() { received | grep -c -- '-\[INBOX\]$'; }
-rows() { /usr/bin/python3 "$places_tool" "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / { print $2 }'; }
+rows() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / { print $2 }'; }
 timeout 10 xdotool windowfocus --sync "$window"
 count=0
 for _ in $(seq 1 80); do
@@ -88,7 +88,7 @@ pane_heading() {
     END { if (!found) print "none" }'
 }
 asking_row() {
-  /usr/bin/python3 "$places_tool" "$pid" Threads 20 |
+  "$reader" places "$pid" Threads 20 |
     awk -F'\t' '!found && $1 == "list item" && $2 ~ /, Planning the offsite, / { print $4; found = 1 }'
 }
 heading=none

@@ -22,8 +22,8 @@ first_header() { chip_and_header | cut -f2; }
 threads_of() { sed -E 's/^[^,]*, ([0-9]+) threads?.*/\1/' <<<"$1"; }
 chip_states() {
   local states
-  states=$(/usr/bin/python3 "$states_tool" "$pid" "toggle button" Unread 10 2>/dev/null)
-  [[ "$states" == none ]] && states=$(/usr/bin/python3 "$states_tool" "$pid" "push button" Unread 10 2>/dev/null)
+  states=$("$reader" states "$pid" "toggle button" Unread 10 2>/dev/null)
+  [[ "$states" == none ]] && states=$("$reader" states "$pid" "push button" Unread 10 2>/dev/null)
   echo "$states"
 }
 

@@ -17,7 +17,7 @@ set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
 # The nodes under a named container: role, name, "selected" or "-", extents.
-inside() { /usr/bin/python3 "$places_tool" "$pid" "$1" 20; }
+inside() { "$reader" places "$pid" "$1" 20; }
 # The number of threads a reading of the sidebar on standard input shows for a place ("Inbox",
 # "Later"...) without its commas, or "none".
 count_of() {

@@ -85,7 +85,7 @@ expect "F9 brings it back" "184 points" "$(wait_described separator "Sidebar wid
 # Ctrl with a number, the accelerators of the window's space action: the practice mailbox's first
 # space is Work.
 selected_space() {
-  /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' \
+  "$reader" places "$pid" "Spaces and stacks" 20 | awk -F'\t' \
     '$1 == "push button" && $3 == "selected" { split($2, name, ", "); if (name[1] == "All" || name[1] == "Work") { print name[1]; exit } }'
 }
 expect "all selected at first" All "$(wait_for All selected_space)"

@@ -39,7 +39,7 @@ pane_shows() {
 # The name of the selection bar's group: "Actions for 2 threads", "none" without the bar.
 bar_name() { names_tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 list_showing() {
-  [[ " $(/usr/bin/python3 "$states_tool" "$pid" list Threads 10) " == *" showing "* ]] && echo yes || echo no
+  [[ " $("$reader" states "$pid" list Threads 10) " == *" showing "* ]] && echo yes || echo no
 }
 # Moves the pointer to the middle of a row ("name|x,y,width,height") and rests it there.
 point_at() {

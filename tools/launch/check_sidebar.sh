@@ -7,7 +7,7 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-places() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20; }
+places() { "$reader" places "$pid" "Spaces and stacks" 20; }
 # The first push button inside a reading of the places list on standard input whose name starts
 # with the prefix: field 2 is its name, 3 its selection, 4 its extents; "none" when there is none.
 button_in() {  # name prefix, field
@@ -38,7 +38,7 @@ expect "fyi listed, not selected" - "$(button_in "FYI" 3 <<<"$listed")"
 extents=$(button_in "FYI" 4 <<<"$listed")
 if [[ "$extents" != none ]]; then
   IFS=, read -r x y width height <<<"$extents"
-  content=$(/usr/bin/python3 "$here/../atspi/accessible_tree.py" "$pid" 20 |
+  content=$("$reader" tree "$pid" 20 |
     awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
   border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
   xdotool mousemove --window "$window" $((x + width / 2 + border)) $((y + height / 2 + border)) click 1

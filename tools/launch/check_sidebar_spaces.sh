@@ -8,8 +8,7 @@
 # Usage: run_under_xvfb dbus-run-session -- check_sidebar_spaces.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
-menu_tool="$here/../atspi/menu_items.py"
-buttons() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
+buttons() { "$reader" places "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
 # Starts the application with the given options and waits for its window and its first space;
 # the reading that shows it stays in $listed.
 launch() {
@@ -38,13 +37,13 @@ IFS=, read -r x y width height <<<"$extents"
 xdotool mousemove --window "$window" $((x + width / 2)) $((y + height / 2)) click 3
 items=""
 for _ in $(seq 1 40); do
-  items=$(/usr/bin/python3 "$menu_tool" "$pid" 20 | cut -f1,2)
+  items=$("$reader" menu "$pid" 20 | cut -f1,2)
   [[ -n "$items" ]] && break
   sleep 0.25
 done
 expect "the menu starts with Open and its key" $'Open\tCtrl+1' "$(head -1 <<<"$items")"
 expect "the menu ends with Remove space" $'Remove space\t-' "$(tail -1 <<<"$items")"
-[[ -n "$items" ]] || /usr/bin/python3 "$tree_tool" "$pid" 20
+[[ -n "$items" ]] || "$reader" tree "$pid" 20
 
 # Up from the opened menu wraps to its last item; Return chooses it.
 xdotool key Up
@@ -52,7 +51,7 @@ sleep 0.3
 xdotool key Return
 tray=""
 for _ in $(seq 1 40); do
-  tray=$(/usr/bin/python3 "$tree_tool" "$pid" 20 | awk -F'\t' '$2 == "dialog" && $3 == "Remove space" { print "shown"; exit }')
+  tray=$("$reader" tree "$pid" 20 | awk -F'\t' '$2 == "dialog" && $3 == "Remove space" { print "shown"; exit }')
   [[ -n "$tray" ]] && break
   sleep 0.25
 done

@@ -9,8 +9,8 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-states() { /usr/bin/python3 "$states_tool" "$pid" "$1" "$2" 20; }
-buttons() { /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
+states() { "$reader" states "$pid" "$1" "$2" 20; }
+buttons() { "$reader" places "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
 has_node() {  # role, name: "yes" or "no"
   names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1; exit } END { print found ? "yes" : "no" }'
 }

@@ -72,7 +72,7 @@ expect "the drop reaches the store" 1 "$(wait_for 1 dropped)"
 # The space, once shown, lists the thread.
 xdotool click 1
 space_state() {
-  /usr/bin/python3 "$places_tool" "$pid" "Spaces and stacks" 20 |
+  "$reader" places "$pid" "Spaces and stacks" 20 |
     awk -F'\t' '$1 == "push button" && index($2, "Taxes 2026,") == 1 { print $3; exit }'
 }
 expect "the space is shown" selected "$(wait_for selected space_state)"

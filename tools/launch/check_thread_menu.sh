@@ -11,7 +11,6 @@
 # Usage: run_under_xvfb dbus-run-session -- check_thread_menu.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
-menu_tool="$here/../atspi/menu_items.py"
 clipboard_tool="$here/x_clipboard.py"
 
 # The thread rows of the list "Threads", one a line: "extents<TAB>name" of each drawn row, read as
@@ -34,7 +33,7 @@ first_row() {
 menu_items() {  # polls up to 20 s for an open menu; prints "name<TAB>key<TAB>extents" lines
   local got=""
   for _ in $(seq 1 80); do
-    got=$(/usr/bin/python3 "$menu_tool" "$pid" 20)
+    got=$("$reader" menu "$pid" 20)
     [[ -n "$got" ]] && break
     sleep 0.25
   done
@@ -106,7 +105,7 @@ expect "the subject is on the X clipboard" yes \
 # The Menu key opens the selection's menu under the selected row.
 closed=""
 for _ in $(seq 1 40); do
-  closed=$(/usr/bin/python3 "$menu_tool" "$pid" 20)
+  closed=$("$reader" menu "$pid" 20)
   [[ -z "$closed" ]] && break
   sleep 0.25
 done

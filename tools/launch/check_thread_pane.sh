@@ -30,7 +30,7 @@ expect "a Thread group" yes "$([[ "$headings" != none ]] && echo yes || echo no)
 expect "one heading in it" 1 "$(printf '%s\n' "$headings" | grep -c .)"
 echo "the thread's heading: $headings"
 # The list's selected row is the open thread's.
-selected_row() { /usr/bin/python3 "$places_tool" "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / && $3 == "selected" { print $2; exit }'; }
+selected_row() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / && $3 == "selected" { print $2; exit }'; }
 selected_row=$(wait_output 40 selected_row)
 echo "the selected row: $selected_row"
 expect "the selected row names the subject" yes "$([[ -n "$headings" && "$selected_row" == *", $headings, "* ]] && echo yes || echo no)"

@@ -11,7 +11,7 @@ source "$(dirname "$0")/window_check.sh"
 # The names of the thread rows on screen, one a line (a row's sentence always holds ", ").
 row_names() { names_tree | awk -F'\t' '$2 == "list item" && $3 ~ /, / { print $3 }'; }
 row_count() { row_names | wc -l | tr -d ' '; }
-row_states() { /usr/bin/python3 "$states_tool" "$pid" "list item" "$1" 10; }
+row_states() { "$reader" states "$pid" "list item" "$1" 10; }
 has_state() {  # states, state
   [[ " $1 " == *" $2 "* ]] && echo yes || echo no
 }

@@ -16,7 +16,7 @@ source "$(dirname "$0")/window_check.sh"
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 wait_dialog() { wait_for "$1" dialog; }  # wanted: polls up to 20 s
 # The states of the first text field with that name.
-field_states() { /usr/bin/python3 "$states_tool" "$pid" text "$1" 10; }
+field_states() { "$reader" states "$pid" text "$1" 10; }
 # The name of the action the window's undo would undo: "Undo Snooze", "none" while there is none.
 undo_name() {
   local answer
@@ -93,11 +93,11 @@ IFS=$'\t' read -r sender_role sender_name < <(names_tree | awk -F'\t' '$3 ~ /^Al
 expect "the tray shows the sender switch" yes "$([[ -n "${sender_name:-}" ]] && echo yes || echo no)"
 sender_switch() {
   local states
-  states=$(/usr/bin/python3 "$states_tool" "$pid" "$sender_role" "$sender_name" 10)
+  states=$("$reader" states "$pid" "$sender_role" "$sender_name" 10)
   [[ "$states" == none ]] && { echo none; return; }
   [[ " $states " == *" checked "* ]] && echo on || echo off
 }
-flip_sender() { /usr/bin/python3 "$action_tool" "$pid" "$sender_role" "$sender_name" switch.toggle 10; }
+flip_sender() { "$reader" action "$pid" "$sender_role" "$sender_name" switch.toggle 10; }
 expect "the sender switch starts off" off "$(sender_switch)"
 expect "the switch offers its toggle action" done "$(flip_sender)"
 expect "the action turns the switch on" on "$(wait_for on sender_switch)"

@@ -2,10 +2,11 @@
 # expectations, the application started under GTK's AT-SPI bridge, and polling with a deadline.
 velmo=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-tree_tool="$here/../atspi/accessible_tree.py"
-states_tool="$here/../atspi/accessible_states.py"
-action_tool="$here/../atspi/do_action.py"
-places_tool="$here/../atspi/selected_places.py"
+# The reader of the accessibility bus (tools/atspi/accessible_reader.c), built beside the
+# application in app/ of the build folder (a checked program of tools/ finds it there too).
+reader="$(cd "$(dirname "$velmo")" && pwd)/accessible_reader"
+[[ -x "$reader" ]] || reader="$(cd "$(dirname "$velmo")" && pwd)/../app/accessible_reader"
+[[ -x "$reader" ]] || { echo "FAIL: no $reader: build the accessible_reader target"; exit 1; }
 home=$(mktemp -d)
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 export ASAN_OPTIONS=detect_leaks=0
@@ -25,9 +26,9 @@ trap 'stop_velmo; rm -rf "$home"' EXIT
 expect() {  # what, wanted, got
   if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
 }
-tree() { /usr/bin/python3 "$tree_tool" "$pid" 20; }
+tree() { "$reader" tree "$pid" 20; }
 # The tree without extents (the fifth field reads "none"): for readings that race a timer.
-names_tree() { /usr/bin/python3 "$tree_tool" --no-extents "$pid" 20; }
+names_tree() { "$reader" tree --no-extents "$pid" 20; }
 # Runs the command until it prints the wanted text, for up to 20 s of the clock (a reading of the
 # tree can take seconds on a busy machine), and prints what it printed last.
 wait_for() {  # wanted, command...

@@ -23,4 +23,8 @@ namespace velmo {
 // (tools/action-kill/action_kill_child.cpp); empty where it is not built.
 [[nodiscard]] std::optional<std::string> actionKillChildPath();
 
+// The reader of the accessibility bus the window checks use (tools/atspi/accessible_reader.c);
+// empty where it is not built.
+[[nodiscard]] std::optional<std::string> accessibleReaderPath();
+
 }  // namespace velmo

@@ -1,0 +1,620 @@
+/* Reads what assistive technologies see of one running application straight off the accessibility
+ * bus, as a screen reader meets it:
+ *
+ *   accessible_reader tree [--no-extents] PID [SECONDS]
+ *       every node, one a line: the depth, the role, the name, the description and the extents in
+ *       its window ("x,y,width,height", "none" without them), tab-separated. With --no-extents the
+ *       extents are not asked for and read "none": a reading about a quarter quicker, for what
+ *       races a timer.
+ *   accessible_reader states PID ROLE NAME [SECONDS]
+ *       the states of the first node (depth first) with that role and name, in lower case, sorted
+ *       and space-separated on one line ("none" when there is no such node).
+ *   accessible_reader places PID CONTAINER [SECONDS]
+ *       every node below the first node named CONTAINER, one a line: the role, the name,
+ *       "selected" or "-", and the extents in its window. Prints nothing when no node has that name.
+ *   accessible_reader menu PID [SECONDS]
+ *       every menu item of the open menus, one a line: the name, the texts of its labels after the
+ *       first joined by spaces (the key shown beside it, "-" for none), and the extents on the
+ *       screen. Prints nothing when no menu is open.
+ *   accessible_reader action PID ROLE NAME ACTION [SECONDS]
+ *       runs the action named ACTION of the first node with that role and name, as a screen
+ *       reader's user does: prints "done" when the application ran it, "refused" when it answered
+ *       no, "none" when there is no such node or it offers no such action.
+ *
+ * Each waits up to SECONDS (default 20) for the application with that process id to register on the
+ * bus and exits 1 when it never does. Texts are printed with each run of white space, new lines and
+ * tabs included, as one space. A window whose content is replaced while it is read is read again,
+ * for up to 10 s.
+ *
+ * A node's questions and those of every node already known go out together, so a reading costs
+ * about one round trip per level of the tree: asked one after another, each answer crossing the bus
+ * daemon and the application's main loop, a reading of the window on a busy machine took longer
+ * than the ten seconds an undo is offered. The window checks read the tree hundreds of times a run,
+ * which is why this is compiled rather than scripted. */
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atspi/atspi.h>
+#include <gio/gio.h>
+
+#define ACCESSIBLE "org.a11y.atspi.Accessible"
+#define COMPONENT "org.a11y.atspi.Component"
+#define ACTION "org.a11y.atspi.Action"
+#define REGISTRY "org.a11y.atspi.Registry"
+#define ROOT_PATH "/org/a11y/atspi/accessible/root"
+#define NULL_PATH "/org/a11y/atspi/null"
+/* The bus daemon refuses a connection's calls beyond its limit of pending replies (128 unless
+ * configured); this stays well below it. */
+#define IN_FLIGHT 64
+#define CALL_TIMEOUT_MS 20000
+#define RETRY_SECONDS 10
+
+enum { FIELD_STATES = 1, FIELD_WINDOW_BOX = 2, FIELD_SCREEN_BOX = 4 };
+
+typedef struct Node {
+    char* bus_name;
+    char* path;
+    char* role;
+    char* name;
+    char* description;
+    GPtrArray* states;     /* state names, sorted once read; NULL until read */
+    char* window_box;      /* "x,y,width,height"; NULL without the component interface */
+    char* screen_box;
+    GPtrArray* children;   /* of Node */
+} Node;
+
+static Node* node_new(const char* bus_name, const char* path) {
+    Node* node = g_new0(Node, 1);
+    node->bus_name = g_strdup(bus_name);
+    node->path = g_strdup(path);
+    node->role = g_strdup("");
+    node->name = g_strdup("");
+    node->description = g_strdup("");
+    node->children = g_ptr_array_new();
+    return node;
+}
+
+static void node_free(Node* node) {
+    if (node == NULL) return;
+    for (guint i = 0; i < node->children->len; ++i) node_free(g_ptr_array_index(node->children, i));
+    g_ptr_array_free(node->children, TRUE);
+    if (node->states != NULL) g_ptr_array_free(node->states, TRUE);
+    g_free(node->bus_name);
+    g_free(node->path);
+    g_free(node->role);
+    g_free(node->name);
+    g_free(node->description);
+    g_free(node->window_box);
+    g_free(node->screen_box);
+    g_free(node);
+}
+
+/* The text with every run of white space as one space and none at either end. */
+static char* clean(const char* text) {
+    GString* out = g_string_new(NULL);
+    gboolean pending_space = FALSE;
+    for (const char* p = text; p != NULL && *p != '\0'; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char_validated(p, -1);
+        if (c == (gunichar)-1 || c == (gunichar)-2) break;
+        if (g_unichar_isspace(c)) {
+            pending_space = out->len > 0;
+            continue;
+        }
+        if (pending_space) g_string_append_c(out, ' ');
+        pending_space = FALSE;
+        g_string_append_unichar(out, c);
+    }
+    return g_string_free(out, FALSE);
+}
+
+static GDBusConnection* connect_to_bus(void) {
+    GError* error = NULL;
+    char* address = g_strdup(g_getenv("AT_SPI_BUS_ADDRESS"));
+    if (address == NULL || *address == '\0') {
+        g_free(address);
+        address = NULL;
+        GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, &error);
+        if (session == NULL) {
+            fprintf(stderr, "no session bus: %s\n", error->message);
+            exit(1);
+        }
+        GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                                      "GetAddress", NULL, G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, NULL, &error);
+        if (reply == NULL) {
+            fprintf(stderr, "no accessibility bus: %s\n", error->message);
+            exit(1);
+        }
+        g_variant_get(reply, "(s)", &address);
+        g_variant_unref(reply);
+        g_object_unref(session);
+    }
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address, G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION, NULL,
+        NULL, &error);
+    if (connection == NULL) {
+        fprintf(stderr, "cannot connect to the accessibility bus: %s\n", error->message);
+        exit(1);
+    }
+    g_free(address);
+    return connection;
+}
+
+static GVariant* call_sync(GDBusConnection* connection, const char* bus_name, const char* path, const char* interface,
+                           const char* method, GVariant* args, const char* reply) {
+    return g_dbus_connection_call_sync(connection, bus_name, path, interface, method, args, G_VARIANT_TYPE(reply),
+                                       G_DBUS_CALL_FLAGS_NO_AUTO_START, CALL_TIMEOUT_MS, NULL, NULL);
+}
+
+/* The bus name and path of the registered application with that process id; FALSE when none is. */
+static gboolean find_application(GDBusConnection* connection, guint32 pid, char** bus_name, char** path) {
+    GVariant* reply = call_sync(connection, REGISTRY, ROOT_PATH, ACCESSIBLE, "GetChildren", NULL, "(a(so))");
+    if (reply == NULL) return FALSE;
+    gboolean found = FALSE;
+    GVariantIter* applications = NULL;
+    g_variant_get(reply, "(a(so))", &applications);
+    const char* name = NULL;
+    const char* object = NULL;
+    while (!found && g_variant_iter_next(applications, "(&s&o)", &name, &object)) {
+        GVariant* owner = call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                    g_variant_new("(s)", name), "(u)");
+        if (owner == NULL) continue; /* it left meanwhile */
+        guint32 owner_pid = 0;
+        g_variant_get(owner, "(u)", &owner_pid);
+        g_variant_unref(owner);
+        if (owner_pid == pid) {
+            *bus_name = g_strdup(name);
+            *path = g_strdup(object);
+            found = TRUE;
+        }
+    }
+    g_variant_iter_free(applications);
+    g_variant_unref(reply);
+    return found;
+}
+
+/* One walk of the tree. A question that fails, unless it is optional, makes the walk void. */
+typedef struct Reading Reading;
+
+typedef void (*Answered)(Reading* reading, Node* node, GVariant* value);
+
+typedef struct Question {
+    Node* node;
+    const char* interface;
+    const char* method;
+    GVariant* args; /* floating until sent */
+    const char* reply;
+    Answered answered;
+    gboolean optional;
+    Reading* reading;
+} Question;
+
+struct Reading {
+    GDBusConnection* connection;
+    int fields;
+    GQueue waiting;
+    int in_flight;
+    gboolean failed;
+    GMainLoop* loop;
+};
+
+static void ask(Reading* reading, Node* node, const char* interface, const char* method, GVariant* args,
+                const char* reply, Answered answered, gboolean optional) {
+    Question* question = g_new0(Question, 1);
+    *question = (Question){node, interface, method, args, reply, answered, optional, reading};
+    g_queue_push_tail(&reading->waiting, question);
+}
+
+static void pump(Reading* reading);
+
+static void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+    Question* question = data;
+    Reading* reading = question->reading;
+    reading->in_flight -= 1;
+    GError* error = NULL;
+    GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (value == NULL) {
+        if (!question->optional) reading->failed = TRUE;
+        g_error_free(error);
+    }
+    if (!reading->failed) question->answered(reading, question->node, value);
+    if (value != NULL) g_variant_unref(value);
+    g_free(question);
+    pump(reading);
+}
+
+static void pump(Reading* reading) {
+    while (!reading->failed && reading->in_flight < IN_FLIGHT && !g_queue_is_empty(&reading->waiting)) {
+        Question* question = g_queue_pop_head(&reading->waiting);
+        reading->in_flight += 1;
+        g_dbus_connection_call(reading->connection, question->node->bus_name, question->node->path,
+                               question->interface, question->method, question->args,
+                               G_VARIANT_TYPE(question->reply), G_DBUS_CALL_FLAGS_NO_AUTO_START, CALL_TIMEOUT_MS,
+                               NULL, on_reply, question);
+    }
+    if (reading->in_flight == 0) g_main_loop_quit(reading->loop);
+}
+
+static void visit(Reading* reading, Node* node);
+
+static void on_role(Reading* reading, Node* node, GVariant* value) {
+    (void)reading;
+    guint32 role = 0;
+    g_variant_get(value, "(u)", &role);
+    g_free(node->role);
+    node->role = atspi_role_get_name((AtspiRole)role);
+    if (node->role == NULL) node->role = g_strdup("");
+}
+
+static void on_children(Reading* reading, Node* node, GVariant* value) {
+    GVariantIter* children = NULL;
+    g_variant_get(value, "(a(so))", &children);
+    const char* bus_name = NULL;
+    const char* path = NULL;
+    while (g_variant_iter_next(children, "(&s&o)", &bus_name, &path)) {
+        if (strcmp(path, NULL_PATH) == 0) continue;
+        Node* child = node_new(bus_name, path);
+        g_ptr_array_add(node->children, child);
+        visit(reading, child);
+    }
+    g_variant_iter_free(children);
+}
+
+static void on_texts(Reading* reading, Node* node, GVariant* value) {
+    GVariant* properties = g_variant_get_child_value(value, 0);
+    const char* text = NULL;
+    if (g_variant_lookup(properties, "Name", "&s", &text)) {
+        g_free(node->name);
+        node->name = g_strdup(text);
+    }
+    if (g_variant_lookup(properties, "Description", "&s", &text)) {
+        g_free(node->description);
+        node->description = g_strdup(text);
+    }
+    /* A leaf is known by its count: most nodes are leaves, and a question fewer each halves what
+     * the walk's last levels ask. */
+    gint32 child_count = 1;
+    g_variant_lookup(properties, "ChildCount", "i", &child_count);
+    g_variant_unref(properties);
+    if (child_count != 0) ask(reading, node, ACCESSIBLE, "GetChildren", NULL, "(a(so))", on_children, FALSE);
+}
+
+static int compare_names(gconstpointer a, gconstpointer b) {
+    return strcmp(*(const char* const*)a, *(const char* const*)b);
+}
+
+static void on_states(Reading* reading, Node* node, GVariant* value) {
+    (void)reading;
+    static GEnumClass* state_types = NULL;
+    if (state_types == NULL) state_types = g_type_class_ref(ATSPI_TYPE_STATE_TYPE);
+    node->states = g_ptr_array_new_with_free_func(g_free);
+    GVariantIter* words = NULL;
+    g_variant_get(value, "(au)", &words);
+    guint32 word = 0;
+    for (int index = 0; g_variant_iter_next(words, "u", &word); ++index) {
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((word & (1u << bit)) == 0) continue;
+            /* A state newer than the library has no name here, and is left out. */
+            const GEnumValue* state = g_enum_get_value(state_types, index * 32 + bit);
+            if (state != NULL) g_ptr_array_add(node->states, g_strdup(state->value_nick));
+        }
+    }
+    g_variant_iter_free(words);
+    g_ptr_array_sort(node->states, compare_names);
+}
+
+static char* box_of(GVariant* value) {
+    gint32 x = 0, y = 0, width = 0, height = 0;
+    g_variant_get(value, "((iiii))", &x, &y, &width, &height);
+    return g_strdup_printf("%d,%d,%d,%d", x, y, width, height);
+}
+
+static void on_window_box(Reading* reading, Node* node, GVariant* value) {
+    (void)reading;
+    if (value != NULL) node->window_box = box_of(value);
+}
+
+static void on_screen_box(Reading* reading, Node* node, GVariant* value) {
+    (void)reading;
+    if (value != NULL) node->screen_box = box_of(value);
+}
+
+static void visit(Reading* reading, Node* node) {
+    ask(reading, node, ACCESSIBLE, "GetRole", NULL, "(u)", on_role, FALSE);
+    ask(reading, node, "org.freedesktop.DBus.Properties", "GetAll", g_variant_new("(s)", ACCESSIBLE), "(a{sv})",
+        on_texts, FALSE);
+    if (reading->fields & FIELD_STATES) ask(reading, node, ACCESSIBLE, "GetState", NULL, "(au)", on_states, FALSE);
+    /* A node without the component interface has no extents; that is not a vanished node. */
+    if (reading->fields & FIELD_WINDOW_BOX) {
+        ask(reading, node, COMPONENT, "GetExtents", g_variant_new("(u)", (guint32)ATSPI_COORD_TYPE_WINDOW),
+            "((iiii))", on_window_box, TRUE);
+    }
+    if (reading->fields & FIELD_SCREEN_BOX) {
+        ask(reading, node, COMPONENT, "GetExtents", g_variant_new("(u)", (guint32)ATSPI_COORD_TYPE_SCREEN),
+            "((iiii))", on_screen_box, TRUE);
+    }
+}
+
+/* The tree below the application as one consistent reading: a walk that met a vanished node starts
+ * again, for up to RETRY_SECONDS; NULL when none came whole. */
+static Node* read_tree(GDBusConnection* connection, const char* bus_name, const char* path, int fields) {
+    const gint64 deadline = g_get_monotonic_time() + RETRY_SECONDS * G_USEC_PER_SEC;
+    for (;;) {
+        Reading reading = {connection, fields, G_QUEUE_INIT, 0, FALSE, g_main_loop_new(NULL, FALSE)};
+        Node* root = node_new(bus_name, path);
+        visit(&reading, root);
+        pump(&reading);
+        if (reading.in_flight > 0) g_main_loop_run(reading.loop);
+        g_main_loop_unref(reading.loop);
+        /* What a failed walk left unasked is dropped with it. */
+        Question* question = NULL;
+        while ((question = g_queue_pop_head(&reading.waiting)) != NULL) {
+            if (question->args != NULL) g_variant_unref(g_variant_ref_sink(question->args));
+            g_free(question);
+        }
+        if (!reading.failed) return root;
+        node_free(root);
+        if (g_get_monotonic_time() >= deadline) return NULL;
+        g_usleep(200 * 1000);
+    }
+}
+
+typedef struct Application {
+    GDBusConnection* connection;
+    char* bus_name;
+    char* path;
+} Application;
+
+/* Waits up to `seconds` for the application to register; FALSE when it never does. */
+static gboolean wait_for_application(guint32 pid, double seconds, Application* application) {
+    application->connection = connect_to_bus();
+    const gint64 deadline = g_get_monotonic_time() + (gint64)(seconds * G_USEC_PER_SEC);
+    while (!find_application(application->connection, pid, &application->bus_name, &application->path)) {
+        if (g_get_monotonic_time() >= deadline) return FALSE;
+        g_usleep(200 * 1000);
+    }
+    return TRUE;
+}
+
+static Node* read_application(Application* application, int fields) {
+    Node* root = read_tree(application->connection, application->bus_name, application->path, fields);
+    if (root == NULL) {
+        fprintf(stderr, "the application's window kept changing while it was read, for %d s\n", RETRY_SECONDS);
+        exit(1);
+    }
+    return root;
+}
+
+typedef gboolean (*Visitor)(Node* node, int depth, gpointer data);
+
+/* Depth first, the node before its children; stops when the visitor returns FALSE. */
+static gboolean preorder(Node* node, int depth, Visitor visitor, gpointer data) {
+    if (!visitor(node, depth, data)) return FALSE;
+    for (guint i = 0; i < node->children->len; ++i) {
+        if (!preorder(g_ptr_array_index(node->children, i), depth + 1, visitor, data)) return FALSE;
+    }
+    return TRUE;
+}
+
+typedef struct Wanted {
+    const char* role; /* NULL: any role */
+    const char* name;
+    Node* found;
+} Wanted;
+
+static gboolean find_visitor(Node* node, int depth, gpointer data) {
+    (void)depth;
+    Wanted* wanted = data;
+    if (wanted->role != NULL && strcmp(node->role, wanted->role) != 0) return TRUE;
+    char* name = clean(node->name);
+    const gboolean same = strcmp(name, wanted->name) == 0;
+    g_free(name);
+    if (same) wanted->found = node;
+    return !same;
+}
+
+static Node* find_node(Node* root, const char* role, const char* name) {
+    Wanted wanted = {role, name, NULL};
+    preorder(root, 0, find_visitor, &wanted);
+    return wanted.found;
+}
+
+static void append_clean(GString* out, const char* text) {
+    char* cleaned = clean(text);
+    g_string_append(out, cleaned);
+    g_free(cleaned);
+}
+
+static gboolean tree_line(Node* node, int depth, gpointer data) {
+    GString* out = data;
+    g_string_append_printf(out, "%d\t%s\t", depth, node->role);
+    append_clean(out, node->name);
+    g_string_append_c(out, '\t');
+    append_clean(out, node->description);
+    g_string_append_printf(out, "\t%s\n", node->window_box != NULL ? node->window_box : "none");
+    return TRUE;
+}
+
+typedef struct Places {
+    GString* out;
+    const Node* container;
+} Places;
+
+static gboolean place_line(Node* node, int depth, gpointer data) {
+    (void)depth;
+    Places* places = data;
+    if (node == places->container) return TRUE;
+    gboolean selected = FALSE;
+    for (guint i = 0; node->states != NULL && i < node->states->len; ++i) {
+        selected = selected || strcmp(g_ptr_array_index(node->states, i), "selected") == 0;
+    }
+    g_string_append_printf(places->out, "%s\t", node->role);
+    append_clean(places->out, node->name);
+    g_string_append_printf(places->out, "\t%s\t%s\n", selected ? "selected" : "-",
+                           node->window_box != NULL ? node->window_box : "none");
+    return TRUE;
+}
+
+typedef struct Labels {
+    const Node* item;
+    GPtrArray* texts;
+} Labels;
+
+static gboolean label_text(Node* node, int depth, gpointer data) {
+    (void)depth;
+    Labels* labels = data;
+    if (node != labels->item && strcmp(node->role, "label") == 0) g_ptr_array_add(labels->texts, clean(node->name));
+    return TRUE;
+}
+
+static void menu_lines(Node* node, GString* out) {
+    for (guint i = 0; i < node->children->len; ++i) {
+        Node* child = g_ptr_array_index(node->children, i);
+        if (strcmp(child->role, "menu item") != 0) {
+            menu_lines(child, out);
+            continue;
+        }
+        Labels labels = {child, g_ptr_array_new_with_free_func(g_free)};
+        preorder(child, 0, label_text, &labels);
+        GString* key = g_string_new(NULL);
+        for (guint t = 1; t < labels.texts->len; ++t) {
+            if (key->len > 0) g_string_append_c(key, ' ');
+            g_string_append(key, g_ptr_array_index(labels.texts, t));
+        }
+        append_clean(out, child->name);
+        g_string_append_printf(out, "\t%s\t%s\n", key->len > 0 ? key->str : "-",
+                               child->screen_box != NULL ? child->screen_box : "none");
+        g_string_free(key, TRUE);
+        g_ptr_array_free(labels.texts, TRUE);
+    }
+}
+
+/* Writes the whole text; a reader that took what it wanted and left is no failure. */
+static void put(const GString* out) {
+    if (out->len > 0) (void)!fwrite(out->str, 1, out->len, stdout);
+    (void)!fflush(stdout);
+}
+
+static const char* run_action(GDBusConnection* connection, const Node* node, const char* wanted) {
+    GVariant* reply = call_sync(connection, node->bus_name, node->path, ACTION, "GetActions", NULL, "(a(sss))");
+    if (reply == NULL) return "none"; /* a node without the interface offers no action */
+    int index = -1;
+    GVariantIter* actions = NULL;
+    g_variant_get(reply, "(a(sss))", &actions);
+    const char* name = NULL;
+    for (int at = 0; index < 0 && g_variant_iter_next(actions, "(&s&s&s)", &name, NULL, NULL); ++at) {
+        if (strcmp(name, wanted) == 0) index = at;
+    }
+    g_variant_iter_free(actions);
+    g_variant_unref(reply);
+    if (index < 0) return "none";
+    GVariant* ran = call_sync(connection, node->bus_name, node->path, ACTION, "DoAction", g_variant_new("(i)", index),
+                              "(b)");
+    if (ran == NULL) {
+        fprintf(stderr, "the application did not answer the action\n");
+        exit(1);
+    }
+    gboolean done = FALSE;
+    g_variant_get(ran, "(b)", &done);
+    g_variant_unref(ran);
+    return done ? "done" : "refused";
+}
+
+static int usage(void) {
+    fprintf(stderr,
+            "usage: accessible_reader tree [--no-extents] PID [SECONDS]\n"
+            "       accessible_reader states PID ROLE NAME [SECONDS]\n"
+            "       accessible_reader places PID CONTAINER [SECONDS]\n"
+            "       accessible_reader menu PID [SECONDS]\n"
+            "       accessible_reader action PID ROLE NAME ACTION [SECONDS]\n");
+    return 2;
+}
+
+static gboolean parse_pid(const char* text, guint32* pid) {
+    char* end = NULL;
+    const unsigned long value = strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || value == 0 || value > G_MAXUINT32) return FALSE;
+    *pid = (guint32)value;
+    return TRUE;
+}
+
+static gboolean parse_seconds(int argc, char** argv, int at, double* seconds) {
+    *seconds = 20;
+    if (argc <= at) return TRUE;
+    if (argc > at + 1) return FALSE;
+    char* end = NULL;
+    *seconds = g_ascii_strtod(argv[at], &end);
+    return end != argv[at] && *end == '\0' && *seconds >= 0;
+}
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    if (argc < 3) return usage();
+    const char* mode = argv[1];
+    int at = 2;
+    const gboolean no_extents = strcmp(mode, "tree") == 0 && strcmp(argv[at], "--no-extents") == 0;
+    if (no_extents) at += 1;
+    int arguments = 0; /* after the process id, before the seconds */
+    int fields = 0;
+    if (strcmp(mode, "tree") == 0) {
+        fields = no_extents ? 0 : FIELD_WINDOW_BOX;
+    } else if (strcmp(mode, "states") == 0) {
+        arguments = 2, fields = FIELD_STATES;
+    } else if (strcmp(mode, "places") == 0) {
+        arguments = 1, fields = FIELD_STATES | FIELD_WINDOW_BOX;
+    } else if (strcmp(mode, "menu") == 0) {
+        fields = FIELD_SCREEN_BOX;
+    } else if (strcmp(mode, "action") == 0) {
+        arguments = 3;
+    } else {
+        return usage();
+    }
+    guint32 pid = 0;
+    double seconds = 20;
+    if (argc < at + 1 + arguments || !parse_pid(argv[at], &pid) ||
+        !parse_seconds(argc, argv, at + 1 + arguments, &seconds)) {
+        return usage();
+    }
+    char** rest = argv + at + 1;
+
+    Application application = {0};
+    if (!wait_for_application(pid, seconds, &application)) {
+        fprintf(stderr, "no application with process id %u on the accessibility bus\n", pid);
+        return 1;
+    }
+    Node* root = read_application(&application, fields);
+    GString* out = g_string_new(NULL);
+    if (strcmp(mode, "tree") == 0) {
+        preorder(root, 0, tree_line, out);
+    } else if (strcmp(mode, "states") == 0) {
+        const Node* node = find_node(root, rest[0], rest[1]);
+        if (node == NULL) {
+            g_string_append(out, "none");
+        } else {
+            for (guint i = 0; i < node->states->len; ++i) {
+                if (i > 0) g_string_append_c(out, ' ');
+                g_string_append(out, g_ptr_array_index(node->states, i));
+            }
+        }
+        g_string_append_c(out, '\n');
+    } else if (strcmp(mode, "places") == 0) {
+        Places places = {out, find_node(root, NULL, rest[0])};
+        if (places.container != NULL) preorder((Node*)places.container, 0, place_line, &places);
+    } else if (strcmp(mode, "menu") == 0) {
+        menu_lines(root, out);
+    } else {
+        const Node* node = find_node(root, rest[0], rest[1]);
+        g_string_append_printf(out, "%s\n", node == NULL ? "none" : run_action(application.connection, node, rest[2]));
+    }
+    put(out);
+    g_string_free(out, TRUE);
+    node_free(root);
+    g_free(application.bus_name);
+    g_free(application.path);
+    g_object_unref(application.connection);
+    return 0;
+}
