@@ -37,9 +37,11 @@ std::size_t exitProbeLetters() {
     return letters;
 }
 
-// Reads the table again and again, on a worker and on the blocking pool in turn, a millisecond
-// apart, until the runtime ends it: a waiting reader is cancelled at once, where one that only
-// yielded kept every core busy for the runtime's whole shutdown grace.
+// Reads the table again and again, on a worker and on the blocking pool in turn, 10 ms apart,
+// until the runtime ends it: a waiting reader is cancelled at once, where one that only yielded
+// kept every core busy for the runtime's whole shutdown grace. The eight readers still read the
+// table hundreds of times a second, where a millisecond apart they took a core of their own for
+// the whole grace under AddressSanitizer.
 asio::awaitable<void> exitProbeRead(velmo::AsyncRuntime& runtime, std::atomic<int>& started) {
     bool counted = false;
     for (;;) {
@@ -50,7 +52,7 @@ asio::awaitable<void> exitProbeRead(velmo::AsyncRuntime& runtime, std::atomic<in
             counted = true;
             started.fetch_add(1);
         }
-        asio::steady_timer pause(runtime.workers(), std::chrono::milliseconds(1));
+        asio::steady_timer pause(runtime.workers(), std::chrono::milliseconds(10));
         co_await pause.async_wait(asio::use_awaitable);
     }
 }
