@@ -110,13 +110,16 @@ expect "the list shows the code mail with its code" yes "$([[ -n "$row" ]] && ec
 before=$(x_clipboard)
 # The announcer reads the sync's progress out too, and under the sanitizers a later "Loading older
 # mail" replaced the copy's read-out before a reading saw it (one run in four): the click waits up
-# to 20 s for no status to read as the sync at work. The fake accounts' backfill can still read so
-# at the deadline; by then its read-outs have stopped.
+# to 20 s for no status to read as the sync at work. The fake accounts' backfill mostly still reads
+# so at the deadline, by when its read-outs have stopped, so the wait reads the window every 2 s
+# rather than four times a second: each reading costs the sanitized application a third of a
+# CPU second, which the backfill it waits on would rather have.
 sync_state() {
   names_tree | awk -F'\t' '$2 == "status bar" && $3 ~ /^(Loading older mail|Getting your mail)/ { busy = 1 }
     END { print busy ? "busy" : "settled" }'
 }
-wait_for settled sync_state >/dev/null
+deadline=$((SECONDS + 20))
+while [[ "$(sync_state)" == busy && $SECONDS -lt $deadline ]]; do sleep 2; done
 
 # The chip shows while the row is hovered: it ends at the subject line's end, 24 px in from the
 # row's right edge, centred on the second line (9.5 px below the row's middle).
