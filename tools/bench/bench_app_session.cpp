@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "platform/async/manual_main_executor.hpp"
-#include "platform/defaults/user_defaults.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/session/app_session.hpp"
 
-namespace velmo {
+namespace velmo::bench_app_session {
 namespace {
 
 using BuildClock = std::chrono::steady_clock;
@@ -41,10 +42,8 @@ Build buildOnce(ManualMainExecutor& main) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     ManualMainExecutor main;
     std::vector<Build> builds;
     for (int i = 0; i < kBuilds; ++i) builds.push_back(buildOnce(main));
@@ -59,3 +58,7 @@ int main() {
     }
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_app_session", benchMain};
+
+}  // namespace velmo::bench_app_session

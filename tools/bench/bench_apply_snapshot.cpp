@@ -11,9 +11,10 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "tools/bench/bench_inbox_model.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
-namespace velmo {
+namespace velmo::bench_apply_snapshot {
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
@@ -68,10 +69,8 @@ double applyMilliseconds(ThreadSlice::Index count, Date now, const Calendar& cal
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     const Calendar calendar = *Calendar::gregorian("America/New_York", "en_US");
     const Date now = *calendar.dateFrom({2024, 3, 21, 10, 0, 0});
     const double small = applyMilliseconds(1'000, now, calendar);
@@ -82,3 +81,7 @@ int main() {
                 large / small, withinRatio ? "yes" : "NO");
     return withinTime && withinRatio ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_apply_snapshot", benchMain};
+
+}  // namespace velmo::bench_apply_snapshot

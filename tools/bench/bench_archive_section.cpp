@@ -12,10 +12,11 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "tools/bench/bench_inbox_model.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 
-namespace velmo {
+namespace velmo::bench_archive_section {
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
@@ -95,10 +96,8 @@ Round archiveOnce(Date now, const Calendar& calendar) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     const Calendar calendar = *Calendar::gregorian("America/New_York", "en_US");
     const Date now = *calendar.dateFrom({2024, 3, 21, 10, 0, 0});
     std::vector<double> mainTimes;
@@ -118,3 +117,7 @@ int main() {
     std::printf("main executor under 100 ms: %s\n", within ? "yes" : "NO");
     return within ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_archive_section", benchMain};
+
+}  // namespace velmo::bench_archive_section

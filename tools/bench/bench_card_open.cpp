@@ -19,11 +19,12 @@
 
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/polled_io_context.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/pane_bench_window.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_open_timer.hpp"
 
-namespace velmo {
+namespace velmo::bench_card_open {
 namespace {
 
 using CardOpenClock = std::chrono::steady_clock;
@@ -119,13 +120,16 @@ private:
 };
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     const bool large = argc > 1 && std::strcmp(argv[1], "large") == 0;
-    velmo::initGtkForTests();
+    initGtkForTests();
     // Never destroyed: reads of the store still under way when the session goes resume on it.
-    auto* main = new velmo::PolledIoContext(velmo::kCardOpenLoopInterval);
-    velmo::CardOpenBench bench(*main, large);
+    auto* main = new PolledIoContext(kCardOpenLoopInterval);
+    CardOpenBench bench(*main, large);
     return bench.run();
 }
+
+const BenchRegistration kRegistration{"bench_card_open", benchMain};
+
+}  // namespace velmo::bench_card_open

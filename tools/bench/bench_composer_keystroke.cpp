@@ -9,11 +9,12 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/values/scripted_mail_composing_fixture.hpp"
 
-namespace velmo {
+namespace velmo::bench_composer_keystroke {
 namespace {
 
 constexpr int kKeystrokes = 100;
@@ -79,8 +80,11 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    return velmo::run();
+int benchMain(int, char**) {
+    return run();
 }
+
+const BenchRegistration kRegistration{"bench_composer_keystroke", benchMain};
+
+}  // namespace velmo::bench_composer_keystroke

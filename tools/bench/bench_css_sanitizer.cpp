@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "tools/bench/bench_registry.hpp"
 #include "ui/renderer/css_sanitizer.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
-namespace velmo {
+namespace velmo::bench_css_sanitizer {
 namespace {
 
 std::string newsletterSheet(std::size_t bytes) {
@@ -48,6 +49,9 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() { return velmo::run(); }
+int benchMain(int, char**) { return run(); }
+
+const BenchRegistration kRegistration{"bench_css_sanitizer", benchMain};
+
+}  // namespace velmo::bench_css_sanitizer

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/renderer/document_renderer.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 
-namespace velmo {
+namespace velmo::bench_document_renderer {
 namespace {
 
 // Just over 40 KB of newsletter markup: its own style sheet, layout tables, coloured cells, remote
@@ -39,10 +40,8 @@ std::string newsletter(std::size_t index) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     RenderDocument document{"thread", {}};
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < 50; ++i) {
@@ -77,3 +76,7 @@ int main() {
     std::printf("rendering / runs: %.3f %s\n", ratio, ok ? "ok" : "OVER 1.2");
     return ok ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_document_renderer", benchMain};
+
+}  // namespace velmo::bench_document_renderer

@@ -34,8 +34,9 @@
 #include "core/store/synthetic_mailbox.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "tools/bench/bench_registry.hpp"
 
-namespace velmo {
+namespace velmo::bench_fixture_store {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -300,20 +301,23 @@ void printSearchGrowth() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     std::vector<std::int64_t> sizes{10'000, 100'000, 500'000};
     int first = 1;
     if (argc > 1 && std::string_view(argv[1]) == "write") {
-        velmo::writeOnly = true;
+        writeOnly = true;
         first = 2;
     }
     if (argc > first) {
         sizes.clear();
         for (int i = first; i < argc; ++i) sizes.push_back(std::strtoll(argv[i], nullptr, 10));
     }
-    for (const std::int64_t threads : sizes) velmo::measure(threads);
-    if (!velmo::writeOnly) velmo::printSearchGrowth();
+    for (const std::int64_t threads : sizes) measure(threads);
+    if (!writeOnly) printSearchGrowth();
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_fixture_store", benchMain};
+
+}  // namespace velmo::bench_fixture_store

@@ -16,9 +16,11 @@
 #include "core/gmail/gmail_wire.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/fake-gmail/fake_gmail_quota.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 
+namespace velmo::bench_gmail_fetch {
 namespace {
 
 constexpr int kMessages = 2000;
@@ -26,8 +28,7 @@ constexpr auto kPriority = velmo::GmailPriority::sync;  // what the forms withou
 
 }  // namespace
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
 
     FakeGmailServer server;
     for (int i = 0; i < kMessages; ++i) {
@@ -80,3 +81,7 @@ int main() {
                 static_cast<long long>(quota->refusals()));
     return fetched == kMessages && quota->refusals() == 0 ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_gmail_fetch", benchMain};
+
+}  // namespace velmo::bench_gmail_fetch

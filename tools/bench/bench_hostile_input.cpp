@@ -29,16 +29,17 @@
 #include "core/sync/change_set.hpp"
 #include "core/sync/gmail_search_query.hpp"
 #include "platform/url/url.hpp"
+#include "tools/bench/bench_registry.hpp"
+#include "ui/palette/fuzzy_score.hpp"
 #include "ui/renderer/css_sanitizer.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 #include "ui/renderer/mail_color_scheme.hpp"
-#include "ui/palette/fuzzy_score.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 #include "ui/search/search_highlight.hpp"
 #include "ui/search/search_input.hpp"
 
-namespace velmo {
+namespace velmo::bench_hostile_input {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -391,14 +392,17 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     // The best of three runs is meant to compare warm runs at every size. By default glibc serves
     // the large inputs' buffers as fresh mappings each run and hands them back after, so the 1 MB
     // and 4 MB figures would time the first touch of every page (some 25 us a page on a virtual
     // machine) while the small ones reuse the heap: keep every allocation on the heap and keep it.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
-    return velmo::run(argc, argv);
+    return run(argc, argv);
 }
+
+const BenchRegistration kRegistration{"bench_hostile_input", benchMain};
+
+}  // namespace velmo::bench_hostile_input

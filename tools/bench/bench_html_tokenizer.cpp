@@ -10,10 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "tools/bench/bench_registry.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
 #include "ui/renderer/html_tokenizer.hpp"
 
-namespace velmo {
+namespace velmo::bench_html_tokenizer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -105,6 +106,9 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() { return velmo::run(); }
+int benchMain(int, char**) { return run(); }
+
+const BenchRegistration kRegistration{"bench_html_tokenizer", benchMain};
+
+}  // namespace velmo::bench_html_tokenizer

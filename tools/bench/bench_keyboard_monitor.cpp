@@ -14,13 +14,14 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "tools/bench/bench_inbox_model.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/values/thread_actions.hpp"
 #include "ui/window/keyboard_monitor.hpp"
 
-namespace velmo {
+namespace velmo::bench_keyboard_monitor {
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
@@ -169,6 +170,9 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() { return velmo::run(); }
+int benchMain(int, char**) { return run(); }
+
+const BenchRegistration kRegistration{"bench_keyboard_monitor", benchMain};
+
+}  // namespace velmo::bench_keyboard_monitor

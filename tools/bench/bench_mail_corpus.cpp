@@ -34,13 +34,14 @@
 #include "platform/files/temporary_directory.hpp"
 #include "platform/process/python_tool.hpp"
 #include "tools/action-kill/fake_gmail_account_stack.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/renderer/document_renderer.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
-namespace velmo {
+namespace velmo::bench_mail_corpus {
 namespace {
 
 using CorpusBenchClock = std::chrono::steady_clock;
@@ -227,12 +228,15 @@ int corpusOpen() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc == 2 && std::strcmp(argv[1], "render") == 0) return velmo::corpusRender();
-    if (argc == 2 && std::strcmp(argv[1], "open") == 0) return velmo::corpusOpen();
+    if (argc == 2 && std::strcmp(argv[1], "render") == 0) return corpusRender();
+    if (argc == 2 && std::strcmp(argv[1], "open") == 0) return corpusOpen();
     std::fprintf(stderr, "usage: bench_mail_corpus render|open\n");
     return 2;
 }
+
+const BenchRegistration kRegistration{"bench_mail_corpus", benchMain};
+
+}  // namespace velmo::bench_mail_corpus

@@ -28,9 +28,10 @@
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/renderer/document_renderer.hpp"
 
-namespace velmo {
+namespace velmo::bench_mail_web_view_pool {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -167,6 +168,9 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() { return velmo::run(); }
+int benchMain(int, char**) { return run(); }
+
+const BenchRegistration kRegistration{"bench_mail_web_view_pool", benchMain};
+
+}  // namespace velmo::bench_mail_web_view_pool

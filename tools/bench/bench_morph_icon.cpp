@@ -11,9 +11,10 @@
 #include <tuple>
 
 #include "app/design/symbol_drawing.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/design/morph_icon.hpp"
 
-namespace velmo {
+namespace velmo::bench_morph_icon {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -48,16 +49,18 @@ double bestFrameMilliseconds(MorphGlyph fromGlyph, MorphGlyph toGlyph) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using velmo::MorphGlyph;
+int benchMain(int, char**) {
     bool within = true;
     for (const auto& [from, to, name] : {std::tuple{MorphGlyph::copy, MorphGlyph::done, "copy -> done"},
                                          std::tuple{MorphGlyph::chevronDown, MorphGlyph::expand, "chevronDown -> expand"}}) {
-        const double perFrame = velmo::bestFrameMilliseconds(from, to);
-        within = within && perFrame < velmo::kBudgetMilliseconds;
-        std::printf("%-22s %.4f ms per frame (budget %.1f ms)\n", name, perFrame, velmo::kBudgetMilliseconds);
+        const double perFrame = bestFrameMilliseconds(from, to);
+        within = within && perFrame < kBudgetMilliseconds;
+        std::printf("%-22s %.4f ms per frame (budget %.1f ms)\n", name, perFrame, kBudgetMilliseconds);
     }
     return within ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_morph_icon", benchMain};
+
+}  // namespace velmo::bench_morph_icon

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/renderer/plain_text_body.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
-namespace velmo {
+namespace velmo::bench_plain_text_body {
 namespace {
 
 // About 50 bytes a line, each line with an address of its own.
@@ -50,10 +51,8 @@ bool reportLinear(const char* name, const char* unit, double unitScale, const st
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     bool ok = true;
 
     std::vector<Measured> addresses;
@@ -102,3 +101,7 @@ int main() {
     ok = reportLinear("cid sources", "1000", 1000, contentIDs, 3.0) && ok;
     return ok ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_plain_text_body", benchMain};
+
+}  // namespace velmo::bench_plain_text_body

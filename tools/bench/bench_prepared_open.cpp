@@ -16,11 +16,12 @@
 
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/polled_io_context.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/pane_bench_window.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_open_timer.hpp"
 
-namespace velmo {
+namespace velmo::bench_prepared_open {
 namespace {
 
 using OpenClock = std::chrono::steady_clock;
@@ -144,12 +145,15 @@ private:
 };
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    velmo::initGtkForTests();
+int benchMain(int, char**) {
+    initGtkForTests();
     // Never destroyed: reads of the store still under way when the session goes resume on it.
-    auto* main = new velmo::PolledIoContext(velmo::kMainLoopInterval);
-    velmo::PreparedOpenBench bench(*main);
+    auto* main = new PolledIoContext(kMainLoopInterval);
+    PreparedOpenBench bench(*main);
     return bench.run();
 }
+
+const BenchRegistration kRegistration{"bench_prepared_open", benchMain};
+
+}  // namespace velmo::bench_prepared_open

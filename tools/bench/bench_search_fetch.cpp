@@ -15,17 +15,18 @@
 #include "core/actions/action_labels.hpp"
 #include "core/queries/local_search.hpp"
 #include "core/queries/search_options.hpp"
-#include "core/store/timestamp.hpp"
 #include "core/store/store.hpp"
+#include "core/store/timestamp.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/search/search_highlight.hpp"
 #include "ui/sources/store_inbox_fixture.hpp"
 #include "ui/sources/store_mailbox.hpp"
 #include "ui/sources/store_search_fetch.hpp"
 
-namespace velmo {
+namespace velmo::bench_search_fetch {
 namespace {
 
 using SearchBenchClock = std::chrono::steady_clock;
@@ -118,10 +119,13 @@ int measureSearchFetch(const std::string& word, std::int64_t threads, const std:
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     const std::string word = argc > 1 ? argv[1] : "timeline";
     const std::int64_t threads = argc > 2 ? std::atoll(argv[2]) : 100'000;
-    return velmo::measureSearchFetch(word, threads, argc > 3 ? argv[3] : "");
+    return measureSearchFetch(word, threads, argc > 3 ? argv[3] : "");
 }
+
+const BenchRegistration kRegistration{"bench_search_fetch", benchMain};
+
+}  // namespace velmo::bench_search_fetch

@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/bench/bench_registry.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_showcase.hpp"
 
-namespace velmo {
+namespace velmo::bench_showcase {
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
@@ -25,10 +26,8 @@ double median(std::vector<double> times) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     namespace Showcase = SyntheticShowcase;
     const Participant me{std::string(SyntheticInbox::holderName), "noor.halvorsen@example.com"};
     const auto newest = std::chrono::system_clock::now();
@@ -58,3 +57,7 @@ int main() {
                 kRequiredSpeedUp, messages);
     return speedUp >= kRequiredSpeedUp ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_showcase", benchMain};
+
+}  // namespace velmo::bench_showcase

@@ -22,8 +22,9 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/bench/bench_registry.hpp"
 
-namespace velmo {
+namespace velmo::bench_store_read {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -115,10 +116,8 @@ void compare(const std::string& path, Store& store, int callers, double aim) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     TemporaryDirectory directory;
     const std::string path = directory.file("mail.sqlite").string();
     Store store(path);
@@ -129,3 +128,7 @@ int main() {
     compare(path, store, kCallers, 1.5);
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_store_read", benchMain};
+
+}  // namespace velmo::bench_store_read

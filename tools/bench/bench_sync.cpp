@@ -33,9 +33,11 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/fake-gmail/fake_gmail_quota.hpp"
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 
+namespace velmo::bench_sync {
 namespace {
 
 using namespace velmo;
@@ -248,7 +250,7 @@ void benchSyncEngine() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     // "./bench_sync writer [messages ...]" runs (a) alone, for a profiler; "./bench_sync engine" runs (b) alone.
     const std::string part = argc > 1 ? argv[1] : "";
     std::vector<int> sizes{10'000, 100'000, 500'000};
@@ -260,3 +262,7 @@ int main(int argc, char** argv) {
     if (part != "writer") benchSyncEngine();
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_sync", benchMain};
+
+}  // namespace velmo::bench_sync

@@ -30,12 +30,13 @@
 #include "platform/async/task.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 
-namespace velmo {
+namespace velmo::bench_synthetic_inbox {
 namespace {
 
 using WalkClock = std::chrono::steady_clock;
@@ -248,10 +249,8 @@ void measureSourceChange(const SyntheticInbox& inbox) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     SyntheticInbox inbox(InboxScenario::standard, std::chrono::system_clock::now());
     measure("50,000 profiles", inbox);
     measureSnapshots("inbox list and sidebar snapshots of 50,000 threads", inbox);
@@ -265,3 +264,7 @@ int main() {
     measureSnapshots("inbox list and sidebar snapshots, 1,000 overrides and 1,000 mutations", inbox);
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_synthetic_inbox", benchMain};
+
+}  // namespace velmo::bench_synthetic_inbox

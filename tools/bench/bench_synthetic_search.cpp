@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/bench_registry.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_inbox_search.hpp"
 
-namespace velmo {
+namespace velmo::bench_synthetic_search {
 namespace {
 
 using SearchBenchClock = std::chrono::steady_clock;
@@ -68,10 +69,8 @@ double inboxListMilliseconds(const SyntheticInbox& inbox, std::int64_t& rows) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     SyntheticInbox inbox(InboxScenario::standard, std::chrono::system_clock::now());
     std::int64_t rows = 0;
     const double reference = inboxListMilliseconds(inbox, rows);
@@ -87,3 +86,7 @@ int main() {
                 slowest <= kFrameMilliseconds ? "within" : "OVER", kFrameMilliseconds, static_cast<long long>(rows));
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_synthetic_search", benchMain};
+
+}  // namespace velmo::bench_synthetic_search

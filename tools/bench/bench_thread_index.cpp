@@ -28,10 +28,11 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/sources/store_mailbox.hpp"
 #include "ui/sources/store_thread_index.hpp"
 
-namespace velmo {
+namespace velmo::bench_thread_index {
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
@@ -165,17 +166,12 @@ void measureIndexPlace(IndexMailbox& one, IndexMailbox& three, const IndexPlace&
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
-    using velmo::Destination;
-    using velmo::IndexPlace;
-    using velmo::StackKind;
-    using velmo::ThreadQuery;
+int benchMain(int argc, char** argv) {
 
-    velmo::IndexMailbox one(20'000, 1);
-    velmo::IndexMailbox three(100'000, 3);
-    const velmo::StoreThreadIndex::Date now = velmo::SyntheticMailbox::referenceTime.date();
+    IndexMailbox one(20'000, 1);
+    IndexMailbox three(100'000, 3);
+    const StoreThreadIndex::Date now = SyntheticMailbox::referenceTime.date();
 
     ThreadQuery plain;
     plain.destination = Destination::stack(StackKind::fyi);
@@ -184,13 +180,17 @@ int main(int argc, char** argv) {
     space.destination = Destination::stack(StackKind::fyi);
     ThreadQuery snoozed;
     snoozed.destination = Destination::later();
-    const IndexPlace places[] = {{"plain", "plain (FYI)", plain, velmo::kIndexPageSize},
-                                 {"space", "space (Atlas FYI)", space, velmo::kIndexSpacePageSize},
-                                 {"snoozed", "snoozed", snoozed, velmo::kIndexPageSize}};
+    const IndexPlace places[] = {{"plain", "plain (FYI)", plain, kIndexPageSize},
+                                 {"space", "space (Atlas FYI)", space, kIndexSpacePageSize},
+                                 {"snoozed", "snoozed", snoozed, kIndexPageSize}};
     for (const auto& place : places) {
         bool chosen = argc <= 1;
         for (int i = 1; i < argc; ++i) chosen = chosen || std::strcmp(argv[i], place.name) == 0;
-        if (chosen) velmo::measureIndexPlace(one, three, place, now);
+        if (chosen) measureIndexPlace(one, three, place, now);
     }
     return 0;
 }
+
+const BenchRegistration kRegistration{"bench_thread_index", benchMain};
+
+}  // namespace velmo::bench_thread_index

@@ -14,10 +14,11 @@
 
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/values/row_time_formatter.hpp"
 #include "ui/values/thread_list_layout.hpp"
 
-namespace velmo {
+namespace velmo::bench_thread_list_layout {
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
@@ -67,10 +68,8 @@ double layoutMicroseconds(ThreadSlice::Index count, Date now, const Calendar& ca
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     const Calendar calendar = *Calendar::gregorian("America/New_York", "en_US");
     const Locale locale = *Locale::named("en_US");
     const Date now = *calendar.dateFrom({2024, 3, 21, 10, 0, 0});
@@ -106,3 +105,7 @@ int main() {
                 formatHolds ? "yes" : "NO", characters / kRounds);
     return layoutHolds && formatHolds ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_thread_list_layout", benchMain};
+
+}  // namespace velmo::bench_thread_list_layout

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/bench_registry.hpp"
 #include "ui/reading/thread_message.hpp"
 
-namespace velmo {
+namespace velmo::bench_thread_messages {
 namespace {
 
 std::string benchBody(int message) {
@@ -60,8 +61,11 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    return velmo::run();
+int benchMain(int, char**) {
+    return run();
 }
+
+const BenchRegistration kRegistration{"bench_thread_messages", benchMain};
+
+}  // namespace velmo::bench_thread_messages

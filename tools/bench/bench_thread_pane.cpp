@@ -11,10 +11,11 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/values/empty_inbox_source_fixture.hpp"
 
-namespace velmo {
+namespace velmo::bench_thread_pane {
 namespace {
 
 std::string paneBenchBody(int message, int edit) {
@@ -67,8 +68,11 @@ int run() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    return velmo::run();
+int benchMain(int, char**) {
+    return run();
 }
+
+const BenchRegistration kRegistration{"bench_thread_pane", benchMain};
+
+}  // namespace velmo::bench_thread_pane

@@ -15,9 +15,10 @@
 
 #include "app/threadlist/thread_row_view.hpp"
 #include "platform/calendar/calendar.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/design/layout.hpp"
 
-namespace velmo {
+namespace velmo::bench_thread_row {
 namespace {
 
 using RowBenchClock = std::chrono::steady_clock;
@@ -62,10 +63,8 @@ long residentKilobytes() {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main() {
-    using namespace velmo;
+int benchMain(int, char**) {
     gtk_init();
     Gtk::init_gtkmm_internals();
     const auto now = std::chrono::system_clock::now();
@@ -111,3 +110,7 @@ int main() {
     std::printf("%s\n", within ? "within budget" : "OVER BUDGET");
     return within ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_thread_row", benchMain};
+
+}  // namespace velmo::bench_thread_row

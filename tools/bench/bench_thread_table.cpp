@@ -28,10 +28,11 @@
 #include "app/threadlist/thread_table_view.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/calendar/calendar.hpp"
+#include "tools/bench/bench_registry.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 
-namespace velmo {
+namespace velmo::bench_thread_table {
 namespace {
 
 using TableBenchClock = std::chrono::steady_clock;
@@ -348,10 +349,8 @@ void printTableBenchScroll(const char* size, const TableBenchScroll& figures) {
 }
 
 }  // namespace
-}  // namespace velmo
 
-int main(int argc, char** argv) {
-    using namespace velmo;
+int benchMain(int argc, char** argv) {
     initGtkForTests();
     // --scroll-rows=N scrolls past the first N rows only, for quick rounds; the bounds name the whole list.
     std::optional<ThreadListLayout::Row> scrollRows;
@@ -386,3 +385,7 @@ int main(int argc, char** argv) {
     std::printf("bounds %s\n", held ? "held" : "NOT held");
     return held ? 0 : 1;
 }
+
+const BenchRegistration kRegistration{"bench_thread_table", benchMain};
+
+}  // namespace velmo::bench_thread_table
