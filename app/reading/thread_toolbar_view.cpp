@@ -52,7 +52,7 @@ ToolbarButton::ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEd
     const std::string label = item_.accessibilityLabel();
     gtk_accessible_update_property(GTK_ACCESSIBLE(raw.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
     if (!item_.key.empty()) {
-        const std::string spoken = "Key " + item_.spokenKey();
+        const std::string spoken = "Key " + spokenKey(item_.key);
         gtk_accessible_update_property(GTK_ACCESSIBLE(raw.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, spoken.c_str(),
                                        -1);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <typeinfo>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -27,6 +28,7 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/trays/space_editor_layout.hpp"
+#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 namespace {
@@ -102,7 +104,9 @@ void setSpokenLabel(Gtk::Widget& widget, const std::string& label) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
 }
 
-void setSpokenHint(Gtk::Widget& widget, const std::string& hint) {
+// The accessibility hint of a control with a key cap: "Key Control I" for "Ctrl+I".
+void setSpokenKeyCap(Gtk::Widget& widget, std::string_view cap) {
+    const std::string hint = "Key " + spokenKey(cap);
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hint.c_str(),
                                    -1);
 }
@@ -301,7 +305,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
     form.iconButton->button().set_focusable(false);
     form.iconButton->button().set_focus_on_click(false);
     form.iconButton->set_valign(Gtk::Align::CENTER);
-    setSpokenHint(form.iconButton->button(), SpaceEditorKeys::spokenHint(SpaceEditorKeys::changeIcon));
+    setSpokenKeyCap(form.iconButton->button(), SpaceEditorKeys::changeIcon);
     form.iconButton->signalClicked().connect(onModel(model_, [](InboxModel& model) { model.triageModel.showIconStep(); }));
     form.iconHint = hoverHint(*form.iconButton,
                               HoverHintContent{"Change icon", std::nullopt, std::string(SpaceEditorKeys::changeIcon),
@@ -344,7 +348,7 @@ void SpaceEditorTray::buildForm(const SpaceEditorState& editor) {
         chip->button().set_focusable(false);
         chip->button().set_focus_on_click(false);
         setSpokenLabel(chip->button(), std::string(title(spaceTemplate)));
-        setSpokenHint(chip->button(), SpaceEditorKeys::spokenHint(key));
+        setSpokenKeyCap(chip->button(), key);
         chip->signalClicked().connect(
             onModel(model_, [spaceTemplate](InboxModel& model) { model.triageModel.chooseTemplate(spaceTemplate); }));
         form.chipRow.append(*chip);

@@ -26,21 +26,6 @@ ThreadToolbarItem makeItem(Action action, std::string label, std::string key, Sy
 
 }  // namespace
 
-std::string ThreadToolbarItem::spokenKey() const {
-    std::string_view rest = key;
-    std::string spoken;
-    // The modifiers lead the hint, each joined to what follows by "+", which is read as a pause.
-    for (const std::string_view modifier : {"Ctrl", "Shift"}) {
-        if (rest.starts_with(modifier) && rest.size() > modifier.size() && rest[modifier.size()] == '+') {
-            spoken += modifier;
-            spoken += ' ';
-            rest.remove_prefix(modifier.size() + 1);
-        }
-    }
-    spoken += rest == "Space" ? std::string_view("Space bar") : rest;
-    return spoken;
-}
-
 std::optional<std::string_view> ThreadToolbarItem::note() const noexcept {
     if (isEnabled) return std::nullopt;
     return unavailableNote;

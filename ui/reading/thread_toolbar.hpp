@@ -30,8 +30,6 @@ struct ThreadToolbarItem {
     bool isEnabled = true;
 
     [[nodiscard]] ThreadPaneAction id() const noexcept { return action; }
-    // The key hint as a screen reader should say it: "Shift R", "Space bar".
-    [[nodiscard]] std::string spokenKey() const;
     // `unavailableNote` when the button is disabled, else none.
     [[nodiscard]] std::optional<std::string_view> note() const noexcept;
     // The label, followed by ", not available yet" when the button is disabled.

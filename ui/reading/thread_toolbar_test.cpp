@@ -110,7 +110,6 @@ TEST(ThreadToolbar, LabelsAndSymbolsFollowTheTable) {
     const ThreadToolbar unbound(ThreadSummary{}, kEverything, true, true, false, false, &noStroke);
     EXPECT_EQ(unbound.item(Action::todo)->key, "T");
     EXPECT_EQ(unbound.item(Action::expand)->key, "");
-    EXPECT_EQ(unbound.item(Action::expand)->spokenKey(), "");
 }
 
 TEST(ThreadToolbar, HintsNameTheKeysTheCommandsAnswerTo) {
@@ -132,24 +131,12 @@ TEST(ThreadToolbarItem, SpeaksItsKeyAndItsUnavailability) {
     const ThreadToolbar toolbar(ThreadSummary{}, {}, false, false, false, false);
     const auto trash = *toolbar.item(Action::trash);
     EXPECT_EQ(trash.note(), "Not available yet");
-    EXPECT_EQ(trash.spokenKey(), "Delete");
+    EXPECT_EQ(spokenKey(trash.key), "Delete");
     EXPECT_EQ(trash.accessibilityLabel(), "Trash, not available yet");
 
     const auto expand = *toolbar.item(Action::expand);
     EXPECT_EQ(expand.note(), std::nullopt);
     EXPECT_EQ(expand.accessibilityLabel(), "Expand");
-
-    struct Case {
-        const char* key;
-        const char* spoken;
-    };
-    for (const auto& c : {Case{"Shift+R", "Shift R"}, Case{"Space", "Space bar"}, Case{"Ctrl+Shift+Z", "Ctrl Shift Z"},
-                          Case{"Shift+Enter", "Shift Enter"}, Case{"Ctrl++", "Ctrl +"}, Case{"A", "A"},
-                          Case{"Spaces", "Spaces"}, Case{"", ""}}) {
-        ThreadToolbarItem item;
-        item.key = c.key;
-        EXPECT_EQ(item.spokenKey(), c.spoken) << c.key;
-    }
 }
 
 }  // namespace

@@ -7,17 +7,6 @@
 
 namespace velmo {
 
-std::string SpaceEditorKeys::spokenHint(std::string_view cap) {
-    constexpr std::string_view control = "Ctrl+";
-    std::string spoken = "Key ";
-    if (cap.starts_with(control)) {
-        spoken += "Control ";
-        cap.remove_prefix(control.size());
-    }
-    if (cap == "Esc") return spoken + "Escape";
-    return spoken + std::string(cap);
-}
-
 SpaceEditorLayout::RulesArea SpaceEditorLayout::rulesArea(const SpaceEditorState& editor) noexcept {
     if (editor.isLoading) return RulesArea::loading;
     if (editor.rulesUnknown) return RulesArea::unknown;

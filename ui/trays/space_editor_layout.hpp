@@ -19,9 +19,6 @@ struct SpaceEditorKeys {
     static constexpr std::string_view cancel = "Esc";
     static constexpr std::string_view confirm = "Enter";
     static constexpr std::string_view tick = "Space";
-
-    // The accessibility hint of a control with a key cap: "Key Control I" for "Ctrl+I".
-    [[nodiscard]] static std::string spokenHint(std::string_view cap);
 };
 
 // The measures and words of the space editor tray (its form, icon step and template checklist)

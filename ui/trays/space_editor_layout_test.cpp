@@ -87,9 +87,6 @@ TEST(SpaceEditorLayout, WordsOfTheButtonsAndKeys) {
     EXPECT_EQ(SpaceEditorLayout::useTitle(12), "Use 12");
     EXPECT_EQ(SpaceEditorLayout::panelTitle(std::nullopt), "Space");
     EXPECT_EQ(SpaceEditorLayout::panelTitle("New space"), "New space");
-    EXPECT_EQ(SpaceEditorKeys::spokenHint(SpaceEditorKeys::changeIcon), "Key Control I");
-    EXPECT_EQ(SpaceEditorKeys::spokenHint("Ctrl+2"), "Key Control 2");
-    EXPECT_EQ(SpaceEditorKeys::spokenHint("Enter"), "Key Enter");
 }
 
 TEST(SpaceEditorLayout, ChecklistRowIsReadAsTitleAndDetail) {

@@ -1,6 +1,9 @@
 #include "ui/values/key_stroke.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/utf8_text.hpp"
@@ -23,7 +26,36 @@ std::string_view specialKeyName(InboxKey::Special key) noexcept {
     return {};
 }
 
+// The keys `hint` writes as a glyph or a short form, and their spoken names.
+constexpr std::pair<std::string_view, std::string_view> kSpokenKeyNames[] = {
+    {"Esc", "Escape"},
+    {"Enter", "Return"},
+    {"Space", "Space bar"},
+    {"\u2190", "Left arrow"},
+    {"\u2192", "Right arrow"},
+    {"\u2191", "Up arrow"},
+    {"\u2193", "Down arrow"},
+};
+
 }  // namespace
+
+std::string spokenKey(std::string_view hint) {
+    std::string spoken;
+    // The modifiers lead the hint, each joined to what follows by "+"; a key of its own ("Ctrl++")
+    // keeps its "+".
+    for (const auto& [modifier, word] : {std::pair<std::string_view, std::string_view>{"Ctrl+", "Control "},
+                                         std::pair<std::string_view, std::string_view>{"Shift+", "Shift "}}) {
+        if (hint.size() > modifier.size() && hint.starts_with(modifier)) {
+            spoken += word;
+            hint.remove_prefix(modifier.size());
+        }
+    }
+    // Only the key as a whole is renamed: "Spaces" or "Escape" stay as they are.
+    const auto named = std::find_if(std::begin(kSpokenKeyNames), std::end(kSpokenKeyNames),
+                                    [hint](const auto& entry) { return entry.first == hint; });
+    spoken += named == std::end(kSpokenKeyNames) ? hint : named->second;
+    return spoken;
+}
 
 std::string KeyStroke::hint() const {
     std::string label;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace velmo {
@@ -37,6 +38,11 @@ struct KeyStroke {
 
     bool operator==(const KeyStroke&) const = default;
 };
+
+// A hint as a screen reader should say it: the modifiers as words ("Control ", "Shift "), then the
+// key, named in words where its label is a glyph or a short form ("Esc" is "Escape", "Enter"
+// "Return", "Space" "Space bar", "↓" "Down arrow"): "Ctrl+Shift+Z" is "Control Shift Z".
+[[nodiscard]] std::string spokenKey(std::string_view hint);
 
 }  // namespace velmo
 

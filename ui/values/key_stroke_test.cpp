@@ -1,0 +1,41 @@
+#include "ui/values/key_stroke.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace velmo {
+namespace {
+
+TEST(KeyStroke, SpeaksEveryHintInWords) {
+    using Special = InboxKey::Special;
+    const struct {
+        const char* name;
+        std::string hint;
+        std::string_view spoken;
+    } cases[] = {
+        {"both modifiers", KeyStroke{InboxKey::character("z"), true, true}.hint(), "Control Shift Z"},
+        {"shift alone", "Shift+R", "Shift R"},
+        {"escape", KeyStroke{InboxKey::special(Special::escape)}.hint(), "Escape"},
+        {"control and space", KeyStroke{InboxKey::character(" "), true}.hint(), "Control Space bar"},
+        {"enter", "Shift+Enter", "Shift Return"},
+        {"down arrow", KeyStroke{InboxKey::special(Special::down)}.hint(), "Down arrow"},
+        {"up arrow", "\u2191", "Up arrow"},
+        {"left arrow", "\u2190", "Left arrow"},
+        {"right arrow", "Ctrl+\u2192", "Control Right arrow"},
+        {"delete and tab stay", "Delete", "Delete"},
+        {"the plus key", "Ctrl++", "Control +"},
+        {"a modifier's name as the key", "Shift", "Shift"},
+        {"a longer word keeps its letters", "Spaces", "Spaces"},
+        {"a letter", "A", "A"},
+        {"no key", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(spokenKey(c.hint), c.spoken);
+    }
+}
+
+}  // namespace
+}  // namespace velmo
