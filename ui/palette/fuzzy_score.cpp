@@ -180,21 +180,38 @@ double FuzzyScore::bestMatch(const Text& query, const std::vector<Candidate>& ca
     return best;
 }
 
-double FuzzyScore::score(std::string_view query, std::string_view title, const std::vector<std::string>& keywords) {
-    const Text typed = boundedText(query, kLongestQuery);
-    if (typed.empty()) return 1.0;
-    std::vector<Candidate> candidates{{boundedText(title, kLongestCandidate), 1.0}};
+FuzzyScore::Query FuzzyScore::preparedQuery(std::string_view query) {
+    Text typed = boundedText(query, kLongestQuery);
+    std::vector<Text> parts = words(typed);
+    return {std::move(typed), std::move(parts)};
+}
+
+std::vector<FuzzyScore::Candidate> FuzzyScore::preparedCandidates(std::string_view title,
+                                                                  const std::vector<std::string>& keywords) {
+    std::vector<Candidate> candidates;
+    candidates.reserve(keywords.size() + 1);
+    candidates.push_back({boundedText(title, kLongestCandidate), 1.0});
     for (const auto& keyword : keywords) candidates.push_back({boundedText(keyword, kLongestCandidate), kKeywordWeight});
-    const double whole = bestMatch(typed, candidates);
-    const auto parts = words(typed);
-    if (parts.size() < 2) return whole;
+    return candidates;
+}
+
+double FuzzyScore::score(const Query& query, const std::vector<Candidate>& candidates) {
+    if (query.text.empty()) return 1.0;
+    const double whole = bestMatch(query.text, candidates);
+    if (query.words.size() < 2) return whole;
     double product = kWordByWord;
-    for (const auto& word : parts) {
+    for (const auto& word : query.words) {
         const double part = bestMatch(word, candidates);
         if (!(part > 0)) return whole;
         product *= part;
     }
     return std::max(product, whole);
+}
+
+double FuzzyScore::score(std::string_view query, std::string_view title, const std::vector<std::string>& keywords) {
+    const Query typed = preparedQuery(query);
+    if (typed.text.empty()) return 1.0;
+    return score(typed, preparedCandidates(title, keywords));
 }
 
 }  // namespace velmo

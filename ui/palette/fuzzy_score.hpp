@@ -27,6 +27,20 @@ struct FuzzyScore {
     [[nodiscard]] static double score(std::string_view query, std::string_view title,
                                       const std::vector<std::string>& keywords);
 
+    // A query normalized once, with its words, to score against many commands.
+    struct Query {
+        Text text;
+        std::vector<Text> words;  // split at blanks
+    };
+
+    // The same score over texts normalized beforehand, so that a palette rebuild normalizes each
+    // query, title and keyword once.
+    [[nodiscard]] static double score(const Query& query, const std::vector<Candidate>& candidates);
+    [[nodiscard]] static Query preparedQuery(std::string_view query);
+    // The title with weight 1.0, then each keyword with 0.95.
+    [[nodiscard]] static std::vector<Candidate> preparedCandidates(std::string_view title,
+                                                                   const std::vector<std::string>& keywords);
+
     [[nodiscard]] static Text normalized(std::string_view text);
     // The best weighted score of the query over the candidates; 0 when none matches.
     [[nodiscard]] static double bestMatch(const Text& query, const std::vector<Candidate>& candidates);

@@ -34,8 +34,12 @@ TEST(FuzzyScore, ScoresAbbreviationsByWordStartsGapsAndWeights) {
         {"nex", "New send", {}, 0.0},                     // but not in a shorter query
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(FuzzyScore::score(c.query, c.title, c.keywords), c.expected, 1e-9)
-            << c.query << " against " << c.title;
+        SCOPED_TRACE(std::string(c.query) + " against " + c.title);
+        EXPECT_NEAR(FuzzyScore::score(c.query, c.title, c.keywords), c.expected, 1e-9);
+        // The texts normalized beforehand score alike.
+        EXPECT_NEAR(FuzzyScore::score(FuzzyScore::preparedQuery(c.query),
+                                      FuzzyScore::preparedCandidates(c.title, c.keywords)),
+                    c.expected, 1e-9);
     }
 }
 
