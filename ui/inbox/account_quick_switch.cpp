@@ -48,14 +48,7 @@ AccountQuickSwitch::AccountQuickSwitch(Private, Options options)
       holdDelay_(options.holdDelay),
       main_(std::move(options.mainExecutor)),
       wait_(options.wait ? std::move(options.wait) : Wait([](Duration duration) { return sleepQuietly(duration); })) {
-    // The recents are held weakly: the inbox's hook must not keep them alive.
-    placeChanges_ = inbox_->onPlaceChange.subscribe(
-        [weak = std::weak_ptr<PaletteRecents>(recents_)](const Place& before, const Place& after) {
-            const auto recents = weak.lock();
-            if (!recents) return;
-            recents->record(before);
-            recents->record(after);
-        });
+    recents_->attach(inbox_->onPlaceChange);
 }
 
 AccountQuickSwitch::~AccountQuickSwitch() {

@@ -55,8 +55,8 @@ public:
         Wait wait{};                         // the hold's wait; a monotonic sleep when empty
     };
 
-    // Subscribes the recents to the inbox's changes of place for as long as the switch lives: the
-    // place left is recorded, then the place entered.
+    // Attaches the recents to the inbox's changes of place, in place of the inbox they followed
+    // before: the place left is recorded, then the place entered.
     [[nodiscard]] static std::shared_ptr<AccountQuickSwitch> make(Options options);
     ~AccountQuickSwitch();
     AccountQuickSwitch(const AccountQuickSwitch&) = delete;
@@ -109,7 +109,6 @@ private:
     asio::any_io_executor main_;
     Wait wait_;
     std::optional<Task> revealTask_{};
-    Subscription placeChanges_;
 };
 
 }  // namespace velmo

@@ -59,4 +59,20 @@ void PaletteRecents::record(const Place& place) {
     defaults_->setValue(key_, texts);
 }
 
+void PaletteRecents::placeDidChange(const Place& from, const Place& to) {
+    record(from);
+    record(to);
+}
+
+void PaletteRecents::attach(ObserverList<Place, Place>& placeChanges) {
+    // The subscription ends with the recents, so `this` is never called once they have gone.
+    placeChanges_ = placeChanges.subscribe([this](const Place& from, const Place& to) { placeDidChange(from, to); });
+}
+
+std::optional<std::size_t> PaletteRecents::firstIndex(const Place& place) const {
+    const auto found = std::find(places_.begin(), places_.end(), place);
+    if (found == places_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - places_.begin());
+}
+
 }  // namespace velmo

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/defaults/user_defaults.hpp"
@@ -48,6 +49,38 @@ TEST(PaletteRecents, ARecordingLeadsTheListDropsRepeatsAndCutsItAndIsStored) {
     inMemory.record(Place::all());
     inMemory.record(Place::account("a"));
     EXPECT_EQ(inMemory.places(), (std::vector<Place>{Place::account("a")}));
+}
+
+TEST(PaletteRecents, AChangeOfPlaceRecordsThePlaceLeftThenThePlaceEntered) {
+    PaletteRecents recents(nullptr, kRecentsKey, 16);
+    recents.placeDidChange(Place::space("a"), Place::all());
+    EXPECT_EQ(recents.places(), (std::vector<Place>{Place::all(), Place::space("a")}));
+    recents.placeDidChange(Place::all(), Place::space("a"));
+    EXPECT_EQ(recents.places(), (std::vector<Place>{Place::space("a"), Place::all()}));
+
+    EXPECT_EQ(recents.firstIndex(Place::all()), 1u);
+    EXPECT_EQ(recents.firstIndex(Place::space("a")), 0u);
+    EXPECT_EQ(recents.firstIndex(Place::account("a")), std::nullopt);
+}
+
+TEST(PaletteRecents, FollowsTheInboxAttachedLastAndStopsWhenGone) {
+    ObserverList<Place, Place> firstInbox;
+    ObserverList<Place, Place> secondInbox;
+    auto recents = std::make_unique<PaletteRecents>(nullptr, kRecentsKey, 16);
+    recents->attach(firstInbox);
+    firstInbox.notify(Place::space("a"), Place::all());
+    EXPECT_EQ(recents->places(), (std::vector<Place>{Place::all(), Place::space("a")}));
+
+    // Attaching again replaces the first subscription: each change is recorded once.
+    recents->attach(secondInbox);
+    recents->attach(secondInbox);
+    firstInbox.notify(Place::all(), Place::account("x"));
+    secondInbox.notify(Place::all(), Place::space("b"));
+    EXPECT_EQ(recents->places(), (std::vector<Place>{Place::space("b"), Place::all(), Place::space("a")}));
+
+    recents.reset();
+    EXPECT_TRUE(secondInbox.isEmpty());
+    secondInbox.notify(Place::space("b"), Place::all());  // heard by nobody
 }
 
 }  // namespace
