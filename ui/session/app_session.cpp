@@ -25,6 +25,7 @@
 #include "ui/design/motion.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
@@ -83,7 +84,10 @@ asio::awaitable<std::shared_ptr<AppSession>> AppSession::launch(LaunchOptions op
 }
 
 AppSession::AppSession(Private, LaunchOptions options, Environment environment)
-    : options_(std::move(options)), environment_(std::move(environment)), mainThread_(std::this_thread::get_id()) {
+    : options_(std::move(options)),
+      environment_(std::move(environment)),
+      mainThread_(std::this_thread::get_id()),
+      commandRegistry_(std::make_shared<CommandRegistry>()) {
     if (!environment_.workers) environment_.workers = AsyncRuntime::shared().workers();
     if (!environment_.defaults) environment_.defaults = DefaultsFile::standard();
     if (!environment_.clock) environment_.clock = [] { return std::chrono::system_clock::now(); };

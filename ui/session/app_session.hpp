@@ -34,6 +34,7 @@ namespace velmo {
 class AccountManaging;
 class AccountQuickSwitch;
 class Clipboard;
+class CommandRegistry;
 class ComposerModel;
 class InboxModel;
 class InboxSource;
@@ -126,6 +127,9 @@ public:
     [[nodiscard]] const std::shared_ptr<UserDefaults>& recentPlacesDefaults() const noexcept {
         return recentPlacesDefaults_;
     }
+    // Where every area of the run offers its palette commands; made first, so that any part built
+    // after it can register.
+    [[nodiscard]] const std::shared_ptr<CommandRegistry>& commandRegistry() const noexcept { return commandRegistry_; }
     // The places shown last, which the quick switch records and the palette offers.
     [[nodiscard]] const std::shared_ptr<PaletteRecents>& recents() const noexcept { return recents_; }
     [[nodiscard]] const std::vector<StartupStep>& startupSteps() const noexcept { return startupSteps_; }
@@ -168,7 +172,8 @@ public:
     // Nothing without an arrivals option, a practice source or a player.
     void startArrivals();
 
-    // Follows the account controller and the first run, and starts the controller. Once.
+    // Follows the account controller and the first run, registers the "accounts" palette commands,
+    // and starts the controller. Once.
     void wireAccounts();
     // Adopts the accounts' stored mailbox once there are accounts or they can sign in, unless
     // the first run shows or there is no account stack.
@@ -229,6 +234,7 @@ private:
     LaunchOptions options_;
     Environment environment_;
     std::thread::id mainThread_;
+    std::shared_ptr<CommandRegistry> commandRegistry_;
     std::shared_ptr<AccountsController> accounts_;
     std::shared_ptr<Clipboard> clipboard_;
     std::shared_ptr<UserDefaults> recentPlacesDefaults_;

@@ -15,6 +15,7 @@
 #include "ui/accounts/account_managing.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
@@ -65,6 +66,11 @@ void AppSession::wireAccounts() {
     accountsWired_ = true;
     accounts_->setOnChange([weak = weak_from_this()] {
         if (const auto session = weak.lock()) session->accountsDidChange();
+    });
+    // The registry may outlive the session in whoever holds it; the provider then yields nothing.
+    commandRegistry_->registerProvider("accounts", [weak = weak_from_this()](const CommandContext&) {
+        const auto session = weak.lock();
+        return session ? session->accountCommands() : std::vector<PaletteCommand>{};
     });
     accounts_->start();
 }

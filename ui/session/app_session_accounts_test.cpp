@@ -17,6 +17,7 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/app_session_fixture.hpp"
@@ -164,6 +165,36 @@ TEST_F(AppSessionAccountsTest, ThePalettesAccountCommandsAreTheControllersForThe
     std::vector<std::string> ids;
     for (const PaletteCommand& command : session->accountCommands()) ids.push_back(command.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"account.add", "account.signIn.a1"}));
+}
+
+TEST_F(AppSessionAccountsTest, TheRegistrysAccountsProviderOffersSignInAgainForTheAccountThatNeedsIt) {
+    const auto accounts = fakeStack("two");
+    LaunchOptions options;
+    options.fakeAccount = "two";
+    options.keepsOffUserData = true;
+    auto session = make(options, environment(accounts));
+    const std::shared_ptr<CommandRegistry> registry = session->commandRegistry();
+    ASSERT_TRUE(main.runUntil([&] { return session->generation.get() == 1; }, 20s));
+    session->model.get()->start();
+    ASSERT_TRUE(main.runUntil([&] { return session->model.get()->sidebar.get().accounts.size() == 2; }, 20s));
+    const std::string needing = session->model.get()->sidebar.get().accounts.back().id;
+    auto markNeedsSignIn = [needing](Connection& db) {
+        db.execute("UPDATE account SET sync_state = 'needsReauth' WHERE id = :id", {{":id", needing}});
+    };
+    Store store = accounts->mail()->store();
+    blockOn(AsyncRuntime::shared().workers(), store.write(markNeedsSignIn));
+
+    const auto ids = [&] {
+        std::vector<std::string> collected;
+        for (const PaletteCommand& command : registry->commands({})) collected.push_back(command.id);
+        return collected;
+    };
+    const std::vector<std::string> expected{"account.add", "account.signIn." + needing};
+    ASSERT_TRUE(main.runUntil([&] { return ids() == expected; }, 20s)) << ::testing::PrintToString(ids());
+    for (const PaletteCommand& command : registry->commands({})) EXPECT_EQ(command.group, PaletteGroup::accounts);
+
+    session.reset();
+    EXPECT_TRUE(registry->commands({}).empty()) << "the session is gone";
 }
 
 TEST_F(AppSessionAccountsTest, PlanWorkRunsInQueueOrderOnePieceAtATime) {
