@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <set>
+#include <string_view>
+#include <utility>
 
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/text_folding.hpp"
@@ -33,18 +34,24 @@ const std::string kBlank = " ";
 constexpr std::size_t kLongestQuery = 128;
 constexpr std::size_t kLongestCandidate = 256;
 
-// Characters that end a word; the blank and "-" start one with a better factor of their own.
-const std::set<std::string, std::less<>>& separators() {
-    static const std::set<std::string, std::less<>> set{"\\", "/", "_", "+", ".", "#", "\"",
-                                                        "@",  "[", "(", "{", "&", ":", ","};
-    return set;
-}
+// Characters that end a word, each one ASCII byte; the blank and "-" start one with a better
+// factor of their own.
+constexpr std::string_view kSeparators = "\\/_+.#\"@[({&:,";
 
 enum class Preceding { blank, separator, letter };
 
+// Equality of two characters; most are one byte, which a library comparison call would cost far
+// more than the comparison itself in the match's innermost loop.
+bool sameCharacter(const std::string& one, const std::string& other) noexcept {
+    if (one.size() != other.size()) return false;
+    return one.size() == 1 ? one.front() == other.front() : one == other;
+}
+
 Preceding precedingKind(const std::string& character) {
-    if (character == kBlank || character == "-") return Preceding::blank;
-    if (separators().contains(character)) return Preceding::separator;
+    if (character.size() != 1) return Preceding::letter;
+    const char byte = character.front();
+    if (byte == ' ' || byte == '-') return Preceding::blank;
+    if (kSeparators.find(byte) != std::string_view::npos) return Preceding::separator;
     return Preceding::letter;
 }
 
@@ -89,14 +96,14 @@ public:
         if (stored >= 0) return stored;
         double best = 0;
         for (std::size_t i = a; i < n; ++i) {
-            if (c_[i] != q_[k]) continue;
+            if (!sameCharacter(c_[i], q_[k])) continue;
             double l = score(i + 1, k + 1);
             // A query's rest that no later start can match, swapped or not, ends the search:
             // starting later only leaves less of the candidate.
             if (l == 0 && (k + 1 >= m || m < 3 || score(i + 1, k + 2) == 0)) break;
             if (l > 0) l *= i == a ? kContinuing : jumpFactor(kinds_[i - 1], static_cast<std::ptrdiff_t>(i - a), k);
             // The next two query characters may stand swapped in the candidate.
-            if (k + 1 < m && m >= 3 && i > a && c_[i - 1] == q_[k + 1] && l < kTransposition) {
+            if (k + 1 < m && m >= 3 && i > a && sameCharacter(c_[i - 1], q_[k + 1]) && l < kTransposition) {
                 const double t = kTransposition * score(i + 1, k + 2);
                 if (i - 1 == a) {
                     if (t >= l) l = t;
@@ -136,15 +143,55 @@ std::vector<FuzzyScore::Text> words(const FuzzyScore::Text& text) {
 }
 
 FuzzyScore::Text boundedText(std::string_view text, std::size_t characters) {
-    FuzzyScore::Text bounded = FuzzyScore::normalized(text.substr(0, graphemePrefixLength(text, 4 * characters)));
+    // A text of no more bytes than the bound has no more characters either.
+    if (text.size() > 4 * characters) text = text.substr(0, graphemePrefixLength(text, 4 * characters));
+    FuzzyScore::Text bounded = FuzzyScore::normalized(text);
     if (bounded.size() > characters) bounded.resize(characters);
     if (!bounded.empty() && bounded.back() == kBlank) bounded.pop_back();
     return bounded;
 }
 
+bool isAsciiText(std::string_view text) noexcept {
+    return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// Unicode's white space among the ASCII characters: tab to carriage return, and the blank.
+bool isAsciiWhitespace(char byte) noexcept { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+// Most titles and queries are ASCII, whose folding is its lower case and whose characters are its
+// bytes (a carriage return and line feed, one character, are white space either way); the palette
+// normalizes every title and keyword at each keystroke.
+FuzzyScore::Text normalizedAscii(std::string_view text) {
+    FuzzyScore::Text result;
+    result.reserve(text.size());
+    for (const char byte : text) {
+        if (!isAsciiWhitespace(byte)) {
+            result.emplace_back(1, byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
+        } else if (!result.empty() && result.back() != kBlank) {
+            result.push_back(kBlank);
+        }
+    }
+    if (!result.empty() && result.back() == kBlank) result.pop_back();
+    return result;
+}
+
+// Whether each query character occurs in the candidate: a match, swapped pairs included, uses
+// every one. Gives how many do not (counting up to two) and the index of the first that does not.
+std::pair<std::size_t, std::size_t> absentCharacters(const FuzzyScore::Text& query, const FuzzyScore::Text& candidate) {
+    std::size_t absent = 0;
+    std::size_t first = 0;
+    for (std::size_t j = 0; j < query.size() && absent < 2; ++j) {
+        const auto same = [&](const std::string& character) { return sameCharacter(character, query[j]); };
+        if (std::any_of(candidate.begin(), candidate.end(), same)) continue;
+        if (absent++ == 0) first = j;
+    }
+    return {absent, first};
+}
+
 }  // namespace
 
 FuzzyScore::Text FuzzyScore::normalized(std::string_view text) {
+    if (isAsciiText(text)) return normalizedAscii(text);
     const std::string folding = folded(text);
     const std::vector<std::size_t> bounds = graphemeBoundaries(folding);
     Text result;
@@ -164,8 +211,19 @@ double FuzzyScore::bestMatch(const Text& query, const std::vector<Candidate>& ca
     double best = 0;
     for (const Candidate& candidate : candidates) {
         if (query.empty() || candidate.text.empty()) continue;
-        double x = abbreviationScore(query, candidate.text);
-        if (x == 0 && query.size() >= kStrayLetterFrom) {
+        const auto [absent, firstAbsent] = absentCharacters(query, candidate.text);
+        double x = 0;
+        if (absent == 0) {
+            x = abbreviationScore(query, candidate.text);
+        } else if (absent == 1 && query.size() >= kStrayLetterFrom &&
+                   std::count(query.begin(), query.end(), query[firstAbsent]) == 1) {
+            // Only leaving out the one absent character can match; any other shorter query still
+            // holds it.
+            Text shorter = query;
+            shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(firstAbsent));
+            x = kStrayLetter * abbreviationScore(shorter, candidate.text);
+        }
+        if (absent == 0 && x == 0 && query.size() >= kStrayLetterFrom) {
             double largest = 0;
             for (std::size_t j = 0; j < query.size(); ++j) {
                 if (j > 0 && query[j] == query[j - 1]) continue;  // the same shorter query again

@@ -32,6 +32,9 @@ TEST(FuzzyScore, ScoresAbbreviationsByWordStartsGapsAndWeights) {
         {"xyz", "New send", {}, 0.0},
         {"nesx", "New send", {}, 0.08 * 0.9 * std::pow(0.999, 2) * 0.99},  // one stray letter from four on
         {"nex", "New send", {}, 0.0},                     // but not in a shorter query
+        {"nsqq", "New send", {}, 0.0},
+        {"ae", "a@e", {}, 0.8 * 0.999},                   // a word starts after a separator                    // a stray letter twice is not one stray letter
+        {"nsxd", "New send", {}, 0.08 * 0.9 * std::pow(0.999, 3) * 0.17 * 0.3},  // the stray letter left out
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " against " + c.title);
@@ -72,6 +75,9 @@ TEST(FuzzyScore, NormalizesToSingleBlanksBetweenFoldedCharacters) {
     EXPECT_EQ(FuzzyScore::normalized("  A\u00A0\t b  "), (FuzzyScore::Text{"a", " ", "b"}));
     EXPECT_EQ(FuzzyScore::normalized("e\u0301"), (FuzzyScore::Text{"e"}));
     EXPECT_TRUE(FuzzyScore::normalized(" \n ").empty());
+    // ASCII text is folded to lower case alone; a carriage return and line feed make one blank.
+    EXPECT_EQ(FuzzyScore::normalized(" Ab\r\n\tC-\x1c "), (FuzzyScore::Text{"a", "b", " ", "c", "-", "\x1c"}));
+    EXPECT_EQ(FuzzyScore::normalized("\x7f\v"), (FuzzyScore::Text{"\x7f"}));
 }
 
 }  // namespace
