@@ -202,6 +202,8 @@ double milliseconds(std::uint64_t start) {
     return static_cast<double>(threadCPUTimeNanoseconds() - start) / 1e6;
 }
 
+}  // namespace
+
 int benchMain(int, char**) {
     const SyntheticInbox inbox(InboxScenario::standard, std::chrono::system_clock::now());
     const SidebarSnapshot sidebar = inbox.sidebar(std::nullopt);
@@ -240,8 +242,6 @@ int benchMain(int, char**) {
     std::printf("  (%zu rows shown in all)\n", shown);
     return 0;
 }
-
-}  // namespace
 
 const BenchRegistration kRegistration{"bench_palette_ranking", benchMain};
 
