@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/gtk/main_loop_fixture.hpp"
@@ -62,7 +64,8 @@ inline std::string readOwnAccessibility(const std::string& mode, const std::vect
         return {};
     }
     bool ended = false;
-    g_child_watch_add(child, [](GPid, gint, gpointer done) { *static_cast<bool*>(done) = true; }, &ended);
+    const guint watch =
+        g_child_watch_add(child, [](GPid, gint, gpointer done) { *static_cast<bool*>(done) = true; }, &ended);
     std::string text;
     GIOChannel* channel = g_io_channel_unix_new(out);
     g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
@@ -77,6 +80,13 @@ inline std::string readOwnAccessibility(const std::string& mode, const std::vect
         drain();
         return ended;
     });
+    if (!ended) {
+        // The watch points at this frame: it goes before the frame does, and the reader with it.
+        g_source_remove(watch);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        std::cerr << *reader << " gave no answer within the main loop's wait\n";
+    }
     drain();
     g_io_channel_unref(channel);
     close(out);
