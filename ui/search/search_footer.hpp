@@ -1,10 +1,9 @@
 #pragma once
-#include <string>
 
 namespace velmo {
 
 // The closing line of a search list: whether the results are complete and whether Gmail can be
-// searched too.
+// searched too. Its text is `SearchWording::footer`.
 enum class SearchFooter {
     end,
     truncated,
@@ -18,8 +17,5 @@ enum class SearchFooter {
 
 // A search shows at most this many results before it asks for another word.
 inline constexpr int kSearchFooterResultLimit = 200;
-
-// The footer row's line.
-[[nodiscard]] std::string searchFooterText(SearchFooter footer);
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 #include "ui/search/search_scope.hpp"
 
+#include "ui/search/search_wording.hpp"
+
 namespace velmo {
 namespace {
 
@@ -10,9 +12,12 @@ struct ScopeNames {
 
 // Indexed by the case number; the space has no names of its own.
 constexpr std::optional<ScopeNames> kScopeNames[] = {
-    ScopeNames{"All mail", "all"}, std::nullopt,
-    ScopeNames{"Sent", "sent"},    ScopeNames{"Drafts", "drafts"},
-    ScopeNames{"Scheduled", "scheduled"}, ScopeNames{"Trash", "trash"},
+    ScopeNames{SearchWording::allMail, "all"},
+    std::nullopt,
+    ScopeNames{SearchWording::sent, "sent"},
+    ScopeNames{SearchWording::drafts, "drafts"},
+    ScopeNames{SearchWording::scheduled, "scheduled"},
+    ScopeNames{SearchWording::trash, "trash"},
 };
 static_assert(std::size(kScopeNames) == std::variant_size_v<decltype(SearchScope::value)>);
 

@@ -76,8 +76,6 @@ public:
         std::function<void(const std::function<void()>&)> withoutAnimation{};
         // Searching Gmail too, from the search list's offer; nothing when empty.
         std::function<void()> searchProvider{};
-        // The keystroke bound to searching Gmail, shown on that offer.
-        std::string providerKeyHint = "Ctrl+G";
     };
 
     // What the list column hands the table at every update.

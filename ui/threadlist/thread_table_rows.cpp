@@ -4,7 +4,6 @@
 
 #include "platform/clipboard/clipboard.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/search/search_footer.hpp"
 #include "ui/threadlist/table_row_view.hpp"
 #include "ui/threadlist/thread_table_controller.hpp"
 #include "ui/values/date_bucket.hpp"
@@ -111,16 +110,10 @@ void ThreadTableController::configureThread(TableRowView& view, Row row) {
 void ThreadTableController::configureFooter(TableRowView& view, const ThreadListLayout::Footer& footer) {
     auto* face = dynamic_cast<LabelRowFace*>(&view);
     if (!face) return;
+    auto shown = footer.text();
     LabelRowContent content;
-    if (std::holds_alternative<ThreadListLayout::Footer::End>(footer.value)) {
-        content.text = "That’s everything.";
-    } else if (std::holds_alternative<ThreadListLayout::Footer::LoadingMore>(footer.value)) {
-        content.text = "Loading earlier mail.";
-    } else {
-        const SearchFooter search = std::get<ThreadListLayout::Footer::Search>(footer.value).footer;
-        content.text = searchFooterText(search);
-        if (search == SearchFooter::providerOffer) content.key = environment_.providerKeyHint;
-    }
+    content.text = std::move(shown.text);
+    content.key = std::move(shown.key);
     if (face->labelContent() == content) return;
     face->showLabel(content, content.key.has_value());
 }

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "platform/calendar/calendar.hpp"
+#include "ui/search/search_wording.hpp"
 #include "ui/values/date_bucketer.hpp"
+#include "ui/values/search_keys_hint.hpp"
 
 namespace velmo {
 namespace {
@@ -27,6 +29,15 @@ ThreadSlice::Index endOfGroup(const ThreadSlice& slice, ThreadSlice::Index from,
 }
 
 }  // namespace
+
+ThreadListLayout::Footer::Text ThreadListLayout::Footer::text() const {
+    if (std::holds_alternative<LoadingMore>(value)) return {"Loading earlier mail."};
+    if (std::holds_alternative<End>(value)) return {SearchWording::footer(SearchFooter::end)};
+    const SearchFooter footer = std::get<Search>(value).footer;
+    Text shown{SearchWording::footer(footer)};
+    if (footer == SearchFooter::providerOffer) shown.key = SearchKeysHint::provider();
+    return shown;
+}
 
 ThreadListLayout::ThreadListLayout(std::vector<ThreadSection> sections, std::unordered_set<ThreadSection::ID> collapsed,
                                    std::optional<Footer> footer, Date now, const Calendar& calendar)

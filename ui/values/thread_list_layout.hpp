@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -40,11 +41,21 @@ public:
             bool operator==(const End&) const = default;
         };
 
+        // What the footer row shows: its line, and the key hint of the one row that acts.
+        struct Text {
+            std::string text{};
+            std::optional<std::string> key{};
+            bool operator==(const Text&) const = default;
+        };
+
         std::variant<Search, LoadingMore, End> value;
 
         [[nodiscard]] static Footer search(SearchFooter footer) { return {Search{footer}}; }
         [[nodiscard]] static Footer loadingMore() { return {LoadingMore{}}; }
         [[nodiscard]] static Footer end() { return {End{}}; }
+
+        // Only the offer to search Gmail carries a key: activating that row starts the search.
+        [[nodiscard]] Text text() const;
 
         bool operator==(const Footer&) const = default;
     };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/calendar/calendar.hpp"
+#include "ui/search/search_wording.hpp"
 
 namespace velmo {
 namespace {
@@ -257,6 +258,21 @@ TEST(ThreadListLayout, LaysOutAHugeSectionFromAFewDates) {
     EXPECT_EQ(huge.count(), kCount + 5);
     // 10:00 back to midnight is 300 threads at two minutes each, 0 to 300 inclusive.
     EXPECT_EQ(huge.runs()[2], (LayoutRun{2, 301, LayoutRun::Threads{0, 0}}));
+}
+
+TEST(ThreadListLayout, OnlyTheGmailOfferFooterCarriesAKey) {
+    using Footer = ListLayout::Footer;
+    EXPECT_EQ(Footer::loadingMore().text(), (Footer::Text{"Loading earlier mail.", std::nullopt}));
+    EXPECT_EQ(Footer::end().text(), (Footer::Text{"That’s everything.", std::nullopt}));
+    for (const SearchFooter footer :
+         {SearchFooter::end, SearchFooter::truncated, SearchFooter::stillFetching, SearchFooter::offline,
+          SearchFooter::providerOffer, SearchFooter::providerSearching, SearchFooter::providerIncluded,
+          SearchFooter::providerFailed}) {
+        SCOPED_TRACE(SearchWording::footer(footer));
+        const auto shown = Footer::search(footer).text();
+        EXPECT_EQ(shown.text, SearchWording::footer(footer));
+        EXPECT_EQ(shown.key, footer == SearchFooter::providerOffer ? std::optional<std::string>("Ctrl+G") : std::nullopt);
+    }
 }
 
 }  // namespace
