@@ -129,13 +129,16 @@ InboxSearch::Fields InboxModel::searchFields() {
             .openThread = openThread,
             .isReadingExpanded = isReadingExpanded,
             .pendingReveal = pendingReveal,
+            .listTask = listTask,
             .hasStarted = hasStarted,
             .listScrollOffset = listScrollOffset,
             .pendingScrollRestore = pendingScrollRestore,
             .spaceNames = spaceNames,
             .triageModel = triageModel,
             .trays = trays,
-            .announce = announce};
+            .announce = announce,
+            .source = source,
+            .mainExecutor = main_};
 }
 
 SidebarItems::Fields InboxModel::sidebarItemFields() {
@@ -172,6 +175,7 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     model->triageModel.setOwner(model);
     model->status.setOwner(model);
     model->trays.setOwner(model);
+    model->search.setOwner(model);
     model->sidebarItems.setOwner(model);
     model->wireTriageTrays();
     return model;

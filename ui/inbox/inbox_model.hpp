@@ -212,7 +212,7 @@ public:
     // --- The list's rebuild (list_rebuild.cpp) ---
 
     // A finished plain list shows its `end` footer from this many threads on.
-    static constexpr ThreadSlice::Index kEndFooterThreads = 12;
+    static constexpr ThreadSlice::Index kEndFooterThreads = InboxSearch::kEndFooterThreads;
 
     // Lays `sections` out again after they, `collapsed` or `search` changed: a new row-time
     // formatter for this moment, `layoutVersion` one higher, a pending departure or arrival

@@ -9,11 +9,13 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/thread_actions.hpp"
+#include "ui/values/thread_list_layout.hpp"
 
 namespace velmo {
 
@@ -26,6 +28,14 @@ inline AccountSummary listedAccount(std::string id, std::string email, std::opti
     made.shortName = std::move(shortName);
     made.unreadCount = unread;
     return made;
+}
+
+// The footer row that ends a layout, if it has one.
+inline std::optional<ThreadListLayout::Footer> layoutFooter(const ThreadListLayout& layout) {
+    if (layout.runs().empty()) return std::nullopt;
+    const auto* footer = std::get_if<ThreadListLayout::Run::FooterRow>(&layout.runs().back().kind);
+    if (!footer) return std::nullopt;
+    return footer->footer;
 }
 
 // A to-do list that shows the place it is given and counts the resets of its pane.
@@ -105,6 +115,26 @@ public:
     std::vector<ListRequest> lists;
     std::vector<std::pair<std::string, int>> senderLookups;
     std::vector<ThreadID> details;  // the threads whose detail was asked for
+};
+
+// A source whose sender lookups wait until the test answers them, in any order. A lookup still
+// waiting holds its stream, so a test answers or ends every one before it ends.
+class HeldSendersSource : public ScriptedInboxSource {
+public:
+    struct Lookup {
+        std::string text;
+        InboxStream<std::vector<Participant>>::Continuation answer;
+    };
+
+    asio::awaitable<std::vector<Participant>> senders(std::string matching, int limit) override {
+        senderLookups.emplace_back(matching, limit);
+        auto made = InboxStream<std::vector<Participant>>::make();
+        lookups.push_back({matching, std::move(made.second)});
+        auto answer = co_await made.first.next();
+        co_return answer.value_or(std::vector<Participant>{});
+    }
+
+    std::vector<Lookup> lookups;
 };
 
 // A source that performs thread actions too; its failures stream is fed by the test.

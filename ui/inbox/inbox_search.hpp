@@ -1,6 +1,9 @@
 #pragma once
+#include <asio/any_io_executor.hpp>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -13,7 +16,10 @@
 #include "ui/search/participant.hpp"
 #include "ui/search/recent_searches.hpp"
 #include "ui/search/resolved_search.hpp"
+#include "ui/search/search_footer.hpp"
+#include "ui/search/search_offer.hpp"
 #include "ui/search/search_scope.hpp"
+#include "ui/search/search_summary.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
@@ -22,6 +28,7 @@
 
 namespace velmo {
 
+class InboxSource;
 class InboxTrays;
 class TriageModel;
 
@@ -64,6 +71,7 @@ public:
         Observable<std::optional<ThreadSummary>>& openThread;
         Observable<bool>& isReadingExpanded;
         Observable<std::optional<ThreadID>>& pendingReveal;
+        Observable<std::optional<Task>>& listTask;
         const Observable<bool>& hasStarted;
         const double& listScrollOffset;
         std::optional<double>& pendingScrollRestore;
@@ -71,13 +79,24 @@ public:
         TriageModel& triageModel;                              // its extended rows and anchor
         InboxTrays& trays;
         const std::function<void(std::string text)>& announce;  // read out by assistive technology
+        const std::shared_ptr<InboxSource>& source;              // its sender lookup
+        const asio::any_io_executor& mainExecutor;
     };
+
+    // The sender lookup asks for at most this many senders.
+    static constexpr int kSenderLimit = 6;
+    // A finished list shows its `end` footer from this many threads on.
+    static constexpr ThreadSlice::Index kEndFooterThreads = 12;
 
     InboxSearch(InboxSearchHost& host, Fields fields);
     // Its sender lookup stops with it.
     ~InboxSearch();
     InboxSearch(const InboxSearch&) = delete;
     InboxSearch& operator=(const InboxSearch&) = delete;
+
+    // The inbox model's own ownership, which the sender lookup holds weakly: an answer that lands
+    // after the model went changes nothing.
+    void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
 
     // --- The search, as far as the list's states need it (inbox_search.cpp) ---
 
@@ -87,23 +106,61 @@ public:
     [[nodiscard]] bool isSearchBlank() const;
     // The title and detail of a search that found nothing.
     [[nodiscard]] EmptyTexts searchEmptyMessage() const;
-    // Opens the inbox search, or returns to the open one, with that text in the field.
+    // Opens a search over the list as it is (its space as the scope unless one is given, the
+    // filters cleared, the list state kept to go back to, "Search" announced); with a search open,
+    // puts the given scope and text into it and the keyboard back into its field.
     void openSearch(std::optional<std::string> text = std::nullopt, std::optional<SearchScope> scope = std::nullopt);
     // Ends a running search: the list goes back to the query, folds, selection, open thread and
     // scroll offset it had when the search opened. False when no search ran. The caller restarts
     // the list.
     bool closeSearch();
-    // The search field's text; an unchanged text is left alone unless forced.
-    void setSearchText(std::string text, bool force);
+    // The open search's text; empty without one.
+    [[nodiscard]] std::string searchText() const;
+    // The search field's text; an unchanged text is left alone unless forced. The search runs
+    // anew and the senders of a "from:" or "to:" being typed are looked up.
+    void setSearchText(std::string text, bool force = false);
+    // Puts the open search's text and scope into the query's search. A change that leaves the
+    // trimmed text, the scope and the Gmail flag as they were touches nothing; a change of the
+    // trimmed text or the scope drops the Gmail flag. A blank search reads no list at all.
+    void searchDidChange();
+    // Looks up at most six known senders for the "from:" or "to:" value being typed, in a task on
+    // the main executor; an answer is dropped once the text changed or the search closed.
+    void refreshSearchSenders();
     void focusSearchField();
     // Escape in the search: a text is cleared first, then an empty search ends.
     void escapeSearch();
-    // The search's place while one is open, else all mail.
+    // Where the open search looks: a space the sidebar does not list changes nothing. Every "in:"
+    // token leaves the text, All mail drops a chosen account, and the new scope is announced.
+    void setSearchScope(const SearchScope& scope);
+    // 0 is All mail, n the sidebar's n-th space; any other number does nothing.
+    void chooseSearchScope(int index);
+    // The scope of the last results, else the one the query's search resolves to, else All mail.
     [[nodiscard]] SearchScope searchScope() const;
     // "All mail", "Sent", ... or the space's name; "All mail" for a space without a name.
     [[nodiscard]] std::string scopeTitle(const SearchScope& scope) const;
-    // The footer of an open search for a list of that many threads; none while no search is open.
-    [[nodiscard]] std::optional<ThreadListLayout::Footer> searchFooter(ThreadSlice::Index threadCount) const;
+    [[nodiscard]] std::string searchScopeTitle() const { return scopeTitle(searchScope()); }
+
+    // --- Widening, Gmail's search, offers and footers (inbox_search_offers.cpp) ---
+
+    // "Search all mail" applies: the search looks in one place, or in All mail of one account.
+    [[nodiscard]] bool canWidenSearch() const;
+    void widenSearch();
+    // "Search Gmail too" applies: online, something to look for, and the last results say Gmail
+    // can be asked (or failed before).
+    [[nodiscard]] bool canSearchProvider() const;
+    // Asks Gmail too: the query changes only in that flag, so the selection stays, and the list is
+    // read anew.
+    void searchProvider();
+    // Widening first, then Gmail, each when it applies.
+    [[nodiscard]] std::vector<SearchOffer> searchOffers() const;
+    void performSearchOffer(SearchOffer::Kind kind);
+    // The footer row of an open search's list of that many threads, from its last results; none
+    // before results arrive.
+    [[nodiscard]] std::optional<SearchFooter> searchFooter(ThreadSlice::Index threadCount) const;
+    // Only the Gmail offer acts: it searches Gmail too.
+    void performSearchFooter(SearchFooter footer);
+    // Gmail's search in the last results; unavailable without them.
+    [[nodiscard]] SearchSummary::Provider searchProviderState() const;
 
     // --- Filters (inbox_filters.cpp) ---
 
@@ -135,13 +192,12 @@ public:
     std::optional<SearchSession::Origin> searchReturn{};
 
 private:
-    // Stores the search session and puts its text into the query, reading the list anew when it
-    // changed.
-    void storeSearch(SearchSession stored);
+    [[nodiscard]] std::weak_ptr<InboxSearch> weakSelf();
 
     InboxSearchHost& host_;
     Fields fields_;
     RecentSearches recentSearchStore_;
+    std::weak_ptr<const void> owner_;
 };
 
 }  // namespace velmo

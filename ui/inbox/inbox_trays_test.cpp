@@ -17,20 +17,8 @@ namespace {
 
 // A source whose sender lookups wait until the test answers them, and that records saved icons
 // and colours.
-class HeldSendersSource final : public ScriptedInboxSource {
+class IconSavingSource final : public HeldSendersSource {
 public:
-    struct Lookup {
-        std::string text;
-        InboxStream<std::vector<Participant>>::Continuation answer;
-    };
-
-    asio::awaitable<std::vector<Participant>> senders(std::string matching, int limit) override {
-        senderLookups.emplace_back(matching, limit);
-        auto made = InboxStream<std::vector<Participant>>::make();
-        lookups.push_back({matching, std::move(made.second)});
-        auto answer = co_await made.first.next();
-        co_return answer.value_or(std::vector<Participant>{});
-    }
     asio::awaitable<void> setIcon(Icon icon, std::string spaceID) override {
         savedIcons.emplace_back(icon, std::move(spaceID));
         co_return;
@@ -40,7 +28,6 @@ public:
         co_return;
     }
 
-    std::vector<Lookup> lookups;
     std::vector<std::pair<Icon, std::string>> savedIcons;
     std::vector<std::pair<SpaceTint, std::string>> savedTints;
 };
@@ -103,7 +90,7 @@ protected:
     }
 
     ManualMainExecutor main;
-    std::shared_ptr<HeldSendersSource> source = std::make_shared<HeldSendersSource>();
+    std::shared_ptr<IconSavingSource> source = std::make_shared<IconSavingSource>();
     std::shared_ptr<StepSounds> sounds = std::make_shared<StepSounds>();
     std::shared_ptr<InboxModel> model;
     std::vector<std::string> spoken;

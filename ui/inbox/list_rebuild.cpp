@@ -63,7 +63,7 @@ void InboxModel::rebuildLayout() {
     const auto& current = sections.get();
     std::optional<ThreadListLayout::Footer> footer;
     if (search.session.get()) {
-        footer = search.searchFooter(threadTotal(current));
+        if (const auto line = search.searchFooter(threadTotal(current))) footer = ThreadListLayout::Footer::search(*line);
     } else if (const auto& loaded = phase.get()) {
         if (const auto* ready = std::get_if<ListPhase::Ready>(&loaded->value)) {
             if (ready->loadingMore) {

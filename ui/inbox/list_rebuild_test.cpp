@@ -11,12 +11,6 @@ namespace {
 
 using RebuildFooter = ThreadListLayout::Footer;
 
-std::optional<RebuildFooter> footerOf(const ThreadListLayout& layout) {
-    if (layout.runs().empty()) return std::nullopt;
-    const auto* footer = std::get_if<ThreadListLayout::Run::FooterRow>(&layout.runs().back().kind);
-    return footer ? std::optional<RebuildFooter>(footer->footer) : std::nullopt;
-}
-
 class ListRebuild : public ListRebuildFixture {};
 
 TEST_F(ListRebuild, EveryRebuildStepsTheVersionAndClearsTheLastChange) {
@@ -66,7 +60,7 @@ TEST_F(ListRebuild, ChoosesTheFooterByPhaseCountAndFolding) {
         model->sections.set(std::move(sections));
         model->phase.set(c.phase);
         model->rebuildLayout();
-        EXPECT_EQ(footerOf(model->layout.get()), c.footer);
+        EXPECT_EQ(layoutFooter(model->layout.get()), c.footer);
     }
 }
 

@@ -74,8 +74,6 @@ public:
         std::shared_ptr<Clipboard> clipboard{};
         // Runs model changes made by a click so that they land at once; runs them plainly when empty.
         std::function<void(const std::function<void()>&)> withoutAnimation{};
-        // Searching Gmail too, from the search list's offer; nothing when empty.
-        std::function<void()> searchProvider{};
     };
 
     // What the list column hands the table at every update.

@@ -245,9 +245,8 @@ void ThreadTableController::activateRow(Row row, PointerModifiers modifiers) {
             model_->selectRow(row, true);
         }
     } else if (const auto* footer = std::get_if<ThreadListLayout::Item::FooterRow>(&item.value)) {
-        const auto* search = std::get_if<ThreadListLayout::Footer::Search>(&footer->footer.value);
-        if (search && search->footer == SearchFooter::providerOffer && environment_.searchProvider) {
-            environment_.searchProvider();
+        if (const auto* search = std::get_if<ThreadListLayout::Footer::Search>(&footer->footer.value)) {
+            model_->search.performSearchFooter(search->footer);
         }
     } else if (const auto* header = std::get_if<ThreadListLayout::Item::SectionHeader>(&item.value)) {
         model_->toggleSection(header->section);

@@ -98,7 +98,6 @@ protected:
         environment.markRowsLoaded = [](std::int64_t) {};
         environment.markShown = [] {};
         environment.clipboard = clipboard;
-        environment.searchProvider = [this] { ++providerSearches; };
         controller = std::make_unique<ThreadTableController>(model, std::move(environment), Layout::RowDensity::twoLine);
         host = std::make_unique<RecordingTableHost>(*controller, 600, ThreadTableController::kBottomInset);
         controller->attach(*host);
@@ -160,7 +159,6 @@ protected:
     std::unique_ptr<ThreadTableController> controller;
     std::unique_ptr<RecordingTableHost> host;
     std::vector<std::string> announced;
-    int providerSearches = 0;
     bool reachable = true;
 };
 
@@ -234,13 +232,22 @@ TEST_F(ThreadTableRowsTest, ModifiersExtendOrToggleAndADoubleClickExpandsOnlyWit
 }
 
 TEST_F(ThreadTableRowsTest, ClicksOnHeadersAndFootersActByTheirKind) {
+    // A search whose results say Gmail can be asked: its footer row offers that search.
+    model->search.openSearch("invoice");
+    model->search.session.edit([](std::optional<SearchSession>& open) {
+        open->isPending = false;
+        open->summary = SearchSummary{};
+        open->summary->provider = SearchSummary::Provider::available;
+    });
     showList(ThreadListLayout::Footer::search(SearchFooter::providerOffer));
     const auto& layout = controller->layout();
     const RowsRow fyiHeader = *layout.rowOfHeader(1);
     click(fyiHeader);
     EXPECT_EQ(model->collapsed.get().size(), 1u);
+    ASSERT_FALSE(model->query->search->asksProvider);
     click(layout.count() - 1);
-    EXPECT_EQ(providerSearches, 1);
+    EXPECT_TRUE(model->query->search->asksProvider);
+    EXPECT_EQ(announced.back(), "Searching the rest of your mail in Gmail.");
     model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
     click(rowOf("m0") - 1);  // the date header, left of its target
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);

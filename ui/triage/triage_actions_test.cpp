@@ -150,7 +150,11 @@ TEST_F(TriageActions, ASearchOfDraftsOrScheduledMailBlocksTriage) {
                               SearchScope::space("s1")}) {
         const bool blocked = scope == SearchScope::drafts() || scope == SearchScope::scheduled();
         SCOPED_TRACE(blocked ? "blocked" : "allowed");
+        // The scope in force is the one the query's search resolves to before any result.
         model->search.session.set(SearchSession{.text = "lunch", .scope = scope});
+        ThreadQuery searching = model->query.get();
+        searching.search = ThreadSearch{"lunch", scope};
+        model->query.set(std::move(searching));
         service->calls.clear();
         EXPECT_EQ(model->triageModel.canTriage(), !blocked);
         model->triageModel.triage(ThreadAction::trash());
