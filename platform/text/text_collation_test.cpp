@@ -36,5 +36,23 @@ TEST(TextCollation, StableSortKeepsEquivalentNamesInPlace) {
     EXPECT_EQ(names, (std::vector<std::string>{"news", "News", "Project 9", "project 9", "project 10"}));
 }
 
+TEST(TextCollation, NameSortKeysLetCaseDecideOnlyTies) {
+    const struct {
+        const char* name;
+        std::string first, second;
+    } cases[] = {
+        {"numbers by value", "x2", "x10"},
+        {"letters before case", "apple", "Banana"},
+        {"lower case first on a tie", "work", "Work"},
+        {"a longer name beats a case difference", "Work", "works"},
+        {"accents before case", "Resume", "r\xC3\xA9sum\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(nameSortKey(c.first), nameSortKey(c.second));
+    }
+    EXPECT_EQ(nameSortKey("Project 9"), nameSortKey("Project 9"));
+}
+
 }  // namespace
 }  // namespace velmo
