@@ -26,7 +26,7 @@ LAYERS = ("platform", "core", "ui", "app")
 ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practice", "auth", "sending",
               "actions", "sync", "accounts", "notifications", "dictation")
 UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "palette", "todos",
-            "writinghelp", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
+            "writinghelp", "labels", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
             "settings", "practice", "session", "debug", "window", "threadlist", "trays")
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
