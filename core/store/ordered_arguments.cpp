@@ -41,4 +41,10 @@ std::optional<std::string> fetchTextInOrder(Connection& db, std::string_view sql
     return (*statement).row().optionalText(0);
 }
 
+void forEachRowInOrder(Connection& db, std::string_view sql, std::initializer_list<SqlValue> arguments,
+                       const std::function<void(const Row&)>& onRow) {
+    const OrderedArgumentsStatement statement(db, sql, arguments);
+    while ((*statement).step()) onRow((*statement).row());
+}
+
 }  // namespace velmo
