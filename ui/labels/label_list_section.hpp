@@ -21,6 +21,8 @@ struct LabelListSection {
     Kind kind = Kind::inbox;
     std::vector<LabelOverview> labels{};
 
+    [[nodiscard]] Kind id() const noexcept { return kind; }
+
     // The section header: the kind's title, " · " and the number of labels in plain digits
     // ("Spaces · 2").
     [[nodiscard]] std::string headerText() const;
