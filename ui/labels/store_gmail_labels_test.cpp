@@ -211,7 +211,7 @@ TEST_F(StoreGmailLabelsTest, ReleasingAnOverviewsReaderStopsItsObservation) {
     EXPECT_TRUE(observed.expired());
 }
 
-TEST_F(StoreGmailLabelsTest, AnswersForTheAccountAndReadsTheClockOnce) {
+TEST_F(StoreGmailLabelsTest, PassesTheStoreOperationsThroughAtTheClocksTime) {
     StoreGmailLabels labels = source();
     EXPECT_EQ(labelsRun(labels.email("a1")), "ann@example.com");
     EXPECT_EQ(labelsRun(labels.email("nobody")), std::nullopt);
