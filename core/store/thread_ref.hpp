@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/hash/hash_fields.hpp"
 
 namespace velmo {
@@ -17,6 +19,11 @@ struct ThreadRef {
     auto operator<=>(const ThreadRef&) const = default;
     bool operator==(const ThreadRef&) const = default;
 };
+
+// {"accountID": ..., "threadID": ...}. Reading needs both members as strings (else the JSON
+// library's out_of_range or type_error); other keys are ignored.
+void to_json(nlohmann::json& json, const ThreadRef& ref);
+void from_json(const nlohmann::json& json, ThreadRef& ref);
 
 }  // namespace velmo
 
