@@ -55,6 +55,8 @@ SOURCES = {
     "fuzz_search_input": ["core/queries/search_query_test.cpp", "ui/search/search_input_test.cpp",
                           "ui/search/search_highlight_test.cpp"],
     "fuzz_response_header_lines": ["platform/http/http_request_test.cpp", "testdata/gmail/batch/*"],
+    "fuzz_notification_state": ["core/notifications/notification_ledger_test.cpp",
+                                "core/notifications/notification_target_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
