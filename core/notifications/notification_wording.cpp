@@ -18,28 +18,10 @@ constexpr std::string_view kNoSubject = "No subject";
 constexpr std::string_view kNoReplyYet = "No reply yet";
 constexpr std::string_view kEllipsis = "…";
 
-std::string collapsedWhitespace(std::string_view text) {
-    std::string collapsed;
-    collapsed.reserve(text.size());
-    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
-    bool pendingSpace = false;
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-        const std::string_view character = text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]);
-        if (isWhitespaceCharacter(character)) {
-            pendingSpace = !collapsed.empty();
-            continue;
-        }
-        if (pendingSpace) collapsed += ' ';
-        pendingSpace = false;
-        collapsed += character;
-    }
-    return collapsed;
-}
-
 // The collapsed text, or none when nothing is left of it.
 std::optional<std::string> collapsedContent(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    std::string collapsed = collapsedWhitespace(*text);
+    std::string collapsed = singleSpaced(*text);
     if (collapsed.empty()) return std::nullopt;
     return collapsed;
 }
@@ -63,7 +45,7 @@ std::optional<std::string> senderName(const std::optional<MailAddress>& address)
 }
 
 std::string clipped(std::string_view text, std::optional<int> limit) {
-    std::string collapsed = collapsedWhitespace(text);
+    std::string collapsed = singleSpaced(text);
     if (!limit || graphemeCount(collapsed) <= static_cast<std::size_t>(std::max(*limit, 0))) return collapsed;
     if (*limit <= 0) return {};
     std::string piece = collapsed.substr(0, graphemePrefixLength(collapsed, static_cast<std::size_t>(*limit - 1)));

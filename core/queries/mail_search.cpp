@@ -64,24 +64,6 @@ std::vector<SearchHit> loadRemoteHits(Connection& db, const std::vector<std::str
     return hits;
 }
 
-// Runs of white space become one space; none is left at either end.
-std::string singleSpaced(std::string_view text) {
-    const std::vector<std::size_t> bounds = graphemeBoundaries(text);
-    std::string result;
-    bool pendingSpace = false;
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const std::string_view character = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
-        if (isWhitespaceCharacter(character)) {
-            pendingSpace = !result.empty();
-            continue;
-        }
-        if (pendingSpace) result += ' ';
-        pendingSpace = false;
-        result += character;
-    }
-    return result;
-}
-
 }  // namespace
 
 MailSearch::MailSearch(Store store, SystemLabels labels, const std::vector<std::shared_ptr<RemoteMailSearching>>& remotes,

@@ -135,4 +135,23 @@ bool isPunctuationCharacter(std::string_view character) noexcept {
     return c >= 0 && (U_GET_GC_MASK(c) & U_GC_P_MASK) != 0;
 }
 
+std::string singleSpaced(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    bool pendingSpace = false;
+    forEachGraphemeEnd(text, [&, start = std::size_t{0}](std::size_t end) mutable {
+        const std::string_view character = text.substr(start, end - start);
+        start = end;
+        if (isWhitespaceCharacter(character)) {
+            pendingSpace = !result.empty();
+            return true;
+        }
+        if (pendingSpace) result += ' ';
+        pendingSpace = false;
+        result += character;
+        return true;
+    });
+    return result;
+}
+
 }  // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,9 @@ namespace velmo {
 [[nodiscard]] bool isLetterCharacter(std::string_view character) noexcept;
 // Punctuation: general category P (dashes, brackets, quotes, commas, full stops and the like).
 [[nodiscard]] bool isPunctuationCharacter(std::string_view character) noexcept;
+
+// The text cut at every white-space character (as above) and its pieces joined by one space: runs
+// become one space, and none is left at either end.
+[[nodiscard]] std::string singleSpaced(std::string_view text);
 
 }  // namespace velmo

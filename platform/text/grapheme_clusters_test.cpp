@@ -89,5 +89,23 @@ TEST(GraphemeClusters, ClassifiesACharacterByItsBase) {
     }
 }
 
+TEST(GraphemeClusters, SingleSpacesEveryRunOfWhiteSpace) {
+    const struct {
+        const char* name;
+        std::string text, expected;
+    } cases[] = {
+        {"runs and ends", "  Ann \t\n Lee  ", "Ann Lee"},
+        {"other white space", "a\xC2\xA0\xE3\x80\x80" "b\r\nc\xE2\x80\xA8" "d", "a b c d"},
+        {"zero-width space is kept", "a\xE2\x80\x8B" "b", "a\xE2\x80\x8B" "b"},
+        {"characters kept whole", " " + kFamily + "  " + kDecomposedE + " ", kFamily + " " + kDecomposedE},
+        {"only white space", " \n\t", ""},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(singleSpaced(c.text), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace velmo
