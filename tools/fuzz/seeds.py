@@ -57,6 +57,9 @@ SOURCES = {
     "fuzz_response_header_lines": ["platform/http/http_request_test.cpp", "testdata/gmail/batch/*"],
     "fuzz_notification_state": ["core/notifications/notification_ledger_test.cpp",
                                 "core/notifications/notification_target_test.cpp"],
+    "fuzz_messages_stream": ["core/assist/server_sent_event_parser_test.cpp", "core/assist/stream_event_test.cpp",
+                             "core/assist/message_assembler_test.cpp", "core/assist/message_stream_reader_test.cpp",
+                             "core/assist/messages_request_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
