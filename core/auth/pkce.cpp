@@ -1,12 +1,12 @@
 #include "core/auth/pkce.hpp"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
 #include <utility>
 
 #include "platform/encoding/base64.hpp"
+#include "platform/hash/sha256.hpp"
 
 namespace velmo {
 namespace {
@@ -28,12 +28,8 @@ PKCE::PKCE() : verifier(randomText()) {}
 PKCE::PKCE(std::string verifier) : verifier(std::move(verifier)) {}
 
 std::string PKCE::challenge() const {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
-    }
-    return unpaddedBase64URL(std::string_view(reinterpret_cast<const char*>(digest), length));
+    const auto digest = sha256(verifier);
+    return unpaddedBase64URL(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 }  // namespace velmo

@@ -1,12 +1,10 @@
 #include "core/store/synthetic_mailbox.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "core/store/mail_label.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/store_fixture.hpp"
+#include "platform/hash/sha256.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 #include "tools/test-main/test_size.hpp"
 
@@ -77,18 +76,7 @@ std::string digestOfEveryTable(Store& store) {
         }
         return text;
     });
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(dump.data(), dump.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
-    }
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
+    return lowercaseHex(sha256(dump));
 }
 
 std::vector<std::int64_t> threadsPerAccount(Store& store) {
