@@ -24,7 +24,8 @@ import tempfile
 
 LAYERS = ("platform", "core", "ui", "app")
 ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practice", "auth", "sending",
-              "actions", "sync", "accounts", "notifications", "dictation", "assist")
+              "actions", "sync", "accounts", "notifications", "dictation", "assist",
+              "settingssync")
 UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "palette", "todos",
             "writinghelp", "labels", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
             "settings", "practice", "session", "debug", "window", "threadlist", "trays")

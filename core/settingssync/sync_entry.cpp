@@ -1,0 +1,62 @@
+#include "core/settingssync/sync_entry.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+#include "core/settingssync/sync_string_order.hpp"
+
+namespace velmo {
+namespace {
+
+std::optional<std::int64_t> syncStamp(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<SyncEntry> syncEntryFromJSON(const nlohmann::json& object) {
+    if (!object.is_object()) return std::nullopt;
+    const auto device = object.find("d");
+    const auto stamp = object.find("t");
+    if (device == object.end() || !device->is_string() || stamp == object.end()) return std::nullopt;
+    const auto time = syncStamp(*stamp);
+    if (!time) return std::nullopt;
+    SyncEntry entry{.stamp = *time, .device = device->get<std::string>(), .value = std::nullopt};
+    if (const auto value = object.find("v"); value != object.end() && !value->is_null()) {
+        if (!value->is_string()) return std::nullopt;
+        entry.value = value->get<std::string>();
+    }
+    return entry;
+}
+
+}  // namespace
+
+bool SyncEntry::wins(const SyncEntry& over) const {
+    if (stamp != over.stamp) return stamp > over.stamp;
+    if (const auto order = settingsSyncOrder(device, over.device); order != 0) return order > 0;
+    return settingsSyncOrder(value.value_or(""), over.value.value_or("")) > 0;
+}
+
+nlohmann::json syncEntryJSON(const SyncEntry& entry) {
+    nlohmann::json object = {{"d", entry.device}, {"t", entry.stamp}};
+    if (entry.value) object["v"] = *entry.value;
+    return object;
+}
+
+std::optional<SyncEntries> syncEntriesFromJSON(const nlohmann::json& object) {
+    if (!object.is_object()) return std::nullopt;
+    SyncEntries entries;
+    for (const auto& [key, value] : object.items()) {
+        auto entry = syncEntryFromJSON(value);
+        if (!entry) return std::nullopt;
+        entries.emplace(key, std::move(*entry));
+    }
+    return entries;
+}
+
+}  // namespace velmo
