@@ -1,15 +1,11 @@
 #include "ui/practice/synthetic_inbox.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,9 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/temporary_directory.hpp"
+#include "tools/test-main/this_test_again.hpp"
 #include "ui/practice/synthetic_conversation_texts.hpp"
-
-extern char** environ;
 
 namespace velmo {
 namespace {
@@ -188,27 +183,8 @@ TEST(SyntheticInbox, GivesTheSameSummariesInAnotherProcess) {
     const auto expectedPath = folder.file("expected.txt");
     std::ofstream(expectedPath, std::ios::binary) << rendered;
 
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::vector<std::string> arguments{std::filesystem::read_symlink("/proc/self/exe").string(),
-                                       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
-    std::vector<std::string> environment{"VELMO_SYNTHETIC_INBOX_EXPECTED=" + expectedPath.string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(started, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process rendered other summaries";
+    const pid_t child = startThisTestAgain({"VELMO_SYNTHETIC_INBOX_EXPECTED=" + expectedPath.string()});
+    EXPECT_EQ(waitForThisTestAgain(child), 0) << "the other process rendered other summaries";
 }
 
 TEST(SyntheticInbox, AnOverrideMakesAMustSeeThreadOfTheFirstAccount) {
