@@ -8,7 +8,7 @@
 namespace velmo {
 namespace {
 
-using Reason = CloudKeyValueChange::Reason;
+using CloudReason = CloudKeyValueChange::Reason;
 using Delivery = InMemoryCloud::Delivery;
 
 // The next notice the stream holds; a marker account change sent after the fact shows that
@@ -22,7 +22,7 @@ void cloudTestExpectNothingBefore(ManualMainExecutor& main, InMemoryCloud& cloud
     std::vector<std::string> keys;
     for (const auto& [key, data] : values) keys.push_back(key);
     cloud.replaceValues(device, std::move(values));
-    EXPECT_EQ(cloudTestNext(main, stream), (CloudKeyValueChange{.reason = Reason::accountChange, .keys = keys}));
+    EXPECT_EQ(cloudTestNext(main, stream), (CloudKeyValueChange{.reason = CloudReason::accountChange, .keys = keys}));
 }
 
 }  // namespace
@@ -30,15 +30,15 @@ void cloudTestExpectNothingBefore(ManualMainExecutor& main, InMemoryCloud& cloud
 TEST(CloudKeyValueChange, NamesTheSystemsReasonNumbers) {
     const struct {
         std::optional<std::int64_t> number;
-        Reason reason;
-    } cases[] = {{0, Reason::serverChange},   {1, Reason::initialSync}, {2, Reason::quotaViolation},
-                 {3, Reason::accountChange},  {7, Reason::serverChange}, {-1, Reason::serverChange},
-                 {std::nullopt, Reason::serverChange}};
+        CloudReason reason;
+    } cases[] = {{0, CloudReason::serverChange},   {1, CloudReason::initialSync}, {2, CloudReason::quotaViolation},
+                 {3, CloudReason::accountChange},  {7, CloudReason::serverChange}, {-1, CloudReason::serverChange},
+                 {std::nullopt, CloudReason::serverChange}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number.value_or(-100));
         EXPECT_EQ(CloudKeyValueChange::reasonForNumber(c.number), c.reason);
     }
-    EXPECT_EQ(CloudKeyValueChange::number(Reason::quotaViolation), 2);
+    EXPECT_EQ(CloudKeyValueChange::number(CloudReason::quotaViolation), 2);
 }
 
 TEST(InMemoryCloud, DeliversAWriteToTheOtherDevicesOnly) {
@@ -55,7 +55,7 @@ TEST(InMemoryCloud, DeliversAWriteToTheOtherDevicesOnly) {
     EXPECT_EQ(second->data("velmo.v1.spaces"), std::nullopt);
     EXPECT_TRUE(cloud->server().empty());
 
-    const CloudKeyValueChange heard{.reason = Reason::serverChange, .keys = {"velmo.v1.spaces"}};
+    const CloudKeyValueChange heard{.reason = CloudReason::serverChange, .keys = {"velmo.v1.spaces"}};
     EXPECT_EQ(cloud->deliver(), (std::vector<Delivery>{{.device = 1, .change = heard}}));
     EXPECT_EQ(cloud->pendingUploads(), 0u);
     EXPECT_EQ(second->data("velmo.v1.spaces"), "v1");
@@ -80,7 +80,7 @@ TEST(InMemoryCloud, TheLastUploadWinsAndOnlyTheLoserHears) {
 
     first->set("mine", "velmo.v1.senders");
     second->set("theirs", "velmo.v1.senders");
-    const CloudKeyValueChange heard{.reason = Reason::serverChange, .keys = {"velmo.v1.senders"}};
+    const CloudKeyValueChange heard{.reason = CloudReason::serverChange, .keys = {"velmo.v1.senders"}};
     EXPECT_EQ(cloud->deliver(), (std::vector<Delivery>{{.device = 0, .change = heard}}));
     EXPECT_EQ(cloud->server(), (std::map<std::string, std::string>{{"velmo.v1.senders", "theirs"}}));
     EXPECT_EQ(first->data("velmo.v1.senders"), "theirs");
@@ -132,7 +132,7 @@ TEST(InMemoryCloud, StreamsEndWithTheirConsumerOrTheCloud) {
     }
     first->set("v", "k");
     (void)cloud->deliver();
-    EXPECT_EQ(cloudTestNext(main, kept), (CloudKeyValueChange{.reason = Reason::serverChange, .keys = {"k"}}));
+    EXPECT_EQ(cloudTestNext(main, kept), (CloudKeyValueChange{.reason = CloudReason::serverChange, .keys = {"k"}}));
 
     // Once the last store lets the cloud go, its listeners hear the end instead of waiting forever.
     cloud.reset();

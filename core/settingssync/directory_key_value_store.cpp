@@ -1,0 +1,409 @@
+#include "core/settingssync/directory_key_value_store.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "core/settingssync/directory_key_value_file.hpp"
+#include "core/settingssync/sync_entry.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/files/folder_watcher.hpp"
+#include "platform/files/private_file.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/text/utf8_text.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr std::string_view kFileSuffix = ".json";
+
+const Logger& directoryStoreLogger() {
+    static const Logger logger("Velmo", "SettingsSync");
+    return logger;
+}
+
+// The folder's entries, "." and ".." left out; empty when it cannot be listed.
+std::vector<std::string> directoryEntries(int folder) {
+    std::vector<std::string> names;
+    const int listed = ::dup(folder);
+    if (listed < 0) return names;
+    DIR* directory = ::fdopendir(listed);
+    if (directory == nullptr) {
+        ::close(listed);
+        return names;
+    }
+    ::rewinddir(directory);
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+// What an unreadable file is reported as: a reason, never its bytes.
+struct FileRead {
+    std::optional<std::string> bytes;
+    const char* problem = nullptr;
+    std::string signature;
+};
+
+FileRead readDeviceFile(int folder, const std::string& name) {
+    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ELOOP) return FileRead{.bytes = {}, .problem = "it is a symbolic link", .signature = "link"};
+        if (errno == ENOENT) return FileRead{};
+        return FileRead{.bytes = {}, .problem = "it cannot be opened", .signature = std::to_string(errno)};
+    }
+    FileRead read;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        read.problem = "it cannot be read";
+    } else {
+        read.signature = std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
+                         std::to_string(status.st_mtim.tv_nsec);
+        if (!S_ISREG(status.st_mode)) read.problem = "it is not a regular file";
+        else if (status.st_uid != ::geteuid()) read.problem = "it belongs to another user";
+        else if (static_cast<std::uint64_t>(status.st_size) > DirectoryKeyValueFile::kMaxBytes) read.problem = "it is over 1 MB";
+    }
+    if (read.problem == nullptr) {
+        std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        std::size_t length = 0;
+        for (;;) {
+            const auto got = ::read(descriptor, bytes.data() + length, bytes.size() - length);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                read.problem = "it cannot be read";
+                break;
+            }
+            if (got == 0) break;
+            length += static_cast<std::size_t>(got);
+            // Grown while being read, past the cap: refused like a larger file.
+            if (length >= bytes.size()) {
+                if (length > DirectoryKeyValueFile::kMaxBytes) {
+                    read.problem = "it is over 1 MB";
+                    break;
+                }
+                bytes.resize(std::min(bytes.size() * 2, DirectoryKeyValueFile::kMaxBytes + 1));
+            }
+        }
+        if (read.problem == nullptr) {
+            bytes.resize(length);
+            read.bytes = std::move(bytes);
+        }
+    }
+    ::close(descriptor);
+    return read;
+}
+
+// Settings sync's order of entries; canonically equivalent device names, which it cannot tell
+// apart, fall back on their bytes so that every device still picks the same file.
+bool directoryFileIsNewer(const SyncEntry& candidate, const SyncEntry& newest) {
+    if (candidate.wins(newest)) return true;
+    return !newest.wins(candidate) && candidate.device > newest.device;
+}
+
+// A file or folder name as the log may show it: control characters and broken UTF-8 made visible.
+std::string directoryLogName(std::string_view name) {
+    std::string shown = lossyUTF8(name);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return shown;
+}
+
+std::int64_t millisecondsSince1970(WallTime time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DirectoryKeyValueStore::chosenFolder(const UserDefaults& defaults) {
+    const auto value = defaults.value("settings.syncFolder");
+    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
+    return std::filesystem::path(value->get<std::string>());
+}
+
+std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options options) {
+    if (!DirectoryKeyValueFile::isSafeName(options.device)) {
+        directoryStoreLogger().error("Settings sync is off: the device id is not a safe file name.");
+        return nullptr;
+    }
+    std::optional<SyncFolder> folder;
+    try {
+        folder.emplace(options.folder);
+        makePrivateDirectory(folder->root() / "kv", true);
+    } catch (const std::filesystem::filesystem_error& error) {
+        directoryStoreLogger().error("Settings sync is off: the sync folder %{private}s cannot be used: %{public}s (%{public}s).",
+                                     options.folder.string(), error.code().message(),
+                                     error.path1() == options.folder ? "the chosen folder" : "a folder inside it");
+        return nullptr;
+    }
+    std::shared_ptr<DirectoryKeyValueStore> store(new DirectoryKeyValueStore(std::move(options), std::move(*folder)));
+    {
+        std::lock_guard lock(store->mutex_);
+        try {
+            store->cloudID_ = store->folder_.establishCloudID();
+        } catch (const std::filesystem::filesystem_error& error) {
+            // Without an id of its own the folder is one cloud until another program writes one.
+            directoryStoreLogger().error("Settings sync could not write the sync folder's cloud id: %{public}s.",
+                                         error.code().message());
+        }
+        store->winners_ = store->scanLocked();
+        for (const auto& [key, winner] : store->winners_) {
+            if (winner.value) store->initialKeys_.push_back(key);
+        }
+    }
+    store->startWatching();
+    return store;
+}
+
+DirectoryKeyValueStore::DirectoryKeyValueStore(Options options, SyncFolder folder)
+    : options_(std::move(options)), folder_(std::move(folder)), keysPath_(folder_.root() / "kv") {}
+
+DirectoryKeyValueStore::~DirectoryKeyValueStore() {
+    for (const auto& task : tasks_) task.cancel();
+    std::vector<AsyncStream<CloudKeyValueChange>::Continuation> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        listeners = std::exchange(listeners_, {});
+    }
+    for (const auto& listener : listeners) listener.finish();
+}
+
+void DirectoryKeyValueStore::startWatching() {
+    std::weak_ptr<DirectoryKeyValueStore> weak = weak_from_this();
+    const Sleep sleep = options_.sleep;
+    const auto interval = options_.rescanInterval;
+    tasks_.push_back(Task::spawn(options_.executor, [weak, sleep, interval]() -> asio::awaitable<void> {
+        for (;;) {
+            co_await sleep(interval);
+            const auto store = weak.lock();
+            if (!store) co_return;
+            store->rescan();
+        }
+    }));
+    if (!options_.watcher) return;
+    auto changes = std::make_shared<AsyncStream<std::filesystem::path>>(options_.watcher->changes());
+    tasks_.push_back(Task::spawn(options_.executor, [weak, changes]() -> asio::awaitable<void> {
+        while (co_await changes->next()) {
+            const auto store = weak.lock();
+            if (!store) co_return;
+            store->rescan();
+        }
+    }));
+}
+
+std::optional<std::string> DirectoryKeyValueStore::data(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = winners_.find(key);
+    if (found == winners_.end()) return std::nullopt;
+    return found->second.value;
+}
+
+std::vector<std::string> DirectoryKeyValueStore::keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    for (const auto& [key, winner] : winners_) {
+        if (winner.value) keys.push_back(key);
+    }
+    return keys;
+}
+
+bool DirectoryKeyValueStore::synchronize() {
+    rescan();
+    return true;
+}
+
+AsyncStream<CloudKeyValueChange> DirectoryKeyValueStore::changes() {
+    auto [stream, continuation] = AsyncStream<CloudKeyValueChange>::make();
+    std::lock_guard lock(mutex_);
+    if (!std::exchange(initialTold_, true) && !initialKeys_.empty()) {
+        continuation.yield(CloudKeyValueChange{.reason = CloudKeyValueChange::Reason::initialSync, .keys = initialKeys_});
+    }
+    listeners_.push_back(continuation);
+    return std::move(stream);
+}
+
+void DirectoryKeyValueStore::set(std::optional<std::string> data, const std::string& key) {
+    if (!DirectoryKeyValueFile::isSafeName(key)) {
+        directoryStoreLogger().error("Settings sync did not write a key that is not a safe file name.");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const int keysFolder = ::open(keysPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const auto current = keysFolder >= 0 ? scanKeyLocked(keysFolder, key) : std::nullopt;
+    if (keysFolder >= 0) ::close(keysFolder);
+    if (!data && !current) {
+        winners_.erase(key);
+        return;
+    }
+    // After every file of the key, so that a device whose clock runs behind still writes the newest.
+    std::int64_t stamp = millisecondsSince1970(options_.now());
+    if (current && current->stamp >= stamp) stamp = current->stamp == INT64_MAX ? INT64_MAX : current->stamp + 1;
+    const DirectoryKeyValueFile file{.stamp = stamp, .device = options_.device, .value = data};
+    const std::string bytes = file.encoded();
+    if (!fitsQuotaLocked(key, data, bytes.size())) {
+        tellLocked(CloudKeyValueChange{.reason = CloudKeyValueChange::Reason::quotaViolation, .keys = {key}});
+        return;
+    }
+    try {
+        makePrivateDirectory(keysPath_, true);
+        makePrivateDirectory(keysPath_ / key, true);
+        PrivateFileReplacement(keysPath_ / key / (options_.device + std::string(kFileSuffix))).commit(bytes);
+    } catch (const std::filesystem::filesystem_error& error) {
+        directoryStoreLogger().error("Settings sync could not write kv/%{public}s: %{public}s.", key,
+                                     error.code().message());
+        return;
+    }
+    if (options_.watcher) options_.watcher->watch(keysPath_ / key);
+    winners_[key] = Winner{.stamp = stamp, .device = options_.device, .value = std::move(data)};
+}
+
+bool DirectoryKeyValueStore::fitsQuotaLocked(const std::string& key, const std::optional<std::string>& data,
+                                             std::size_t fileBytes) const {
+    if (fileBytes > DirectoryKeyValueFile::kMaxBytes) return false;
+    std::size_t total = data ? key.size() + data->size() : 0;
+    std::size_t count = data ? 1 : 0;
+    for (const auto& [other, winner] : winners_) {
+        if (other == key || !winner.value) continue;
+        total += other.size() + winner.value->size();
+        ++count;
+    }
+    return total <= kMaxTotalBytes && count <= kMaxKeys;
+}
+
+std::optional<std::string> DirectoryKeyValueStore::cloudIDLocked() {
+    if (auto id = folder_.cloudID()) return id;
+    // The folder was emptied or its id removed: what is there from now on is a new cloud.
+    try {
+        folder_ = SyncFolder(options_.folder);
+        return folder_.establishCloudID();
+    } catch (const std::filesystem::filesystem_error& error) {
+        reportLocked("cloud-id", "the sync folder cannot be made again", error.code().message());
+        return std::nullopt;
+    }
+}
+
+void DirectoryKeyValueStore::rescan() {
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> cloudID = cloudIDLocked();
+    Winners found = scanLocked();
+    if (cloudID != cloudID_) {
+        // Another cloud now fills the folder: everything in it is news, our own writes included.
+        cloudID_ = std::move(cloudID);
+        winners_ = std::move(found);
+        CloudKeyValueChange change{.reason = CloudKeyValueChange::Reason::accountChange, .keys = {}};
+        for (const auto& [key, winner] : winners_) {
+            if (winner.value) change.keys.push_back(key);
+        }
+        tellLocked(change);
+        return;
+    }
+    CloudKeyValueChange change{.reason = CloudKeyValueChange::Reason::serverChange, .keys = {}};
+    std::set<std::string> keys;
+    for (const auto& [key, winner] : found) keys.insert(key);
+    for (const auto& [key, winner] : winners_) keys.insert(key);
+    for (const auto& key : keys) {
+        const auto before = winners_.find(key);
+        const auto after = found.find(key);
+        const std::optional<std::string> old = before != winners_.end() ? before->second.value : std::nullopt;
+        const std::optional<std::string> now = after != found.end() ? after->second.value : std::nullopt;
+        // Our own writes are known already: set() put them here.
+        if (old != now) change.keys.push_back(key);
+    }
+    winners_ = std::move(found);
+    if (!change.keys.empty()) tellLocked(change);
+}
+
+DirectoryKeyValueStore::Winners DirectoryKeyValueStore::scanLocked() {
+    Winners winners;
+    const int keysFolder = ::open(keysPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (keysFolder < 0) {
+        if (errno != ENOENT) reportLocked("kv", "it is not a folder of this user");
+        return winners;
+    }
+    if (options_.watcher) {
+        options_.watcher->watch(folder_.root());
+        options_.watcher->watch(keysPath_);
+    }
+    for (const auto& key : directoryEntries(keysFolder)) {
+        if (!DirectoryKeyValueFile::isSafeName(key)) {
+            reportLocked("kv/" + directoryLogName(key), "its name is no key");
+            continue;
+        }
+        if (auto winner = scanKeyLocked(keysFolder, key)) winners.emplace(key, std::move(*winner));
+        if (options_.watcher) options_.watcher->watch(keysPath_ / key);
+    }
+    ::close(keysFolder);
+    return winners;
+}
+
+std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLocked(int keysFolder,
+                                                                                  const std::string& key) {
+    const std::string where = "kv/" + key;
+    const int folder = ::openat(keysFolder, key.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        if (errno == ELOOP || errno == ENOTDIR) reportLocked(where, "it is a link or not a folder");
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(folder, &status) != 0 || status.st_uid != ::geteuid()) {
+        reportLocked(where, "it belongs to another user");
+        ::close(folder);
+        return std::nullopt;
+    }
+    std::optional<SyncEntry> newest;
+    for (const auto& name : directoryEntries(folder)) {
+        // Temporary files of a replacement in progress, and whatever else a sync program leaves.
+        if (!name.ends_with(kFileSuffix)) continue;
+        const std::string file = where + "/" + name;
+        const std::string device = name.substr(0, name.size() - kFileSuffix.size());
+        if (!DirectoryKeyValueFile::isSafeName(device)) {
+            reportLocked(where + "/" + directoryLogName(name), "its name is no device id");
+            continue;
+        }
+        const FileRead read = readDeviceFile(folder, name);
+        if (read.problem != nullptr) {
+            reportLocked(file, read.problem, read.signature);
+            continue;
+        }
+        if (!read.bytes) continue;
+        auto decoded = DirectoryKeyValueFile::decoded(*read.bytes);
+        if (!decoded) {
+            reportLocked(file, "it is not a settings sync file", read.signature);
+            continue;
+        }
+        if (decoded->device != device) {
+            reportLocked(file, "it names another device than its file name", read.signature);
+            continue;
+        }
+        const SyncEntry candidate{.stamp = decoded->stamp, .device = decoded->device, .value = decoded->value};
+        if (!newest || directoryFileIsNewer(candidate, *newest)) newest = candidate;
+    }
+    ::close(folder);
+    if (!newest) return std::nullopt;
+    return Winner{.stamp = newest->stamp, .device = std::move(newest->device), .value = std::move(newest->value)};
+}
+
+void DirectoryKeyValueStore::reportLocked(const std::string& file, const char* reason, const std::string& state) {
+    // Once per file and state of it, not at every rescan; one entry per file, however often it changes.
+    std::string seen = state + "\n" + reason;
+    auto& last = reported_[file];
+    if (last == seen) return;
+    last = std::move(seen);
+    directoryStoreLogger().error("Settings sync skipped %{public}s: %{public}s.", file, reason);
+}
+
+void DirectoryKeyValueStore::tellLocked(const CloudKeyValueChange& change) {
+    std::erase_if(listeners_, [&](const auto& listener) { return !listener.yield(change); });
+}
+
+}  // namespace velmo

@@ -1,0 +1,461 @@
+#include "core/settingssync/directory_key_value_store.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "core/settingssync/directory_key_value_file.hpp"
+#include "core/settingssync/in_memory_key_value_store.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/encoding/base64.hpp"
+#include "platform/files/inotify_folder_watcher.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/log/log_capture.hpp"
+#include "tools/test-main/this_test_again.hpp"
+
+namespace velmo {
+namespace {
+
+using DirectoryReason = CloudKeyValueChange::Reason;
+
+// A sync folder and the stores of devices over it, all on one manual executor whose clock the
+// test moves.
+struct DirectoryStoreFixture {
+    ManualMainExecutor main;
+    VirtualClock clock{main.context()};
+    TemporaryDirectory folder;
+
+    std::shared_ptr<DirectoryKeyValueStore> open(const std::string& device,
+                                                 std::shared_ptr<FolderWatcher> watcher = nullptr) {
+        return DirectoryKeyValueStore::open({.folder = folder.path(),
+                                             .device = device,
+                                             .now = clock.clock(),
+                                             .sleep = clock.sleep(),
+                                             .watcher = std::move(watcher),
+                                             .executor = main.executor(),
+                                             .rescanInterval = std::chrono::seconds(30)});
+    }
+    std::filesystem::path keyFolder(const std::string& key) const { return folder.path() / "velmo-cloud" / "v1" / "kv" / key; }
+};
+
+// Everything the stream holds once its store is gone.
+std::vector<CloudKeyValueChange> directoryTestDrain(ManualMainExecutor& main, AsyncStream<CloudKeyValueChange>& stream) {
+    std::vector<CloudKeyValueChange> heard;
+    while (auto change = main.run(stream.next())) heard.push_back(std::move(*change));
+    return heard;
+}
+
+std::string directoryTestRead(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void directoryTestWrite(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string directoryTestFile(std::int64_t stamp, const std::string& device, const std::string& value) {
+    return DirectoryKeyValueFile{.stamp = stamp, .device = device, .value = value}.encoded();
+}
+
+unsigned directoryTestMode(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+template <class Store>
+struct KeyValueContract : ::testing::Test {
+    DirectoryStoreFixture fixture;
+    std::shared_ptr<CloudKeyValueStore> store;
+    void SetUp() override {
+        if constexpr (std::is_same_v<Store, DirectoryKeyValueStore>) store = fixture.open("mac-a");
+        else store = std::make_shared<InMemoryKeyValueStore>();
+        ASSERT_TRUE(store);
+    }
+};
+
+using KeyValueStores = ::testing::Types<InMemoryKeyValueStore, DirectoryKeyValueStore>;
+TYPED_TEST_SUITE(KeyValueContract, KeyValueStores);
+
+}  // namespace
+
+TYPED_TEST(KeyValueContract, ReadsBackWritesAndRemovals) {
+    auto& store = *this->store;
+    EXPECT_EQ(store.data("velmo.v1.spaces"), std::nullopt);
+    store.set(std::string("{\"e\":{},\"f\":1}"), "velmo.v1.spaces");
+    store.set(std::string("\0\xff binary", 9), "velmo.v1.senders");
+    EXPECT_EQ(store.data("velmo.v1.spaces"), "{\"e\":{},\"f\":1}");
+    EXPECT_EQ(store.data("velmo.v1.senders"), std::string("\0\xff binary", 9));
+    store.set(std::string("2"), "velmo.v1.spaces");
+    EXPECT_EQ(store.data("velmo.v1.spaces"), "2");
+    store.set(std::nullopt, "velmo.v1.senders");
+    EXPECT_EQ(store.data("velmo.v1.senders"), std::nullopt);
+    EXPECT_EQ(store.keys(), std::vector<std::string>{"velmo.v1.spaces"});
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_EQ(store.data("velmo.v1.spaces"), "2");
+}
+
+TEST(DirectoryKeyValueStore, KeepsEachDevicesFilePrivateInItsKeyFolder) {
+    DirectoryStoreFixture fixture;
+    std::filesystem::create_directory(fixture.folder.path() / "velmo-cloud");
+    std::filesystem::permissions(fixture.folder.path() / "velmo-cloud", std::filesystem::perms(0755));
+    const auto store = fixture.open("mac-a");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(directoryTestMode(fixture.folder.path() / "velmo-cloud"), 0700u);
+    EXPECT_EQ(directoryTestMode(fixture.folder.path() / "velmo-cloud" / "v1"), 0700u);
+    EXPECT_EQ(directoryTestMode(fixture.keyFolder("")), 0700u);
+
+    store->set(std::string("a/b"), "velmo.v1.spaces");
+    const auto file = fixture.keyFolder("velmo.v1.spaces") / "mac-a.json";
+    EXPECT_EQ(directoryTestMode(fixture.keyFolder("velmo.v1.spaces")), 0700u);
+    EXPECT_EQ(directoryTestMode(file), 0600u);
+    const auto json = nlohmann::json::parse(directoryTestRead(file));
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"device":"mac-a","stamp":1767225600000,"value":"YS9i"})"));
+    EXPECT_EQ(std::filesystem::directory_iterator(fixture.keyFolder("velmo.v1.spaces"))->path().filename(), "mac-a.json");
+
+    // A removal stays as a file without a value, so it outranks older values of other devices.
+    store->set(std::nullopt, "velmo.v1.spaces");
+    EXPECT_EQ(nlohmann::json::parse(directoryTestRead(file))["value"], nullptr);
+    // A key or device that is no one safe file name is never written.
+    LogCapture log;
+    store->set(std::string("x"), "..");
+    store->set(std::string("x"), "velmo.v1/../../escape");
+    EXPECT_FALSE(std::filesystem::exists(fixture.folder.path() / "velmo-cloud" / "escape"));
+    EXPECT_EQ(log.messages().size(), 2u);
+    EXPECT_EQ(store->keys(), std::vector<std::string>{});
+    EXPECT_FALSE(fixture.open("../mac-b"));
+    EXPECT_FALSE(fixture.open(""));
+}
+
+TEST(DirectoryKeyValueStore, RefusesAFolderThatIsALinkOrAnotherUsers) {
+    const auto chosen = [](const UserDefaults& defaults) { return DirectoryKeyValueStore::chosenFolder(defaults); };
+    InMemoryUserDefaults defaults;
+    EXPECT_EQ(chosen(defaults), std::nullopt);
+    defaults.setValue("settings.syncFolder", 5);
+    EXPECT_EQ(chosen(defaults), std::nullopt);
+    defaults.setValue("settings.syncFolder", "/home/ann/Sync");
+    EXPECT_EQ(chosen(defaults), std::filesystem::path("/home/ann/Sync"));
+
+    DirectoryStoreFixture fixture;
+    TemporaryDirectory elsewhere;
+    const struct {
+        const char* name;
+        std::function<std::filesystem::path()> prepare;
+    } cases[] = {
+        {"a link as the chosen folder", [&] {
+             std::filesystem::create_directory_symlink(elsewhere.path(), fixture.folder.file("link"));
+             return fixture.folder.file("link");
+         }},
+        {"a link as velmo-cloud", [&] {
+             std::filesystem::create_directory(fixture.folder.file("b"));
+             std::filesystem::create_directory_symlink(elsewhere.path(), fixture.folder.file("b") / "velmo-cloud");
+             return fixture.folder.file("b");
+         }},
+        {"another user's chosen folder", [&] {
+             std::filesystem::create_directory(fixture.folder.file("c"));
+             if (::geteuid() == 0) EXPECT_EQ(::chown(fixture.folder.file("c").c_str(), 4242, 4242), 0);
+             else return std::filesystem::path("/");
+             return fixture.folder.file("c");
+         }},
+        {"another user's velmo-cloud", [&] {
+             std::filesystem::create_directories(fixture.folder.file("d") / "velmo-cloud");
+             if (::geteuid() == 0) EXPECT_EQ(::chown((fixture.folder.file("d") / "velmo-cloud").c_str(), 4242, 4242), 0);
+             else return std::filesystem::path("/proc");
+             return fixture.folder.file("d");
+         }},
+        {"a relative path", [] { return std::filesystem::path("Sync"); }},
+        {"a file", [&] {
+             directoryTestWrite(fixture.folder.file("e"), "x");
+             return fixture.folder.file("e");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = c.prepare();
+        LogCapture log;
+        EXPECT_FALSE(DirectoryKeyValueStore::open({.folder = path,
+                                                   .device = "mac-a",
+                                                   .now = fixture.clock.clock(),
+                                                   .sleep = fixture.clock.sleep(),
+                                                   .watcher = nullptr,
+                                                   .executor = fixture.main.executor()}));
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_TRUE(log.messages()[0].starts_with("Settings sync is off")) << log.messages()[0];
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    }
+}
+
+TEST(DirectoryKeyValueStore, ReadsTheNewestFileAndTellsOnlyTheOthersWrites) {
+    DirectoryStoreFixture fixture;
+    auto a = fixture.open("mac-a");
+    auto b = fixture.open("mac-b");
+    auto aHeard = a->changes();
+    auto bHeard = b->changes();
+
+    a->set(std::string("from a"), "velmo.v1.spaces");
+    EXPECT_EQ(b->data("velmo.v1.spaces"), std::nullopt);
+    b->rescan();
+    a->rescan();
+    EXPECT_EQ(b->data("velmo.v1.spaces"), "from a");
+    // b's clock runs behind: its write still comes after a's.
+    b->set(std::string("from b"), "velmo.v1.spaces");
+    a->set(std::string("only a"), "velmo.v1.senders");
+    a->rescan();
+    b->rescan();
+    EXPECT_EQ(a->data("velmo.v1.spaces"), "from b");
+    EXPECT_EQ(nlohmann::json::parse(directoryTestRead(fixture.keyFolder("velmo.v1.spaces") / "mac-b.json"))["stamp"],
+              1767225600001);
+
+    // On equal stamps the greater device wins, whatever the order the files are read in.
+    directoryTestWrite(fixture.keyFolder("velmo.v1.labels") / "mac-z.json", directoryTestFile(9, "mac-z", "z"));
+    directoryTestWrite(fixture.keyFolder("velmo.v1.labels") / "mac-y.json", directoryTestFile(9, "mac-y", "y"));
+    a->rescan();
+    b->rescan();
+    EXPECT_EQ(a->data("velmo.v1.labels"), "z");
+
+    a.reset();
+    b.reset();
+    const auto serverChange = [](std::vector<std::string> keys) {
+        return CloudKeyValueChange{.reason = DirectoryReason::serverChange, .keys = std::move(keys)};
+    };
+    EXPECT_EQ(directoryTestDrain(fixture.main, aHeard),
+              (std::vector{serverChange({"velmo.v1.spaces"}), serverChange({"velmo.v1.labels"})}));
+    EXPECT_EQ(directoryTestDrain(fixture.main, bHeard),
+              (std::vector{serverChange({"velmo.v1.spaces"}), serverChange({"velmo.v1.senders"}),
+                           serverChange({"velmo.v1.labels"})}));
+}
+
+TEST(DirectoryKeyValueStore, SkipsHostileFilesNamingThemAlone) {
+    DirectoryStoreFixture fixture;
+    const auto store = fixture.open("mac-a");
+    store->set(std::string("mine"), "velmo.v1.spaces");
+    const auto own = fixture.keyFolder("velmo.v1.spaces") / "mac-a.json";
+    const std::string ownBytes = directoryTestRead(own);
+    directoryTestWrite(fixture.keyFolder("velmo.v1.senders") / "mac-b.json", directoryTestFile(1, "mac-b", "fine"));
+    TemporaryDirectory outside;
+    directoryTestWrite(outside.file("peer.json"), directoryTestFile(99, "mac-c", "SECRET-BYTES"));
+
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        std::function<void(const std::filesystem::path&)> plant;
+    } cases[] = {
+        {"not JSON", fixture.keyFolder("velmo.v1.spaces") / "mac-c.json",
+         [](const std::filesystem::path& f) { directoryTestWrite(f, "SECRET-BYTES {"); }},
+        {"bad base64", fixture.keyFolder("velmo.v1.spaces") / "mac-d.json",
+         [](const std::filesystem::path& f) { directoryTestWrite(f, R"({"device":"mac-d","stamp":99,"value":"SECRET-BYTES!"})"); }},
+        {"wrong types", fixture.keyFolder("velmo.v1.spaces") / "mac-e.json",
+         [](const std::filesystem::path& f) { directoryTestWrite(f, R"({"device":["SECRET-BYTES"],"stamp":"99"})"); }},
+        {"another device inside", fixture.keyFolder("velmo.v1.spaces") / "mac-f.json",
+         [](const std::filesystem::path& f) { directoryTestWrite(f, directoryTestFile(99, "mac-a", "SECRET-BYTES")); }},
+        {"over 1 MB", fixture.keyFolder("velmo.v1.spaces") / "mac-g.json",
+         [](const std::filesystem::path& f) { directoryTestWrite(f, directoryTestFile(99, "mac-g", std::string(800'000, 'S'))); }},
+        {"a link to a file", fixture.keyFolder("velmo.v1.spaces") / "mac-c2.json",
+         [&](const std::filesystem::path& f) { std::filesystem::create_symlink(outside.file("peer.json"), f); }},
+        {"a key folder that is a link", fixture.keyFolder("velmo.v1.linked"),
+         [&](const std::filesystem::path& f) { std::filesystem::create_directory_symlink(outside.path(), f); }},
+        {"a key folder name that is no key", fixture.keyFolder("bad\nname"),
+         [](const std::filesystem::path& f) { directoryTestWrite(f / "mac-h.json", directoryTestFile(1, "mac-h", "SECRET-BYTES")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant(c.file);
+        LogCapture log;
+        store->rescan();
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string shown = c.file.lexically_relative(fixture.keyFolder("").parent_path()).string();
+        EXPECT_NE(messages[0].find(shown.find('\n') == std::string::npos ? shown : std::string("kv/bad?name")),
+                  std::string::npos)
+            << messages[0];
+        EXPECT_EQ(messages[0].find("SECRET"), std::string::npos) << messages[0];
+        EXPECT_EQ(store->data("velmo.v1.spaces"), "mine");
+        EXPECT_EQ(store->data("velmo.v1.senders"), "fine");
+        EXPECT_EQ(directoryTestRead(own), ownBytes);
+        // Told once, not at every rescan.
+        store->rescan();
+        EXPECT_EQ(log.messages().size(), 1u);
+    }
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"velmo.v1.senders", "velmo.v1.spaces"}));
+    store->set(std::string("still mine"), "velmo.v1.spaces");
+    EXPECT_EQ(DirectoryKeyValueFile::decoded(directoryTestRead(own))->value, "still mine");
+}
+
+TEST(DirectoryKeyValueStore, RefusesWritesPastTheQuota) {
+    DirectoryStoreFixture fixture;
+    auto store = fixture.open("mac-a");
+    auto heard = store->changes();
+    for (std::size_t i = 0; i < DirectoryKeyValueStore::kMaxKeys; ++i) store->set(std::string("v"), "k" + std::to_string(i));
+    store->set(std::string("v"), "one-too-many");
+    EXPECT_EQ(store->data("one-too-many"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(fixture.keyFolder("one-too-many")));
+    // Replacing a value of a key held already fits; so would a removal.
+    store->set(std::string("w"), "k0");
+    EXPECT_EQ(store->data("k0"), "w");
+    store->set(std::string(600'000, 'x'), "k1");
+    EXPECT_EQ(store->data("k1")->size(), 600'000u);
+    store->set(std::string(600'000, 'y'), "k2");
+    EXPECT_EQ(store->data("k2"), "v");
+    store.reset();
+    const auto quota = [](std::string key) {
+        return CloudKeyValueChange{.reason = DirectoryReason::quotaViolation, .keys = {std::move(key)}};
+    };
+    EXPECT_EQ(directoryTestDrain(fixture.main, heard), (std::vector{quota("one-too-many"), quota("k2")}));
+
+    // A device opening the folder later hears every key there once, as an initial sync.
+    auto late = fixture.open("mac-b");
+    auto first = late->changes();
+    auto second = late->changes();
+    EXPECT_EQ(late->data("k1")->size(), 600'000u);
+    late.reset();
+    const auto initial = directoryTestDrain(fixture.main, first);
+    ASSERT_EQ(initial.size(), 1u);
+    EXPECT_EQ(initial[0].reason, DirectoryReason::initialSync);
+    EXPECT_EQ(initial[0].keys.size(), DirectoryKeyValueStore::kMaxKeys);
+    EXPECT_TRUE(std::is_sorted(initial[0].keys.begin(), initial[0].keys.end()));
+    EXPECT_TRUE(directoryTestDrain(fixture.main, second).empty());
+}
+
+TEST(DirectoryKeyValueStore, HearsOfAnotherCloudAndOfChangesItWasNotToldOf) {
+    DirectoryStoreFixture fixture;
+    const auto watcher = std::make_shared<InotifyFolderWatcher>();
+    const auto a = fixture.open("mac-a", watcher);
+    auto b = fixture.open("mac-b");
+    auto heard = a->changes();
+    const auto cloudID = fixture.folder.path() / "velmo-cloud" / "v1" / "cloud-id";
+    const std::string id = directoryTestRead(cloudID);
+    EXPECT_EQ(id.size(), 37u);
+    EXPECT_EQ(directoryTestMode(cloudID), 0600u);
+
+    // The watcher tells of b's write without a rescan being asked for.
+    b->set(std::string("1"), "velmo.v1.spaces");
+    EXPECT_TRUE(fixture.main.runUntil([&] { return a->data("velmo.v1.spaces") == "1"; }, std::chrono::seconds(20)));
+    EXPECT_EQ(fixture.main.run(heard.next()),
+              (CloudKeyValueChange{.reason = DirectoryReason::serverChange, .keys = {"velmo.v1.spaces"}}));
+
+    // Without a watcher, the periodic rescan finds it on the injected clock.
+    a->set(std::string("2"), "velmo.v1.senders");
+    auto bHeard = b->changes();
+    fixture.clock.advance(std::chrono::seconds(29));
+    EXPECT_EQ(b->data("velmo.v1.senders"), std::nullopt);
+    fixture.clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(b->data("velmo.v1.senders"), "2");
+    EXPECT_EQ(fixture.main.run(bHeard.next()),
+              (CloudKeyValueChange{.reason = DirectoryReason::serverChange, .keys = {"velmo.v1.senders"}}));
+
+    // Another cloud in the folder is an account change listing every key it holds.
+    std::filesystem::remove(cloudID);
+    directoryTestWrite(cloudID, "0000-other-cloud\n");
+    a->rescan();
+    EXPECT_EQ(fixture.main.run(heard.next()),
+              (CloudKeyValueChange{.reason = DirectoryReason::accountChange, .keys = {"velmo.v1.senders", "velmo.v1.spaces"}}));
+    a->rescan();
+    EXPECT_EQ(directoryTestRead(cloudID), "0000-other-cloud\n");
+
+    // A folder emptied by hand is a new cloud too, with no keys, and is written again.
+    std::filesystem::remove_all(fixture.folder.path() / "velmo-cloud");
+    a->rescan();
+    EXPECT_EQ(fixture.main.run(heard.next()), (CloudKeyValueChange{.reason = DirectoryReason::accountChange, .keys = {}}));
+    EXPECT_EQ(directoryTestRead(cloudID).size(), 37u);
+    EXPECT_EQ(a->keys(), std::vector<std::string>{});
+    a->set(std::string("3"), "velmo.v1.spaces");
+    EXPECT_EQ(directoryTestMode(fixture.keyFolder("velmo.v1.spaces")), 0700u);
+}
+
+// Two processes, each its own device, write the same keys at once and keys of their own; read
+// after both are done, every key has one winner in both, and each heard only the other's writes.
+// The test runs itself again as the second process, told so by the environment.
+TEST(DirectoryKeyValueStore, TwoProcessesAgreeOnEveryWinner) {
+    const char* peerFolder = std::getenv("VELMO_SETTINGS_SYNC_PEER");
+    std::optional<TemporaryDirectory> made;
+    if (peerFolder == nullptr) made.emplace();
+    const std::filesystem::path folder = peerFolder != nullptr ? std::filesystem::path(peerFolder) : made->path();
+    const std::string self = peerFolder != nullptr ? "peer-b" : "peer-a";
+    const std::string other = peerFolder != nullptr ? "peer-a" : "peer-b";
+
+    pid_t child = -1;
+    if (peerFolder == nullptr) {
+        child = startThisTestAgain({"VELMO_SETTINGS_SYNC_PEER=" + folder.string()});
+    }
+    const auto waitFor = [&](const std::string& marker) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(folder / marker)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+
+    ManualMainExecutor main;
+    auto store = DirectoryKeyValueStore::open({.folder = folder,
+                                               .device = self,
+                                               .now = systemClock(),
+                                               .sleep = systemSleep(),
+                                               .watcher = nullptr,
+                                               .executor = main.executor()});
+    ASSERT_TRUE(store);
+    auto heard = store->changes();
+    directoryTestWrite(folder / ("opened-" + self), "");
+    ASSERT_TRUE(waitFor("opened-" + other));
+    std::set<std::string> keys;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string shared = "velmo.v1.shared" + std::to_string(i);
+            keys.insert(shared);
+            if ((i + round) % 4 == 0) store->set(std::nullopt, shared);
+            else store->set(self + ":" + std::to_string(round), shared);
+        }
+    }
+    for (int i = 0; i < 10; ++i) {
+        store->set(self + ":own", "velmo.v1." + self + std::to_string(i));
+        keys.insert("velmo.v1." + self + std::to_string(i));
+        keys.insert("velmo.v1." + other + std::to_string(i));
+    }
+    directoryTestWrite(folder / ("written-" + self), "");
+    ASSERT_TRUE(waitFor("written-" + other));
+    store->rescan();
+
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& key : keys) {
+        const auto value = store->data(key);
+        values[key] = value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    }
+    store.reset();
+    std::set<std::string> heardKeys;
+    for (const auto& change : directoryTestDrain(main, heard)) {
+        EXPECT_EQ(change.reason, DirectoryReason::serverChange);
+        heardKeys.insert(change.keys.begin(), change.keys.end());
+    }
+    // Heard is what the other wrote over this device's last write: its value, or its removal.
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key);
+        const bool others = values[key].is_string() && values[key].get<std::string>().starts_with(other + ":");
+        if (others) EXPECT_TRUE(heardKeys.contains(key));
+        if (heardKeys.contains(key)) EXPECT_TRUE(others || values[key].is_null()) << values[key];
+    }
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(heardKeys.contains("velmo.v1." + other + std::to_string(i)));
+        EXPECT_FALSE(heardKeys.contains("velmo.v1." + self + std::to_string(i)));
+    }
+    directoryTestWrite(folder / ("values-" + self + ".json"), values.dump());
+    if (child < 0) return;
+    EXPECT_EQ(waitForThisTestAgain(child), 0);
+    EXPECT_EQ(nlohmann::json::parse(directoryTestRead(folder / "values-peer-b.json")), values);
+}
+
+}  // namespace velmo
