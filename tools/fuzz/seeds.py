@@ -60,6 +60,8 @@ SOURCES = {
     "fuzz_messages_stream": ["core/assist/server_sent_event_parser_test.cpp", "core/assist/stream_event_test.cpp",
                              "core/assist/message_assembler_test.cpp", "core/assist/message_stream_reader_test.cpp",
                              "core/assist/messages_request_test.cpp"],
+    "fuzz_settings_sync": ["core/settingssync/sync_document_test.cpp",
+                           "core/settingssync/directory_key_value_store_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
