@@ -119,6 +119,18 @@ std::string directoryLogName(std::string_view name) {
     return shown;
 }
 
+// Why a folder was refused, in words for the log line that says sync is off.
+std::string directoryRefusal(const std::error_code& code) {
+    switch (code.value()) {
+    case ELOOP: return "is a symbolic link";
+    case EPERM: return "belongs to another user";
+    case ENOTDIR: return "is not a folder";
+    case ENOENT: return "does not exist";
+    case EINVAL: return "is not an absolute path";
+    default: return "cannot be used: " + code.message();
+    }
+}
+
 std::int64_t millisecondsSince1970(WallTime time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
 }
@@ -141,9 +153,9 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
         folder.emplace(options.folder);
         makePrivateDirectory(folder->root() / "kv", true);
     } catch (const std::filesystem::filesystem_error& error) {
-        directoryStoreLogger().error("Settings sync is off: the sync folder %{private}s cannot be used: %{public}s (%{public}s).",
-                                     options.folder.string(), error.code().message(),
-                                     error.path1() == options.folder ? "the chosen folder" : "a folder inside it");
+        directoryStoreLogger().error("Settings sync is off: %{public}s %{private}s %{public}s.",
+                                     error.path1() == options.folder ? "the sync folder" : "the folder",
+                                     error.path1().string(), directoryRefusal(error.code()));
         return nullptr;
     }
     std::shared_ptr<DirectoryKeyValueStore> store(new DirectoryKeyValueStore(std::move(options), std::move(*folder)));
