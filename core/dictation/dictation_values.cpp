@@ -15,6 +15,23 @@ std::string languageCode(std::string_view identifier) {
     return lowercased(identifier.substr(0, identifier.find_first_of("-_.@")));
 }
 
+// The words of a text, split at every run of whitespace, joined by single spaces.
+std::string normalizedWords(std::string_view text) {
+    std::string words;
+    for (const auto word : whitespaceSeparatedWords(text)) {
+        if (!words.empty()) words += ' ';
+        words += word;
+    }
+    return words;
+}
+
+// Two texts joined by one space, either alone when the other is empty.
+std::string joinedWithSpace(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + " " + second;
+}
+
 }  // namespace
 
 std::string_view localeIdentifier(DictationLanguage language) noexcept {
@@ -53,11 +70,22 @@ void from_json(const nlohmann::json& json, DictationLanguage& language) {
     language = readRawText<DictationLanguage>(json, "DictationLanguage");
 }
 
-std::string DictationTranscript::text() const {
-    if (final.empty()) return volatile_;
-    if (volatile_.empty()) return final;
-    return final + " " + volatile_;
+std::string DictationTranscript::text() const { return joinedWithSpace(final, volatile_); }
+
+void DictationTranscript::apply(const RecognitionUpdate& update) {
+    if (update.kind == RecognitionUpdate::Kind::final) {
+        final = joinedWithSpace(final, normalizedWords(update.text));
+        volatile_.clear();
+    } else {
+        volatile_ = normalizedWords(update.text);
+    }
 }
+
+DictationTranscript DictationTranscript::settled() const {
+    return {joinedWithSpace(final, normalizedWords(volatile_)), ""};
+}
+
+DictationTranscript DictationTranscript::confirmed() const { return {final, ""}; }
 
 bool DictationTranscript::isBlank() const { return trimWhitespaceAndNewlines(text()).empty(); }
 

@@ -54,15 +54,50 @@ enum class DictationError : std::uint8_t {
     audioFileUnreadable,
 };
 
+// Whether the speech model for a language is on this computer.
+enum class DictationModelState : std::uint8_t {
+    installed,
+    needsDownload,  // the language is supported and its model can be installed
+    unsupported,    // no model exists for it here
+};
+
+// The user's permission to record.
+enum class MicrophoneStatus : std::uint8_t { granted, denied, undetermined };
+
+// One result of the recogniser, carrying only its own result's text, never a running total.
+struct RecognitionUpdate {
+    enum class Kind : std::uint8_t {
+        volatile_,  // the utterance in progress; the next volatile update replaces it
+        final,      // text that will not change
+    };
+
+    Kind kind = Kind::volatile_;
+    std::string text{};
+
+    [[nodiscard]] static RecognitionUpdate makeVolatile(std::string text) { return {Kind::volatile_, std::move(text)}; }
+    [[nodiscard]] static RecognitionUpdate makeFinal(std::string text) { return {Kind::final, std::move(text)}; }
+
+    bool operator==(const RecognitionUpdate&) const = default;
+};
+
 // What has been heard so far.
 struct DictationTranscript {
-    std::string final{};     // the settled words, single spaces between them
+    std::string final{};      // the settled words, single spaces between them
     std::string volatile_{};  // the words of the utterance still being recognised; empty when none
 
     // Both parts joined by one space; either alone when the other is empty.
     [[nodiscard]] std::string text() const;
     // The text is empty or only whitespace.
     [[nodiscard]] bool isBlank() const;
+
+    // Folds one update in, its text's words joined by single spaces: a final one is appended to
+    // `final` and empties `volatile_`, a volatile one replaces `volatile_`.
+    void apply(const RecognitionUpdate& update);
+    // At a normal end: the volatile words appended to `final`, so the words the user saw last
+    // survive even when the recogniser never confirmed them.
+    [[nodiscard]] DictationTranscript settled() const;
+    // At a failure: `final` alone, the unconfirmed words dropped.
+    [[nodiscard]] DictationTranscript confirmed() const;
 
     bool operator==(const DictationTranscript&) const = default;
 };

@@ -72,5 +72,48 @@ TEST(DictationTranscript, JoinsItsPartsWithOneSpace) {
     }
 }
 
+TEST(DictationTranscript, FoldsEachUpdateIntoNormalizedWords) {
+    using Update = RecognitionUpdate;
+    const struct {
+        const char* name;
+        std::vector<Update> updates;
+        DictationTranscript folded;
+    } cases[] = {
+        {"a volatile update's words get single spaces", {Update::makeVolatile("a   b ")}, {"", "a b"}},
+        {"a volatile update replaces the last",
+         {Update::makeVolatile("see"), Update::makeVolatile("see you")},
+         {"", "see you"}},
+        {"a final update moves its own text and empties the volatile",
+         {Update::makeVolatile("a   b "), Update::makeFinal(" a\tb\n")},
+         {"a b", ""}},
+        {"finals are appended with one space",
+         {Update::makeFinal("see you"), Update::makeFinal("at ten")},
+         {"see you at ten", ""}},
+        {"a blank final empties the volatile and keeps the final",
+         {Update::makeFinal("see"), Update::makeVolatile("you"), Update::makeFinal(" \u2003 ")},
+         {"see", ""}},
+        {"a volatile update leaves the final",
+         {Update::makeFinal("see"), Update::makeVolatile(" you ")},
+         {"see", "you"}},
+        {"a blank volatile is empty", {Update::makeVolatile("   ")}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationTranscript transcript;
+        for (const auto& update : c.updates) transcript.apply(update);
+        EXPECT_EQ(transcript, c.folded);
+    }
+}
+
+TEST(DictationTranscript, SettlesItsVolatileWordsAndConfirmsOnlyTheFinal) {
+    DictationTranscript transcript;
+    transcript.apply(RecognitionUpdate::makeFinal("Thursday"));
+    transcript.apply(RecognitionUpdate::makeVolatile("works  fine"));
+    EXPECT_EQ(transcript.settled(), (DictationTranscript{"Thursday works fine", ""}));
+    EXPECT_EQ(transcript.confirmed(), (DictationTranscript{"Thursday", ""}));
+    EXPECT_EQ((DictationTranscript{"", "only volatile"}).settled(), (DictationTranscript{"only volatile", ""}));
+    EXPECT_EQ(DictationTranscript{}.settled(), DictationTranscript{});
+}
+
 }  // namespace
 }  // namespace velmo

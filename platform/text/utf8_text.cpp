@@ -117,6 +117,29 @@ std::string lossyUTF8(std::string_view bytes) {
 
 std::string_view trimWhitespaceAndNewlines(std::string_view text) noexcept { return trim(text, isWhitespaceOrNewline); }
 
+std::vector<std::string_view> whitespaceSeparatedWords(std::string_view text) {
+    if (!indexable(text)) return {text};
+    std::vector<std::string_view> words;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t wordStart = -1;
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t start = at;
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        // An ill-formed sequence (c < 0) belongs to a word, as trimming keeps it.
+        const bool separates = c >= 0 && isWhitespaceOrNewline(c);
+        if (separates && wordStart >= 0) {
+            words.push_back(text.substr(static_cast<std::size_t>(wordStart), static_cast<std::size_t>(start - wordStart)));
+            wordStart = -1;
+        } else if (!separates && wordStart < 0) {
+            wordStart = start;
+        }
+    }
+    if (wordStart >= 0) words.push_back(text.substr(static_cast<std::size_t>(wordStart)));
+    return words;
+}
+
 std::string_view trimSpacesAndTabs(std::string_view text) noexcept { return trim(text, isSpaceOrTab); }
 
 std::string unifiedLineBreaks(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo {
 
@@ -26,6 +27,8 @@ std::size_t utf16Length(std::string_view bytes) noexcept;
 // "Whitespace and line breaks": the space separators (Zs), tab, U+000A to U+000D, U+0085 and the
 // line and paragraph separators U+2028 and U+2029, every White_Space character of Unicode.
 std::string_view trimWhitespaceAndNewlines(std::string_view text) noexcept;
+// The words of a text: the runs between its whitespace and line breaks (as above), none empty.
+[[nodiscard]] std::vector<std::string_view> whitespaceSeparatedWords(std::string_view text);
 // "Spaces and tabs": the space separators (Zs) and tab, so line breaks survive.
 std::string_view trimSpacesAndTabs(std::string_view text) noexcept;
 

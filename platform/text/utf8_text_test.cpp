@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,24 @@ TEST(UTF8Text, TrimsSpacesKeepingLineBreaksOrBoth) {
     EXPECT_EQ(trimWhitespaceAndNewlines("\xC2\x85x\x0B"), "x");
     EXPECT_EQ(trimWhitespaceAndNewlines("\xE2\x80\xA8x\xE2\x80\xA9"), "x");  // line and paragraph separators
     EXPECT_EQ(trimSpacesAndTabs(" \xFF "), "\xFF");  // an ill-formed byte stops the trim
+}
+
+TEST(UTF8Text, SplitsWordsAtEveryRunOfWhitespace) {
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::vector<std::string_view> words;
+    } cases[] = {
+        {"empty", "", {}},
+        {"blank", " \t\n\u2003", {}},
+        {"runs and edges", "  a   b ", {"a", "b"}},
+        {"line breaks and no-break spaces", "a\r\nb\u00A0c\u2028d", {"a", "b", "c", "d"}},
+        {"an ill-formed byte stays in its word", "x\xFFy z", {"x\xFFy", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whitespaceSeparatedWords(c.text), c.words);
+    }
 }
 
 TEST(UTF8Text, UnifiesLineBreaksAndLowerCasesFully) {
