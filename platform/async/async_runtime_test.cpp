@@ -13,6 +13,7 @@
 #include <asio/this_coro.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -410,6 +411,44 @@ TEST(AsyncStream, ConsumersOnEightThreadsWithRandomCancellationGetEveryValueInOr
     EXPECT_EQ(outOfOrder.load(), 0);
     // Every stream ended, by its end or by its consumer going: each producer heard it once.
     EXPECT_EQ(producersTold.load(), kLoops * kRounds);
+}
+
+TEST(AsyncStream, TwoProducersOnTheirOwnThreadsKeepEachOnesOrder) {
+    constexpr int kValues = 20000;
+    AsyncRuntime runtime(2, 1);
+    // Each round's second producer ends the stream while the first may still yield: a value is
+    // delivered exactly when its yield said so.
+    for (const bool endsEarly : {false, true}) {
+        SCOPED_TRACE(endsEarly ? "one producer ends the stream early" : "both yield everything");
+        auto [stream, continuation] = AsyncStream<std::pair<int, int>>::make();
+        std::array<std::atomic<int>, 2> accepted{};
+        const auto produce = [continuation = continuation, &accepted](int producer, int count) {
+            for (int i = 0; i < count; ++i) {
+                if (continuation.yield({producer, i})) ++accepted[static_cast<std::size_t>(producer)];
+            }
+        };
+        // The producers end the stream together, or the second ends it on its own.
+        std::thread producers([&, continuation = continuation] {
+            std::thread first([&] { produce(0, kValues); });
+            produce(1, endsEarly ? kValues / 4 : kValues);
+            if (endsEarly) continuation.finish();
+            first.join();
+            continuation.finish();
+        });
+        auto consume = [&stream = stream]() -> asio::awaitable<std::array<std::vector<int>, 2>> {
+            std::array<std::vector<int>, 2> values;
+            while (auto value = co_await stream.next()) values[static_cast<std::size_t>(value->first)].push_back(value->second);
+            co_return values;
+        };
+        const auto received = blockOn(asio::make_strand(runtime.workers()), consume());
+        producers.join();
+        for (std::size_t producer = 0; producer < 2; ++producer) {
+            const auto& values = received[producer];
+            ASSERT_EQ(values.size(), static_cast<std::size_t>(accepted[producer].load())) << "producer " << producer;
+            for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], static_cast<int>(i)) << "producer " << producer;
+        }
+        EXPECT_EQ(received[1].size(), static_cast<std::size_t>(endsEarly ? kValues / 4 : kValues));
+    }
 }
 
 TEST(Task, JoinsFromEightThreadsWithRandomCancellationEndOnceEach) {

@@ -1,9 +1,14 @@
 #pragma once
-// An unbounded, ordered stream of values from one producer to one consumer. It ends with a
+// An unbounded, ordered stream of values from its producers to one consumer. It ends with a
 // value-less end (next() gives std::nullopt) or an error (next() throws it). When the consumer
-// stops (destroys the stream) or is cancelled while waiting, the producer is told through
+// stops (destroys the stream) or is cancelled while waiting, the producers are told through
 // onTermination and yield() starts returning false. A stream made to keep only the newest value
 // holds at most one undelivered value: a yield while one waits replaces it.
+//
+// Several producers may share the producing end (copies of one Continuation), on any threads:
+// each one's values arrive in the order it yielded them, and the values of different producers
+// in the order their yields took the stream's lock. The first finish or fail ends the stream
+// for all of them; a later yield is dropped and returns false.
 #include <asio/awaitable.hpp>
 
 #include <deque>
