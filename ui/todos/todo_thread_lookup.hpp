@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "ui/todos/todo_thread_link.hpp"
+#include "core/todos/todo_thread_link.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
