@@ -21,6 +21,7 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
+#include "core/store/own_addresses.hpp"
 #include "platform/random/random_uuid.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"

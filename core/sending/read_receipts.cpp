@@ -1,8 +1,8 @@
 #include "core/sending/read_receipts.hpp"
 
 #include "core/content/mime_decoding.hpp"
-#include "core/sending/send_as_store.hpp"
 #include "core/store/message.hpp"
+#include "core/store/own_addresses.hpp"
 #include "core/store/read_receipt_record.hpp"
 #include "platform/text/utf8_text.hpp"
 

@@ -5,7 +5,6 @@
 #include "core/sending/send_as_rules.hpp"
 #include "core/store/draft.hpp"
 #include "core/store/mail_records.hpp"
-#include "core/store/own_addresses.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -51,7 +50,5 @@ std::optional<SendAsAddress> fromAddress(const Draft& draft, Connection& db) {
     }
     return SendAsRules::defaultAddress(list);
 }
-
-std::set<std::string> ownAddresses(Connection& db) { return OwnAddresses::read(db).lowerCased(); }
 
 }  // namespace velmo::SendAsStore

@@ -29,9 +29,6 @@ void replace(Connection& db, std::string_view accountID, const std::vector<SendA
 // absent when the account has no verified address.
 std::optional<SendAsAddress> fromAddress(const Draft& draft, Connection& db);
 
-// The user's own addresses (OwnAddresses::read) as the set the reply and receipt rules take.
-std::set<std::string> ownAddresses(Connection& db);
-
 }  // namespace SendAsStore
 
 }  // namespace velmo

@@ -67,11 +67,6 @@ TEST_F(SendAsStoreTest, ListsOnlyVerifiedAddressesByAccountThenPosition) {
     replace("a1", {sendAsStoreAddress("a0@example.com"), sendAsStoreAddress("pending@example.com", false)});
     EXPECT_EQ(emailsOf(addresses("a2")), (Emails{"b0@example.com", "b2@example.com"}));
     EXPECT_EQ(emailsOf(addresses(std::nullopt)), (Emails{"a0@example.com", "b0@example.com", "b2@example.com"}));
-
-    // Account addresses and verified aliases, lower-cased; the unverified one is not the user's.
-    EXPECT_EQ(read([](Connection& db) { return SendAsStore::ownAddresses(db); }),
-              (std::set<std::string>{"a0@example.com", "ann@example.com", "b0@example.com", "b2@example.com",
-                                     "bob@example.com"}));
 }
 
 TEST_F(SendAsStoreTest, SendsADraftFromItsChosenAddressOrTheDefault) {

@@ -19,6 +19,7 @@
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
+#include "core/store/own_addresses.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/read_receipt_record.hpp"
 #include "platform/random/random_uuid.hpp"

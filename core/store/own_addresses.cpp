@@ -22,4 +22,6 @@ OwnAddresses OwnAddresses::read(Connection& db) {
 
 bool OwnAddresses::contains(std::string_view email) const { return lowerCased_.contains(lowercased(email)); }
 
+std::set<std::string> SendAsStore::ownAddresses(Connection& db) { return OwnAddresses::read(db).lowerCased(); }
+
 }  // namespace velmo

@@ -29,4 +29,12 @@ private:
     std::set<std::string> lowerCased_;
 };
 
+namespace SendAsStore {
+
+// The user's own addresses (OwnAddresses::read) as the set the reply, receipt and to-do rules take,
+// in the caller's transaction; throws the database's errors.
+[[nodiscard]] std::set<std::string> ownAddresses(Connection& db);
+
+}  // namespace SendAsStore
+
 }  // namespace velmo

@@ -48,6 +48,7 @@ TEST_F(OwnAddressesTest, AreTheAccountsAndTheirVerifiedSendAsAddressesInAnyLette
     }
     EXPECT_EQ(addresses.lowerCased(), (std::set<std::string>{"ann@example.com", "bob@example.org", "desk@example.org",
                                                              "sales@example.com"}));
+    EXPECT_EQ(read([](Connection& db) { return SendAsStore::ownAddresses(db); }), addresses.lowerCased());
 }
 
 }  // namespace
