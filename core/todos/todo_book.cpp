@@ -108,14 +108,21 @@ TodoBook TodoBook::fetch(Connection& db, std::int64_t doneLimit) {
     book.done = todoBookEntries(db, kTodoBookDoneTail, {doneLimit}, book.ownAddresses);
     book.doneCount = db.fetchInt64(kTodoBookDoneCount).value_or(0);
 
+    // The rows come by parent, so each step joins the group made last or starts the next one.
     std::optional<TodoColumns> columns;
+    auto group = book.steps.end();
     forEachRowInOrder(db, kTodoBookSteps, {}, [&](const Row& row) {
         if (!columns) columns.emplace(row);
         Todo step = columns->decode(row);
-        std::string parent = step.parentID.value_or(std::string());
-        book.steps[std::move(parent)].push_back(std::move(step));
+        const std::string& parent = step.parentID ? *step.parentID : std::string();
+        if (group == book.steps.end() || group->first != parent) group = book.steps.try_emplace(parent).first;
+        group->second.push_back(std::move(step));
     });
-    for (auto& [parent, steps] : book.steps) TodoStepOrder::sort(steps);
+    // The query's order already is the step order but where a key is absent (SQL puts NULL before
+    // negative keys, the step order counts it as 0), so most groups need no sorting.
+    for (auto& [parent, steps] : book.steps) {
+        if (!TodoStepOrder::isSorted(steps)) TodoStepOrder::sort(steps);
+    }
     return book;
 }
 

@@ -32,12 +32,18 @@ std::optional<double> keyForMove(std::ptrdiff_t from, std::ptrdiff_t to, const s
     return remaining.back() + 1;
 }
 
-void sort(std::vector<Todo>& steps) {
-    std::ranges::stable_sort(steps, [](const Todo& a, const Todo& b) {
-        return std::make_tuple(a.sortKey.value_or(0), a.createdAt, std::string_view(a.id)) <
-               std::make_tuple(b.sortKey.value_or(0), b.createdAt, std::string_view(b.id));
-    });
+namespace {
+
+bool isBeforeInStepOrder(const Todo& a, const Todo& b) noexcept {
+    return std::make_tuple(a.sortKey.value_or(0), a.createdAt, std::string_view(a.id)) <
+           std::make_tuple(b.sortKey.value_or(0), b.createdAt, std::string_view(b.id));
 }
+
+}  // namespace
+
+void sort(std::vector<Todo>& steps) { std::ranges::stable_sort(steps, isBeforeInStepOrder); }
+
+bool isSorted(const std::vector<Todo>& steps) noexcept { return std::ranges::is_sorted(steps, isBeforeInStepOrder); }
 
 std::vector<Todo> sorted(std::vector<Todo> steps) {
     sort(steps);

@@ -24,6 +24,8 @@ namespace TodoStepOrder {
 // Display order: by key (an absent one counts as 0), then `createdAt`, then `id`; stable.
 [[nodiscard]] std::vector<Todo> sorted(std::vector<Todo> steps);
 void sort(std::vector<Todo>& steps);
+// Whether the steps already stand in display order.
+[[nodiscard]] bool isSorted(const std::vector<Todo>& steps) noexcept;
 
 }  // namespace TodoStepOrder
 

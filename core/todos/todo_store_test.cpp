@@ -283,13 +283,14 @@ TEST_P(TodoStoreTest, TheBookHoldsLiveStepsInStepOrderByParent) {
           storedStep("gone", "p", 0, 1).deleted(Timestamp{3}), storedStep("q-gone", "q", 1, 1).deleted(Timestamp{3})});
     Todo unkeyed = storedStep("unkeyed", "p", 0, 50);
     unkeyed.sortKey.reset();
-    save({unkeyed});
+    // SQL puts the absent key before a negative one; the step order counts it as 0.
+    save({unkeyed, storedStep("negative", "p", -1, 1)});
     const TodoBook read = book();
     ASSERT_EQ(read.steps.size(), 1u) << "a parent without live steps has no key";
     TodoIDs ids;
     for (const Todo& step : read.steps.at("p")) ids.push_back(step.id);
-    EXPECT_EQ(ids, (TodoIDs{"unkeyed", "s0", "s1", "s2-a", "s2-b", "s3"}));
-    EXPECT_EQ(read.stepProgress("p"), "1/6");
+    EXPECT_EQ(ids, (TodoIDs{"negative", "unkeyed", "s0", "s1", "s2-a", "s2-b", "s3"}));
+    EXPECT_EQ(read.stepProgress("p"), "1/7");
     EXPECT_EQ(read.stepProgress("q"), std::nullopt);
     EXPECT_EQ(entryIDs(read.open), (TodoIDs{"p", "q"}));
 }
