@@ -62,6 +62,7 @@ SOURCES = {
                              "core/assist/messages_request_test.cpp"],
     "fuzz_settings_sync": ["core/settingssync/sync_document_test.cpp",
                            "core/settingssync/directory_key_value_store_test.cpp"],
+    "fuzz_todo_day": ["core/todos/todo_day_test.cpp", "core/todos/todo_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
