@@ -114,8 +114,10 @@ TodoBook TodoBook::fetch(Connection& db, std::int64_t doneLimit) {
     forEachRowInOrder(db, kTodoBookSteps, {}, [&](const Row& row) {
         if (!columns) columns.emplace(row);
         Todo step = columns->decode(row);
-        const std::string& parent = step.parentID ? *step.parentID : std::string();
-        if (group == book.steps.end() || group->first != parent) group = book.steps.try_emplace(parent).first;
+        const std::string_view parent = step.parentID ? std::string_view(*step.parentID) : std::string_view();
+        if (group == book.steps.end() || group->first != parent) {
+            group = book.steps.try_emplace(book.steps.end(), std::string(parent));
+        }
         group->second.push_back(std::move(step));
     });
     // The query's order already is the step order but where a key is absent (SQL puts NULL before
