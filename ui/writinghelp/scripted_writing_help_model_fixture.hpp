@@ -21,8 +21,14 @@ public:
     // What `handleEscape` answers: true while the test plays the writing-notes step.
     bool usesEscape = false;
 
-    void open(Context context) override { openings.push_back({std::move(context), false}); }
-    void openNotes(Context context) override { openings.push_back({std::move(context), true}); }
+    void open(Context context) override {
+        openings.push_back({std::move(context), false});
+        step.set(Step::rewrite);
+    }
+    void openNotes(Context context) override {
+        openings.push_back({std::move(context), true});
+        step.set(Step::notes);
+    }
     void close() override { ++closes; }
     bool handleEscape() override {
         ++escapes;

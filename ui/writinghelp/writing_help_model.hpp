@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/observation/observable.hpp"
 #include "ui/values/space_summary.hpp"
 #include "ui/values/thread_summary.hpp"
 
@@ -26,7 +27,14 @@ public:
         bool operator==(const Context&) const = default;
     };
 
+    // Where the tray stands: turned off in the settings, the disclosure asked once before the
+    // first use, the rewrite itself, or the writing-notes form.
+    enum class Step { turnedOff, disclosure, rewrite, notes };
+
     virtual ~WritingHelpModel() = default;
+
+    // Set by the model; the composer tray's title and its keys follow it.
+    Observable<Step> step{Step::rewrite};
 
     // Set by the composer before it opens the tray.
     std::function<void(std::string answer)> onTake{};
