@@ -42,6 +42,7 @@
 #include "ui/settings/settings_storage.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
+#include "ui/window/composer_tray_keys.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -261,6 +262,16 @@ void MainWindow::show(Models models) {
     keyboard_.routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
         const auto model = weak.lock();
         return model && handleAttachmentKey(event, *model);
+    };
+    // The composer's own keys: its open tray's, while one is open.
+    std::weak_ptr<ComposerModel> weakComposer = models.composer;
+    keyboard_.routes.composerKeys = [weakComposer](const KeyEvent& event) {
+        const auto composer = weakComposer.lock();
+        return composer && ComposerTrayKeys::handle(event, *composer);
+    };
+    keyboard_.routes.composerIsOpen = [weakComposer] {
+        const auto composer = weakComposer.lock();
+        return composer && composer->isComposing();
     };
     if (models.model) {
         content_->sidebar = std::make_unique<SidebarView>(models.model);
