@@ -59,6 +59,13 @@ inline bool pointAtCentre(Gtk::Widget& widget) {
     return moveTo(targetX + 1, targetY) && moveTo(targetX, targetY);
 }
 
+// Clicks the primary button at a point of the shown window's X window.
+inline bool clickWindowAt(Gtk::Window& window, int x, int y) {
+    const unsigned long xid = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj()))).value_or(0);
+    return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
+                   " click 1");
+}
+
 // Clicks the primary button at the centre of a shown widget.
 inline bool clickCentre(Gtk::Widget& widget) { return pointAtCentre(widget) && xdotool("click 1"); }
 

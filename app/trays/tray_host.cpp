@@ -15,6 +15,7 @@
 #include "app/trays/confirm_tray.hpp"
 #include "app/trays/space_editor_tray.hpp"
 #include "app/trays/tray_content.hpp"
+#include "app/trays/tray_transition_drawing.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_tray.hpp"
 #include "ui/design/motion.hpp"
@@ -93,7 +94,6 @@ TrayHost::TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeConte
 TrayHost::~TrayHost() {
     subscriptions_.clear();
     afterLayout_.disconnect();
-    retiring_.disconnect();
     focusing_.disconnect();
     for (auto* shown : {&shown_, &leaving_}) {
         if (*shown && (*shown)->view) (*shown)->view->unparent();
@@ -264,13 +264,7 @@ void TrayHost::retire(std::unique_ptr<Shown> shown) {
     // The view may be the one whose click is being handled: it leaves the layer now and is
     // destroyed once the main loop is idle.
     if (shown->view) shown->view->unparent();
-    retired_.push_back(std::move(shown));
-    if (!retiring_.connected()) {
-        retiring_ = Glib::signal_idle().connect([this] {
-            retired_.clear();
-            return false;
-        });
-    }
+    retired_.release(std::move(shown));
     queue_draw();
 }
 
@@ -294,22 +288,7 @@ void TrayHost::drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& 
     const double progress = shown.progress ? shown.progress->value() : 1;
     const Transition transition = Motion::trayTransition(shown.reduced, shown.anchor);
     const TransitionEdge& edge = leaving ? transition.removal : transition.insertion;
-    const double opacity = std::clamp(edge.opacity + (1 - edge.opacity) * progress, 0.0, 1.0);
-    const double scale = edge.scale + (1 - edge.scale) * progress;
-    if (opacity <= 0) return;
-    const Gdk::Rectangle& area = *shown.placed;
-    const graphene_point_t pivot{static_cast<float>(area.get_x() + edge.anchor.x * area.get_width()),
-                                 static_cast<float>(area.get_y() + edge.anchor.y * area.get_height())};
-    const graphene_point_t back{-pivot.x, -pivot.y};
-    GtkSnapshot* raw = snapshot->gobj();
-    gtk_snapshot_save(raw);
-    gtk_snapshot_translate(raw, &pivot);
-    gtk_snapshot_scale(raw, static_cast<float>(scale), static_cast<float>(scale));
-    gtk_snapshot_translate(raw, &back);
-    gtk_snapshot_push_opacity(raw, opacity);
-    snapshot_child(*shown.view, snapshot);
-    gtk_snapshot_pop(raw);
-    gtk_snapshot_restore(raw);
+    snapshotTrayTransition(*this, *shown.view, *shown.placed, edge, progress, snapshot);
 }
 
 void TrayHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {

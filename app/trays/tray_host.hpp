@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/gtk/idle_release.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/values/inbox_tray.hpp"
@@ -91,11 +92,10 @@ private:
     Gtk::Widget* content_ = nullptr;
     std::unique_ptr<Shown> shown_;
     std::unique_ptr<Shown> leaving_;
-    std::vector<std::unique_ptr<Shown>> retired_;
+    IdleRelease<Shown> retired_;
     Glib::RefPtr<Gtk::GestureClick> catcher_;
     std::vector<Subscription> subscriptions_;
     sigc::connection afterLayout_;
-    sigc::connection retiring_;
     sigc::connection focusing_;
     int builds_ = 0;
 };

@@ -108,12 +108,7 @@ protected:
         }
         return placedIn(*host->trayView(), window);
     }
-    bool clickAt(int x, int y) {
-        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
-        const unsigned long xid = x11WindowID(surface).value_or(0);
-        return xdotool("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
-                       " click 1");
-    }
+    bool clickAt(int x, int y) { return clickWindowAt(window, x, y); }
     // Lets the main loop run until nothing is pending, for checks that something did not happen.
     void drain() { iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }); }
 

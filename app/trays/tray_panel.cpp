@@ -34,6 +34,11 @@ TrayPanel::TrayPanel(std::unique_ptr<Gtk::Widget> content, std::string label, st
 
 TrayPanel::~TrayPanel() { content_->unparent(); }
 
+void TrayPanel::setLabel(std::string label) {
+    label_ = std::move(label);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label_.c_str(), -1);
+}
+
 Gtk::SizeRequestMode TrayPanel::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
 
 int TrayPanel::panelWidth() const {

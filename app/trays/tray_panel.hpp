@@ -22,6 +22,8 @@ public:
 
     [[nodiscard]] Gtk::Widget& content() noexcept { return *content_; }
     [[nodiscard]] const std::string& label() const noexcept { return label_; }
+    // Names the dialog anew, for a tray whose title follows its step.
+    void setLabel(std::string label);
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;

@@ -12,6 +12,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/trays/countdown_ring.hpp"
+#include "app/trays/countdown_tick.hpp"
 #include "app/trays/rolling_text.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/layout.hpp"
@@ -137,15 +138,7 @@ void UndoPill::showTitle(bool animated) {
 
 void UndoPill::scheduleTick() {
     // Past the deadline the words stay "Unsubscribing" until the host takes the pill away.
-    const WallTime now = now_();
-    if (UndoCountdown::secondsLeft(offer_.deadline, UndoCountdown::tick(offer_.startedAt, now)) < 1) return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(UndoCountdown::nextTick(offer_.startedAt, now) - now);
-    tick_ = Glib::signal_timeout().connect(
-        [this] {
-            showTitle(true);
-            return false;
-        },
-        static_cast<unsigned>(std::max<std::int64_t>(1, wait.count())));
+    tick_ = scheduleCountdownTick(offer_.startedAt, offer_.deadline, now_(), [this] { showTitle(true); });
 }
 
 LabelUndoPill::LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now)
