@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "app/composer/composer_anchor_marks.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "ui/composer/composer_model.hpp"
@@ -47,6 +48,8 @@ FollowUpLine::FollowUpLine(std::optional<ThreadID> thread, std::shared_ptr<Compo
     append(text_);
     append(*change_);
     append(*remove_);
+    // Change and Remind again open the thread's reminder tray beside themselves.
+    composerAnchor(*change_, ComposerAnchor::threadReminder());
     change_->signalClicked().connect([this] {
         if (composer_ && thread_) FollowUpLineRule::openReminder(*composer_, *thread_);
     });

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/composer/composer_tray_host.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
@@ -110,6 +111,7 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
+        if (composerTrayHost) hosts.remove_overlay(*composerTrayHost);
         if (trayHost) hosts.remove_overlay(*trayHost);
         hintHost.setContent(nullptr);
     }
@@ -133,6 +135,7 @@ struct MainWindow::Content {
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
     std::unique_ptr<TrayHost> trayHost;
+    std::unique_ptr<ComposerTrayHost> composerTrayHost;
     std::vector<Subscription> subscriptions;
     std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
 };
@@ -263,6 +266,11 @@ void MainWindow::show(Models models) {
         const auto model = weak.lock();
         return model && handleAttachmentKey(event, *model);
     };
+    if (models.composer) {
+        content_->composerTrayHost = std::make_unique<ComposerTrayHost>(models.composer);
+        content_->composerTrayHost->setContent(&content_->stack);
+        content_->hosts.add_overlay(*content_->composerTrayHost);
+    }
     // The composer's own keys: its open tray's, while one is open.
     std::weak_ptr<ComposerModel> weakComposer = models.composer;
     keyboard_.routes.composerKeys = [weakComposer](const KeyEvent& event) {

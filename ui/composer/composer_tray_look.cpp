@@ -54,6 +54,14 @@ void addTimeRows(ComposerTrayLook& look, const ComposerModel& model, const Compo
 
 std::string ComposerOptionRowLook::accessibilityLabel() const { return detail ? title + ", " + *detail : title; }
 
+std::optional<ColorToken> ComposerOptionRowLook::ground(const ControlState& state) const noexcept {
+    if (isHighlighted) return ColorToken::surfaceSelected;
+    if (!state.isEnabled) return std::nullopt;
+    if (state.isPressed) return ColorToken::surfaceSelected;
+    if (state.isHovered) return ColorToken::fillQuiet;
+    return std::nullopt;
+}
+
 std::string ComposerTrayLook::chooseKey() { return KeyStroke{.key = InboxKey::special(InboxKey::Special::return_)}.hint(); }
 
 std::string ComposerTrayLook::backKey() { return KeyStroke{.key = InboxKey::special(InboxKey::Special::escape)}.hint(); }

@@ -5,6 +5,8 @@
 
 #include "ui/composer/composer_tray.hpp"
 #include "ui/composer/composer_wording.hpp"
+#include "ui/design/color_token.hpp"
+#include "ui/design/control_state.hpp"
 
 namespace velmo {
 
@@ -22,6 +24,9 @@ struct ComposerOptionRowLook {
     [[nodiscard]] std::string accessibilityLabel() const;
     // Whether the key cap is drawn; a hidden cap keeps its place.
     [[nodiscard]] bool showsKey() const noexcept { return alwaysShowsKey || isHighlighted; }
+    // The ground under the row: the highlight's whatever the pointer does, else the press's or the
+    // hover's while the row is enabled; none draws nothing.
+    [[nodiscard]] std::optional<ColorToken> ground(const ControlState& state) const noexcept;
 
     bool operator==(const ComposerOptionRowLook&) const = default;
 };

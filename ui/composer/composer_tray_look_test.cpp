@@ -20,6 +20,26 @@ std::vector<ComposerOptionRowLook> looksOf(const ComposerTrayLook& look) {
 
 }  // namespace
 
+TEST(ComposerOptionRowLook, TheHighlightKeepsItsGroundWhateverThePointerDoes) {
+    const ComposerOptionRowLook plain{.title = "Row"};
+    const ComposerOptionRowLook highlighted{.title = "Row", .isHighlighted = true};
+    const struct {
+        const char* name;
+        ControlState state;
+        std::optional<ColorToken> plainGround;
+    } cases[] = {
+        {"at rest", {}, std::nullopt},
+        {"hovered", {.isHovered = true}, ColorToken::fillQuiet},
+        {"pressed", {.isHovered = true, .isPressed = true}, ColorToken::surfaceSelected},
+        {"disabled and hovered", {.isHovered = true, .isEnabled = false}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plain.ground(c.state), c.plainGround);
+        EXPECT_EQ(highlighted.ground(c.state), ColorToken::surfaceSelected);
+    }
+}
+
 TEST(ComposerTrayLook, TitlesEachTray) {
     ComposerFixture f;
     const struct {

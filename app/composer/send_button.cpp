@@ -1,0 +1,140 @@
+#include "app/composer/send_button.hpp"
+
+#include <gtk/gtk.h>
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <variant>
+
+#include "app/design/key_hint.hpp"
+#include "app/trays/countdown_tick.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/design/text_fonts.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/composer/composer_wording.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/trays/undo_countdown.hpp"
+
+namespace velmo {
+namespace {
+
+ButtonStyle styleFor(SendButtonLook::Role role) {
+    switch (role) {
+        case SendButtonLook::Role::primary: return PrimaryButtonStyle{};
+        case SendButtonLook::Role::quiet: return QuietButtonStyle{};
+        case SendButtonLook::Role::resting: break;
+    }
+    // A resting button shows no ring and never shrinks when pressed.
+    return BareButtonStyle{std::nullopt, std::nullopt, 0};
+}
+
+}  // namespace
+
+SendButton::SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now)
+    : Glib::ObjectBase("VelmoSendButton"),
+      title_(std::move(title)),
+      send_(std::move(send)),
+      undo_(std::move(undo)),
+      now_(std::move(now)),
+      sendHint_(std::make_unique<KeyHint>(SendButtonLook::sendKey(), KeyHint::Style::onAccent)),
+      undoHint_(std::make_unique<KeyHint>(SendButtonLook::undoKey(), KeyHint::Style::chip)) {
+    applyTextStyleSized(label_, TextStyle::rowSubjectUnread, 13);
+    label_.set_single_line_mode(true);
+    applyTextStyleSized(countdown_, TextStyle::rowSubjectUnread, 13, true);
+    countdown_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(&label_), static_cast<Gtk::Widget*>(&countdown_),
+                              static_cast<Gtk::Widget*>(sendHint_.get()), static_cast<Gtk::Widget*>(undoHint_.get())}) {
+        part->set_valign(Gtk::Align::CENTER);
+        row_.append(*part);
+    }
+    row_.set_halign(Gtk::Align::CENTER);
+    button_ = std::make_unique<StyledButton>(PrimaryButtonStyle{}, row_);
+    button_->set_size_request(width, height);
+    button_->signalClicked().connect([this] {
+        // The state the button was last drawn with decides.
+        switch (look_.press) {
+            case SendButtonLook::Press::send:
+                if (send_) send_();
+                return;
+            case SendButtonLook::Press::undo:
+                if (undo_) undo_();
+                return;
+            case SendButtonLook::Press::nothing: return;
+        }
+    });
+    setChild(button_.get());
+    redraw();
+}
+
+SendButton::~SendButton() {
+    subscriptions_.clear();
+    tick_.disconnect();
+    setChild(nullptr);
+}
+
+void SendButton::setState(ComposerSendState state, bool isSubmitting) {
+    state_ = std::move(state);
+    isSubmitting_ = isSubmitting;
+    redraw();
+}
+
+void SendButton::redraw() {
+    // The countdown reads the timeline's tick, so it changes as the window's seconds pass.
+    WallTime at = now_();
+    if (const auto* undoable = std::get_if<ComposerSendState::Undoable>(&state_.value)) {
+        at = UndoCountdown::tick(undoable->startedAt, at);
+    }
+    look_ = SendButtonLook::of(state_, title_, at, isSubmitting_);
+    label_.set_text(look_.label);
+    countdown_.set_visible(look_.countdown.has_value());
+    if (look_.countdown) countdown_.set_text(std::to_string(*look_.countdown));
+    sendHint_->set_visible(look_.keyHint && look_.keyStyle == KeyHintStyle::onAccent);
+    undoHint_->set_visible(look_.keyHint && look_.keyStyle == KeyHintStyle::chip);
+    label_.remove_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    if (look_.role == SendButtonLook::Role::resting) {
+        label_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    }
+    if (!(button_->style() == styleFor(look_.role))) button_->setStyle(styleFor(look_.role));
+    button_->button().set_sensitive(look_.isEnabled);
+    GtkAccessible* spoken = GTK_ACCESSIBLE(button_->button().gobj());
+    gtk_accessible_update_property(spoken, GTK_ACCESSIBLE_PROPERTY_LABEL, look_.accessibilityLabel.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, look_.accessibilityHint.c_str(), -1);
+    scheduleTick();
+}
+
+void SendButton::scheduleTick() {
+    tick_.disconnect();
+    if (const auto* undoable = std::get_if<ComposerSendState::Undoable>(&state_.value)) {
+        tick_ = scheduleCountdownTick(undoable->startedAt, undoable->receipt.sendsAt, now_(), [this] { redraw(); });
+    }
+}
+
+std::unique_ptr<SendButton> SendButton::forComposer(const std::shared_ptr<ComposerModel>& model, Clock now) {
+    std::weak_ptr<ComposerModel> weak = model;
+    auto button = std::make_unique<SendButton>(
+        std::string(ComposerWording::send),
+        [weak] {
+            if (const auto held = weak.lock()) held->sendNow();
+        },
+        [weak] {
+            if (const auto held = weak.lock()) held->outbox.undoSend();
+        },
+        std::move(now));
+    SendButton* shown = button.get();
+    const auto follow = [shown, weak] {
+        const auto held = weak.lock();
+        if (!held) return;
+        const auto& session = held->session.get();
+        const bool submitting = session && held->submittingDraftID.get() == session->id();
+        shown->setState(held->sendState.get(), submitting);
+    };
+    button->subscriptions_.push_back(model->sendState.subscribe(follow));
+    button->subscriptions_.push_back(model->submittingDraftID.subscribe(follow));
+    button->subscriptions_.push_back(model->session.subscribe(follow));
+    follow();
+    return button;
+}
+
+}  // namespace velmo

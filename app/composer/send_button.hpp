@@ -1,0 +1,71 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <sigc++/connection.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gtk/single_child_widget.hpp"
+#include "platform/async/clock.hpp"
+#include "ui/composer/send_button_look.hpp"
+#include "ui/observation/observable.hpp"
+
+namespace velmo {
+
+class ComposerModel;
+class KeyHint;
+class StyledButton;
+
+// The composer's one send control for the whole life of a send: it sends, then for the undo
+// window it is an undo button counting the seconds down on a one-second timer aligned to the
+// window's start, then it shows the mail on its way and gone, disabled. Everything it shows comes
+// from `SendButtonLook` for the state last given; a press acts on that state alone. The send and
+// undo caps are two views, so switching fades one out and the other in. Main thread only.
+class SendButton : public SingleChildWidget {
+public:
+    static constexpr int width = 112;
+    static constexpr int height = 28;
+
+    SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now = systemClock());
+    ~SendButton() override;
+    SendButton(const SendButton&) = delete;
+    SendButton& operator=(const SendButton&) = delete;
+
+    // `isSubmitting`: the draft's send is being checked or handed over; an idle press then does
+    // nothing and the button is insensitive.
+    void setState(ComposerSendState state, bool isSubmitting = false);
+    // Shows the model's send state for its open draft from now on, sending and undoing through it.
+    static std::unique_ptr<SendButton> forComposer(const std::shared_ptr<ComposerModel>& model,
+                                                   Clock now = systemClock());
+
+    [[nodiscard]] const SendButtonLook& look() const noexcept { return look_; }
+    [[nodiscard]] StyledButton& button() noexcept { return *button_; }
+    [[nodiscard]] const Gtk::Label& countdownLabel() const noexcept { return countdown_; }
+    [[nodiscard]] KeyHint& sendHint() noexcept { return *sendHint_; }
+    [[nodiscard]] KeyHint& undoHint() noexcept { return *undoHint_; }
+
+private:
+    void redraw();
+    void scheduleTick();
+
+    std::string title_;
+    std::function<void()> send_;
+    std::function<void()> undo_;
+    Clock now_;
+    ComposerSendState state_{};
+    bool isSubmitting_ = false;
+    SendButtonLook look_{};
+    Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Label label_;
+    Gtk::Label countdown_;
+    std::unique_ptr<KeyHint> sendHint_;
+    std::unique_ptr<KeyHint> undoHint_;
+    std::unique_ptr<StyledButton> button_;
+    sigc::connection tick_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo

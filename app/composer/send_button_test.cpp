@@ -1,0 +1,113 @@
+#include "app/composer/send_button.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/design/accessibility_fixture.hpp"
+#include "app/design/key_hint.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "ui/composer/composer_model_fixture.hpp"
+
+using namespace std::chrono_literals;
+
+namespace velmo {
+namespace {
+
+const WallTime kSendButtonNow = WallTime{} + std::chrono::hours(2000);
+
+struct SendButtonFixture {
+    GtkStarted started;
+    WallTime now = kSendButtonNow;
+    int sends = 0;
+    int undos = 0;
+    SendButton button{"Send", [this] { ++sends; }, [this] { ++undos; }, [this] { return now; }};
+
+    void press() { g_signal_emit_by_name(button.button().button().gobj(), "clicked"); }
+    static ComposerSendState undoableFor(std::chrono::milliseconds left, WallTime at) {
+        return ComposerSendState::undoable(ComposeSendReceipt{.id = "s1", .draftID = "d1", .sendsAt = at + left},
+                                           at - 6800ms);
+    }
+};
+
+}  // namespace
+
+TEST(SendButton, IdleSendsOnceAndShowsTheSendKey) {
+    SendButtonFixture f;
+    EXPECT_TRUE(f.button.sendHint().get_visible());
+    EXPECT_EQ(f.button.sendHint().key(), "Ctrl+Enter");
+    EXPECT_FALSE(f.button.undoHint().get_visible());
+    EXPECT_FALSE(f.button.countdownLabel().get_visible());
+    f.press();
+    EXPECT_EQ(f.sends, 1);
+    EXPECT_EQ(f.undos, 0);
+}
+
+TEST(SendButton, TheUndoWindowCountsDownAndUndoes) {
+    SendButtonFixture f;
+    f.button.setState(SendButtonFixture::undoableFor(3200ms, f.now));
+    EXPECT_EQ(f.button.countdownLabel().get_text(), "4");
+    EXPECT_TRUE(f.button.undoHint().get_visible());
+    EXPECT_EQ(f.button.undoHint().key(), "Ctrl+Z");
+    EXPECT_FALSE(f.button.sendHint().get_visible());
+    f.press();
+    EXPECT_EQ(f.undos, 1);
+    EXPECT_EQ(f.sends, 0);
+    f.now += 10s;
+    f.button.setState(SendButtonFixture::undoableFor(-1000ms, f.now));
+    EXPECT_EQ(f.button.countdownLabel().get_text(), "0");
+}
+
+TEST(SendButton, SendingSentAndASubmittedDraftTakeNoPress) {
+    SendButtonFixture f;
+    for (const auto& [state, submitting] : {std::pair{ComposerSendState::sending(), false},
+                                            std::pair{ComposerSendState::sent(), false},
+                                            std::pair{ComposerSendState::idle(), true}}) {
+        f.button.setState(state, submitting);
+        EXPECT_FALSE(f.button.button().button().get_sensitive());
+        f.press();
+    }
+    EXPECT_EQ(f.sends, 0);
+    EXPECT_EQ(f.undos, 0);
+    f.button.setState(ComposerSendState::sent());
+    EXPECT_FALSE(f.button.sendHint().get_visible());
+    EXPECT_FALSE(f.button.undoHint().get_visible());
+    EXPECT_FALSE(f.button.countdownLabel().get_visible());
+}
+
+TEST(SendButton, TwoQuickPressesOnTheComposersButtonSendOnce) {
+    GtkStarted started;
+    ComposerFixture composer;
+    composer.back->delays["friction"] = 1s;
+    ComposeDraft draft = composerDraft("d1", std::nullopt, "Hello");
+    draft.to = {{.name = "", .email = "ann@example.com"}};
+    draft.subject = "Hi";
+    composer.openSession(draft);
+    auto button = SendButton::forComposer(composer.model, composer.time.clock());
+    g_signal_emit_by_name(button->button().button().gobj(), "clicked");
+    composer.main.runUntilIdle();
+    EXPECT_FALSE(button->button().button().get_sensitive()) << "the draft is being submitted";
+    g_signal_emit_by_name(button->button().button().gobj(), "clicked");
+    composer.time.advance(2s);
+    composer.main.runUntilIdle();
+    EXPECT_EQ(std::count(composer.back->log.begin(), composer.back->log.end(), "send d1"), 1);
+}
+
+TEST(SendButtonAccessibility, TheUndoButtonSaysTheSecondsLeftAndItsKey) {
+    expectInAccessibleProcess([] {
+        SendButtonFixture f;
+        f.button.setState(SendButtonFixture::undoableFor(3200ms, f.now));
+        auto* node = GTK_ACCESSIBLE(f.button.button().button().gobj());
+        char* wrongLabel = gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL, "Undo send, sending in 4 s");
+        char* wrongHint = gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Control Z");
+        const bool held = wrongLabel == nullptr && wrongHint == nullptr;
+        g_free(wrongLabel);
+        g_free(wrongHint);
+        return held;
+    });
+}
+
+}  // namespace velmo
