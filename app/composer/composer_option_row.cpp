@@ -1,7 +1,6 @@
 #include "app/composer/composer_option_row.hpp"
 
 #include <gtk/gtk.h>
-#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
@@ -10,10 +9,10 @@
 
 #include "app/design/control_state_reader.hpp"
 #include "app/design/key_hint.hpp"
-#include "app/design/round_hit_shape.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/layout.hpp"
 
@@ -108,23 +107,10 @@ ComposerOptionRow::ComposerOptionRow(ComposerOptionRowLook look, std::function<v
                                      std::function<void()> hover)
     : Glib::ObjectBase("VelmoComposerOptionRow"),
       look_(std::move(look)),
-      choose_(std::move(choose)),
-      hover_(std::move(hover)),
       face_(std::make_unique<Face>(look_)) {
     button_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::large, 0}, *face_);
-    // The keyboard stays where it was: the tray's keys move the highlight.
-    button_->button().set_focusable(false);
-    button_->button().set_focus_on_click(false);
-    button_->signalClicked().connect([this] {
-        if (choose_) choose_();
-    });
-    auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) {
-        if (hover_) hover_();
-    });
-    add_controller(motion);
+    makeTrayChoice(*this, *button_, radius, std::move(choose), std::move(hover));
     set_hexpand(true);
-    roundHitShape(*this, radius);
     setChild(button_.get());
     setLook(look_);
 }

@@ -45,8 +45,6 @@ private:
     class Face;
 
     ComposerOptionRowLook look_;
-    std::function<void()> choose_;
-    std::function<void()> hover_;
     std::unique_ptr<Face> face_;
     std::unique_ptr<StyledButton> button_;
 };

@@ -1,19 +1,18 @@
 #include "app/trays/icon_picker_grid.hpp"
 
 #include <gtk/gtk.h>
-#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/snapshot.h>
 
 #include <string>
 #include <utility>
 
 #include "app/design/key_hint.hpp"
-#include "app/design/round_hit_shape.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/trays/space_swatch_row.hpp"
+#include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/trays/chooser_tray.hpp"
@@ -92,26 +91,13 @@ IconPickerCell::IconPickerCell(Icon icon, bool isHighlighted, std::function<void
     : Glib::ObjectBase("VelmoIconPickerCell"),
       icon_(icon),
       isHighlighted_(isHighlighted),
-      choose_(std::move(choose)),
-      hover_(std::move(hover)),
       face_(std::make_unique<Face>(icon)) {
     button_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::small, 0}, *face_);
-    // The keyboard stays in the tray's field.
-    button_->button().set_focusable(false);
-    button_->button().set_focus_on_click(false);
     const std::string name = title(icon);
     button_->button().set_tooltip_text(name);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
-    button_->signalClicked().connect([this] {
-        if (choose_) choose_();
-    });
-    auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) {
-        if (hover_) hover_();
-    });
-    add_controller(motion);
-    roundHitShape(*this, radius);
+    makeTrayChoice(*this, *button_, radius, std::move(choose), std::move(hover));
     setChild(button_.get());
     setHighlighted(isHighlighted);
 }

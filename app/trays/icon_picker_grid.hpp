@@ -42,8 +42,6 @@ private:
 
     Icon icon_;
     bool isHighlighted_;
-    std::function<void()> choose_;
-    std::function<void()> hover_;
     std::unique_ptr<Face> face_;
     std::unique_ptr<StyledButton> button_;
 };

@@ -1,19 +1,18 @@
 #include "app/trays/tray_option_row.hpp"
 
 #include <gtk/gtk.h>
-#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "app/design/key_hint.hpp"
-#include "app/design/round_hit_shape.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/detail/tray_rows.hpp"
+#include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/trays/chooser_tray.hpp"
 
@@ -188,25 +187,14 @@ TrayOptionRow::TrayOptionRow(InboxModel::TrayOption option, bool isHighlighted, 
       option_(std::move(option)),
       isHighlighted_(isHighlighted),
       spoken_(ChooserTray::spokenLabel(option_, numbers)),
-      choose_(std::move(choose)),
-      hover_(std::move(hover)),
       parts_(std::make_unique<Parts>(option_, radius, showsReturnHint, numbers)) {
     button_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::large, 0}, *parts_);
-    // The keyboard stays in the tray's field.
-    button_->button().set_focusable(false);
-    button_->button().set_focus_on_click(false);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    spoken_.c_str(), -1);
-    button_->signalClicked().connect([this] {
-        if (choose_) withoutAnimation(choose_);
-    });
-    auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) {
-        if (hover_) hover_();
-    });
-    add_controller(motion);
+    std::function<void()> chosen;
+    if (choose) chosen = [choose = std::move(choose)] { withoutAnimation(choose); };
+    makeTrayChoice(*this, *button_, radius, std::move(chosen), std::move(hover));
     set_hexpand(true);
-    roundHitShape(*this, radius);
     setChild(button_.get());
     setHighlighted(isHighlighted);
 }

@@ -50,8 +50,6 @@ private:
     InboxModel::TrayOption option_;
     bool isHighlighted_;
     std::string spoken_;
-    std::function<void()> choose_;
-    std::function<void()> hover_;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<StyledButton> button_;
 };
