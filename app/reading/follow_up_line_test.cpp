@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/composer/composer_anchor_marks.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
@@ -35,7 +36,11 @@ TEST(FollowUpLine, TakesNoSpaceWithoutAReminderAndFollowsTheComposersReminders) 
     EXPECT_EQ(line.text().get_text(), "No reply since today");
     EXPECT_EQ(line.content()->removeTitle, "Done");
 
-    // "Remind again" opens the reminder tray; "Done" asks for the reminder's removal.
+    // "Remind again" opens the reminder tray beside itself; "Done" asks for the reminder's removal.
+    const auto anchors = collectComposerAnchors(line);
+    Gtk::Widget* const* reminderAnchor = anchors.anchorFor(ComposerModel::Tray::threadReminder(kComposerThread));
+    ASSERT_NE(reminderAnchor, nullptr);
+    EXPECT_EQ(*reminderAnchor, &line.changeButton());
     g_signal_emit_by_name(line.changeButton().button().gobj(), "clicked");
     EXPECT_EQ(f.model->tray.get(), ComposerModel::Tray::threadReminder(kComposerThread));
     g_signal_emit_by_name(line.removeButton().button().gobj(), "clicked");
