@@ -43,6 +43,20 @@ TEST(OutgoingLineView, TheUndoWindowShowsItsRingAndTheSecondsLeft) {
     EXPECT_EQ(composer.back->undoneSends, std::vector<std::string>{"s1"});
 }
 
+TEST(OutgoingLineView, TheSecondsChangeAtTheTicksOfTheWindowsOwnTimeline) {
+    GtkStarted started;
+    ComposerFixture composer;
+    WallTime now = kOutgoingNow;
+    // The window opened 0.995 s ago: its next second comes in 5 ms, whatever the clock's seconds.
+    OutgoingLineView view(composer.model,
+                          outgoingLineOf(ComposerOutgoingLine::Kind::undoable(now + 3005ms, now - 995ms),
+                                         ComposeSendPhase::scheduled(now + 3005ms), "Lunch"),
+                          false, [&] { return now; });
+    EXPECT_EQ(view.text().get_text(), "Sending in 4 s");
+    now += 1s;
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return view.text().get_text() == "Sending in 3 s"; }));
+}
+
 TEST(OutgoingLineView, AFailedLineNamesItsSubjectInTheDangerColourAndEditAfterTheModelWentDoesNothing) {
     GtkStarted started;
     auto composer = std::make_unique<ComposerFixture>();

@@ -9,12 +9,15 @@
 #include <variant>
 
 #include "app/design/key_hint.hpp"
+#include "app/design/desktop_motion.hpp"
 #include "app/trays/countdown_tick.hpp"
+#include "app/trays/rolling_text.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/trays/undo_countdown.hpp"
 
 namespace velmo {
@@ -40,11 +43,17 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
       now_(std::move(now)),
       sendHint_(std::make_unique<KeyHint>(SendButtonLook::sendKey(), KeyHint::Style::onAccent)),
       undoHint_(std::make_unique<KeyHint>(SendButtonLook::undoKey(), KeyHint::Style::chip)) {
-    applyTextStyleSized(label_, TextStyle::rowSubjectUnread, 13);
-    label_.set_single_line_mode(true);
-    applyTextStyleSized(countdown_, TextStyle::rowSubjectUnread, 13, true);
-    countdown_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
-    for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(&label_), static_cast<Gtk::Widget*>(&countdown_),
+    label_ = std::make_unique<RollingText>("");
+    countdown_ = std::make_unique<RollingText>("");
+    for (Gtk::Label* text : {&label_->shownLabel(), &label_->leavingLabel()}) {
+        applyTextStyleSized(*text, TextStyle::rowSubjectUnread, 13);
+        text->set_single_line_mode(true);
+    }
+    for (Gtk::Label* digits : {&countdown_->shownLabel(), &countdown_->leavingLabel()}) {
+        applyTextStyleSized(*digits, TextStyle::rowSubjectUnread, 13, true);
+        digits->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    }
+    for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(label_.get()), static_cast<Gtk::Widget*>(countdown_.get()),
                               static_cast<Gtk::Widget*>(sendHint_.get()), static_cast<Gtk::Widget*>(undoHint_.get())}) {
         part->set_valign(Gtk::Align::CENTER);
         row_.append(*part);
@@ -68,6 +77,10 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
     redraw();
 }
 
+std::string SendButton::labelText() const { return label_->text(); }
+
+std::string SendButton::countdownText() const { return look_.countdown ? countdown_->text() : std::string(); }
+
 SendButton::~SendButton() {
     subscriptions_.clear();
     tick_.disconnect();
@@ -86,15 +99,25 @@ void SendButton::redraw() {
     if (const auto* undoable = std::get_if<ComposerSendState::Undoable>(&state_.value)) {
         at = UndoCountdown::tick(undoable->startedAt, at);
     }
+    const SendButtonLook before = look_;
     look_ = SendButtonLook::of(state_, title_, at, isSubmitting_);
-    label_.set_text(look_.label);
-    countdown_.set_visible(look_.countdown.has_value());
-    if (look_.countdown) countdown_.set_text(std::to_string(*look_.countdown));
+    const bool reduced = desktopReducesMotion() || Motion::reducesMotion();
+    // A new phase moves the label with the row spring (a short ease-out under reduced motion); the
+    // seconds count down with it, and change at once under reduced motion.
+    const bool phaseMoved = before.phase != look_.phase;
+    label_->setText(look_.label, phaseMoved ? std::optional(Motion::row.animation(reduced)) : std::nullopt);
+    countdown_->set_visible(look_.countdown.has_value());
+    if (look_.countdown) {
+        const std::string seconds = std::to_string(*look_.countdown);
+        countdown_->setText(seconds, phaseMoved ? std::nullopt : UndoCountdown::wordsAnimation(reduced));
+    }
     sendHint_->set_visible(look_.keyHint && look_.keyStyle == KeyHintStyle::onAccent);
     undoHint_->set_visible(look_.keyHint && look_.keyStyle == KeyHintStyle::chip);
-    label_.remove_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
-    if (look_.role == SendButtonLook::Role::resting) {
-        label_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    for (Gtk::Label* text : {&label_->shownLabel(), &label_->leavingLabel()}) {
+        text->remove_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+        if (look_.role == SendButtonLook::Role::resting) {
+            text->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+        }
     }
     if (!(button_->style() == styleFor(look_.role))) button_->setStyle(styleFor(look_.role));
     button_->button().set_sensitive(look_.isEnabled);

@@ -1,6 +1,5 @@
 #pragma once
 #include <gtkmm/box.h>
-#include <gtkmm/label.h>
 #include <sigc++/connection.h>
 
 #include <functional>
@@ -17,6 +16,7 @@ namespace velmo {
 
 class ComposerModel;
 class KeyHint;
+class RollingText;
 class StyledButton;
 
 // The composer's one send control for the whole life of a send: it sends, then for the undo
@@ -43,7 +43,9 @@ public:
 
     [[nodiscard]] const SendButtonLook& look() const noexcept { return look_; }
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
-    [[nodiscard]] const Gtk::Label& countdownLabel() const noexcept { return countdown_; }
+    [[nodiscard]] std::string labelText() const;
+    // The seconds shown, empty outside the undo window.
+    [[nodiscard]] std::string countdownText() const;
     [[nodiscard]] KeyHint& sendHint() noexcept { return *sendHint_; }
     [[nodiscard]] KeyHint& undoHint() noexcept { return *undoHint_; }
 
@@ -59,8 +61,8 @@ private:
     bool isSubmitting_ = false;
     SendButtonLook look_{};
     Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
-    Gtk::Label label_;
-    Gtk::Label countdown_;
+    std::unique_ptr<RollingText> label_;
+    std::unique_ptr<RollingText> countdown_;
     std::unique_ptr<KeyHint> sendHint_;
     std::unique_ptr<KeyHint> undoHint_;
     std::unique_ptr<StyledButton> button_;

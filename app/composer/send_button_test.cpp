@@ -40,7 +40,7 @@ TEST(SendButton, IdleSendsOnceAndShowsTheSendKey) {
     EXPECT_TRUE(f.button.sendHint().get_visible());
     EXPECT_EQ(f.button.sendHint().key(), "Ctrl+Enter");
     EXPECT_FALSE(f.button.undoHint().get_visible());
-    EXPECT_FALSE(f.button.countdownLabel().get_visible());
+    EXPECT_EQ(f.button.countdownText(), "");
     f.press();
     EXPECT_EQ(f.sends, 1);
     EXPECT_EQ(f.undos, 0);
@@ -49,7 +49,8 @@ TEST(SendButton, IdleSendsOnceAndShowsTheSendKey) {
 TEST(SendButton, TheUndoWindowCountsDownAndUndoes) {
     SendButtonFixture f;
     f.button.setState(SendButtonFixture::undoableFor(3200ms, f.now));
-    EXPECT_EQ(f.button.countdownLabel().get_text(), "4");
+    EXPECT_EQ(f.button.countdownText(), "4");
+    EXPECT_EQ(f.button.labelText(), "Undo");
     EXPECT_TRUE(f.button.undoHint().get_visible());
     EXPECT_EQ(f.button.undoHint().key(), "Ctrl+Z");
     EXPECT_FALSE(f.button.sendHint().get_visible());
@@ -58,7 +59,7 @@ TEST(SendButton, TheUndoWindowCountsDownAndUndoes) {
     EXPECT_EQ(f.sends, 0);
     f.now += 10s;
     f.button.setState(SendButtonFixture::undoableFor(-1000ms, f.now));
-    EXPECT_EQ(f.button.countdownLabel().get_text(), "0");
+    EXPECT_EQ(f.button.countdownText(), "0");
 }
 
 TEST(SendButton, SendingSentAndASubmittedDraftTakeNoPress) {
@@ -75,7 +76,7 @@ TEST(SendButton, SendingSentAndASubmittedDraftTakeNoPress) {
     f.button.setState(ComposerSendState::sent());
     EXPECT_FALSE(f.button.sendHint().get_visible());
     EXPECT_FALSE(f.button.undoHint().get_visible());
-    EXPECT_FALSE(f.button.countdownLabel().get_visible());
+    EXPECT_EQ(f.button.countdownText(), "");
 }
 
 TEST(SendButton, TwoQuickPressesOnTheComposersButtonSendOnce) {
