@@ -13,6 +13,7 @@
 #include "app/trays/countdown_tick.hpp"
 #include "app/trays/rolling_text.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/design/text_fonts.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -59,6 +60,16 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
         row_.append(*part);
     }
     row_.set_halign(Gtk::Align::CENTER);
+    // Two caps, so a change of phase fades one out and the other in; a hidden cap takes no room.
+    const auto fader = [](KeyHint& hint) {
+        return [&hint](double opacity) {
+            hint.set_opacity(opacity);
+            hint.set_visible(opacity > 0);
+        };
+    };
+    sendHintFade_ = std::make_unique<FrameAnimator>(*this, 1.0, fader(*sendHint_));
+    undoHintFade_ = std::make_unique<FrameAnimator>(*this, 0.0, fader(*undoHint_));
+    undoHint_->set_visible(false);
     button_ = std::make_unique<StyledButton>(PrimaryButtonStyle{}, row_);
     button_->set_size_request(width, height);
     button_->signalClicked().connect([this] {
@@ -77,6 +88,12 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
     redraw();
 }
 
+bool SendButton::showsSendHint() const noexcept {
+    return look_.keyHint.has_value() && look_.keyStyle == KeyHintStyle::onAccent;
+}
+
+bool SendButton::showsUndoHint() const noexcept { return look_.keyHint.has_value() && look_.keyStyle == KeyHintStyle::chip; }
+
 std::string SendButton::labelText() const { return label_->text(); }
 
 std::string SendButton::countdownText() const { return look_.countdown ? countdown_->text() : std::string(); }
@@ -84,6 +101,8 @@ std::string SendButton::countdownText() const { return look_.countdown ? countdo
 SendButton::~SendButton() {
     subscriptions_.clear();
     tick_.disconnect();
+    sendHintFade_.reset();
+    undoHintFade_.reset();
     setChild(nullptr);
 }
 
@@ -111,8 +130,9 @@ void SendButton::redraw() {
         const std::string seconds = std::to_string(*look_.countdown);
         countdown_->setText(seconds, phaseMoved ? std::nullopt : UndoCountdown::wordsAnimation(reduced));
     }
-    sendHint_->set_visible(look_.keyHint && look_.keyStyle == KeyHintStyle::onAccent);
-    undoHint_->set_visible(look_.keyHint && look_.keyStyle == KeyHintStyle::chip);
+    const std::optional<Animation> fade = phaseMoved ? std::optional(Motion::row.animation(reduced)) : std::nullopt;
+    sendHintFade_->animate(showsSendHint() ? 1 : 0, fade);
+    undoHintFade_->animate(showsUndoHint() ? 1 : 0, fade);
     for (Gtk::Label* text : {&label_->shownLabel(), &label_->leavingLabel()}) {
         text->remove_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
         if (look_.role == SendButtonLook::Role::resting) {

@@ -10,11 +10,13 @@
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/composer/send_button_look.hpp"
+#include "ui/design/layout.hpp"
 #include "ui/observation/observable.hpp"
 
 namespace velmo {
 
 class ComposerModel;
+class FrameAnimator;
 class KeyHint;
 class RollingText;
 class StyledButton;
@@ -26,7 +28,7 @@ class StyledButton;
 // undo caps are two views, so switching fades one out and the other in. Main thread only.
 class SendButton : public SingleChildWidget {
 public:
-    static constexpr int width = 112;
+    static constexpr int width = static_cast<int>(Layout::composerSendWidth);
     static constexpr int height = 28;
 
     SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now = systemClock());
@@ -48,6 +50,9 @@ public:
     [[nodiscard]] std::string countdownText() const;
     [[nodiscard]] KeyHint& sendHint() noexcept { return *sendHint_; }
     [[nodiscard]] KeyHint& undoHint() noexcept { return *undoHint_; }
+    // Whether each cap shows, or is fading in, for the state last given.
+    [[nodiscard]] bool showsSendHint() const noexcept;
+    [[nodiscard]] bool showsUndoHint() const noexcept;
 
 private:
     void redraw();
@@ -65,6 +70,8 @@ private:
     std::unique_ptr<RollingText> countdown_;
     std::unique_ptr<KeyHint> sendHint_;
     std::unique_ptr<KeyHint> undoHint_;
+    std::unique_ptr<FrameAnimator> sendHintFade_;
+    std::unique_ptr<FrameAnimator> undoHintFade_;
     std::unique_ptr<StyledButton> button_;
     sigc::connection tick_;
     std::vector<Subscription> subscriptions_;

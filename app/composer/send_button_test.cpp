@@ -37,6 +37,7 @@ struct SendButtonFixture {
 
 TEST(SendButton, IdleSendsOnceAndShowsTheSendKey) {
     SendButtonFixture f;
+    EXPECT_TRUE(f.button.showsSendHint());
     EXPECT_TRUE(f.button.sendHint().get_visible());
     EXPECT_EQ(f.button.sendHint().key(), "Ctrl+Enter");
     EXPECT_FALSE(f.button.undoHint().get_visible());
@@ -51,9 +52,12 @@ TEST(SendButton, TheUndoWindowCountsDownAndUndoes) {
     f.button.setState(SendButtonFixture::undoableFor(3200ms, f.now));
     EXPECT_EQ(f.button.countdownText(), "4");
     EXPECT_EQ(f.button.labelText(), "Undo");
-    EXPECT_TRUE(f.button.undoHint().get_visible());
+    EXPECT_TRUE(f.button.showsUndoHint());
     EXPECT_EQ(f.button.undoHint().key(), "Ctrl+Z");
+    EXPECT_FALSE(f.button.showsSendHint());
+    // Off screen the fade lands at once: the send cap has gone, the undo cap stands in its place.
     EXPECT_FALSE(f.button.sendHint().get_visible());
+    EXPECT_TRUE(f.button.undoHint().get_visible());
     f.press();
     EXPECT_EQ(f.undos, 1);
     EXPECT_EQ(f.sends, 0);
@@ -74,8 +78,8 @@ TEST(SendButton, SendingSentAndASubmittedDraftTakeNoPress) {
     EXPECT_EQ(f.sends, 0);
     EXPECT_EQ(f.undos, 0);
     f.button.setState(ComposerSendState::sent());
-    EXPECT_FALSE(f.button.sendHint().get_visible());
-    EXPECT_FALSE(f.button.undoHint().get_visible());
+    EXPECT_FALSE(f.button.showsSendHint());
+    EXPECT_FALSE(f.button.showsUndoHint());
     EXPECT_EQ(f.button.countdownText(), "");
 }
 
