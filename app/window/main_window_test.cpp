@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/composer/composer_anchor_marks.hpp"
+#include "app/composer/composer_tray_host.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -29,6 +31,8 @@
 #include "app/window/window_columns_view.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "app/trays/tray_host.hpp"
+#include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -80,10 +84,10 @@ bool pointAt(Gtk::Window& window, double x, double y) {
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override { settings = std::make_shared<InMemorySettingsStorage>(); }
-    void present(DeviceSettings device = {}) {
+    void present(DeviceSettings device = {}, std::shared_ptr<ComposerModel> composer = nullptr) {
         settings->saveDevice(device);
         model = makeModel(source);
-        view->show({0, model, settings, nullptr});
+        view->show({.generation = 0, .model = model, .settings = settings, .whatsNew = nullptr, .composer = composer});
         window.set_decorated(false);
         window.set_default_size(1280, 800);
         window.set_child(*view);
@@ -301,6 +305,32 @@ TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATray
     ASSERT_TRUE(settles([&] { return !action->get_enabled(); }));
     view->setSettingsOpen(false);
     EXPECT_TRUE(settles([&] { return action->get_enabled(); }));
+}
+
+TEST_F(MainWindowTest, TheComposersTraysStandOverTheInboxsAndTakeTheirKeys) {
+    auto composer = ComposerModel::make(
+        {.calendar = *Calendar::gregorian("UTC"), .locale = *Locale::named("en_US"), .mainExecutor = main.executor()});
+    present({}, composer);
+    TrayHost* inboxTrays = nullptr;
+    ComposerTrayHost* composerTrays = nullptr;
+    for (Gtk::Widget* child = view->hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (auto* host = dynamic_cast<TrayHost*>(child)) inboxTrays = host;
+        if (auto* host = dynamic_cast<ComposerTrayHost*>(child)) {
+            EXPECT_NE(inboxTrays, nullptr) << "the composer's trays come after the inbox's";
+            composerTrays = host;
+        }
+    }
+    ASSERT_NE(composerTrays, nullptr);
+
+    composerAnchor(columns().paneColumn(), ComposerAnchor::send());
+    composer->tray.set(ComposerTray::friction(SendFriction{SendFriction::EmptySubject{}}));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return composerTrays->isShowingTray(); }));
+    // The send check swallows a letter on the keyboard monitor's composer route; Ctrl leaves it be.
+    EXPECT_TRUE(view->keyboardMonitor().handle(KeyEvent{.key = KeyEvent::Key::other, .characters = "x", .text = "x"}));
+    EXPECT_FALSE(view->keyboardMonitor().handle(
+        KeyEvent{.key = KeyEvent::Key::other, .characters = "x", .text = "x", .modifiers = {.control = true}}));
+    EXPECT_TRUE(view->keyboardMonitor().handle(KeyEvent{.key = KeyEvent::Key::escape}));
+    EXPECT_FALSE(composer->tray.get());
 }
 
 TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {
