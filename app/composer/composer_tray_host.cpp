@@ -1,6 +1,5 @@
 #include "app/composer/composer_tray_host.hpp"
 
-#include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/gestureclick.h>
@@ -50,8 +49,6 @@ struct ComposerTrayHost::Shown {
 
 ComposerTrayHost::ComposerTrayHost(std::shared_ptr<ComposerModel> model, RewriteTrayMaker makeRewrite)
     : Glib::ObjectBase("VelmoComposerTrayHost"), model_(std::move(model)), makeRewrite_(std::move(makeRewrite)) {
-    set_can_target(false);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     catcher_ = Gtk::GestureClick::create();
     catcher_->set_button(0);
     catcher_->signal_pressed().connect([this](int, double x, double y) {
@@ -66,7 +63,6 @@ ComposerTrayHost::ComposerTrayHost(std::shared_ptr<ComposerModel> model, Rewrite
 
 ComposerTrayHost::~ComposerTrayHost() {
     subscriptions_.clear();
-    afterLayout_.disconnect();
     focusing_.disconnect();
     for (auto* shown : {&shown_, &leaving_}) {
         if (*shown && (*shown)->view) (*shown)->view->unparent();
@@ -128,7 +124,7 @@ void ComposerTrayHost::trayChanged() {
             shown->progress->animate(1, Motion::trayTransition(shown->reduced, {}).insertion.animation);
         }
     }
-    updateReach();
+    setDrawsTray(isShowingTray());
     queue_allocate();
     queue_draw();
 }
@@ -176,12 +172,6 @@ void ComposerTrayHost::place(Shown& shown, int width, int height) {
     }
 }
 
-void ComposerTrayHost::updateReach() {
-    const bool drawn = isShowingTray();
-    if (get_can_target() != drawn) set_can_target(drawn);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, !drawn, -1);
-}
-
 // Beside the suggestion tray the layer is not there for the pointer: the press reaches the
 // composer. Its panel still takes the pointer, as a child of the layer.
 bool ComposerTrayHost::contains_vfunc(double x, double y) const {
@@ -199,19 +189,10 @@ void ComposerTrayHost::retire(std::unique_ptr<Shown> shown) {
     queue_draw();
 }
 
-Gtk::SizeRequestMode ComposerTrayHost::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
-
-void ComposerTrayHost::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
-                                     int& naturalBaseline) const {
-    // The layer takes the size of what it lies over and asks for nothing.
-    minimum = natural = 0;
-    minimumBaseline = naturalBaseline = -1;
-}
-
 void ComposerTrayHost::size_allocate_vfunc(int width, int height, int) {
     if (leaving_ && leaving_->view && leaving_->placed) leaving_->view->size_allocate(*leaving_->placed, -1);
     if (shown_) place(*shown_, width, height);
-    updateReach();
+    setDrawsTray(isShowingTray());
 }
 
 void ComposerTrayHost::drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool leaving) {
@@ -227,20 +208,6 @@ void ComposerTrayHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapsho
     if (shown_) drawShown(*shown_, snapshot, false);
 }
 
-void ComposerTrayHost::on_realize() {
-    Gtk::Widget::on_realize();
-    // An anchor moves or appears without this layer being laid out again when a view between them
-    // lays out alone: after every layout of the window the panel's place is checked once.
-    afterLayout_ = get_frame_clock()->signal_layout().connect(
-        [this] {
-            if (shown_ && anchorRect() != shown_->source) queue_allocate();
-        },
-        true);
-}
-
-void ComposerTrayHost::on_unrealize() {
-    afterLayout_.disconnect();
-    Gtk::Widget::on_unrealize();
-}
+bool ComposerTrayHost::needsPlacing() const { return shown_ && anchorRect() != shown_->source; }
 
 }  // namespace velmo

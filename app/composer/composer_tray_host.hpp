@@ -8,6 +8,7 @@
 
 #include "app/composer/composer_tray_content.hpp"
 #include "app/gtk/idle_release.hpp"
+#include "app/trays/tray_layer.hpp"
 #include "ui/composer/composer_tray.hpp"
 #include "ui/composer/composer_tray_placement.hpp"
 #include "ui/design/motion.hpp"
@@ -31,7 +32,7 @@ class FrameAnimator;
 // growing from the corner of its anchor's quarter (a plain fade under reduced motion, nothing for
 // the suggestions); a closing one fades out over 0.15 s, at once when closed without animation.
 // Main thread only.
-class ComposerTrayHost : public Gtk::Widget {
+class ComposerTrayHost : public TrayLayer {
 public:
     explicit ComposerTrayHost(std::shared_ptr<ComposerModel> model, RewriteTrayMaker makeRewrite = {});
     ~ComposerTrayHost() override;
@@ -52,14 +53,10 @@ public:
     [[nodiscard]] std::optional<ComposerTrayPlacement::Placed> placement() const;
 
 protected:
-    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
-                       int& naturalBaseline) const override;
     void size_allocate_vfunc(int width, int height, int baseline) override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
     bool contains_vfunc(double x, double y) const override;
-    void on_realize() override;
-    void on_unrealize() override;
+    [[nodiscard]] bool needsPlacing() const override;
 
 private:
     struct Shown;
@@ -67,7 +64,6 @@ private:
     void trayChanged();
     [[nodiscard]] std::optional<Rect> anchorRect() const;
     void place(Shown& shown, int width, int height);
-    void updateReach();
     void drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool leaving);
     void retire(std::unique_ptr<Shown> shown);
 
@@ -79,7 +75,6 @@ private:
     IdleRelease<Shown> retired_;
     Glib::RefPtr<Gtk::GestureClick> catcher_;
     std::vector<Subscription> subscriptions_;
-    sigc::connection afterLayout_;
     sigc::connection focusing_;
 };
 

@@ -1,6 +1,5 @@
 #include "app/trays/tray_host.hpp"
 
-#include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/gestureclick.h>
@@ -74,8 +73,6 @@ struct TrayHost::Shown {
 
 TrayHost::TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeContent)
     : Glib::ObjectBase("VelmoTrayHost"), model_(std::move(model)), makeContent_(std::move(makeContent)) {
-    set_can_target(false);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     catcher_ = Gtk::GestureClick::create();
     catcher_->set_button(0);
     catcher_->signal_pressed().connect([this](int, double x, double y) {
@@ -93,7 +90,6 @@ TrayHost::TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeConte
 
 TrayHost::~TrayHost() {
     subscriptions_.clear();
-    afterLayout_.disconnect();
     focusing_.disconnect();
     for (auto* shown : {&shown_, &leaving_}) {
         if (*shown && (*shown)->view) (*shown)->view->unparent();
@@ -160,7 +156,7 @@ void TrayHost::trayChanged() {
         }
     }
     if (previous != nullptr) g_object_unref(previous);
-    updateReach();
+    setDrawsTray(isShowingTray());
     queue_allocate();
     queue_draw();
 }
@@ -223,12 +219,6 @@ void TrayHost::place(Shown& shown, int width, int height) {
     if (!shown.hasFocused) focusTray();
 }
 
-void TrayHost::updateReach() {
-    const bool drawn = isShowingTray();
-    if (get_can_target() != drawn) set_can_target(drawn);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, !drawn, -1);
-}
-
 void TrayHost::focusTray() {
     focusing_.disconnect();
     // After the layout: the view takes the focus once it is in place.
@@ -268,19 +258,10 @@ void TrayHost::retire(std::unique_ptr<Shown> shown) {
     queue_draw();
 }
 
-Gtk::SizeRequestMode TrayHost::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
-
-void TrayHost::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
-                             int& naturalBaseline) const {
-    // The layer takes the size of what it lies over and asks for nothing.
-    minimum = natural = 0;
-    minimumBaseline = naturalBaseline = -1;
-}
-
 void TrayHost::size_allocate_vfunc(int width, int height, int) {
     if (leaving_ && leaving_->view && leaving_->placed) leaving_->view->size_allocate(*leaving_->placed, -1);
     if (shown_) place(*shown_, width, height);
-    updateReach();
+    setDrawsTray(isShowingTray());
 }
 
 void TrayHost::drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool leaving) {
@@ -296,20 +277,6 @@ void TrayHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     if (shown_) drawShown(*shown_, snapshot, false);
 }
 
-void TrayHost::on_realize() {
-    Gtk::Widget::on_realize();
-    // A trigger moves or appears without this layer being laid out again when a view between them
-    // lays out alone: after every layout of the window the tray's place is checked once.
-    afterLayout_ = get_frame_clock()->signal_layout().connect(
-        [this] {
-            if (shown_ && shown_->view && placementSource() != shown_->source) queue_allocate();
-        },
-        true);
-}
-
-void TrayHost::on_unrealize() {
-    afterLayout_.disconnect();
-    Gtk::Widget::on_unrealize();
-}
+bool TrayHost::needsPlacing() const { return shown_ && shown_->view && placementSource() != shown_->source; }
 
 }  // namespace velmo

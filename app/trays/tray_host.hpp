@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/gtk/idle_release.hpp"
+#include "app/trays/tray_layer.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/values/inbox_tray.hpp"
@@ -45,7 +46,7 @@ using TrayContentMaker = std::function<std::unique_ptr<Gtk::Widget>(const std::s
 // model's `trayFrame`, and moves the keyboard focus into it when it appears. An opening tray fades
 // in growing from its anchor; a closing one fades out over 0.15 s; switching trays replaces the
 // panel at once. Main thread only.
-class TrayHost : public Gtk::Widget {
+class TrayHost : public TrayLayer {
 public:
     TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeContent = makeTrayContent);
     ~TrayHost() override;
@@ -66,13 +67,9 @@ public:
     [[nodiscard]] Gtk::Widget* leavingView() const noexcept;
 
 protected:
-    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
-                       int& naturalBaseline) const override;
     void size_allocate_vfunc(int width, int height, int baseline) override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
-    void on_realize() override;
-    void on_unrealize() override;
+    [[nodiscard]] bool needsPlacing() const override;
 
 private:
     struct Shown;
@@ -81,7 +78,6 @@ private:
     // The rectangle the open tray is placed by, in the layer's coordinates; none without one.
     [[nodiscard]] std::optional<Rect> placementSource() const;
     void place(Shown& shown, int width, int height);
-    void updateReach();
     void drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool leaving);
     void retire(std::unique_ptr<Shown> shown);
     void focusTray();
@@ -95,7 +91,6 @@ private:
     IdleRelease<Shown> retired_;
     Glib::RefPtr<Gtk::GestureClick> catcher_;
     std::vector<Subscription> subscriptions_;
-    sigc::connection afterLayout_;
     sigc::connection focusing_;
     int builds_ = 0;
 };
