@@ -9,23 +9,18 @@
 #include "ui/values/shortcuts.hpp"
 
 namespace velmo {
-namespace {
-
-std::string keyOf(const ShortcutAction& action, std::string_view fallback) {
-    const auto stroke = Shortcuts::stroke(action);
-    return stroke ? stroke->hint() : std::string(fallback);
-}
-
-}  // namespace
-
 std::int64_t SendButtonLook::remainingSeconds(Date sendsAt, Date now) noexcept {
     if (sendsAt <= now) return 0;
     return std::chrono::ceil<std::chrono::seconds>(sendsAt - now).count();
 }
 
-std::string SendButtonLook::sendKey() { return keyOf(ShortcutAction::send, "Ctrl+Enter"); }
+std::string SendButtonLook::keyCap(const std::optional<KeyStroke>& stroke, std::string_view fallback) {
+    return stroke ? stroke->hint() : std::string(fallback);
+}
 
-std::string SendButtonLook::undoKey() { return keyOf(ShortcutAction::undo, "Ctrl+Z"); }
+std::string SendButtonLook::sendKey() { return keyCap(Shortcuts::stroke(ShortcutAction::send), sendKeyFallback); }
+
+std::string SendButtonLook::undoKey() { return keyCap(Shortcuts::stroke(ShortcutAction::undo), undoKeyFallback); }
 
 SendButtonLook SendButtonLook::of(const ComposerSendState& state, std::string_view title, Date now, bool isSubmitting) {
     SendButtonLook look;

@@ -7,6 +7,7 @@
 
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/design/key_hint_style.hpp"
+#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 
@@ -40,9 +41,13 @@ struct SendButtonLook {
                                            bool isSubmitting = false);
     // `sendsAt` minus `now`, rounded up to a whole second, never below 0.
     [[nodiscard]] static std::int64_t remainingSeconds(Date sendsAt, Date now) noexcept;
-    // The key caps of the send and undo actions in the shortcut table, with their fallbacks.
+    // The key caps of the send and undo actions in the shortcut table, or these where it binds none.
+    static constexpr std::string_view sendKeyFallback = "Ctrl+Enter";
+    static constexpr std::string_view undoKeyFallback = "Ctrl+Z";
     [[nodiscard]] static std::string sendKey();
     [[nodiscard]] static std::string undoKey();
+    // A stroke's cap, or the fallback without one.
+    [[nodiscard]] static std::string keyCap(const std::optional<KeyStroke>& stroke, std::string_view fallback);
 
     bool operator==(const SendButtonLook&) const = default;
 };

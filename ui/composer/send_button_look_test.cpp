@@ -28,6 +28,9 @@ TEST(SendButtonLook, IdleSendsWithTheSendKey) {
                                     .accessibilityHint = "Control Return"}));
     EXPECT_EQ(SendButtonLook::sendKey(), "Ctrl+Enter");
     EXPECT_EQ(SendButtonLook::undoKey(), "Ctrl+Z");
+    // Where the table binds nothing the caps still name this desktop's keys.
+    EXPECT_EQ(SendButtonLook::keyCap(std::nullopt, SendButtonLook::sendKeyFallback), "Ctrl+Enter");
+    EXPECT_EQ(SendButtonLook::keyCap(std::nullopt, SendButtonLook::undoKeyFallback), "Ctrl+Z");
 }
 
 TEST(SendButtonLook, WhileTheDraftIsSubmittedIdleTakesNoPress) {
