@@ -19,16 +19,24 @@
 #include "ui/trays/undo_countdown.hpp"
 
 namespace velmo {
+namespace {
+
+// One group to assistive technologies, named by the line's text, holding its buttons.
+void outgoingLineClassInit(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_GROUP);
+}
+
+}  // namespace
 
 OutgoingLineView::OutgoingLineView(std::shared_ptr<ComposerModel> model, ComposerOutgoingLine line, bool showsSubject,
                                    Clock now)
     : Glib::ObjectBase("VelmoOutgoingLineView"),
+      Glib::ExtraClassInit(outgoingLineClassInit),
       Gtk::Box(Gtk::Orientation::HORIZONTAL, 8),
       model_(model),
       line_(std::move(line)),
       showsSubject_(showsSubject),
       now_(std::move(now)) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
     if (const auto* undoable = std::get_if<ComposerOutgoingLine::Kind::Undoable>(&line_.kind.value)) {
         ring_ = std::make_unique<CountdownRing>(undoable->startedAt, undoable->sendsAt, now_);
         ring_->set_valign(Gtk::Align::CENTER);

@@ -1,4 +1,5 @@
 #pragma once
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <sigc++/connection.h>
@@ -22,7 +23,7 @@ class StyledButton;
 // then its buttons (Undo, Edit, Try again), each calling the composer model, which the line holds
 // weakly: a button pressed after the model went does nothing. One group to assistive technologies.
 // Main thread only.
-class OutgoingLineView : public Gtk::Box {
+class OutgoingLineView : public Glib::ExtraClassInit, public Gtk::Box {
 public:
     OutgoingLineView(std::shared_ptr<ComposerModel> model, ComposerOutgoingLine line, bool showsSubject,
                      Clock now = systemClock());

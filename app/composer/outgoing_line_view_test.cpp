@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/trays/countdown_ring.hpp"
@@ -73,6 +74,21 @@ TEST(OutgoingLineView, AFailedLineNamesItsSubjectInTheDangerColourAndEditAfterTh
     // Edit, with nothing left to reach.
     g_signal_emit_by_name(view.buttons()[1]->button().gobj(), "clicked");
     EXPECT_TRUE(back->dismissed.empty());
+}
+
+TEST(OutgoingLineViewAccessibility, TheLineIsOneGroupNamedByItsText) {
+    expectInAccessibleProcess([] {
+        ComposerFixture composer;
+        OutgoingLineView view(composer.model,
+                              outgoingLineOf(ComposerOutgoingLine::Kind::sending(), ComposeSendPhase::sending(), "Lunch"),
+                              true, [] { return kOutgoingNow; });
+        auto* node = GTK_ACCESSIBLE(view.gobj());
+        char* wrong = gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL, view.look().text.c_str());
+        const bool held = gtk_test_accessible_has_role(node, GTK_ACCESSIBLE_ROLE_GROUP) && wrong == nullptr &&
+                          view.buttons().empty();
+        g_free(wrong);
+        return held;
+    });
 }
 
 }  // namespace velmo
