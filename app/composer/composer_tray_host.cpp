@@ -81,6 +81,8 @@ Gtk::Widget* ComposerTrayHost::panel() const noexcept { return shown_ ? shown_->
 
 ComposerTrayContent* ComposerTrayHost::content() const noexcept { return shown_ ? shown_->content : nullptr; }
 
+Gtk::Widget* ComposerTrayHost::leavingPanel() const noexcept { return leaving_ ? leaving_->view.get() : nullptr; }
+
 bool ComposerTrayHost::isShowingTray() const noexcept { return shown_ && shown_->placed; }
 
 std::optional<Transition> ComposerTrayHost::transition() const {
@@ -98,10 +100,11 @@ void ComposerTrayHost::trayChanged() {
     const std::optional<ComposerTray>& open = model_->tray.get();
     if (shown_ && open && shown_->tray == *open) return;
     if (shown_) {
-        if (open || isSuggestions(shown_->tray) || isAnimationDisabled() || !shown_->placed) {
-            // Switching, the suggestions, or closed without animation: the old panel goes at once.
+        if (isSuggestions(shown_->tray) || isAnimationDisabled() || !shown_->placed) {
+            // The suggestions, a panel never drawn, or a change without animation: it goes at once.
             retire(std::move(shown_));
         } else {
+            // Closed or switched: the old panel plays its removal while a new one comes in.
             if (leaving_) retire(std::move(leaving_));
             leaving_ = std::move(shown_);
             leaving_->view->set_can_target(false);

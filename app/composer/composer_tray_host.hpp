@@ -28,9 +28,10 @@ class FrameAnimator;
 // layout and kept inside the window; a tray whose control is not on screen is not drawn. While a
 // tray other than the suggestions is drawn the whole layer catches the pointer, and a press beside
 // the panel only dismisses it; beside the suggestions, presses reach the composer under the layer.
-// The tray value is the panel's identity: another value replaces it. An opening tray fades in
-// growing from the corner of its anchor's quarter (a plain fade under reduced motion, nothing for
-// the suggestions); a closing one fades out over 0.15 s, at once when closed without animation.
+// The tray value is the panel's identity: another value replaces it, the old panel leaving as a
+// closing one does. An opening tray fades in growing from the corner of its anchor's quarter (a
+// plain fade under reduced motion, nothing for the suggestions); a closing one fades out over
+// 0.15 s, at once when closed without animation.
 // Main thread only.
 class ComposerTrayHost : public TrayLayer {
 public:
@@ -46,6 +47,8 @@ public:
     // The open tray's panel; none when no tray is open.
     [[nodiscard]] Gtk::Widget* panel() const noexcept;
     [[nodiscard]] ComposerTrayContent* content() const noexcept;
+    // The panel playing its removal; none otherwise.
+    [[nodiscard]] Gtk::Widget* leavingPanel() const noexcept;
     // Whether the open tray is drawn: its anchor is on screen.
     [[nodiscard]] bool isShowingTray() const noexcept;
     // How the shown panel comes and goes; none without one.

@@ -13,6 +13,7 @@
 
 #include "app/composer/composer_anchor_marks.hpp"
 #include "app/design/accessibility_fixture.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/gtk/x11_window.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
@@ -159,6 +160,22 @@ TEST_F(ComposerTrayHostTest, UnderReducedMotionTraysFadeWithoutScalingAndTheSugg
     ASSERT_TRUE(panelPlace());
     EXPECT_EQ(host->transition()->insertion.opacity, 1);
     EXPECT_EQ(host->transition()->insertion.scale, 1);
+}
+
+TEST_F(ComposerTrayHostTest, ASwitchedTrayLeavesAsAClosedOneDoesButAChoiceClosesItAtOnce) {
+    addAnchor(ComposerAnchor::from(), 100, 100, 300, 30);
+    addAnchor(ComposerAnchor::remindMe(), 100, 300, 100, 30);
+    ASSERT_NO_FATAL_FAILURE(present());
+    composer.model->tray.set(ComposerTray::from());
+    ASSERT_TRUE(panelPlace());
+    composer.model->tray.set(ComposerTray::remindMe());
+    EXPECT_NE(host->leavingPanel(), nullptr);
+    ASSERT_TRUE(panelPlace());
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return host->leavingPanel() == nullptr; }));
+
+    withoutAnimation([&] { composer.model->tray.set(std::nullopt); });
+    EXPECT_EQ(host->leavingPanel(), nullptr);
+    EXPECT_EQ(host->panel(), nullptr);
 }
 
 TEST(ComposerTrayHostAtspi, TheSendCheckIsOneModalDialogNamedByItsTitle) {
