@@ -1,11 +1,12 @@
 #pragma once
 // Hashing of values over their fields in field order, for the std::hash of every value type:
-// an optional hashes a presence marker, then its value; a list and a map their size, then their
-// elements in order; an enum its underlying number.
+// an optional hashes a presence marker, then its value; a list, a set and a map their size, then
+// their elements in order; an enum its underlying number.
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -28,6 +29,10 @@ template <class T>
 struct IsMap : std::false_type {};
 template <class K, class V>
 struct IsMap<std::map<K, V>> : std::true_type {};
+template <class T>
+struct IsSet : std::false_type {};
+template <class T>
+struct IsSet<std::set<T>> : std::true_type {};
 }  // namespace detail
 
 template <class T>
@@ -35,7 +40,7 @@ void hashInto(std::size_t& seed, const T& value) noexcept {
     if constexpr (detail::IsOptional<T>::value) {
         hashCombine(seed, value ? 1 : 0);
         if (value) hashInto(seed, *value);
-    } else if constexpr (detail::IsVector<T>::value) {
+    } else if constexpr (detail::IsVector<T>::value || detail::IsSet<T>::value) {
         hashCombine(seed, value.size());
         for (const auto& element : value) hashInto(seed, element);
     } else if constexpr (detail::IsMap<T>::value) {
