@@ -220,6 +220,13 @@ std::optional<std::string> DirectoryKeyValueStore::data(const std::string& key) 
     return found->second.value;
 }
 
+std::vector<CloudDeviceValue> DirectoryKeyValueStore::deviceValues(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = winners_.find(key);
+    if (found == winners_.end()) return {};
+    return found->second.files;
+}
+
 std::vector<std::string> DirectoryKeyValueStore::keys() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
@@ -276,7 +283,10 @@ void DirectoryKeyValueStore::set(std::optional<std::string> data, const std::str
         return;
     }
     if (options_.watcher) options_.watcher->watch(keysPath_ / key);
-    winners_[key] = Winner{.stamp = stamp, .device = options_.device, .value = std::move(data)};
+    std::vector<CloudDeviceValue> files = current ? std::move(current->files) : std::vector<CloudDeviceValue>{};
+    std::erase_if(files, [&](const CloudDeviceValue& file) { return file.device == options_.device; });
+    files.push_back(CloudDeviceValue{.device = options_.device, .writtenAt = stamp, .data = data});
+    winners_[key] = Winner{.stamp = stamp, .device = options_.device, .value = std::move(data), .files = std::move(files)};
 }
 
 bool DirectoryKeyValueStore::fitsQuotaLocked(const std::string& key, const std::optional<std::string>& data,
@@ -373,6 +383,7 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
         return std::nullopt;
     }
     std::optional<SyncEntry> newest;
+    std::vector<CloudDeviceValue> files;
     for (const auto& name : directoryEntries(folder)) {
         // Temporary files of a replacement in progress, and whatever else a sync program leaves.
         if (!name.ends_with(kFileSuffix)) continue;
@@ -399,10 +410,14 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
         }
         const SyncEntry candidate{.stamp = decoded->stamp, .device = decoded->device, .value = decoded->value};
         if (!newest || directoryFileIsNewer(candidate, *newest)) newest = candidate;
+        files.push_back(CloudDeviceValue{.device = decoded->device, .writtenAt = decoded->stamp, .data = std::move(decoded->value)});
     }
     ::close(folder);
     if (!newest) return std::nullopt;
-    return Winner{.stamp = newest->stamp, .device = std::move(newest->device), .value = std::move(newest->value)};
+    return Winner{.stamp = newest->stamp,
+                  .device = std::move(newest->device),
+                  .value = std::move(newest->value),
+                  .files = std::move(files)};
 }
 
 void DirectoryKeyValueStore::reportLocked(const std::string& file, const char* reason, const std::string& state) {

@@ -65,6 +65,8 @@ public:
     // the write is the key's newest. A key that is no safe file name is not written (logged).
     void set(std::optional<std::string> data, const std::string& key) override;
     [[nodiscard]] std::vector<std::string> keys() const override;
+    // Each device's readable file of the key as of the last scan or own write.
+    [[nodiscard]] std::vector<CloudDeviceValue> deviceValues(const std::string& key) const override;
     // Rescans now; true once done.
     bool synchronize() override;
     // The first stream made hears the keys of the first scan as an initial sync.
@@ -78,6 +80,8 @@ private:
         std::int64_t stamp = 0;
         std::string device;
         std::optional<std::string> value;
+        // Every device's readable file of the key, the winner's among them.
+        std::vector<CloudDeviceValue> files;
     };
     using Winners = std::map<std::string, Winner>;
 

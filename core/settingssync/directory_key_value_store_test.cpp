@@ -458,4 +458,28 @@ TEST(DirectoryKeyValueStore, TwoProcessesAgreeOnEveryWinner) {
     EXPECT_EQ(nlohmann::json::parse(directoryTestRead(folder / "values-peer-b.json")), values);
 }
 
+TEST(DirectoryKeyValueStore, KnowsEachDevicesOwnLatestValueOfAKey) {
+    DirectoryStoreFixture fixture;
+    auto a = fixture.open("mac-a");
+    auto b = fixture.open("mac-b");
+    a->set(std::string("from a"), "velmo.v1.spaces");
+    b->rescan();
+    b->set(std::nullopt, "velmo.v1.spaces");
+    directoryTestWrite(fixture.keyFolder("velmo.v1.spaces") / "mac-c.json", directoryTestFile(5, "mac-c", "old"));
+    directoryTestWrite(fixture.keyFolder("velmo.v1.spaces") / "mac-d.json", "not a file of ours");
+    a->rescan();
+    const auto sortedValues = [](std::vector<CloudDeviceValue> values) {
+        std::sort(values.begin(), values.end(), [](const auto& x, const auto& y) { return x.device < y.device; });
+        return values;
+    };
+    const std::vector<CloudDeviceValue> expected{{.device = "mac-a", .writtenAt = 1767225600000, .data = "from a"},
+                                                 {.device = "mac-b", .writtenAt = 1767225600001, .data = std::nullopt},
+                                                 {.device = "mac-c", .writtenAt = 5, .data = "old"}};
+    EXPECT_EQ(sortedValues(a->deviceValues("velmo.v1.spaces")), expected);
+    // Its own write is known at once, before any rescan.
+    b->set(std::string("again"), "velmo.v1.spaces");
+    EXPECT_EQ(sortedValues(b->deviceValues("velmo.v1.spaces"))[1].data, "again");
+    EXPECT_TRUE(a->deviceValues("velmo.v1.senders").empty());
+}
+
 }  // namespace velmo

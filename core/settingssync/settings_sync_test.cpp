@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 
@@ -13,7 +14,10 @@
 #include "core/settingssync/sync_local_side.hpp"
 #include "core/settingssync/sync_reconciler.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "core/settingssync/directory_key_value_store.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "platform/async/virtual_clock.hpp"
+#include "platform/files/temporary_directory.hpp"
 #include "platform/log/log_capture.hpp"
 
 namespace velmo {
@@ -90,6 +94,70 @@ private:
     std::vector<AsyncStream<std::monostate>::Continuation> nudgers_;
     std::optional<AsyncStream<std::monostate>> gate_;
     std::optional<AsyncStream<std::monostate>::Continuation> opener_;
+};
+
+// A target over a real mirror and reconciler, with its local state a map of documents that the
+// test edits: what a device of the property and folder tests is.
+class MirrorSyncTarget final : public SettingsSyncTarget, private SyncLocalSide {
+public:
+    using Values = std::map<std::string, std::string>;
+
+    bool handles(const std::string&) const override { return true; }
+    SyncDocumentPolicy policy(const std::string&) const override { return SyncDocumentPolicy::standard; }
+    asio::awaitable<Documents> round(Documents documents, bool full, std::int64_t now, std::string device,
+                                     SyncDeviceCopies copies) override {
+        std::lock_guard lock(mutex_);
+        SyncMirror working = mirror_;
+        const auto push = SyncReconciler::reconcile(working, *this, documents, full, now, device, copies);
+        mirror_ = std::move(working);
+        Documents pushed;
+        for (const auto& name : push) pushed.emplace(name, mirror_.documents.at(name));
+        co_return pushed;
+    }
+    asio::awaitable<void> reset() override {
+        std::lock_guard lock(mutex_);
+        mirror_ = SyncMirror{};
+        co_return;
+    }
+    AsyncStream<std::monostate> nudges() override {
+        auto [stream, continuation] = AsyncStream<std::monostate>::makeKeepingNewest();
+        std::lock_guard lock(mutex_);
+        nudgers_.push_back(continuation);
+        return std::move(stream);
+    }
+
+    void edit(const std::string& document, const std::string& key, std::optional<std::string> value) {
+        std::vector<AsyncStream<std::monostate>::Continuation> nudgers;
+        {
+            std::lock_guard lock(mutex_);
+            if (value) values_[document][key] = std::move(*value);
+            else values_[document].erase(key);
+            nudgers = nudgers_;
+        }
+        for (const auto& nudger : nudgers) nudger.yield({});
+    }
+    std::map<std::string, Values> values() const {
+        std::lock_guard lock(mutex_);
+        std::map<std::string, Values> held;
+        for (const auto& [name, values] : values_) {
+            if (!values.empty()) held.emplace(name, values);
+        }
+        return held;
+    }
+
+private:
+    std::vector<std::string> documentNames() override { return {"senders", "spaces"}; }
+    std::map<std::string, std::string> localValues(const std::string& document) override { return values_[document]; }
+    bool apply(const std::optional<std::string>& value, const std::string& entry, const std::string& document) override {
+        if (value) values_[document][entry] = *value;
+        else values_[document].erase(entry);
+        return true;
+    }
+
+    mutable std::mutex mutex_;
+    SyncMirror mirror_;
+    std::map<std::string, Values> values_;
+    std::vector<AsyncStream<std::monostate>::Continuation> nudgers_;
 };
 
 // A store over one in-memory device that records the writes and synchronisations in order, and
@@ -322,6 +390,128 @@ TEST(SettingsSync, StopEndsListeningAndAStartListensAgain) {
     ASSERT_EQ(rounds.size(), 3u);
     EXPECT_TRUE(rounds[1].full);
     EXPECT_FALSE(rounds[2].full);
+}
+
+// Four devices share a sync folder; the one that made a space goes offline for ninety days, and
+// meanwhile another deletes the space and, past sixty days, a third edits the same document. The
+// marker stays in that edit, since the offline device's file still holds the space, so the space
+// stays deleted when it comes back.
+TEST(SettingsSync, ADeviceBackFromNinetyDaysOfflineDoesNotBringADeletedSpaceBack) {
+    ManualMainExecutor main;
+    VirtualClock clock(main.context());
+    TemporaryDirectory folder;
+    struct Device {
+        std::shared_ptr<DirectoryKeyValueStore> store;
+        std::shared_ptr<MirrorSyncTarget> target;
+        std::shared_ptr<SettingsSync> engine;
+    };
+    std::vector<Device> devices;
+    for (const char* name : {"mac-a", "mac-b", "mac-c", "mac-d"}) {
+        Device device;
+        device.store = DirectoryKeyValueStore::open({.folder = folder.path(),
+                                                     .device = name,
+                                                     .now = clock.clock(),
+                                                     .sleep = clock.sleep(),
+                                                     .executor = main.executor(),
+                                                     .rescanInterval = std::chrono::hours(24 * 1000)});
+        ASSERT_TRUE(device.store);
+        device.target = std::make_shared<MirrorSyncTarget>();
+        device.engine = SettingsSync::make(
+            main.executor(), SettingsSync::Core{.cloud = device.store, .targets = {device.target}, .device = name, .now = [&clock] {
+                                                    return std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               clock.now().time_since_epoch())
+                                                        .count();
+                                                }});
+        devices.push_back(std::move(device));
+    }
+    const auto sync = [&](std::initializer_list<std::size_t> which) {
+        for (const auto index : which) {
+            devices[index].store->rescan();
+            main.run(devices[index].engine->syncNow());
+        }
+    };
+    const auto days = [&](int count) { clock.advance(std::chrono::hours(24 * count)); };
+
+    devices[3].target->edit("spaces", "s", "Travel");
+    sync({3, 0, 1, 2});
+    for (const auto& device : devices) EXPECT_EQ(device.target->values()["spaces"]["s"], "Travel");
+
+    days(20);
+    devices[0].target->edit("spaces", "s", std::nullopt);
+    sync({0, 1, 2});
+    days(65);
+    devices[1].target->edit("spaces", "t", "Tickets");
+    sync({1, 0, 2});
+    days(5);
+    sync({3, 0, 1, 2, 3});
+
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.engine.get() == devices[3].engine.get() ? "the returning device" : "another device");
+        EXPECT_EQ(device.target->values(), (std::map<std::string, MirrorSyncTarget::Values>{{"spaces", {{"t", "Tickets"}}}}));
+    }
+    for (auto& device : devices) device.engine.reset();
+    main.runUntilIdle();
+}
+
+// Three devices over one in-memory cloud make random edits on skewed clocks, sync at random and
+// hear deliveries at random; once all have heard everything, their local states are the same.
+TEST(SettingsSync, ThreeDevicesWithRandomEditsEndWithTheSameState) {
+    const auto seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto cloud = InMemoryCloud::make();
+    const auto executor = AsyncRuntime::shared().workers();
+    std::atomic<std::int64_t> time{1'700'000'000'000};
+    struct Device {
+        std::shared_ptr<InMemoryKeyValueStore> store;
+        std::shared_ptr<MirrorSyncTarget> target;
+        std::shared_ptr<SettingsSync> engine;
+    };
+    std::vector<Device> devices;
+    for (int index = 0; index < 3; ++index) {
+        Device device{.store = cloud->makeStore(), .target = std::make_shared<MirrorSyncTarget>(), .engine = nullptr};
+        const std::int64_t skew = std::uniform_int_distribution<std::int64_t>(-3'600'000, 3'600'000)(random);
+        device.engine = SettingsSync::make(executor, SettingsSync::Core{.cloud = device.store,
+                                                                        .targets = {device.target},
+                                                                        .device = "mac-" + std::to_string(index),
+                                                                        .now = [&time, skew] { return time.load() + skew; }});
+        device.engine->start();
+        devices.push_back(std::move(device));
+    }
+    const std::vector<std::string> names{"spaces", "senders"};
+    const std::vector<std::string> keys{"k1", "k2", "k3", "k4"};
+    for (int step = 0; step < 300; ++step) {
+        auto& device = devices[random() % devices.size()];
+        switch (random() % 4) {
+        case 0:
+        case 1: {
+            const auto& key = keys[random() % keys.size()];
+            const auto& name = names[random() % names.size()];
+            device.target->edit(name, key, random() % 4 == 0 ? std::nullopt : std::optional("v" + std::to_string(random() % 5)));
+            break;
+        }
+        case 2:
+            for (const auto& delivery : cloud->deliver()) {
+                // Some notices are heard at once, the others reach the listening task on its own.
+                if (random() % 2 == 0) blockOn(executor, devices[delivery.device].engine->deliver(delivery.change));
+            }
+            break;
+        default: blockOn(executor, device.engine->waitForQueue());
+        }
+        time += std::uniform_int_distribution<std::int64_t>(0, 2000)(random);
+    }
+    // Quiet: every device takes in everything until the cloud has nothing new for anyone.
+    for (int pass = 0; pass < 20; ++pass) {
+        for (auto& device : devices) blockOn(executor, device.engine->syncNow());
+        const bool uploaded = cloud->pendingUploads() == 0;
+        if (cloud->deliver().empty() && uploaded) break;
+    }
+    EXPECT_EQ(cloud->pendingUploads(), 0u);
+    for (std::size_t index = 1; index < devices.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(devices[index].target->values(), devices[0].target->values());
+    }
+    for (auto& device : devices) device.engine->stop();
 }
 
 }  // namespace velmo
