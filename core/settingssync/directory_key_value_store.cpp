@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/settingssync/detail/settings_sync_logger.hpp"
 #include "core/settingssync/directory_key_value_file.hpp"
 #include "core/settingssync/sync_entry.hpp"
 #include "platform/defaults/user_defaults.hpp"
@@ -23,11 +24,6 @@ namespace velmo {
 namespace {
 
 constexpr std::string_view kFileSuffix = ".json";
-
-const Logger& directoryStoreLogger() {
-    static const Logger logger("Velmo", "SettingsSync");
-    return logger;
-}
 
 // The folder's entries, "." and ".." left out; empty when it cannot be listed.
 std::vector<std::string> directoryEntries(int folder) {
@@ -145,7 +141,7 @@ std::optional<std::filesystem::path> DirectoryKeyValueStore::chosenFolder(const 
 
 std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options options) {
     if (!DirectoryKeyValueFile::isSafeName(options.device)) {
-        directoryStoreLogger().error("Settings sync is off: the device id is not a safe file name.");
+        detail::settingsSyncLogger().error("Settings sync is off: the device id is not a safe file name.");
         return nullptr;
     }
     std::optional<SyncFolder> folder;
@@ -153,7 +149,7 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
         folder.emplace(options.folder);
         makePrivateDirectory(folder->root() / "kv", true);
     } catch (const std::filesystem::filesystem_error& error) {
-        directoryStoreLogger().error("Settings sync is off: %{public}s %{private}s %{public}s.",
+        detail::settingsSyncLogger().error("Settings sync is off: %{public}s %{private}s %{public}s.",
                                      error.path1() == options.folder ? "the sync folder" : "the folder",
                                      error.path1().string(), directoryRefusal(error.code()));
         return nullptr;
@@ -165,7 +161,7 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
             store->cloudID_ = store->folder_.establishCloudID();
         } catch (const std::filesystem::filesystem_error& error) {
             // Without an id of its own the folder is one cloud until another program writes one.
-            directoryStoreLogger().error("Settings sync could not write the sync folder's cloud id: %{public}s.",
+            detail::settingsSyncLogger().error("Settings sync could not write the sync folder's cloud id: %{public}s.",
                                          error.code().message());
         }
         store->winners_ = store->scanLocked();
@@ -253,7 +249,7 @@ AsyncStream<CloudKeyValueChange> DirectoryKeyValueStore::changes() {
 
 void DirectoryKeyValueStore::set(std::optional<std::string> data, const std::string& key) {
     if (!DirectoryKeyValueFile::isSafeName(key)) {
-        directoryStoreLogger().error("Settings sync did not write a key that is not a safe file name.");
+        detail::settingsSyncLogger().error("Settings sync did not write a key that is not a safe file name.");
         return;
     }
     std::lock_guard lock(mutex_);
@@ -278,7 +274,7 @@ void DirectoryKeyValueStore::set(std::optional<std::string> data, const std::str
         makePrivateDirectory(keysPath_ / key, true);
         PrivateFileReplacement(keysPath_ / key / (options_.device + std::string(kFileSuffix))).commit(bytes);
     } catch (const std::filesystem::filesystem_error& error) {
-        directoryStoreLogger().error("Settings sync could not write kv/%{public}s: %{public}s.", key,
+        detail::settingsSyncLogger().error("Settings sync could not write kv/%{public}s: %{public}s.", key,
                                      error.code().message());
         return;
     }
@@ -426,7 +422,7 @@ void DirectoryKeyValueStore::reportLocked(const std::string& file, const char* r
     auto& last = reported_[file];
     if (last == seen) return;
     last = std::move(seen);
-    directoryStoreLogger().error("Settings sync skipped %{public}s: %{public}s.", file, reason);
+    detail::settingsSyncLogger().error("Settings sync skipped %{public}s: %{public}s.", file, reason);
 }
 
 void DirectoryKeyValueStore::tellLocked(const CloudKeyValueChange& change) {

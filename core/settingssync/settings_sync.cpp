@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/settingssync/cloud_key_value_store.hpp"
+#include "core/settingssync/detail/settings_sync_logger.hpp"
 #include "core/settingssync/settings_sync_key.hpp"
 #include "core/settingssync/settings_sync_target.hpp"
 #include "core/settingssync/sync_string_order.hpp"
@@ -35,11 +36,6 @@ struct SettingsSync::Shared {
 namespace {
 
 using Documents = std::map<std::string, SyncDocument>;
-
-const Logger& settingsSyncLogger() {
-    static const Logger logger("Velmo", "SettingsSync");
-    return logger;
-}
 
 std::string settingsSyncErrorText(const std::exception_ptr& error) {
     try {
@@ -107,7 +103,7 @@ asio::awaitable<void> settingsSyncTargetRound(SettingsSync::Shared& shared, std:
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) settingsSyncLogger().error("A settings sync round failed: %{private}s", settingsSyncErrorText(failure));
+    if (failure) detail::settingsSyncLogger().error("A settings sync round failed: %{private}s", settingsSyncErrorText(failure));
 }
 
 asio::awaitable<void> settingsSyncCloudRound(SettingsSync::Shared& shared, std::vector<std::string> keys, bool full) {
@@ -137,7 +133,7 @@ asio::awaitable<void> settingsSyncHandle(SettingsSync::Shared& shared, const Set
             co_await settingsSyncCloudRound(shared, settingsSyncPrefixedKeys(change->keys), false);
             break;
         case CloudKeyValueChange::Reason::quotaViolation:
-            settingsSyncLogger().error("Settings went over the sync folder's limit. They stay on this computer.");
+            detail::settingsSyncLogger().error("Settings went over the sync folder's limit. They stay on this computer.");
             shared.setProblem(SettingsSync::Problem::overLimit);
             break;
         case CloudKeyValueChange::Reason::accountChange:
@@ -150,7 +146,7 @@ asio::awaitable<void> settingsSyncHandle(SettingsSync::Shared& shared, const Set
                 }
                 // The full round below runs anyway; a mirror that could not be forgotten merges
                 // with the new cloud's documents like any other.
-                if (failure) settingsSyncLogger().debug("A settings sync reset failed: %{private}s", settingsSyncErrorText(failure));
+                if (failure) detail::settingsSyncLogger().debug("A settings sync reset failed: %{private}s", settingsSyncErrorText(failure));
             }
             co_await settingsSyncCloudRound(shared, settingsSyncPrefixedKeys(shared.core.cloud->keys()), true);
             break;
