@@ -10,7 +10,7 @@
 
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/async/clock.hpp"
-#include "ui/trays/label_undo_notice.hpp"
+#include "ui/labels/label_undo_notice.hpp"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/design/motion.hpp"
-#include "ui/trays/label_undo_notice.hpp"
+#include "ui/labels/label_undo_notice.hpp"
 
 namespace velmo {
 namespace {
