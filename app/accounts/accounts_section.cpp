@@ -10,7 +10,7 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/settings/gmail_labels_model.hpp"
+#include "ui/labels/gmail_labels_model.hpp"
 
 namespace velmo {
 namespace {
@@ -190,7 +190,7 @@ void AccountsSection::updateAccounts() {
     // The labels model keeps state for exactly the accounts listed, in their order.
     if (followed_ != ids) {
         followed_ = ids;
-        if (environment_.labels) environment_.labels->follow(std::move(ids));
+        if (environment_.labels) environment_.labels->watch(std::move(ids));
     }
 }
 

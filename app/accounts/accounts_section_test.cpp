@@ -10,17 +10,13 @@
 #include "app/settings/settings_blocks.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/manual_main_executor.hpp"
-#include "ui/settings/gmail_labels_model.hpp"
+#include "ui/labels/gmail_labels_model.hpp"
+#include "ui/labels/scripted_gmail_labels_fixture.hpp"
 #include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/settings/scripted_settings_model.hpp"
 
 namespace velmo {
 namespace {
-
-struct FollowedLabels final : GmailLabelsModel {
-    void follow(std::vector<std::string> accountIDs) override { calls.push_back(std::move(accountIDs)); }
-    std::vector<std::vector<std::string>> calls;
-};
 
 const AccountSummary kAnn{.id = "1", .email = "ann@example.com", .syncState = AccountSyncState::needsReauth};
 const AccountSummary kBob{.id = "2", .email = "Bob@Example.com", .shortName = "Bobby"};
@@ -32,10 +28,13 @@ struct AccountsSectionTest : ::testing::Test {
     ManualMainExecutor main;
     std::shared_ptr<ScriptedAccountManager> manager = std::make_shared<ScriptedAccountManager>();
     std::shared_ptr<ScriptedSettingsModel> settings = std::make_shared<ScriptedSettingsModel>(manager);
-    std::shared_ptr<FollowedLabels> labels = std::make_shared<FollowedLabels>();
+    std::shared_ptr<ScriptedGmailLabels> labelsSource = std::make_shared<ScriptedGmailLabels>();
+    std::shared_ptr<GmailLabelsModel> labels = GmailLabelsModel::make(
+        labelsSource, nullptr, [](GmailLabelsModel::Date) -> asio::awaitable<void> { co_return; }, main.executor());
     Gtk::Window window;
 
     ~AccountsSectionTest() override {
+        labels->stop();
         window.unset_child();
         window.destroy();
         main.runUntilNoWork();
@@ -64,7 +63,7 @@ TEST_F(AccountsSectionTest, ShowsOneRowPerAccountWithItsStatusAndButtons) {
     EXPECT_TRUE(rows[1]->statusLine().has_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary)));
     EXPECT_FALSE(rows[1]->signInButton()->get_visible());
     EXPECT_EQ(rows[1]->shortNameField().text(), "Bobby");
-    EXPECT_EQ(labels->calls, (std::vector<std::vector<std::string>>{{"1", "2"}}));
+    EXPECT_EQ(labelsSource->overviewRequests, (std::vector<std::string>{"1", "2"}));
 
     // "Sign in" signs the account in again; the row is disabled while it runs.
     click(*rows[0]->signInButton());
@@ -91,7 +90,9 @@ TEST_F(AccountsSectionTest, ShowsOneRowPerAccountWithItsStatusAndButtons) {
     settings->accounts().set({kBob});
     ASSERT_EQ(page->rows().size(), 1u);
     EXPECT_EQ(page->rows()[0], rows[1]);
-    EXPECT_EQ(labels->calls.back(), std::vector<std::string>{"2"});
+    main.runUntilIdle();
+    EXPECT_TRUE(labelsSource->isFollowing("2"));
+    EXPECT_FALSE(labelsSource->isFollowing("1"));
 }
 
 TEST_F(AccountsSectionTest, TheAddLineFollowsTheCapabilitiesAndARunningAdd) {

@@ -19,6 +19,7 @@
 #include "core/store/store_fixture.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "ui/labels/label_actions_unavailable.hpp"
+#include "ui/labels/label_store_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -53,12 +54,7 @@ private:
 class StoreGmailLabelsTest : public StoreFixture {
 protected:
     void SetUp() override {
-        write([](Connection& db) {
-            db.execute("INSERT INTO account (id, email, sync_state, inbox_synced_at) "
-                       "VALUES ('a1', 'ann@example.com', 'idle', 1)");
-            MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "L_Work", .name = "Work"});
-            MailRecords::insert(db, MailLabel{.accountID = "a1", .id = "L_Bills", .name = "Bills"});
-        });
+        write(insertAnnWithWorkAndBills);
     }
     StoreGmailLabels source(std::shared_ptr<MailActions> actions = nullptr, Clock clock = {}) {
         if (!clock) clock = [] { return WallTime(std::chrono::milliseconds(kLabelsNow)); };
