@@ -27,6 +27,7 @@
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
+#include "app/window/live_announcer.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/undo_menu_item.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -254,6 +255,7 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
                                                    AsyncRuntime::shared().blocking());
     };
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
+    environment.announce = Announcer::routine(content.announcer());
     // The window outlives the session's launch: both belong to the application until it quits.
     auto shown = [this, &content, layoutSettings = std::move(layoutSettings)](std::exception_ptr error,
                                                                               std::shared_ptr<AppSession> session) {

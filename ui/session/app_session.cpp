@@ -131,6 +131,7 @@ void AppSession::build() {
         accounts_ = environment_.accounts ? environment_.accounts
                                           : AccountsController::make(std::nullopt, {.main = environment_.main});
     });
+    timed("labels", [this] { makeGmailLabels(); });
     timed("presentation", [this] {
         MotionSettings motion;
         motion.reducesMotion = options_.reducesMotion;
@@ -193,6 +194,7 @@ void AppSession::build() {
         applyAppearance();
     });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
+    timed("labels start", [this] { startGmailLabels(); });
     timed("arrivals", [this] { startArrivals(); });
 }
 
@@ -393,6 +395,7 @@ void AppSession::wireInboxHooks() {
     } else {
         current->onAddAccount = nullptr;
     }
+    wireLabelsReview(*current);
 }
 
 }  // namespace velmo

@@ -36,6 +36,7 @@ class AccountQuickSwitch;
 class Clipboard;
 class CommandRegistry;
 class ComposerModel;
+class GmailLabelsModel;
 class InboxModel;
 class InboxSource;
 class PaletteRecents;
@@ -87,6 +88,8 @@ public:
         // that, the reading pane offers none of them (its toolbar, cards, keys and the row menu
         // follow the pane), since each would only have opened the thread.
         bool draftsHaveAWindow = true;
+        // Speaks a text to assistive technologies: the window's announcer. Silent when empty.
+        std::function<void(std::string)> announce{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -133,6 +136,9 @@ public:
     // The places shown last, which the quick switch records and the palette offers.
     [[nodiscard]] const std::shared_ptr<PaletteRecents>& recents() const noexcept { return recents_; }
     [[nodiscard]] const std::vector<StartupStep>& startupSteps() const noexcept { return startupSteps_; }
+    // The Gmail labels manager: over the account stack's store when it has one (fake accounts
+    // included), else without a source.
+    [[nodiscard]] const std::shared_ptr<GmailLabelsModel>& gmailLabels() const noexcept { return gmailLabels_; }
 
     // Whether the first run shows. The onboarding comes with its own part of the application; until
     // then the flag is set from outside and the completion is reported through firstRunDidComplete.
@@ -228,6 +234,14 @@ private:
     void checkMainThread() const;
     void timed(const char* name, const std::function<void()>& step);
     [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();
+    void makeGmailLabels();
+    // Speaks through the window, starts the model and loads every account's labels once.
+    void startGmailLabels();
+    // The inbox's offer to choose inbox labels puts the first account's labels up for review, only
+    // while the accounts' database shows and the labels have a source.
+    void wireLabelsReview(InboxModel& inbox);
+    // The session shows the account stack's own database.
+    [[nodiscard]] bool showsAccountsDatabase() const;
     // Stores the new models and counts the rebuild.
     void replaceModels(std::shared_ptr<ComposerModel> madeComposer, std::shared_ptr<InboxModel> madeModel);
 
@@ -242,6 +256,7 @@ private:
     std::optional<Store> store_;
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
     std::shared_ptr<const DeviceSettings> deviceSettings_;
+    std::shared_ptr<GmailLabelsModel> gmailLabels_;
     std::vector<StartupStep> startupSteps_;
     bool onboardingIsActive_ = false;
     bool accountsWired_ = false;

@@ -17,6 +17,7 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/labels/gmail_labels_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/session/app_session.hpp"
@@ -115,6 +116,35 @@ TEST_F(AppSessionAccountsTest, AFakeAccountRunOpensOnPracticeAndShowsTheFakeMail
     ASSERT_EQ(signedIn.size(), 2u);
     EXPECT_EQ(listed(), (std::vector<std::string>{signedIn[0].email, signedIn[1].email}));
     EXPECT_EQ(session->generation.get(), 1);
+}
+
+TEST_F(AppSessionAccountsTest, TheLabelsManagerReadsTheAccountStacksStoreAndAPracticeRunHasNone) {
+    const auto accounts = fakeStack("two");
+    LaunchOptions options;
+    options.fakeAccount = "two";
+    options.keepsOffUserData = true;
+    const auto session = make(options, environment(accounts));
+    const auto& labels = session->gmailLabels();
+    ASSERT_TRUE(labels->hasSource());
+    // The practice mailbox shows first: its inbox offers no labels review.
+    EXPECT_FALSE(session->model.get()->onChooseInboxLabels);
+
+    const auto signedIn = blockOn(AsyncRuntime::shared().workers(), accounts->mail()->accounts());
+    ASSERT_EQ(signedIn.size(), 2u);
+    ASSERT_TRUE(main.runUntil([&] { return labels->labels->size() == 2; }, 20s));
+    for (const auto& account : signedIn) EXPECT_TRUE(labels->labels->contains(account.id)) << account.email;
+
+    // On the stored mailbox the inbox's offer puts the first account's labels up for review.
+    ASSERT_TRUE(main.runUntil([&] { return session->generation.get() == 1; }, 20s));
+    const auto& chooseLabels = session->model.get()->onChooseInboxLabels;
+    ASSERT_TRUE(chooseLabels);
+    chooseLabels();
+    ASSERT_TRUE(main.runUntil([&] { return labels->reviewAccountID.get() == signedIn[0].id; }, 20s));
+    labels->stop();
+
+    const auto practice = make(LaunchOptions{}, environment(noStack()));
+    EXPECT_FALSE(practice->gmailLabels()->hasSource());
+    EXPECT_FALSE(practice->model.get()->onChooseInboxLabels);
 }
 
 TEST_F(AppSessionAccountsTest, AnAccountChangeSwitchesOnlyWithAStackAndOutsideTheFirstRun) {
