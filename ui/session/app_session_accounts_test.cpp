@@ -123,9 +123,14 @@ TEST_F(AppSessionAccountsTest, TheLabelsManagerReadsTheAccountStacksStoreAndAPra
     LaunchOptions options;
     options.fakeAccount = "two";
     options.keepsOffUserData = true;
-    const auto session = make(options, environment(accounts));
+    AppSession::Environment given = environment(accounts);
+    const auto defaults = given.defaults;
+    const auto session = make(options, std::move(given));
     const auto& labels = session->gmailLabels();
     ASSERT_TRUE(labels->hasSource());
+    // A run that keeps off the user's data keeps its label sort to itself.
+    labels->sort.set(LabelSort::name);
+    EXPECT_EQ(defaults->value("labels.sort"), std::nullopt);
     // The practice mailbox shows first: its inbox offers no labels review.
     EXPECT_FALSE(session->model.get()->onChooseInboxLabels);
 
