@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/notifications/detail/notification_settings_salvage.hpp"
 #include "core/store/json_fields.hpp"
 #include "platform/enums/raw_text_json.hpp"
 #include "platform/hash/hash_fields.hpp"
@@ -92,6 +93,23 @@ void from_json(const nlohmann::json& json, NotificationSettings& settings) {
         if (const nlohmann::json* value = JSONFields::optionalMember(object, field.key)) field.read(*value, read);
     }
     settings = std::move(read);
+}
+
+NotificationSettings detail::salvagedNotificationSettings(const nlohmann::json& stored,
+                                                          std::vector<std::string>& unreadableKeys) {
+    NotificationSettings read;
+    if (!stored.is_object()) return read;
+    for (const NotificationSettingsField& field : kNotificationSettingsFields) {
+        const nlohmann::json* value = JSONFields::optionalMember(stored, field.key);
+        if (!value) continue;
+        // Each reader assigns its field only once the value has read whole.
+        try {
+            field.read(*value, read);
+        } catch (const nlohmann::json::exception&) {
+            unreadableKeys.emplace_back(field.key);
+        }
+    }
+    return read;
 }
 
 }  // namespace velmo

@@ -11,17 +11,12 @@
 namespace velmo {
 
 class MailActions;
+class NotificationStorage;
 
 // The system's presenter of notifications.
 class NotificationPresenting {
 public:
     virtual ~NotificationPresenting() = default;
-};
-
-// The stored state of the notifications already posted.
-class NotificationStorage {
-public:
-    virtual ~NotificationStorage() = default;
 };
 
 class OutgoingNotifier {

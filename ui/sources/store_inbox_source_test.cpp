@@ -20,6 +20,7 @@
 #include "core/actions/action_queue.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/actions/mail_actions.hpp"
+#include "core/notifications/in_memory_notification_storage.hpp"
 #include "core/notifications/outgoing_notifier.hpp"
 #include "core/sending/in_memory_signatures.hpp"
 #include "core/sending/signature_relay.hpp"
@@ -638,7 +639,7 @@ TEST_F(StoreInboxSourceEngineTest, SenderSuggestionsComeFromTheStoredThreads) {
 TEST_F(StoreInboxSourceEngineTest, EachOutgoingNotifierIsNewOverTheSameMailActions) {
     auto source = makeEngineSource(false);
     auto presenter = std::make_shared<NotificationPresenting>();
-    auto storage = std::make_shared<NotificationStorage>();
+    std::shared_ptr<NotificationStorage> storage = std::make_shared<InMemoryNotificationStorage>();
     const auto first = awaitSourceResult(source->outgoingNotifier(presenter, storage));
     const auto second = awaitSourceResult(source->outgoingNotifier(presenter, storage));
     ASSERT_TRUE(first && second);
