@@ -11,6 +11,7 @@ namespace {
 using AccountKey = Account::CodingKeys;
 
 constexpr std::string_view kFetchByEmail = R"sql(SELECT * FROM account WHERE email = :email)sql";
+constexpr std::string_view kFetchFirstAccount = R"sql(SELECT * FROM account ORDER BY id LIMIT 1)sql";
 
 // The full-text index has no reference to the account, and these six tables none in the schema;
 // each is cleared by its own account_id column before the account row goes.
@@ -51,6 +52,8 @@ Account Account::fromRow(const Row& row) {
 std::optional<Account> Account::fetchOne(Connection& db, std::string_view email) {
     return db.fetchOne(kFetchByEmail, {{":email", email}}, fromRow);
 }
+
+std::optional<Account> Account::fetchFirst(Connection& db) { return db.fetchOne(kFetchFirstAccount, {}, fromRow); }
 
 bool Account::purge(Connection& db, std::string_view id) {
     SearchIndexRow::deleteAccount(db, id);

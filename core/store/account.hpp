@@ -39,6 +39,8 @@ struct Account {
     [[nodiscard]] static Account fromRow(const Row& row);
 
     [[nodiscard]] static std::optional<Account> fetchOne(Connection& db, std::string_view email);
+    // The account whose id sorts first in byte order; none in a store without accounts.
+    [[nodiscard]] static std::optional<Account> fetchFirst(Connection& db);
     // Removes the account and all of its stored mail; false when no account has the id. Needs a
     // write; the first failing statement throws and the caller's transaction undoes the rest.
     static bool purge(Connection& db, std::string_view id);

@@ -44,6 +44,15 @@ TEST_F(AccountTest, WritesNullForAbsentPositionsAndLeavesTheProgressColumnsAlone
               "bodies 200 40 offline");
 }
 
+TEST_F(AccountTest, TheFirstAccountIsTheOneWhoseIdSortsFirstInByteOrder) {
+    EXPECT_EQ(read([](Connection& db) { return Account::fetchFirst(db); }), std::nullopt);
+    addAccount("b", "bo@example.com");
+    addAccount("a", "ann@example.com");
+    EXPECT_EQ(read([](Connection& db) { return Account::fetchFirst(db); })->id, "a");
+    addAccount("B", "big@example.com");
+    EXPECT_EQ(read([](Connection& db) { return Account::fetchFirst(db); })->email, "big@example.com");
+}
+
 TEST_F(AccountTest, RefusesASecondAccountWithTheSameAddress) {
     write([](Connection& db) { MailRecords::insert(db, kAccountAnn); });
     Account other = kAccountAnn;
