@@ -2,17 +2,22 @@
 // desktop handed them back: a ledger reads whole or fails with the JSON library's error and writes
 // back to text that reads back the same; reconciling it only drops entries and names strays of its
 // own kinds in order; user info yields a target or none, never an error, and a target reads back
-// from the user info it writes.
+// from the user info it writes. Stored settings and state load from the defaults without an error:
+// what reads whole loads as read, settings that do not keep what their fields give, a state that
+// does not is the initial one, and whatever loads is saved and loaded back the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "core/notifications/defaults_notification_storage.hpp"
 #include "core/notifications/notification_ledger.hpp"
 #include "core/notifications/notification_target.hpp"
+#include "platform/defaults/user_defaults.hpp"
 #include "tools/fuzz/fuzz_contract.hpp"
 
 namespace {
@@ -54,6 +59,31 @@ void checkUserInfo(const nlohmann::json& json) {
     VELMO_FUZZ_EXPECT(velmo::NotificationTarget::fromUserInfo(nlohmann::json(target->userInfo())) == target);
 }
 
+void checkStoredNotificationValues(const nlohmann::json& json) {
+    auto defaults = std::make_shared<velmo::InMemoryUserDefaults>();
+    velmo::DefaultsNotificationStorage storage(defaults);
+    defaults->setValue(std::string(velmo::DefaultsNotificationStorage::settingsKey), json);
+    defaults->setValue(std::string(velmo::DefaultsNotificationStorage::stateKey), json);
+
+    const velmo::NotificationSettings settings = storage.loadSettings();
+    try {
+        VELMO_FUZZ_EXPECT(json.get<velmo::NotificationSettings>() == settings);
+    } catch (const nlohmann::json::exception&) {
+        VELMO_FUZZ_EXPECT(json.is_object() || settings == velmo::NotificationSettings());
+    }
+    const velmo::NotificationState state = storage.loadState();
+    try {
+        VELMO_FUZZ_EXPECT(json.get<velmo::NotificationState>() == state);
+    } catch (const nlohmann::json::exception&) {
+        VELMO_FUZZ_EXPECT(state == velmo::NotificationState());
+    }
+
+    storage.saveSettings(settings);
+    storage.saveState(state);
+    VELMO_FUZZ_EXPECT(storage.loadSettings() == settings);
+    VELMO_FUZZ_EXPECT(storage.loadState() == state);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (json.is_discarded()) return 0;
     checkLedger(json);
     checkUserInfo(json);
+    checkStoredNotificationValues(json);
     return 0;
 }
