@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -101,6 +102,36 @@ TYPED_TEST(NotificationStorageContract, TwoStoragesShareNothing) {
     EXPECT_EQ(second->loadState(), NotificationState());
     second->saveSettings(NotificationSettings());
     EXPECT_EQ(first->loadSettings(), chosenSettings());
+}
+
+TYPED_TEST(NotificationStorageContract, EachLoadWhileOthersSaveGivesOneWholeSavedValue) {
+    const auto storage = this->storages.make();
+    NotificationStorage& shared = *storage;
+    NotificationSettings quiet;
+    quiet.isEnabled = false;
+    quiet.spaces["s"] = {.stacks = {Stack::low}};
+    const NotificationState accepted{.permission = {.answer = NotificationPermission::Answer::accepted}};
+    constexpr int kSaves = 40;
+    const auto saving = [&shared](const NotificationSettings& settings, const NotificationState& state) {
+        for (int i = 0; i < kSaves; ++i) {
+            shared.saveSettings(settings);
+            shared.saveState(state);
+        }
+    };
+    std::thread first(saving, chosenSettings(), keptState());
+    std::thread second(saving, quiet, accepted);
+    int torn = 0;
+    for (int i = 0; i < 2 * kSaves; ++i) {
+        const NotificationSettings settings = shared.loadSettings();
+        const NotificationState state = shared.loadState();
+        if (settings != chosenSettings() && settings != quiet && settings != NotificationSettings()) ++torn;
+        if (state != keptState() && state != accepted && state != NotificationState()) ++torn;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(torn, 0);
+    const NotificationSettings last = shared.loadSettings();
+    EXPECT_TRUE(last == chosenSettings() || last == quiet);
 }
 
 TEST(InMemoryNotificationStorage, GivesTheValuesItWasMadeWithUntilTheFirstSave) {
