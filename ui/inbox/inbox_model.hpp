@@ -35,6 +35,8 @@
 #include "ui/inbox/sidebar_items.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/observation/observer_list.hpp"
+#include "ui/palette/palette_command.hpp"
+#include "ui/palette/palette_inbox.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_toolbar.hpp"
 #include "ui/triage/triage_model.hpp"
@@ -60,6 +62,7 @@ class WhatsNewModel;
 enum class TodoPlace;
 
 class InboxModel : public std::enable_shared_from_this<InboxModel>,
+                   public PaletteInbox,
                    private TriageHost,
                    private InboxTraysHost,
                    private InboxSearchHost,
@@ -247,6 +250,30 @@ public:
     void retryList();
     // A to-do place is shown instead of the thread list.
     [[nodiscard]] bool showsTodos() const;
+
+    // --- Palette commands (inbox_palette_commands.cpp, inbox_search_commands.cpp) ---
+
+    [[nodiscard]] CommandContext commandContext() const override;
+    // The window shows the to-do pane: a to-do place without an open thread, its pane holding the
+    // keyboard.
+    [[nodiscard]] bool showsTodoPane() const override;
+    // The inbox's command families joined in their fixed order, which is the ranking's tie-break.
+    [[nodiscard]] std::vector<PaletteCommand> paletteCommands() override;
+    [[nodiscard]] ObserverList<Place, Place>& placeChanges() override { return onPlaceChange; }
+    // All mail, each space and, with two accounts or more, each account; none at all with no
+    // space and at most one account.
+    [[nodiscard]] std::vector<PaletteCommand> placeCommands();
+    // The inbox, the three stacks, later and needs reply.
+    [[nodiscard]] std::vector<PaletteCommand> goToCommands();
+    // Next and previous thread while the list shows threads; trying again while it failed.
+    [[nodiscard]] std::vector<PaletteCommand> listCommands();
+    // Choosing, next and previous account, with two accounts or more.
+    [[nodiscard]] std::vector<PaletteCommand> accountCommands();
+    // Opening the search and searching each fixed place; while a search is open, widening it,
+    // asking Gmail, forgetting the recent searches and closing it.
+    [[nodiscard]] std::vector<PaletteCommand> searchPaletteCommands();
+    // A list command from the palette: the keyboard and the focus ring move to the list first.
+    void performListCommand(const InboxCommand& command);
 
     // --- Requests from the window (inbox_requests.cpp) ---
 

@@ -223,6 +223,11 @@ void InboxSearch::escapeSearch() {
         focusSearchField();
         return;
     }
+    leaveSearch();
+}
+
+void InboxSearch::leaveSearch() {
+    if (!session.get()) return;
     if (fields_.trays.tray.get()) fields_.trays.closeTray();
     closeSearch();
     // The restored selection and open thread stay: only the list is read anew.
@@ -293,6 +298,14 @@ void InboxSearch::setRecentSearchStore(RecentSearches store) {
 void InboxSearch::editRecentSearchStore(const std::function<void(RecentSearches&)>& change) {
     change(recentSearchStore_);
     recentSearches.set(recentSearchStore_.texts());
+}
+
+void InboxSearch::clearRecentSearches() {
+    editRecentSearchStore([](RecentSearches& store) { store.clear(); });
+    if (session.get() && session.get()->recentHighlight) {
+        session.edit([](std::optional<SearchSession>& open) { open->recentHighlight.reset(); });
+    }
+    if (fields_.announce) fields_.announce(std::string(SearchWording::recentsCleared));
 }
 
 }  // namespace velmo

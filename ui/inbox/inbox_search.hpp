@@ -129,6 +129,9 @@ public:
     void focusSearchField();
     // Escape in the search: a text is cleared first, then an empty search ends.
     void escapeSearch();
+    // Closes the open tray and the search, goes back to the list as it was, reads it anew and
+    // announces "Search closed". Nothing without a search.
+    void leaveSearch();
     // Where the open search looks: a space the sidebar does not list changes nothing. Every "in:"
     // token leaves the text, All mail drops a chosen account, and the new scope is announced.
     void setSearchScope(const SearchScope& scope);
@@ -184,6 +187,9 @@ public:
     // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
     void setRecentSearchStore(RecentSearches store);
     void editRecentSearchStore(const std::function<void(RecentSearches&)>& change);
+    // Forgets the stored recent searches and the open search's highlight among them, and announces
+    // "Recent searches cleared".
+    void clearRecentSearches();
 
     Observable<std::optional<SearchSession>> session;
     Observable<std::vector<std::string>> recentSearches;
