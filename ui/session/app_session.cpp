@@ -25,6 +25,7 @@
 #include "ui/design/motion.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_palette_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
@@ -176,6 +177,7 @@ void AppSession::build() {
         composer.set(std::move(madeComposer));
         model.set(std::move(madeModel));
     });
+    timed("palette", [this] { palette.set(makePalette()); });
     timed("quick switch", [this] { quickSwitch.set(makeQuickSwitch()); });
     timed("feedback", [this] {
         // The settings model comes with its own part; until then the stored device settings steer
@@ -200,6 +202,17 @@ void AppSession::build() {
 
 bool AppSession::sameDatabase(const Store& one, const Store& other) noexcept { return one.writer() == other.writer(); }
 
+std::shared_ptr<CommandPaletteModel> AppSession::makePalette() {
+    if (!model.get()) return nullptr;
+    // The feedback stored at start plays the palette's steps, as it is when the palette is made.
+    return std::make_shared<CommandPaletteModel>(CommandPaletteModel::Options{
+        .inbox = model.get(),
+        .registry = commandRegistry_,
+        .recents = recents_,
+        .feedback = [feedback = Feedback::shared()](FeedbackMoment moment) { feedback->play(moment); },
+    });
+}
+
 std::shared_ptr<AccountQuickSwitch> AppSession::makeQuickSwitch() {
     return AccountQuickSwitch::make({.inbox = model.get(),
                                      .recents = recents_,
@@ -210,6 +223,7 @@ std::shared_ptr<AccountQuickSwitch> AppSession::makeQuickSwitch() {
 void AppSession::replaceModels(std::shared_ptr<ComposerModel> madeComposer, std::shared_ptr<InboxModel> madeModel) {
     composer.set(std::move(madeComposer));
     model.set(std::move(madeModel));
+    palette.set(makePalette());
     quickSwitch.set(makeQuickSwitch());
     const int current = generation.get();
     assert(current < std::numeric_limits<int>::max() && "the session's generation overflows");

@@ -34,6 +34,7 @@ namespace velmo {
 class AccountManaging;
 class AccountQuickSwitch;
 class Clipboard;
+class CommandPaletteModel;
 class CommandRegistry;
 class ComposerModel;
 class GmailLabelsModel;
@@ -209,6 +210,9 @@ public:
     Observable<InboxScenario> scenario{InboxScenario::standard};
     Observable<std::shared_ptr<InboxModel>> model;
     Observable<std::shared_ptr<ComposerModel>> composer;
+    // Over `model`, the registry and `recents`, made again with the model; its "inbox" commands
+    // are the current model's.
+    Observable<std::shared_ptr<CommandPaletteModel>> palette;
     // Over `model` and `recents`, made again with the model.
     Observable<std::shared_ptr<AccountQuickSwitch>> quickSwitch;
     Observable<std::shared_ptr<InboxSource>> source;
@@ -233,6 +237,7 @@ private:
     [[nodiscard]] bool openStorePath();
     void checkMainThread() const;
     void timed(const char* name, const std::function<void()>& step);
+    [[nodiscard]] std::shared_ptr<CommandPaletteModel> makePalette();
     [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();
     void makeGmailLabels();
     // Speaks through the window, starts the model and loads every account's labels once.

@@ -219,14 +219,17 @@ TEST_F(AppSessionAccountsTest, TheRegistrysAccountsProviderOffersSignInAgainForT
     Store store = accounts->mail()->store();
     blockOn(AsyncRuntime::shared().workers(), store.write(markNeedsSignIn));
 
+    // The inbox's commands are collected too; the accounts' own are those of their group that
+    // open no place.
     const auto ids = [&] {
         std::vector<std::string> collected;
-        for (const PaletteCommand& command : registry->commands({})) collected.push_back(command.id);
+        for (const PaletteCommand& command : registry->commands({})) {
+            if (command.group == PaletteGroup::accounts && !command.place) collected.push_back(command.id);
+        }
         return collected;
     };
     const std::vector<std::string> expected{"account.add", "account.signIn." + needing};
     ASSERT_TRUE(main.runUntil([&] { return ids() == expected; }, 20s)) << ::testing::PrintToString(ids());
-    for (const PaletteCommand& command : registry->commands({})) EXPECT_EQ(command.group, PaletteGroup::accounts);
 
     session.reset();
     EXPECT_TRUE(registry->commands({}).empty()) << "the session is gone";

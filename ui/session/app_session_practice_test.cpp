@@ -2,6 +2,7 @@
 
 #include <asio/error.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_palette_model.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
@@ -68,6 +71,29 @@ TEST_F(AppSessionTest, TwoRebuildsCountTwoGenerationsAndLeaveOnlyTheNewModels) {
             return firstSource.expired();
         },
         10s));
+}
+
+TEST_F(AppSessionTest, EachRebuildMakesThePaletteAgainOverItsNewModel) {
+    const auto session = make(practiceOptions(), environment(noStack()));
+    ASSERT_NE(session->palette.get(), nullptr);
+    std::weak_ptr<CommandPaletteModel> firstPalette = session->palette.get();
+    session->rebuildPractice(InboxScenario::small);
+    EXPECT_TRUE(firstPalette.expired());
+    ASSERT_NE(session->palette.get(), nullptr);
+
+    // One "inbox" provider, the new model's.
+    const auto commands = session->commandRegistry()->commands({});
+    const auto fyi = std::find_if(commands.begin(), commands.end(),
+                                  [](const PaletteCommand& command) { return command.id == "goTo.stack.fyi"; });
+    ASSERT_NE(fyi, commands.end());
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const PaletteCommand& command) { return command.id == "goTo.stack.fyi"; }),
+              1);
+    fyi->run();
+    EXPECT_EQ(session->model.get()->query->destination, Destination::stack(StackKind::fyi));
+
+    session->palette.get()->open();
+    EXPECT_FALSE(session->palette.get()->allCommands().empty());
 }
 
 TEST_F(AppSessionTest, SetOfflineAnnouncesAChangeOnceAndTellsTheSourceEveryTime) {
