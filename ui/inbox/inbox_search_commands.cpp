@@ -34,7 +34,7 @@ std::vector<PaletteCommand> InboxModel::searchPaletteCommands() {
     const auto& open = search.session.get();
     std::vector<PaletteCommand> commands;
     commands.push_back({.id = "search.open",
-                        .title = std::string(SearchWording::opened),
+                        .title = "Search",
                         .keywords = {"Find", "Look for", "Mail"},
                         .key = SearchKeysHint::search(),
                         .group = PaletteGroup::mail,
