@@ -154,4 +154,10 @@ std::string singleSpaced(std::string_view text) {
     return result;
 }
 
+std::string_view withoutLastCharacter(std::string_view text) {
+    if (text.empty()) return text;
+    const auto starts = graphemeBoundaries(text);
+    return text.substr(0, starts[starts.size() - 2]);
+}
+
 }  // namespace velmo

@@ -18,6 +18,9 @@ namespace velmo {
 // Byte offsets where characters begin, followed by the text's size: {0} for empty text.
 [[nodiscard]] std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 
+// The text without its last character, as BackSpace leaves a typed text; empty stays empty.
+[[nodiscard]] std::string_view withoutLastCharacter(std::string_view text);
+
 // What one character (the bytes between two boundaries) is, judged by its first code point, the
 // base its marks attach to. White space: the Unicode White_Space property, line breaks included.
 // Letter or number: general category L or N, the letters and digits of every script.

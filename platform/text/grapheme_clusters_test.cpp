@@ -54,6 +54,13 @@ TEST(GraphemeClusters, BoundariesRunFromZeroToTheSize) {
     EXPECT_EQ(graphemeBoundaries(""), std::vector<std::size_t>{0});
 }
 
+TEST(GraphemeClusters, WithoutLastCharacterDropsAWholeCharacter) {
+    EXPECT_EQ(withoutLastCharacter("ok👍🏽"), "ok");
+    EXPECT_EQ(withoutLastCharacter("a" + kDecomposedE), "a");
+    EXPECT_EQ(withoutLastCharacter("a"), "");
+    EXPECT_EQ(withoutLastCharacter(""), "");
+}
+
 TEST(GraphemeClusters, ClassifiesACharacterByItsBase) {
     const struct {
         const char* name;

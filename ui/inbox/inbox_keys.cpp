@@ -7,14 +7,6 @@
 #include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
-namespace {
-
-std::string withoutLastCharacter(const std::string& text) {
-    const auto starts = graphemeBoundaries(text);
-    return text.substr(0, starts[starts.size() - 2]);
-}
-
-}  // namespace
 
 bool InboxTrays::handleTrayKey(const InboxKey& key) {
     const auto& open = tray.get();
@@ -28,7 +20,7 @@ bool InboxTrays::handleTrayKey(const InboxKey& key) {
 
     if (std::holds_alternative<Tray::Space>(open->value) && fields_.triageModel.isNamingSpace.get()) {
         if (!deletes || fields_.triageModel.newSpaceName->empty()) return false;
-        fields_.triageModel.newSpaceName.set(withoutLastCharacter(fields_.triageModel.newSpaceName.get()));
+        fields_.triageModel.newSpaceName.set(std::string(withoutLastCharacter(fields_.triageModel.newSpaceName.get())));
         return true;
     }
     if (std::holds_alternative<Tray::SpaceEditor>(open->value) && !isChoosingIcon()) {
@@ -36,10 +28,10 @@ bool InboxTrays::handleTrayKey(const InboxKey& key) {
         if (!deletes || !editor || !std::holds_alternative<SpaceEditorState::FormStep>(editor->step)) return false;
         if (editor->focus == SpaceEditorState::Field::name) {
             if (editor->name.empty()) return false;
-            fields_.triageModel.setSpaceName(withoutLastCharacter(editor->name));
+            fields_.triageModel.setSpaceName(std::string(withoutLastCharacter(editor->name)));
         } else {
             if (editor->ruleText.empty()) return false;
-            fields_.triageModel.setSpaceRuleText(withoutLastCharacter(editor->ruleText));
+            fields_.triageModel.setSpaceRuleText(std::string(withoutLastCharacter(editor->ruleText)));
         }
         return true;
     }
@@ -52,7 +44,7 @@ bool InboxTrays::handleTrayKey(const InboxKey& key) {
     if (!typed) return false;
     if (deletes) {
         if (typed->get().empty()) return false;
-        typed->set(withoutLastCharacter(typed->get()));
+        typed->set(std::string(withoutLastCharacter(typed->get())));
     } else {
         typed->set(typed->get() + *character);
     }

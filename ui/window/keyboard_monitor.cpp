@@ -402,11 +402,7 @@ bool KeyboardMonitor::handlePaletteKey(const KeyEvent& event) {
     if (event.hasTextFocus) return false;
     std::string query = palette->query();
     if (event.key == Key::backSpace) {
-        if (!query.empty()) {
-            const auto starts = graphemeBoundaries(query);
-            query.resize(starts[starts.size() - 2]);
-            palette->setQuery(std::move(query));
-        }
+        if (!query.empty()) palette->setQuery(std::string(withoutLastCharacter(query)));
         return true;
     }
     // Keys that type nothing (arrows, function keys) and control characters leave the query alone.
