@@ -120,7 +120,7 @@ TEST_F(InboxContentTest, ASearchPromptsUntilItAsksForSomethingAndWaitsWhileItRun
     searchFor("in:nowhere", true);
     EXPECT_EQ(model->content(), Content::waiting());
     searchFor("invoice", false);
-    EXPECT_EQ(model->content(), Content::empty("Nothing matches."));
+    EXPECT_EQ(model->content(), Content::empty("Nothing found."));
     showRows(oneThread());
     searchFor("invoice", true);
     EXPECT_EQ(model->content(), Content::threads());

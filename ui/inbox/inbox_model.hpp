@@ -89,6 +89,7 @@ public:
     using Options = InboxModelOptions;
 
     using SelectedThread = TriageModel::SelectedThread;
+    using SearchScopeChip = velmo::SearchScopeChip;
 
     // A stream that ends with a cause is asked for again after these waits, doubling.
     static constexpr std::chrono::seconds kFirstStreamRestart{1};
@@ -117,7 +118,7 @@ public:
     // and, once started, the list read for the new query.
     void queryDidChange() override;
     // The keyboard moves into the list; with nothing selected, the first thread row is.
-    void focusList();
+    void focusList() override;
     // Space names and account labels from the sidebar and `accountNames`; a real change steps
     // `layoutVersion` once a list is shown.
     void refreshNames() override;

@@ -56,10 +56,6 @@ bool InboxSearch::isSearchBlank() const {
     return resolved->query.isEmpty() && !resolved->namesScope;
 }
 
-// The search issues word the empty search by what it looked for and where; until then one
-// general line stands for every case.
-InboxSearch::EmptyTexts InboxSearch::searchEmptyMessage() const { return {"Nothing matches."}; }
-
 void InboxSearch::openSearch(std::optional<std::string> text, std::optional<SearchScope> scope) {
     fields_.trays.closeTray();
     fields_.pendingReveal.set(std::nullopt);
@@ -196,45 +192,6 @@ void InboxSearch::focusSearchField() {
     });
 }
 
-bool InboxSearch::closeSearch() {
-    if (!session.get()) return false;
-    if (searchSenderTask) searchSenderTask->cancel();
-    searchSenderTask.reset();
-    SearchSession::Origin origin = session.get()->origin;
-    session.set(std::nullopt);
-    searchSenders.set({});
-    searchReturn.reset();
-    fields_.collapsed.set(std::move(origin.collapsed));
-    fields_.query.set(std::move(origin.query));
-    host_.rebuildLayout();
-    fields_.triageModel.extendedRows.set({});
-    fields_.selectedRow.set(origin.selectedRow);
-    fields_.triageModel.selectionAnchor = origin.selectedRow;
-    fields_.openThread.set(std::move(origin.openThread));
-    fields_.pendingScrollRestore = origin.scrollOffset;
-    return true;
-}
-
-void InboxSearch::escapeSearch() {
-    const auto& open = session.get();
-    if (!open) return;
-    if (!open->text.empty()) {
-        setSearchText("", false);
-        focusSearchField();
-        return;
-    }
-    leaveSearch();
-}
-
-void InboxSearch::leaveSearch() {
-    if (!session.get()) return;
-    if (fields_.trays.tray.get()) fields_.trays.closeTray();
-    closeSearch();
-    // The restored selection and open thread stay: only the list is read anew.
-    if (fields_.hasStarted.get()) host_.startListObservation();
-    if (fields_.announce) fields_.announce(std::string(SearchWording::closed));
-}
-
 void InboxSearch::setSearchScope(const SearchScope& scope) {
     if (!session.get()) return;
     if (const auto* space = std::get_if<SearchScope::Space>(&scope.value)) {
@@ -298,14 +255,6 @@ void InboxSearch::setRecentSearchStore(RecentSearches store) {
 void InboxSearch::editRecentSearchStore(const std::function<void(RecentSearches&)>& change) {
     change(recentSearchStore_);
     recentSearches.set(recentSearchStore_.texts());
-}
-
-void InboxSearch::clearRecentSearches() {
-    editRecentSearchStore([](RecentSearches& store) { store.clear(); });
-    if (session.get() && session.get()->recentHighlight) {
-        session.edit([](std::optional<SearchSession>& open) { open->recentHighlight.reset(); });
-    }
-    if (fields_.announce) fields_.announce(std::string(SearchWording::recentsCleared));
 }
 
 }  // namespace velmo

@@ -20,6 +20,9 @@
 #include "ui/search/search_offer.hpp"
 #include "ui/search/search_scope.hpp"
 #include "ui/search/search_summary.hpp"
+#include "ui/inbox/inbox_keyboard_region.hpp"
+#include "ui/search/search_input.hpp"
+#include "ui/values/inbox_command.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_list_snapshot.hpp"
@@ -31,6 +34,15 @@ namespace velmo {
 class InboxSource;
 class InboxTrays;
 class TriageModel;
+
+// The search bar's chip that narrows the search to the place it came from, or widens it again.
+struct SearchScopeChip {
+    std::string title;
+    bool isOn = false;  // the search is narrowed to the chip's place
+    std::optional<std::string> key{};  // the shortcut that does what the chip would do
+    std::string hint;  // what pressing the chip does
+    bool operator==(const SearchScopeChip&) const = default;
+};
 
 // The inbox model as its search sees it: the moves of the list that opening, changing and closing
 // a search ask for. The inbox model is the one host; it outlives the search it owns.
@@ -47,6 +59,10 @@ public:
     // Leaves a shown to-do place; false when none was shown.
     virtual bool closeTodos() = 0;
     [[nodiscard]] virtual std::optional<ThreadSummary> selectedRowThread() const = 0;
+    // The list's own moves that the search field's keys make.
+    virtual void perform(const InboxCommand& command) = 0;
+    // The keyboard into the list, with the first thread selected when nothing is.
+    virtual void focusList() = 0;
 
 protected:
     virtual ~InboxSearchHost() = default;
@@ -71,6 +87,9 @@ public:
         Observable<std::optional<ThreadSummary>>& openThread;
         Observable<bool>& isReadingExpanded;
         Observable<std::optional<ThreadID>>& pendingReveal;
+        Observable<bool>& isListAtTop;
+        Observable<bool>& showsFocusRing;
+        Observable<InboxKeyboardRegion>& keyboardRegion;
         Observable<std::optional<Task>>& listTask;
         const Observable<bool>& hasStarted;
         const double& listScrollOffset;
@@ -110,10 +129,6 @@ public:
     // filters cleared, the list state kept to go back to, "Search" announced); with a search open,
     // puts the given scope and text into it and the keyboard back into its field.
     void openSearch(std::optional<std::string> text = std::nullopt, std::optional<SearchScope> scope = std::nullopt);
-    // Ends a running search: the list goes back to the query, folds, selection, open thread and
-    // scroll offset it had when the search opened. False when no search ran. The caller restarts
-    // the list.
-    bool closeSearch();
     // The open search's text; empty without one.
     [[nodiscard]] std::string searchText() const;
     // The search field's text; an unchanged text is left alone unless forced. The search runs
@@ -127,11 +142,6 @@ public:
     // the main executor; an answer is dropped once the text changed or the search closed.
     void refreshSearchSenders();
     void focusSearchField();
-    // Escape in the search: a text is cleared first, then an empty search ends.
-    void escapeSearch();
-    // Closes the open tray and the search, goes back to the list as it was, reads it anew and
-    // announces "Search closed". Nothing without a search.
-    void leaveSearch();
     // Where the open search looks: a space the sidebar does not list changes nothing. Every "in:"
     // token leaves the text, All mail drops a chosen account, and the new scope is announced.
     void setSearchScope(const SearchScope& scope);
@@ -183,13 +193,59 @@ public:
     void toggleNeedsReply();
     void clearFilters();
 
+    // --- The field's keys, suggestions and recent searches (inbox_search_field.cpp) ---
+
+    // The completions of the text being typed; none unless the keyboard is in the open field.
+    [[nodiscard]] std::vector<SearchCompletion> searchSuggestions() const;
+    // Completes the text with the completion, or the first suggestion; none to take does nothing.
+    void acceptSearchSuggestion(const std::optional<SearchCompletion>& completion = std::nullopt);
+    void keyboardEnteredSearchField();
+    void keyboardLeftSearchField();
+    // Down and Up: with something to look for the list takes the keyboard and its selection moves;
+    // in a blank search the highlight moves through the recent searches.
+    void moveSearchSelection(bool down);
+    // Return: the results take the keyboard (the first thread selected, or the selected row
+    // opened) and the text is remembered; a blank search searches the highlighted recent text.
+    void submitSearch();
+    // Escape in the search: a text is cleared first, then an empty search is dismissed.
+    void escapeSearch();
+    void rememberSearch();
+    void useRecentSearch(std::string text);
+    // An index outside the recent searches changes nothing; none removes the highlight.
+    void highlightRecentSearch(std::optional<int> index);
+    // Always empties the store, with or without an open search.
+    void clearRecentSearches();
+
+    // --- The scope chip (inbox_search_chip.cpp) ---
+
+    // The place the chip narrows to: the scope in force unless that is All mail, else the space
+    // the search was opened from while the sidebar still lists it.
+    [[nodiscard]] std::optional<SearchScope> scopeChipPlace() const;
+    [[nodiscard]] std::optional<SearchScopeChip> searchScopeChip() const;
+    void toggleSearchScopeChip();
+
+    // --- Closing and the return to the list (inbox_search_return.cpp) ---
+
+    // The user closes the search: the list goes back to the query, folds and open thread it had,
+    // its offset is kept for the list view, and the selection waits for the origin's list.
+    void dismissSearch();
+    // The user goes elsewhere: the search ends with the folds and filters it came from and nothing
+    // else restored; the caller goes on to the new place. False when no search was open.
+    bool closeSearch();
+    // After every list snapshot: once the origin's list is shown, its selection, extended rows and
+    // open thread come back.
+    void restoreSearchReturn();
+    // The row showing the thread at `near` or at most 64 rows from it, the nearer above first.
+    [[nodiscard]] std::optional<ThreadListLayout::Row> row(const ThreadID& id,
+                                                          std::optional<ThreadListLayout::Row> near) const;
+    // The offset the list is to take, once; none while searching.
+    [[nodiscard]] std::optional<double> takeScrollRestore();
+    [[nodiscard]] bool isRestoringList() const;
+
     [[nodiscard]] const RecentSearches& recentSearchStore() const noexcept { return recentSearchStore_; }
     // Replacing the store, or changing it in place, copies its texts into `recentSearches`.
     void setRecentSearchStore(RecentSearches store);
     void editRecentSearchStore(const std::function<void(RecentSearches&)>& change);
-    // Forgets the stored recent searches and the open search's highlight among them, and announces
-    // "Recent searches cleared".
-    void clearRecentSearches();
 
     Observable<std::optional<SearchSession>> session;
     Observable<std::vector<std::string>> recentSearches;
@@ -199,6 +255,8 @@ public:
 
 private:
     [[nodiscard]] std::weak_ptr<InboxSearch> weakSelf();
+    // The session goes with its sender lookup and senders.
+    void endSession();
 
     InboxSearchHost& host_;
     Fields fields_;

@@ -86,7 +86,7 @@ std::vector<PaletteCommand> InboxModel::searchPaletteCommands() {
                         .keywords = {"Leave", "Back"},
                         .key = KeyStroke{InboxKey::special(InboxKey::Special::escape)}.hint(),
                         .group = PaletteGroup::mail,
-                        .run = [self] { self->search.leaveSearch(); }});
+                        .run = [self] { self->search.dismissSearch(); }});
     return commands;
 }
 

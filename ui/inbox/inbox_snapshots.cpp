@@ -79,6 +79,7 @@ void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
         search.session.edit([](std::optional<SearchSession>& session) { session->isPending = false; });
     }
     rebuildLayout();
+    search.restoreSearchReturn();
 
     // Opening the thread the start asked for, counting thread rows from 0.
     if (const auto wanted = opensThreadAt.get()) {

@@ -13,7 +13,7 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     const auto& tray = model.trays.tray.get();
     facts.isFromTrayOpen = tray && std::holds_alternative<InboxTray::From>(tray->value);
     facts.isListAtTop = model.isListAtTop.get();
-    facts.isRestoringList = model.search.searchReturn.has_value() || model.pendingScrollRestore.has_value();
+    facts.isRestoringList = model.search.isRestoringList();
     facts.offersAddAccount = model.offersAddAccount();
     facts.showsEmptyInboxStamp = model.showsEmptyInboxStamp();
     facts.showsTodos = model.showsTodos();

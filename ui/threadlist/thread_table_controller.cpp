@@ -282,14 +282,9 @@ void ThreadTableController::markShown() {
     }
 }
 
-std::optional<double> ThreadTableController::takeScrollRestore() {
-    if (model_->search.session.get()) return std::nullopt;
-    return std::exchange(model_->pendingScrollRestore, std::nullopt);
-}
+std::optional<double> ThreadTableController::takeScrollRestore() { return model_->search.takeScrollRestore(); }
 
-bool ThreadTableController::isRestoringList() const {
-    return model_->search.searchReturn.has_value() || model_->pendingScrollRestore.has_value();
-}
+bool ThreadTableController::isRestoringList() const { return model_->search.isRestoringList(); }
 
 bool ThreadTableController::keyboardStaysInSearchField() const {
     const auto& search = model_->search.session.get();
