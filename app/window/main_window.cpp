@@ -140,13 +140,23 @@ struct MainWindow::Content {
     std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
 };
 
-MainWindow::MainWindow() : Glib::ObjectBase("VelmoMainWindow") {
+MainWindow::MainWindow()
+    : Glib::ObjectBase("VelmoMainWindow"),
+      listFocus_([this]() -> ThreadTableView* { return content_ && content_->list ? &content_->list->table() : nullptr; },
+                 *this) {
     set_name("main");
     set_overflow(Gtk::Overflow::HIDDEN);
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
     keys_ = std::make_unique<KeyboardController>(keyboard_, *this);
+    searchKeys_.jumps = keyboard_.jumps;
+    searchKeys_.returnFocusToList = [this](InboxModel& model) {
+        listFocus_.returnFocusToList(model.shared_from_this(), dynamic_cast<Gtk::Window*>(get_root()));
+    };
+    keyboard_.routes.searchKeys = [this](const KeyEvent& event, InboxModel& model) {
+        return searchKeys_.handleSearchKey(event, model);
+    };
     sidebarToggle_ = Gio::SimpleAction::create("toggle-sidebar");
     sidebarToggle_->set_enabled(false);
     sidebarToggled_ = sidebarToggle_->signal_activate().connect([this](const Glib::VariantBase&) {

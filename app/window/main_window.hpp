@@ -6,10 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "app/window/list_focus.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/window/keyboard_monitor.hpp"
+#include "ui/window/search_keys.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace Gio {
@@ -132,6 +134,8 @@ private:
     WindowState state_;
     UndoManager undoManager_;
     KeyboardMonitor keyboard_;
+    SearchKeys searchKeys_;
+    ListFocus listFocus_;
     std::unique_ptr<KeyboardController> keys_;
     std::shared_ptr<LiveAnnouncer> announcer_;
     DeviceSettings device_{};
