@@ -3,6 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "platform/async/cancellation.hpp"
+#include "platform/net/url_error.hpp"
+
 namespace velmo {
 namespace {
 
@@ -124,6 +127,27 @@ AssistError AssistError::from(std::optional<int> status, std::optional<std::stri
         case 429: return rateLimited(retryAfter);
         case 529: return AssistError(AssistCase::overloaded);
         default: return *status < 500 ? invalid() : server(status);
+    }
+}
+
+AssistError AssistError::from(const std::exception_ptr& thrown) {
+    if (isCancellation(thrown)) return AssistError(AssistCase::cancelled);
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const AssistError& error) {
+        return error;
+    } catch (const UrlError& error) {
+        switch (error.code()) {
+            case UrlError::Code::cancelled: return AssistError(AssistCase::cancelled);
+            case UrlError::Code::notConnectedToInternet:
+            case UrlError::Code::dataNotAllowed:
+            case UrlError::Code::internationalRoamingOff: return AssistError(AssistCase::offline);
+            default: return network(static_cast<int>(error.code()));
+        }
+    } catch (...) {
+        // Any other failure (a request the transport refused to form, a parser's own error) is
+        // an answer the client cannot read; the caller logs the case it becomes.
+        return AssistError(AssistCase::unexpectedResponse);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,10 @@ public:
     [[nodiscard]] static AssistError from(std::optional<int> status, std::optional<std::string_view> type,
                                           std::optional<std::string_view> message,
                                           std::optional<Duration> retryAfter);
+    // The error a thrown failure stands for: an AssistError as it is, cancellation as cancelled,
+    // a UrlError by its code (no connection, data not allowed or roaming off: offline; cancelled;
+    // any other: network with the code), anything else unexpectedResponse.
+    [[nodiscard]] static AssistError from(const std::exception_ptr& thrown);
 
     [[nodiscard]] Case which() const noexcept { return which_; }
     [[nodiscard]] const std::string& message() const noexcept { return message_; }

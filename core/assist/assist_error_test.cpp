@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/async/cancellation.hpp"
+#include "platform/net/url_error.hpp"
 
 namespace velmo {
 namespace {
@@ -137,6 +142,36 @@ TEST(AssistError, MapsAnErrorAnswerByItsTypeBeforeItsStatus) {
         EXPECT_EQ(error, c.expected) << error.logName();
     }
     EXPECT_EQ(AssistError::from(429, std::nullopt, std::nullopt, std::nullopt), AssistError::rateLimited(std::nullopt));
+}
+
+TEST(AssistError, MapsAThrownFailureByItsKind) {
+    using Code = UrlError::Code;
+    const struct {
+        const char* name;
+        std::exception_ptr thrown;
+        AssistError expected;
+    } cases[] = {
+        {"an assist error stays itself", std::make_exception_ptr(AssistError::server(502)), AssistError::server(502)},
+        {"the cancellation error", cancellationError(), AssistError(AssistErrorCase::cancelled)},
+        {"a cancelled exchange", std::make_exception_ptr(UrlError(Code::cancelled)), AssistError(AssistErrorCase::cancelled)},
+        {"no connection", std::make_exception_ptr(UrlError(Code::notConnectedToInternet)),
+         AssistError(AssistErrorCase::offline)},
+        {"data not allowed", std::make_exception_ptr(UrlError(Code::dataNotAllowed)), AssistError(AssistErrorCase::offline)},
+        {"roaming off", std::make_exception_ptr(UrlError(Code::internationalRoamingOff)),
+         AssistError(AssistErrorCase::offline)},
+        {"a time-out", std::make_exception_ptr(UrlError(Code::timedOut)), AssistError::network(-1001)},
+        {"a lost connection", std::make_exception_ptr(UrlError(Code::networkConnectionLost)), AssistError::network(-1005)},
+        {"an untrusted server", std::make_exception_ptr(UrlError(Code::serverCertificateUntrusted)),
+         AssistError::network(-1202)},
+        {"a malformed request", std::make_exception_ptr(std::invalid_argument("bad header")),
+         AssistError(AssistErrorCase::unexpectedResponse)},
+        {"something thrown that is no exception", std::make_exception_ptr(42),
+         AssistError(AssistErrorCase::unexpectedResponse)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AssistError::from(c.thrown), c.expected);
+    }
 }
 
 }  // namespace

@@ -12,25 +12,25 @@
 namespace velmo {
 namespace {
 
-using Event = ServerSentEventParser::Event;
+using ParsedEvent = ServerSentEventParser::Event;
 
 // Every event the pieces dispatch, the stream's end included.
-std::vector<Event> dispatchedEvents(const std::vector<std::string_view>& pieces) {
+std::vector<ParsedEvent> dispatchedEvents(const std::vector<std::string_view>& pieces) {
     ServerSentEventParser parser;
-    std::vector<Event> events;
-    const auto collect = [&events](Event event) { events.push_back(std::move(event)); };
+    std::vector<ParsedEvent> events;
+    const auto collect = [&events](ParsedEvent event) { events.push_back(std::move(event)); };
     for (const auto piece : pieces) parser.read(piece, collect);
     parser.finish(collect);
     return events;
 }
 
-Event data(std::string text, std::optional<std::string> name = std::nullopt) { return Event{std::move(name), std::move(text)}; }
+ParsedEvent data(std::string text, std::optional<std::string> name = std::nullopt) { return ParsedEvent{std::move(name), std::move(text)}; }
 
 TEST(ServerSentEventParser, SplitsLinesAndFieldsAsTheEventStreamFormatSays) {
     const struct {
         const char* name;
         std::string_view bytes;
-        std::vector<Event> expected;
+        std::vector<ParsedEvent> expected;
     } cases[] = {
         {"CR LF", "event: a\r\ndata: 1\r\n\r\ndata: 2\r\n\r\n", {data("1", "a"), data("2")}},
         {"LF alone", "event: a\ndata: 1\n\ndata: 2\n\n", {data("1", "a"), data("2")}},

@@ -5,17 +5,17 @@
 namespace velmo {
 namespace {
 
-using NeedsReply::Message;
+using NeedsReplyMessage = NeedsReply::Message;
 using namespace std::chrono_literals;
 
 const std::set<std::string> kNeedsReplyMe = {"Me@Example.com", "me.too@work.example"};
 
-Message personalNote() {
-    return Message{"colleague@work.example", {"me@example.com"}, false, {{"Subject", "Lunch?"}}};
+NeedsReplyMessage personalNote() {
+    return NeedsReplyMessage{"colleague@work.example", {"me@example.com"}, false, {{"Subject", "Lunch?"}}};
 }
 
-Message changed(void (*change)(Message&)) {
-    Message message = personalNote();
+NeedsReplyMessage changed(void (*change)(NeedsReplyMessage&)) {
+    NeedsReplyMessage message = personalNote();
     change(message);
     return message;
 }
@@ -23,27 +23,27 @@ Message changed(void (*change)(Message&)) {
 TEST(NeedsReply, AsksOnlyWhenTheUserIsAddressedPersonally) {
     const struct {
         const char* name;
-        Message message;
+        NeedsReplyMessage message;
         std::set<std::string> me;
         bool expected;
     } cases[] = {
         {"colleague writes to the user alone", personalNote(), kNeedsReplyMe, true},
-        {"user's address in upper case in To", changed([](Message& m) { m.to = {"ME@EXAMPLE.COM"}; }), kNeedsReplyMe, true},
-        {"user named after someone else", changed([](Message& m) { m.to = {"boss@work.example", "me.too@work.example"}; }),
+        {"user's address in upper case in To", changed([](NeedsReplyMessage& m) { m.to = {"ME@EXAMPLE.COM"}; }), kNeedsReplyMe, true},
+        {"user named after someone else", changed([](NeedsReplyMessage& m) { m.to = {"boss@work.example", "me.too@work.example"}; }),
          kNeedsReplyMe, true},
-        {"user only copied", changed([](Message& m) { m.to = {"boss@work.example"}; }), kNeedsReplyMe, false},
-        {"nobody in To", changed([](Message& m) { m.to = {}; }), kNeedsReplyMe, false},
-        {"list-id header", changed([](Message& m) { m.headers["List-Id"] = "<team.work.example>"; }), kNeedsReplyMe, false},
-        {"precedence bulk", changed([](Message& m) { m.headers["Precedence"] = "bulk"; }), kNeedsReplyMe, false},
-        {"blank list-unsubscribe decides nothing", changed([](Message& m) { m.headers["List-Unsubscribe"] = " "; }),
+        {"user only copied", changed([](NeedsReplyMessage& m) { m.to = {"boss@work.example"}; }), kNeedsReplyMe, false},
+        {"nobody in To", changed([](NeedsReplyMessage& m) { m.to = {}; }), kNeedsReplyMe, false},
+        {"list-id header", changed([](NeedsReplyMessage& m) { m.headers["List-Id"] = "<team.work.example>"; }), kNeedsReplyMe, false},
+        {"precedence bulk", changed([](NeedsReplyMessage& m) { m.headers["Precedence"] = "bulk"; }), kNeedsReplyMe, false},
+        {"blank list-unsubscribe decides nothing", changed([](NeedsReplyMessage& m) { m.headers["List-Unsubscribe"] = " "; }),
          kNeedsReplyMe, true},
-        {"noreply sender", changed([](Message& m) { m.from = "noreply@work.example"; }), kNeedsReplyMe, false},
-        {"automated sender in upper case", changed([](Message& m) { m.from = "No-Reply@Work.Example"; }), kNeedsReplyMe, false},
-        {"the user sent it", changed([](Message& m) { m.isSent = true; }), kNeedsReplyMe, false},
-        {"from the user's own address in other case", changed([](Message& m) { m.from = "ME@example.COM"; }), kNeedsReplyMe,
+        {"noreply sender", changed([](NeedsReplyMessage& m) { m.from = "noreply@work.example"; }), kNeedsReplyMe, false},
+        {"automated sender in upper case", changed([](NeedsReplyMessage& m) { m.from = "No-Reply@Work.Example"; }), kNeedsReplyMe, false},
+        {"the user sent it", changed([](NeedsReplyMessage& m) { m.isSent = true; }), kNeedsReplyMe, false},
+        {"from the user's own address in other case", changed([](NeedsReplyMessage& m) { m.from = "ME@example.COM"; }), kNeedsReplyMe,
          false},
-        {"no sender", changed([](Message& m) { m.from = std::nullopt; }), kNeedsReplyMe, false},
-        {"empty sender", changed([](Message& m) { m.from = ""; }), kNeedsReplyMe, false},
+        {"no sender", changed([](NeedsReplyMessage& m) { m.from = std::nullopt; }), kNeedsReplyMe, false},
+        {"empty sender", changed([](NeedsReplyMessage& m) { m.from = ""; }), kNeedsReplyMe, false},
         {"no own addresses", personalNote(), {}, false},
     };
     for (const auto& c : cases) {
@@ -56,11 +56,11 @@ TEST(NeedsReply, CountsOnlyInboxThreadsWithinThirtyDays) {
     const auto now = std::chrono::system_clock::time_point{} + 20'000h;
     EXPECT_EQ(NeedsReply::cutoff(now), now - 30 * 24h);
 
-    const Message asks = personalNote();
-    const Message copied = changed([](Message& m) { m.to = {}; });
+    const NeedsReplyMessage asks = personalNote();
+    const NeedsReplyMessage copied = changed([](NeedsReplyMessage& m) { m.to = {}; });
     const struct {
         const char* name;
-        const Message& message;
+        const NeedsReplyMessage& message;
         bool inInbox;
         std::chrono::system_clock::time_point lastDate;
         bool expected;

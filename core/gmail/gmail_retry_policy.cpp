@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <random>
 #include <type_traits>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "core/content/retry_after.hpp"
+#include "platform/random/random_fraction.hpp"
 
 namespace velmo {
 namespace {
@@ -189,13 +189,6 @@ std::optional<Duration> GmailRetryPolicy::retryAfter(std::optional<std::string_v
     return gmailRetryPolicyWaitUntil(*date, now);
 }
 
-GmailRetryPolicy::Jitter GmailRetryPolicy::systemJitter() {
-    return [] {
-        // One source per thread: a random_device is not safe to share between threads.
-        thread_local std::random_device source;
-        std::uniform_int_distribution<std::uint64_t> draw(0, std::uint64_t{1} << 53);
-        return static_cast<double>(draw(source)) * 0x1p-53;
-    };
-}
+GmailRetryPolicy::Jitter GmailRetryPolicy::systemJitter() { return systemRandom(); }
 
 }  // namespace velmo
