@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmo {
+
+// One scripted answer of the loopback Messages server.
+struct FakeMessagesAnswer {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers{};
+    // The body, each piece written and flushed on its own; the whole length is announced.
+    std::vector<std::string> pieces{};
+    std::string contentType = "text/event-stream";
+    // Closes the connection once this many body bytes are out, the whole length still announced.
+    std::optional<std::size_t> closeAfter{};
+    // The last piece waits until releaseHeld() is called or the server stops.
+    bool holdLastPiece = false;
+};
+
+// A request as the server received it.
+struct FakeMessagesRequest {
+    std::string method{};
+    std::string path{};
+    std::vector<std::pair<std::string, std::string>> headers{};
+    std::string body{};
+
+    // The value of the first header of this name, compared without regard to ASCII case.
+    [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
+};
+
+// A loopback stand-in for the provider's Messages API: an HTTP server on 127.0.0.1 at a free
+// port, owned by the test, that answers each request with the next scripted answer in order
+// (a 500 with no body when none is left) and records every request. Held pieces end early when
+// the server stops, so a test's end never waits for one.
+class FakeMessagesServer {
+public:
+    FakeMessagesServer();
+    ~FakeMessagesServer();
+    FakeMessagesServer(const FakeMessagesServer&) = delete;
+    FakeMessagesServer& operator=(const FakeMessagesServer&) = delete;
+
+    // "http://127.0.0.1:<port>", without a trailing "/".
+    [[nodiscard]] std::string baseUrl() const;
+    [[nodiscard]] int port() const;
+
+    void enqueue(FakeMessagesAnswer answer);
+    // Every request received, in the order of arrival.
+    [[nodiscard]] std::vector<FakeMessagesRequest> requests() const;
+
+    // How many answers wait now before their last piece; and lets every one of them go.
+    [[nodiscard]] int heldPieces() const;
+    void releaseHeld();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace velmo
