@@ -12,6 +12,7 @@
 #include "core/assist/keychain_assist_key_store.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/keychain/in_memory_keychain.hpp"
+#include "platform/keychain/keychain_error.hpp"
 #include "platform/keychain/private_keyring_fixture.hpp"
 #include "platform/keychain/system_keychain.hpp"
 
@@ -118,6 +119,52 @@ TYPED_TEST(AssistKeyStoreContract, AnItemThatIsNotUTF8ReadsAsNone) {
         this->holder.keychain.add(this->holder.query(), "sk-\xff\xfe", "Velmo writing help");
         EXPECT_EQ(this->store.read(), std::nullopt);
     }
+}
+
+TEST(KeychainAssistKeyStore, UpdatesOnlyTheDataOfItsItemAndCarriesItsAccessGroup) {
+    InMemoryKeychain keychain;
+    const KeychainQuery grouped{"Velmo.Assist", "anthropic-api-key", "group.velmo"};
+    keychain.add(grouped, "sk-ant-old", "Labelled by hand");
+    KeychainAssistKeyStore store(keychain, "Velmo.Assist", "anthropic-api-key", "group.velmo");
+
+    store.write("sk-ant-new");
+
+    EXPECT_EQ(keychain.read(grouped), "sk-ant-new");
+    EXPECT_EQ(keychain.label(grouped), "Labelled by hand") << "an update leaves the item's other attributes";
+    EXPECT_EQ(keychain.read({"Velmo.Assist", "anthropic-api-key", "group.other"}), std::nullopt);
+    KeychainAssistKeyStore otherGroup(keychain, "Velmo.Assist", "anthropic-api-key", "group.other");
+    EXPECT_EQ(otherGroup.read(), std::nullopt) << "a store with a group asks only for its group's item";
+}
+
+// A keyring whose every call fails, as a locked one whose unlock was dismissed does.
+class AssistKeyStoreLockedKeychain final : public Keychain {
+public:
+    std::optional<std::string> read(const KeychainQuery&) override { throw locked(); }
+    std::optional<std::string> label(const KeychainQuery&) override { throw locked(); }
+    bool update(const KeychainQuery&, std::string_view) override { throw locked(); }
+    void add(const KeychainQuery&, std::string_view, std::string_view) override { throw locked(); }
+    bool remove(const KeychainQuery&) override { throw locked(); }
+
+private:
+    static KeychainError locked() { return KeychainError(KeychainError::interactionNotAllowed, "the keyring is locked"); }
+};
+
+TEST(KeychainAssistKeyStore, ThrowsTheKeyringsStatusWhenACallFails) {
+    AssistKeyStoreLockedKeychain keychain;
+    KeychainAssistKeyStore store(keychain, "Velmo.Assist", "anthropic-api-key");
+    const auto expected = AssistKeyStoreError::keychain(KeychainError::interactionNotAllowed);
+    const auto failureOf = [](const auto& call) -> std::optional<AssistKeyStoreError> {
+        try {
+            call();
+        } catch (const AssistKeyStoreError& error) {
+            return error;
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(failureOf([&] { (void)store.read(); }), expected);
+    EXPECT_EQ(failureOf([&] { store.write("sk-ant-1"); }), expected);
+    EXPECT_EQ(failureOf([&] { store.remove(); }), expected);
+    EXPECT_EQ(failureOf([&] { store.write("sk ant"); }), AssistKeyStoreError::invalidKey()) << "validation comes first";
 }
 
 TEST(InMemoryAssistKeyStore, KeepsItsInitialTextUnchecked) {
