@@ -21,6 +21,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/jumping_clock.hpp"
+#include "platform/async/task.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/log/log_capture.hpp"
 #include "platform/net/url_error.hpp"
@@ -306,6 +307,40 @@ TEST(AnthropicMessagesClient, MapsRetriesAndGivesUpOnEachFailure) {
             EXPECT_EQ(lines.front().level, std::holds_alternative<AssistError>(c.expected) ? LogLevel::error : LogLevel::info);
         }
     }
+}
+
+TEST(AnthropicMessagesClient, ACancelDuringTheStreamEndsTheSendAsCancelledAndLogsIt) {
+    MessagesClientHarness harness;
+    FakeMessagesAnswer answer = messagesClientStreamed(messagesClientAnswer("Never", " quite", " done"));
+    answer.holdLastPiece = true;
+    harness.server.enqueue(answer);
+    auto outcome = std::make_shared<std::optional<MessagesClientOutcome>>();
+    std::vector<LogLine> lines;
+    {
+        LogCapture log;
+        const Task task = Task::spawn(AsyncRuntime::shared().workers(), [&harness, outcome]() -> asio::awaitable<void> {
+            try {
+                const MessagesRequest request = messagesClientRequest();
+                const std::string key(kMessagesClientKey);
+                *outcome = messagesClientText(co_await harness.client->send(request, key, true));
+            } catch (const AssistError& error) {
+                *outcome = error;
+            }
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (harness.server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_EQ(harness.server.heldPieces(), 1);
+        task.cancel();
+        blockOn(AsyncRuntime::shared().workers(), task.join(WaitErrors::dropped));
+        for (LogLine& line : log.lines()) {
+            if (line.category == "Assist") lines.push_back(std::move(line));
+        }
+    }
+
+    EXPECT_EQ(*outcome, MessagesClientOutcome(AssistError(MessagesClientCase::cancelled)));
+    EXPECT_TRUE(harness.clock.sleeps().empty()) << "a cancelled send is not retried";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().message, "Request failed: cancelled, attempt 1");
 }
 
 TEST(AnthropicMessagesClient, RetryDelayDoublesFromHalfASecondToItsCapWithAQuarterOfJitter) {
