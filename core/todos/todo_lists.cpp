@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/todos/todo_wording.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo::TodoLists {
@@ -54,11 +55,11 @@ std::vector<TodoEntry> todoListSelection(const std::vector<TodoEntry>& entries, 
 
 std::string_view title(Group group) noexcept {
     switch (group) {
-        case Group::noDate: return "No date";
-        case Group::today: return "Today";
+        case Group::noDate: return TodoWording::kNoDate;
+        case Group::today: return TodoWording::kToday;
         case Group::upcoming: return "Upcoming";
     }
-    return "No date";
+    return TodoWording::kNoDate;
 }
 
 std::vector<GroupEntries> groups(const std::vector<TodoEntry>& entries, const TodoDay& today) {
