@@ -79,7 +79,7 @@ void InboxModel::showTodoPlace(TodoPlace place) {
     triageModel.extendedRows.set({});
     list->lookUpThreads();
     keyboardRegion.set(KeyboardRegion::list);
-    if (announce) announce(place == TodoPlace::today ? "Today" : "To-dos");
+    if (announce) announce(std::string(title(place)));
 }
 
 }  // namespace velmo

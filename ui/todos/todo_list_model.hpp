@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ui/todos/todo_place.hpp"
 #include "ui/values/account_summary.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
-
-enum class TodoPlace { today, todos };
 
 class TodoListModel {
 public:
