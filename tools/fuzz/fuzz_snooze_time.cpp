@@ -1,12 +1,15 @@
 // Typed time phrases against any reading of the clock: an answer lies strictly after it, a
-// reading names at least one of day, time and offset, and a clock time stays on the clock.
+// reading names at least one of day, time and offset, and a clock time stays on the clock. A
+// to-do's typed due day comes from a reading and is never before the day of the clock.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "core/sending/snooze_time.hpp"
+#include "core/todos/todo_day.hpp"
 #include "tools/fuzz/fuzz_contract.hpp"
+#include "ui/todos/todo_when_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using std::chrono::system_clock;
@@ -30,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (resolved) {
             VELMO_FUZZ_EXPECT(typed);
             VELMO_FUZZ_EXPECT(*resolved > at);
+        }
+        const auto due = velmo::TodoWhenInput::parse(phrase, at, berlin);
+        if (due && due->day()) {
+            VELMO_FUZZ_EXPECT(typed);
+            VELMO_FUZZ_EXPECT(*due->day() >= velmo::TodoDay::of(at, berlin));
         }
     }
     return 0;
