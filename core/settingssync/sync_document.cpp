@@ -2,17 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <limits>
 #include <utility>
+
+#include "core/settingssync/detail/sync_json.hpp"
 
 namespace velmo {
 namespace {
-
-// The one encoder of synced JSON: nlohmann's objects keep their keys sorted and it never escapes
-// "/"; text that is not UTF-8 is repaired rather than thrown on, so encoding never fails.
-std::string syncDocumentEncoded(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 nlohmann::json syncEntriesJSON(const SyncEntries& entries) {
     nlohmann::json object = nlohmann::json::object();
@@ -23,7 +18,7 @@ nlohmann::json syncEntriesJSON(const SyncEntries& entries) {
 }  // namespace
 
 std::string SyncDocument::Wire::encoded() const {
-    return syncDocumentEncoded(nlohmann::json{{"e", syncEntriesJSON(e)}, {"f", f}});
+    return detail::syncJSONEncoded(nlohmann::json{{"e", syncEntriesJSON(e)}, {"f", f}});
 }
 
 std::optional<SyncDocument::Wire> SyncDocument::Wire::decoded(std::string_view bytes) {
@@ -33,12 +28,11 @@ std::optional<SyncDocument::Wire> SyncDocument::Wire::decoded(std::string_view b
     const auto entries = object.find("e");
     if (format == object.end() || entries == object.end()) return std::nullopt;
     // A format past 64 bits is no format this or any later reader writes.
-    if (!format->is_number_integer() || (format->is_number_unsigned() && format->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
-        return std::nullopt;
-    }
+    const auto number = detail::syncJSONInt64(*format);
+    if (!number) return std::nullopt;
     auto decodedEntries = syncEntriesFromJSON(*entries);
     if (!decodedEntries) return std::nullopt;
-    return Wire{.f = format->get<std::int64_t>(), .e = std::move(*decodedEntries)};
+    return Wire{.f = *number, .e = std::move(*decodedEntries)};
 }
 
 std::optional<SyncDocument> SyncDocument::fromCloudData(std::string_view bytes) {

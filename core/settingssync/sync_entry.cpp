@@ -2,29 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include <limits>
-
+#include "core/settingssync/detail/sync_json.hpp"
 #include "core/settingssync/sync_string_order.hpp"
 
 namespace velmo {
 namespace {
-
-std::optional<std::int64_t> syncStamp(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    return std::nullopt;
-}
 
 std::optional<SyncEntry> syncEntryFromJSON(const nlohmann::json& object) {
     if (!object.is_object()) return std::nullopt;
     const auto device = object.find("d");
     const auto stamp = object.find("t");
     if (device == object.end() || !device->is_string() || stamp == object.end()) return std::nullopt;
-    const auto time = syncStamp(*stamp);
+    const auto time = detail::syncJSONInt64(*stamp);
     if (!time) return std::nullopt;
     SyncEntry entry{.stamp = *time, .device = device->get<std::string>(), .value = std::nullopt};
     if (const auto value = object.find("v"); value != object.end() && !value->is_null()) {
