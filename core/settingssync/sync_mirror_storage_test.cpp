@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
+#include "core/settingssync/detail/store_sync_statements.hpp"
 #include "core/settingssync/sync_mirror.hpp"
 #include "core/store/store_fixture.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/process/python_tool.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -108,6 +113,53 @@ TEST_F(SyncMirrorStorage, AFailureAfterTheSaveKeepsTheTablesAsTheyWere) {
                  }),
                  std::runtime_error);
     EXPECT_EQ(load(), mirrorStorageSample());
+}
+
+// The statements as this file holds them, run by Debian's sqlite3 on a migrated store file that
+// our own reads then check.
+TEST(SyncMirrorStatements, RunAsTheyStandInSqlite) {
+    TemporaryDirectory directory;
+    const std::string path = directory.file("mail.sqlite").string();
+    Store store{path};
+    blockOn(AsyncRuntime::shared().workers(), store.writer()->writeWork([](Connection& db) {
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle')");
+        db.execute(
+            "INSERT INTO label (account_id, id, name, type) VALUES ('a1', 'L2', 'Work', 'user'), ('a1', 'L1', 'Work', 'user'), "
+            "('a1', 'A0', 'Work', 'system')");
+    }));
+    const auto sqlite = [&path](const std::string& script) {
+        const ToolResult result = runTool("sqlite3", {"-batch", "-json", path}, script);
+        EXPECT_EQ(result.exitStatus, 0) << "sqlite3 (Debian's sqlite3 package) did not run";
+        return result.output;
+    };
+    const auto load = [&store] { return store.readSync([](Connection& db) { return loadMirror(db); }); };
+    const auto upsert = [](const char* entry, std::int64_t stamp, const char* value, int pending) {
+        return ".parameter set :document 'spaces'\n.parameter set :entry '" + std::string(entry) + "'\n.parameter set :stamp " +
+               std::to_string(stamp) + "\n.parameter set :device 'mac-a'\n.parameter set :value " + value +
+               "\n.parameter set :pending " + std::to_string(pending) + "\n" + std::string(detail::kMirrorUpsertEntry) + ";\n";
+    };
+
+    sqlite(upsert("s1", 5, "'old'", 1) + upsert("s1", 6, "'new'", 1) + upsert("s2", 7, "NULL", 0) +
+           std::string(detail::kMirrorMarkBootstrapped) + ";\n");
+    SyncMirror expected;
+    expected.documents["spaces"].entries = {{"s1", SyncEntry{.stamp = 6, .device = "mac-a", .value = "new"}},
+                                            {"s2", SyncEntry{.stamp = 7, .device = "mac-a", .value = std::nullopt}}};
+    expected.pending["spaces"] = {"s1"};
+    expected.isBootstrapped = true;
+    EXPECT_EQ(load(), expected);
+    EXPECT_EQ(nlohmann::json::parse(sqlite(std::string(detail::kMirrorIsBootstrapped) + ";\n")).at(0).begin().value(), 1);
+
+    const std::string label =
+        sqlite(".parameter set ?1 'a1'\n.parameter set ?2 'Work'\n" + std::string(detail::kStoreSyncUserLabel) + ";\n");
+    EXPECT_EQ(nlohmann::json::parse(label), nlohmann::json::parse(R"([{"id":"L1"}])"));
+
+    sqlite(".parameter set :document 'spaces'\n.parameter set :entry 's1'\n" + std::string(detail::kMirrorDeleteEntry) + ";\n");
+    expected.documents["spaces"].entries.erase("s1");
+    expected.pending.clear();
+    EXPECT_EQ(load(), expected);
+
+    sqlite(std::string(detail::kMirrorReset) + ";\n");
+    EXPECT_EQ(load(), SyncMirror{});
 }
 
 }  // namespace
