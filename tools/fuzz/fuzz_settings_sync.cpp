@@ -1,5 +1,6 @@
-// Settings sync's readers of what other devices write: a synced document's cloud form, and a
-// device's file in the sync folder, read through a real folder store over a scratch folder.
+// Settings sync's readers of what other devices write: a synced document's cloud form, the
+// space and snooze payloads of its entries, and a device's file in the sync folder, read through
+// a real folder store over a scratch folder.
 #include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,8 @@
 
 #include "core/settingssync/directory_key_value_file.hpp"
 #include "core/settingssync/directory_key_value_store.hpp"
+#include "core/settingssync/snooze_payload.hpp"
+#include "core/settingssync/space_payload.hpp"
 #include "core/settingssync/sync_document.hpp"
 #include "platform/async/clock.hpp"
 #include "tools/fuzz/fuzz_contract.hpp"
@@ -30,6 +33,18 @@ void fuzzSyncDocument(std::string_view bytes) {
         VELMO_FUZZ_EXPECT(velmo::SyncDocument::fromKeyed(document->keyed()) == document);
         VELMO_FUZZ_EXPECT(document->merging(*document) == *document);
     }
+}
+
+// A payload read encodes to valid UTF-8 that reads back to the same bytes; an empty colour is
+// left out, so the bytes, not the values, are what must agree.
+template <class Payload>
+void fuzzSyncPayload(std::string_view bytes) {
+    const auto payload = Payload::decoded(bytes);
+    if (!payload) return;
+    const std::string encoded = payload->encoded();
+    VELMO_FUZZ_EXPECT(velmo::isValidUTF8(encoded));
+    const auto again = Payload::decoded(encoded);
+    VELMO_FUZZ_EXPECT(again && again->encoded() == encoded);
 }
 
 void fuzzFolderStoreFile(std::string_view bytes) {
@@ -64,6 +79,8 @@ void fuzzFolderStoreFile(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto bytes = velmo::fuzz::text(data, size);
     fuzzSyncDocument(bytes);
+    fuzzSyncPayload<velmo::SpacePayload>(bytes);
+    fuzzSyncPayload<velmo::SnoozePayload>(bytes);
     fuzzFolderStoreFile(bytes);
     return 0;
 }
