@@ -74,6 +74,8 @@ Calendar::Date TodoDay::date(std::int64_t minute, const Calendar& calendar) cons
 
 TodoDay TodoDay::adding(std::int64_t days, const Calendar& calendar) const noexcept {
     const Calendar::Date start = date(calendar);
+    // A day the calendar cannot place (another device's year 123456) has no neighbours to move to.
+    if (start == kTodoDayDistantPast) return *this;
     const auto count = todoDayCalendarInt(days);
     const std::optional<Calendar::Date> moved =
         count ? calendar.dateByAdding(Calendar::Component::day, *count, start) : std::nullopt;

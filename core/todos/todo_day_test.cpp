@@ -125,6 +125,8 @@ TEST(TodoDay, CountsAndAddsWholeDays) {
     EXPECT_EQ((TodoDay{2026, 3, 28}).adding(1, berlin), (TodoDay{2026, 3, 29}));
     // Too many days for the calendar: the day's own start, where 31 February is 3 March.
     EXPECT_EQ((TodoDay{2026, 2, 31}).adding(std::int64_t{1} << 40, berlin), (TodoDay{2026, 3, 3}));
+    // A day beyond the calendar's years (another device's record) stays as it is.
+    EXPECT_EQ((TodoDay{123456, 12, 31}).adding(1, berlin), (TodoDay{123456, 12, 31}));
 }
 
 }  // namespace

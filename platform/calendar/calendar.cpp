@@ -111,8 +111,11 @@ std::optional<Date> Calendar::dateByAdding(Component unit, int value, Date date)
     if (U_FAILURE(status)) return std::nullopt;
     const auto moved = fromUDate(result);
     if (!moved) return std::nullopt;
-    // ICU works in whole milliseconds; what lies below them rides along unchanged.
-    return *moved + (date - std::chrono::floor<milliseconds>(date));
+    // ICU works in whole milliseconds; what lies below them rides along unchanged. It is taken in
+    // the date's own unit, since the floored millisecond of the earliest date lies outside it.
+    auto below = date.time_since_epoch() % milliseconds(1);
+    if (below < Date::duration::zero()) below += milliseconds(1);
+    return *moved + below;
 }
 
 std::optional<Date> Calendar::dateFrom(const Components& components) const noexcept {

@@ -60,6 +60,12 @@ TEST(Calendar, AddsCalendarUnitsAndElapsedTime) {
     EXPECT_EQ(kTokyo.dateByAdding(Component::weekOfYear, 1, moment), tokyo(2027, 2, 7, 14, 10) + microseconds(1'500));
     EXPECT_EQ(kTokyo.dateByAdding(Component::hour, 10, moment), tokyo(2027, 2, 1, 0, 10) + microseconds(1'500));
     EXPECT_EQ(kTokyo.dateByAdding(Component::year, 300, moment), std::nullopt);
+    // The earliest date's millisecond lies outside what a date holds; the part below it still
+    // rides along without an overflow (the sanitizer pass reports one).
+    const auto earliest = kTokyo.dateByAdding(Component::day, 1, Date::min());
+    ASSERT_TRUE(earliest.has_value());
+    EXPECT_EQ(earliest->time_since_epoch() % std::chrono::milliseconds(1),
+              Date::min().time_since_epoch() % std::chrono::milliseconds(1));
 }
 
 TEST(Calendar, KeepsWallClockDaysAcrossClockChanges) {

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto decoded = nlohmann::json(std::string(text)).get<velmo::TodoDay>();
         VELMO_FUZZ_EXPECT(day && decoded == *day);
     } catch (const velmo::TodoDayDecodingError& error) {
-        VELMO_FUZZ_EXPECT(!day && std::string(error.what()) == "Not a day: " + std::string(text));
+        // what() is a C string, so the message reads only up to the text's first NUL.
+        const std::string expected = "Not a day: " + std::string(text.substr(0, text.find('\0')));
+        VELMO_FUZZ_EXPECT(!day && std::string(error.what()) == expected);
     }
     if (!day) return 0;
     VELMO_FUZZ_EXPECT(day->month >= 1 && day->month <= 12 && day->day >= 1 && day->day <= 31);
