@@ -8,6 +8,7 @@ namespace velmo {
 namespace {
 
 constexpr double kBarRadius = Layout::controlHeight / 2;
+constexpr double kQuietTextHeight = 24;
 
 FontSpec systemFont(double size, FontWeight weight) {
     return FontSpec{std::string(fontFamily(Typeface::sans)), weight, size, false};
@@ -134,6 +135,21 @@ struct LookOf {
         return look;
     }
 
+    ButtonLook operator()(const QuietTextButtonStyle&) const {
+        ButtonLook look;
+        look.surface = button;
+        look.press = PressSize::regular;
+        look.focusRadius = Radius::control;
+        look.font = systemFont(12, FontWeight::regular);
+        // A disabled button keeps its colour and shows no ground, whatever the pointer does.
+        look.foreground = button.isHighlighted() ? ColorToken::textPrimary : ColorToken::textSecondary;
+        look.ground = fillGround(button.fill());
+        look.cornerRadius = Radius::control;
+        look.height = kQuietTextHeight;
+        look.paddingLeading = look.paddingTrailing = Spacing::s2;
+        return look;
+    }
+
     ButtonLook operator()(const BareButtonStyle& style) const {
         ButtonLook look;
         look.surface = button;
@@ -161,6 +177,12 @@ FocusRing ButtonLook::innerRing() const noexcept {
 
 ButtonLook buttonLook(const ButtonStyle& style, const ControlState& button) {
     return std::visit(LookOf{button}, style);
+}
+
+ButtonStyle RemoveButtonLook::style() { return BareButtonStyle{Radius::chip, PressSize::small, 0}; }
+
+ColorToken RemoveButtonLook::glyphColor(const ControlState& button) noexcept {
+    return button.isHighlighted() ? ColorToken::textPrimary : ColorToken::textSecondary;
 }
 
 }  // namespace velmo

@@ -62,8 +62,15 @@ struct BareButtonStyle {
     bool operator==(const BareButtonStyle&) const = default;
 };
 
+// The small quiet text buttons (the composer's Cc and Bcc, a line's Change or Remove): 12-point text
+// that turns primary under the pointer, on a rounded ground that is also its hit area.
+struct QuietTextButtonStyle {
+    bool operator==(const QuietTextButtonStyle&) const = default;
+};
+
 using ButtonStyle = std::variant<PrimaryButtonStyle, QuietButtonStyle, RoleButtonLabelStyle, ChipButtonStyle,
-                                 ContentButtonStyle, IconButtonStyle, BarButtonStyle, RowButtonStyle, BareButtonStyle>;
+                                 ContentButtonStyle, IconButtonStyle, BarButtonStyle, RowButtonStyle, BareButtonStyle,
+                                 QuietTextButtonStyle>;
 
 // Everything a button draws in one state. Colours that are none are the label's own (or nothing,
 // for a ground).
@@ -111,5 +118,18 @@ struct ButtonLook {
 // The look of `style` for a button whose own flags are `button` (pressed as the button reports it,
 // hover and enabled from its surroundings).
 [[nodiscard]] ButtonLook buttonLook(const ButtonStyle& style, const ControlState& button);
+
+// The small remove button's close glyph: primary while an enabled button is under the pointer or
+// held, secondary otherwise. The button itself is bare: radius 4, the small press.
+struct RemoveButtonLook {
+    static constexpr double glyphSize = 10;
+    static constexpr double frameSide = 16;
+    // The hit area reaches this far past the glyph's frame on every side.
+    static constexpr double hitInset = 4;
+    static constexpr double hitSide = frameSide + 2 * hitInset;
+
+    [[nodiscard]] static ButtonStyle style();
+    [[nodiscard]] static ColorToken glyphColor(const ControlState& button) noexcept;
+};
 
 }  // namespace velmo

@@ -66,6 +66,16 @@ TEST(ButtonLook, GroundForegroundOpacityAndScaleFollowStyleAndState) {
          std::nullopt, 1, false, 1},
         {"bare small", BareButtonStyle{std::nullopt, PressSize::small, 0}, kPressed, std::nullopt, 0, std::nullopt, 1,
          false, 0.95},
+        {"quiet text at rest", QuietTextButtonStyle{}, kRest, std::nullopt, 0, textSecondary, 1, false, 1},
+        {"quiet text hovered", QuietTextButtonStyle{}, kHovered, fillQuiet, 0, textPrimary, 1, false, 1},
+        {"quiet text pressed while hovered", QuietTextButtonStyle{}, kPressed, surfaceSelected, 0, textPrimary, 1,
+         false, 0.97},
+        {"quiet text pressed, pointer gone", QuietTextButtonStyle{}, ControlState{false, true, true}, surfaceSelected, 0,
+         textPrimary, 1, false, 0.97},
+        {"quiet text disabled, hovered and held", QuietTextButtonStyle{}, kDisabled, std::nullopt, 0, textSecondary, 1,
+         false, 1},
+        {"quiet text disabled under the pointer", QuietTextButtonStyle{}, ControlState{true, false, false},
+         std::nullopt, 0, textSecondary, 1, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +148,28 @@ TEST(ButtonLook, RingsByStyle) {
         EXPECT_EQ(look.outerRing(r.keyboardFocused).outline(), r.outer);
         EXPECT_EQ(look.innerRing().outline(), r.inner);
     }
+}
+
+TEST(ButtonLook, QuietTextIsTwelvePointOnATwentyFourHighRoundedGround) {
+    const ButtonLook look = buttonLook(QuietTextButtonStyle{}, kHovered);
+    EXPECT_DOUBLE_EQ(look.font->size, 12);
+    EXPECT_EQ(look.font->weight, FontWeight::regular);
+    EXPECT_DOUBLE_EQ(look.height, 24);
+    EXPECT_DOUBLE_EQ(look.paddingLeading, 8);
+    EXPECT_DOUBLE_EQ(look.paddingTrailing, 8);
+    EXPECT_DOUBLE_EQ(look.cornerRadius, 8);
+    EXPECT_EQ(look.outerRing(true).outline(), (FocusRing::Outline{2, 10, 2}));
+}
+
+TEST(ButtonLook, TheRemoveGlyphIsPrimaryOnlyUnderThePointerOfAnEnabledButton) {
+    EXPECT_EQ(RemoveButtonLook::glyphColor(kRest), ColorToken::textSecondary);
+    EXPECT_EQ(RemoveButtonLook::glyphColor(kHovered), ColorToken::textPrimary);
+    EXPECT_EQ(RemoveButtonLook::glyphColor(ControlState{false, true, true}), ColorToken::textPrimary);
+    EXPECT_EQ(RemoveButtonLook::glyphColor(kDisabled), ColorToken::textSecondary);
+    const ButtonLook bare = buttonLook(RemoveButtonLook::style(), kPressed);
+    EXPECT_DOUBLE_EQ(bare.scale(false), 0.95);
+    EXPECT_DOUBLE_EQ(bare.cornerRadius, 4);
+    EXPECT_DOUBLE_EQ(RemoveButtonLook::hitSide, 24);
 }
 
 TEST(ButtonLook, RowsNeverScaleAndHuggingRowsTakeTheLabelsSize) {
