@@ -81,6 +81,24 @@ std::string_view ComposerWording::fieldName(ComposerField field) noexcept {
     return "Message";
 }
 
+std::string ComposerWording::removeLabel(std::string_view shown) { return "Remove " + std::string(shown); }
+
+std::string ComposerWording::chipText(const Participant& recipient) {
+    return recipient.name.empty() ? recipient.email : recipient.name;
+}
+
+std::string ComposerWording::chipTooltip(const Participant& recipient) {
+    return recipient.name.empty() ? recipient.email : recipient.name + " <" + recipient.email + ">";
+}
+
+std::string ComposerWording::chipSpokenLabel(const Participant& recipient) {
+    return recipient.name.empty() ? recipient.email : recipient.name + ", " + recipient.email;
+}
+
+std::string ComposerWording::attachmentSpokenLabel(std::string_view filename, std::string_view size) {
+    return std::string(filename) + ", " + std::string(size);
+}
+
 std::string ComposerWording::quotes(std::string_view name) {
     return "Quotes the mail from " + std::string(name) + ".";
 }

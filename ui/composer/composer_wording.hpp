@@ -16,6 +16,7 @@ namespace velmo {
 class Calendar;
 class Locale;
 struct ComposeDraft;
+struct Participant;
 struct SendFriction;
 
 // Every text the composer shows, in one place, so that the composer, its trays, the reply bar,
@@ -77,6 +78,18 @@ public:
     [[nodiscard]] static std::string_view title(DraftKind kind) noexcept;
     [[nodiscard]] static std::string_view bodyPlaceholder(DraftKind kind) noexcept;
     [[nodiscard]] static std::string_view fieldName(ComposerField field) noexcept;
+
+    // The recipient rows' prompt, shown while a field has no recipient.
+    static constexpr std::string_view recipientPlaceholder = "Name or address";
+    // A chip's remove button, named by what the chip shows.
+    [[nodiscard]] static std::string removeLabel(std::string_view shown);
+    // A recipient chip: its name, else its address; the tooltip "Name <address>" and the spoken
+    // "Name, address", each the address alone without a name.
+    [[nodiscard]] static std::string chipText(const Participant& recipient);
+    [[nodiscard]] static std::string chipTooltip(const Participant& recipient);
+    [[nodiscard]] static std::string chipSpokenLabel(const Participant& recipient);
+    // An attachment chip, heard as the file's name and its size.
+    [[nodiscard]] static std::string attachmentSpokenLabel(std::string_view filename, std::string_view size);
 
     [[nodiscard]] static std::string quotes(std::string_view name);
     [[nodiscard]] static std::string scheduledFor(std::string_view timeText);
