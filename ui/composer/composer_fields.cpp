@@ -59,6 +59,52 @@ std::optional<Participant> typedRecipient(std::string_view typed) {
     return Participant{.name = "", .email = std::string(text)};
 }
 
+// Typed or pasted text cut at its separators: the complete pieces before the last one, and what
+// follows it, still being typed.
+struct TypedAddressList {
+    std::vector<std::string_view> pieces;
+    std::string_view rest;
+};
+
+// RFC 5322 section 3.4: an address list is cut only at separators outside quoted strings, angle
+// brackets and comments, so a pasted `"Doe, John" <john@example.com>` stays one address; a
+// backslash quotes the next character inside a quoted string or a comment (section 3.2.4). A quote,
+// bracket or comment still open at the end keeps its separators, so its text stays typed.
+TypedAddressList splitTypedAddresses(std::string_view text) {
+    TypedAddressList typed;
+    bool quoted = false;
+    bool escaped = false;
+    int angles = 0;
+    int comments = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\' && (quoted || comments > 0)) {
+            escaped = true;
+        } else if (quoted) {
+            quoted = c != '"';
+        } else if (comments > 0) {
+            if (c == '(') ++comments;
+            if (c == ')') --comments;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++comments;
+        } else if (c == '<') {
+            ++angles;
+        } else if (c == '>' && angles > 0) {
+            --angles;
+        } else if (angles == 0 && kRecipientSeparators.find(c) != std::string_view::npos) {
+            typed.pieces.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    typed.rest = text.substr(start);
+    return typed;
+}
+
 bool isSuggestionsTray(const std::optional<ComposerModel::Tray>& tray, ComposerField field) {
     return tray == ComposerModel::Tray::suggestions(field);
 }
@@ -146,21 +192,13 @@ std::string ComposerModel::timeWording(Date date) const { return ComposerWording
 void ComposerModel::setInput(std::string text, Field field) {
     if (!isEditing()) return;
     if (fieldNote.get() && fieldNote.get()->field == field) fieldNote.set(std::nullopt);
-    std::string remainder = std::move(text);
-    if (remainder.find_first_of(kRecipientSeparators) != std::string::npos) {
-        std::vector<std::string> pieces;
-        std::size_t start = 0;
-        for (std::size_t at = remainder.find_first_of(kRecipientSeparators); at != std::string::npos;
-             at = remainder.find_first_of(kRecipientSeparators, start)) {
-            pieces.push_back(remainder.substr(start, at - start));
-            start = at + 1;
-        }
-        remainder = std::string(trimSpacesAndTabs(std::string_view(remainder).substr(start)));
-        for (const auto& piece : pieces) {
-            if (auto recipient = typedRecipient(piece)) addRecipient(std::move(*recipient), field);
-        }
+    const TypedAddressList typed = splitTypedAddresses(text);
+    for (const auto& piece : typed.pieces) {
+        if (auto recipient = typedRecipient(piece)) addRecipient(std::move(*recipient), field);
     }
-    if (session.get()) session.edit([&](auto& open) { open->input[field] = std::move(remainder); });
+    // Text without a separator stays exactly as typed.
+    std::string rest(typed.pieces.empty() ? typed.rest : trimSpacesAndTabs(typed.rest));
+    if (session.get()) session.edit([&](auto& open) { open->input[field] = std::move(rest); });
     updateSuggestions(field);
 }
 

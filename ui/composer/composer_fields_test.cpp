@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/process/python_tool.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -53,8 +56,20 @@ TEST(ComposerFields, TypedTextBecomesRecipientsAtEachSeparator) {
     } cases[] = {
         {"name in quotes and address in brackets, spaces around", "  \"Ann Lee\" <ann@x.de>  ,",
          {addressee("ann@x.de", "Ann Lee")}, ""},
-        {"an opening bracket without a closing one is all address", "Ann <ann@x.de,", {addressee("Ann <ann@x.de")}, ""},
-        {"a closing bracket before the last opening one is all address", "a> Ann <ann,", {addressee("a> Ann <ann")}, ""},
+        {"an unclosed bracket keeps the text after the last separator typed", "a@x.de, Ann <ann@x.de, bo@y.de",
+         {addressee("a@x.de")}, "Ann <ann@x.de, bo@y.de"},
+        {"an unclosed quote keeps its separators typed", "\"Doe, John", {}, "\"Doe, John"},
+        {"a comma in quotes stays in the name", "\"Doe, John\" <john@example.com>, ann@x.de",
+         {addressee("john@example.com", "Doe, John")}, "ann@x.de"},
+        {"a semicolon and a line break in quotes stay in the name", "\"Doe; J\nJohn\" <j@x.de>;",
+         {addressee("j@x.de", "Doe; J\nJohn")}, ""},
+        {"an escaped quote does not end the quoted name", "\"a \\\" b, c\" <q@x.de>,",
+         {addressee("q@x.de", "a \\\" b, c")}, ""},
+        {"a separator in brackets stays in the address", "<odd,addr@x.de>, c@z.de",
+         {addressee("odd,addr@x.de")}, "c@z.de"},
+        {"a separator in a comment stays in the name", "Ann (work, home) <ann@x.de>, b",
+         {addressee("ann@x.de", "Ann (work, home)")}, "b"},
+        {"a closing bracket alone is plain text", "a> b@y.de, c", {addressee("a> b@y.de")}, "c"},
         {"text after the closing bracket is ignored", "Ann <ann@x.de> later;", {addressee("ann@x.de", "Ann")}, ""},
         {"a pasted list keeps its last word typed", "a@x.de, b@y.de; par", {addressee("a@x.de"), addressee("b@y.de")}, "par"},
         {"text ending in a separator leaves nothing typed", "a@x.de\tb@y.de\n", {addressee("a@x.de"), addressee("b@y.de")}, ""},
@@ -69,6 +84,64 @@ TEST(ComposerFields, TypedTextBecomesRecipientsAtEachSeparator) {
         f.model->setInput(c.typed, Field::to);
         EXPECT_EQ(f.draft().to, c.added);
         EXPECT_EQ(f.model->input(Field::to), c.left);
+    }
+}
+
+TEST(ComposerFields, ACommittedBracketClosedBeforeTheLastOpeningOneIsAllAddress) {
+    ComposerFixture f;
+    f.openSession(composerDraft("d1"));
+    f.model->setInput("a> Ann <ann", Field::to);
+    f.model->commitInput(Field::to);
+    EXPECT_EQ(f.draft().to, std::vector<Participant>{addressee("a> Ann <ann")});
+}
+
+// Pasted lists read as Python's email package reads an address header (its empty entries, which a
+// semicolon outside a group leaves, dropped): every address the paste holds, each once, in order.
+// Its strict mode, where the interpreter has one, refuses whole lists it finds ambiguous (a
+// semicolon, a line break, a comment); the reading it refuses is the RFC's, which is compared.
+TEST(ComposerFields, PastedListsGiveTheAddressesPythonsParserReads) {
+    const std::vector<std::string> pasted{
+        "\"Doe, John\" <john@example.com>",
+        "\"Doe, John\" <john@example.com>, ann@x.de",
+        "\"Doe; John\" <john@example.com>; Ann Lee <ann@x.de>",
+        "ann@x.de\nbo@y.de\r\ncy@z.de",
+        "\"Lee,\nAnn\" <ann@x.de>,\n\"Bo; B\" <bo@y.de>",
+        "Ann (work, home) <ann@x.de>, \"Cy, C (x)\" <cy@z.de>",
+        "ann@x.de,, ;bo@y.de",
+        "<bo@y.de>, \"\" <cy@z.de>",
+    };
+    std::string input;
+    for (const auto& text : pasted) input += std::to_string(text.size()) + "\n" + text;
+    const std::string program =
+        "import json, sys\n"
+        "from email.utils import getaddresses\n"
+        "data = sys.stdin.buffer.read().decode('utf-8')\n"
+        "out = []\n"
+        "while data:\n"
+        "    size, _, data = data.partition('\\n')\n"
+        "    text, data = data[:int(size)], data[int(size):]\n"
+        "    try:\n"
+        "        pairs = getaddresses([text], strict=False)\n"
+        "    except TypeError:\n"
+        "        pairs = getaddresses([text])\n"
+        "    out.append([[n, a] for n, a in pairs if n or a])\n"
+        "print(json.dumps(out))\n";
+    const auto python = pythonProgram();
+    ASSERT_TRUE(python.has_value()) << "python3 is not installed (scripts/setup installs it)";
+    const auto result = runTool(*python, {"-c", program}, input);
+    ASSERT_EQ(result.exitStatus, 0) << result.output;
+    const auto expected = nlohmann::json::parse(result.output);
+    ASSERT_EQ(expected.size(), pasted.size()) << result.output;
+    for (std::size_t index = 0; index < pasted.size(); ++index) {
+        SCOPED_TRACE(pasted[index]);
+        ComposerFixture f;
+        f.openSession(composerDraft("d1"));
+        f.model->setInput(pasted[index], Field::to);
+        f.model->commitInput(Field::to);
+        std::vector<Participant> read;
+        for (const auto& pair : expected[index]) read.push_back(addressee(pair[1].get<std::string>(), pair[0].get<std::string>()));
+        EXPECT_EQ(f.draft().to, read);
+        EXPECT_EQ(f.model->input(Field::to), "");
     }
 }
 

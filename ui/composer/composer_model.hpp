@@ -196,7 +196,8 @@ public:
     [[nodiscard]] std::string timeWording(Date date) const override;
 
     // Typing in a recipient field: text up to each separator (comma, semicolon, line break, tab)
-    // becomes a recipient, the rest stays typed and asks for suggestions.
+    // outside quotes, angle brackets and comments becomes a recipient, the rest stays typed and
+    // asks for suggestions.
     void setInput(std::string text, Field field);
     // Turns the field's typed text into a recipient; blank text stays as it is.
     void commitInput(Field field);
