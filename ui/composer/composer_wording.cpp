@@ -12,6 +12,7 @@
 #include "platform/format/locale.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/grapheme_clusters.hpp"
+#include "ui/search/participant.hpp"
 #include "ui/values/compose_values.hpp"
 
 namespace velmo {
