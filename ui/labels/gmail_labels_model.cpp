@@ -111,18 +111,20 @@ std::optional<std::size_t> indexOf(const std::vector<LabelOverview>& labels, con
 
 std::shared_ptr<GmailLabelsModel> GmailLabelsModel::make(std::shared_ptr<GmailLabelsSource> source,
                                                          std::shared_ptr<UserDefaults> sortDefaults,
-                                                         WaitUntil waitUntil, asio::any_io_executor main) {
+                                                         WaitUntil waitUntil, asio::any_io_executor main,
+                                                         Clock now) {
     return std::make_shared<GmailLabelsModel>(Private{}, std::move(source), std::move(sortDefaults),
-                                              std::move(waitUntil), std::move(main));
+                                              std::move(waitUntil), std::move(main), std::move(now));
 }
 
 GmailLabelsModel::GmailLabelsModel(Private, std::shared_ptr<GmailLabelsSource> source,
                                    std::shared_ptr<UserDefaults> sortDefaults, WaitUntil waitUntil,
-                                   asio::any_io_executor main)
+                                   asio::any_io_executor main, Clock now)
     : source_(std::move(source)),
       sortDefaults_(std::move(sortDefaults)),
       waitUntil_(std::move(waitUntil)),
-      main_(std::move(main)) {
+      main_(std::move(main)),
+      now_(std::move(now)) {
     if (sortDefaults_) {
         const std::optional<nlohmann::json> stored = sortDefaults_->value(std::string(labelSortDefaultsKey));
         if (stored && stored->is_string()) {

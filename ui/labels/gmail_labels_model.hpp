@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "core/actions/label_action_failure.hpp"
 #include "core/queries/label_check.hpp"
 #include "core/queries/label_overview.hpp"
+#include "core/actions/label_receipt.hpp"
 #include "core/store/stack.hpp"
+#include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "ui/labels/label_list_focus.hpp"
@@ -52,10 +55,18 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
-    // `sortDefaults` none: the sort is neither read nor written. `main` runs every task.
+    // A check finding's remedy: the title of its button and what the button does.
+    struct Fix {
+        std::string title;
+        std::function<void()> action;
+    };
+
+    // `sortDefaults` none: the sort is neither read nor written. `main` runs every task; `now`
+    // dates the undo notices.
     [[nodiscard]] static std::shared_ptr<GmailLabelsModel> make(std::shared_ptr<GmailLabelsSource> source,
                                                                 std::shared_ptr<UserDefaults> sortDefaults,
-                                                                WaitUntil waitUntil, asio::any_io_executor main);
+                                                                WaitUntil waitUntil, asio::any_io_executor main,
+                                                                Clock now = systemClock());
     // Stops the stream tasks, which would otherwise keep their observations running for nothing;
     // saves under way go on and drop their reports.
     ~GmailLabelsModel();
@@ -112,6 +123,43 @@ public:
     // next list comes.
     void makeSpace(const std::string& accountID, const std::string& labelID);
 
+    // Label actions. The first listed line of the label; none when the account or label is not
+    // listed.
+    [[nodiscard]] std::optional<LabelOverview> overview(const std::string& accountID, const std::string& labelID) const;
+    // Every other label of the account in the list's order.
+    [[nodiscard]] std::vector<LabelOverview> mergeCandidates(const std::string& accountID,
+                                                             const std::string& labelID) const;
+    // Each opens its tray in place of any open one, at the label's row unless given an anchor; a
+    // rename or merge of a label that is not listed opens nothing. A merge given its target opens
+    // in its confirming step.
+    void beginRename(const std::string& accountID, const std::string& labelID,
+                     std::optional<std::string> anchor = std::nullopt);
+    void beginMerge(const std::string& accountID, const std::string& labelID,
+                    std::optional<std::string> target = std::nullopt, std::optional<std::string> anchor = std::nullopt);
+    void beginDelete(const std::string& accountID, const std::string& labelID,
+                     std::optional<std::string> anchor = std::nullopt);
+    // Tray edits; each does nothing unless the open tray is of its kind and step.
+    void updateRenameDraft(std::string draft);
+    // Moves the choosing step's highlight by candidates, held at either end; from no highlight,
+    // down lands on the first and up on the last.
+    void moveMergeHighlight(int by);
+    void chooseMergeTarget(const std::string& labelID);
+    void toggleDeleteAfter();
+    void closeLabelTray();
+    // Carries the open tray out through the source, keeping it open until the answer; a merge
+    // still choosing only takes its highlight as the target.
+    void confirmLabelTray();
+    // Undoes the action of the shown notice; the source decides whether it still can.
+    void undo();
+    // Forgets the failure here at once, and at the source as far as it can.
+    void dismissFailure(const LabelActionFailure& failure);
+
+    // Label checks. Checks the account unless its check is running, and says how many things
+    // it found.
+    void check(const std::string& accountID);
+    // The remedy offered for the finding; none where the model has none to offer.
+    [[nodiscard]] std::optional<Fix> fixAction(const LabelCheckFinding& finding, const std::string& accountID);
+
     // Observed state, in the order views read it.
     Observable<Labels> labels;
     Observable<std::optional<std::string>> reviewAccountID;
@@ -140,9 +188,25 @@ private:
 
 public:
     GmailLabelsModel(Private, std::shared_ptr<GmailLabelsSource> source, std::shared_ptr<UserDefaults> sortDefaults,
-                     WaitUntil waitUntil, asio::any_io_executor main);
+                     WaitUntil waitUntil, asio::any_io_executor main, Clock now);
 
 private:
+    using Weak = std::weak_ptr<GmailLabelsModel>;
+    using ActionCall = std::function<asio::awaitable<LabelReceipt>()>;
+
+    static asio::awaitable<void> runAction(Weak weak, LabelTray tray, ActionCall call);
+    static asio::awaitable<void> expireNotice(Weak weak, WaitUntil waitUntil, std::string receiptID, Date deadline);
+    static asio::awaitable<void> runUndo(Weak weak, std::shared_ptr<GmailLabelsSource> source, LabelReceipt receipt);
+    static asio::awaitable<void> runCheck(Weak weak, std::shared_ptr<GmailLabelsSource> source, std::string accountID);
+
+    void startAction(LabelTray tray, ActionCall call);
+    void actionSucceeded(const LabelTray& tray, LabelReceipt receipt);
+    void actionFailed(const std::exception_ptr& failure);
+    void dropFindings(const std::string& accountID, const std::string& labelID);
+    void removeFinding(const std::string& accountID, const LabelCheckFinding& finding);
+    void raiseUndoNotice(LabelReceipt receipt);
+    void clearProblem() { trayProblem.set(std::nullopt); }
+
     [[nodiscard]] const std::vector<LabelOverview>* listOf(const std::string& accountID) const;
     [[nodiscard]] std::optional<std::string> nameOf(const std::string& accountID, const std::string& labelID) const;
     void say(const std::string& text) const;
@@ -153,6 +217,7 @@ private:
     std::shared_ptr<UserDefaults> sortDefaults_;
     WaitUntil waitUntil_;
     asio::any_io_executor main_;
+    Clock now_;
     // The undo notice's end, the running label action or order save, and the failures' reader.
     std::optional<Task> undoExpiry_;
     std::optional<Task> labelWork_;

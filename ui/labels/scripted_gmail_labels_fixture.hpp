@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: a labels source whose streams the test feeds, whose answers it may hold back and
 // whose saves it may fail, recording every call. Runs on the test's main executor only.
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,16 @@ public:
         bool operator==(const Save&) const = default;
     };
 
+    // One call of a label action.
+    struct Action {
+        std::string operation;  // "renameLabel", "mergeLabel", "deleteLabel"
+        std::string accountID;
+        std::string labelID;
+        std::string argument{};  // the new name, or the merge target
+        bool deleteAfter = false;
+        bool operator==(const Action&) const = default;
+    };
+
     // Feeding the streams. Each account's newest stream is the one fed; false when its reader has
     // stopped reading or none asked.
     bool deliver(const std::string& accountID, std::vector<LabelOverview> list) {
@@ -41,7 +52,8 @@ public:
         return found != overviewFeeds_.end() && !found->second.isTerminated();
     }
 
-    // Answers of `email` and `currentLabelOverviews` wait while held, until released.
+    // Answers of `email`, `currentLabelOverviews`, the checks and the label actions wait while
+    // held, until released.
     bool holdsAnswers = false;
     void releaseAnswers() {
         for (const auto& gate : gates_) gate.finish();
@@ -52,7 +64,20 @@ public:
     // Every save throws while set; the call is recorded first.
     bool failsSaves = false;
 
+    // The label actions' answer, which may throw; without one they fail as a source without mail
+    // actions does.
+    std::function<LabelReceipt(const Action&)> answersActions{};
+    // A check answers the account's entry, none found without one, and throws while failing.
+    std::map<std::string, std::vector<LabelCheckFinding>> checkFindings{};
+    bool failsChecks = false;
+    bool failsUndo = false;
+    bool failsDismissals = false;
+
     std::vector<std::string> overviewRequests{};
+    std::vector<Action> actions{};
+    std::vector<std::string> checkRequests{};
+    std::vector<LabelReceipt> undone{};
+    std::vector<std::vector<std::string>> dismissed{};
     std::vector<std::string> emailRequests{};
     std::vector<Save> saves{};
 
@@ -91,30 +116,56 @@ public:
         co_await held();
         co_return current[accountID];
     }
-    asio::awaitable<std::vector<LabelCheckFinding>> checkLabels(std::string) override {
-        co_return std::vector<LabelCheckFinding>{};
+    asio::awaitable<std::vector<LabelCheckFinding>> checkLabels(std::string accountID) override {
+        checkRequests.push_back(accountID);
+        co_await held();
+        if (failsChecks) throw std::runtime_error("the scripted check fails");
+        co_return checkFindings[accountID];
     }
     asio::awaitable<void> saveLabelOrder(std::string accountID, std::vector<std::string> labelIDs) override {
         record(Save{.operation = "saveLabelOrder", .accountID = std::move(accountID), .labelIDs = std::move(labelIDs)});
         co_return;
     }
-    // No label actions are scripted: they fail as a source without mail actions does.
-    asio::awaitable<LabelReceipt> renameLabel(std::string, std::string, std::string) override {
-        throw LabelActionsUnavailable();
+    asio::awaitable<LabelReceipt> renameLabel(std::string accountID, std::string labelID, std::string name) override {
+        return act(Action{.operation = "renameLabel",
+                          .accountID = std::move(accountID),
+                          .labelID = std::move(labelID),
+                          .argument = std::move(name)});
     }
-    asio::awaitable<LabelReceipt> mergeLabel(std::string, std::string, std::string, bool) override {
-        throw LabelActionsUnavailable();
+    asio::awaitable<LabelReceipt> mergeLabel(std::string accountID, std::string labelID, std::string into,
+                                             bool deleteAfter) override {
+        return act(Action{.operation = "mergeLabel",
+                          .accountID = std::move(accountID),
+                          .labelID = std::move(labelID),
+                          .argument = std::move(into),
+                          .deleteAfter = deleteAfter});
     }
-    asio::awaitable<LabelReceipt> deleteLabel(std::string, std::string) override { throw LabelActionsUnavailable(); }
-    asio::awaitable<void> undoLabelAction(LabelReceipt) override { co_return; }
+    asio::awaitable<LabelReceipt> deleteLabel(std::string accountID, std::string labelID) override {
+        return act(Action{.operation = "deleteLabel", .accountID = std::move(accountID), .labelID = std::move(labelID)});
+    }
+    asio::awaitable<void> undoLabelAction(LabelReceipt receipt) override {
+        undone.push_back(std::move(receipt));
+        co_await held();
+        if (failsUndo) throw std::runtime_error("the scripted undo is too late");
+    }
     AsyncStream<std::vector<LabelActionFailure>> failures() override {
         auto [stream, feed] = AsyncStream<std::vector<LabelActionFailure>>::make();
         failuresFeed_.emplace(feed);
         return std::move(stream);
     }
-    asio::awaitable<void> dismissFailures(std::vector<std::string>) override { co_return; }
+    asio::awaitable<void> dismissFailures(std::vector<std::string> failureIDs) override {
+        dismissed.push_back(std::move(failureIDs));
+        if (failsDismissals) throw std::runtime_error("the scripted dismissal fails");
+        co_return;
+    }
 
 private:
+    asio::awaitable<LabelReceipt> act(Action action) {
+        actions.push_back(action);
+        co_await held();
+        if (!answersActions) throw LabelActionsUnavailable();
+        co_return answersActions(action);
+    }
     void record(Save save) {
         saves.push_back(std::move(save));
         if (failsSaves) throw std::runtime_error("the scripted save fails");
