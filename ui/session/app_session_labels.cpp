@@ -53,7 +53,7 @@ void AppSession::makeGmailLabels() {
     if (!options_.keepsOffUserData) sortDefaults = environment_.defaults;
     gmailLabels_ = GmailLabelsModel::make(std::move(labelsSource), std::move(sortDefaults),
                                           ComposerModel::clockWait(environment_.clock, systemUptimeSleep()),
-                                          environment_.main);
+                                          environment_.main, environment_.clock);
 }
 
 void AppSession::startGmailLabels() {
