@@ -12,6 +12,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/text/text_folding.hpp"
+#include "platform/text/utf8_text.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/labels/gmail_labels_source.hpp"
 
@@ -189,10 +190,7 @@ void GmailLabelsModel::confirmLabelTray() {
     const LabelTray tray = *labelTray.get();
     const std::shared_ptr<GmailLabelsSource> source = source_;
     if (const auto* rename = std::get_if<LabelTray::Rename>(&tray.value)) {
-        constexpr std::string_view kSpace = " \t\n\r\v\f";
-        const std::string& draft = rename->draft;
-        const std::size_t first = draft.find_first_not_of(kSpace);
-        std::string name = first == std::string::npos ? "" : draft.substr(first, draft.find_last_not_of(kSpace) + 1 - first);
+        std::string name(trimWhitespaceAndNewlines(rename->draft));
         const std::optional<LabelOverview> label = overview(rename->accountID, rename->labelID);
         if (label && sameLabelText(label->name, name)) {
             closeLabelTray();

@@ -101,6 +101,7 @@ TEST_F(LabelActionsTest, ARenameSendsTheTrimmedDraftAndShowsWhatGoesWrong) {
         std::optional<std::string> problem;
     } cases[] = {
         {"the same name in spaces closes unsent", " Work ", nullptr, {}, std::nullopt},
+        {"no-break spaces and line breaks trim too", "\u00a0Work\n", nullptr, {}, std::nullopt},
         {"only spaces send an empty name", "   ",
          [](const ScriptedLabelAction&) -> LabelReceipt { throw LabelActionError::emptyName(); },
          {{.operation = "renameLabel", .accountID = "A", .labelID = "L_Work", .argument = ""}},
