@@ -402,6 +402,24 @@ TEST_F(LabelActionsTest, EachFindingOffersItsFix) {
     EXPECT_EQ(model->trayProblem.get(), std::nullopt);
 }
 
+TEST_F(LabelActionsTest, ADeleteFixDropsItsFindingOnlyOnceTheDeleteSucceeds) {
+    listed();
+    const LabelFinding empty{LabelFinding::EmptyLabel{"L_Old", "Old"}};
+    model->findings.set({{"A", {empty}}});
+    source->answersActions = [](const ScriptedLabelAction&) -> LabelReceipt { throw LabelActionError::notEmpty(); };
+    model->fixAction(empty, "A")->action();
+    model->confirmLabelTray();
+    run();
+    EXPECT_EQ(model->trayProblem.get(), "This label still holds mail.");
+    EXPECT_EQ(model->findings->at("A"), (std::vector<LabelFinding>{empty}));
+
+    actionsSucceed();
+    model->confirmLabelTray();
+    run();
+    EXPECT_EQ(model->labelTray.get(), std::nullopt);
+    EXPECT_TRUE(model->findings->at("A").empty());
+}
+
 TEST_F(LabelActionsTest, AStackFixSetsTheStackAndRemovesExactlyItsFinding) {
     listed();
     const LabelFinding unseen{LabelFinding::UnseenMail{"L_Work", "Work", 2}};
@@ -508,8 +526,9 @@ TEST_F(LabelActionsOverAStoreTest, RenamesUndoesAndChecksTheStoredLabels) {
     // Both labels are empty, so the store's check finds them.
     model->check("a1");
     ASSERT_TRUE(main.runUntil([&] { return model->findings->contains("a1") && model->checking->empty(); }, 20s));
-    EXPECT_EQ(spoken.back(), std::to_string(model->findings->at("a1").size()) + " things to look at");
-    EXPECT_GE(model->findings->at("a1").size(), 2u);
+    EXPECT_EQ(model->findings->at("a1"), (std::vector<LabelFinding>{LabelFinding{LabelFinding::EmptyLabel{"L_Bills", "Bills"}},
+                                                                     LabelFinding{LabelFinding::EmptyLabel{"L_Work", "Work"}}}));
+    EXPECT_EQ(spoken.back(), "2 things to look at");
 }
 
 }  // namespace
