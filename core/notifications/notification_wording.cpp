@@ -78,6 +78,12 @@ std::string newThreadsLine(std::int64_t count, const std::optional<NotificationS
     return line;
 }
 
+NotificationText summaryText(std::int64_t count, const std::optional<NotificationSpace>& space,
+                             const std::vector<std::string>& names, bool showsContent, const Locale& locale) {
+    if (!showsContent) return NotificationText{.title = std::string(kNewMail), .body = newThreadsLine(count, space, locale)};
+    return NotificationText{.title = newThreadsLine(count, space, locale), .body = namesLine(names, locale)};
+}
+
 std::string namesLine(const std::vector<std::string>& names, const Locale& locale) {
     switch (names.size()) {
         case 0: return {};

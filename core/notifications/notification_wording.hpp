@@ -42,6 +42,11 @@ namespace NotificationWording {
 // Without content, "New mail" and the group's space name (nothing for all mail).
 [[nodiscard]] NotificationText threadText(const NotifiableThread& thread, const NotificationGroup& group,
                                           bool showsContent, bool usesSummary);
+// A summary of `count` new threads: with content, the new-threads line over the names line;
+// without, "New mail" over the new-threads line. Never a subtitle.
+[[nodiscard]] NotificationText summaryText(std::int64_t count, const std::optional<NotificationSpace>& space,
+                                           const std::vector<std::string>& names, bool showsContent,
+                                           const Locale& locale = Locale::current());
 // "1 new thread", "1,234 new threads", "2 new threads in Work".
 [[nodiscard]] std::string newThreadsLine(std::int64_t count, const std::optional<NotificationSpace>& space,
                                          const Locale& locale = Locale::current());
