@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/notifications/label_space_resolver.hpp"
 #include "core/notifications/thread_space_resolver.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
@@ -178,7 +180,7 @@ TEST_F(NotificationReaderTest, LooksForASignInSecretOnlyInRecentMail) {
     const struct {
         const char* name;
         std::int64_t ago;
-        bool found;
+        bool asked;
     } cases[] = {
         {"899 s old", 899'000, true},
         {"900 s old", 900'000, false},
@@ -186,15 +188,24 @@ TEST_F(NotificationReaderTest, LooksForASignInSecretOnlyInRecentMail) {
         {"301 s ahead", -301'000, false},
     };
     for (const auto& c : cases) {
-        MailThread row = thread(c.name, c.ago);
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM thread");
+        MailThread row = thread("t", c.ago);
         row.snippet = kReaderCode;
         add(row);
-    }
-    const NotificationSnapshot result = snapshot();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(find(result, c.name)->loginSecret,
-                  c.found ? std::optional(LoginSecret::Kind::code) : std::nullopt);
+        NotificationSnapshot result;
+        // The lookup judges the age itself too: the statements it runs show whether it was asked.
+        const std::vector<std::string> statements = read([&](Connection& db) {
+            return detail::statementsRun(db, [&] {
+                result = NotificationReader::snapshot(db, ledger, ThreadSpaceResolver{}, Timestamp{kReaderNow}, {});
+            });
+        });
+        const bool asked = std::any_of(statements.begin(), statements.end(), [](const std::string& text) {
+            return text.starts_with("SELECT last_date, subject, snippet FROM thread");
+        });
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(result.threads.size(), 1u);
+        EXPECT_EQ(result.threads[0].loginSecret, c.asked ? std::optional(LoginSecret::Kind::code) : std::nullopt);
     }
 }
 
