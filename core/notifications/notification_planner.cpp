@@ -1,6 +1,7 @@
 #include "core/notifications/notification_planner.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -323,7 +324,12 @@ private:
         }
         for (const auto& [account, time] : latest) {
             const auto floor = ledger_.floors.find(account);
-            if (floor == ledger_.floors.end()) continue;
+            // A damaged date within the lag of the earliest time there is can raise no floor, and
+            // subtracting from it would overflow.
+            if (floor == ledger_.floors.end() ||
+                time.milliseconds < std::numeric_limits<std::int64_t>::min() + NotificationPolicy::floorLag) {
+                continue;
+            }
             const Timestamp lagged{time.milliseconds - NotificationPolicy::floorLag};
             if (floor->second < lagged) floor->second = lagged;
         }

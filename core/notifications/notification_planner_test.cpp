@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -300,6 +301,11 @@ TEST(NotificationPlanner, TheFloorTrailsTheNewestDateByTheLag) {
     future.arrive("ahead", 600);
     future.pass(kStart + 10 * kMinute);
     EXPECT_EQ(future.ledger.floors.at("a"), Timestamp{kStart});
+    // The earliest date there is leaves the floor where it was.
+    PlannerHarness damaged;
+    damaged.arrive("epoch", 0).lastDate = Timestamp{std::numeric_limits<std::int64_t>::min()};
+    damaged.pass();
+    EXPECT_EQ(damaged.ledger.floors.at("a"), Timestamp{kStart});
 }
 
 TEST(NotificationPlanner, WithoutDeliveryWithdrawsEverythingAndCountsArrivals) {
