@@ -276,6 +276,29 @@ public:
     // A list command from the palette: the keyboard and the focus ring move to the list first.
     void performListCommand(const InboxCommand& command);
 
+    // --- Thread, triage, filter, fold and space commands (inbox_thread_commands.cpp,
+    // inbox_view_commands.cpp, inbox_space_commands.cpp) ---
+
+    // Opening, closing and expanding the thread, then the reading pane's and triage's commands.
+    [[nodiscard]] std::vector<PaletteCommand> threadCommands();
+    // Reply, reply all and forward, each while a thread is open and the pane offers it.
+    [[nodiscard]] std::vector<PaletteCommand> readingPaneCommands();
+    // The actions on the triage targets while triage can run, and redo whenever it can.
+    [[nodiscard]] std::vector<PaletteCommand> triageCommands();
+    // The four filters, each worded to add or to clear, and clearing all of them; none unless the
+    // list shows threads or a filter is on.
+    [[nodiscard]] std::vector<PaletteCommand> filterCommands();
+    // One per section of a collapsible list of threads; the selection's section carries the key.
+    [[nodiscard]] std::vector<PaletteCommand> foldCommands();
+    [[nodiscard]] std::vector<PaletteCommand> spaceIconCommands();
+    // All mail, each space, the stacks and later, where the sidebar can mark them read.
+    [[nodiscard]] std::vector<PaletteCommand> markAllReadCommands();
+    // Moving each space up and down where it has a neighbour, and removing it.
+    [[nodiscard]] std::vector<PaletteCommand> spaceOrderCommands();
+    // New spaces, from scratch or a template, and renaming and the rules of each space, where
+    // spaces can be written.
+    [[nodiscard]] std::vector<PaletteCommand> spaceEditingCommands();
+
     // --- Requests from the window (inbox_requests.cpp) ---
 
     // Shows the thread in the plain inbox of all accounts, now or when a list snapshot holds it.

@@ -14,6 +14,7 @@
 
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/inbox_source.hpp"
+#include "ui/values/space_editing.hpp"
 #include "ui/values/thread_actions.hpp"
 #include "ui/values/thread_list_layout.hpp"
 
@@ -192,6 +193,23 @@ public:
 
 private:
     std::vector<AsyncStream<ThreadActionOutcome>::Continuation> answers_;
+};
+
+// Answers at once: no stored rules, every save kept, no proposal; records the templates asked for.
+class InstantSpaceEditing final : public SpaceEditing {
+public:
+    bool offersTemplates() const override { return offers; }
+    asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> rules(std::string) override {
+        co_return std::vector<SpaceRuleSummary>{};
+    }
+    asio::awaitable<bool> saveSpace(SpaceEdit) override { co_return true; }
+    asio::awaitable<void> addRule(SpaceRuleSummary, std::string) override { co_return; }
+    asio::awaitable<std::optional<SpaceTemplateProposal>> templateProposal(SpaceTemplate asked) override {
+        proposals.push_back(asked);
+        co_return std::nullopt;
+    }
+    bool offers = true;
+    std::vector<SpaceTemplate> proposals;
 };
 
 }  // namespace velmo

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/enums/raw_value.hpp"
+#include "ui/inbox/detail/palette_key.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/shortcuts.hpp"
@@ -30,14 +31,9 @@ struct AccountKeys {
 
 // Looked up once: the shortcut table never changes while the process runs.
 const AccountKeys& accountKeys() {
-    static const AccountKeys keys = [] {
-        const auto hint = [](const ShortcutAction& action, const char* fallback) {
-            const auto stroke = Shortcuts::stroke(action);
-            return stroke ? stroke->hint() : std::string(fallback);
-        };
-        return AccountKeys{hint(ShortcutAction::chooseAccount, "G"), hint(ShortcutAction::nextAccount, "."),
-                           hint(ShortcutAction::previousAccount, ",")};
-    }();
+    static const AccountKeys keys{detail::paletteKey(ShortcutAction::chooseAccount, "G"),
+                                  detail::paletteKey(ShortcutAction::nextAccount, "."),
+                                  detail::paletteKey(ShortcutAction::previousAccount, ",")};
     return keys;
 }
 
@@ -54,14 +50,20 @@ bool InboxModel::showsTodoPane() const {
 
 std::vector<PaletteCommand> InboxModel::paletteCommands() {
     // The families in their order: places, the thread's own, go-to, the list, accounts, search,
-    // then filters, folds, space icons, marking all read, the spaces' order and their editing. The
-    // thread's family and those after search join where they stand in that order.
+    // then filters, folds, space icons, marking all read, the spaces' order and their editing.
     std::vector<PaletteCommand> commands;
     appendCommands(commands, placeCommands());
+    appendCommands(commands, threadCommands());
     appendCommands(commands, goToCommands());
     appendCommands(commands, listCommands());
     appendCommands(commands, accountCommands());
     appendCommands(commands, searchPaletteCommands());
+    appendCommands(commands, filterCommands());
+    appendCommands(commands, foldCommands());
+    appendCommands(commands, spaceIconCommands());
+    appendCommands(commands, markAllReadCommands());
+    appendCommands(commands, spaceOrderCommands());
+    appendCommands(commands, spaceEditingCommands());
     return commands;
 }
 

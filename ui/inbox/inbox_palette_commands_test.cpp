@@ -227,7 +227,9 @@ TEST_F(InboxPaletteCommandsTest, TheProviderJoinsTheFamiliesInOrder) {
     EXPECT_LT(position("place.account.b"), position("goTo.inbox"));
     EXPECT_LT(position("goTo.needsReply"), position("account.choose"));
     EXPECT_LT(position("account.next"), position("search.open"));
-    EXPECT_EQ(ids.back(), "search.place.trash");
+    EXPECT_LT(position("search.place.trash"), position("space.icon.s1"));
+    // Without space editing the spaces' order and removal come last.
+    EXPECT_EQ(ids.back(), "space.remove.s1");
 }
 
 TEST_F(InboxPaletteCommandsTest, TheContextNamesTheAccountBeforeTheSpace) {

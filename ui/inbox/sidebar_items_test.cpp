@@ -34,23 +34,6 @@ public:
     std::vector<std::string> removals;
 };
 
-// Answers at once: no stored rules, every save kept, no proposal; records the templates asked for.
-class ReadySpaceEditing final : public SpaceEditing {
-public:
-    bool offersTemplates() const override { return offers; }
-    asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> rules(std::string) override {
-        co_return std::vector<SpaceRuleSummary>{};
-    }
-    asio::awaitable<bool> saveSpace(SpaceEdit) override { co_return true; }
-    asio::awaitable<void> addRule(SpaceRuleSummary, std::string) override { co_return; }
-    asio::awaitable<std::optional<SpaceTemplateProposal>> templateProposal(SpaceTemplate asked) override {
-        proposals.push_back(asked);
-        co_return std::nullopt;
-    }
-    bool offers = true;
-    std::vector<SpaceTemplate> proposals;
-};
-
 // Records each action and answers it at once, unchanged.
 class RecordingMarkActions final : public ThreadActions {
 public:
@@ -129,7 +112,7 @@ protected:
 
     ManualMainExecutor main;
     std::shared_ptr<OrderRecordingSource> source = std::make_shared<OrderRecordingSource>();
-    std::shared_ptr<ReadySpaceEditing> editing = std::make_shared<ReadySpaceEditing>();
+    std::shared_ptr<InstantSpaceEditing> editing = std::make_shared<InstantSpaceEditing>();
     std::shared_ptr<RecordingMarkActions> actions = std::make_shared<RecordingMarkActions>();
     std::shared_ptr<InboxModel> model;
     std::vector<std::string> spoken;
