@@ -284,7 +284,7 @@ TEST(StackHeaderAccessibility, ThePracticeInboxsFirstHeadingReadsExpandedThenCol
         if (!main.runUntil([&] { return !model->sections->empty(); }, std::chrono::seconds(60))) return false;
         const auto inputsNow = [&] {
             return StackHeader::Inputs{.header = model->header(0),
-                                       .toggle = [&] { model->toggleSection(0); },
+                                       .toggle = [&] { model->toggleFold(0); },
                                        .archiveAll = [&] { model->triageModel.archiveSection(0); }};
         };
         StackHeader header(inputsNow(), model->locale, false);
@@ -362,7 +362,7 @@ TEST_F(StackHeaderStoreTest, ArchiveAllOfAThousandThreadsLeavesAnUndoThatBringsE
     std::weak_ptr<InboxModel> weak = model;
     StackHeader header({.header = model->header(0),
                         .toggle = [weak] {
-                            if (auto shown = weak.lock()) shown->toggleSection(0);
+                            if (auto shown = weak.lock()) shown->toggleFold(0);
                         },
                         .archiveAll =
                             [weak] {

@@ -137,7 +137,7 @@ void InboxModel::activateSelection() {
     if (!row || *row < 0 || *row >= layout->count()) return;
     const auto& kind = layout->run(*row).kind;
     if (const auto* header = std::get_if<ThreadListLayout::Run::SectionHeader>(&kind)) {
-        toggleSection(header->section);
+        toggleFold(header->section);
     } else if (std::holds_alternative<ThreadListLayout::Run::Threads>(kind)) {
         openRow(*row);
     }
@@ -198,7 +198,7 @@ void InboxModel::setSection(int section, bool collapse) {
     rebuildLayout();
 }
 
-void InboxModel::toggleSection(int section) {
+void InboxModel::toggleFold(int section) {
     if (!layout->isCollapsible()) return;
     const auto& listed = layout->sections();
     if (section < 0 || static_cast<std::size_t>(section) >= listed.size()) return;

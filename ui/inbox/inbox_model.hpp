@@ -163,8 +163,9 @@ public:
     // The reading toolbar's actions: previous and next move the selection, expand toggles the
     // expansion, the rest go to the pane.
     void performPaneAction(ThreadPaneAction action);
-    // A thread is open, or the selected row shows one that can be opened here.
-    [[nodiscard]] bool hasReadableThread() const;
+    // A thread is open, or the selected row shows one that can be opened here (not outgoing mail
+    // found by a search): the reading pane can fill the window.
+    [[nodiscard]] bool canExpandReading() const;
     [[nodiscard]] bool isSearching() const override { return search.session.get().has_value(); }
     // The thread at the selected row; none without a selection or on any other row.
     [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const override;
@@ -242,7 +243,8 @@ public:
     void foldSelectedSection(bool expand);
     // Nothing unless the layout is collapsible and `section` names one of its sections.
     void setSection(int section, bool collapsed);
-    void toggleSection(int section);
+    // Folds the section when it is unfolded, else unfolds it; the same bounds as `setSection`.
+    void toggleFold(int section);
     // Steps through the account choices without wrapping.
     void cycleAccount(bool forward);
     [[nodiscard]] bool canCycleAccount(bool forward) const;

@@ -318,7 +318,7 @@ TEST_F(InboxNavigationTest, AnOutgoingSearchHitGoesToItsHookAndTheSearchIsKept) 
 
     const InboxModel::Row outgoingRow = *model->layout->firstThreadRow() + 1;
     model->selectRow(outgoingRow, false);
-    EXPECT_FALSE(model->hasReadableThread());
+    EXPECT_FALSE(model->canExpandReading());
     model->openThread.set(navThread("t1"));
     model->openExpanded(outgoingRow);
     EXPECT_EQ(opened, std::vector<std::string>{"d7"});
@@ -362,7 +362,7 @@ TEST_F(InboxNavigationTest, ExpandingOpensTheSelectedThreadButNotWhileATrayIsOpe
     showRows({navSection(StackKind::mustSee, {navThread("t1"), navThread("t2")})});
     const InboxModel::Row second = *model->layout->firstThreadRow() + 1;
     model->selectRow(second, false);
-    EXPECT_TRUE(model->hasReadableThread());
+    EXPECT_TRUE(model->canExpandReading());
 
     model->trays.tray.set(InboxTray{InboxTray::Snooze{}});
     model->toggleExpandedReading();

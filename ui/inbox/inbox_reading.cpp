@@ -71,7 +71,7 @@ void InboxModel::performPaneAction(ThreadPaneAction action) {
     }
 }
 
-bool InboxModel::hasReadableThread() const {
+bool InboxModel::canExpandReading() const {
     if (openThread.get()) return true;
     const auto selected = selectedRowThread();
     return selected && !isOutgoingHit(*selected);

@@ -66,8 +66,7 @@ std::vector<PaletteCommand> InboxModel::threadCommands() {
                             .scope = PaletteCommand::Scope::thread,
                             .run = [self] { self->perform(InboxCommand::close); }});
     }
-    // An open thread, or a selected one that opens here (not outgoing mail found by a search).
-    if (hasReadableThread()) {
+    if (canExpandReading()) {
         commands.push_back({.id = "thread.expand",
                             .title = isReadingExpanded.get() ? "Collapse thread" : "Expand thread",
                             .keywords = {"Full window", "Larger", "Read", "Focus", "Back to the list"},

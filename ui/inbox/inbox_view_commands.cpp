@@ -68,7 +68,7 @@ std::vector<PaletteCommand> InboxModel::foldCommands() {
                                                : std::vector<std::string>{"Collapse", "Hide", "Stack"},
                             .key = std::move(key),
                             .group = PaletteGroup::view,
-                            .run = [self, section] { self->toggleSection(section); }});
+                            .run = [self, section] { self->toggleFold(section); }});
     }
     return commands;
 }

@@ -67,7 +67,7 @@ void ThreadTableController::configureSectionHeader(TableRowView& view, Row row, 
     content.showsFocusRing = showsFocusRing_;
     const std::weak_ptr<InboxModel> weak = model_;
     content.toggle = [weak, section] {
-        if (const auto model = weak.lock()) model->toggleSection(section);
+        if (const auto model = weak.lock()) model->toggleFold(section);
     };
     if (model_->triageModel.hasThreadActions()) {
         content.archiveAll = [weak, section] {
@@ -249,7 +249,7 @@ void ThreadTableController::activateRow(Row row, PointerModifiers modifiers) {
             model_->search.performSearchFooter(search->footer);
         }
     } else if (const auto* header = std::get_if<ThreadListLayout::Item::SectionHeader>(&item.value)) {
-        model_->toggleSection(header->section);
+        model_->toggleFold(header->section);
     }
 }
 

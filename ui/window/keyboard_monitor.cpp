@@ -273,7 +273,7 @@ bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& 
             if (!inbox.openThread.get() && inbox.triageModel.triageRows().size() < 2) return false;
             break;
         case Case::toggleExpandedReading:
-            if (!inbox.isReadingExpanded.get() && !inbox.hasReadableThread()) return false;
+            if (!inbox.isReadingExpanded.get() && !inbox.canExpandReading()) return false;
             break;
         case Case::collapse:
         case Case::expand:
