@@ -62,7 +62,9 @@ struct AppSessionTest : ::testing::Test {
 
     ~AppSessionTest() override {
         for (const auto& controller : controllers) {
-            if (controller->mail()) blockOn(AsyncRuntime::shared().workers(), controller->mail()->stop());
+            // The stop runs on the main executor, which keeps handling what the session still posts
+            // there (a labels stream's cancelled feed hands its end back to it) while it waits.
+            if (controller->mail()) main.run(controller->mail()->stop());
         }
         controllers.clear();
         // Work the sessions started on the main executor ends before the executor does.
