@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -42,6 +43,7 @@ struct FakeMessagesServer::State {
     // Raised by each releaseHeld(): a held piece waits until it moves.
     std::uint64_t releases = 0;
     std::deque<FakeMessagesAnswer> answers;
+    std::map<std::string, std::deque<FakeMessagesAnswer>, std::less<>> routed;
     std::vector<FakeMessagesRequest> requests;
 
     // Waits for the next release, or less when the server stops; true when it stopped.
@@ -59,6 +61,11 @@ struct FakeMessagesServer::State {
         for (const auto& [name, value] : raw.headers) request.headers.emplace_back(name, value);
         std::lock_guard lock(mutex);
         requests.push_back(std::move(request));
+        if (const auto route = routed.find(raw.path); route != routed.end() && !route->second.empty()) {
+            FakeMessagesAnswer answer = std::move(route->second.front());
+            route->second.pop_front();
+            return answer;
+        }
         if (answers.empty()) return FakeMessagesAnswer{.status = 500, .contentType = {}};
         FakeMessagesAnswer answer = std::move(answers.front());
         answers.pop_front();
@@ -125,6 +132,11 @@ int FakeMessagesServer::port() const { return state_->port; }
 void FakeMessagesServer::enqueue(FakeMessagesAnswer answer) {
     std::lock_guard lock(state_->mutex);
     state_->answers.push_back(std::move(answer));
+}
+
+void FakeMessagesServer::enqueue(std::string_view path, FakeMessagesAnswer answer) {
+    std::lock_guard lock(state_->mutex);
+    state_->routed[std::string(path)].push_back(std::move(answer));
 }
 
 std::vector<FakeMessagesRequest> FakeMessagesServer::requests() const {

@@ -49,6 +49,9 @@ public:
     [[nodiscard]] int port() const;
 
     void enqueue(FakeMessagesAnswer answer);
+    // An answer for requests on this path alone (the relay's "/v1/install" and "/v1/write"),
+    // taken before the shared ones; the paths' queues keep their own order.
+    void enqueue(std::string_view path, FakeMessagesAnswer answer);
     // Every request received, in the order of arrival.
     [[nodiscard]] std::vector<FakeMessagesRequest> requests() const;
 
