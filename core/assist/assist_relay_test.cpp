@@ -18,6 +18,8 @@
 #include "core/assist/assist_error.hpp"
 #include "core/assist/assist_key_store.hpp"
 #include "core/assist/in_memory_assist_key_store.hpp"
+#include "core/assist/messages_request.hpp"
+#include "platform/async/jumping_clock.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/task.hpp"
 #include "platform/http/curl_transport.hpp"
@@ -256,6 +258,35 @@ TEST(AssistRelay, LogsOneLineForAFailedInstallWithoutTheTokenOrTheIdentity) {
         EXPECT_EQ(message.find(kRelayIDToken), std::string::npos) << message;
     }
     EXPECT_EQ(failures, 1);
+}
+
+TEST(AssistRelay, ItsTokenCarriesAWriteToTheWriteAddress) {
+    RelayHarness harness;
+    harness.server.enqueue("/v1/install", relayAnswer(200, R"({"token":"tok-w"})"));
+    harness.server.enqueue("/v1/write", FakeMessagesAnswer{.pieces = {
+        "data: {\"type\":\"message_start\",\"message\":{\"model\":\"m\"}}\n\n"
+        "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n"
+        "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}\n\n"
+        "data: {\"type\":\"message_stop\"}\n\n"}});
+    const auto token = std::get<std::string>(harness.token());
+    AssistConfiguration configuration;
+    configuration.endpoint = *Url::parse(harness.relay.writeURL());
+    configuration.maxAttempts = 1;
+    const auto transport = AnthropicMessagesClient::makeSession();
+    JumpingClock clock;
+    const AnthropicMessagesClient client(*transport, configuration, clock.sleep(), systemRandom(), clock.clock());
+    MessagesRequest request;
+    request.model = "m";
+    request.maxTokens = 10;
+    request.messages.push_back({"user", {{"text", "Say hi", std::nullopt}}});
+    const MessagesResult result = blockOn(AsyncRuntime::shared().workers(), client.send(request, token, false));
+    const auto* completed = std::get_if<MessagesResult::Completed>(&result.value);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_EQ(completed->text, "Hi");
+    const auto requests = harness.server.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1].path, "/v1/write");
+    EXPECT_EQ(requests[1].header("authorization"), "Bearer tok-w");
 }
 
 }  // namespace
