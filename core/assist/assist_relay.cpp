@@ -71,9 +71,10 @@ struct InstallInputs {
 // Runs apart from the relay and refers back to nothing of it, so the relay may go on serving
 // while the request is under way.
 asio::awaitable<std::string> runInstall(InstallInputs inputs) {
+    // The identity is not even asked for when the relay's address may not carry it.
+    if (!inputs.mayCarryIdentity) throw AssistError(RelayCase::relayUnavailable);
     std::optional<std::string> identity = co_await inputs.identityToken();
     if (!identity) throw AssistError(RelayCase::notSignedIn);
-    if (!inputs.mayCarryIdentity) throw AssistError(RelayCase::relayUnavailable);
     HttpRequest request{.method = "POST",
                         .url = inputs.installURL,
                         .headers = {{"authorization", "Bearer " + *identity}, {"accept", "application/json"}},

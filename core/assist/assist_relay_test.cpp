@@ -232,7 +232,7 @@ TEST(AssistRelay, SendsTheIdentityOnlyToHttpsOrLoopback) {
     } catch (const AssistError& error) {
         EXPECT_EQ(error, AssistError(RelayTestCase::relayUnavailable));
     }
-    EXPECT_TRUE(asked);
+    EXPECT_FALSE(asked) << "the identity is not asked for an address that may not carry it";
     EXPECT_TRUE(server.requests().empty());
 }
 
