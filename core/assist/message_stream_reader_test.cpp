@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/assist/assist_error.hpp"
-#include "core/assist/byte_pieces_fixture.hpp"
+#include "core/assist/byte_cuts_fixture.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/net/url_error.hpp"
@@ -53,12 +53,12 @@ struct ReadStream {
     bool operator==(const ReadStream&) const = default;
 };
 
-ReadStream readStream(const std::vector<std::string_view>& pieces) {
+ReadStream readStream(const std::vector<std::string_view>& chunks) {
     ReadStream read;
     const AssistProgressCallback progress = [&read](const AssistProgress& report) { read.progress.push_back(report); };
     MessageStreamReader reader("req_9");
     try {
-        for (const auto piece : pieces) reader.read(piece, progress);
+        for (const auto chunk : chunks) reader.read(chunk, progress);
         read.result = reader.finish(progress);
     } catch (const AssistError& error) {
         read.error = error;
@@ -99,7 +99,7 @@ TEST(MessageStreamReader, ReadsTheSameAnswerHoweverItsBytesAreCut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& way : everyWayOfCutting(c.bytes)) EXPECT_EQ(readStream(way.pieces), c.expected) << way.name;
+        for (const auto& way : everyWayOfCutting(c.bytes)) EXPECT_EQ(readStream(way.chunks), c.expected) << way.name;
     }
 }
 

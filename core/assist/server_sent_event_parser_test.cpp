@@ -7,19 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "core/assist/byte_pieces_fixture.hpp"
+#include "core/assist/byte_cuts_fixture.hpp"
 
 namespace velmo {
 namespace {
 
 using ParsedEvent = ServerSentEventParser::Event;
 
-// Every event the pieces dispatch, the stream's end included.
-std::vector<ParsedEvent> dispatchedEvents(const std::vector<std::string_view>& pieces) {
+// Every event the chunks dispatch, the stream's end included.
+std::vector<ParsedEvent> dispatchedEvents(const std::vector<std::string_view>& chunks) {
     ServerSentEventParser parser;
     std::vector<ParsedEvent> events;
     const auto collect = [&events](ParsedEvent event) { events.push_back(std::move(event)); };
-    for (const auto piece : pieces) parser.read(piece, collect);
+    for (const auto chunk : chunks) parser.read(chunk, collect);
     parser.finish(collect);
     return events;
 }
@@ -62,7 +62,7 @@ TEST(ServerSentEventParser, SplitsLinesAndFieldsAsTheEventStreamFormatSays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& way : everyWayOfCutting(c.bytes)) EXPECT_EQ(dispatchedEvents(way.pieces), c.expected) << way.name;
+        for (const auto& way : everyWayOfCutting(c.bytes)) EXPECT_EQ(dispatchedEvents(way.chunks), c.expected) << way.name;
     }
 }
 
