@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -117,20 +118,39 @@ TEST(WritingHelpStub, AnswersEveryPathOfTheStubHostAlikeAndNoOtherHost) {
 
 TEST(WritingHelpStub, SlowAnswerStaysOpenUntilTheCallerCancels) {
     const auto transport = WritingHelpStub::transport(WritingHelpStubMode::slow);
-    auto received = std::make_shared<std::string>();
-    auto ended = std::make_shared<bool>(false);
-    const Task reader = Task::spawn(AsyncRuntime::shared().workers(), [transport, received, ended]() -> asio::awaitable<void> {
+    struct Read {
+        std::mutex mutex;
+        std::string received;
+        bool ended = false;
+    };
+    auto read = std::make_shared<Read>();
+    const Task reader = Task::spawn(AsyncRuntime::shared().workers(), [transport, read]() -> asio::awaitable<void> {
         HttpProgress unreported;
         HttpStreamedResponse response = co_await transport->stream(stubRequest("/v1/write"), std::move(unreported));
-        while (auto piece = co_await response.body.next()) received->append(*piece);
-        *ended = true;
+        while (auto chunk = co_await response.body.next()) {
+            std::lock_guard lock(read->mutex);
+            read->received.append(*chunk);
+        }
+        std::lock_guard lock(read->mutex);
+        read->ended = true;
     });
+    // The whole answer arrives, however busy the machine; only then is the open body checked.
+    const std::string golden = stubGolden("stub-slow.sse");
+    const auto hasAll = [&read, &golden] {
+        std::lock_guard lock(read->mutex);
+        return read->received.size() >= golden.size();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!hasAll() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    // A body that wrongly ended after its last chunk has this moment to show it; a right one
+    // passes however long the moment lasts.
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(reader.isFinished());
     reader.cancel();
     blockOn(AsyncRuntime::shared().workers(), reader.join(WaitErrors::dropped));
-    EXPECT_FALSE(*ended) << "the body never ends by itself";
-    EXPECT_EQ(*received, stubGolden("stub-slow.sse"));
+    std::lock_guard lock(read->mutex);
+    EXPECT_FALSE(read->ended) << "the body never ends by itself";
+    EXPECT_EQ(read->received, golden);
 }
 
 TEST(WritingHelpStub, RelayUsesThePlaceholderTokenBelowTheStubHost) {
