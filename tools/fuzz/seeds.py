@@ -66,6 +66,8 @@ SOURCES = {
     "fuzz_settings_sync": ["core/settingssync/sync_document_test.cpp",
                            "core/settingssync/directory_key_value_store_test.cpp"],
     "fuzz_todo_day": ["core/todos/todo_day_test.cpp", "core/todos/todo_test.cpp"],
+    "fuzz_on_device_text": ["core/dictation/on_device_text_test.cpp", "platform/text/language_guess_test.cpp",
+                            "testdata/ondevice/*"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
