@@ -68,7 +68,14 @@ asio::awaitable<void> saveTodos(Store& store, std::vector<Todo> todos) {
 }
 
 void saveTodos(const std::vector<Todo>& todos, Connection& db) {
-    for (const Todo& todo : todos) {
+    for (Todo todo : todos) {
+        // An edit made from a version that sync has replaced meanwhile would carry a stamp at or
+        // below the stored one: it would lose to that version on every other device while winning
+        // here, and the devices would never agree again. Stamped after it, it is the latest change.
+        const auto stored = MailRecords::fetchByKey<Todo>(db, {todo.id});
+        if (stored && stored->updatedAt >= todo.updatedAt && *stored != todo) {
+            todo.updatedAt = Todo::nextStamp(stored->updatedAt, todo.updatedAt);
+        }
         if (!MailRecords::update(db, todo)) MailRecords::insert(db, todo);
         executeInOrder(db, kTodoStoreMarkPending, {todo.id, todo.updatedAt.milliseconds});
     }

@@ -32,7 +32,9 @@ class Store;
 asio::awaitable<void> saveTodos(Store& store, std::vector<Todo> todos);
 
 // In the caller's write transaction, in list order: each row updated in every column, or inserted
-// when it is new, and marked for sending with its stamp, one mark per to-do.
+// when it is new, and marked for sending with its stamp, one mark per to-do. A version that differs
+// from the stored row but is stamped at or below it (made from a version sync has since replaced)
+// is stamped after the stored one, so the latest change wins on every device.
 void saveTodos(const std::vector<Todo>& todos, Connection& db);
 // In the caller's write transaction: every live step of the parent becomes a tombstone deleted at
 // `at` and stamped by the stamp rule, done ones staying done, and is saved as above. Their ids, in

@@ -130,6 +130,27 @@ TEST_P(TodoStoreTest, SavingTwiceKeepsOneRowAndOneMarkWithTheLastStamp) {
     EXPECT_EQ(stored("t1")->completedAt, Timestamp{700});
 }
 
+TEST_P(TodoStoreTest, AnEditOfAVersionSyncReplacedIsStampedAfterIt) {
+    const Todo base = storedTodo("t1", 100, "Draft");
+    save({base});
+    // As a merge writes another device's newer version.
+    write([](Connection& db) { db.execute("UPDATE todo SET title = 'From the laptop', updated_at = 900"); });
+    save({base.completed(Timestamp{200})});  // made from the version before the merge
+    EXPECT_EQ(stored("t1")->updatedAt, Timestamp{901});
+    EXPECT_EQ(stored("t1")->completedAt, Timestamp{200});
+    EXPECT_EQ(mark("t1"), 901);
+
+    Todo sameStamp = *stored("t1");
+    sameStamp.title = "Mine";
+    save({sameStamp});
+    EXPECT_EQ(stored("t1")->updatedAt, Timestamp{902});
+
+    const Todo current = *stored("t1");
+    save({current});  // the stored version itself keeps its stamp
+    EXPECT_EQ(stored("t1"), current);
+    EXPECT_EQ(mark("t1"), 902);
+}
+
 TEST_P(TodoStoreTest, AnEmptySaveWritesNothing) {
     std::atomic<int> commits{0};
     const auto registration = store.writer()->observers().add([&commits](const auto&) { ++commits; });
