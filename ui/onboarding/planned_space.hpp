@@ -6,39 +6,16 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/enums/raw_value.hpp"
+#include "ui/design/icon.hpp"
+#include "ui/onboarding/onboarding_answers.hpp"
 
 namespace velmo {
 
-// What the user says their mail is for. Raw texts are the case names.
-enum class MailPurpose { work, clients, company, personal, studies, sideProjects };
-
-// A kind of mail the user wants gathered; the onboarding's own cases, not Gmail's categories.
-enum class OnboardingMailCategory { newsletters, receipts, toolNotifications, clients, team, invitations, travel };
-
 // A space the onboarding suggests from an answer.
 enum class SpaceIdea { family, finance, shopping, school };
-
-template <>
-struct RawNames<MailPurpose> {
-    static constexpr std::pair<MailPurpose, std::string_view> table[] = {
-        {MailPurpose::work, "work"},         {MailPurpose::clients, "clients"}, {MailPurpose::company, "company"},
-        {MailPurpose::personal, "personal"}, {MailPurpose::studies, "studies"}, {MailPurpose::sideProjects, "sideProjects"},
-    };
-};
-
-template <>
-struct RawNames<OnboardingMailCategory> {
-    static constexpr std::pair<OnboardingMailCategory, std::string_view> table[] = {
-        {OnboardingMailCategory::newsletters, "newsletters"},
-        {OnboardingMailCategory::receipts, "receipts"},
-        {OnboardingMailCategory::toolNotifications, "toolNotifications"},
-        {OnboardingMailCategory::clients, "clients"},
-        {OnboardingMailCategory::team, "team"},
-        {OnboardingMailCategory::invitations, "invitations"},
-        {OnboardingMailCategory::travel, "travel"},
-    };
-};
 
 template <>
 struct RawNames<SpaceIdea> {
@@ -55,6 +32,8 @@ struct PlannedSpace {
     // What the space gathers.
     struct Purpose {
         MailPurpose purpose = MailPurpose::work;
+        // The addresses the user keeps for the purpose, rather than the people and senders around
+        // it; set when the user reads more than one address.
         bool byAccount = false;
         bool operator==(const Purpose&) const = default;
     };
@@ -80,14 +59,22 @@ struct PlannedSpace {
     std::string iconName{};  // meant as an icon's raw text, but any text is accepted
     Source source = Custom{};
 
+    // The icon `iconName` names, or `label` when it names none.
+    [[nodiscard]] Icon icon() const noexcept;
+    void setIcon(Icon icon);
+    // The line under the space's name on the structure card, which says what it gathers.
+    [[nodiscard]] std::string detail() const;
+
     bool operator==(const PlannedSpace&) const = default;
 };
 
+// The stored form: an object of the four fields, the source an object with exactly one key, its
+// case name, over an object of the payload ("_0" for the unnamed one, and "byAccount"). A source
+// with no case key or more than one fails with "Invalid number of keys found, expected one.".
+void to_json(nlohmann::json& json, const PlannedSpace& space);
+void from_json(const nlohmann::json& json, PlannedSpace& space);
+
 }  // namespace velmo
 
-template <>
-struct std::hash<velmo::MailPurpose> : velmo::RawValueHash<velmo::MailPurpose> {};
-template <>
-struct std::hash<velmo::OnboardingMailCategory> : velmo::RawValueHash<velmo::OnboardingMailCategory> {};
 template <>
 struct std::hash<velmo::SpaceIdea> : velmo::RawValueHash<velmo::SpaceIdea> {};

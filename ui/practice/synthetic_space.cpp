@@ -89,7 +89,7 @@ SyntheticSpace SyntheticSpace::planned(PlannedSpace space) {
             }
         },
         space.source);
-    const Icon icon = fromRaw<Icon>(space.iconName).value_or(Icon::label);
+    const Icon icon = space.icon();
     return {std::move(space.id), std::move(space.name), icon, std::move(rules)};
 }
 
