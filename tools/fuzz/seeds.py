@@ -68,6 +68,8 @@ SOURCES = {
     "fuzz_todo_day": ["core/todos/todo_day_test.cpp", "core/todos/todo_test.cpp"],
     "fuzz_on_device_text": ["core/dictation/on_device_text_test.cpp", "platform/text/language_guess_test.cpp",
                             "testdata/ondevice/*"],
+    "fuzz_onboarding_plan": ["ui/onboarding/onboarding_answers_test.cpp", "ui/onboarding/onboarding_plan_test.cpp",
+                             "ui/onboarding/planned_space_test.cpp", "ui/onboarding/gmail_label_offer_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
