@@ -19,7 +19,7 @@ TodoSyncRecord version(std::string id, std::int64_t stamp, std::string title = "
     return TodoSyncRecord{.id = std::move(id), .title = std::move(title), .createdAt = 1, .updatedAt = stamp};
 }
 
-std::vector<std::string> ids(const TodoCloud::Pulled& pulled) {
+std::vector<std::string> pulledIDs(const TodoCloud::Pulled& pulled) {
     std::vector<std::string> out;
     for (const auto& record : pulled.records) out.push_back(record.id);
     return out;
@@ -39,8 +39,8 @@ TEST(InMemoryTodoCloud, DevicesPullWhatWasAcceptedSinceTheirLastPull) {
     EXPECT_TRUE(pullAll(*a).records.empty());
 
     wait(a->push({version("t1", 10), version("t2", 10)}));
-    EXPECT_EQ(ids(pullAll(*a)), (std::vector<std::string>{"t1", "t2"}));  // its own pushes come back
-    EXPECT_EQ(ids(pullAll(*b)), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(pulledIDs(pullAll(*a)), (std::vector<std::string>{"t1", "t2"}));  // its own pushes come back
+    EXPECT_EQ(pulledIDs(pullAll(*b)), (std::vector<std::string>{"t1", "t2"}));
     EXPECT_TRUE(pullAll(*b).records.empty());
 
     // Changed twice since b's pull: once, in its latest version, at its latest place.
@@ -48,7 +48,7 @@ TEST(InMemoryTodoCloud, DevicesPullWhatWasAcceptedSinceTheirLastPull) {
     wait(a->push({version("t3", 11)}));
     wait(a->push({version("t1", 12, "second")}));
     const auto pulled = pullAll(*b);
-    EXPECT_EQ(ids(pulled), (std::vector<std::string>{"t3", "t1"}));
+    EXPECT_EQ(pulledIDs(pulled), (std::vector<std::string>{"t3", "t1"}));
     EXPECT_EQ(pulled.records.back().title, "second");
 }
 
@@ -85,7 +85,7 @@ TEST(InMemoryTodoCloud, WhileUnreachableEverythingThrowsAndNothingMoves) {
     EXPECT_EQ(cloud->lastTag(), 1);
     cloud->setReachable(true);
     wait(a->push({version("t3", 10)}));
-    EXPECT_EQ(ids(pullAll(*b)), (std::vector<std::string>{"t1", "t3"}));
+    EXPECT_EQ(pulledIDs(pullAll(*b)), (std::vector<std::string>{"t1", "t3"}));
 }
 
 TEST(InMemoryTodoCloud, APullThatWasNotMergedComesAgain) {

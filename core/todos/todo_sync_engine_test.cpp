@@ -13,7 +13,6 @@
 namespace velmo {
 namespace {
 
-using TodoIDs = std::vector<std::string>;
 
 // An in-memory device that can be made to fail, or to run work, at the start of a push or pull.
 class FailingTodoCloud final : public TodoCloud {
@@ -41,20 +40,20 @@ private:
     std::shared_ptr<TodoCloud> device_;
 };
 
-constexpr std::int64_t kNow = 1'800'000'000'000;
+constexpr std::int64_t kEngineNow = 1'800'000'000'000;
 
 class TodoSyncEngineTest : public TodoSyncStoreFixture {
 protected:
     std::shared_ptr<InMemoryTodoCloud> cloud = InMemoryTodoCloud::make();
     std::shared_ptr<FailingTodoCloud> device = std::make_shared<FailingTodoCloud>(cloud->device());
-    TodoSyncEngine engine{store, device, [] { return WallTime(std::chrono::milliseconds(kNow)); },
+    TodoSyncEngine engine{store, device, [] { return WallTime(std::chrono::milliseconds(kEngineNow)); },
                           AsyncRuntime::shared().workers()};
 
     TodoSyncEngine::Round sync() { return run(engine.sync()); }
     // A tombstone deleted 91 days before the engine's clock, with no mark.
     void saveOldTombstone() {
         Todo old = syncedTodo("old", 1000);
-        old.deletedAt = Timestamp{kNow - 91 * 86'400'000LL};
+        old.deletedAt = Timestamp{kEngineNow - 91 * 86'400'000LL};
         save({old});
         write([](Connection& db) { db.execute("DELETE FROM todo_sync_pending WHERE id = 'old'"); });
     }
@@ -79,7 +78,7 @@ TEST_F(TodoSyncEngineTest, PullsWhatOtherDevicesChangedAndPurgesOldTombstones) {
     EXPECT_EQ(round, (TodoSyncEngine::Round{.sent = 0, .changedHere = {"t9"}, .isOffline = false}));
     EXPECT_EQ(stored("t9")->title, "From the laptop");
     EXPECT_EQ(stored("old"), std::nullopt);
-    EXPECT_EQ(sync().changedHere, TodoIDs{});  // pulled once
+    EXPECT_EQ(sync().changedHere, SyncedTodoIDs{});  // pulled once
 }
 
 TEST_F(TodoSyncEngineTest, APushThatCannotReachTheCloudIsAnOfflineRound) {
@@ -128,7 +127,7 @@ TEST_F(TodoSyncEngineTest, AMergeThatFailedGetsTheSameVersionsAgain) {
     run(other->push({TodoSyncRecord{.id = "t9", .title = "From the laptop", .createdAt = 1, .updatedAt = 2}}));
     EXPECT_ANY_THROW((void)sync());
     write([](Connection& db) { db.execute("DROP TRIGGER refuse"); });
-    EXPECT_EQ(sync().changedHere, TodoIDs{"t9"});
+    EXPECT_EQ(sync().changedHere, SyncedTodoIDs{"t9"});
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 namespace velmo {
 
+using SyncedTodoIDs = std::vector<std::string>;
+
 // A top-level to-do stamped `stamp` (made then too).
 inline Todo syncedTodo(std::string id, std::int64_t stamp, std::string title = "Call Ann") {
     return Todo{.id = std::move(id), .title = std::move(title), .createdAt = Timestamp{stamp},

@@ -11,9 +11,8 @@
 namespace velmo {
 namespace {
 
-using TodoIDs = std::vector<std::string>;
 
-constexpr std::int64_t kDay = 86'400'000;
+constexpr std::int64_t kTombstoneDay = 86'400'000;
 
 class TodoSyncStoreTest : public TodoSyncStoreFixture {
 protected:
@@ -26,7 +25,7 @@ TEST_F(TodoSyncStoreTest, AParentsTombstoneTombstonesItsLiveStepsWithMarks) {
     Todo gone = syncedTodo("p", 1000);
     gone.deletedAt = Timestamp{5000};
     gone.updatedAt = Timestamp{5000};
-    EXPECT_EQ(run(mergeTodoRecords(store, {incoming(gone)})), (TodoIDs{"p", "s1", "s2"}));
+    EXPECT_EQ(run(mergeTodoRecords(store, {incoming(gone)})), (SyncedTodoIDs{"p", "s1", "s2"}));
     EXPECT_EQ(mark("p"), std::nullopt);
     for (const char* step : {"s1", "s2"}) {
         SCOPED_TRACE(step);
@@ -42,7 +41,7 @@ TEST_F(TodoSyncStoreTest, AStepArrivingUnderADeletedParentIsDeletedAtOnce) {
     parent.updatedAt = Timestamp{4000};
     save({parent});
     clearMarks();
-    EXPECT_EQ(run(mergeTodoRecords(store, {incoming(syncedStep("s1", "p", 1, 6000))})), (TodoIDs{"s1"}));
+    EXPECT_EQ(run(mergeTodoRecords(store, {incoming(syncedStep("s1", "p", 1, 6000))})), (SyncedTodoIDs{"s1"}));
     EXPECT_EQ(stored("s1")->deletedAt, Timestamp{4000});
     EXPECT_EQ(stored("s1")->updatedAt, Timestamp{6001});  // after the arriving version
     EXPECT_EQ(mark("s1"), 6001);
@@ -53,18 +52,18 @@ TEST_F(TodoSyncStoreTest, StepTombstonesAtTheLargestStampStayThere) {
     save({syncedTodo("p", 1000), syncedStep("s1", "p", 1, 1000)});
     Todo step = syncedStep("s1", "p", 1, kLargest);
     step.createdAt = Timestamp{1000};
-    ASSERT_EQ(run(mergeTodoRecords(store, {incoming(step)})), (TodoIDs{"s1"}));
+    ASSERT_EQ(run(mergeTodoRecords(store, {incoming(step)})), (SyncedTodoIDs{"s1"}));
     Todo gone = syncedTodo("p", 1000);
     gone.deletedAt = Timestamp{5000};
     gone.updatedAt = Timestamp{kLargest};
-    EXPECT_EQ(run(mergeTodoRecords(store, {incoming(gone)})), (TodoIDs{"p", "s1"}));
+    EXPECT_EQ(run(mergeTodoRecords(store, {incoming(gone)})), (SyncedTodoIDs{"p", "s1"}));
     EXPECT_EQ(stored("s1")->updatedAt, Timestamp{kLargest});
     EXPECT_EQ(stored("s1")->deletedAt, Timestamp{5000});
 }
 
 TEST_F(TodoSyncStoreTest, ARecordWithNoValidDayMergesWithoutDayOrMinute) {
     const TodoSyncRecord record{.id = "t1", .dueDay = "2026-13-01", .dueMinute = 600, .createdAt = 1, .updatedAt = 2};
-    EXPECT_EQ(run(mergeTodoRecords(store, {record})), (TodoIDs{"t1"}));
+    EXPECT_EQ(run(mergeTodoRecords(store, {record})), (SyncedTodoIDs{"t1"}));
     EXPECT_EQ(stored("t1")->dueDay, std::nullopt);
     EXPECT_EQ(stored("t1")->dueMinute, std::nullopt);
 }
@@ -76,7 +75,7 @@ TEST_F(TodoSyncStoreTest, AFailingRecordLeavesNothingOfItsBatch) {
     EXPECT_ANY_THROW(
         (void)run(mergeTodoRecords(store, {incoming(syncedTodo("ok", 1000)), incoming(syncedTodo("bad", 1000))})));
     EXPECT_EQ(stored("ok"), std::nullopt);
-    EXPECT_EQ(run(mergeTodoRecords(store, {})), TodoIDs{});
+    EXPECT_EQ(run(mergeTodoRecords(store, {})), SyncedTodoIDs{});
 }
 
 TEST_F(TodoSyncStoreTest, TheOutboxGoesOutOldestMarkFirstAndKeepsLaterSaves) {
@@ -101,19 +100,19 @@ TEST_F(TodoSyncStoreTest, TheOutboxGoesOutOldestMarkFirstAndKeepsLaterSaves) {
 }
 
 TEST_F(TodoSyncStoreTest, PurgesOnlyOldTombstonesThatWaitForNoSending) {
-    const Timestamp now{200 * kDay};
+    const Timestamp now{200 * kTombstoneDay};
     const auto tombstone = [&](std::string id, std::int64_t daysAgo) {
         Todo todo = syncedTodo(std::move(id), 1000);
-        todo.deletedAt = Timestamp{now.milliseconds - daysAgo * kDay};
+        todo.deletedAt = Timestamp{now.milliseconds - daysAgo * kTombstoneDay};
         todo.updatedAt = *todo.deletedAt;
         return todo;
     };
     save({tombstone("old", 91), tombstone("recent", 89), tombstone("waiting", 91), syncedTodo("live", 1000)});
     write([](Connection& db) { db.execute("DELETE FROM todo_sync_pending WHERE id <> 'waiting'"); });
-    EXPECT_EQ(run(purgeTodoTombstones(store, now)), TodoIDs{"old"});
+    EXPECT_EQ(run(purgeTodoTombstones(store, now)), SyncedTodoIDs{"old"});
     EXPECT_EQ(stored("old"), std::nullopt);
     for (const char* id : {"recent", "waiting", "live"}) EXPECT_TRUE(stored(id)) << id;
-    EXPECT_EQ(run(purgeTodoTombstones(store, Timestamp{std::numeric_limits<std::int64_t>::min()})), TodoIDs{});
+    EXPECT_EQ(run(purgeTodoTombstones(store, Timestamp{std::numeric_limits<std::int64_t>::min()})), SyncedTodoIDs{});
 }
 
 TEST_F(TodoSyncStoreTest, ACloudDeletionSendsALiveRowAgainAndRemovesATombstone) {
@@ -133,18 +132,18 @@ TEST_F(TodoSyncStoreTest, ACloudDeletionSendsALiveRowAgainAndRemovesATombstone) 
 }
 
 TEST_F(TodoSyncStoreTest, PreparingACloudRoundPurgesThenReadsTheOutbox) {
-    const Timestamp now{200 * kDay};
+    const Timestamp now{200 * kTombstoneDay};
     Todo old = syncedTodo("old", 1000);
-    old.deletedAt = Timestamp{now.milliseconds - 91 * kDay};
+    old.deletedAt = Timestamp{now.milliseconds - 91 * kTombstoneDay};
     save({old, syncedTodo("b", 2000), syncedTodo("a", 1000)});
     write([](Connection& db) { db.execute("DELETE FROM todo_sync_pending WHERE id = 'old'"); });
     EXPECT_EQ(run(prepareTodoSync(store, now)), (TodoCloudChanges{.saves = {"a", "b"}, .deletes = {"old"}}));
 }
 
 TEST_F(TodoSyncStoreTest, PurgedIdsReachTheCloudEvenWhenTheOutboxCannotBeRead) {
-    const Timestamp now{200 * kDay};
+    const Timestamp now{200 * kTombstoneDay};
     Todo old = syncedTodo("old", 1000);
-    old.deletedAt = Timestamp{now.milliseconds - 91 * kDay};
+    old.deletedAt = Timestamp{now.milliseconds - 91 * kTombstoneDay};
     save({old, syncedTodo("a", 1000)});
     // An outbox row whose creation time is text cannot be read back as a to-do.
     write([](Connection& db) {
