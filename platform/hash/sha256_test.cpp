@@ -25,4 +25,10 @@ TEST(Sha256, MatchesThePublishedDigests) {
     }
 }
 
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+    Sha256Hasher hasher;
+    for (const char* piece : {"abcdbcdecdefdefgefgh", "", "fghighijhijkijkljklmklmnlmnomnopnopq"}) hasher.add(piece);
+    EXPECT_EQ(lowercaseHex(hasher.finish()), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
 }  // namespace velmo
