@@ -39,6 +39,7 @@
 #include "ui/session/app_session.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/update/app_updater.hpp"
 
 namespace velmo {
 namespace {
@@ -166,6 +167,10 @@ void VelmoApplication::on_shutdown() {
     signalSources_.clear();
     if (timing_) timing_->logReports();
     timing_.reset();
+    // The one piece of work at quit: a staged update is installed (and run, when a restart was asked).
+    if (session_ && session_->updater() && session_->updater()->updater()) {
+        session_->updater()->updater()->applicationWillTerminate();
+    }
     Gtk::Application::on_shutdown();
 }
 
@@ -256,6 +261,7 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
     };
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     environment.announce = Announcer::routine(content.announcer());
+    environment.quit = [this] { quit(); };
     // The window outlives the session's launch: both belong to the application until it quits.
     auto shown = [this, &content, layoutSettings = std::move(layoutSettings)](std::exception_ptr error,
                                                                               std::shared_ptr<AppSession> session) {

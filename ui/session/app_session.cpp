@@ -40,6 +40,7 @@
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_inbox_fixture.hpp"
 #include "ui/sources/store_inbox_source.hpp"
+#include "ui/update/app_updater.hpp"
 #include "ui/values/mail_composing.hpp"
 
 namespace velmo {
@@ -133,6 +134,7 @@ void AppSession::build() {
                                           : AccountsController::make(std::nullopt, {.main = environment_.main});
     });
     timed("labels", [this] { makeGmailLabels(); });
+    timed("updater", [this] { makeUpdater(); });
     timed("presentation", [this] {
         MotionSettings motion;
         motion.reducesMotion = options_.reducesMotion;

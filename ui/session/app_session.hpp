@@ -27,12 +27,14 @@
 #include "ui/session/feedback_launch.hpp"
 #include "ui/session/inbox_source_choice.hpp"
 #include "ui/session/launch_options.hpp"
+#include "ui/update/update_framework.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
 
 class AccountManaging;
 class AccountQuickSwitch;
+class AppUpdater;
 class Clipboard;
 class CommandPaletteModel;
 class CommandRegistry;
@@ -91,6 +93,13 @@ public:
         bool draftsHaveAWindow = true;
         // Speaks a text to assistive technologies: the window's announcer. Silent when empty.
         std::function<void(std::string)> announce{};
+        // Asks the application to quit, as its menu's Quit does; the updater's restart uses it.
+        std::function<void()> quit{};
+        // The update engine once updates are on; the signed-feed engine over HTTPS when empty.
+        MakeUpdateFramework makeUpdateFramework{};
+        // Where the running program lies, which decides what an update may replace; the
+        // process's own (/proc/self/exe) when absent.
+        std::optional<std::filesystem::path> program{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -140,6 +149,8 @@ public:
     // The Gmail labels manager: over the account stack's store when it has one (fake accounts
     // included), else without a source.
     [[nodiscard]] const std::shared_ptr<GmailLabelsModel>& gmailLabels() const noexcept { return gmailLabels_; }
+    // The one update controller of the run, made once with the session and kept for its life.
+    [[nodiscard]] const std::shared_ptr<AppUpdater>& updater() const noexcept { return updater_; }
 
     // Whether the first run shows. The onboarding comes with its own part of the application; until
     // then the flag is set from outside and the completion is reported through firstRunDidComplete.
@@ -240,6 +251,7 @@ private:
     [[nodiscard]] std::shared_ptr<CommandPaletteModel> makePalette();
     [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();
     void makeGmailLabels();
+    void makeUpdater();
     // Speaks through the window, starts the model and loads every account's labels once.
     void startGmailLabels();
     // The inbox's offer to choose inbox labels puts the first account's labels up for review, only
@@ -262,6 +274,7 @@ private:
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
     std::shared_ptr<const DeviceSettings> deviceSettings_;
     std::shared_ptr<GmailLabelsModel> gmailLabels_;
+    std::shared_ptr<AppUpdater> updater_;
     std::vector<StartupStep> startupSteps_;
     bool onboardingIsActive_ = false;
     bool accountsWired_ = false;

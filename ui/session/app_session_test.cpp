@@ -25,6 +25,8 @@
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
 #include "ui/sources/store_inbox_source.hpp"
+#include "ui/update/app_updater.hpp"
+#include "ui/update/scripted_update_framework.hpp"
 
 namespace velmo {
 namespace {
@@ -292,4 +294,39 @@ TEST(ApplicationLocale, IsEnglishInTheUsersRegion) {
 }
 
 }  // namespace
+}  // namespace velmo
+
+namespace velmo {
+
+TEST_F(AppSessionTest, MakesTheOneUpdaterFromTheLaunchOptionsAndTheBuild) {
+    {
+        // The development tree's build has its test key and no feed.
+        const auto session = make(LaunchOptions{}, environment(realStack(0, "")));
+        ASSERT_NE(session->updater(), nullptr);
+        EXPECT_EQ(session->updater()->state(), AppUpdater::State::offWithoutFeed);
+    }
+    {
+        LaunchOptions options;
+        options.updateSwitch = "ready";
+        options.givesOptions = true;
+        const auto session = make(options, environment(realStack(0, "")));
+        EXPECT_EQ(session->updater()->state(), AppUpdater::State::faked);
+        EXPECT_EQ(session->updater()->phase.get(), AppUpdater::Phase::ready("0.2"));
+    }
+    {
+        // An override reaches the engine the session makes, which is given the run's quit.
+        auto made = std::make_shared<ScriptedUpdateFramework*>(nullptr);
+        LaunchOptions options;
+        options.updateFeed = "https://127.0.0.1:9/feed.json";
+        options.givesOptions = true;
+        auto given = environment(realStack(0, ""));
+        given.makeUpdateFramework = ScriptedUpdateFramework::factory(made);
+        const auto session = make(options, std::move(given));
+        EXPECT_EQ(session->updater()->state(), AppUpdater::State::on);
+        EXPECT_TRUE(session->updater()->isScripted());
+        ASSERT_NE(*made, nullptr);
+        EXPECT_EQ((*made)->delegate.feedURLString(), "https://127.0.0.1:9/feed.json");
+    }
+}
+
 }  // namespace velmo

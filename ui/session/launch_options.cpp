@@ -88,8 +88,10 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoReduceTransparency", "", false, "not read by this build"},
     {"VelmoIncreaseContrast", "", false, "not read by this build"},
     // Updates and what's new.
-    {"VelmoUpdate", "VALUE", false, "not read by this build"},
-    {"VelmoUpdateFeed", "VALUE", false, "not read by this build"},
+    {"VelmoUpdate", "ready|failed", false, "fake an update that is ready as version 0.2, or one that failed"},
+    {"VelmoUpdateFeed", "URL", false, "test builds only: read the signed update feed at URL (https) in place of the built-in one"},
+    {"VelmoUpdateFeedCa", "FILE", false,
+     "test builds only: trust only the PEM certificates in FILE for the update feed, as a loopback server needs"},
     {"VelmoWhatsNew", "VALUE", false, "not read by this build"},
     {"VelmoWhatsNewSeen", "VALUE", false, "not read by this build"},
     // Search and spaces.
@@ -300,10 +302,19 @@ std::optional<WindowSize> parseWindowSize(std::string_view text) {
     return WindowSize{numbers[0], numbers[1]};
 }
 
-LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<std::string>* complaints) {
+LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<std::string>* complaints,
+                                  bool takesTestHooks) {
     LaunchOptions options;
     const auto refuse = [&](std::string_view key, std::string_view text) {
         if (complaints) complaints->push_back("Ignored " + optionName(key) + "=" + std::string(text) + ": not a value it takes.");
+    };
+    // An option of test runs: its text in a test build; in any other, none, with a line saying so,
+    // since a feed or a script from the command line would let anyone steer a user's copy.
+    const auto testHook = [&](std::string_view key) -> std::optional<std::string> {
+        auto text = arguments.text(key);
+        if (!text || takesTestHooks) return text;
+        if (complaints) complaints->push_back("Ignored " + optionName(key) + "=" + *text + ": only test builds take it.");
+        return std::nullopt;
     };
     // A text option naming one case of E: the case, or none with a complaint.
     const auto raw = [&]<class E>(std::string_view key, E*) -> std::optional<E> {
@@ -331,7 +342,7 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.density = raw("VelmoRows", static_cast<Layout::RowDensity*>(nullptr));
     options.settingsSection = raw("VelmoSettings", static_cast<SettingsSection*>(nullptr));
     options.settingsFixture = raw("VelmoSettingsFixture", static_cast<SettingsFixture*>(nullptr));
-    options.script = arguments.text("VelmoScript");
+    options.script = testHook("VelmoScript");
     if (const auto kind = raw("VelmoThread", static_cast<SyntheticThreadKind*>(nullptr))) {
         options.scenario = InboxScenario::threads;
         options.openThread = static_cast<long>(*kind);
@@ -355,6 +366,10 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.fakeAccount = arguments.text("VelmoFakeAccount");
     if (const auto text = arguments.text("VelmoFakeThreads")) options.fakeThreads = std::max(1L, integer(*text));
 
+    options.updateSwitch = arguments.text("VelmoUpdate");
+    options.updateFeed = testHook("VelmoUpdateFeed");
+    options.updateFeedCertificates = testHook("VelmoUpdateFeedCa");
+    options.givesOptions = !arguments.keys.empty();
     options.isScripted = std::ranges::any_of(arguments.keys, [](const std::string& key) { return key != "VelmoSound"; });
     if (const auto text = arguments.text("VelmoSound")) {
         const std::string sound = lowered(*text);

@@ -41,6 +41,10 @@ struct LaunchArguments {
 // would otherwise start an ordinary run on the user's data. None when every argument was taken.
 [[nodiscard]] std::optional<std::string> launchRefusal(const LaunchArguments& arguments);
 
+// Whether this build takes the launch options of test runs (CMake VELMO_TEST_HOOKS): the
+// development tree's does, a release does not.
+[[nodiscard]] bool buildTakesTestHooks() noexcept;
+
 // The onboarding's part of the launch options: its keys' texts, read by the onboarding itself.
 struct OnboardingOptions {
     std::map<std::string, std::string, std::less<>> values{};
@@ -134,10 +138,20 @@ struct LaunchOptions {
     SoundMode sound = SoundMode::live;
     // A scripted run: some option other than --sound was given.
     bool isScripted = false;
+    // The update fake switch (--update), read by the updater, which takes only "ready" and "failed".
+    std::optional<std::string> updateSwitch{};
+    // Test builds only: the update feed to read and the certificates its server is trusted by.
+    std::optional<std::string> updateFeed{};
+    std::optional<std::string> updateFeedCertificates{};
+    // Some option at all was given, --sound too: the updater's mark of a scripted run.
+    bool givesOptions = false;
 
     // Never fails: a value not taken leaves its field's default and adds a line to `complaints`.
+    // The options of test runs (an input script, an update feed and its certificates) are taken
+    // only with `takesTestHooks`; otherwise each given one is ignored with a line.
     [[nodiscard]] static LaunchOptions read(const LaunchArguments& arguments,
-                                            std::vector<std::string>* complaints = nullptr);
+                                            std::vector<std::string>* complaints = nullptr,
+                                            bool takesTestHooks = buildTakesTestHooks());
 };
 
 template <>

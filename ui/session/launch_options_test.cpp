@@ -191,3 +191,35 @@ TEST(LaunchOptions, TextsCompareExactlyExceptTheSoundMode) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+
+TEST(LaunchOptions, TestRunOptionsAreTakenOnlyByTestBuilds) {
+    const std::vector<std::string> arguments = {"--update-feed=https://127.0.0.1:8443/feed.json",
+                                                "--update-feed-ca=/tmp/ca.pem", "--script=wait:1", "--update=ready"};
+    const LaunchArguments parsed = parseLaunchArguments(arguments);
+    ASSERT_TRUE(parsed.complaints.empty());
+
+    std::vector<std::string> complaints;
+    const LaunchOptions test = LaunchOptions::read(parsed, &complaints, true);
+    EXPECT_TRUE(complaints.empty());
+    EXPECT_EQ(test.updateFeed, "https://127.0.0.1:8443/feed.json");
+    EXPECT_EQ(test.updateFeedCertificates, "/tmp/ca.pem");
+    EXPECT_EQ(test.script, "wait:1");
+    EXPECT_EQ(test.updateSwitch, "ready");
+    EXPECT_TRUE(test.givesOptions);
+
+    const LaunchOptions release = LaunchOptions::read(parsed, &complaints, false);
+    EXPECT_FALSE(release.updateFeed || release.updateFeedCertificates || release.script);
+    // The fake switch is no test hook: a demonstration may fake an update in any build.
+    EXPECT_EQ(release.updateSwitch, "ready");
+    EXPECT_EQ(complaints, (std::vector<std::string>{
+                              "Ignored --script=wait:1: only test builds take it.",
+                              "Ignored --update-feed=https://127.0.0.1:8443/feed.json: only test builds take it.",
+                              "Ignored --update-feed-ca=/tmp/ca.pem: only test builds take it.",
+                          }));
+    EXPECT_FALSE(LaunchOptions::read(parseLaunchArguments(std::vector<std::string>{})).givesOptions);
+    EXPECT_TRUE(LaunchOptions::read(parseLaunchArguments(std::vector<std::string>{"--sound=on"})).givesOptions);
+}
+
+}  // namespace velmo
