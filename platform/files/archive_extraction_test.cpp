@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/files/archive_writing_fixture.hpp"
+#include "platform/files/file_bytes.hpp"
 #include "platform/files/temporary_directory.hpp"
 
 namespace velmo {
@@ -15,10 +14,8 @@ namespace {
 using Kind = ArchiveWritingEntry::Kind;
 
 std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const auto bytes = readFileBytes(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/encoding/base64.hpp"
 #include "platform/files/archive_writing_fixture.hpp"
+#include "platform/files/file_bytes.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/hash/sha256.hpp"
 #include "platform/http/curl_transport.hpp"
@@ -31,10 +31,8 @@ using ArchiveKind = ArchiveWritingEntry::Kind;
 using FeedPhase = AppUpdater::Phase;
 
 std::string feedFileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const auto bytes = readFileBytes(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 // The base64 of an Ed25519 signature of `bytes` by the key in testdata/update/<name>.

@@ -14,6 +14,12 @@ std::string feedWithItem(const std::string& item, const std::string& serial = "3
 const std::string kItem = R"x({"version": "1.5", "displayVersion": "1.5 (42)", "url": "https://example.com/v.tar.xz",)x"
                           R"x( "length": 1200, "sha256": "ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef0123456789"})x";
 
+// One item as JSON text, its display version and address fixed.
+std::string itemOf(const std::string& version, const std::string& length, const std::string& digest) {
+    return R"({"version": ")" + version + R"(", "displayVersion": "x", "url": "https://e/v", "length": )" + length +
+           R"(, "sha256": ")" + digest + R"("})";
+}
+
 }  // namespace
 
 TEST(UpdateFeed, ReadsTheSerialAndItemsAndPicksTheNewest) {
@@ -27,6 +33,8 @@ TEST(UpdateFeed, ReadsTheSerialAndItemsAndPicksTheNewest) {
     // 1.10 is newer than 1.5: versions compare by their numbers, not as text.
     EXPECT_EQ(feed.newest()->version, "1.10");
     EXPECT_EQ(UpdateFeed::parse(R"({"serial": 0, "items": []})").newest(), nullptr);
+    // The item the refusals below bend, whole.
+    EXPECT_EQ(UpdateFeed::parse(feedWithItem(itemOf("1.5", "1", std::string(64, 'a')))).items.size(), 1U);
 }
 
 TEST(UpdateFeed, AnythingButAWellFormedFeedIsRefused) {
@@ -34,20 +42,13 @@ TEST(UpdateFeed, AnythingButAWellFormedFeedIsRefused) {
         "", "[]", "{", R"({"items": []})", R"({"serial": -1, "items": []})", R"({"serial": 1.5, "items": []})",
         R"({"serial": 1})", R"({"serial": 1, "items": {}})", feedWithItem("3"),
         feedWithItem(R"({"version": "1.5"})"),
-        feedWithItem(R"({"version": "../1.5", "displayVersion": "x", "url": "https://e/v", "length": 1, "sha256": ")" +
-                     std::string(64, 'a') + R"("})"),
-        feedWithItem(R"({"version": "1..5", "displayVersion": "x", "url": "https://e/v", "length": 1, "sha256": ")" +
-                     std::string(64, 'a') + R"("})"),
-        feedWithItem(R"({"version": "1.5", "displayVersion": "x", "url": "https://e/v", "length": 0, "sha256": ")" +
-                     std::string(64, 'a') + R"("})"),
-        feedWithItem(R"({"version": "1.5", "displayVersion": "x", "url": "https://e/v", "length": -4, "sha256": ")" +
-                     std::string(64, 'a') + R"("})"),
-        feedWithItem(R"({"version": "1.5", "displayVersion": "x", "url": "https://e/v", "length": 2000000000, "sha256": ")" +
-                     std::string(64, 'a') + R"("})"),
-        feedWithItem(R"({"version": "1.5", "displayVersion": "x", "url": "https://e/v", "length": 1, "sha256": ")" +
-                     std::string(63, 'a') + R"("})"),
-        feedWithItem(R"({"version": "1.5", "displayVersion": "x", "url": "https://e/v", "length": 1, "sha256": ")" +
-                     std::string(64, 'g') + R"("})"),
+        feedWithItem(itemOf("../1.5", "1", std::string(64, 'a'))),
+        feedWithItem(itemOf("1..5", "1", std::string(64, 'a'))),
+        feedWithItem(itemOf("1.5", "0", std::string(64, 'a'))),
+        feedWithItem(itemOf("1.5", "-4", std::string(64, 'a'))),
+        feedWithItem(itemOf("1.5", "2000000000", std::string(64, 'a'))),
+        feedWithItem(itemOf("1.5", "1", std::string(63, 'a'))),
+        feedWithItem(itemOf("1.5", "1", std::string(64, 'g'))),
     };
     for (const auto& text : bad) {
         SCOPED_TRACE(text);
