@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/todos/in_memory_todo_cloud.hpp"
@@ -109,9 +110,11 @@ TEST_F(TodoSyncEngineTest, OtherCloudFailuresAreThrownAndTheMarksKept) {
 
 TEST_F(TodoSyncEngineTest, ASaveDuringThePushIsSentNextRound) {
     save({syncedTodo("a", 1000)});
-    device->duringPush = [this]() -> asio::awaitable<void> {
-        device->duringPush = nullptr;
-        co_await saveTodos(store, {syncedTodo("a", 1000).retitled("Call Ann back", Timestamp{5000})});
+    bool saved = false;
+    device->duringPush = [this, &saved]() -> asio::awaitable<void> {
+        if (std::exchange(saved, true)) co_return;
+        std::vector<Todo> edit{syncedTodo("a", 1000).retitled("Call Ann back", Timestamp{5000})};
+        co_await saveTodos(store, std::move(edit));
     };
     EXPECT_EQ(sync().sent, 1);
     EXPECT_EQ(mark("a"), 5000);
