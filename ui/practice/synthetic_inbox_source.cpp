@@ -236,16 +236,15 @@ asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> SyntheticInboxSour
     co_return state_.mailbox.ruleSummaries(spaceID);
 }
 
-asio::awaitable<std::map<TodoThreadLink, ThreadSummary>> SyntheticInboxSource::threads(
-    std::vector<TodoThreadLink> links) {
+asio::awaitable<std::map<ThreadID, ThreadSummary>> SyntheticInboxSource::summaries(std::vector<ThreadID> threads) {
     const SyntheticInbox copy = mailbox();
-    std::map<TodoThreadLink, ThreadSummary> found;
-    for (auto& link : links) {
-        const std::optional<int> index = copy.threadIndex(link.threadID);
+    std::map<ThreadID, ThreadSummary> found;
+    for (ThreadID& thread : threads) {
+        const std::optional<int> index = copy.threadIndex(thread.threadID);
         if (!index) continue;
         ThreadSummary summary = copy.summary(*index);
-        if (summary.id != ThreadID{link.accountEmail, link.threadID}) continue;
-        found.emplace(std::move(link), std::move(summary));
+        if (summary.id != thread) continue;
+        found.insert_or_assign(std::move(thread), std::move(summary));
     }
     co_return found;
 }

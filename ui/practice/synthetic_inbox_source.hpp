@@ -170,7 +170,8 @@ public:
     [[nodiscard]] std::shared_ptr<GmailSignatureReading> signatureReader(const std::string& accountID) const override;
 
     asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> rules(std::string spaceID) override;
-    asio::awaitable<std::map<TodoThreadLink, ThreadSummary>> threads(std::vector<TodoThreadLink> links) override;
+    // The practice mailbox's summary of each requested thread it holds, under that account.
+    asio::awaitable<std::map<ThreadID, ThreadSummary>> summaries(std::vector<ThreadID> threads) override;
     asio::awaitable<std::shared_ptr<OutgoingNotifier>> outgoingNotifier(
         std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage) override;
     asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider) override;

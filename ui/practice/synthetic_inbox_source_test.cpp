@@ -616,18 +616,19 @@ TEST_F(SyntheticInboxSourceTest, TheOfflineScenarioStartsWithTheProviderOffline)
     EXPECT_TRUE(source->isOffline());
 }
 
-TEST_F(SyntheticInboxSourceTest, TodoLinksFindOnlyThreadsOfTheirAccount) {
+TEST_F(SyntheticInboxSourceTest, TodoLookupsFindOnlyThreadsOfTheirAccount) {
     makeSource();
     const ThreadSummary twelve = source->mailbox().summary(12);
-    const std::string address = twelve.id.accountID;
-    const std::map<TodoThreadLink, ThreadSummary> found = await(source->threads(std::vector<TodoThreadLink>{
-        {address, "thread-12"},
-        {address, "thread-" + std::to_string(SyntheticInbox::kSmallCount)},
-        {address == "account-1" ? "account-2" : "account-1", "thread-12"},
-        {address, "12"},
+    const std::string account = twelve.id.accountID;
+    const std::map<ThreadID, ThreadSummary> found = await(source->summaries(std::vector<ThreadID>{
+        {account, "thread-12"},
+        {account, "thread-" + std::to_string(SyntheticInbox::kSmallCount)},
+        {account == "account-1" ? "account-2" : "account-1", "thread-12"},
+        {account, "12"},
+        {account, "thread-12"},
     }));
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found.begin()->first, (TodoThreadLink{address, "thread-12"}));
+    EXPECT_EQ(found.begin()->first, (ThreadID{account, "thread-12"}));
     EXPECT_EQ(found.begin()->second, twelve);
 }
 

@@ -32,6 +32,7 @@
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_search_run.hpp"
 #include "ui/sources/store_space_resolver.hpp"
+#include "ui/todos/todo_thread_lookup.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/inbox_stream.hpp"
 #include "ui/values/mail_composing.hpp"
@@ -74,6 +75,7 @@ class StoreInboxSource : public std::enable_shared_from_this<StoreInboxSource>,
                          public MailComposing,
                          public OutgoingNoticeProviding,
                          public SignatureConsuming,
+                         public TodoThreadLookup,
                          public MailAccountsObserver {
 public:
     struct Options {
@@ -228,6 +230,11 @@ public:
 
     // From now on every signature the composer reads comes from this provider.
     asio::awaitable<void> useSignatures(std::shared_ptr<SignatureProviding> provider) override;
+
+    // The to-do list's lookup (store_inbox_source_todos.cpp): each requested thread's row as the
+    // list reads it, all in one read of the store; nothing is read for no threads, and a failed
+    // read gives no threads.
+    asio::awaitable<std::map<ThreadID, ThreadSummary>> summaries(std::vector<ThreadID> threads) override;
 
     StoreInboxSource(Store store, Options options);
 

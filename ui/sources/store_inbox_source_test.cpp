@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,10 @@
 #include "platform/async/virtual_clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/connection.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
+#include "ui/sources/store_mailbox.hpp"
+#include "ui/sources/thread_summary_rows.hpp"
 
 namespace velmo {
 namespace {
@@ -504,6 +508,73 @@ public:
     asio::awaitable<void> sendRaw(std::string) override { co_return; }
     asio::awaitable<SentMail> send(RawMail mail) override { co_return SentMail{.id = "s1", .threadID = mail.threadID}; }
 };
+
+// Counts the reads that reach the database under it.
+class ReadCountingWriter final : public DatabaseWriter {
+public:
+    explicit ReadCountingWriter(std::shared_ptr<DatabaseWriter> inner) : inner_(std::move(inner)) {}
+    asio::awaitable<void> writeWork(Work work) override { return inner_->writeWork(std::move(work)); }
+    asio::awaitable<void> readWork(Work work) override {
+        ++reads;
+        return inner_->readWork(std::move(work));
+    }
+    void readSyncWork(Work work) override {
+        ++reads;
+        inner_->readSyncWork(std::move(work));
+    }
+    void exclusiveSync(Work work) override { inner_->exclusiveSync(std::move(work)); }
+
+    std::atomic<int> reads{0};
+
+private:
+    std::shared_ptr<DatabaseWriter> inner_;
+};
+
+TEST_F(StoreInboxSourceTest, ToDoLookupsGiveTheListsSummaryOfEachStoredThreadOnce) {
+    write([](Connection& db) {
+        db.execute("UPDATE thread SET participants = '[{\"name\": \"Bob\", \"email\": \"bob@example.com\"}]' "
+                   "WHERE id = 't0'");
+        db.execute("UPDATE thread SET participants = '[{\"name\": ' WHERE id = 't2'");
+        db.execute("INSERT INTO thread_space VALUES ('a', 't0', 's2', 1, 'mustSee', 0, 1)");
+    });
+    auto source = makeSource();
+    const std::map<ThreadID, ThreadSummary> found = awaitSourceResult(
+        source->summaries({{"a", "t0"}, {"a", "missing"}, {"b", "t1"}, {"a", "t0"}, {"a", "t2"}}));
+    ASSERT_EQ(found.size(), 2u);
+    const ThreadSummary& first = found.at({"a", "t0"});
+    EXPECT_EQ(first.subject, "Subject 0");
+    EXPECT_EQ(first.participants, (std::vector<Participant>{{"Bob", "bob@example.com"}}));
+    EXPECT_EQ(first.spaceIDs, std::vector<std::string>{"s2"});
+    EXPECT_TRUE(first.isUnread);
+    // The list's own reading of the row, so a to-do shows what the list shows.
+    const ThreadSummary listed = read([](Connection& db) {
+        const StoreStatement statement = ThreadSummaryRows::byThread({"a", "t0"});
+        const StoreMailbox mailbox = StoreMailbox::load(db);
+        return *db.fetchOne(statement.sql, statement.bound(),
+                            [&mailbox](const Row& row) { return ThreadSummaryRows::decode(row, mailbox); });
+    });
+    EXPECT_EQ(first, listed);
+    EXPECT_EQ(found.at({"a", "t2"}).subject, "Subject 2");
+    EXPECT_TRUE(found.at({"a", "t2"}).participants.empty()) << "participants that are not JSON count as none";
+}
+
+TEST_F(StoreInboxSourceTest, ToDoLookupsReadNothingForNoThreadsAndGiveNothingWhenTheReadFails) {
+    auto counting = std::make_shared<ReadCountingWriter>(store.writer());
+    StoreInboxSource::Options options;
+    options.icons = SpaceIconSettings::defaults(defaults, kSpaceIconsDefaultsKey);
+    options.executor = io.get_executor();
+    options.clock = clock.clock();
+    options.sleep = clock.sleep();
+    auto source = StoreInboxSource::make(Store(counting, AsyncRuntime::shared()), std::move(options));
+    const int before = counting->reads;
+    EXPECT_TRUE(awaitSourceResult(source->summaries({})).empty());
+    EXPECT_EQ(counting->reads, before) << "no statement runs for no threads";
+    EXPECT_EQ(awaitSourceResult(source->summaries({{"a", "t1"}})).size(), 1u);
+    EXPECT_GT(counting->reads, before);
+
+    write([](Connection& db) { db.execute("ALTER TABLE thread_space RENAME TO thread_space_away"); });
+    EXPECT_TRUE(awaitSourceResult(source->summaries({{"a", "t1"}})).empty());
+}
 
 class StoreInboxSourceEngineTest : public StoreInboxSourceTest {
 protected:

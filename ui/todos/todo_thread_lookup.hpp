@@ -4,18 +4,18 @@
 #include <map>
 #include <vector>
 
-#include "core/todos/todo_thread_link.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
 
-// Where the to-do list finds the rows of the threads its to-dos link to. Never throws.
+// Where the to-do list finds the summaries of the threads its to-dos link to. Never throws.
 class TodoThreadLookup {
 public:
     virtual ~TodoThreadLookup() = default;
 
-    // The row of every linked thread that is known; links to unknown threads are left out.
-    virtual asio::awaitable<std::map<TodoThreadLink, ThreadSummary>> threads(std::vector<TodoThreadLink> links) = 0;
+    // The summary of every requested thread stored on this computer; threads not stored are left
+    // out. Callable from any thread.
+    virtual asio::awaitable<std::map<ThreadID, ThreadSummary>> summaries(std::vector<ThreadID> threads) = 0;
 };
 
 }  // namespace velmo
