@@ -180,8 +180,8 @@ TEST_F(ThreadPaneTest, ChoosesTheToDoPaneTheEmptyStateOrTheOpenThread) {
         auto fresh = makeModel();
         ThreadPane shown(fresh, std::nullopt);
         if (c.todoModel) {
-            auto list = std::make_shared<RecordingTodoList>();
-            if (c.todoPlace) list->setPlace(TodoPlace::today);
+            auto list = storedTodoList(main.executor());
+            if (c.todoPlace) list->place.set(TodoPlace::today);
             fresh->todos.set(list);
         }
         if (c.openThread) fresh->openThread.set(summary("t1"));

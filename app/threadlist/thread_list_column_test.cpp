@@ -227,8 +227,8 @@ TEST_F(ThreadListColumnTest, TheBottomStackHoldsTheNoticesThenTheSlotsThenTheTri
     EXPECT_FALSE(column->accountNotices()->get_parent()->contains(10, 10));
 
     // A shown to-do place covers the mail column, which takes no clicks; the chrome stays.
-    auto todos = std::make_shared<RecordingTodoList>();
-    todos->shown = TodoPlace::today;
+    auto todos = storedTodoList(main.executor());
+    todos->place.set(TodoPlace::today);
     model->todos.set(todos);
     column->refresh();
     EXPECT_EQ(column->mailColumn().get_opacity(), 0);

@@ -161,8 +161,8 @@ TEST_F(TriageBarTest, DrawsTheFadeOnlyWhileActiveAndLetsTheListBehindItTakeThePo
     EXPECT_FALSE(drawsFade(bar));
 
     // Inside a to-do place a selection shows no bar, yet the fade stays.
-    auto todos = std::make_shared<RecordingTodoList>();
-    todos->shown = TodoPlace::today;
+    auto todos = storedTodoList(main.executor());
+    todos->place.set(TodoPlace::today);
     model->todos.set(todos);
     select({"t0"});
     EXPECT_TRUE(bar.shown().empty());

@@ -258,7 +258,7 @@ void MainWindow::show(Models models) {
             read.hasOpenThread = model->openThread.get().has_value();
             read.isReadingExpanded = model->isReadingExpanded.get();
             const auto& todos = model->todos.get();
-            read.todoPaneHasKeyboard = !read.hasOpenThread && todos && todos->place() && todos->paneHasKeyboard();
+            read.todoPaneHasKeyboard = !read.hasOpenThread && todos && todos->place.get() && todos->pane->hasKeyboard;
         }
         return read;
     };

@@ -589,8 +589,8 @@ protected:
         view->keyboardMonitor().settings = settings;
         view->setSettingsOpen(true);
     }
-    std::shared_ptr<RecordingTodoList> addTodoList() {
-        auto list = std::make_shared<RecordingTodoList>();
+    std::shared_ptr<TodoListModel> addTodoList() {
+        auto list = storedTodoList(main.executor());
         model->todos.set(list);
         return list;
     }
@@ -613,7 +613,7 @@ protected:
 // Each window-wide command key, pressed for real in each state that gates it, does what its
 // shortcut says only where nothing open takes the key first.
 TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
-    std::shared_ptr<RecordingTodoList> list;
+    std::shared_ptr<TodoListModel> list;
     const auto isCompact = [&] { return view->windowState().sidebarPreference() == WindowLayout::Sidebar::compact; };
     const struct {
         const char* name;
@@ -651,25 +651,25 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
          [&] { quickSwitch->advance(true); }, "ctrl+1", [&] { return !shows(Place::space("s1")); }},
         {"without a to-do list Ctrl+T keeps the place", [] {}, "ctrl+t", [&] { return shows(Place::space("s2")); }},
         {"with a to-do list Ctrl+T goes to today", [&] { list = addTodoList(); }, "ctrl+t",
-         [&] { return list->shown == TodoPlace::today; }},
+         [&] { return list->place.get() == TodoPlace::today; }},
         {"a tray open keeps today away",
          [&] {
              list = addTodoList();
              model->trays.openTray(InboxTray{InboxTray::Snooze{}});
          },
-         "ctrl+t", [&] { return !list->shown && model->trays.tray.get(); }},
+         "ctrl+t", [&] { return !list->place.get() && model->trays.tray.get(); }},
         {"a text field with the keyboard still goes to today",
          [&] {
              list = addTodoList();
              focusField();
          },
-         "ctrl+t", [&] { return list->shown == TodoPlace::today && field->get_text().empty(); }},
+         "ctrl+t", [&] { return list->place.get() == TodoPlace::today && field->get_text().empty(); }},
         {"the settings covering the window keep today away",
          [&] {
              list = addTodoList();
              coverWithSettings();
          },
-         "ctrl+t", [&] { return !list->shown; }},
+         "ctrl+t", [&] { return !list->place.get(); }},
         {"nothing open: F9 collapses the sidebar", [] {}, "F9", isCompact},
         {"a tray open keeps the sidebar", [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "F9",
          [&] { return !isCompact() && model->trays.tray.get(); }},

@@ -46,9 +46,10 @@ void InboxModel::perform(const InboxCommand& command) {
                 return;
             case Case::selectNext: list->moveSelection(true, showsThread); return;
             case Case::selectPrevious: list->moveSelection(false, showsThread); return;
-            case Case::open: list->activateSelectedRow(); return;
+            // Return stays with the to-do list, never the hidden thread list.
+            case Case::open: return;
             case Case::close:
-                if (!showsThread && list->paneHasKeyboard()) {
+                if (!showsThread && list->pane->hasKeyboard) {
                     list->leavePane();
                     return;
                 }
@@ -238,7 +239,7 @@ void InboxModel::retryList() {
 
 bool InboxModel::showsTodos() const {
     const auto& list = todos.get();
-    return list && list->place().has_value();
+    return list && list->place.get().has_value();
 }
 
 }  // namespace velmo

@@ -358,31 +358,37 @@ TEST_F(InboxCommandsTest, TriageShortcutsOpenAndCloseTheirTraysOnlyWhenTriageCan
 }
 
 TEST_F(InboxCommandsTest, AShownTodoPlaceTakesTheMovesAndIgnoresFoldsAndAccounts) {
-    auto list = std::make_shared<RecordingTodoList>();
-    list->shown = TodoPlace::today;
+    auto list = storedTodoList(main.executor());
+    showLocalTodos(*list, {listedTodo("t1", 1), listedTodo("t2", 2), listedTodo("t3", 3)});
+    list->place.set(TodoPlace::todos);
     model->todos.set(list);
     showSidebar({accountWithID("a"), accountWithID("b")});
 
     model->perform(InboxCommand::selectNext);
+    EXPECT_EQ(list->selectedID.get(), "t1");
+    model->perform(InboxCommand::selectNext);
     model->perform(InboxCommand::extendSelection(false));
+    EXPECT_EQ(list->selectedID.get(), "t1");
     model->perform(InboxCommand::open);
-    EXPECT_EQ(list->moves, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}}));
-    EXPECT_EQ(list->activations, 1);
+    EXPECT_EQ(list->selectedID.get(), "t1");
+    EXPECT_EQ(model->openThread.get(), std::nullopt);
 
     model->perform(InboxCommand::nextAccount);
     model->perform(InboxCommand::chooseAccount);
     EXPECT_EQ(model->query->accountID, std::nullopt);
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 
-    list->hasKeyboard = true;
+    const TodoPaneState inPane{.todoID = "t1", .hasKeyboard = true, .stepID = "s1"};
+    list->pane.set(inPane);
     model->perform(InboxCommand::close);
-    EXPECT_EQ(list->paneLeaves, 1);
+    EXPECT_EQ(list->pane.get(), TodoPaneState{.todoID = "t1"});
 
     // With a tray open the keys go to the tray, as over the thread list.
+    list->pane.set(inPane);
     model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     model->perform(InboxCommand::close);
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
-    EXPECT_EQ(list->paneLeaves, 1);
+    EXPECT_EQ(list->pane.get(), inPane);
 }
 
 // Requests from the window
@@ -479,10 +485,11 @@ TEST_F(InboxCommandsTest, UpcomingThreadsAndTheToolbarFollowTheListFromTheSelect
     EXPECT_EQ(*model->toolbar(), ThreadToolbar(threadNamed("t3"), model->threadPane->availableActions(), true, false, false, false));
 
     // In a to-do place the to-do list decides the steps and the link.
-    auto list = std::make_shared<RecordingTodoList>();
-    list->shown = TodoPlace::todos;
-    list->stepsBack = true;
-    list->linked = {"t3"};
+    auto list = storedTodoList(main.executor());
+    list->setAccounts({listedAccount("a", "Ann@Example.com")});
+    showLocalTodos(*list, {listedTodo("first", 1), listedTodo("linked", 2, "ann@example.com", "t3")});
+    list->place.set(TodoPlace::todos);
+    list->selectedID.set("linked");
     model->todos.set(list);
     EXPECT_EQ(*model->toolbar(), ThreadToolbar(threadNamed("t3"), model->threadPane->availableActions(), true, false, false, true));
 }

@@ -70,9 +70,9 @@ void InboxModel::showTodoPlace(TodoPlace place) {
     pendingReveal.set(std::nullopt);
     trays.closeTray();
     if (search.closeSearch()) queryDidChange();
-    if (list->place() == place) return;
-    list->setPlace(place);
-    list->resetPane();
+    if (list->place.get() == place) return;
+    list->place.set(place);
+    list->pane.set(TodoPaneState{.todoID = list->selectedID.get()});
     isReadingExpanded.set(false);
     openThread.set(std::nullopt);
     selectedRow.set(std::nullopt);

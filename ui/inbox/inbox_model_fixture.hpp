@@ -1,6 +1,6 @@
 #pragma once
-// Test fixture: a to-do list that records what the inbox model tells it, and an inbox source whose
-// streams the test feeds and ends by hand.
+// Test fixture: a to-do list over its own database with to-dos shown through its overlay, and an
+// inbox source whose streams the test feeds and ends by hand.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,7 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/store/store.hpp"
+#include "core/todos/todo.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/format/locale.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/todos/todo_thread_lookup.hpp"
 #include "ui/values/inbox_source.hpp"
 #include "ui/values/space_editing.hpp"
 #include "ui/values/thread_actions.hpp"
@@ -39,36 +44,34 @@ inline std::optional<ThreadListLayout::Footer> layoutFooter(const ThreadListLayo
     return footer->footer;
 }
 
-// A to-do list that shows the place it is given and counts the resets of its pane.
-class RecordingTodoList final : public TodoListModel {
-public:
-    std::optional<TodoPlace> place() const override { return shown; }
-    void setPlace(std::optional<TodoPlace> place) override { shown = place; }
-    void resetPane() override { ++paneResets; }
-    void setSpaceNames(std::map<std::string, std::string>) override {}
-    void updateAccounts(const std::vector<AccountSummary>&) override {}
-    void lookUpThreads() override {}
-    void moveSelection(bool forward, bool showsThread) override { moves.emplace_back(forward, showsThread); }
-    void leavePane() override { ++paneLeaves; }
-    bool paneHasKeyboard() const override { return hasKeyboard; }
-    void activateSelectedRow() override { ++activations; }
-    bool canStep(bool forward) const override { return forward ? stepsForward : stepsBack; }
-    bool hasLinkedTodo(const ThreadSummary& thread) const override { return linked.count(thread.id.threadID) > 0; }
-    std::string trayTitle() const override { return title; }
-    std::set<std::string> failedIDs() const override { return failed; }
+// A to-do list over an empty database of its own, its tasks on `main`, in UTC.
+inline std::shared_ptr<TodoListModel> storedTodoList(const asio::any_io_executor& main,
+                                                     std::shared_ptr<TodoThreadLookup> lookup = nullptr) {
+    return TodoListModel::make(Store::inMemory(), {.lookup = std::move(lookup),
+                                                   .calendar = *Calendar::gregorian("UTC"),
+                                                   .locale = *Locale::named("en_US"),
+                                                   .makeID = [] { return std::string("made"); },
+                                                   .mainExecutor = main});
+}
 
-    std::optional<TodoPlace> shown;
-    int paneResets = 0;
-    std::vector<std::pair<bool, bool>> moves;  // forward, shows a thread
-    int paneLeaves = 0;
-    bool hasKeyboard = false;
-    int activations = 0;
-    bool stepsBack = false;
-    bool stepsForward = false;
-    std::set<std::string> linked;  // thread ids
-    std::string title = "Add to-do";
-    std::set<std::string> failed;  // to-do ids
-};
+// An open to-do without a day, made at `created` milliseconds; linked when given an address.
+inline Todo listedTodo(std::string id, std::int64_t created = 1, std::optional<std::string> accountEmail = std::nullopt,
+                       std::optional<std::string> threadID = std::nullopt) {
+    Todo made;
+    made.id = std::move(id);
+    made.title = "To-do " + made.id;
+    made.accountEmail = std::move(accountEmail);
+    made.threadID = std::move(threadID);
+    made.createdAt = Timestamp{created};
+    made.updatedAt = Timestamp{created};
+    return made;
+}
+
+// The to-dos as local versions, shown at once as an edit shows them.
+inline void showLocalTodos(TodoListModel& list, const std::vector<Todo>& todos) {
+    for (const Todo& todo : todos) list.overlay.insert_or_assign(todo.id, todo);
+    list.refresh();
+}
 
 // Keeps the producer's end of every stream it hands out, in the order asked for.
 class ScriptedInboxSource : public InboxSource {

@@ -185,7 +185,7 @@ TEST_F(InboxModelTest, ThreadActionsComeFromTheSourceOnlyWhenItPerformsThem) {
     EXPECT_EQ(model->triageModel.actions, nullptr);
     EXPECT_EQ(model->triageModel.spaceEditing, nullptr);
     EXPECT_TRUE(model->threadPane->hostActions->empty());
-    model->todos.set(std::make_shared<RecordingTodoList>());
+    model->todos.set(storedTodoList(main.executor()));
     model->updatePaneHostActions();
     EXPECT_EQ(model->threadPane->hostActions.get(), (std::set<ThreadPaneAction>{ThreadPaneAction::todo}));
 
@@ -209,8 +209,8 @@ TEST_F(InboxModelTest, ThePaneHandsItsHostActionsToTheInboxWhileTheModelLives) {
     int todoCommands = 0;
     model->performTodoCommand = [&todoCommands] { ++todoCommands; };
     // A to-do place is shown, so the open thread is what triage acts on.
-    auto list = std::make_shared<RecordingTodoList>();
-    list->shown = TodoPlace::today;
+    auto list = storedTodoList(main.executor());
+    list->place.set(TodoPlace::today);
     model->todos.set(list);
     model->updatePaneHostActions();
     model->openThread.set(inboxThread("t1"));
@@ -313,7 +313,7 @@ TEST_F(InboxModelTest, EqualWritesStayQuietExceptOnTheAlwaysAnnouncingProperties
     EXPECT_QUIET_ON_EQUAL_WRITE(status.liveSyncCount);
     EXPECT_QUIET_ON_EQUAL_WRITE(status.isProgressLineDue);
 
-    m.todos.set(std::make_shared<RecordingTodoList>());
+    m.todos.set(storedTodoList(main.executor()));
     EXPECT_ANNOUNCES_EQUAL_WRITE(layout);
     EXPECT_ANNOUNCES_EQUAL_WRITE(sections);
     EXPECT_ANNOUNCES_EQUAL_WRITE(time);

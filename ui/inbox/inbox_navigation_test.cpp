@@ -255,14 +255,17 @@ TEST_F(InboxNavigationTest, DestinationsAndNeedsReplyKeepThePlaceAndTheOtherFilt
     EXPECT_EQ(source->lists.size(), lists + 1);
 
     // A shown to-do place is left, with its pane and the open thread, and the list read again.
-    auto todos = std::make_shared<RecordingTodoList>();
-    todos->shown = TodoPlace::today;
+    auto todos = storedTodoList(main.executor());
+    showLocalTodos(*todos, {listedTodo("t1")});
+    todos->place.set(TodoPlace::todos);
+    todos->selectedID.set("t1");
+    todos->pane.set(TodoPaneState{.todoID = "t1", .hasKeyboard = true, .editing = TodoPaneState::Field::title()});
     model->todos.set(todos);
     model->openThread.set(navThread("t1"));
     model->showDestination(Destination::inbox());
     main.runUntilIdle();
-    EXPECT_EQ(todos->shown, std::nullopt);
-    EXPECT_EQ(todos->paneResets, 1);
+    EXPECT_EQ(todos->place.get(), std::nullopt);
+    EXPECT_EQ(todos->pane.get(), TodoPaneState{.todoID = "t1"});
     EXPECT_EQ(model->openThread.get(), std::nullopt);
     EXPECT_EQ(source->lists.size(), lists + 2);
     EXPECT_TRUE(placeChanges.empty());

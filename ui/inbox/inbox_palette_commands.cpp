@@ -45,7 +45,7 @@ CommandContext InboxModel::commandContext() const {
 
 bool InboxModel::showsTodoPane() const {
     const auto& list = todos.get();
-    return !openThread.get() && list && list->place() && list->paneHasKeyboard();
+    return !openThread.get() && list && list->place.get() && list->pane->hasKeyboard;
 }
 
 std::vector<PaletteCommand> InboxModel::paletteCommands() {

@@ -124,9 +124,9 @@ std::optional<std::string> InboxModel::spaceName(const std::string& spaceID) con
 
 bool InboxModel::closeTodos() {
     const auto& list = todos.get();
-    if (!list || !list->place()) return false;
-    list->setPlace(std::nullopt);
-    list->resetPane();
+    if (!list || !list->place.get()) return false;
+    list->place.set(std::nullopt);
+    list->pane.set(TodoPaneState{.todoID = list->selectedID.get()});
     openThread.set(std::nullopt);
     return true;
 }

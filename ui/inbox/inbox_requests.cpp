@@ -96,14 +96,14 @@ std::optional<ThreadToolbar> InboxModel::toolbar() const {
     bool canGoPrevious = false;
     bool canGoNext = false;
     const auto& list = todos.get();
-    if (list && list->place()) {
-        canGoPrevious = list->canStep(false);
-        canGoNext = list->canStep(true);
+    if (list && list->place.get()) {
+        canGoPrevious = list->canMoveSelection(false);
+        canGoNext = list->canMoveSelection(true);
     } else if (const auto row = selectedRow.get()) {
         canGoPrevious = layout->selectableRow(row, false) != row;
         canGoNext = layout->selectableRow(row, true) != row;
     }
-    const bool hasTodo = list && list->hasLinkedTodo(*shown);
+    const bool hasTodo = list && list->openEntry(shown->id).has_value();
     return ThreadToolbar(*shown, threadPane->availableActions(), canGoPrevious, canGoNext, isReadingExpanded.get(),
                          hasTodo);
 }

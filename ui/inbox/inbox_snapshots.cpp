@@ -38,8 +38,8 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     threadPane->myAddresses.set(std::move(addresses));
     refreshNames();
     if (const auto& list = todos.get()) {
-        list->updateAccounts(sidebar->accounts);
-        list->setSpaceNames(spaceNames);
+        list->setAccounts(sidebar->accounts);
+        list->spaceNames = spaceNames;
         list->lookUpThreads();
     }
     status.noteSyncProgress(previous);

@@ -235,9 +235,9 @@ TEST_F(CommandPaletteModelTest, TheToDoPanePrefersThreadCommandsWithoutAThread) 
     palette->query.set("archive");
     EXPECT_EQ(palette->allCommands().front().id, "extra.general");
 
-    const auto list = std::make_shared<RecordingTodoList>();
-    list->shown = TodoPlace::todos;
-    list->hasKeyboard = true;
+    const auto list = storedTodoList(main.executor());
+    list->place.set(TodoPlace::todos);
+    list->pane.set(TodoPaneState{.hasKeyboard = true});
     inbox->todos.set(list);
     palette->query.set("archive ");
     EXPECT_EQ(palette->allCommands().front().id, "extra.thread");

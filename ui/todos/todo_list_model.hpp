@@ -1,52 +1,194 @@
 #pragma once
-// The to-do list as the inbox sees it: which to-do place it shows, the names and accounts it
-// needs from the sidebar, and the keyboard moves the inbox hands over while it shows.
+// The observable model of the to-do feature: the store's to-do book with the local versions not
+// yet seen back from it, the current day, the place shown, its rows, the selection, the pane's
+// state and the linked threads' summaries. Main thread only; its tasks run on the main executor,
+// hold the model weakly and end with it.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/store/store.hpp"
+#include "core/todos/todo.hpp"
+#include "core/todos/todo_book.hpp"
+#include "core/todos/todo_day.hpp"
+#include "core/todos/todo_thread_link.hpp"
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+#include "platform/calendar/calendar.hpp"
+#include "platform/format/locale.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/todos/todo_pane_state.hpp"
 #include "ui/todos/todo_place.hpp"
+#include "ui/todos/todo_row.hpp"
+#include "ui/todos/todo_tray_state.hpp"
+#include "ui/todos/todo_undo_notice.hpp"
 #include "ui/values/account_summary.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
 
-class TodoListModel {
-public:
-    virtual ~TodoListModel() = default;
+class TodoThreadLookup;
 
-    // The to-do place shown instead of the thread list; none while the thread list shows.
-    [[nodiscard]] virtual std::optional<TodoPlace> place() const = 0;
-    // Shows a to-do place instead of the thread list, or none to give the list back.
-    virtual void setPlace(std::optional<TodoPlace> place) = 0;
-    // Ids of the to-dos whose change failed; the to-do failure bar is up while there are any. A
-    // list that keeps no failures has none.
-    [[nodiscard]] virtual std::set<std::string> failedIDs() const { return {}; }
-    // The to-do pane as it starts: without the keyboard, editing nothing.
-    virtual void resetPane() = 0;
-    // Space id to name, replaced after each sidebar snapshot.
-    virtual void setSpaceNames(std::map<std::string, std::string> names) = 0;
-    // Looks the linked threads up again when the accounts' addresses changed.
-    virtual void updateAccounts(const std::vector<AccountSummary>& accounts) = 0;
-    virtual void lookUpThreads() = 0;
-    // One row in the direction, held at the ends; with `showsThread` the newly selected to-do's
-    // thread goes to the reading pane.
-    virtual void moveSelection(bool forward, bool showsThread) = 0;
-    // The to-do pane gives up the keyboard and stops editing.
-    virtual void leavePane() = 0;
-    // The to-do pane has the keyboard.
-    [[nodiscard]] virtual bool paneHasKeyboard() const = 0;
-    // Return on the selected row: the "done" fold row shows or hides done to-dos, a to-do row acts
-    // on its entry.
-    virtual void activateSelectedRow() = 0;
-    // An entry lies before (or after, `forward`) the open one in the shown place.
-    [[nodiscard]] virtual bool canStep(bool forward) const = 0;
-    // A to-do is linked to the thread.
-    [[nodiscard]] virtual bool hasLinkedTodo(const ThreadSummary& thread) const = 0;
-    // The heading of the inbox's to-do tray.
-    [[nodiscard]] virtual std::string trayTitle() const = 0;
+class TodoListModel : public std::enable_shared_from_this<TodoListModel> {
+public:
+    using Date = std::chrono::system_clock::time_point;
+    using WaitUntil = std::function<asio::awaitable<void>(Date)>;
+    using MakeID = std::function<std::string()>;
+    using Wait = std::function<asio::awaitable<void>(Duration)>;
+
+    // The waits before a failed or ended book observation is asked for again: one second,
+    // doubling up to a minute, as the inbox's streams wait.
+    static constexpr std::chrono::seconds kFirstObservationRestart{1};
+    static constexpr std::chrono::seconds kLastObservationRestart{60};
+    // The fold row's id.
+    static constexpr std::string_view kDoneRowID = "done";
+
+    struct Options {
+        // Finds the linked threads' summaries; none when the inbox source offers no lookup.
+        std::shared_ptr<TodoThreadLookup> lookup{};
+        Calendar calendar;
+        Locale locale;
+        Clock clock{};  // the system clock when empty
+        // Suspends until the date; when empty, a sleep by `clock` that a cancellation ends early
+        // and quietly.
+        WaitUntil waitUntil{};
+        MakeID makeID{};
+        asio::any_io_executor mainExecutor;  // every task of the model runs there
+        // The wait before the book observation starts again; a timer when empty.
+        Wait observationRestartWait{};
+    };
+
+    [[nodiscard]] static std::shared_ptr<TodoListModel> make(Store store, Options options);
+    TodoListModel(Store store, Options options);
+    TodoListModel(const TodoListModel&) = delete;
+    TodoListModel& operator=(const TodoListModel&) = delete;
+    // Cancels the observation, the lookup and the undo expiry.
+    ~TodoListModel();
+
+    // What every view shows: the stored book merged with the local versions.
+    Observable<TodoBook> book;
+    // Moved only by refreshToday().
+    Observable<TodoDay> today;
+    // The to-do list shown in the main window; none while no to-do list shows.
+    Observable<std::optional<TodoPlace>> place;
+    // A to-do id or "done"; headers are never selected. A changed selection moves the pane.
+    Observable<std::optional<std::string>> selectedID;
+    // The done fold is open.
+    Observable<bool> showsDone{false};
+    // The linked thread's summary by to-do id, as the last lookup found them.
+    Observable<std::map<std::string, ThreadSummary>> threads;
+    Observable<std::optional<TodoTrayState>> tray;
+    // The last change that can still be undone.
+    Observable<std::optional<TodoUndoNotice>> undo;
+    Observable<TodoPaneState> pane;
+    // To-dos whose last store write failed.
+    Observable<std::set<std::string>> failedIDs;
+    Observable<bool> showsFocusRing{false};
+    // True once the first lookup pass has ended (at once without a lookup), and for good: only
+    // this tells a linked mail not known yet from one that is missing.
+    Observable<bool> hasLookedUpThreads{false};
+
+    // Opens the thread in the reading column, or closes it with none; set by the inbox.
+    std::function<void(std::optional<ThreadSummary>)> showThread{};
+    // After every committed edit; set by the inbox.
+    std::function<void()> onAction{};
+    // After every applied store book, every lookup that changed `threads` and every store write.
+    std::function<void()> onChange{};
+    std::function<void(std::string)> announce{};
+    // Space id to name, replaced on each sidebar snapshot.
+    std::map<std::string, std::string> spaceNames{};
+
+    Store store;
+    const std::shared_ptr<TodoThreadLookup> lookup;
+    const Calendar calendar;
+    const Locale locale;
+    const Clock clock;
+    const WaitUntil waitUntil;
+    const MakeID makeID;
+
+    // Local versions not yet seen back from the store, by to-do id.
+    std::map<std::string, Todo> overlay{};
+    // The last book the store delivered.
+    TodoBook stored{};
+    // Lower-cased account address to account id.
+    std::map<std::string, std::string> accountIDs{};
+    std::optional<Task> observeTask{};
+    std::optional<Task> lookupTask{};
+    std::optional<Task> undoExpiry{};
+    // The selectable rows' ids after the last rebuild.
+    std::vector<std::string> lastRowIDs{};
+
+    // Starts the store observation once. A book stream that fails or ends is logged and asked
+    // for again after a wait, so one failed read does not freeze the list for the session.
+    void startObserving();
+    // The day of the clock now; observers hear only of a new day.
+    void refreshToday();
+    // The accounts' addresses, the first of two that differ only in letter case kept; the
+    // threads are looked up again when the map changed.
+    void setAccounts(const std::vector<AccountSummary>& accounts);
+    // Asks the lookup once for the threads of every linked open and done to-do, replacing any
+    // pass still running; a superseded pass drops its answer.
+    void lookUpThreads();
+
+    // The rows of the place: none without one; Today only its due to-dos; To-dos the groups with
+    // their headers, then the done fold and, while it is open, the done to-dos.
+    [[nodiscard]] std::vector<TodoRow> rows() const;
+    // After a rebuild: a selection that left the rows passes to the row after it, else the one
+    // before it, else the first; records the rows' ids.
+    void keepSelection();
+    // One selectable row forwards or backwards, held at the ends; without a selection the first
+    // (forwards) or last row. With `opensThread` the new selection's mail is shown.
+    void moveSelection(bool forward, bool opensThread);
+    [[nodiscard]] bool canMoveSelection(bool forward) const;
+    void selectFirstRow();
+    // Shows the selected to-do's mail when the lookup found it (true), else closes the mail.
+    bool openSelectedThread();
+
+    // The link of a thread of a known account, its address lower-cased.
+    [[nodiscard]] std::optional<TodoThreadLink> link(const ThreadID& thread) const;
+    // The open to-do linked to the thread.
+    [[nodiscard]] std::optional<TodoEntry> openEntry(const ThreadID& thread) const;
+    [[nodiscard]] std::optional<TodoEntry> selectedEntry() const;
+    // An open, else a done to-do with that id; steps are never found.
+    [[nodiscard]] std::optional<TodoEntry> entry(const std::string& id) const;
+    // The to-do of entry(id), else the step with that id.
+    [[nodiscard]] std::optional<Todo> todo(const std::string& id) const;
+
+    // Rebuilds `book` from `stored` and `overlay`, then keeps the selection and the pane.
+    void refresh();
+    // Makes the pane follow the selection and the selected to-do's current steps.
+    void syncPane();
+    // The keyboard leaves the pane; editing and the new-step row end.
+    void leavePane();
+
+    // Writes the to-dos through the store; a failure is only logged. The debug harness's.
+    asio::awaitable<void> saveForDebug(std::vector<Todo> todos);
+
+private:
+    // The ids of the selectable rows: the to-do rows and the fold.
+    [[nodiscard]] std::vector<std::string> selectableIDs() const;
+    void applyStoredBook(TodoBook book);
+    void applyLookup(std::uint64_t pass, const std::map<std::string, ThreadID>& wanted,
+                     const std::map<ThreadID, ThreadSummary>& answer);
+
+    // The tasks' bodies: they hold the model weakly and stop once it is gone.
+    static asio::awaitable<void> observeBooks(std::weak_ptr<TodoListModel> weak, Store store, Wait restartWait);
+    static asio::awaitable<void> runLookup(std::weak_ptr<TodoListModel> weak, std::shared_ptr<TodoThreadLookup> lookup,
+                                           std::uint64_t pass, std::map<std::string, ThreadID> wanted);
+
+    asio::any_io_executor main_;
+    Wait observationRestartWait_;
+    // Counts the lookup passes, so that only the newest one's answer is applied.
+    std::uint64_t lookupPass_ = 0;
 };
 
 }  // namespace velmo

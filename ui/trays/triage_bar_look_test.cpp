@@ -127,10 +127,10 @@ TEST_F(TriageBarModel, ReadsTheSelectionNoticesAndFailuresOfTheModel) {
                                                           .actionNotice = "Not now.",
                                                           .failureTitle = "Couldn’t archive"}));
 
-    auto todos = std::make_shared<RecordingTodoList>();
+    auto todos = storedTodoList(main.executor());
     model->todos.set(todos);
     EXPECT_FALSE(TriageBarState::of(*model).showsTodos);
-    todos->shown = TodoPlace::today;
+    todos->place.set(TodoPlace::today);
     EXPECT_TRUE(TriageBarState::of(*model).showsTodos);
 }
 

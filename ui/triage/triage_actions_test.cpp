@@ -124,8 +124,8 @@ TEST_F(TriageActions, TheOpenThreadOfAToDoPlaceIsTheTargetAndNothingDeparts) {
     model->openThread.set(todoThread);
     main.runUntilIdle();
     service->calls.clear();  // the mark-read of the opening
-    auto list = std::make_shared<RecordingTodoList>();
-    list->shown = TodoPlace::today;
+    auto list = storedTodoList(main.executor());
+    list->place.set(TodoPlace::today);
     model->todos.set(list);
     select({"m0", "m1"});
 
@@ -139,7 +139,7 @@ TEST_F(TriageActions, TheOpenThreadOfAToDoPlaceIsTheTargetAndNothingDeparts) {
     EXPECT_FALSE(model->triageModel.pendingChange);
 
     // Outside the to-do place the rows are the targets again.
-    list->shown = std::nullopt;
+    list->place.set(std::nullopt);
     EXPECT_EQ(model->triageModel.triageCount(), 2u);
 }
 
@@ -322,9 +322,9 @@ TEST_F(TriageActions, TrayHeadingsCountTheTargets) {
     withSpace.spaces.push_back(SpaceSummary{});
     model->sidebar.set(withSpace);
     EXPECT_EQ(titleOf(InboxTray{InboxTray::Space{}}), "Add 3 threads to a space");
-    auto list = std::make_shared<RecordingTodoList>();
-    model->todos.set(list);
-    EXPECT_EQ(titleOf(InboxTray{InboxTray::Todo{}}), "Add to-do");
+    // The to-do tray's heading is the to-do tray's own.
+    model->todos.set(storedTodoList(main.executor()));
+    EXPECT_EQ(titleOf(InboxTray{InboxTray::Todo{}}), "none");
     model->trays.tray.set(std::nullopt);
     EXPECT_FALSE(model->triageModel.trayTitle());
     EXPECT_TRUE(model->triageModel.triageTrayOptions().empty());

@@ -62,7 +62,7 @@ TriageModel::RowSet TriageModel::triageRows() const {
 
 std::optional<ThreadSummary> TriageModel::readingTarget() const {
     const auto& list = inbox_.todos.get();
-    if (!list || !list->place()) return std::nullopt;
+    if (!list || !list->place.get()) return std::nullopt;
     return inbox_.openThread.get();
 }
 

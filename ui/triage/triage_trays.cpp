@@ -4,7 +4,6 @@
 #include <utility>
 #include <variant>
 
-#include "ui/todos/todo_list_model.hpp"
 #include "ui/triage/triage_model.hpp"
 
 namespace velmo {
@@ -37,12 +36,9 @@ std::optional<std::string> TriageModel::trayTitle() const {
                 return several ? counted("Add ", count, " threads to a space") : "Add to a space";
             } else if constexpr (std::is_same_v<Case, InboxTray::Failure>) {
                 return failureTitle();
-            } else if constexpr (std::is_same_v<Case, InboxTray::Todo>) {
-                const auto& list = inbox_.todos.get();
-                return list ? std::optional<std::string>(list->trayTitle()) : std::nullopt;
             } else {
                 // The from, accounts, space icon and space removal trays have no heading here;
-                // the what's-new tray's comes with its model.
+                // the what's-new tray's comes with its model, the to-do tray's with its state.
                 return std::nullopt;
             }
         },

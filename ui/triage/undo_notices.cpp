@@ -134,9 +134,9 @@ int TriageModel::floatingBarCount() const {
     const auto& todoList = inbox_.todos.get();
     int bars = 0;
     if (failureTitle()) ++bars;
-    if (todoList && !todoList->failedIDs().empty()) ++bars;
+    if (todoList && !todoList->failedIDs->empty()) ++bars;
     if (canUndoAction() || actionNotice.get()) ++bars;
-    if (hasActionTargets() && (!todoList || !todoList->place())) ++bars;
+    if (hasActionTargets() && (!todoList || !todoList->place.get())) ++bars;
     return bars;
 }
 

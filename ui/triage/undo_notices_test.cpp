@@ -389,11 +389,11 @@ TEST_F(TriageNotices, FloatingBarsCountFailuresNoticesAndTheTriageBar) {
     EXPECT_EQ(model->triageModel.floatingBarCount(), 3);
 
     // A shown to-do place hides the triage bar; failed to-dos bring a bar of their own.
-    auto todos = std::make_shared<RecordingTodoList>();
-    todos->shown = TodoPlace::today;
+    auto todos = storedTodoList(main.executor());
+    todos->place.set(TodoPlace::today);
     model->todos.set(todos);
     EXPECT_EQ(model->triageModel.floatingBarCount(), 2);
-    todos->failed = {"todo-1"};
+    todos->failedIDs.set({"todo-1"});
     EXPECT_EQ(model->triageModel.floatingBarCount(), 3);
 }
 

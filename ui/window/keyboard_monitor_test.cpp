@@ -399,16 +399,19 @@ TEST_F(KeyboardMonitorTest, CtrlWithADigitAndCtrlTPassToTheWindowsActions) {
     EXPECT_FALSE(monitor.handle(typing("1", kCtrl)));
     EXPECT_EQ(model->currentPlace(), Place::all());
 
-    auto list = std::make_shared<RecordingTodoList>();
+    auto list = storedTodoList(main.executor());
+    showLocalTodos(*list, {listedTodo("t1")});
+    list->selectedID.set("t1");
+    list->pane.set(TodoPaneState{.todoID = "t1", .hasKeyboard = true});
     model->todos.set(list);
     std::vector<std::string> spoken;
     model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
     model->openRow(rowOf("t2"));
     EXPECT_FALSE(monitor.handle(typing("t", kCtrl)));
-    EXPECT_FALSE(list->shown);
+    EXPECT_FALSE(list->place.get());
     model->showTodoPlace(TodoPlace::today);
-    EXPECT_EQ(list->shown, TodoPlace::today);
-    EXPECT_EQ(list->paneResets, 1);
+    EXPECT_EQ(list->place.get(), TodoPlace::today);
+    EXPECT_EQ(list->pane.get(), TodoPaneState{.todoID = "t1"});
     EXPECT_FALSE(model->openThread.get());
     EXPECT_EQ(spoken, std::vector<std::string>{"Today"});
     model->announce = nullptr;

@@ -155,10 +155,10 @@ TEST_F(SidebarContentTest, OnlyTheShownDestinationIsSelectedAndRingedWhileTheSid
     }
 
     // A shown to-do place takes the selection from every destination, though the query keeps it.
-    auto todos = std::make_shared<RecordingTodoList>();
+    auto todos = storedTodoList(main.executor());
     model->todos.set(todos);
     EXPECT_TRUE(content().showsTodos);
-    todos->shown = TodoPlace::today;
+    todos->place.set(TodoPlace::today);
     EXPECT_TRUE(selectedTitles().empty());
     EXPECT_EQ(model->query->destination, Destination::stack(StackKind::low));
 }

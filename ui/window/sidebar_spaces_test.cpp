@@ -141,8 +141,8 @@ TEST_F(SidebarSpacesTest, OnlyTheShownPlaceIsSelectedAndNothingWhileATodoPlaceSh
     EXPECT_FALSE(shown.rows[1].isSelected);
     EXPECT_TRUE(shown.rows[2].isSelected);
 
-    auto todos = std::make_shared<RecordingTodoList>();
-    todos->shown = TodoPlace::today;
+    auto todos = storedTodoList(main.executor());
+    todos->place.set(TodoPlace::today);
     model->todos.set(todos);
     EXPECT_EQ(selectedNames(), std::vector<std::string>{});
 }

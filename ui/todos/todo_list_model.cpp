@@ -1,0 +1,437 @@
+#include "ui/todos/todo_list_model.hpp"
+
+#include <asio/this_coro.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/todos/todo_lists.hpp"
+#include "core/todos/todo_step_order.hpp"
+#include "core/todos/todo_store.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
+#include "platform/text/utf8_text.hpp"
+#include "ui/todos/todo_thread_lookup.hpp"
+
+namespace velmo {
+namespace {
+
+// The to-do list's log: subsystem "velmo", category "todos". What the list goes on without (a
+// failed observation, a failed lookup or debug write) is written here; never a to-do's text.
+const Logger& todoListLogger() {
+    static const Logger logger("velmo", "todos");
+    return logger;
+}
+
+TodoListModel::WaitUntil todoListDefaultWait(Clock clock) {
+    return [clock = std::move(clock)](TodoListModel::Date date) { return sleepQuietly(date - clock()); };
+}
+
+bool todoListIsDone(const Todo& todo) noexcept { return todo.completedAt && !todo.deletedAt; }
+
+// Every to-do of a book by id, open, done and steps, the first of a repeated id winning.
+std::map<std::string, const Todo*> todoListStoredByID(const TodoBook& book) {
+    std::map<std::string, const Todo*> byID;
+    for (const auto* list : {&book.open, &book.done}) {
+        for (const TodoEntry& entry : *list) byID.emplace(entry.todo.id, &entry.todo);
+    }
+    for (const auto& [parent, steps] : book.steps) {
+        for (const Todo& step : steps) byID.emplace(step.id, &step);
+    }
+    return byID;
+}
+
+}  // namespace
+
+std::shared_ptr<TodoListModel> TodoListModel::make(Store store, Options options) {
+    return std::make_shared<TodoListModel>(std::move(store), std::move(options));
+}
+
+TodoListModel::TodoListModel(Store store, Options options)
+    : store(std::move(store)),
+      lookup(std::move(options.lookup)),
+      calendar(std::move(options.calendar)),
+      locale(std::move(options.locale)),
+      clock(options.clock ? std::move(options.clock) : systemClock()),
+      waitUntil(options.waitUntil ? std::move(options.waitUntil) : todoListDefaultWait(clock)),
+      makeID(std::move(options.makeID)),
+      main_(std::move(options.mainExecutor)),
+      observationRestartWait_(options.observationRestartWait ? std::move(options.observationRestartWait)
+                                                             : Wait(systemSleep())) {
+    today.set(TodoDay::of(clock(), calendar));
+    selectedID.setFollowUp([this](const std::optional<std::string>& old) {
+        if (old != selectedID.get()) syncPane();
+    });
+}
+
+TodoListModel::~TodoListModel() {
+    for (const auto* task : {&observeTask, &lookupTask, &undoExpiry}) {
+        if (*task) (*task)->cancel();
+    }
+}
+
+// Observation.
+
+void TodoListModel::startObserving() {
+    if (observeTask) return;
+    const std::weak_ptr<TodoListModel> weak = weak_from_this();
+    observeTask = Task::spawn(main_, [weak, held = store, wait = observationRestartWait_] {
+        return observeBooks(weak, held, wait);
+    });
+}
+
+asio::awaitable<void> TodoListModel::observeBooks(std::weak_ptr<TodoListModel> weak, Store store, Wait restartWait) {
+    Duration delay = kFirstObservationRestart;
+    for (;;) {
+        AsyncStream<TodoBook> books = observeTodoBook(store, TodoBook::doneLimit);
+        try {
+            for (;;) {
+                std::optional<TodoBook> book = co_await books.next();
+                if (!book) break;
+                delay = kFirstObservationRestart;
+                const auto model = weak.lock();
+                if (!model) co_return;
+                model->applyStoredBook(std::move(*book));
+            }
+            todoListLogger().error("The to-do book's observation ended; it starts again in %ld ms",
+                                   static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()));
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (isCancellation(error)) throw;
+            todoListLogger().error("The to-do book's observation failed (%{public}s); it starts again in %ld ms",
+                                   thrownTypeName(error),
+                                   static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()));
+        }
+        if (weak.expired()) co_return;
+        co_await restartWait(delay);
+        delay = std::min<Duration>(delay * 2, kLastObservationRestart);
+        if (weak.expired()) co_return;
+    }
+}
+
+void TodoListModel::applyStoredBook(TodoBook book) {
+    stored = std::move(book);
+    // A version leaves the overlay once the store shows one at least as new, a removal once the
+    // to-do has left the book; a new to-do stays until the store shows it.
+    const auto storedByID = todoListStoredByID(stored);
+    std::erase_if(overlay, [&storedByID](const auto& kept) {
+        const auto found = storedByID.find(kept.first);
+        if (found != storedByID.end()) return !(found->second->updatedAt < kept.second.updatedAt);
+        return kept.second.deletedAt.has_value();
+    });
+    refresh();
+    lookUpThreads();
+    if (onChange) onChange();
+}
+
+void TodoListModel::refresh() {
+    std::map<std::string, TodoEntry> entries;
+    for (const auto* list : {&stored.open, &stored.done}) {
+        for (const TodoEntry& entry : *list) entries.emplace(entry.todo.id, entry);
+    }
+
+    std::map<std::string, std::vector<Todo>> steps = stored.steps;
+    std::int64_t doneCount = stored.doneCount;
+    for (const auto& [versionID, version] : overlay) {
+        const std::string& id = versionID;
+        if (version.parentID) {
+            const auto found = steps.find(*version.parentID);
+            std::vector<Todo> list = found == steps.end() ? std::vector<Todo>{} : found->second;
+            std::erase_if(list, [&id](const Todo& step) { return step.id == id; });
+            if (!version.deletedAt) list.push_back(version);
+            if (list.empty()) {
+                steps.erase(*version.parentID);
+            } else {
+                steps.insert_or_assign(*version.parentID, TodoStepOrder::sorted(std::move(list)));
+            }
+            continue;
+        }
+        const auto existing = entries.find(id);
+        const bool wasDone = existing != entries.end() && todoListIsDone(existing->second.todo);
+        const bool isDone = todoListIsDone(version);
+        if (isDone && !wasDone) ++doneCount;
+        if (wasDone && !isDone) --doneCount;
+        if (existing == entries.end()) {
+            entries.emplace(id, TodoEntry{.todo = version});
+        } else {
+            existing->second.todo = version;
+        }
+    }
+
+    TodoBook merged;
+    for (auto& [id, entry] : entries) {
+        if (entry.todo.deletedAt) continue;
+        if (entry.todo.completedAt) {
+            merged.done.push_back(std::move(entry));
+        } else {
+            merged.open.push_back(std::move(entry));
+        }
+    }
+    // The map's order is the ids' order, so the stable sorts leave ties by id ascending.
+    std::stable_sort(merged.open.begin(), merged.open.end(), [](const TodoEntry& a, const TodoEntry& b) {
+        return a.todo.createdAt < b.todo.createdAt;
+    });
+    std::stable_sort(merged.done.begin(), merged.done.end(), [](const TodoEntry& a, const TodoEntry& b) {
+        return *b.todo.completedAt < *a.todo.completedAt;
+    });
+    merged.doneCount = std::max(doneCount, static_cast<std::int64_t>(merged.done.size()));
+    merged.ownAddresses = stored.ownAddresses;
+    merged.steps = std::move(steps);
+    book.set(std::move(merged));
+    keepSelection();
+    syncPane();
+}
+
+void TodoListModel::refreshToday() { today.set(TodoDay::of(clock(), calendar)); }
+
+// Thread lookup.
+
+void TodoListModel::setAccounts(const std::vector<AccountSummary>& accounts) {
+    std::map<std::string, std::string> ids;
+    for (const AccountSummary& account : accounts) ids.emplace(lowercased(account.email), account.id);
+    if (ids == accountIDs) return;
+    accountIDs = std::move(ids);
+    lookUpThreads();
+}
+
+void TodoListModel::lookUpThreads() {
+    if (!lookup) {
+        hasLookedUpThreads.set(true);
+        return;
+    }
+    std::map<std::string, ThreadID> wanted;
+    for (const auto* list : {&book->open, &book->done}) {
+        for (const TodoEntry& entry : *list) {
+            const Todo& todo = entry.todo;
+            if (!todo.accountEmail || !todo.threadID) continue;
+            std::string accountID;
+            if (const auto known = accountIDs.find(lowercased(*todo.accountEmail)); known != accountIDs.end()) {
+                accountID = known->second;
+            } else if (entry.thread) {
+                accountID = entry.thread->accountID;
+            } else {
+                continue;
+            }
+            wanted.emplace(todo.id, ThreadID{std::move(accountID), *todo.threadID});
+        }
+    }
+    if (lookupTask) lookupTask->cancel();
+    const std::uint64_t pass = ++lookupPass_;
+    const std::weak_ptr<TodoListModel> weak = weak_from_this();
+    lookupTask = Task::spawn(main_, [weak, held = lookup, pass, wanted = std::move(wanted)] {
+        return runLookup(weak, held, pass, wanted);
+    });
+}
+
+asio::awaitable<void> TodoListModel::runLookup(std::weak_ptr<TodoListModel> weak, std::shared_ptr<TodoThreadLookup> lookup,
+                                               std::uint64_t pass, std::map<std::string, ThreadID> wanted) {
+    std::set<ThreadID> distinct;
+    for (const auto& [todoID, thread] : wanted) distinct.insert(thread);
+    std::vector<ThreadID> asked(distinct.begin(), distinct.end());
+    std::map<ThreadID, ThreadSummary> answer;
+    try {
+        answer = co_await lookup->summaries(std::move(asked));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (isCancellation(error)) throw;
+        // The lookup promises never to throw; one that does leaves the threads as they were.
+        todoListLogger().error("The to-do thread lookup failed (%{public}s)", thrownTypeName(error));
+        co_return;
+    }
+    const auto state = co_await asio::this_coro::cancellation_state;
+    if (state.cancelled() != asio::cancellation_type::none) co_return;
+    if (const auto model = weak.lock()) model->applyLookup(pass, wanted, answer);
+}
+
+void TodoListModel::applyLookup(std::uint64_t pass, const std::map<std::string, ThreadID>& wanted,
+                                const std::map<ThreadID, ThreadSummary>& answer) {
+    if (pass != lookupPass_) return;
+    std::map<std::string, ThreadSummary> found;
+    for (const auto& [todoID, thread] : wanted) {
+        if (const auto summary = answer.find(thread); summary != answer.end()) found.emplace(todoID, summary->second);
+    }
+    if (found != threads.get()) {
+        threads.set(std::move(found));
+        if (onChange) onChange();
+    }
+    hasLookedUpThreads.set(true);
+}
+
+// Rows and selection.
+
+std::vector<TodoRow> TodoListModel::rows() const {
+    std::vector<TodoRow> rows;
+    if (!place.get()) return rows;
+    if (*place.get() == TodoPlace::today) {
+        for (TodoEntry& entry : TodoLists::dueToday(book->open, today.get())) rows.push_back({std::move(entry)});
+        return rows;
+    }
+    for (TodoLists::GroupEntries& group : TodoLists::groups(book->open, today.get())) {
+        rows.push_back({TodoRow::Header{.group = group.group, .count = static_cast<std::int64_t>(group.entries.size())}});
+        for (TodoEntry& entry : group.entries) rows.push_back({std::move(entry)});
+    }
+    if (book->doneCount >= 1) {
+        rows.push_back({TodoRow::DoneFold{.count = book->doneCount, .isOpen = showsDone.get()}});
+        if (showsDone.get()) {
+            for (const TodoEntry& entry : book->done) rows.push_back({entry});
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> TodoListModel::selectableIDs() const {
+    std::vector<std::string> ids;
+    for (const TodoRow& row : rows()) {
+        if (!std::holds_alternative<TodoRow::Header>(row.value)) ids.push_back(row.id());
+    }
+    return ids;
+}
+
+void TodoListModel::keepSelection() {
+    std::vector<std::string> ids = selectableIDs();
+    const auto contains = [&ids](const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    const std::optional<std::string>& selected = selectedID.get();
+    if (selected && !contains(*selected)) {
+        std::optional<std::string> next;
+        const auto last = std::find(lastRowIDs.begin(), lastRowIDs.end(), *selected);
+        if (!ids.empty() && last != lastRowIDs.end()) {
+            const auto after = std::find_if(std::next(last), lastRowIDs.end(), contains);
+            if (after != lastRowIDs.end()) {
+                next = *after;
+            } else {
+                const auto before = std::find_if(std::make_reverse_iterator(last), lastRowIDs.rend(), contains);
+                next = before != lastRowIDs.rend() ? *before : ids.front();
+            }
+        } else if (!ids.empty()) {
+            next = ids.front();
+        }
+        selectedID.set(std::move(next));
+    }
+    lastRowIDs = std::move(ids);
+}
+
+void TodoListModel::moveSelection(bool forward, bool opensThread) {
+    const std::vector<std::string> ids = selectableIDs();
+    if (ids.empty()) return;
+    const auto at = selectedID.get() ? std::find(ids.begin(), ids.end(), *selectedID.get()) : ids.end();
+    std::string target;
+    if (at == ids.end()) {
+        target = forward ? ids.front() : ids.back();
+    } else {
+        const auto index = at - ids.begin();
+        const auto moved = std::clamp<std::ptrdiff_t>(index + (forward ? 1 : -1), 0,
+                                                      static_cast<std::ptrdiff_t>(ids.size()) - 1);
+        target = ids[static_cast<std::size_t>(moved)];
+    }
+    selectedID.set(std::move(target));
+    if (opensThread) openSelectedThread();
+}
+
+bool TodoListModel::canMoveSelection(bool forward) const {
+    if (!selectedID.get()) return false;
+    const std::vector<std::string> ids = selectableIDs();
+    const auto at = std::find(ids.begin(), ids.end(), *selectedID.get());
+    if (at == ids.end()) return false;
+    return forward ? std::next(at) != ids.end() : at != ids.begin();
+}
+
+void TodoListModel::selectFirstRow() {
+    const std::vector<std::string> ids = selectableIDs();
+    selectedID.set(ids.empty() ? std::nullopt : std::optional(ids.front()));
+}
+
+bool TodoListModel::openSelectedThread() {
+    const std::optional<TodoEntry> selected = selectedEntry();
+    if (selected && selected->todo.threadID) {
+        const auto found = threads->find(selected->todo.id);
+        const bool isKnown = found != threads->end();
+        if (showThread) showThread(isKnown ? std::optional(found->second) : std::nullopt);
+        return isKnown;
+    }
+    if (showThread) showThread(std::nullopt);
+    return false;
+}
+
+// Lookups.
+
+std::optional<TodoThreadLink> TodoListModel::link(const ThreadID& thread) const {
+    for (const auto& [address, accountID] : accountIDs) {
+        if (accountID == thread.accountID) return TodoThreadLink{lowercased(address), thread.threadID};
+    }
+    return std::nullopt;
+}
+
+std::optional<TodoEntry> TodoListModel::openEntry(const ThreadID& thread) const {
+    const auto linked = link(thread);
+    if (!linked) return std::nullopt;
+    return TodoLists::openTodo(*linked, book->open);
+}
+
+std::optional<TodoEntry> TodoListModel::selectedEntry() const {
+    if (!selectedID.get()) return std::nullopt;
+    return entry(*selectedID.get());
+}
+
+std::optional<TodoEntry> TodoListModel::entry(const std::string& id) const {
+    for (const auto* list : {&book->open, &book->done}) {
+        const auto found = std::find_if(list->begin(), list->end(), [&id](const TodoEntry& e) { return e.todo.id == id; });
+        if (found != list->end()) return *found;
+    }
+    return std::nullopt;
+}
+
+std::optional<Todo> TodoListModel::todo(const std::string& id) const {
+    if (auto found = entry(id)) return std::move(found->todo);
+    for (const auto& [parent, steps] : book->steps) {
+        const auto step = std::find_if(steps.begin(), steps.end(), [&id](const Todo& s) { return s.id == id; });
+        if (step != steps.end()) return *step;
+    }
+    return std::nullopt;
+}
+
+// The pane.
+
+void TodoListModel::syncPane() {
+    const std::optional<std::string>& selected = selectedID.get();
+    if (pane->todoID != selected) {
+        const bool keepsKeyboard = pane->hasKeyboard && selected && entry(*selected).has_value();
+        pane.set(TodoPaneState{.todoID = selected, .hasKeyboard = keepsKeyboard});
+        return;
+    }
+    if (!selected) return;
+    const auto found = book->steps.find(*selected);
+    const auto isStep = [&found, this](const std::string& id) {
+        if (found == book->steps.end()) return false;
+        return std::any_of(found->second.begin(), found->second.end(), [&id](const Todo& step) { return step.id == id; });
+    };
+    TodoPaneState next = pane.get();
+    if (next.stepID && !isStep(*next.stepID)) next.stepID.reset();
+    if (next.editing) {
+        if (const std::string* stepID = next.editing->stepID(); stepID && !isStep(*stepID)) next.editing.reset();
+    }
+    if (next.newStep && next.newStep->after && !isStep(*next.newStep->after)) next.newStep->after.reset();
+    pane.set(std::move(next));
+}
+
+void TodoListModel::leavePane() {
+    TodoPaneState next = pane.get();
+    next.hasKeyboard = false;
+    next.editing.reset();
+    next.newStep.reset();
+    next.stepID.reset();
+    pane.set(std::move(next));
+}
+
+asio::awaitable<void> TodoListModel::saveForDebug(std::vector<Todo> todos) {
+    try {
+        co_await saveTodos(store, std::move(todos));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (isCancellation(error)) throw;
+        todoListLogger().error("A debug write of to-dos failed (%{public}s)", thrownTypeName(error));
+    }
+}
+
+}  // namespace velmo
