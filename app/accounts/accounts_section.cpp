@@ -215,7 +215,8 @@ std::vector<AccountRow*> AccountsSection::rows() const {
 }
 
 Gtk::Widget* AccountsSection::trayAnchor(const SettingsModel::Tray& tray) const {
-    const auto found = entries_.find(tray.accountID);
+    if (tray.kind != SettingsModel::Tray::Kind::removeAccount) return nullptr;
+    const auto found = entries_.find(tray.id);
     if (found == entries_.end()) return nullptr;
     return &found->second.row->removeButton();
 }

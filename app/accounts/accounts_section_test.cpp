@@ -13,7 +13,8 @@
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/labels/scripted_gmail_labels_fixture.hpp"
 #include "ui/accounts/scripted_account_manager.hpp"
-#include "ui/settings/scripted_settings_model.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 
 namespace velmo {
 namespace {
@@ -21,13 +22,19 @@ namespace {
 const AccountSummary kAnn{.id = "1", .email = "ann@example.com", .syncState = AccountSyncState::needsReauth};
 const AccountSummary kBob{.id = "2", .email = "Bob@Example.com", .shortName = "Bobby"};
 
+std::shared_ptr<SettingsModel> connected(ManualMainExecutor& main, std::shared_ptr<AccountManaging> manager) {
+    auto settings = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
+    settings->connect(std::move(manager), nullptr, nullptr);
+    return settings;
+}
+
 void click(ControlButton& button) { g_signal_emit_by_name(button.button().button().gobj(), "clicked"); }
 
 struct AccountsSectionTest : ::testing::Test {
     GtkStarted started;
     ManualMainExecutor main;
     std::shared_ptr<ScriptedAccountManager> manager = std::make_shared<ScriptedAccountManager>();
-    std::shared_ptr<ScriptedSettingsModel> settings = std::make_shared<ScriptedSettingsModel>(manager);
+    std::shared_ptr<SettingsModel> settings = connected(main, manager);
     std::shared_ptr<ScriptedGmailLabels> labelsSource = std::make_shared<ScriptedGmailLabels>();
     std::shared_ptr<GmailLabelsModel> labels = GmailLabelsModel::make(
         labelsSource, nullptr, [](GmailLabelsModel::Date) -> asio::awaitable<void> { co_return; }, main.executor());
@@ -77,14 +84,14 @@ TEST_F(AccountsSectionTest, ShowsOneRowPerAccountWithItsStatusAndButtons) {
 
     // "Remove" opens the account's tray by its button, and closes it when pressed again.
     click(rows[1]->removeButton());
-    EXPECT_EQ(settings->openTray, SettingsModel::Tray::removeAccount("2"));
-    EXPECT_EQ(page->trayAnchor(*settings->openTray), &rows[1]->removeButton());
+    EXPECT_EQ(settings->tray().get(), SettingsModel::Tray::removeAccount("2"));
+    EXPECT_EQ(page->trayAnchor(*settings->tray().get()), &rows[1]->removeButton());
     click(rows[1]->removeButton());
-    EXPECT_EQ(settings->openTray, std::nullopt);
+    EXPECT_EQ(settings->tray().get(), std::nullopt);
 
     // A typed name is stored trimmed under the lower-cased address, at each change.
     rows[1]->shortNameField().entry().set_text("  Home ");
-    EXPECT_EQ(settings->synced.accountNames, (std::map<std::string, std::string>{{"bob@example.com", "Home"}}));
+    EXPECT_EQ(settings->synced()->accountNames, (std::map<std::string, std::string>{{"bob@example.com", "Home"}}));
 
     // A row keeps its place and field as the list changes; the labels follow the new list.
     settings->accounts().set({kBob});
@@ -122,7 +129,7 @@ TEST_F(AccountsSectionTest, TheAddLineFollowsTheCapabilitiesAndARunningAdd) {
 TEST(AccountsSectionAccessibility, NamesRemoveByTheAddressAndReadsTheStatusAsOneElement) {
     expectInAccessibleProcess([] {
         ManualMainExecutor main;
-        const auto settings = std::make_shared<ScriptedSettingsModel>(std::make_shared<ScriptedAccountManager>());
+        const auto settings = connected(main, std::make_shared<ScriptedAccountManager>());
         settings->accounts().set({kAnn});
         bool held = false;
         {

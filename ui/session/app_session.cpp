@@ -36,6 +36,7 @@
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/sources/space_icon_settings.hpp"
 #include "ui/sources/store_inbox_fixture.hpp"
@@ -181,25 +182,42 @@ void AppSession::build() {
     });
     timed("palette", [this] { palette.set(makePalette()); });
     timed("quick switch", [this] { quickSwitch.set(makeQuickSwitch()); });
+    timed("settings", [this] { makeSettings(); });
     timed("feedback", [this] {
-        // The settings model comes with its own part; until then the stored device settings steer
-        // the sounds, and a settings fixture starts from the defaults.
-        std::unique_ptr<SettingsStorage> storage;
-        if (options_.settingsFixture) storage = std::make_unique<InMemorySettingsStorage>();
-        else storage = std::make_unique<DefaultsSettingsStorage>(environment_.defaults);
-        deviceSettings_ = std::make_shared<const DeviceSettings>(storage->loadDevice());
-        feedbackSwitches_->settings = deviceSettings_;
+        feedbackSwitches_->settings = settings_;
         Feedback::shared()->prepare();
     });
     timed("hooks", [this] { wireInboxHooks(); });
+    timed("settings wiring", [this] { wireSettings(); });
     timed("accounts wiring", [this] { wireAccounts(); });
     timed("appearance", [this] {
         appearance.setFollowUp([this](const std::optional<LaunchOptions::Appearance>&) { applyAppearance(); });
+        settingsAppearance_ = settings_->device().subscribe([this] { applyAppearance(); });
         applyAppearance();
     });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
     timed("labels start", [this] { startGmailLabels(); });
     timed("arrivals", [this] { startArrivals(); });
+}
+
+void AppSession::makeSettings() {
+    // A fixture or a forced density changes what the window shows; what such a run changes
+    // stays in memory, so it never writes the user's defaults.
+    std::shared_ptr<SettingsStorage> storage;
+    if (options_.settingsFixture) {
+        storage = std::make_shared<InMemorySettingsStorage>(DeviceSettings{}, SyncedSettings{},
+                                                            options_.settingsFixture == SettingsFixture::failing);
+    } else if (options_.density) {
+        DefaultsSettingsStorage stored(environment_.defaults);
+        DeviceSettings device = stored.loadDevice();
+        device.rowDensity = *options_.density;
+        storage = std::make_shared<InMemorySettingsStorage>(std::move(device), stored.loadSynced());
+    } else {
+        storage = std::make_shared<DefaultsSettingsStorage>(environment_.defaults);
+    }
+    settings_ = SettingsModel::make({.storage = std::move(storage),
+                                     .memorySaveDelay = kMemorySaveDelay,
+                                     .main = environment_.main});
 }
 
 bool AppSession::sameDatabase(const Store& one, const Store& other) noexcept { return one.writer() == other.writer(); }
@@ -234,7 +252,7 @@ void AppSession::replaceModels(std::shared_ptr<ComposerModel> madeComposer, std:
 
 std::optional<LaunchOptions::Appearance> AppSession::effectiveAppearance() const {
     if (appearance.get()) return appearance.get();
-    switch (deviceSettings_ ? deviceSettings_->appearance : AppearanceSetting::system) {
+    switch (settings_ ? settings_->appearance() : AppearanceSetting::system) {
         case AppearanceSetting::light:
             return LaunchOptions::Appearance::light;
         case AppearanceSetting::dark:

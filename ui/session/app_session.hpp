@@ -43,6 +43,7 @@ class GmailLabelsModel;
 class InboxModel;
 class InboxSource;
 class PaletteRecents;
+class SettingsModel;
 class SyntheticInboxSource;
 class UserDefaults;
 
@@ -115,6 +116,8 @@ public:
     // The palette's recent places, kept under this defaults key.
     static constexpr const char* kRecentPlacesKey = "CommandPaletteRecentPlaces";
     static constexpr std::size_t kRecentPlacesLimit = 16;
+    // Quiet time before a writing note typed in the settings is saved.
+    static constexpr std::chrono::milliseconds kMemorySaveDelay{400};
 
     // Builds the session on the calling thread, which becomes its main thread. Blocks only while
     // a store fixture is seeded.
@@ -146,6 +149,9 @@ public:
     // The places shown last, which the quick switch records and the palette offers.
     [[nodiscard]] const std::shared_ptr<PaletteRecents>& recents() const noexcept { return recents_; }
     [[nodiscard]] const std::vector<StartupStep>& startupSteps() const noexcept { return startupSteps_; }
+    // The settings window's model, made once per session: over standard user defaults, or in
+    // memory for a settings fixture or a forced row density.
+    [[nodiscard]] const std::shared_ptr<SettingsModel>& settings() const noexcept { return settings_; }
     // The Gmail labels manager: over the account stack's store when it has one (fake accounts
     // included), else without a source.
     [[nodiscard]] const std::shared_ptr<GmailLabelsModel>& gmailLabels() const noexcept { return gmailLabels_; }
@@ -177,6 +183,9 @@ public:
                                                                             std::optional<Store> store);
     // (Re)installs the inbox model's hooks for the current source and models.
     void wireInboxHooks();
+    // Connects the settings to the current source's account manager, space rules and workspace
+    // memory, and hands a source that signs mail the settings' signatures.
+    void wireSettings();
 
     // A new practice mailbox of `scenario` over the practice database and new models over it; the
     // old ones go once nothing else holds them.
@@ -252,6 +261,7 @@ private:
     [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();
     void makeGmailLabels();
     void makeUpdater();
+    void makeSettings();
     // Speaks through the window, starts the model and loads every account's labels once.
     void startGmailLabels();
     // The inbox's offer to choose inbox labels puts the first account's labels up for review, only
@@ -272,7 +282,8 @@ private:
     std::shared_ptr<PaletteRecents> recents_;
     std::optional<Store> store_;
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
-    std::shared_ptr<const DeviceSettings> deviceSettings_;
+    std::shared_ptr<SettingsModel> settings_;
+    Subscription settingsAppearance_;
     std::shared_ptr<GmailLabelsModel> gmailLabels_;
     std::shared_ptr<AppUpdater> updater_;
     std::vector<StartupStep> startupSteps_;

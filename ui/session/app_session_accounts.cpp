@@ -17,7 +17,11 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/settings/settings_model.hpp"
+#include "ui/settings/settings_signatures.hpp"
 #include "ui/sources/store_inbox_source.hpp"
+#include "ui/values/signature_consuming.hpp"
+#include "ui/values/space_rules_providing.hpp"
 
 namespace velmo {
 namespace {
@@ -98,6 +102,21 @@ std::shared_ptr<AccountManaging> AppSession::settingsAccountManager() {
     return accounts_->accountManager(std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()));
 }
 
+void AppSession::wireSettings() {
+    checkMainThread();
+    const std::shared_ptr<InboxSource>& current = source.get();
+    // The writing notes' store over the mail database comes with the writing notes themselves;
+    // until then the settings have no memory store and show no notes.
+    settings_->connect(settingsAccountManager(), std::dynamic_pointer_cast<SpaceRulesProviding>(current), nullptr);
+    settings_->startSyncing();
+    if (auto consumer = std::dynamic_pointer_cast<SignatureConsuming>(current)) {
+        auto signatures = std::make_shared<SettingsSignatures>(settings_);
+        Task::spawn(environment_.main, [consumer = std::move(consumer), signatures = std::move(signatures)] {
+            return consumer->useSignatures(signatures);
+        });
+    }
+}
+
 void AppSession::enqueuePlanWork(std::function<asio::awaitable<void>()> work) {
     checkMainThread();
     std::optional<Task> previous = planWork_;
@@ -132,6 +151,7 @@ void AppSession::adoptLiveStore() {
     auto madeModel = makeInboxModel(InboxScenario::standard, live, madeComposer, std::nullopt, std::nullopt);
     replaceModels(std::move(madeComposer), std::move(madeModel));
     wireInboxHooks();
+    wireSettings();
     createFirstRunSpaces();
     switchLog().info("The session shows the accounts' stored mailbox%{public}s: generation %{public}d",
                      std::string_view(leavesPractice ? ", leaving the practice mailbox" : ""), generation.get());

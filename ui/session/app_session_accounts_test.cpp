@@ -24,6 +24,8 @@
 #include "ui/session/app_session_fixture.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
+#include "ui/settings/settings_model.hpp"
+#include "ui/values/compose_values.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
@@ -329,6 +331,89 @@ TEST_F(AppSessionAccountsTest, TheAppearanceIsTheLaunchsElseTheSettingsAndIsAppl
         session->appearance.set(Appearance::dark);
         EXPECT_EQ(applied.back(), Appearance::dark);
     }
+}
+
+}  // namespace
+}  // namespace velmo
+
+namespace velmo {
+namespace {
+
+TEST_F(AppSessionAccountsTest, ARunWithAFixtureOrAForcedDensityKeepsItsSettingsInMemory) {
+    DeviceSettings stored;
+    stored.appearance = AppearanceSetting::dark;
+    const struct {
+        const char* name;
+        std::optional<SettingsFixture> fixture;
+        std::optional<Layout::RowDensity> density;
+        DeviceSettings expected;
+        bool saves;
+    } cases[] = {
+        {"a fixture starts from the defaults", SettingsFixture::fresh, std::nullopt, DeviceSettings{}, true},
+        {"the failing fixture saves nothing", SettingsFixture::failing, std::nullopt, DeviceSettings{}, false},
+        {"a forced density starts from what is stored", std::nullopt, Layout::RowDensity::compact,
+         [stored] {
+             DeviceSettings forced = stored;
+             forced.rowDensity = Layout::RowDensity::compact;
+             return forced;
+         }(),
+         true},
+    };
+    const AccountSummary ann{.id = "1", .email = "ann@example.com"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto given = environment(noStack());
+        const std::shared_ptr<UserDefaults> defaults = given.defaults;
+        DefaultsSettingsStorage(defaults).saveDevice(stored);
+        LaunchOptions options;
+        options.settingsFixture = c.fixture;
+        options.density = c.density;
+        const auto session = make(options, std::move(given));
+        const auto& settings = session->settings();
+        EXPECT_EQ(settings->device().get(), c.expected);
+        settings->setShortName("Home", ann);
+        EXPECT_EQ(settings->shortName(ann), c.saves ? "Home" : "");
+        EXPECT_EQ(defaults->value(std::string(DefaultsSettingsStorage::syncedKey)), std::nullopt);
+        EXPECT_EQ(DefaultsSettingsStorage(defaults).loadDevice(), stored);
+    }
+    // Without either, the settings are the stored ones and changes are stored.
+    auto given = environment(noStack());
+    const std::shared_ptr<UserDefaults> defaults = given.defaults;
+    DefaultsSettingsStorage(defaults).saveDevice(stored);
+    const auto session = make(LaunchOptions{}, std::move(given));
+    EXPECT_EQ(session->settings()->device().get(), stored);
+    session->settings()->setShortName("Home", ann);
+    EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().accountNames.at("ann@example.com"), "Home");
+}
+
+TEST_F(AppSessionAccountsTest, ThePracticeComposersNextMailCarriesTheSignatureSetInTheSettings) {
+    const auto session = make(LaunchOptions{}, environment(noStack()));
+    const auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get());
+    ASSERT_NE(practice, nullptr);
+    const auto& model = session->model.get();
+    model->start();
+    ASSERT_TRUE(main.runUntil([&] { return !model->sidebar.get().accounts.empty(); }, 20s));
+    const std::vector<AccountSummary> accounts = model->sidebar.get().accounts;
+    const auto& settings = session->settings();
+    settings->update(accounts, {});
+    settings->synced().edit([&](SyncedSettings& synced) {
+        synced.signatures[normalizedAddress(accounts[0].email)] = "-- \nSent from practice";
+    });
+
+    const auto draft = main.run(practice->draft(ComposeIntent::new_(accounts[0].id)));
+    ASSERT_TRUE(draft.has_value());
+    EXPECT_NE(draft->body.find("-- \nSent from practice"), std::string::npos) << draft->body;
+
+    // A rebuilt practice mailbox is handed the same settings again.
+    session->rebuildPractice(InboxScenario::small);
+    const auto rebuilt = std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get());
+    ASSERT_NE(rebuilt, nullptr);
+    settings->synced().edit([&](SyncedSettings& synced) {
+        synced.signatures[normalizedAddress(accounts[0].email)] = "Changed";
+    });
+    const auto again = main.run(rebuilt->draft(ComposeIntent::new_(accounts[0].id)));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(again->body.find("Changed"), std::string::npos) << again->body;
 }
 
 }  // namespace

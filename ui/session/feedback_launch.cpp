@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+
+#include "ui/settings/settings_model.hpp"
 
 namespace velmo {
 
@@ -28,8 +31,10 @@ std::shared_ptr<Feedback> FeedbackLaunch::makeFeedback(const LaunchOptions& opti
     if (!sounds) sounds = std::make_shared<SilentSoundPlayer>();
     auto haptics = desktop.haptics ? desktop.haptics : std::make_shared<NoHaptics>();
     auto currentInput = desktop.currentInput ? desktop.currentInput : [] { return FeedbackInput::programmatic; };
-    const auto device = [switches]() -> std::shared_ptr<const DeviceSettings> {
-        return switches ? switches->settings.lock() : nullptr;
+    const auto device = [switches]() -> std::optional<DeviceSettings> {
+        const auto settings = switches ? switches->settings.lock() : nullptr;
+        if (!settings) return std::nullopt;
+        return settings->device().get();
     };
     const bool logs = options.sound == LaunchOptions::SoundMode::log;
     auto soundsOn = [device, logs] {

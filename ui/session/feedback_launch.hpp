@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "ui/session/launch_options.hpp"
-#include "ui/settings/device_settings.hpp"
 #include "ui/sources/feedback.hpp"
 
 namespace velmo {
+
+class SettingsModel;
 
 // Writes one line per sound to a file descriptor (standard error by default), for scripted runs
 // that check which sounds played.
@@ -23,10 +24,10 @@ private:
 
 // Chooses the process's feedback from the launch options' sound mode.
 struct FeedbackLaunch {
-    // The user's switches, read at each play: empty until the session's settings exist, and sounds
-    // and haptics are off until then.
+    // The user's switches, read from the settings' device settings at each play: empty until the
+    // session's settings exist, and sounds and haptics are off until then.
     struct Switches {
-        std::weak_ptr<const DeviceSettings> settings{};
+        std::weak_ptr<SettingsModel> settings{};
     };
 
     // What only the application can make: the desktop's sound player and the current input kind.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
+
 namespace velmo {
 namespace {
 
@@ -55,6 +59,15 @@ struct Made {
     std::shared_ptr<FeedbackLaunch::Switches> switches = std::make_shared<FeedbackLaunch::Switches>();
     std::shared_ptr<CountingSounds> live = std::make_shared<CountingSounds>();
     std::shared_ptr<CountingHaptics> haptics = std::make_shared<CountingHaptics>();
+    std::shared_ptr<ManualMainExecutor> main = std::make_shared<ManualMainExecutor>();
+
+    // The settings the switches read from now on, starting from `device`.
+    std::shared_ptr<SettingsModel> settings(DeviceSettings device = {}) {
+        auto made = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(std::move(device)),
+                                         .main = main->executor()});
+        switches->settings = made;
+        return made;
+    }
 };
 
 Made make(LaunchOptions::SoundMode mode) {
@@ -69,10 +82,7 @@ Made make(LaunchOptions::SoundMode mode) {
 
 TEST(FeedbackLaunch, LogModeWritesEverySoundEvenWithSoundsOffButHapticsFollowTheSwitch) {
     Made made = make(LaunchOptions::SoundMode::log);
-    auto settings = std::make_shared<DeviceSettings>();
-    settings->playsSounds = false;
-    settings->playsHaptics = false;
-    made.switches->settings = settings;
+    const auto settings = made.settings(DeviceSettings{.playsSounds = false, .playsHaptics = false});
     StandardErrorCapture capture;
     made.feedback->play(FeedbackMoment::archive);
     made.feedback->play(FeedbackMoment::read);  // a silent moment
@@ -84,8 +94,7 @@ TEST(FeedbackLaunch, LogModeWritesEverySoundEvenWithSoundsOffButHapticsFollowThe
 
 TEST(FeedbackLaunch, SilentModeWritesAndPlaysNothing) {
     Made made = make(LaunchOptions::SoundMode::silent);
-    const auto settings = std::make_shared<DeviceSettings>();
-    made.switches->settings = settings;
+    const auto settings = made.settings();
     StandardErrorCapture capture;
     made.feedback->play(FeedbackMoment::archive);
     EXPECT_EQ(capture.text(), "");
@@ -99,11 +108,10 @@ TEST(FeedbackLaunch, LiveModePlaysOnlyOnceTheSettingsExistAndFollowsThemAtEachPl
     made.feedback->prepare();
     EXPECT_EQ(made.live->played + made.live->prepared + made.haptics->performed, 0);
 
-    auto settings = std::make_shared<DeviceSettings>();
-    made.switches->settings = settings;
+    const auto settings = made.settings();
     made.feedback->play(FeedbackMoment::archive);
     EXPECT_EQ(made.live->played, 1);
-    settings->playsSounds = false;
+    settings->device().edit([](DeviceSettings& device) { device.playsSounds = false; });
     made.feedback->play(FeedbackMoment::archive);
     EXPECT_EQ(made.live->played, 1);
     EXPECT_EQ(made.haptics->performed, 2);

@@ -1,52 +1,260 @@
 #pragma once
-// What the settings window's accounts page reads and drives of the settings model. Main thread
-// only.
+// The model behind the settings window: the section shown, this computer's and the synced
+// settings, the accounts and spaces of the sidebar with each space's rules, the window's failure
+// notice and confirmation tray, each account's writing-help memory, the signature imports, the
+// send-as aliases and the notification state as last read. Main thread only; every task it starts
+// runs on the main executor and holds the model weakly.
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/accounts/account_capabilities.hpp"
+#include "core/notifications/notification_authorization.hpp"
+#include "core/notifications/notification_settings.hpp"
+#include "platform/async/clock.hpp"
+#include "platform/async/task.hpp"
+#include "platform/enums/raw_value.hpp"
+#include "platform/hash/hash_fields.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/settings/device_settings.hpp"
+#include "ui/settings/synced_settings.hpp"
 #include "ui/values/account_summary.hpp"
+#include "ui/values/space_rule_summary.hpp"
+#include "ui/values/space_summary.hpp"
 
 namespace velmo {
 
-class SettingsModel {
+class AccountManaging;
+class NotificationControlling;
+class SettingsStorage;
+class SpaceRulesProviding;
+class WorkspaceMemoryStore;
+
+class SettingsModel final : public std::enable_shared_from_this<SettingsModel> {
 public:
-    // A tray of the settings window and what it is about.
+    // The window's sections, in the order it lists them and the next and previous moves go.
+    enum class Section { accounts, spaces, privacy, notifications, signature, writingHelp, shortcuts, appearance, view };
+    static constexpr std::array<Section, 9> kSections{
+        Section::accounts,  Section::spaces,     Section::privacy,    Section::notifications, Section::signature,
+        Section::writingHelp, Section::shortcuts, Section::appearance, Section::view};
+
+    // The confirmation tray open in the window: removing an account (by its id), or the action
+    // tray of one Gmail label (by the identifier the labels list gives it).
     struct Tray {
-        enum class Kind { removeAccount };
+        enum class Kind { removeAccount, label };
         Kind kind = Kind::removeAccount;
-        std::string accountID{};
+        std::string id{};
 
         [[nodiscard]] static Tray removeAccount(std::string accountID) {
             return {Kind::removeAccount, std::move(accountID)};
         }
+        [[nodiscard]] static Tray label(std::string labelID) { return {Kind::label, std::move(labelID)}; }
         bool operator==(const Tray&) const = default;
     };
 
-    virtual ~SettingsModel() = default;
+    // The failure notice of the window; each has its text.
+    enum class Failure { save, memory, memoryRead, addAccount, signIn, removeAccount };
 
-    // The accounts the settings show, in their order.
-    [[nodiscard]] virtual Observable<std::vector<AccountSummary>>& accounts() = 0;
-    [[nodiscard]] virtual Observable<AccountCapabilities>& accountCapabilities() = 0;
-    // The account an operation (a new sign-in) runs on.
-    [[nodiscard]] virtual Observable<std::optional<std::string>>& busyAccount() = 0;
-    [[nodiscard]] virtual Observable<bool>& isAddingAccount() = 0;
+    enum class SignatureImport { running, nothingFound, failed };
 
+    using Announcer = std::function<void(std::string)>;
+
+    struct Options {
+        std::shared_ptr<SettingsStorage> storage;
+        std::shared_ptr<NotificationControlling> notificationControl{};
+        // Quiet time before an edited memory text is saved.
+        Duration memorySaveDelay{};
+        asio::any_io_executor main;
+        Sleep sleep{};  // the monotonic clock's when empty
+    };
+
+    // Loads both settings records from the storage; starts no task.
+    [[nodiscard]] static std::shared_ptr<SettingsModel> make(Options options);
+
+    [[nodiscard]] static std::string_view title(Section section) noexcept;
+    [[nodiscard]] static std::string_view detail(Section section) noexcept;
+    [[nodiscard]] static std::string_view text(Failure failure) noexcept;
+
+    // Observed fields. Every write compares first; only a change is told.
+    [[nodiscard]] Observable<bool>& isOpen() noexcept { return isOpen_; }
+    [[nodiscard]] Observable<Section>& section() noexcept { return section_; }
+    [[nodiscard]] Observable<DeviceSettings>& device() noexcept { return device_; }
+    [[nodiscard]] const Observable<DeviceSettings>& device() const noexcept { return device_; }
+    [[nodiscard]] Observable<SyncedSettings>& synced() noexcept { return synced_; }
+    [[nodiscard]] const Observable<SyncedSettings>& synced() const noexcept { return synced_; }
+    // Announced when it changes to a present value.
+    [[nodiscard]] Observable<std::optional<Failure>>& failure() noexcept { return failure_; }
+    [[nodiscard]] Observable<std::optional<Tray>>& tray() noexcept { return tray_; }
+    [[nodiscard]] Observable<std::vector<AccountSummary>>& accounts() noexcept { return accounts_; }
+    [[nodiscard]] const Observable<std::vector<AccountSummary>>& accounts() const noexcept { return accounts_; }
+    [[nodiscard]] Observable<std::vector<SpaceSummary>>& spaces() noexcept { return spaces_; }
+    // The rules of each space by its id; a space whose rules could not be read has no entry.
+    [[nodiscard]] Observable<std::map<std::string, std::vector<SpaceRuleSummary>>>& spaceRules() noexcept {
+        return spaceRules_;
+    }
+    [[nodiscard]] Observable<AccountCapabilities>& accountCapabilities() noexcept { return capabilities_; }
+    // The account being removed or signed in again; one such operation at a time.
+    [[nodiscard]] Observable<std::optional<std::string>>& busyAccount() noexcept { return busyAccount_; }
+    [[nodiscard]] Observable<bool>& isAddingAccount() noexcept { return isAddingAccount_; }
+    [[nodiscard]] Observable<std::map<std::string, std::string>>& memory() noexcept { return memory_; }
+    [[nodiscard]] Observable<std::map<std::string, SignatureImport>>& signatureImports() noexcept {
+        return signatureImports_;
+    }
+    [[nodiscard]] Observable<std::map<std::string, std::vector<std::string>>>& aliases() noexcept { return aliases_; }
+    [[nodiscard]] Observable<std::optional<NotificationSettings>>& notifications() noexcept { return notifications_; }
+    [[nodiscard]] Observable<std::optional<NotificationAuthorization>>& notificationAccess() noexcept {
+        return notificationAccess_;
+    }
+    [[nodiscard]] Observable<bool>& showsFocusRing() noexcept { return showsFocusRing_; }
+    [[nodiscard]] Observable<std::shared_ptr<WorkspaceMemoryStore>, Announce::always>& memoryStore() noexcept {
+        return memoryStore_;
+    }
+    [[nodiscard]] Observable<std::shared_ptr<AccountManaging>, Announce::always>& accountManager() noexcept {
+        return accountManager_;
+    }
+    [[nodiscard]] Observable<std::shared_ptr<SpaceRulesProviding>, Announce::always>& rulesProvider() noexcept {
+        return rulesProvider_;
+    }
+    [[nodiscard]] Observable<bool>& lastUpdateCheckFailed() noexcept { return lastUpdateCheckFailed_; }
+
+    // Speaks a text to assistive technologies; the main window sets it when it is shown.
+    void setAnnounce(Announcer announce) { announce_ = std::move(announce); }
+    // Runs the update check again.
+    void setRetryUpdateCheck(std::function<void()> retry) { retryUpdateCheck_ = std::move(retry); }
+    [[nodiscard]] const asio::any_io_executor& mainExecutor() const noexcept { return main_; }
+
+    // Wiring. Every connect replaces all three collaborators and empties `memory`.
+    void connect(std::shared_ptr<AccountManaging> accountManager, std::shared_ptr<SpaceRulesProviding> rulesProvider,
+                 std::shared_ptr<WorkspaceMemoryStore> memoryStore);
+    // Follows the storage's synced-settings changes; only the first call has an effect.
+    void startSyncing();
+    // Every sidebar snapshot. The space rules are read again only when the space ids change.
+    void update(std::vector<AccountSummary> accounts, std::vector<SpaceSummary> spaces);
+
+    // The window.
+    void open(std::optional<Section> section = std::nullopt);
+    void close();
+    void toggle();
+    void select(Section section);
+    // No wrap-around: nothing happens past the first or the last section.
+    void moveSection(bool forward);
+    [[nodiscard]] asio::awaitable<void> refresh();
+    [[nodiscard]] asio::awaitable<void> refreshNotifications();
+    // Reads the memory of the accounts without an entry and without unsaved edits.
+    [[nodiscard]] asio::awaitable<void> loadMemory();
+    // Saves every account's unsaved memory edit at once.
+    [[nodiscard]] asio::awaitable<void> flushUnsavedMemory();
+
+    // Writing-help memory edits: shown at once, saved after the quiet time.
+    [[nodiscard]] bool hasMemoryStore() const noexcept { return memoryStore_.get() != nullptr; }
+    [[nodiscard]] std::string memory(const std::string& accountID) const;
+    void setMemory(std::string text, const std::string& accountID);
+    [[nodiscard]] asio::awaitable<void> saveMemoryNow(std::string accountID);
+
+    // The tray and the accounts.
+    void toggleTray(Tray tray);
+    void closeTray();
+    // Removes the account of a remove tray; nothing for a label tray or none.
+    [[nodiscard]] asio::awaitable<void> confirmTray();
+    [[nodiscard]] asio::awaitable<void> removeAccount(std::string accountID);
     // Adds an account through the account manager when it can and no add runs.
-    [[nodiscard]] virtual asio::awaitable<void> addAccount() = 0;
+    [[nodiscard]] asio::awaitable<void> addAccount();
     // Signs the account in again, marking it busy meanwhile, when it can and no account is busy.
-    [[nodiscard]] virtual asio::awaitable<void> reauthorize(std::string accountID) = 0;
-    // Opens the tray, or closes it when the same tray is open.
-    virtual void toggleTray(Tray tray) = 0;
+    [[nodiscard]] asio::awaitable<void> reauthorize(std::string accountID);
 
     // The name stored for the account's address, else its own short name, else empty.
-    [[nodiscard]] virtual std::string shortName(const AccountSummary& account) const = 0;
-    // Stores the name trimmed, under the account's normalized address.
-    virtual void setShortName(std::string_view name, const AccountSummary& account) = 0;
+    [[nodiscard]] std::string shortName(const AccountSummary& account) const;
+    // Stores the name trimmed, under the account's normalized address, through the storage.
+    void setShortName(std::string_view name, const AccountSummary& account);
+
+    // The signature for mail from the account: the sender address's own when one is given that
+    // is not the account's address and has a non-blank signature, else the account's; empty when
+    // none is kept.
+    [[nodiscard]] std::string signature(const AccountSummary& account,
+                                        const std::optional<std::string>& from = std::nullopt) const;
+    [[nodiscard]] bool asksForReadReceipts() const noexcept { return synced_->asksForReadReceipts; }
+    [[nodiscard]] AppearanceSetting appearance() const noexcept { return device_->appearance; }
+
+    struct Private {};
+    SettingsModel(Private, Options options);
+    SettingsModel(const SettingsModel&) = delete;
+    SettingsModel& operator=(const SettingsModel&) = delete;
+
+private:
+    void reloadSpaceRules();
+    // Keeps `next` only when the storage saved it; a failed save shows the save failure.
+    void changeSynced(SyncedSettings next);
+    // Awaits the manager's operation and notes how it ended; a cancellation is no failure.
+    static asio::awaitable<void> settle(std::weak_ptr<SettingsModel> weak, asio::awaitable<void> operation,
+                                        Failure kind);
+    static asio::awaitable<void> loadMemoryOf(std::weak_ptr<SettingsModel> weak);
+    static asio::awaitable<void> flushMemoryOf(std::weak_ptr<SettingsModel> weak);
+    static asio::awaitable<void> saveMemoryOf(std::weak_ptr<SettingsModel> weak, std::string accountID);
+    static asio::awaitable<void> refreshNotificationsOf(std::weak_ptr<SettingsModel> weak);
+    static asio::awaitable<void> removeAccountOf(std::weak_ptr<SettingsModel> weak, std::string accountID);
+
+    Observable<bool> isOpen_{false};
+    Observable<Section> section_{Section::accounts};
+    Observable<DeviceSettings> device_;
+    Observable<SyncedSettings> synced_;
+    Observable<std::optional<Failure>> failure_{};
+    Observable<std::optional<Tray>> tray_{};
+    Observable<std::vector<AccountSummary>> accounts_{};
+    Observable<std::vector<SpaceSummary>> spaces_{};
+    Observable<std::map<std::string, std::vector<SpaceRuleSummary>>> spaceRules_{};
+    Observable<AccountCapabilities> capabilities_{AccountCapabilities::none()};
+    Observable<std::optional<std::string>> busyAccount_{};
+    Observable<bool> isAddingAccount_{false};
+    Observable<std::map<std::string, std::string>> memory_{};
+    Observable<std::map<std::string, SignatureImport>> signatureImports_{};
+    Observable<std::map<std::string, std::vector<std::string>>> aliases_{};
+    Observable<std::optional<NotificationSettings>> notifications_{};
+    Observable<std::optional<NotificationAuthorization>> notificationAccess_{};
+    Observable<bool> showsFocusRing_{false};
+    Announcer announce_{};
+    std::shared_ptr<SettingsStorage> storage_;
+    Observable<std::shared_ptr<WorkspaceMemoryStore>, Announce::always> memoryStore_{};
+    Observable<std::shared_ptr<AccountManaging>, Announce::always> accountManager_{};
+    Observable<std::shared_ptr<SpaceRulesProviding>, Announce::always> rulesProvider_{};
+    std::shared_ptr<NotificationControlling> notificationControl_;
+    Duration memorySaveDelay_;
+    Sleep sleep_;
+    asio::any_io_executor main_;
+    std::map<std::string, Task> memoryTasks_;
+    std::set<std::string> unsavedMemory_;
+    // Accounts whose stored memory could not be read: their saves wait for a read that succeeds,
+    // so an empty field never overwrites the note the store still holds.
+    std::set<std::string> unreadMemory_;
+    std::optional<Task> syncTask_;
+    std::optional<Task> rulesTask_;
+    Observable<bool> lastUpdateCheckFailed_{false};
+    std::function<void()> retryUpdateCheck_{};
+};
+
+template <>
+struct RawNames<SettingsModel::Section> {
+    using S = SettingsModel::Section;
+    static constexpr std::pair<S, std::string_view> table[] = {
+        {S::accounts, "accounts"},       {S::spaces, "spaces"},         {S::privacy, "privacy"},
+        {S::notifications, "notifications"}, {S::signature, "signature"}, {S::writingHelp, "writingHelp"},
+        {S::shortcuts, "shortcuts"},     {S::appearance, "appearance"}, {S::view, "view"}};
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::SettingsModel::Tray> {
+    std::size_t operator()(const velmo::SettingsModel::Tray& tray) const noexcept {
+        return velmo::hashFields(static_cast<int>(tray.kind), tray.id);
+    }
+};
