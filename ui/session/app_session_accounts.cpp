@@ -62,6 +62,11 @@ asio::awaitable<void> createPlannedSpacesIn(Store store) {
     planLog().info("Spaces from the first run: %{public}ld", static_cast<long>(created.size()));
 }
 
+asio::awaitable<void> handSignatures(std::weak_ptr<SignatureConsuming> weak,
+                                     std::shared_ptr<SignatureProviding> signatures) {
+    if (const auto consumer = weak.lock()) co_await consumer->useSignatures(std::move(signatures));
+}
+
 }  // namespace
 
 void AppSession::wireAccounts() {
@@ -110,9 +115,11 @@ void AppSession::wireSettings() {
     settings_->connect(settingsAccountManager(), std::dynamic_pointer_cast<SpaceRulesProviding>(current), nullptr);
     settings_->startSyncing();
     if (auto consumer = std::dynamic_pointer_cast<SignatureConsuming>(current)) {
-        auto signatures = std::make_shared<SettingsSignatures>(settings_);
-        Task::spawn(environment_.main, [consumer = std::move(consumer), signatures = std::move(signatures)] {
-            return consumer->useSignatures(signatures);
+        // Held weakly: a source the session has already let go is not kept alive, to be torn
+        // down later by this task, only to be handed signatures.
+        Task::spawn(environment_.main, [weak = std::weak_ptr<SignatureConsuming>(consumer),
+                                        signatures = std::make_shared<SettingsSignatures>(settings_)] {
+            return handSignatures(weak, signatures);
         });
     }
 }

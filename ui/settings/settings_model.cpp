@@ -70,10 +70,14 @@ asio::awaitable<void> followSyncedChanges(std::weak_ptr<SettingsModel> weak, Asy
     }
 }
 
-asio::awaitable<void> readSpaceRules(std::weak_ptr<SettingsModel> weak, std::shared_ptr<SpaceRulesProviding> provider,
+// The provider is held weakly between reads: a source its owner has let go is not kept alive by
+// a pending read, to be torn down later from this task.
+asio::awaitable<void> readSpaceRules(std::weak_ptr<SettingsModel> weak, std::weak_ptr<SpaceRulesProviding> weakProvider,
                                      std::vector<std::string> ids) {
     std::map<std::string, std::vector<SpaceRuleSummary>> rules;
     for (std::string& id : ids) {
+        const std::shared_ptr<SpaceRulesProviding> provider = weakProvider.lock();
+        if (!provider) co_return;
         std::optional<std::vector<SpaceRuleSummary>> answer = co_await provider->rules(id);
         // A read that failed leaves no entry, so the space is never shown as one without rules;
         // a repeated id keeps the later answer.
@@ -172,9 +176,8 @@ void SettingsModel::reloadSpaceRules() {
         spaceRules_.set({});
         return;
     }
-    rulesTask_ = Task::spawn(main_, [weak = weak_from_this(), provider, ids = idsOfSpaces(spaces_.get())] {
-        return readSpaceRules(weak, provider, ids);
-    });
+    rulesTask_ = Task::spawn(main_, [weak = weak_from_this(), weakProvider = std::weak_ptr(provider),
+                                     ids = idsOfSpaces(spaces_.get())] { return readSpaceRules(weak, weakProvider, ids); });
 }
 
 void SettingsModel::open(std::optional<Section> section) {
