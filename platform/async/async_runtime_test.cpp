@@ -153,6 +153,31 @@ TEST(AsyncStream, DeliversABurstInOrderThenEnds) {
     for (int i = 0; i < 10000; ++i) ASSERT_EQ(received[static_cast<std::size_t>(i)], i);
 }
 
+TEST(AsyncStream, KeepingTheNewestDropsTheOldestUndeliveredValues) {
+    ManualMainExecutor main;
+    const struct {
+        const char* name;
+        std::size_t keep;
+        std::vector<int> expected;
+    } cases[] = {
+        {"one", 1, {9}},
+        {"three", 3, {7, 8, 9}},
+        {"more than were yielded", 256, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [stream, continuation] = AsyncStream<int>::makeKeepingNewest(c.keep);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(continuation.yield(i));
+        continuation.finish();
+        auto received = main.run([&stream = stream]() -> asio::awaitable<std::vector<int>> {
+            std::vector<int> values;
+            while (auto value = co_await stream.next()) values.push_back(*value);
+            co_return values;
+        }());
+        EXPECT_EQ(received, c.expected);
+    }
+}
+
 TEST(AsyncStream, DeliversEveryValueAcrossThreads) {
     AsyncRuntime runtime(4, 1);
     auto [stream, continuation] = AsyncStream<int>::make();

@@ -2,8 +2,8 @@
 // An unbounded, ordered stream of values from its producers to one consumer. It ends with a
 // value-less end (next() gives std::nullopt) or an error (next() throws it). When the consumer
 // stops (destroys the stream) or is cancelled while waiting, the producers are told through
-// onTermination and yield() starts returning false. A stream made to keep only the newest value
-// holds at most one undelivered value: a yield while one waits replaces it.
+// onTermination and yield() starts returning false. A stream made to keep only the newest values
+// holds at most that many undelivered values: a yield while the buffer is full drops the oldest.
 //
 // Several producers may share the producing end (copies of one Continuation), on any threads:
 // each one's values arrive in the order it yielded them, and the values of different producers
@@ -11,6 +11,7 @@
 // for all of them; a later yield is dropped and returns false.
 #include <asio/awaitable.hpp>
 
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -31,7 +32,7 @@ class AsyncStream {
         std::deque<T> buffer;
         bool finished = false;        // producer is done; buffer may still hold values
         bool terminated = false;      // consumer is gone or the end was delivered
-        bool keepsNewest = false;     // at most one buffered value, the latest yielded
+        std::size_t keepsNewest = 0;  // at most this many buffered values, the latest yielded; 0: no limit
         std::exception_ptr error;
         std::shared_ptr<Resumer<std::optional<T>>> waiter;
         std::vector<std::function<void()>> onTermination;
@@ -56,8 +57,9 @@ public:
                 if (state_->terminated || state_->finished) return false;
                 if (state_->waiter) {
                     waiter = std::exchange(state_->waiter, nullptr);
-                } else if (state_->keepsNewest && !state_->buffer.empty()) {
-                    state_->buffer.back() = std::move(value);
+                } else if (state_->keepsNewest != 0 && state_->buffer.size() >= state_->keepsNewest) {
+                    state_->buffer.pop_front();
+                    state_->buffer.push_back(std::move(value));
                     return true;
                 } else {
                     state_->buffer.push_back(std::move(value));
@@ -123,10 +125,10 @@ public:
         auto state = std::make_shared<State>();
         return {AsyncStream(state), Continuation(state)};
     }
-    // A stream whose buffer keeps only the newest undelivered value.
-    static std::pair<AsyncStream, Continuation> makeKeepingNewest() {
+    // A stream whose buffer keeps only the newest `count` undelivered values (at least one).
+    static std::pair<AsyncStream, Continuation> makeKeepingNewest(std::size_t count = 1) {
         auto state = std::make_shared<State>();
-        state->keepsNewest = true;
+        state->keepsNewest = count == 0 ? 1 : count;
         return {AsyncStream(state), Continuation(state)};
     }
 
