@@ -1,12 +1,10 @@
 #include "core/auth/oauth_client_settings.hpp"
 
-#include <cstdlib>
-#include <fstream>
 #include <string_view>
-#include <system_error>
 
 #include "core/auth/auth_error.hpp"
 #include "core/auth/detail/auth_logger.hpp"
+#include "platform/files/configuration_file.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {
@@ -15,30 +13,15 @@ namespace {
 constexpr std::string_view kClientIDName = "VELMO_OAUTH_CLIENT_ID";
 constexpr std::string_view kClientSecretName = "VELMO_OAUTH_CLIENT_SECRET";
 
-std::string_view trimmedASCII(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n\v\f";
-    const auto start = text.find_first_not_of(kBlanks);
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
-
 void readFile(const std::filesystem::path& file, OAuthClientSettings& settings) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return;
-    std::ifstream stream(file);
-    if (!stream) {
+    const auto values = readConfigurationFile(file);
+    if (!values) {
         detail::authLogger().error("OAuth client settings in %{public}s could not be read", file.string());
         return;
     }
-    for (std::string line; std::getline(stream, line);) {
-        const std::string_view text = trimmedASCII(line);
-        if (text.empty() || text.front() == '#') continue;
-        const auto equals = text.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view name = trimmedASCII(text.substr(0, equals));
-        const std::string_view value = trimmedASCII(text.substr(equals + 1));
-        if (name == kClientIDName) settings.clientID = std::string(value);
-        if (name == kClientSecretName) settings.clientSecret = std::string(value);
+    if (const auto id = values->find(std::string(kClientIDName)); id != values->end()) settings.clientID = id->second;
+    if (const auto secret = values->find(std::string(kClientSecretName)); secret != values->end()) {
+        settings.clientSecret = secret->second;
     }
 }
 
@@ -55,13 +38,7 @@ OAuthClientSettings OAuthClientSettings::read(const std::filesystem::path& file,
     return settings;
 }
 
-OAuthClientSettings::Environment OAuthClientSettings::processEnvironment() {
-    return [](const std::string& name) -> std::optional<std::string> {
-        const char* value = std::getenv(name.c_str());
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-    };
-}
+OAuthClientSettings::Environment OAuthClientSettings::processEnvironment() { return velmo::processEnvironment(); }
 
 std::optional<OAuthClientConfiguration> OAuthClientSettings::configuration() const {
     try {

@@ -21,6 +21,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "platform/files/configuration_file.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/keychain/system_keychain.hpp"
 #include "platform/log/logger.hpp"
@@ -52,10 +53,7 @@ std::shared_ptr<Interface> keepingAlive(std::unique_ptr<Made> made, std::shared_
 // The file an installation puts beside the program; VELMO_OAUTH_CLIENT_ID in the environment
 // overrides it for development.
 OAuthClientSettings installedOAuthClient() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path file = error ? std::filesystem::path() : program.parent_path() / "velmo.conf";
-    return OAuthClientSettings::read(file, OAuthClientSettings::processEnvironment());
+    return OAuthClientSettings::read(installedConfigurationFile(), OAuthClientSettings::processEnvironment());
 }
 
 // The stored account list is not empty; a read error counts as empty.
