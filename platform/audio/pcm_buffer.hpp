@@ -14,6 +14,10 @@ public:
     // Channels longer than the shortest are cut to it, so that every channel holds frameCount()
     // samples.
     PcmBuffer(std::vector<std::vector<float>> channels, double sampleRate);
+    // Frames of `channelCount` samples each, one after another, as files and sound servers
+    // deliver them; a partial last frame is dropped.
+    [[nodiscard]] static PcmBuffer fromInterleaved(std::span<const float> samples, std::size_t channelCount,
+                                                   double sampleRate);
 
     [[nodiscard]] std::size_t frameCount() const noexcept { return frameCount_; }
     [[nodiscard]] std::size_t channelCount() const noexcept { return channels_.size(); }
