@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/dictation/detail/dictation_logger.hpp"
 #include "core/dictation/dictation_failure.hpp"
 #include "core/dictation/file_reader.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -11,11 +12,6 @@
 
 namespace velmo {
 namespace {
-
-const Logger& fileSourceLog() {
-    static const Logger logger("velmo", "dictation");
-    return logger;
-}
 
 // Reads the file to its end, or until cancelled; a paced reading sleeps until each next chunk's
 // deadline, which only the sum of the chunk durations moves.
@@ -68,7 +64,7 @@ asio::awaitable<AsyncStream<AudioChunk>> AudioFileSource::start() {
         try {
             return std::make_shared<FileReader>(SoundFile(file));
         } catch (const SoundFileError& error) {
-            fileSourceLog().error("The audio file cannot be read: %{public}s", std::string_view(error.what()));
+            detail::dictationLogger().error("The audio file cannot be read: %{public}s", std::string_view(error.what()));
             return nullptr;
         }
     };

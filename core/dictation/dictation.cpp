@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/dictation/detail/dictation_logger.hpp"
 #include "core/dictation/dictation_failure.hpp"
 #include "core/dictation/quiet_meter.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -19,11 +20,6 @@
 
 namespace velmo {
 namespace {
-
-const Logger& dictationLogger() {
-    static const Logger logger("Velmo", "Dictation");
-    return logger;
-}
 
 using ChunkStream = std::shared_ptr<AsyncStream<AudioChunk>>;
 using EventOut = AsyncStream<DictationEvent>::Continuation;
@@ -57,7 +53,7 @@ asio::awaitable<void> forwardDictationAudio(ChunkStream chunks, AsyncStream<Audi
         // same: the recogniser drains and the dictation finishes with what it heard.
         const auto error = std::current_exception();
         if (!isCancellation(error))
-            dictationLogger().error("Dictation audio ended with %{public}s", thrownTypeName(error));
+            detail::dictationLogger().error("Dictation audio ended with %{public}s", thrownTypeName(error));
     }
     audio.finish();
 }
@@ -91,7 +87,7 @@ asio::awaitable<void> recognizeDictationAudio(std::shared_ptr<SpeechRecognizing>
     if (failure) {
         if (cancellationArrived(cancellation)) co_return;
         audioTask.cancel();
-        dictationLogger().notice("Dictation recognition failed with %{public}s", thrownTypeName(failure));
+        detail::dictationLogger().notice("Dictation recognition failed with %{public}s", thrownTypeName(failure));
         events.yield(DictationEvent{DictationEvent::Failed{DictationFailure::caseOf(failure), transcript.confirmed()}});
         events.finish();
         co_return;

@@ -6,20 +6,12 @@
 #include <thread>
 #include <utility>
 
+#include "core/dictation/detail/dictation_logger.hpp"
 #include "core/dictation/dictation_failure.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {
-namespace {
-
-const Logger& microphoneLog() {
-    static const Logger logger("velmo", "dictation");
-    return logger;
-}
-
-}  // namespace
-
 // One capture and the thread reading it. The thread yields into the stream and takes no lock of
 // the source's; it ends at the stop flag's next check (within a chunk) or when the server goes.
 class MicrophoneSource::Recording {
@@ -32,7 +24,7 @@ public:
             while (!stopping_.load(std::memory_order_acquire)) {
                 auto samples = capture_->read(frames);
                 if (!samples) {
-                    microphoneLog().error("The recording ended: the sound server stopped answering");
+                    detail::dictationLogger().error("The recording ended: the sound server stopped answering");
                     continuation.finish();
                     return;
                 }
@@ -79,7 +71,7 @@ asio::awaitable<AsyncStream<AudioChunk>> MicrophoneSource::start() {
         try {
             return std::make_unique<PulseCapture>(options);
         } catch (const PulseCaptureError& error) {
-            microphoneLog().error("The microphone is unavailable: %{public}s", std::string_view(error.what()));
+            detail::dictationLogger().error("The microphone is unavailable: %{public}s", std::string_view(error.what()));
             return nullptr;
         }
     };

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/dictation/detail/dictation_logger.hpp"
 #include "core/dictation/dictation_failure.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/produced_stream.hpp"
@@ -15,11 +16,6 @@
 
 namespace velmo {
 namespace {
-
-const Logger& recognizerLog() {
-    static const Logger logger("velmo", "dictation");
-    return logger;
-}
 
 // What the decoder heard after one block of audio.
 struct Heard {
@@ -47,7 +43,7 @@ public:
                 decoder_->endUtterance();
                 owner_->giveBack(model_, std::move(decoder_));
             } catch (const PocketsphinxError& error) {
-                recognizerLog().error("A speech decoder is dropped: %{public}s", std::string_view(error.what()));
+                detail::dictationLogger().error("A speech decoder is dropped: %{public}s", std::string_view(error.what()));
             }
         }
         PocketsphinxDecoder& decoder() const { return *decoder_; }
@@ -110,7 +106,7 @@ asio::awaitable<void> PocketsphinxRecognizer::prepare(DictationLanguage language
         try {
             decoders->giveBack(*model, Decoders::take(decoders, *model));
         } catch (const PocketsphinxError& error) {
-            recognizerLog().error("The %{public}s speech model could not be loaded: %{public}s",
+            detail::dictationLogger().error("The %{public}s speech model could not be loaded: %{public}s",
                                   displayName(language), std::string_view(error.what()));
         }
     };
@@ -128,7 +124,7 @@ AsyncStream<RecognitionUpdate> PocketsphinxRecognizer::recognize(AsyncStream<Aud
             try {
                 return Decoders::Lease(decoders, *model, Decoders::take(decoders, *model));
             } catch (const PocketsphinxError& error) {
-                recognizerLog().error("The %{public}s speech model could not be loaded: %{public}s",
+                detail::dictationLogger().error("The %{public}s speech model could not be loaded: %{public}s",
                                       displayName(language), std::string_view(error.what()));
                 return std::nullopt;
             }
@@ -158,7 +154,7 @@ AsyncStream<RecognitionUpdate> PocketsphinxRecognizer::recognize(AsyncStream<Aud
             try {
                 heard = co_await runtime.runBlocking(std::move(decode));
             } catch (const PocketsphinxError& error) {
-                recognizerLog().error("Speech could not be decoded: %{public}s", std::string_view(error.what()));
+                detail::dictationLogger().error("Speech could not be decoded: %{public}s", std::string_view(error.what()));
                 lease->discard();
                 throw DictationFailure(DictationError::recognitionFailed);
             }
@@ -176,7 +172,7 @@ AsyncStream<RecognitionUpdate> PocketsphinxRecognizer::recognize(AsyncStream<Aud
             try {
                 return atEnd ? resampler.drain() : resampler.convert(buffer);
             } catch (const ResamplerError& error) {
-                recognizerLog().error("Audio could not be converted for speech: %{public}s",
+                detail::dictationLogger().error("Audio could not be converted for speech: %{public}s",
                                       std::string_view(error.what()));
                 throw DictationFailure(DictationError::recognitionFailed);
             }

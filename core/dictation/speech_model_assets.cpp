@@ -14,6 +14,7 @@
 #include <asio/this_coro.hpp>
 
 #include "core/auth/file_account_registry.hpp"
+#include "core/dictation/detail/dictation_logger.hpp"
 #include "core/dictation/dictation_failure.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
@@ -29,11 +30,6 @@ constexpr const char* kLanguageModel = "en-us.lm.bin";
 constexpr const char* kDictionary = "cmudict-en-us.dict";
 // A block of the copy: small enough for progress to move and a cancellation to land soon.
 constexpr std::size_t kCopyBlock = 1 << 20;
-
-const Logger& assetsLog() {
-    static const Logger logger("velmo", "dictation");
-    return logger;
-}
 
 bool holdsModel(const std::filesystem::path& folder) {
     std::error_code error;
@@ -126,7 +122,7 @@ std::string uniqueSuffix() {
 void removeQuietly(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
-    if (error) assetsLog().error("A speech model's leftover could not be removed: %{public}s", error.message());
+    if (error) detail::dictationLogger().error("A speech model's leftover could not be removed: %{public}s", error.message());
 }
 
 // Renames the finished copy into place, moving whatever stood there aside first and removing it.
@@ -151,7 +147,7 @@ SpeechModelAssets::Locations SpeechModelAssets::Locations::standard(const Config
         locations.installed = FileAccountRegistry::defaultFileURL().parent_path() / "speech";
     } catch (const std::exception& error) {
         // No data folder: nothing can be installed, and German stays unsupported.
-        assetsLog().error("Speech models have no folder: %{public}s", std::string_view(error.what()));
+        detail::dictationLogger().error("Speech models have no folder: %{public}s", std::string_view(error.what()));
         locations.germanSource.reset();
     }
     return locations;
@@ -234,7 +230,7 @@ asio::awaitable<void> SpeechModelAssets::install(DictationLanguage language, Pro
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            assetsLog().error("The %{public}s speech model could not be installed: %{public}s",
+            detail::dictationLogger().error("The %{public}s speech model could not be installed: %{public}s",
                               displayName(language), std::string_view(error.what()));
         }
         throw DictationFailure(DictationError::modelDownloadFailed);
