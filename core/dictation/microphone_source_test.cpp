@@ -44,18 +44,29 @@ protected:
     test::PrivateSoundServer server_;
 };
 
-TEST_F(MicrophoneSourceTest, WithoutAServerTheMicrophoneIsUnavailableAndNothingIsKept) {
-    MicrophoneSource source({.server = "unix:/nonexistent/velmo/native"}, runtime_);
-    EXPECT_TRUE(source.usesMicrophone());
-    try {
-        (void)run(source.start());
-        ADD_FAILURE() << "the start went on";
-    } catch (const DictationFailure& failure) {
-        EXPECT_EQ(failure.which(), DictationError::microphoneUnavailable);
+TEST_F(MicrophoneSourceTest, WithoutAServerOrAFormatTheMicrophoneIsUnavailableAndNothingIsKept) {
+    const struct {
+        const char* name;
+        PulseCapture::Options options;
+    } cases[] = {
+        {"no server", {.server = "unix:/nonexistent/velmo/native"}},
+        {"no sample rate", {.server = server_.address(), .sampleRate = 0}},
+        {"no channels", {.server = server_.address(), .channelCount = 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MicrophoneSource source(c.options, runtime_);
+        EXPECT_TRUE(source.usesMicrophone());
+        try {
+            (void)run(source.start());
+            ADD_FAILURE() << "the start went on";
+        } catch (const DictationFailure& failure) {
+            EXPECT_EQ(failure.which(), DictationError::microphoneUnavailable);
+        }
+        EXPECT_FALSE(source.isRecording());
+        run(source.stop());
+        run(source.stop());
     }
-    EXPECT_FALSE(source.isRecording());
-    run(source.stop());
-    run(source.stop());
 }
 
 TEST_F(MicrophoneSourceTest, RecordsTenthsOfASecondAndEndsAtTheStop) {
