@@ -12,6 +12,7 @@
 #include "platform/log/logger.hpp"
 
 namespace velmo {
+
 // One capture and the thread reading it. The thread yields into the stream and takes no lock of
 // the source's; it ends at the stop flag's next check (within a chunk) or when the server goes.
 class MicrophoneSource::Recording {
