@@ -4,19 +4,14 @@
 
 #include <algorithm>
 
+#include "platform/text/utf8_text.hpp"
 #include "ui/update/updates_log.hpp"
 #include "ui/update/update_error.hpp"
 
 namespace velmo {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
+std::string trimmed(std::string_view text) { return std::string(trimWhitespaceAndNewlines(text)); }
 
 void writeToStandardError(std::string_view line) {
     while (!line.empty()) {
