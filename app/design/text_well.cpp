@@ -19,6 +19,14 @@ bool TextWell::isFocused() const {
     return (get_state_flags() & (Gtk::StateFlags::FOCUSED | Gtk::StateFlags::FOCUS_WITHIN)) != Gtk::StateFlags::NORMAL;
 }
 
+void TextWell::setRingShown(std::optional<bool> shown) {
+    if (ringShown_ == shown) return;
+    ringShown_ = shown;
+    queue_draw();
+}
+
+bool TextWell::showsRing() const { return ringShown_.value_or(isFocused()); }
+
 void TextWell::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     GtkSnapshot* raw = snapshot->gobj();
     const graphene_rect_t bounds{{0, 0}, {static_cast<float>(get_width()), static_cast<float>(get_height())}};
@@ -29,7 +37,7 @@ void TextWell::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gtk_snapshot_append_color(raw, &ground, &bounds);
     gtk_snapshot_pop(raw);
     if (child() != nullptr) snapshot_child(*child(), snapshot);
-    focusRing(snapshot, get_width(), get_height(), FocusRing{radius_, isFocused(), false});
+    focusRing(snapshot, get_width(), get_height(), FocusRing{radius_, showsRing(), false});
 }
 
 }  // namespace velmo

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "app/gtk/single_child_widget.hpp"
 
 namespace velmo {
@@ -14,12 +16,17 @@ public:
 
     // The field, or anything in it, has focus.
     [[nodiscard]] bool isFocused() const;
+    // The ring follows the owner's flag instead of the focus (the search field's ring stays while
+    // its window is in the background); none: it follows the focus again.
+    void setRingShown(std::optional<bool> shown);
+    [[nodiscard]] bool showsRing() const;
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
     double radius_;
+    std::optional<bool> ringShown_{};
 };
 
 }  // namespace velmo

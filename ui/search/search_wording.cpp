@@ -6,6 +6,11 @@ std::string SearchWording::searching(std::string_view scopeTitle) {
     return "Searching " + std::string(scopeTitle);
 }
 
+std::string SearchWording::fieldPrompt(std::string_view scopeTitle) {
+    if (scopeTitle == allMail) return std::string(widenOffer);
+    return "Search " + std::string(scopeTitle);
+}
+
 std::string SearchWording::footer(SearchFooter footer) {
     switch (footer) {
         case SearchFooter::end: return "That’s everything.";

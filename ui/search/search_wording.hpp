@@ -26,10 +26,14 @@ inline constexpr std::string_view closed = "Search closed";
 inline constexpr std::string_view providerSearching = "Searching the rest of your mail in Gmail.";
 inline constexpr std::string_view recentsCleared = "Recent searches cleared";
 
-// The field's prompt and the key caps beside it, written as the shortcut hints write those keys.
-inline constexpr std::string_view fieldPrompt = "Search mail";
+// The key caps of the field and its lists, written as the shortcut hints write those keys.
 inline constexpr std::string_view tabKey = "Tab";
 inline constexpr std::string_view escapeKey = "Esc";
+inline constexpr std::string_view enterKey = "Enter";
+
+// "Search all mail", or "Search " and the scope's title; the title decides, so a space named
+// "All mail" reads as All mail does.
+[[nodiscard]] std::string fieldPrompt(std::string_view scopeTitle);
 
 // "Searching " and the scope's title: said when the scope changes.
 [[nodiscard]] std::string searching(std::string_view scopeTitle);

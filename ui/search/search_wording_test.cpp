@@ -32,5 +32,21 @@ TEST(SearchWording, AScopeChangeSaysWhereTheSearchLooksNow) {
     EXPECT_EQ(SearchWording::searching("Home"), "Searching Home");
 }
 
+TEST(SearchWording, TheFieldPromptNamesTheScopeByItsTitle) {
+    const struct {
+        const char* title;
+        const char* prompt;
+    } cases[] = {
+        {"All mail", "Search all mail"},
+        {"Projects", "Search Projects"},
+        {"Sent", "Search Sent"},
+        {"Trash", "Search Trash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(SearchWording::fieldPrompt(c.title), c.prompt);
+    }
+}
+
 }  // namespace
 }  // namespace velmo
