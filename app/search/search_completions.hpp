@@ -1,0 +1,53 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/gtk/idle_release.hpp"
+#include "app/gtk/single_child_widget.hpp"
+#include "ui/observation/observer_list.hpp"
+#include "ui/search/search_input.hpp"
+
+namespace velmo {
+
+class InboxModel;
+class KeyHint;
+class StyledButton;
+
+// The strip of completions under the search field: one button per suggestion of the model, in its
+// order, the first with the "Tab" cap, in a row that scrolls sideways without scroll bars and is
+// one group "Suggestions" for assistive technologies. The buttons never take the keyboard, which
+// stays in the field; a click completes the word being typed, without animation. Follows the
+// model's search and sidebar; main thread only.
+class SearchCompletions : public SingleChildWidget {
+public:
+    static constexpr double height = 28;
+
+    explicit SearchCompletions(std::shared_ptr<InboxModel> model);
+    ~SearchCompletions() override;
+    SearchCompletions(const SearchCompletions&) = delete;
+    SearchCompletions& operator=(const SearchCompletions&) = delete;
+
+    [[nodiscard]] const std::vector<SearchCompletion>& suggestions() const noexcept { return shown_; }
+    [[nodiscard]] StyledButton& button(std::size_t index) noexcept;
+    // The "Tab" cap of a button; none on all but the first.
+    [[nodiscard]] const KeyHint* keyHint(std::size_t index) const noexcept;
+    [[nodiscard]] Gtk::Box& strip() noexcept { return strip_; }
+
+private:
+    struct Suggestion;
+    void refresh();
+
+    std::shared_ptr<InboxModel> model_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::Box strip_{Gtk::Orientation::HORIZONTAL, 4};
+    std::vector<SearchCompletion> shown_{};
+    std::vector<std::unique_ptr<Suggestion>> buttons_;
+    // A button that leaves may be the one whose click completed the text.
+    IdleRelease<Suggestion> leaving_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo

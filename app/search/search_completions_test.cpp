@@ -1,0 +1,60 @@
+#include "app/search/search_completions.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/design/key_hint.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/search/search_field.hpp"
+#include "app/search/search_views_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+class SearchCompletionsTest : public SearchViewsTest {
+protected:
+    // A search typing "from:" with three known senders to complete it.
+    void typeFrom() {
+        model->search.openSearch("from:");
+        main.runUntilIdle();
+        model->search.searchSenders.set({{"Ann", "ann@example.com"}, {"", "bob@example.com"}, {"", "cy@example.com"}});
+    }
+};
+
+TEST_F(SearchCompletionsTest, OnlyTheFirstOfThreeShowsTheTabCap) {
+    SearchCompletions strip(model);
+    EXPECT_TRUE(strip.suggestions().empty());
+    typeFrom();
+    ASSERT_EQ(strip.suggestions().size(), 3u);
+    ASSERT_NE(strip.keyHint(0), nullptr);
+    EXPECT_EQ(strip.keyHint(0)->key(), "Tab");
+    EXPECT_EQ(strip.keyHint(1), nullptr);
+    EXPECT_EQ(strip.keyHint(2), nullptr);
+    for (std::size_t index = 0; index < 3; ++index) EXPECT_FALSE(strip.button(index).button().get_focusable());
+
+    // Out of the field there is nothing to complete.
+    model->search.keyboardLeftSearchField();
+    EXPECT_TRUE(strip.suggestions().empty());
+}
+
+TEST_F(SearchCompletionsTest, AClickCompletesAndLeavesTheKeyboardInTheField) {
+    Gtk::Box column(Gtk::Orientation::VERTICAL);
+    SearchField field(model);
+    SearchCompletions strip(model);
+    column.append(field);
+    column.append(strip);
+    window.set_default_size(480, 120);
+    window.set_child(column);
+    typeFrom();
+    ASSERT_TRUE(presentForInput(window, strip));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return entryHasKeyboard(field); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return strip.button(1).get_width() > 0; }));
+
+    ASSERT_TRUE(clickCentre(strip.button(1)));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { main.runUntilIdle(); return session().text == "from:bob@example.com "; }));
+    EXPECT_TRUE(session().keyboardInField);
+    EXPECT_TRUE(entryHasKeyboard(field));
+    EXPECT_EQ(field.entry().get_text(), "from:bob@example.com ");
+}
+
+}  // namespace
+}  // namespace velmo
