@@ -181,6 +181,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     subscriptions_.push_back(model.layoutVersion.subscribe(later));
     subscriptions_.push_back(model.phase.subscribe(later));
     subscriptions_.push_back(model.search.session.subscribe(later));
+    subscriptions_.push_back(model.search.searchSenders.subscribe(later));
     subscriptions_.push_back(model.query.subscribe(later));
     subscriptions_.push_back(model.sidebar.subscribe(later));
     subscriptions_.push_back(model.hasSidebar.subscribe(later));
@@ -244,7 +245,8 @@ void ThreadListColumn::refresh() {
 
 void ThreadListColumn::applyChips(const ThreadListColumnFacts& facts) {
     searchFieldRow_.set_visible(facts.isSearching);
-    completionsRow_.set_visible(facts.isSearching);
+    // The completions' row takes room only while there is something to complete.
+    completionsRow_.set_visible(facts.isSearching && !model_->search.searchSuggestions().empty());
     chipsRow_.set_size_request(-1, static_cast<int>(chipsRowHeight(facts.isSearching)));
     setPresent(chipsRow_, showsFilterChips(facts));
 }
@@ -303,7 +305,6 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
     failed_.reset();
     connect_.reset();
     emptyState_.reset();
-    searchEmptyFallback_.reset();
     switch (area_.state) {
         case ListStateView::clear: return nullptr;
         case ListStateView::skeleton:
@@ -317,14 +318,7 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
             return failed_.get();
         }
         case ListStateView::recentSearches: return &recentSearches_;
-        case ListStateView::searchEmpty:
-            if (!searchEmpty_.get_first_child()) {
-                searchEmptyFallback_ =
-                    std::make_unique<EmptyStateView>(area_.title, area_.detail, std::nullopt, nullptr, std::nullopt,
-                                                     isReduced);
-                return searchEmptyFallback_.get();
-            }
-            return &searchEmpty_;
+        case ListStateView::searchEmpty: return &searchEmpty_;
         case ListStateView::connectAccount:
             connect_ = std::make_unique<ConnectAccountStateView>(accounts_ && accounts_->isSigningIn(),
                                                                  [this] { addAccount(); });

@@ -74,9 +74,9 @@ public:
     // The selection's menu under the selected row, as the Menu key and Shift+F10 open it.
     bool showSelectionMenu();
 
-    // Places other views fill: the search field, the filter chips, the completions, recent
-    // searches, an empty search's view (a plain empty state while it holds nothing), the to-do
-    // list, the notification prompt and the outgoing pill.
+    // Places other views fill: the search field, the filter chips, the completions (shown only
+    // while the search has suggestions), recent searches, an empty search's view, the to-do list,
+    // the notification prompt and the outgoing pill.
     [[nodiscard]] Gtk::Box& searchFieldSlot() noexcept { return searchFieldRow_; }
     [[nodiscard]] Gtk::Box& filterChipsSlot() noexcept { return chipsRow_; }
     [[nodiscard]] Gtk::Box& completionsSlot() noexcept { return completionsRow_; }
@@ -141,7 +141,6 @@ private:
     Gtk::Widget* stateView_ = nullptr;
     Gtk::Box recentSearches_;
     Gtk::Box searchEmpty_;
-    std::unique_ptr<EmptyStateView> searchEmptyFallback_;
     std::unique_ptr<Gtk::Widget> skeleton_;
     std::unique_ptr<FailedStateView> failed_;
     std::unique_ptr<ConnectAccountStateView> connect_;

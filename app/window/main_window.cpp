@@ -18,6 +18,12 @@
 #include "app/reading/attachment_chips.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/renderer/renderer_environment.hpp"
+#include "app/search/recent_searches_view.hpp"
+#include "app/search/search_chip.hpp"
+#include "app/search/search_completions.hpp"
+#include "app/search/search_empty_state.hpp"
+#include "app/search/search_field.hpp"
+#include "app/search/search_scope_chip_view.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
@@ -128,6 +134,13 @@ struct MainWindow::Content {
     std::unique_ptr<ThreadListColumn> list;
     // In the list column's chips row; destroyed before the column that holds it.
     std::unique_ptr<FilterChips> chips;
+    // The search's views in the column's slots and the chips' leading slot; destroyed before both.
+    std::unique_ptr<SearchField> searchField;
+    std::unique_ptr<SearchCompletions> completions;
+    std::unique_ptr<RecentSearchesView> recentSearches;
+    std::unique_ptr<SearchEmptyState> searchEmpty;
+    std::unique_ptr<SearchChip> searchChip;
+    std::unique_ptr<SearchScopeChipView> scopeChip;
     bool listShowsStatusLine = false;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
@@ -330,9 +343,27 @@ void MainWindow::show(Models models) {
             content_->list->table().swipes().controller().setSwipesOnRows(
                 [settings = models.settings] { return settings->loadDevice().swipesOnRows; });
         }
-        content_->chips = std::make_unique<FilterChips>(models.model);
+        // The account chip widens a running search the way the scope chip does.
+        content_->chips = std::make_unique<FilterChips>(
+            models.model, [weak = std::weak_ptr<InboxModel>(models.model)](const SearchScope& scope) {
+                if (const auto model = weak.lock()) model->search.setSearchScope(scope);
+            });
         content_->chips->set_hexpand(true);
         content_->list->filterChipsSlot().append(*content_->chips);
+        // The search's views in the column's slots and in the chips' leading place.
+        auto& shown = *content_;
+        shown.searchField = std::make_unique<SearchField>(models.model);
+        shown.list->searchFieldSlot().append(*shown.searchField);
+        shown.completions = std::make_unique<SearchCompletions>(models.model);
+        shown.list->completionsSlot().append(*shown.completions);
+        shown.recentSearches = std::make_unique<RecentSearchesView>(models.model);
+        shown.list->recentSearchesSlot().append(*shown.recentSearches);
+        shown.searchEmpty = std::make_unique<SearchEmptyState>(models.model);
+        shown.list->searchEmptySlot().append(*shown.searchEmpty);
+        shown.searchChip = std::make_unique<SearchChip>(models.model);
+        shown.chips->leadingSlot().append(*shown.searchChip);
+        shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
+        shown.chips->leadingSlot().append(*shown.scopeChip);
         content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
         // The sidebar's counts follow a list change one frame later, so that the frame after a
