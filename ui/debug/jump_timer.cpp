@@ -51,6 +51,11 @@ void JumpTimer::idle() {
     open_.reset();
 }
 
+std::optional<JumpTimer::Kind> JumpTimer::openKind() const {
+    if (!open_) return std::nullopt;
+    return open_->kind;
+}
+
 std::optional<std::string> JumpTimer::reportLine(Kind kind) const {
     const auto found = samples_.find(kind);
     if (found == samples_.end() || found->second.empty()) return std::nullopt;

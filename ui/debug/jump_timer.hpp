@@ -51,6 +51,8 @@ public:
     void markApplied();
     // The idle point after a paint: ends an applied jump and keeps its duration.
     void idle();
+    // The kind of the jump being timed; none between jumps.
+    [[nodiscard]] std::optional<Kind> openKind() const;
 
     // How the application reaches its next idle point: called once a change was applied, it
     // arranges for idle() after the next paint. Unset, idle() must be called by the owner.

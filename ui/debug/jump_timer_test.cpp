@@ -27,7 +27,9 @@ struct JumpTimerFixture : ::testing::Test {
 };
 
 TEST_F(JumpTimerFixture, MeasuresFromBeginToTheIdlePointAfterTheChangeWasApplied) {
+    EXPECT_EQ(timer.openKind(), std::nullopt);
     timer.begin(JumpTimer::Kind::selection);
+    EXPECT_EQ(timer.openKind(), JumpTimer::Kind::selection);
     now += 0.004;
     timer.idle();  // nothing applied yet: the jump stays open
     EXPECT_EQ(timer.report(), "");
@@ -39,6 +41,7 @@ TEST_F(JumpTimerFixture, MeasuresFromBeginToTheIdlePointAfterTheChangeWasApplied
     timer.idle();
     EXPECT_EQ(timer.report(), "JumpSelection: 1 jumps, median 8.4 ms, p95 8.4 ms, slowest 8.4 ms");
     EXPECT_EQ(recorder.intervals("Jump").size(), 1u);
+    EXPECT_EQ(timer.openKind(), std::nullopt);
 }
 
 TEST_F(JumpTimerFixture, AJumpReplacedBeforeTheIdlePointLeavesNoSample) {

@@ -275,6 +275,13 @@ void ThreadTableController::focusTable(int attempt) {
 }
 
 void ThreadTableController::markShown() {
+    // A typed query's jump ends at the paint after its first results, not at the text's change.
+    if (awaitsSearchResults()) {
+        const bool timesQuery = environment_.timesSearchQuery
+                                    ? environment_.timesSearchQuery()
+                                    : JumpTimer::shared().openKind() == JumpTimer::Kind::searchQuery;
+        if (timesQuery) return;
+    }
     if (environment_.markShown) {
         environment_.markShown();
     } else {
@@ -285,6 +292,11 @@ void ThreadTableController::markShown() {
 std::optional<double> ThreadTableController::takeScrollRestore() { return model_->search.takeScrollRestore(); }
 
 bool ThreadTableController::isRestoringList() const { return model_->search.isRestoringList(); }
+
+bool ThreadTableController::awaitsSearchResults() const {
+    const auto& search = model_->search.session.get();
+    return search && search->isPending;
+}
 
 bool ThreadTableController::keyboardStaysInSearchField() const {
     const auto& search = model_->search.session.get();

@@ -70,6 +70,8 @@ public:
         std::function<void(std::int64_t threadCount)> markRowsLoaded{};
         // The jump timer's "shown" mark; the process's timer when empty.
         std::function<void()> markShown{};
+        // Whether the jump being timed is a search's new query; the process's timer when empty.
+        std::function<bool()> timesSearchQuery{};
         // The session's one clipboard, where login codes go; without one nothing is copied.
         std::shared_ptr<Clipboard> clipboard{};
         // Runs model changes made by a click so that they land at once; runs them plainly when empty.
@@ -239,6 +241,8 @@ private:
     [[nodiscard]] std::optional<double> takeScrollRestore();
     [[nodiscard]] bool isRestoringList() const;
     [[nodiscard]] bool keyboardStaysInSearchField() const;
+    // A search's new query waits for its first results: the rows shown until then are the old ones.
+    [[nodiscard]] bool awaitsSearchResults() const;
     void refreshIfListed(Row row);
 
     std::shared_ptr<InboxModel> model_;

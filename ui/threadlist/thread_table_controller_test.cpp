@@ -82,6 +82,7 @@ protected:
         made.opensAtEnd = [this] { return opensAtEnd; };
         made.markRowsLoaded = [this](std::int64_t threads) { rowsLoaded.push_back(threads); };
         made.markShown = [this] { ++shownMarks; };
+        made.timesSearchQuery = [this] { return timesSearchQuery; };
         return made;
     }
 
@@ -111,6 +112,7 @@ protected:
     bool opensAtEnd = false;
     std::vector<std::int64_t> rowsLoaded;
     int shownMarks = 0;
+    bool timesSearchQuery = false;
 };
 
 TEST_F(ThreadTableControllerTest, TheFirstUpdateReloadsAtTheTopEvenWithAListChange) {
@@ -123,6 +125,26 @@ TEST_F(ThreadTableControllerTest, TheFirstUpdateReloadsAtTheTopEvenWithAListChan
     EXPECT_EQ(host->top, 0);
     EXPECT_EQ(host->rowCount(), tableLayout().count());
     EXPECT_EQ(shownMarks, 1);
+}
+
+TEST_F(ThreadTableControllerTest, ATypedQueryIsShownOnlyOnceItsFirstResultsArrive) {
+    settle();
+    model->search.session.set(SearchSession{.text = "invoice", .isPending = true});
+    timesSearchQuery = true;
+    // The list the old query left, rebuilt while the new one runs, is not the new query shown.
+    show(1, tableLayout(12));
+    controller->apply(1, 3, {}, false);
+    EXPECT_EQ(shownMarks, 0);
+
+    model->search.session.edit([](std::optional<SearchSession>& open) { open->isPending = false; });
+    show(2, tableLayout(4));
+    EXPECT_EQ(shownMarks, 1);
+
+    // Other jumps are shown as they are applied, results or not.
+    model->search.session.edit([](std::optional<SearchSession>& open) { open->isPending = true; });
+    timesSearchQuery = false;
+    controller->apply(2, 1, {}, false);
+    EXPECT_EQ(shownMarks, 2);
 }
 
 TEST_F(ThreadTableControllerTest, UnchangedInputsDoNothingNotEvenTheShownMark) {
