@@ -79,6 +79,7 @@ SearchField::SearchField(std::shared_ptr<InboxModel> model)
 
     well_ = std::make_unique<TextWell>(row_, radius);
     well_->set_size_request(-1, static_cast<int>(height));
+    well_->set_valign(Gtk::Align::CENTER);
     set_hexpand(true);
     setChild(well_.get());
 

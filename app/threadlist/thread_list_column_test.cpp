@@ -14,6 +14,9 @@
 #include "app/design/sync_progress_views.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/search/search_field.hpp"
+#include "app/threadlist/row_swipe_frame.hpp"
+#include "app/threadlist/thread_row_view.hpp"
 #include "app/threadlist/thread_context_menu_view.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/connect_account_state_view.hpp"
@@ -198,6 +201,46 @@ TEST_F(ThreadListColumnTest, TheStampLandsOncePerEmptying) {
     column->refresh();
     EXPECT_NE(column->emptyState()->stamp()->scale(), 1);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return column->landedMoment().value() == 2; }));
+}
+
+TEST_F(ThreadListColumnTest, ASearchsDrawnRowsCarryTheRangesOfItsWords) {
+    SearchField field(model);
+    column->searchFieldSlot().append(field);
+    model->search.openSearch();
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return field.get_mapped(); }));
+    field.entry().set_text("subject");
+    EXPECT_EQ(model->search.searchText(), "subject");
+    // The results arrive with the words to highlight.
+    model->search.session.edit([](std::optional<SearchSession>& open) {
+        SearchSummary summary;
+        summary.terms = {"subject"};
+        open->summary = std::move(summary);
+        open->isPending = false;
+    });
+    show(3);
+
+    // The matches of each drawn row: the subject's ranges, as "from-to".
+    const auto drawnMatches = [&] {
+        std::vector<std::string> found;
+        auto& list = column->table().list();
+        for (auto* item = list.get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+            for (auto* slot = item->get_first_child(); slot != nullptr; slot = slot->get_next_sibling()) {
+                for (auto* child = slot->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+                    auto* frame = dynamic_cast<RowSwipeFrame*>(child);
+                    auto* row = frame ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr;
+                    if (!row || !row->canvas().presentation()) continue;
+                    for (const auto& range : row->canvas().presentation()->subjectMatches) {
+                        found.push_back(std::to_string(range.lowerBound) + "-" + std::to_string(range.upperBound));
+                    }
+                }
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return drawnMatches().size() == 3; }));
+    for (const auto& match : drawnMatches()) EXPECT_EQ(match, "0-7");
+    column->searchFieldSlot().remove(field);
 }
 
 TEST_F(ThreadListColumnTest, TheProgressLineNeverTakesClicksAndStaysOutOfSearches) {

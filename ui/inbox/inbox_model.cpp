@@ -141,7 +141,8 @@ InboxSearch::Fields InboxModel::searchFields() {
             .trays = trays,
             .announce = announce,
             .source = source,
-            .mainExecutor = main_};
+            .mainExecutor = main_,
+            .announcedQuery = announcedQuery};
 }
 
 SidebarItems::Fields InboxModel::sidebarItemFields() {

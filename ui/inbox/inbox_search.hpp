@@ -100,6 +100,8 @@ public:
         const std::function<void(std::string text)>& announce;  // read out by assistive technology
         const std::shared_ptr<InboxSource>& source;              // its sender lookup
         const asio::any_io_executor& mainExecutor;
+        // The query whose list was last read out.
+        Observable<std::optional<ThreadQuery>>& announcedQuery;
     };
 
     // The sender lookup asks for at most this many senders.

@@ -44,6 +44,8 @@ void InboxSearch::dismissSearch() {
     // The selection comes back once the origin's list has arrived (`restoreSearchReturn`).
     fields_.pendingScrollRestore = origin.scrollOffset;
     fields_.isListAtTop.set(origin.scrollOffset <= kSearchReturnTopSlack);
+    // The list the user goes back to is not read out over "Search closed": they knew it before.
+    fields_.announcedQuery.set(origin.query);
     searchReturn = std::move(origin);
     if (fields_.hasStarted.get()) host_.startListObservation();
     if (fields_.announce) fields_.announce(std::string(SearchWording::closed));

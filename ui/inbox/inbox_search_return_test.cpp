@@ -70,6 +70,8 @@ TEST_F(InboxSearchReturnTest, TheSelectionComesBackOnlyWithTheOriginsListAndWith
         for (auto& thread : numberedThreads(0, 10)) shifted.push_back(std::move(thread));
         deliverInbox(std::move(shifted));
         EXPECT_FALSE(model->search.searchReturn);
+        // The list that came back is not read out over the close.
+        EXPECT_EQ(announced.back(), "Search closed");
         ASSERT_EQ(rowOf(3), saved + moved);
         if (moved == 64) {
             EXPECT_EQ(model->selectedRow.get(), saved + moved);
