@@ -3,7 +3,7 @@
 practice mailbox (the standard 50,000-thread scenario):
 
     run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--moves 40]
-        [--archives 20] [--opens 100]
+        [--archives 20] [--opens 100] [--searches 5]
 
 Build it with `scripts/configure release` (the build users run) first: a sanitizer or Debug
 build measures the instruments, not the application. Each run starts the application with a fresh
@@ -19,7 +19,12 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
 - thread open to its body painted: the "open thread" lines the open timer logs at quit (from the
   key event until the first paint after the pane showed the thread), over `--opens` threads
   opened with Return, closed with Escape and stepped with J;
-- the main process's resident memory (VmRSS) after those opens, its web content processes apart.
+- the main process's resident memory (VmRSS) after those opens, its web content processes apart;
+- a search keystroke to its first results painted: the "SearchQuery" line the jump timer logs
+  at quit (from the key's handler until the paint after the new query's first result snapshot),
+  over `--searches` queries typed a key at a time into the search field that "/" opens, each
+  cleared with Escape (a keystroke too) before the next; a key whose results had not arrived when
+  the next key came leaves no sample, so the samples are printed beside the keys sent.
 
 Each run also prints the share of this machine's busy CPU time its host took back (steal time, from
 /proc/stat): on a shared virtual machine a contended host slows every figure, so a set is read
@@ -43,6 +48,9 @@ import time
 COLD_START = re.compile(r"cold start to first thread row: (\d+) ms, (\d+) threads")
 ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 MOVES = re.compile(r"JumpSelection: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+SEARCHES = re.compile(r"SearchQuery: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+# Words and filters of the practice mailbox, typed as a person would search it.
+SEARCH_QUERIES = ("invoice", "from:ada", "lisbon flights", "signed copy", "dinner friday")
 OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
 STALL = re.compile(r"main loop stall: (\d+) ms")
 RENDERER = re.compile(r"GL draws on the processor \((.*)\): drawing with (\w+)")
@@ -82,7 +90,7 @@ def resident_kib(pid):
     return 0
 
 
-def one_run(velmo, number, moves, archives, opens, pace):
+def one_run(velmo, number, moves, archives, opens, searches, pace):
     home = tempfile.mkdtemp(prefix="velmo-bench.")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
@@ -134,6 +142,21 @@ def one_run(velmo, number, moves, archives, opens, pace):
                 xdotool("key", key)
                 time.sleep(pace)
         figures["rss_mib"] = resident_kib(process.pid) / 1024.0
+        if searches:
+            xdotool("key", "slash")
+            time.sleep(pace)
+            keys = 0
+            for query in (SEARCH_QUERIES * searches)[:searches]:
+                for character in query:
+                    xdotool("type", "--delay", "0", character)
+                    keys += 1
+                    time.sleep(pace)
+                xdotool("key", "Escape")
+                keys += 1
+                time.sleep(pace)
+            figures["search_keys"] = keys
+            xdotool("key", "Escape")
+            time.sleep(pace)
         xdotool("key", "ctrl+q")
         if process.wait(60) != 0:
             raise RuntimeError(f"ended with status {process.returncode}")
@@ -147,6 +170,11 @@ def one_run(velmo, number, moves, archives, opens, pace):
         if moved:
             figures["moves"] = int(moved.group(1))
             figures["move_median_ms"] = float(moved.group(2))
+        searched = SEARCHES.search(report)
+        if searched:
+            figures["search_samples"] = int(searched.group(1))
+            figures["search_median_ms"] = float(searched.group(2))
+            figures["search_p95_ms"] = float(searched.group(3))
         figures["opens_ms"] = [float(m.group(3)) for m in OPEN.finditer(report)]
         chose = RENDERER.search(report)
         figures["renderer"] = f"{chose.group(2)} (GL: {chose.group(1)})" if chose else "GTK's own choice"
@@ -169,6 +197,7 @@ def main():
     parser.add_argument("--moves", type=int, default=40)
     parser.add_argument("--archives", type=int, default=20)
     parser.add_argument("--opens", type=int, default=100)
+    parser.add_argument("--searches", type=int, default=5, help="queries typed into the search field")
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
     parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
@@ -194,7 +223,7 @@ def measure(options):
     for number in range(1, options.runs + 1):
         try:
             figures = one_run(options.velmo, number, options.moves, options.archives, options.opens,
-                              options.pace_ms / 1000.0)
+                              options.searches, options.pace_ms / 1000.0)
         except (RuntimeError, subprocess.TimeoutExpired) as error:
             print(f"run {number}: FAILED: {error}")
             return 1
@@ -205,7 +234,10 @@ def measure(options):
               f"(slowest {figures.get('archive_slowest_ms', float('nan')):.1f}, {figures.get('archives', 0)} archives), "
               f"open median {statistics.median(opens) if opens else float('nan'):.1f} ms "
               f"(slowest {max(opens, default=float('nan')):.1f}, {len(opens)} opens), "
-              f"RSS {figures['rss_mib']:.0f} MiB, renderer {figures['renderer']}, "
+              f"RSS {figures['rss_mib']:.0f} MiB, "
+              f"search key median {figures.get('search_median_ms', float('nan')):.1f} ms "
+              f"(p95 {figures.get('search_p95_ms', float('nan')):.1f}, {figures.get('search_samples', 0)} samples of "
+              f"{figures.get('search_keys', 0)} keys), renderer {figures['renderer']}, "
               f"host steal {figures.get('steal_percent', float('nan')):.0f} % of busy CPU time", flush=True)
         runs.append(figures)
 
@@ -228,6 +260,11 @@ def measure(options):
          [r["archive_slowest_ms"] for r in runs if "archive_slowest_ms" in r], "ms")
     complete &= line("thread open to body painted (every open)", [v for r in runs for v in r["opens_ms"]], "ms", 150)
     complete &= line("main process resident memory after the opens", [r["rss_mib"] for r in runs], "MiB")
+    if options.searches:
+        complete &= line("search key to its results painted, p50 (per-run medians)",
+                         [r["search_median_ms"] for r in runs if "search_median_ms" in r], "ms", 16)
+        complete &= line("search key to its results painted, p95 (per-run p95s)",
+                         [r["search_p95_ms"] for r in runs if "search_p95_ms" in r], "ms", 33)
     line("host steal, share of busy CPU time", [r["steal_percent"] for r in runs if "steal_percent" in r], "%")
     return 0 if complete else 1
 
