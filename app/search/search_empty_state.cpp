@@ -66,12 +66,7 @@ SearchEmptyState::SearchEmptyState(std::shared_ptr<InboxModel> model)
     set_hexpand(true);
     set_vexpand(true);
     setChild(&outer_);
-    if (model_) {
-        const auto refreshing = [this] { refresh(); };
-        subscriptions_.push_back(model_->search.session.subscribe(refreshing));
-        subscriptions_.push_back(model_->query.subscribe(refreshing));
-        subscriptions_.push_back(model_->sidebar.subscribe(refreshing));
-    }
+    if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
     refresh();
 }
 

@@ -4,18 +4,15 @@
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/root.h>
 #include <gtkmm/window.h>
-#include <pangomm/attrlist.h>
 
 #include <utility>
 
 #include "app/design/key_hint.hpp"
 #include "app/design/symbol_view.hpp"
-#include "app/design/text_fonts.hpp"
 #include "app/design/text_well.hpp"
 #include "app/trays/tray_field.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/icon.hpp"
-#include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/search/search_wording.hpp"
 
@@ -46,13 +43,7 @@ SearchField::SearchField(std::shared_ptr<InboxModel> model)
     gtk_accessible_update_state(GTK_ACCESSIBLE(icon_->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     row_.append(*icon_);
 
-    Pango::AttrList attributes;
-    auto font = Pango::Attribute::create_attr_font_desc(fontDescription(TextStyle::rowSubject));
-    attributes.insert(font);
-    entry_.set_attributes(attributes);
-    entry_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
-    entry_.set_has_frame(false);
-    plainTrayField(entry_);
+    plainWellEntry(entry_);
     entry_.set_input_hints(Gtk::InputHints::NO_SPELLCHECK | Gtk::InputHints::NO_EMOJI);
     entry_.set_hexpand(true);
     entry_.set_valign(Gtk::Align::CENTER);

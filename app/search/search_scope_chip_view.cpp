@@ -24,12 +24,7 @@ SearchScopeChipView::SearchScopeChipView(std::shared_ptr<InboxModel> model)
         if (model_) withoutAnimation([&] { model_->search.toggleSearchScopeChip(); });
     });
     setChild(button_.get());
-    if (model_) {
-        const auto refreshing = [this] { refresh(); };
-        subscriptions_.push_back(model_->search.session.subscribe(refreshing));
-        subscriptions_.push_back(model_->query.subscribe(refreshing));
-        subscriptions_.push_back(model_->sidebar.subscribe(refreshing));
-    }
+    if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
     refresh();
 }
 

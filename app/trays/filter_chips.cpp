@@ -66,12 +66,7 @@ FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSe
     trayTrigger(chip(FilterChipKind::sender), InboxTray{InboxTray::From{}});
     scroller_.set_child(row_);
     setChild(&scroller_);
-    if (model_) {
-        const auto refreshing = [this] { refresh(); };
-        subscriptions_.push_back(model_->search.session.subscribe(refreshing));
-        subscriptions_.push_back(model_->query.subscribe(refreshing));
-        subscriptions_.push_back(model_->sidebar.subscribe(refreshing));
-    }
+    if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
     refresh();
 }
 

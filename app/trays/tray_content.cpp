@@ -95,13 +95,7 @@ TrayContent::TrayContent(std::shared_ptr<InboxModel> model, InboxTray tray)
     const FieldWords words = fieldWordsOf(kind_);
     field_.set_placeholder_text(words.prompt);
     gtk_accessible_update_property(GTK_ACCESSIBLE(field_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, words.label, -1);
-    Pango::AttrList attributes;
-    auto font = Pango::Attribute::create_attr_font_desc(fontDescription(TextStyle::rowSubject));
-    attributes.insert(font);
-    field_.set_attributes(attributes);
-    field_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
-    field_.set_has_frame(false);
-    plainTrayField(field_);
+    plainWellEntry(field_);
     field_.set_margin_start(12);
     field_.set_margin_end(12);
     field_.set_valign(Gtk::Align::CENTER);

@@ -41,17 +41,21 @@ void plainTrayField(Gtk::Widget& field) {
     field.add_css_class(kTrayFieldClass);
 }
 
+void plainWellEntry(Gtk::Entry& entry) {
+    Pango::AttrList attributes;
+    auto font = Pango::Attribute::create_attr_font_desc(fontDescription(TextStyle::rowSubject));
+    attributes.insert(font);
+    entry.set_attributes(attributes);
+    entry.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
+    entry.set_has_frame(false);
+    plainTrayField(entry);
+}
+
 TrayField::TrayField(const std::string& prompt, const std::string& label, std::function<void(std::string)> written)
     : Glib::ObjectBase("VelmoTrayField"), written_(std::move(written)) {
     entry_.set_placeholder_text(prompt);
     gtk_accessible_update_property(GTK_ACCESSIBLE(entry_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
-    Pango::AttrList attributes;
-    auto font = Pango::Attribute::create_attr_font_desc(fontDescription(TextStyle::rowSubject));
-    attributes.insert(font);
-    entry_.set_attributes(attributes);
-    entry_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
-    entry_.set_has_frame(false);
-    plainTrayField(entry_);
+    plainWellEntry(entry_);
     entry_.set_margin_start(12);
     entry_.set_margin_end(12);
     entry_.set_valign(Gtk::Align::CENTER);

@@ -15,6 +15,9 @@ class TextWell;
 // a child node only a display-wide rule reaches, takes the tertiary text colour of the appearance
 // shown when the field is made.
 void plainTrayField(Gtk::Widget& field);
+// An entry drawn in a well: 13-point text in the primary colour, no frame of its own, the prompt
+// as `plainTrayField` gives it.
+void plainWellEntry(Gtk::Entry& entry);
 
 // The capsule text field of the trays that hold a form: 13-point text in the primary colour, the
 // prompt in the tertiary one, inset 12 at the sides, at least 36 high and as wide as the tray, on

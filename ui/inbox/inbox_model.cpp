@@ -81,6 +81,14 @@ std::optional<int> firstRowToOpen(const InboxModel::Options& options) {
 
 }  // namespace
 
+std::vector<Subscription> InboxModel::observeSearch(const std::function<void()>& changed) {
+    std::vector<Subscription> made;
+    made.push_back(search.session.subscribe(changed));
+    made.push_back(query.subscribe(changed));
+    made.push_back(sidebar.subscribe(changed));
+    return made;
+}
+
 TriageHost::Fields InboxModel::triageFields() {
     return {.layout = layout,
             .layoutVersion = layoutVersion,

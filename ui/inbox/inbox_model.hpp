@@ -167,6 +167,9 @@ public:
     // found by a search): the reading pane can fill the window.
     [[nodiscard]] bool canExpandReading() const;
     [[nodiscard]] bool isSearching() const override { return search.session.get().has_value(); }
+    // Calls `changed` after each change of what the search bar's views read: the open search, the
+    // query and the sidebar. The subscriptions end the observation.
+    [[nodiscard]] std::vector<Subscription> observeSearch(const std::function<void()>& changed);
     // The thread at the selected row; none without a selection or on any other row.
     [[nodiscard]] std::optional<ThreadSummary> selectedRowThread() const override;
 
