@@ -4,7 +4,8 @@
 # down and a thread selected, "/" opens the search with the keyboard in its field, "from:" shows
 # the strip of suggestions (the group "Suggestions"), Tab completes the first sender and the list
 # shows that sender's mail; Escape clears the text, a second Escape closes the search ("Search
-# closed" in the status label) and the thread is selected again where it stood.
+# closed" in the status label) and the thread is selected again where it stood. A search from the
+# space Work then shows the scope chip "In Work" selected, and a click widens it: no longer selected.
 # Usage: run_under_xvfb dbus-run-session -- check_search.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -80,5 +81,17 @@ expect "a second Escape closes the search" "Search closed" "$(wait_for "Search c
 expect "the thread is selected again" held "$(wait_state "list item" "$name" selected)"
 # The list may still be settling into its old offset when the selection is back.
 expect "at its old place in the list" "$extents" "$(wait_for "$extents" row_extents "$name")"
+
+# A search from a space starts narrowed to it, the chip on; a click widens the search to all mail.
+work=$(tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Work, / { print $5; exit }')
+[[ -n "$work" ]] && click_at "$work"
+sleep 1
+xdotool key slash
+expect "the search from Work puts the keyboard in its field" held "$(wait_state text "Search Work" focused)"
+expect "the scope chip is selected" held "$(wait_state "push button" "In Work" selected)"
+chip=$(tree | awk -F'\t' '$2 == "push button" && $3 == "In Work" { print $5; exit }')
+[[ -n "$chip" ]] && click_at "$chip"
+expect "a click widens the search: the chip is no longer selected" gone "$(wait_state "push button" "In Work" selected !)"
+expect "the prompt reads all mail again" held "$(wait_state text "$field" focused)"
 
 finish
