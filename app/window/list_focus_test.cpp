@@ -111,6 +111,8 @@ TEST_F(ListFocusTest, AnUnreachableTableLeavesNothingFocused) {
     other->grab_focus();
     view->setSettingsOpen(true);
     ASSERT_TRUE(settles([&] { return !list().get_focusable(); }));
+    // The search field lost the keyboard to that entry; the session puts it back in the field.
+    model->search.keyboardEnteredSearchField();
     ASSERT_TRUE(pressReturn());
     EXPECT_EQ(window.get_focus(), nullptr);
     drain();
