@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/async/async_stream.hpp"
@@ -58,6 +59,12 @@ public:
     AsyncStream<T> observeReads(std::function<T(Connection&)> fetch) const {
         return observeValuesOf<T>(std::nullopt, std::move(fetch));
     }
+
+    // A signal after every committed write that changed one of the tables, keeping only the
+    // newest undelivered one, so a burst of commits costs the consumer one wake-up. The stream
+    // ends when the observation fails (a table the database does not have); dropping it stops
+    // the observation.
+    [[nodiscard]] AsyncStream<std::monostate> changes(std::vector<std::string> tables) const;
 
     [[nodiscard]] const std::shared_ptr<DatabaseWriter>& writer() const noexcept { return writer_; }
 

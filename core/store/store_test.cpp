@@ -5,6 +5,8 @@
 #include "core/store/store.hpp"
 #include "core/store/store_migrations.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/task.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/database_pool.hpp"
 #include "platform/sqlite/migrator.hpp"
@@ -106,6 +108,92 @@ TEST_F(StoreTest, ObservingTheSidebarTablesDeliversTheFirstValueAtOnceThenOnlyCh
     run(store.write([](Connection& db) { db.execute("UPDATE account SET email = email"); }));
     run(store.write([](Connection& db) { db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a2', 'bo@example.com', 'idle')"); }));
     EXPECT_EQ(run(stream.next()), (std::vector<std::string>{"ann@example.com", "bo@example.com"}));
+}
+
+// A commit that touches a table of the notifications, and what a row of it takes.
+struct ChangeCase {
+    const char* table;
+    const char* sql;
+};
+constexpr ChangeCase kWatchedChanges[] = {
+    {"account", "INSERT INTO account (id, email, sync_state) VALUES ('b', 'bo@example.com', 'idle')"},
+    {"thread", "INSERT INTO thread (account_id, id, last_date, message_count, is_unread, in_inbox, stack, "
+               "has_attachment) VALUES ('a', 't', 1, 1, 1, 1, 'mustSee', 0)"},
+    {"message", "INSERT INTO message (account_id, id, thread_id, date, body_state) VALUES ('a', 'm', 't', 1, 'missing')"},
+    {"label", "INSERT INTO label (account_id, id, name, type) VALUES ('a', 'L1', 'Work', 'user')"},
+    {"thread_label", "INSERT INTO thread_label (account_id, thread_id, label_id) VALUES ('a', 't', 'L1')"},
+};
+const std::vector<std::string> kWatchedTables = {"account", "thread", "message", "label", "thread_label"};
+
+class StoreChangesTest : public StoreTest {
+protected:
+    void SetUp() override { commit("INSERT INTO account (id, email, sync_state) VALUES ('a', 'ann@example.com', 'idle')"); }
+    void commit(const std::string& sql) {
+        run(store.write([&sql](Connection& db) { db.execute(sql); }));
+    }
+    // Waits on the test's own loop, so that the test can see whether a signal is pending.
+    struct Waiter {
+        std::optional<std::optional<std::monostate>> signal;
+    };
+    std::shared_ptr<Waiter> wait(AsyncStream<std::monostate>& stream) {
+        auto waiter = std::make_shared<Waiter>();
+        tasks.push_back(Task::spawn(main.executor(), [&stream, waiter]() -> asio::awaitable<void> {
+            waiter->signal.emplace(co_await stream.next());
+        }));
+        main.runUntilIdle();
+        return waiter;
+    }
+    bool arrives(const std::shared_ptr<Waiter>& waiter) {
+        return main.runUntil([&waiter] { return waiter->signal.has_value(); }, std::chrono::seconds(10));
+    }
+    void TearDown() override {
+        for (Task& task : tasks) task.cancel();
+        main.runUntilNoWork();
+    }
+
+    Store store{path(), runtime};
+    ManualMainExecutor main;
+    std::vector<Task> tasks;
+};
+
+TEST_F(StoreChangesTest, EachCommitToAWatchedTableSignalsAndOtherTablesWakeNothing) {
+    auto stream = store.changes(kWatchedTables);
+    auto first = wait(stream);
+    commit("INSERT INTO message_body (account_id, message_id, text) VALUES ('a', 'm', 'Hello')");
+    commit("INSERT INTO pending_action (id, account_id, kind, created_at, state) VALUES ('p', 'a', 'archive', 1, 'queued')");
+    main.runUntilIdle();
+    EXPECT_FALSE(first->signal.has_value());
+    for (const ChangeCase& change : kWatchedChanges) {
+        SCOPED_TRACE(change.table);
+        auto waiter = change.table == kWatchedChanges[0].table ? first : wait(stream);
+        commit(change.sql);
+        ASSERT_TRUE(arrives(waiter));
+        EXPECT_EQ(*waiter->signal, std::optional<std::monostate>(std::monostate{}));
+    }
+    // Commits the consumer has not taken yet fold into one signal.
+    commit("UPDATE thread SET is_unread = 0");
+    commit("UPDATE thread SET is_unread = 1");
+    auto folded = wait(stream);
+    EXPECT_TRUE(folded->signal.has_value());
+    auto none = wait(stream);
+    EXPECT_FALSE(none->signal.has_value());
+}
+
+TEST_F(StoreChangesTest, AnObservationThatFailsEndsTheStream) {
+    auto stream = store.changes({"thread", "no_such_table"});
+    auto waiter = wait(stream);
+    ASSERT_TRUE(arrives(waiter));
+    EXPECT_EQ(*waiter->signal, std::nullopt);
+}
+
+TEST_F(StoreChangesTest, DroppingTheStreamStopsTheObservation) {
+    const std::size_t before = store.writer()->observers().count();
+    {
+        auto stream = store.changes(kWatchedTables);
+        EXPECT_EQ(store.writer()->observers().count(), before + 1);
+    }
+    EXPECT_EQ(store.writer()->observers().count(), before);
+    commit("UPDATE thread SET is_unread = 0");
 }
 
 }  // namespace
