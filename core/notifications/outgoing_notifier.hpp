@@ -7,17 +7,12 @@
 #include <utility>
 
 #include "core/content/time_zone.hpp"
+#include "core/notifications/notification_presenting.hpp"
 
 namespace velmo {
 
 class MailActions;
 class NotificationStorage;
-
-// The system's presenter of notifications.
-class NotificationPresenting {
-public:
-    virtual ~NotificationPresenting() = default;
-};
 
 class OutgoingNotifier {
 public:

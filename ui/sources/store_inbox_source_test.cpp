@@ -23,6 +23,7 @@
 #include "core/actions/mail_actions.hpp"
 #include "core/notifications/in_memory_notification_storage.hpp"
 #include "core/notifications/outgoing_notifier.hpp"
+#include "core/notifications/scripted_notification_presenter.hpp"
 #include "core/sending/in_memory_signatures.hpp"
 #include "core/sending/signature_relay.hpp"
 #include "core/store/store_fixture.hpp"
@@ -709,7 +710,7 @@ TEST_F(StoreInboxSourceEngineTest, SenderSuggestionsComeFromTheStoredThreads) {
 
 TEST_F(StoreInboxSourceEngineTest, EachOutgoingNotifierIsNewOverTheSameMailActions) {
     auto source = makeEngineSource(false);
-    auto presenter = std::make_shared<NotificationPresenting>();
+    std::shared_ptr<NotificationPresenting> presenter = std::make_shared<ScriptedNotificationPresenter>();
     std::shared_ptr<NotificationStorage> storage = std::make_shared<InMemoryNotificationStorage>();
     const auto first = awaitSourceResult(source->outgoingNotifier(presenter, storage));
     const auto second = awaitSourceResult(source->outgoingNotifier(presenter, storage));
