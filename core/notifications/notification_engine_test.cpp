@@ -323,17 +323,20 @@ TEST(NotificationEngine, AFailedReadAppliesNothingLogsItsTypeOnceAndLeavesStrays
 TEST(NotificationEngine, AFailedApplyKeepsTheStateAndTheNextPassPlansTheSame) {
     const std::int64_t shown = EngineHarness::start() - 120'000;
     EngineHarness h({.state = EngineHarness::standing(kEngineFirst, shown)});
-    NotifiableThread standing = h.thread(kEngineFirst, 2);
-    h.show({standing, h.thread(kEngineSecond)}, 2);
+    h.show({h.thread(kEngineFirst, 2), h.thread(kEngineSecond)}, 2);
     h.presenter->setDelivered({"thread/a/t1"});
     h.presenter->setApplyFailure(std::make_exception_ptr(MailboxUnreadable{}));
+    h.actions->fails = true;
     NotificationSettings hidden;
     hidden.showsContent = false;
     {
         LogCapture log;
         h.run(h.engine->updateSettings(hidden));
-        EXPECT_EQ(log.messages(), std::vector<std::string>{"Posting notifications failed: " +
-                                                           thrownTypeName(std::make_exception_ptr(MailboxUnreadable{}))});
+        h.run(h.engine->respond({NotificationResponse::Action{NotificationAction::markRead}}, kEngineFirstTarget));
+        const std::string posting =
+            "Posting notifications failed: " + thrownTypeName(std::make_exception_ptr(MailboxUnreadable{}));
+        EXPECT_EQ(log.messages(), (std::vector<std::string>{posting, "A notification action failed: ThreadActionError",
+                                                            posting}));
     }
     const auto calls = h.presenter->calls();
     ASSERT_FALSE(calls.empty());
@@ -341,16 +344,18 @@ TEST(NotificationEngine, AFailedApplyKeepsTheStateAndTheNextPassPlansTheSame) {
     ASSERT_TRUE(refused.refused);
     EXPECT_EQ(callsOf<Presenter::BadgeSet>(*h.presenter), 0u);
     EXPECT_EQ(h.storage->stateSaves, 0);
-    // The rewrite of what stands was part of the refused plan.
+    // The rewrite and the restore of what stands were part of the refused plan.
     ASSERT_TRUE(postOf(refused.operations, "thread/a/t1").has_value());
 
     h.presenter->setApplyFailure(nullptr);
     h.run(h.engine->refresh());
+    EXPECT_EQ(h.mail->reads().back().restore, std::set<ThreadRef>{kEngineFirst});
     EXPECT_EQ(h.lastApplied(), refused.operations);
     EXPECT_EQ(h.presenter->badge(), 2);
     EXPECT_EQ(h.storage->stateSaves, 1);
-    // The rewrite is done now.
+    // The rewrite and the restore are done now.
     h.run(h.engine->refresh());
+    EXPECT_TRUE(h.mail->reads().back().restore.empty());
     EXPECT_TRUE(h.lastApplied().empty());
 }
 

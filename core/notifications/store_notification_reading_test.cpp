@@ -66,8 +66,9 @@ TEST(StoreNotificationReading, AMustSeeThreadCommittedToTheStoreIsPostedOnceTheS
                                .clock = clock.clock(),
                                .sleep = clock.sleep()});
     Task loop = Task::spawn(main.executor(), [&engine] { return engine.run(); });
-    // The first pass has ended and the loop observes the store.
-    ASSERT_TRUE(main.runUntil([&] { return presenter->badge().has_value() && store.writer()->observers().count() == 1; }, 10s));
+    // The badge is the first pass's last call to the presenter; the loop observes the store in
+    // the same turn, before it waits.
+    ASSERT_TRUE(main.runUntil([&] { return presenter->badge().has_value(); }, 10s));
     EXPECT_TRUE(postedSoFar(*presenter).empty());
 
     commit([&](Connection& db) {

@@ -187,13 +187,14 @@ TEST_F(StoreChangesTest, AnObservationThatFailsEndsTheStream) {
 }
 
 TEST_F(StoreChangesTest, DroppingTheStreamStopsTheObservation) {
-    const std::size_t before = store.writer()->observers().count();
+    // The observation owns the writer while it lasts; so does the stream's check of its tables,
+    // until that read is done.
+    const long before = store.writer().use_count();
     {
         auto stream = store.changes(kWatchedTables);
-        EXPECT_EQ(store.writer()->observers().count(), before + 1);
+        ASSERT_TRUE(main.runUntil([&] { return store.writer().use_count() == before + 1; }, std::chrono::seconds(10)));
     }
-    EXPECT_EQ(store.writer()->observers().count(), before);
-    commit("UPDATE thread SET is_unread = 0");
+    EXPECT_EQ(store.writer().use_count(), before);
 }
 
 }  // namespace

@@ -17,11 +17,6 @@ void TransactionObservers::notify(const std::set<std::string>& changedTables) {
     for (auto& [id, callback] : callbacks_) callback(changedTables);
 }
 
-std::size_t TransactionObservers::count() const {
-    std::lock_guard lock(mutex_);
-    return callbacks_.size();
-}
-
 void TransactionObservers::remove(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     callbacks_.erase(id);

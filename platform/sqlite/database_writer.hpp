@@ -3,7 +3,6 @@
 // private in-memory database. Work is handed in as units that receive the connection.
 #include <asio/awaitable.hpp>
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,13 +42,11 @@ public:
 
     [[nodiscard]] Registration add(Callback callback);
     void notify(const std::set<std::string>& changedTables);
-    // How many callbacks are registered now.
-    [[nodiscard]] std::size_t count() const;
 
 private:
     void remove(std::uint64_t id);
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Callback> callbacks_;
 };
