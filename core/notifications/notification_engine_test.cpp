@@ -460,6 +460,27 @@ TEST(NotificationEngine, AThreadRestoredDuringTheReadIsInThatPlanAndLeavesRestor
     }
 }
 
+TEST(NotificationEngine, AThreadRestoredDuringTheFirstReadOfAPassThatPlansTwiceIsReadTheSecondTime) {
+    auto summaries = std::make_shared<RecordingSummaries>();
+    EngineHarness h({.summaries = summaries});
+    h.show({h.thread(kEngineSecond)});  // an arrival awaiting its summary line
+    h.mail->holdReads();
+    h.begin(h.engine->refresh());
+    h.actions->fails = true;
+    h.run(h.engine->respond({NotificationResponse::Action{NotificationAction::markRead}}, kEngineFirstTarget));
+    h.mail->release();
+    h.main.runUntilIdle();
+    ASSERT_EQ(summaries->asked.size(), 1u);
+    EXPECT_EQ(summaries->asked[0].first, std::vector<ThreadRef>{kEngineSecond});
+    const auto reads = h.mail->reads();
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(reads[0].restore.empty());
+    EXPECT_EQ(reads[1].restore, std::set<ThreadRef>{kEngineFirst});
+    h.mail->release();
+    h.mail->release();
+    h.main.runUntilIdle();
+}
+
 // Settings.
 
 TEST(NotificationEngine, SettingsSaveAndPassOnlyWhenTheyChangeAndOnlyContentRewrites) {
