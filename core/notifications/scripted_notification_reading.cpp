@@ -65,6 +65,8 @@ void ScriptedNotificationReading::setFailure(std::exception_ptr error) {
 void ScriptedNotificationReading::holdReads() {
     auto [stream, continuation] = AsyncStream<std::monostate>::make();
     std::lock_guard lock(mutex_);
+    // A read may be waiting at the gate there is: it stays, and so do the releases given for it.
+    if (gate_) return;
     gate_.emplace(std::move(stream));
     opener_.emplace(continuation);
 }

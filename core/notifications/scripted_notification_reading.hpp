@@ -34,7 +34,8 @@ public:
     void setSnapshot(NotificationSnapshot snapshot);
     // Every read from now on throws `error`; none clears it.
     void setFailure(std::exception_ptr error);
-    // From now on each read waits, once it has been recorded, until release() lets one go.
+    // From now on each read waits, once it has been recorded, until release() lets one go; a
+    // release given before a read lets the next one through at once. Holding again changes nothing.
     void holdReads();
     void release();
 
