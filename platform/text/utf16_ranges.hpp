@@ -20,4 +20,14 @@ struct ByteRange {
 // where it begins. Offsets at or past the text's UTF-16 length stand for its end.
 [[nodiscard]] ByteRange graphemeBytesOfUTF16Range(std::string_view text, std::size_t lower, std::size_t upper);
 
+// GTK's text views count positions in code points. An ill-formed sequence counts as the one
+// U+FFFD per maximal subpart that lossyUTF8 makes of it, as `utf16Length` counts it.
+[[nodiscard]] std::size_t codePointCount(std::string_view text) noexcept;
+// The UTF-16 offset where the code point at index `codePoint` starts; the text's UTF-16 length
+// when the index lies at or past its end.
+[[nodiscard]] std::size_t utf16OffsetOfCodePoint(std::string_view text, std::size_t codePoint) noexcept;
+// The code points taken by the first `characters` characters (extended grapheme clusters), all of
+// the text's when it has no more characters than that.
+[[nodiscard]] std::size_t codePointsOfCharacters(std::string_view text, std::size_t characters) noexcept;
+
 }  // namespace velmo

@@ -36,5 +36,46 @@ TEST(Utf16Ranges, WidensEditorOffsetsToWholeCharacters) {
     EXPECT_EQ(graphemeBytesOfUTF16Range("", 0, 3), (ByteRange{0, 0}));
 }
 
+TEST(Utf16Ranges, CountsCodePointsAsEditorsDo) {
+    // A thumbs-up with a skin tone: one character of two code points, each a surrogate pair; then
+    // "a" and "e" with a combining acute.
+    const std::string text = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "ae\xCC\x81";
+    EXPECT_EQ(codePointCount(text), 5u);
+    EXPECT_EQ(codePointCount(""), 0u);
+    EXPECT_EQ(codePointCount("\xC3"), 1u) << "a cut sequence is one replacement character";
+
+    const struct {
+        const char* name;
+        std::size_t codePoint;
+        std::size_t utf16;
+    } offsets[] = {
+        {"the start", 0, 0},
+        {"after the first pair", 1, 2},
+        {"after the emoji", 2, 4},
+        {"the combining mark", 4, 6},
+        {"the end", 5, 7},
+        {"past the end is the end", 50, 7},
+    };
+    for (const auto& c : offsets) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf16OffsetOfCodePoint(text, c.codePoint), c.utf16);
+    }
+
+    const struct {
+        const char* name;
+        std::size_t characters;
+        std::size_t codePoints;
+    } characters[] = {
+        {"none", 0, 0},
+        {"the emoji takes both its code points", 1, 2},
+        {"the letter with its mark", 3, 5},
+        {"past the end is all", 999, 5},
+    };
+    for (const auto& c : characters) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codePointsOfCharacters(text, c.characters), c.codePoints);
+    }
+}
+
 }  // namespace
 }  // namespace velmo

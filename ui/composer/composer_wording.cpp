@@ -100,6 +100,8 @@ std::string ComposerWording::attachmentSpokenLabel(std::string_view filename, st
     return std::string(filename) + ", " + std::string(size);
 }
 
+std::string ComposerWording::addField(ComposerField field) { return "Add " + std::string(fieldName(field)); }
+
 std::string ComposerWording::quotes(std::string_view name) {
     return "Quotes the mail from " + std::string(name) + ".";
 }

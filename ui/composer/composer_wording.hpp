@@ -74,6 +74,21 @@ public:
     static constexpr std::string_view rewriteApplied = "Replaced with the rewrite";
     static constexpr std::string_view rewriteUnusable = "The answer didn\u2019t come back in a usable form. Try again.";
     static constexpr std::string_view rewriteUndone = "Rewrite undone";
+    static constexpr std::string_view undoRewrite = "Undo the rewrite";
+
+    // The card and its command bar.
+    static constexpr std::string_view from = "From";
+    static constexpr std::string_view subjectPlaceholder = "What is it about";
+    static constexpr std::string_view attachedFiles = "Attached files";
+    static constexpr std::string_view attachFiles = "Attach files";
+    static constexpr std::string_view saveAsDraft = "Save as draft";
+    static constexpr std::string_view save = "Save";
+    static constexpr std::string_view rewrite = "Rewrite";
+    static constexpr std::string_view rewriteOffer = "Offers other wordings for the draft or the selected text.";
+    static constexpr std::string_view discard = "Discard";
+    static constexpr std::string_view discardDraft = "Discard draft";
+    // The To row's button that shows the Cc or Bcc row: "Add Cc".
+    [[nodiscard]] static std::string addField(ComposerField field);
 
     [[nodiscard]] static std::string_view title(DraftKind kind) noexcept;
     [[nodiscard]] static std::string_view bodyPlaceholder(DraftKind kind) noexcept;

@@ -69,6 +69,8 @@ std::string KeyStroke::hint() const {
     return label;
 }
 
+std::string KeyStroke::spoken() const { return spokenKey(hint()); }
+
 }  // namespace velmo
 
 std::size_t std::hash<velmo::InboxKey>::operator()(const velmo::InboxKey& key) const noexcept {

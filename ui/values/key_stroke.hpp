@@ -35,6 +35,8 @@ struct KeyStroke {
     // The label shown beside a command: "Ctrl", then "Shift", each only when held, then the key,
     // joined by "+" ("Ctrl+Shift+Z", "Shift+R", "J", "Esc", "↓").
     [[nodiscard]] std::string hint() const;
+    // The label as a screen reader says it (`spokenKey` of `hint`): "Control Shift M".
+    [[nodiscard]] std::string spoken() const;
 
     bool operator==(const KeyStroke&) const = default;
 };

@@ -37,5 +37,26 @@ TEST(KeyStroke, SpeaksEveryHintInWords) {
     }
 }
 
+TEST(KeyStroke, SpeaksItsOwnLabel) {
+    using Special = InboxKey::Special;
+    const struct {
+        const char* name;
+        KeyStroke stroke;
+        std::string_view shown;
+        std::string_view spoken;
+    } cases[] = {
+        {"control shift letter", {InboxKey::character("m"), true, true}, "Ctrl+Shift+M", "Control Shift M"},
+        {"control shift enter", {InboxKey::special(Special::return_), true, true}, "Ctrl+Shift+Enter",
+         "Control Shift Return"},
+        {"control letter", {InboxKey::character("j"), true}, "Ctrl+J", "Control J"},
+        {"escape alone", {InboxKey::special(Special::escape)}, "Esc", "Escape"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.stroke.hint(), c.shown);
+        EXPECT_EQ(c.stroke.spoken(), c.spoken);
+    }
+}
+
 }  // namespace
 }  // namespace velmo
