@@ -20,8 +20,10 @@ AnchorMarks* marksOf(GtkWidget* widget) {
     return static_cast<AnchorMarks*>(g_object_get_qdata(G_OBJECT(widget), anchorQuark()));
 }
 
-// Depth first, a widget before its children, so later marks fold over earlier ones.
+// Depth first, a widget before its children, so later marks fold over earlier ones. A hidden
+// control (one of the composer bar's layouts not shown) anchors nothing.
 void collectFrom(GtkWidget* widget, ComposerAnchorsOf<Gtk::Widget*>& into) {
+    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return;
     if (const AnchorMarks* marks = marksOf(widget)) {
         for (const ComposerAnchor& anchor : *marks) into.add(anchor, Glib::wrap(widget));
     }

@@ -112,6 +112,12 @@ void SendButton::setState(ComposerSendState state, bool isSubmitting) {
     redraw();
 }
 
+void SendButton::setTitle(std::string title) {
+    if (title == title_) return;
+    title_ = std::move(title);
+    redraw();
+}
+
 void SendButton::redraw() {
     // The countdown reads the timeline's tick, so it changes as the window's seconds pass.
     WallTime at = now_();

@@ -39,6 +39,8 @@ public:
     // `isSubmitting`: the draft's send is being checked or handed over; an idle press then does
     // nothing and the button is insensitive.
     void setState(ComposerSendState state, bool isSubmitting = false);
+    // The idle wording ("Send", or "Send now" for a scheduled draft).
+    void setTitle(std::string title);
     // Shows the model's send state for its open draft from now on, sending and undoing through it.
     static std::unique_ptr<SendButton> forComposer(const std::shared_ptr<ComposerModel>& model,
                                                    Clock now = systemClock());

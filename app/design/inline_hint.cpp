@@ -56,6 +56,12 @@ void InlineHintSource::setEnabled(bool isEnabled) {
     update();
 }
 
+void InlineHintSource::setLabel(InlineHintLabel label) {
+    if (label == text_) return;
+    text_ = std::move(label);
+    update();
+}
+
 void InlineHintSource::setShown(bool isShown, const std::function<InlineHintLabel()>& label) { show(isShown, label); }
 
 void InlineHintSource::update() {

@@ -35,6 +35,8 @@ public:
 
     void setForced(bool isForced);
     void setEnabled(bool isEnabled);
+    // A shown label changes at once.
+    void setLabel(InlineHintLabel label);
     // The caller-driven form: `label` is called only while shown.
     void setShown(bool isShown, const std::function<InlineHintLabel()>& label);
 

@@ -85,6 +85,8 @@ FileDrop::~FileDrop() {
     target_.remove_controller(controller_);
 }
 
+void FileDrop::takeBeforeChildren() { controller_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE); }
+
 void FileDrop::deliverRead() {
     const GValue* value = gtk_drop_target_get_value(controller_->gobj());
     if (!pendingRead_ || value == nullptr) return;

@@ -29,6 +29,9 @@ public:
     FileDrop& operator=(const FileDrop&) = delete;
 
     void setEnabled(bool isEnabled) noexcept { delegate_.setEnabled(isEnabled); }
+    // Files dropped anywhere on the target are its own, before any drop target inside it (a text
+    // view would take their list as text) sees them.
+    void takeBeforeChildren();
     [[nodiscard]] FileDropDelegate& delegate() noexcept { return delegate_; }
 
 private:

@@ -27,4 +27,8 @@ namespace velmo {
 // empty where it is not built.
 [[nodiscard]] std::optional<std::string> accessibleReaderPath();
 
+// The drop checks' source of dragged files (tools/drop-well/drag_source.c); empty where it is not
+// built.
+[[nodiscard]] std::optional<std::string> dragSourcePath();
+
 }  // namespace velmo

@@ -1,0 +1,508 @@
+#include "app/composer/composer_card.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/composer/composer_anchor_marks.hpp"
+#include "app/composer/composer_row.hpp"
+#include "app/composer/recipient_row.hpp"
+#include "app/composer/send_button.hpp"
+#include "app/design/accessibility_fixture.hpp"
+#include "app/design/inline_hint.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/trays/drop_well.hpp"
+#include "tools/source-tree/source_tree.hpp"
+#include "ui/composer/composer_model_fixture.hpp"
+#include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+graphene_rect_t composerCardBounds(Gtk::Widget& widget, Gtk::Widget& target) {
+    graphene_rect_t bounds{};
+    EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds));
+    return bounds;
+}
+
+// Shown and drawn: visible itself and in every ancestor, inside the window.
+bool composerCardShows(Gtk::Widget& widget) { return widget.is_drawable() && widget.get_width() > 0; }
+
+// The keyboard is in the widget or inside it (an entry's own text).
+bool composerCardHasKeys(Gtk::Widget& widget) {
+    return (widget.get_state_flags() & Gtk::StateFlags::FOCUS_WITHIN) == Gtk::StateFlags::FOCUS_WITHIN;
+}
+
+// A composer card in a window that takes real keys and clicks, over a scripted back end.
+class ComposerCardTest : public testing::Test {
+protected:
+    void TearDown() override {
+        window.unset_child();
+        window.destroy();
+        card.reset();
+        composer.main.runUntilNoWork();
+    }
+
+    void show(ComposeDraft draft, int width = 560, ComposerCard::Options options = {}) {
+        composer.openSession(std::move(draft));
+        card = std::make_unique<ComposerCard>(composer.model, *composer.model->session.get(), std::move(options));
+        window.set_decorated(false);
+        window.set_default_size(width, 720);
+        window.set_child(*card);
+        ASSERT_TRUE(presentForInput(window, *card));
+    }
+    // Runs the model's tasks and the main loop until the condition holds.
+    bool until(const std::function<bool()>& reached) {
+        return iterateMainLoopUntil([&] {
+            composer.main.runUntilIdle();
+            return reached();
+        });
+    }
+    void offerWritingHelp() {
+        composer.model->writingHelp.set(std::make_shared<ScriptedWritingHelpModel>());
+        composer.model->offersWritingHelp = [] { return true; };
+    }
+
+    GtkStarted started;
+    ComposerFixture composer;
+    Gtk::Window window;
+    std::unique_ptr<ComposerCard> card;
+};
+
+ComposeDraft composerCardDraft(DraftKind kind) {
+    ComposeDraft draft = composerDraft("d1", kind == DraftKind::new_ ? std::nullopt : std::optional(kComposerThread));
+    draft.kind = kind;
+    return draft;
+}
+
+TEST_F(ComposerCardTest, ShowsTheRowsOfEachKind) {
+    const struct {
+        const char* name;
+        DraftKind kind;
+        bool title;
+        bool subject;
+        std::string placeholder;
+        bool quote;
+    } cases[] = {
+        {"new mail", DraftKind::new_, true, true, "Write your mail", false},
+        {"reply", DraftKind::reply, false, false, "Write a reply", true},
+        {"forward", DraftKind::forward, false, true, "Add a note", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposeDraft draft = composerCardDraft(c.kind);
+        draft.quotedSender = "Ann";
+        show(draft);
+        EXPECT_EQ(composerCardShows(card->title()), c.title);
+        if (c.title) EXPECT_EQ(std::string(card->title().get_text()), "New mail");
+        EXPECT_EQ(composerCardShows(card->subjectRow()), c.subject);
+        EXPECT_TRUE(composerCardShows(card->placeholder()));
+        EXPECT_EQ(std::string(card->placeholder().get_text()), c.placeholder);
+        EXPECT_EQ(composerCardShows(card->quoteLine()), c.quote);
+        if (c.quote) EXPECT_EQ(std::string(card->quoteLine().get_text()), "Quotes the mail from Ann.");
+        // The fields start 8 below the card's top without a title, right under it with one.
+        const auto fields = composerCardBounds(*card->recipientRow(ComposerField::to).get_parent(), *card);
+        const auto title = composerCardBounds(card->title(), *card);
+        EXPECT_FLOAT_EQ(fields.origin.y, c.title ? title.origin.y + title.size.height + 4 : 8);
+        window.unset_child();
+        card.reset();
+    }
+}
+
+TEST(ComposerCardSpeech, NamesTheCardByItsKind) {
+    expectInAccessibleProcess([] {
+        bool held = true;
+        const auto check = [&](bool ok, const char* what) {
+            if (!ok) std::fprintf(stderr, "does not hold: %s\n", what);
+            held = held && ok;
+        };
+        for (const auto& [kind, name] : {std::pair{DraftKind::new_, "New mail"}, std::pair{DraftKind::reply, "Reply"},
+                                         std::pair{DraftKind::forward, "Forward"}}) {
+            ComposerFixture composer;
+            composer.openSession(composerCardDraft(kind));
+            ComposerCard card(composer.model, *composer.model->session.get());
+            auto* accessible = GTK_ACCESSIBLE(card.gobj());
+            check(gtk_test_accessible_has_role(accessible, GTK_ACCESSIBLE_ROLE_GROUP), "the card is a group");
+            check(gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, name) == nullptr, name);
+            auto* cc = GTK_ACCESSIBLE(card.ccButton().button().gobj());
+            check(gtk_test_accessible_check_property(cc, GTK_ACCESSIBLE_PROPERTY_LABEL, "Add Cc") == nullptr, "Add Cc");
+            auto* remove = GTK_ACCESSIBLE(card.removeReceiptButton().button().gobj());
+            check(gtk_test_accessible_check_property(remove, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                     "Don\u2019t ask for a read receipt") == nullptr,
+                  "the receipt's remove button");
+            auto* undo = GTK_ACCESSIBLE(card.undoRewriteButton().button().gobj());
+            check(gtk_test_accessible_check_property(undo, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Control Z") == nullptr,
+                  "the rewrite undo's key");
+            auto* remind = GTK_ACCESSIBLE(card.bar().remindMeButton().button().gobj());
+            check(gtk_test_accessible_check_property(remind, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Control Shift M") ==
+                      nullptr,
+                  "Remind me's key");
+        }
+        return held;
+    });
+}
+
+TEST_F(ComposerCardTest, OffersTheFromRowWithTwoAddressesAndOpensItsTrayBesideIt) {
+    composer.model->accounts.set({AccountSummary{.id = "a1", .email = "ann@x.de"}});
+    show(composerCardDraft(DraftKind::new_));
+    EXPECT_FALSE(composerCardShows(card->fromRow())) << "one address needs no choice";
+
+    composer.model->accounts.set({AccountSummary{.id = "a1", .email = "ann@x.de"}, AccountSummary{.id = "a2", .email = "ann@y.de"}});
+    ASSERT_TRUE(until([&] { return composerCardShows(card->fromRow()); }));
+    EXPECT_EQ(card->look().fromLabel, "From ann@x.de, change address");
+    ASSERT_TRUE(clickCentre(card->fromButton()));
+    ASSERT_TRUE(until([&] { return composer.model->tray.get() == ComposerTray::from(); }));
+    const auto anchors = collectComposerAnchors(window);
+    const auto* from = anchors.anchorFor(ComposerTray::from());
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(*from, static_cast<Gtk::Widget*>(&card->fromButton()));
+
+    composer.model->tray.set(std::nullopt);
+    composer.model->sendState.set(ComposerSendState::sending());
+    ASSERT_TRUE(until([&] { return composerCardShows(card->fromPlain()); }));
+    EXPECT_FALSE(composerCardShows(card->fromButton())) << "while sending the address is plain text";
+    EXPECT_EQ(std::string(card->fromPlain().get_text()), "ann@x.de");
+}
+
+TEST_F(ComposerCardTest, CcAddsItsRowAboveBccAndTakesTheKeyboard) {
+    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    draft.bcc = {Participant{.name = "", .email = "bo@y.de"}};
+    show(draft);
+    EXPECT_TRUE(composerCardShows(card->ccButton()));
+    EXPECT_FALSE(composerCardShows(card->bccButton())) << "Bcc is shown already";
+    EXPECT_FALSE(composerCardShows(card->recipientRow(ComposerField::cc)));
+    ASSERT_TRUE(clickCentre(card->ccButton()));
+    RecipientRow& cc = card->recipientRow(ComposerField::cc);
+    ASSERT_TRUE(until([&] { return composerCardShows(cc) && composerCardHasKeys(cc.entry()); }));
+    EXPECT_FALSE(composerCardShows(card->ccButton()));
+    EXPECT_LT(composerCardBounds(cc, *card).origin.y, composerCardBounds(card->recipientRow(ComposerField::bcc), *card).origin.y);
+    EXPECT_EQ(card->focus().get(), ComposerField::cc);
+    EXPECT_EQ(composer.model->focusedField.get(), ComposerField::cc);
+}
+
+TEST_F(ComposerCardTest, LeavingToForTheSubjectMakesAChipOfTypedTextButNotOfSpaces) {
+    show(composerCardDraft(DraftKind::new_));
+    composer.model->requestFocus(ComposerField::to, std::nullopt);
+    RecipientRow& to = card->recipientRow(ComposerField::to);
+    ASSERT_TRUE(until([&] { return composerCardHasKeys(to.entry()); }));
+    ASSERT_TRUE(xdotool("type --delay 20 ann@x.de"));
+    ASSERT_TRUE(until([&] { return composer.model->input(ComposerField::to) == "ann@x.de"; }));
+    ASSERT_TRUE(clickCentre(card->subject()));
+    ASSERT_TRUE(until([&] { return composer.model->recipients(ComposerField::to).size() == 1; }));
+    EXPECT_EQ(composer.model->recipients(ComposerField::to)[0].email, "ann@x.de");
+    EXPECT_EQ(composer.model->focusedField.get(), ComposerField::subject);
+
+    ASSERT_TRUE(clickCentre(to.entry()));
+    ASSERT_TRUE(until([&] { return composerCardHasKeys(to.entry()); }));
+    ASSERT_TRUE(xdotool("type '   '"));
+    ASSERT_TRUE(until([&] { return composer.model->input(ComposerField::to) == "   "; }));
+    ASSERT_TRUE(clickCentre(card->subject()));
+    ASSERT_TRUE(until([&] { return composer.model->focusedField.get() == ComposerField::subject; }));
+    EXPECT_EQ(composer.model->recipients(ComposerField::to).size(), 1u) << "spaces make no recipient";
+}
+
+TEST_F(ComposerCardTest, ShowsTheSendingLinesInOrderAndTheirButtonsOnlyWhileEditing) {
+    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    const auto now = composer.time.clock()();
+    draft.scheduledFor = now + std::chrono::hours(2);
+    draft.remindAt = now + std::chrono::hours(49);
+    draft.asksForReadReceipt = true;
+    show(draft);
+    const double schedule = composerCardBounds(card->scheduleLine(), *card).origin.y;
+    const double reminder = composerCardBounds(card->reminderLine(), *card).origin.y;
+    const double receipt = composerCardBounds(card->receiptLine(), *card).origin.y;
+    EXPECT_LT(schedule, reminder);
+    EXPECT_LT(reminder, receipt);
+    EXPECT_LT(receipt, composerCardBounds(card->hairline(), *card).origin.y);
+    EXPECT_TRUE(composerCardShows(card->cancelScheduleButton()));
+    EXPECT_TRUE(composerCardShows(card->removeReceiptButton()));
+
+    ASSERT_TRUE(clickCentre(card->removeReceiptButton()));
+    ASSERT_TRUE(until([&] { return !composerCardShows(card->receiptLine()); }));
+    EXPECT_FALSE(composer.draft().asksForReadReceipt);
+
+    composer.model->sendState.set(ComposerSendState::sending());
+    ASSERT_TRUE(until([&] { return !composerCardShows(card->cancelScheduleButton()); }));
+    EXPECT_TRUE(composerCardShows(card->scheduleLine()));
+    EXPECT_FALSE(card->subject().get_sensitive());
+    EXPECT_FALSE(card->body().get_sensitive());
+}
+
+TEST_F(ComposerCardTest, DrawsAOneDevicePixelHairlineAndABodyFrom72To260High) {
+    show(composerCardDraft(DraftKind::new_));
+    EXPECT_DOUBLE_EQ(card->hairline().lineHeight(), 1.0 / card->get_scale_factor());
+    EXPECT_EQ(card->hairline().get_height(), 1);
+    EXPECT_EQ(card->bodyScroller().get_height(), ComposerCard::bodyMinHeight);
+    std::string tall;
+    for (int line = 0; line < 60; ++line) tall += "A line of the draft\n";
+    composer.model->setBody(tall);
+    ASSERT_TRUE(until([&] { return card->bodyScroller().get_height() == ComposerCard::bodyMaxHeight; }));
+    EXPECT_GT(card->bodyScroller().get_vadjustment()->get_upper(), ComposerCard::bodyMaxHeight) << "beyond it scrolls";
+    EXPECT_FALSE(composerCardShows(card->placeholder()));
+}
+
+TEST_F(ComposerCardTest, TypingKeepsTheEditorsOwnUndoAndCaret) {
+    show(composerCardDraft(DraftKind::forward));
+    composer.model->requestFocus(ComposerField::body, std::nullopt);
+    ASSERT_TRUE(until([&] { return card->body().has_focus(); }));
+    ASSERT_TRUE(xdotool("type --delay 20 Hello"));
+    ASSERT_TRUE(until([&] { return composer.draft().body == "Hello"; }));
+    EXPECT_FALSE(composerCardShows(card->placeholder())) << "one character hides the placeholder";
+    auto buffer = card->body().get_buffer();
+    EXPECT_TRUE(buffer->get_can_undo()) << "the model's echo never re-set the text";
+    EXPECT_EQ(buffer->get_insert()->get_iter().get_offset(), 5);
+    ASSERT_TRUE(xdotool("key ctrl+z"));
+    ASSERT_TRUE(until([&] { return composer.draft().body.empty(); }));
+    // A change the model makes of its own reaches the editor.
+    composer.model->setBody("From the model");
+    ASSERT_TRUE(until([&] { return std::string(buffer->get_text()) == "From the model"; }));
+}
+
+TEST_F(ComposerCardTest, ReportsTheBodySelectionInUTF16UnitsAndPlacesARequestedCursorByCharacters) {
+    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    draft.body = "\xF0\x9F\x91\x8B hello world";
+    show(draft);
+    auto buffer = card->body().get_buffer();
+    buffer->select_range(buffer->get_iter_at_offset(8), buffer->get_iter_at_offset(13));
+    EXPECT_EQ(composer.model->bodySelection, (BodyRange{9, 14}));
+    EXPECT_EQ(composer.model->bodyCaret, 9);
+    buffer->place_cursor(buffer->get_iter_at_offset(2));
+    EXPECT_EQ(composer.model->bodySelection, std::nullopt) << "a bare caret selects nothing";
+    EXPECT_EQ(composer.model->bodyCaret, 3);
+
+    composer.model->setBody("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD thanks");
+    ASSERT_TRUE(until([&] { return std::string(buffer->get_text()).starts_with("\xF0\x9F\x91\x8D"); }));
+    composer.model->requestFocus(ComposerField::body, 1);
+    ASSERT_TRUE(until([&] { return card->body().has_focus(); }));
+    EXPECT_EQ(buffer->get_insert()->get_iter().get_offset(), 2) << "after both code points of the thumb";
+    composer.model->requestFocus(ComposerField::body, 999);
+    ASSERT_TRUE(until([&] { return buffer->get_insert()->get_iter().is_end(); }));
+}
+
+TEST_F(ComposerCardTest, NarrowingStepsThroughTheLayoutsInOrderWhileTheFixedControlsStay) {
+    offerWritingHelp();
+    show(composerCardDraft(DraftKind::new_), 900);
+    ComposerBar& bar = card->bar();
+    std::vector<std::size_t> seen;
+    int narrowest = 0;
+    int natural = 0;
+    int ignored = 0;
+    card->measure(Gtk::Orientation::HORIZONTAL, -1, narrowest, natural, ignored, ignored);
+    for (int width = 900; width >= narrowest; width -= 10) {
+        window.set_default_size(width, 720);
+        ASSERT_TRUE(until([&] { return card->get_width() <= width; })) << width;
+        if (seen.empty() || seen.back() != bar.tools().shownLayout()) seen.push_back(bar.tools().shownLayout());
+        for (Gtk::Widget* fixed : {static_cast<Gtk::Widget*>(&bar.attachButton()), static_cast<Gtk::Widget*>(&bar.remindMeButton()),
+                                   static_cast<Gtk::Widget*>(&bar.sendLaterButton()), static_cast<Gtk::Widget*>(&bar.sendButton())}) {
+            ASSERT_TRUE(composerCardShows(*fixed)) << width;
+            const auto bounds = composerCardBounds(*fixed, *card);
+            EXPECT_LE(bounds.origin.x + bounds.size.width, card->get_width() + 0.5) << width;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    // Every layout but the last saves; only the shown one is in the tree's anchors.
+    EXPECT_EQ(bar.tools().rows()[5].save, nullptr);
+    const auto anchors = collectComposerAnchors(window);
+    const auto* rewrite = anchors.anchorFor(ComposerTray::rewrite());
+    ASSERT_NE(rewrite, nullptr);
+    EXPECT_EQ(*rewrite, static_cast<Gtk::Widget*>(bar.tools().rows()[5].rewrite.get()));
+}
+
+TEST_F(ComposerCardTest, AScheduledDraftKeepsItsScheduleAndSendsNow) {
+    offerWritingHelp();
+    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    draft.scheduledFor = composer.time.clock()() + std::chrono::hours(5);
+    show(draft, 900);
+    ComposerBar& bar = card->bar();
+    for (const auto& row : bar.tools().rows()) {
+        if (row.saveText) EXPECT_EQ(std::string(row.saveText->get_text()), "Keep schedule");
+    }
+    EXPECT_EQ(bar.sendButton().labelText(), "Send now");
+    EXPECT_TRUE(std::get<IconButtonStyle>(bar.sendLaterButton().style()).isActive);
+    EXPECT_FALSE(std::get<IconButtonStyle>(bar.remindMeButton().style()).isActive);
+    composer.model->cancelSchedule();
+    ASSERT_TRUE(until([&] { return bar.sendButton().labelText() == "Send"; }));
+    EXPECT_FALSE(std::get<IconButtonStyle>(bar.sendLaterButton().style()).isActive);
+}
+
+TEST_F(ComposerCardTest, RewriteShowsOnlyWithWritingHelpAndClosesItsOpenTray) {
+    show(composerCardDraft(DraftKind::new_), 900);
+    ComposerBar& bar = card->bar();
+    for (const auto& row : bar.tools().rows()) EXPECT_FALSE(row.rewriteHint->get_visible());
+
+    offerWritingHelp();
+    ComposeDraft draft = composer.draft();
+    draft.body = "Some text";
+    composer.model->setBody(draft.body);
+    ASSERT_TRUE(until([&] { return bar.tools().rows()[0].rewriteHint->get_visible(); }));
+    composer.model->tray.set(ComposerTray::rewrite());
+    ASSERT_TRUE(until([&] { return composerCardShows(*bar.tools().rows()[0].rewrite); }));
+    ASSERT_TRUE(clickCentre(*bar.tools().rows()[0].rewrite));
+    ASSERT_TRUE(until([&] { return !composer.model->tray.get().has_value(); }));
+
+    composer.model->tray.set(ComposerTray::sendLater());
+    ASSERT_TRUE(clickCentre(*bar.tools().rows()[0].rewrite));
+    ASSERT_TRUE(until([&] { return composer.model->tray.get() == ComposerTray::rewrite(); }))
+        << "over another tray it opens writing help";
+}
+
+TEST_F(ComposerCardTest, AnOpenTrayLeavesOnlyAttachFilesWithAHoverHint) {
+    show(composerCardDraft(DraftKind::new_), 900);
+    ComposerBar& bar = card->bar();
+    composer.model->tray.set(ComposerTray::sendLater());
+    ASSERT_TRUE(until([&] { return !card->bar().look().remindMe.hint.isEnabled; }));
+    ASSERT_TRUE(pointAtCentre(bar.remindMeButton()));
+    ASSERT_TRUE(until([&] { return (bar.remindMeButton().get_state_flags() & Gtk::StateFlags::PRELIGHT) == Gtk::StateFlags::PRELIGHT; }));
+    EXPECT_FALSE(bar.remindMeHint().isShown());
+    ASSERT_TRUE(pointAtCentre(bar.attachButton()));
+    ASSERT_TRUE(until([&] { return bar.attachHint().isShown(); }));
+    composer.model->tray.set(std::nullopt);
+    ASSERT_TRUE(pointAtCentre(bar.sendLaterButton()));
+    ASSERT_TRUE(until([&] { return bar.sendLaterHint().isShown(); })) << "without a tray the hints come back";
+}
+
+TEST_F(ComposerCardTest, CancellingTheFileChooserAttachesNothing) {
+    show(composerCardDraft(DraftKind::new_));
+    ASSERT_TRUE(clickCentre(card->bar().attachButton()));
+    ASSERT_TRUE(until([&] { return card->isPickingFiles(); }));
+    g_signal_emit_by_name(card->fileChooser()->gobj(), "response", GTK_RESPONSE_CANCEL);
+    EXPECT_FALSE(card->isPickingFiles());
+    composer.main.runUntilIdle();
+    EXPECT_TRUE(composer.back->attachments.empty());
+}
+
+TEST_F(ComposerCardTest, ThreeLinesOfFailureWrapFullyAboveTheBar) {
+    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    draft.attachments = {ComposeAttachment{.id = "f1", .filename = "notes.txt", .size = 1200}};
+    show(draft, 360);
+    composer.model->sendFailure.set(
+        "Couldn\u2019t send. Gmail refused the mail for now because the account sent too much today. "
+        "Your draft is saved and waits here until you send it again.");
+    ASSERT_TRUE(until([&] { return composerCardShows(card->failure()); }));
+    const auto failure = composerCardBounds(card->failure(), *card);
+    const auto files = composerCardBounds(card->attachments(), *card);
+    const auto bar = composerCardBounds(card->bar(), *card);
+    const int lineHeight = card->failure().get_layout()->get_baseline() > 0
+                               ? card->failure().get_layout()->get_pixel_logical_extents().get_height() /
+                                     std::max(1, card->failure().get_layout()->get_line_count())
+                               : 1;
+    EXPECT_GE(card->failure().get_layout()->get_line_count(), 3);
+    EXPECT_GE(failure.size.height, 3.0 * lineHeight);
+    EXPECT_FALSE(card->failure().get_layout()->is_ellipsized());
+    EXPECT_GE(failure.origin.y, files.origin.y + files.size.height);
+    EXPECT_LE(failure.origin.y + failure.size.height, bar.origin.y);
+}
+
+// Runs the main loop for a while, handling whatever comes: the X server's drag messages.
+void composerCardPump(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        usleep(5'000);
+    }
+}
+
+// Real drops: a drag source program offers a file and xdotool carries it onto the card.
+class ComposerCardDropTest : public ComposerCardTest {
+protected:
+    void SetUp() override {
+        file = std::filesystem::temp_directory_path() / ("velmo-card-drop-" + std::to_string(getpid()) + ".txt");
+        std::ofstream(file) << "notes";
+    }
+    void TearDown() override {
+        if (source > 0) {
+            kill(source, SIGTERM);
+            waitpid(source, nullptr, 0);
+        }
+        std::filesystem::remove(file);
+        ComposerCardTest::TearDown();
+    }
+    // Drags the file from a fresh source window at the top left onto the card's body.
+    bool dropOnBody() {
+        const auto path = dragSourcePath();
+        if (!path) return false;
+        const std::string program = *path;
+        source = fork();
+        if (source == 0) {
+            execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string found;
+        for (int attempt = 0; attempt < 120 && found.empty(); ++attempt) {
+            composerCardPump(std::chrono::milliseconds(10));
+            FILE* pipe = popen(("xdotool search --onlyvisible --pid " + std::to_string(source) + " --name '^Drag source$'").c_str(), "r");
+            char line[64] = {};
+            if (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) found = line;
+            if (pipe != nullptr) pclose(pipe);
+            if (found.empty()) usleep(250'000);
+        }
+        if (found.empty()) return false;
+        found.erase(found.find_last_not_of("\n") + 1);
+        if (!xdotool("windowmove " + found + " 0 0")) return false;
+        const auto xid = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj())));
+        if (!xid || !xdotool("windowmove " + std::to_string(*xid) + " 300 0")) return false;
+        composerCardPump(std::chrono::milliseconds(300));
+        if (!xdotool("mousemove 100 60 mousedown 1")) return false;
+        const auto body = composerCardBounds(card->body(), window);
+        const int targetX = 300 + static_cast<int>(body.origin.x + body.size.width / 2);
+        const int targetY = static_cast<int>(body.origin.y + body.size.height / 2);
+        for (int step = 0; step <= 20; ++step) {
+            const int x = 110 + (targetX - 110) * step / 20;
+            const int y = 60 + (targetY - 60) * step / 20;
+            xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+            composerCardPump(std::chrono::milliseconds(50));
+            wellShown = wellShown || composer.model->dropWell().isShown();
+        }
+        composerCardPump(std::chrono::milliseconds(300));
+        wellShown = wellShown || composer.model->dropWell().isShown();
+        const bool released = xdotool("mouseup 1");
+        // The drop's file list arrives over the X selection, after the release.
+        composerCardPump(std::chrono::milliseconds(1500));
+        composer.main.runUntilIdle();
+        return released;
+    }
+
+    std::filesystem::path file;
+    pid_t source = -1;
+    bool wellShown = false;
+};
+
+TEST_F(ComposerCardDropTest, AttachesADroppedFileOnlyWhileEditing) {
+    show(composerCardDraft(DraftKind::new_));
+    composer.model->sendState.set(ComposerSendState::sending());
+    ASSERT_TRUE(until([&] { return !composer.model->isEditing(); }));
+    ASSERT_TRUE(dropOnBody());
+    EXPECT_TRUE(composer.back->attachments.empty()) << "nothing is attached while the mail is sending";
+    EXPECT_FALSE(wellShown) << "a card that takes no drop shows no well";
+    wellShown = false;
+
+    composer.model->sendState.set(ComposerSendState::idle());
+    ASSERT_TRUE(until([&] { return composer.model->isEditing(); }));
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
+    source = -1;
+    ASSERT_TRUE(dropOnBody());
+    EXPECT_TRUE(wellShown) << "the well showed while the file hovered";
+    ASSERT_TRUE(until([&] { return !composer.back->attachments.empty(); }));
+    EXPECT_EQ(composer.back->attachments[0].first, (std::vector<std::filesystem::path>{file}));
+    EXPECT_EQ(std::string(card->body().get_buffer()->get_text()), "") << "the body takes no path as text";
+}
+
+}  // namespace
+}  // namespace velmo
