@@ -205,6 +205,7 @@ ComposerCard::ComposerCard(std::shared_ptr<ComposerModel> model, ComposerSession
 }
 
 ComposerCard::~ComposerCard() {
+    isLeaving_ = true;
     subscriptions_.clear();
     fileDrop_.reset();
     if (chooser_) chooser_->hide();
@@ -366,9 +367,11 @@ void ComposerCard::buildBody() {
                                  std::pair{ComposerField::body, static_cast<Gtk::Widget*>(&body_)}}) {
         auto keyboard = Gtk::EventControllerFocus::create();
         keyboard->signal_enter().connect([this, field = field] { focus_.set(field); });
-        keyboard->signal_leave().connect([this, field = field, widget = widget] {
-            // A window that loses the keyboard keeps its focused field.
-            const auto* window = dynamic_cast<Gtk::Window*>(widget->get_root());
+        keyboard->signal_leave().connect([this, field = field] {
+            // A card on its way out leaves the focus as it was; a window that loses the keyboard
+            // keeps its focused field.
+            if (isLeaving_) return;
+            const auto* window = dynamic_cast<Gtk::Window*>(get_root());
             if (window != nullptr && !window->is_active()) return;
             if (focus_.get() == field) focus_.set(std::nullopt);
         });

@@ -147,6 +147,7 @@ private:
     Observable<std::optional<ComposerField>> focus_;
     std::optional<ComposerField> lastFocus_;
     std::optional<int> handledRequest_;
+    bool isLeaving_ = false;
 
     Gtk::Label title_;
     Gtk::Box fields_{Gtk::Orientation::VERTICAL, 0};

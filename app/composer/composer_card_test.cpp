@@ -84,12 +84,6 @@ protected:
     std::unique_ptr<ComposerCard> card;
 };
 
-ComposeDraft composerCardDraft(DraftKind kind) {
-    ComposeDraft draft = composerDraft("d1", kind == DraftKind::new_ ? std::nullopt : std::optional(kComposerThread));
-    draft.kind = kind;
-    return draft;
-}
-
 TEST_F(ComposerCardTest, ShowsTheRowsOfEachKind) {
     const struct {
         const char* name;
@@ -105,7 +99,7 @@ TEST_F(ComposerCardTest, ShowsTheRowsOfEachKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ComposeDraft draft = composerCardDraft(c.kind);
+        ComposeDraft draft = composerDraftOfKind("d1", c.kind);
         draft.quotedSender = "Ann";
         show(draft);
         EXPECT_EQ(composerCardShows(card->title()), c.title);
@@ -134,7 +128,7 @@ TEST(ComposerCardSpeech, NamesTheCardByItsKind) {
         for (const auto& [kind, name] : {std::pair{DraftKind::new_, "New mail"}, std::pair{DraftKind::reply, "Reply"},
                                          std::pair{DraftKind::forward, "Forward"}}) {
             ComposerFixture composer;
-            composer.openSession(composerCardDraft(kind));
+            composer.openSession(composerDraftOfKind("d1", kind));
             ComposerCard card(composer.model, *composer.model->session.get());
             auto* accessible = GTK_ACCESSIBLE(card.gobj());
             check(gtk_test_accessible_has_role(accessible, GTK_ACCESSIBLE_ROLE_GROUP), "the card is a group");
@@ -159,7 +153,7 @@ TEST(ComposerCardSpeech, NamesTheCardByItsKind) {
 
 TEST_F(ComposerCardTest, OffersTheFromRowWithTwoAddressesAndOpensItsTrayBesideIt) {
     composer.model->accounts.set({AccountSummary{.id = "a1", .email = "ann@x.de"}});
-    show(composerCardDraft(DraftKind::new_));
+    show(composerDraftOfKind("d1", DraftKind::new_));
     EXPECT_FALSE(composerCardShows(card->fromRow())) << "one address needs no choice";
 
     composer.model->accounts.set({AccountSummary{.id = "a1", .email = "ann@x.de"}, AccountSummary{.id = "a2", .email = "ann@y.de"}});
@@ -180,7 +174,7 @@ TEST_F(ComposerCardTest, OffersTheFromRowWithTwoAddressesAndOpensItsTrayBesideIt
 }
 
 TEST_F(ComposerCardTest, CcAddsItsRowAboveBccAndTakesTheKeyboard) {
-    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     draft.bcc = {Participant{.name = "", .email = "bo@y.de"}};
     show(draft);
     EXPECT_TRUE(composerCardShows(card->ccButton()));
@@ -196,7 +190,7 @@ TEST_F(ComposerCardTest, CcAddsItsRowAboveBccAndTakesTheKeyboard) {
 }
 
 TEST_F(ComposerCardTest, LeavingToForTheSubjectMakesAChipOfTypedTextButNotOfSpaces) {
-    show(composerCardDraft(DraftKind::new_));
+    show(composerDraftOfKind("d1", DraftKind::new_));
     composer.model->requestFocus(ComposerField::to, std::nullopt);
     RecipientRow& to = card->recipientRow(ComposerField::to);
     ASSERT_TRUE(until([&] { return composerCardHasKeys(to.entry()); }));
@@ -217,7 +211,7 @@ TEST_F(ComposerCardTest, LeavingToForTheSubjectMakesAChipOfTypedTextButNotOfSpac
 }
 
 TEST_F(ComposerCardTest, ShowsTheSendingLinesInOrderAndTheirButtonsOnlyWhileEditing) {
-    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     const auto now = composer.time.clock()();
     draft.scheduledFor = now + std::chrono::hours(2);
     draft.remindAt = now + std::chrono::hours(49);
@@ -244,7 +238,7 @@ TEST_F(ComposerCardTest, ShowsTheSendingLinesInOrderAndTheirButtonsOnlyWhileEdit
 }
 
 TEST_F(ComposerCardTest, DrawsAOneDevicePixelHairlineAndABodyFrom72To260High) {
-    show(composerCardDraft(DraftKind::new_));
+    show(composerDraftOfKind("d1", DraftKind::new_));
     EXPECT_DOUBLE_EQ(card->hairline().lineHeight(), 1.0 / card->get_scale_factor());
     EXPECT_EQ(card->hairline().get_height(), 1);
     EXPECT_EQ(card->bodyScroller().get_height(), ComposerCard::bodyMinHeight);
@@ -257,7 +251,7 @@ TEST_F(ComposerCardTest, DrawsAOneDevicePixelHairlineAndABodyFrom72To260High) {
 }
 
 TEST_F(ComposerCardTest, TypingKeepsTheEditorsOwnUndoAndCaret) {
-    show(composerCardDraft(DraftKind::forward));
+    show(composerDraftOfKind("d1", DraftKind::forward));
     composer.model->requestFocus(ComposerField::body, std::nullopt);
     ASSERT_TRUE(until([&] { return card->body().has_focus(); }));
     ASSERT_TRUE(xdotool("type --delay 20 Hello"));
@@ -274,7 +268,7 @@ TEST_F(ComposerCardTest, TypingKeepsTheEditorsOwnUndoAndCaret) {
 }
 
 TEST_F(ComposerCardTest, ReportsTheBodySelectionInUTF16UnitsAndPlacesARequestedCursorByCharacters) {
-    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     draft.body = "\xF0\x9F\x91\x8B hello world";
     show(draft);
     auto buffer = card->body().get_buffer();
@@ -296,7 +290,7 @@ TEST_F(ComposerCardTest, ReportsTheBodySelectionInUTF16UnitsAndPlacesARequestedC
 
 TEST_F(ComposerCardTest, NarrowingStepsThroughTheLayoutsInOrderWhileTheFixedControlsStay) {
     offerWritingHelp();
-    show(composerCardDraft(DraftKind::new_), 900);
+    show(composerDraftOfKind("d1", DraftKind::new_), 900);
     ComposerBar& bar = card->bar();
     std::vector<std::size_t> seen;
     int narrowest = 0;
@@ -325,7 +319,7 @@ TEST_F(ComposerCardTest, NarrowingStepsThroughTheLayoutsInOrderWhileTheFixedCont
 
 TEST_F(ComposerCardTest, AScheduledDraftKeepsItsScheduleAndSendsNow) {
     offerWritingHelp();
-    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     draft.scheduledFor = composer.time.clock()() + std::chrono::hours(5);
     show(draft, 900);
     ComposerBar& bar = card->bar();
@@ -341,7 +335,7 @@ TEST_F(ComposerCardTest, AScheduledDraftKeepsItsScheduleAndSendsNow) {
 }
 
 TEST_F(ComposerCardTest, RewriteShowsOnlyWithWritingHelpAndClosesItsOpenTray) {
-    show(composerCardDraft(DraftKind::new_), 900);
+    show(composerDraftOfKind("d1", DraftKind::new_), 900);
     ComposerBar& bar = card->bar();
     for (const auto& row : bar.tools().rows()) EXPECT_FALSE(row.rewriteHint->get_visible());
 
@@ -362,7 +356,7 @@ TEST_F(ComposerCardTest, RewriteShowsOnlyWithWritingHelpAndClosesItsOpenTray) {
 }
 
 TEST_F(ComposerCardTest, AnOpenTrayLeavesOnlyAttachFilesWithAHoverHint) {
-    show(composerCardDraft(DraftKind::new_), 900);
+    show(composerDraftOfKind("d1", DraftKind::new_), 900);
     ComposerBar& bar = card->bar();
     composer.model->tray.set(ComposerTray::sendLater());
     ASSERT_TRUE(until([&] { return !card->bar().look().remindMe.hint.isEnabled; }));
@@ -377,7 +371,7 @@ TEST_F(ComposerCardTest, AnOpenTrayLeavesOnlyAttachFilesWithAHoverHint) {
 }
 
 TEST_F(ComposerCardTest, CancellingTheFileChooserAttachesNothing) {
-    show(composerCardDraft(DraftKind::new_));
+    show(composerDraftOfKind("d1", DraftKind::new_));
     ASSERT_TRUE(clickCentre(card->bar().attachButton()));
     ASSERT_TRUE(until([&] { return card->isPickingFiles(); }));
     g_signal_emit_by_name(card->fileChooser()->gobj(), "response", GTK_RESPONSE_CANCEL);
@@ -387,7 +381,7 @@ TEST_F(ComposerCardTest, CancellingTheFileChooserAttachesNothing) {
 }
 
 TEST_F(ComposerCardTest, ThreeLinesOfFailureWrapFullyAboveTheBar) {
-    ComposeDraft draft = composerCardDraft(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     draft.attachments = {ComposeAttachment{.id = "f1", .filename = "notes.txt", .size = 1200}};
     show(draft, 360);
     composer.model->sendFailure.set(
@@ -484,7 +478,7 @@ protected:
 };
 
 TEST_F(ComposerCardDropTest, AttachesADroppedFileOnlyWhileEditing) {
-    show(composerCardDraft(DraftKind::new_));
+    show(composerDraftOfKind("d1", DraftKind::new_));
     composer.model->sendState.set(ComposerSendState::sending());
     ASSERT_TRUE(until([&] { return !composer.model->isEditing(); }));
     ASSERT_TRUE(dropOnBody());

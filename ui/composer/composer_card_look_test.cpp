@@ -14,12 +14,6 @@ namespace {
 
 using SendingLineKind = ComposerCardLook::SendingLine::Kind;
 
-ComposeDraft draftOfKind(DraftKind kind) {
-    ComposeDraft draft = composerDraft("d1", kind == DraftKind::new_ ? std::nullopt : std::optional(kComposerThread));
-    draft.kind = kind;
-    return draft;
-}
-
 TEST(ComposerCardLook, ShowsTheRowsOfEachKind) {
     const struct {
         const char* name;
@@ -38,7 +32,7 @@ TEST(ComposerCardLook, ShowsTheRowsOfEachKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ComposerFixture f;
-        ComposeDraft draft = draftOfKind(c.kind);
+        ComposeDraft draft = composerDraftOfKind("d1", c.kind);
         // Only a reply says whom it quotes.
         draft.quotedSender = "Ann";
         f.openSession(draft);
@@ -56,12 +50,12 @@ TEST(ComposerCardLook, ShowsTheRowsOfEachKind) {
 TEST(ComposerCardLook, OffersAFromRowOnlyWithAChoice) {
     ComposerFixture f;
     f.model->accounts.set({AccountSummary{.id = "a1", .email = "ann@x.de"}, AccountSummary{.id = "a2", .email = "ann@y.de"}});
-    ComposeDraft reply = draftOfKind(DraftKind::reply);
+    ComposeDraft reply = composerDraftOfKind("d1", DraftKind::reply);
     f.openSession(reply);
     EXPECT_FALSE(ComposerCardLook::of(*f.model, *f.model->session.get()).showsFrom)
         << "a reply chooses only among its own account's addresses";
 
-    f.openSession(draftOfKind(DraftKind::new_));
+    f.openSession(composerDraftOfKind("d1", DraftKind::new_));
     ComposerCardLook look = ComposerCardLook::of(*f.model, *f.model->session.get());
     EXPECT_TRUE(look.showsFrom) << "a new mail may go from any account";
     EXPECT_EQ(look.fromAddress, "ann@x.de");
@@ -73,7 +67,7 @@ TEST(ComposerCardLook, OffersAFromRowOnlyWithAChoice) {
 
 TEST(ComposerCardLook, OffersCcAndBccWhileTheirRowsAreHidden) {
     ComposerFixture f;
-    f.openSession(draftOfKind(DraftKind::new_));
+    f.openSession(composerDraftOfKind("d1", DraftKind::new_));
     f.model->showBcc();
     ComposerCardLook look = ComposerCardLook::of(*f.model, *f.model->session.get());
     EXPECT_TRUE(look.offersCc);
@@ -88,7 +82,7 @@ TEST(ComposerCardLook, OffersCcAndBccWhileTheirRowsAreHidden) {
 
 TEST(ComposerCardLook, ListsTheSendingLinesInOrder) {
     ComposerFixture f;
-    ComposeDraft draft = draftOfKind(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     const auto now = f.time.clock()();
     draft.scheduledFor = now + std::chrono::hours(2);
     draft.remindAt = now + std::chrono::hours(50);
@@ -115,7 +109,7 @@ TEST(ComposerCardLook, ListsTheSendingLinesInOrder) {
 
 TEST(ComposerCardLook, CarriesTheFailureAndTheFilesNote) {
     ComposerFixture f;
-    ComposeDraft draft = draftOfKind(DraftKind::new_);
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     draft.body = "Hi";
     draft.attachments = {ComposeAttachment{.id = "f1", .filename = "big.mov", .size = 400'000'000}};
     f.openSession(draft);

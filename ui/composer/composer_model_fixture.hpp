@@ -30,6 +30,13 @@ inline ComposeDraft composerDraft(std::string id, std::optional<ThreadID> thread
                         .body = std::move(body)};
 }
 
+// A draft of account "a1" of the kind: a reply or forward on `kComposerThread`, or a new mail.
+inline ComposeDraft composerDraftOfKind(std::string id, DraftKind kind) {
+    ComposeDraft draft = composerDraft(std::move(id), kind == DraftKind::new_ ? std::nullopt : std::optional(kComposerThread));
+    draft.kind = kind;
+    return draft;
+}
+
 struct ComposerFixture {
     ManualMainExecutor main;
     VirtualClock time{main.context()};
