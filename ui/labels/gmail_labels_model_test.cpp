@@ -466,6 +466,12 @@ struct GmailLabelsModelOverAStoreTest : StoreFixture {
         model.reset();
         main.runUntilNoWork();
     }
+    // Through the main loop, never blocking it: the model's store work resumes on that loop, so a
+    // read that blocked it could wait for ever on the store's turn, which a parked write holds.
+    template <class F>
+    auto readOnLoop(F work) {
+        return main.run(store.read(std::move(work)));
+    }
     [[nodiscard]] std::optional<std::int64_t> positionOf(const std::string& labelID) {
         for (const LabelOverview& label : model->labels->at("a1")) {
             if (label.labelID == labelID) return label.position;
@@ -485,7 +491,7 @@ TEST_F(GmailLabelsModelOverAStoreTest, ReviewsChoosesAndOrdersTheStoredLabels) {
 
     model->choose(LabelStackChoice::stack(Stack::fyi), "a1", "L_Work");
     const auto storedStack = [&] {
-        return read([](Connection& db) {
+        return readOnLoop([](Connection& db) {
             return db.fetchText("SELECT stack FROM inbox_label WHERE account_id = 'a1' AND label_id = 'L_Work'");
         });
     };
@@ -495,7 +501,7 @@ TEST_F(GmailLabelsModelOverAStoreTest, ReviewsChoosesAndOrdersTheStoredLabels) {
     model->moveLabel("a1", "L_Bills", "L_Work");
     ASSERT_TRUE(main.runUntil(
         [&] {
-            return read([](Connection& db) {
+            return readOnLoop([](Connection& db) {
                 return db.fetchInt64("SELECT position FROM label_order WHERE account_id = 'a1' AND label_id = 'L_Bills'");
             }) == 0;
         },
