@@ -44,6 +44,20 @@ extents=${chosen#*$'\t'}
 expect "a row below the top was found" yes "$([[ -n "$chosen" && "$first" != "$extents" ]] && echo yes || echo no)"
 click_at "$extents"
 expect "the clicked row is selected" held "$(wait_state "list item" "$name" selected)"
+# The place the search must bring the row back to is where it rests once the wheel's scrolling has
+# settled, which a slow build may still be finishing: two equal readings half a second apart.
+settled_extents() {
+  local before now deadline=$((SECONDS + 20))
+  now=$(row_extents "$name")
+  while :; do
+    sleep 0.5
+    before=$now
+    now=$(row_extents "$name")
+    [[ "$now" == "$before" || $SECONDS -ge $deadline ]] && break
+  done
+  echo "$now"
+}
+extents=$(settled_extents)
 
 xdotool key slash
 expect "/ puts the keyboard in the search field" held "$(wait_state text "$field" focused)"
