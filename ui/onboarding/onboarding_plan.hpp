@@ -19,6 +19,7 @@
 #include "ui/onboarding/planned_space.hpp"
 #include "ui/values/key_stroke.hpp"
 #include "ui/values/shortcut_action.hpp"
+#include "ui/values/shortcuts.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {
@@ -39,7 +40,7 @@ struct RawNames<KeyHintProminence> {
 struct PlannedDefaults {
     // Where the archive and snooze keys of the two lines are looked up; the shortcut table unless
     // a test binds otherwise. An action without a stroke puts the empty text in its place.
-    using StrokeLookup = std::optional<KeyStroke> (*)(const ShortcutAction& action);
+    using StrokeLookup = Shortcuts::StrokeLookup;
 
     std::string density = "twoLine";       // a row density's raw text
     std::set<std::string> folded = {"low"};  // raw texts of the stacks shown folded

@@ -65,6 +65,8 @@ namespace Shortcuts {
 [[nodiscard]] std::optional<ShortcutAction> action(const KeyStroke& stroke);
 // The first stroke in table order bound to exactly this action, data included.
 [[nodiscard]] std::optional<KeyStroke> stroke(const ShortcutAction& action);
+// Where a hint looks its strokes up: `stroke` unless a test binds otherwise.
+using StrokeLookup = std::optional<KeyStroke> (*)(const ShortcutAction& action);
 
 }  // namespace Shortcuts
 
