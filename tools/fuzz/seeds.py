@@ -71,6 +71,8 @@ SOURCES = {
     "fuzz_onboarding_plan": ["ui/onboarding/onboarding_answers_test.cpp", "ui/onboarding/onboarding_plan_test.cpp",
                              "ui/onboarding/planned_space_test.cpp", "ui/onboarding/gmail_label_offer_test.cpp"],
     "fuzz_update_feed": ["ui/update/update_feed_test.cpp"],
+    "fuzz_onboarding_state": ["ui/onboarding/onboarding_storage_test.cpp", "ui/onboarding/onboarding_step_test.cpp",
+                              "ui/onboarding/tour_progress_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
