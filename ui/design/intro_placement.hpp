@@ -14,6 +14,8 @@ struct IntroPlacement {
 
     // The element at rest.
     static constexpr IntroPlacement rest() noexcept { return {}; }
+    // The element in place but invisible: where the intro film starts every element of a frame.
+    static constexpr IntroPlacement hidden() noexcept { return {.opacity = 0}; }
 
     bool operator==(const IntroPlacement&) const = default;
 };
