@@ -42,6 +42,12 @@ std::optional<std::filesystem::path> diagnosticsFolder() {
 }
 
 bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::filesystem::path& folder) {
+    std::string bytes(text);
+    bytes.push_back('\n');
+    return writeDiagnosticsBytes(bytes, name, folder);
+}
+
+bool writeDiagnosticsBytes(std::string_view bytes, std::string_view name, const std::filesystem::path& folder) {
     if (!diagnosticsPlainName(name)) {
         diagnosticsLog().error("Diagnostics file not written: %{public}s is not a plain file name", name);
         return false;
@@ -52,8 +58,6 @@ bool writeDiagnosticsFile(std::string_view text, std::string_view name, const st
         // The user's own folder that an earlier version or the user left open to others is theirs:
         // narrowed, not refused.
         makePrivateDirectory(folder, true);
-        std::string bytes(text);
-        bytes.push_back('\n');
         replacePrivateFile(folder / std::string(name), bytes);
         return true;
     } catch (const std::filesystem::filesystem_error& error) {

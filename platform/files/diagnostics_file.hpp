@@ -22,5 +22,7 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // ignored: the harness never stops for a file it could not write. Returns whether it was written.
 bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::filesystem::path& folder);
 bool writeDiagnosticsFile(std::string_view text, std::string_view name);
+// The same for a file of bytes, written exactly as given (no line feed is added).
+bool writeDiagnosticsBytes(std::string_view bytes, std::string_view name, const std::filesystem::path& folder);
 
 }  // namespace velmo

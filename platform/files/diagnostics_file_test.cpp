@@ -60,6 +60,12 @@ TEST(DiagnosticsFile, WritesTheTextAndALineFeedIntoAFolderOfTheUsersAlone) {
 
     ASSERT_TRUE(writeDiagnosticsFile("", "velmo-coldstart.txt", folder));
     EXPECT_EQ(diagnosticsRead(folder / "velmo-coldstart.txt"), "\n");
+
+    // Bytes go in as they are, a zero byte and no line feed included.
+    const std::string bytes("RIFF\0\x01\xff", 7);
+    ASSERT_TRUE(writeDiagnosticsBytes(bytes, "velmo-intro.wav", folder));
+    EXPECT_EQ(diagnosticsRead(folder / "velmo-intro.wav"), bytes);
+    EXPECT_EQ(diagnosticsMode(folder / "velmo-intro.wav"), 0600u);
 }
 
 TEST(DiagnosticsFile, NarrowsTheUsersOwnOpenFolderAndReplacesAPlantedLink) {

@@ -17,6 +17,7 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "platform/files/diagnostics_file.hpp"
 #include "platform/format/locale.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
@@ -32,6 +33,7 @@
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
+#include "ui/session/intro_sound_export.hpp"
 #include "ui/session/store_location.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
@@ -145,6 +147,11 @@ void AppSession::build() {
         feedbackSwitches_ = std::make_shared<FeedbackLaunch::Switches>();
         Feedback::setShared(FeedbackLaunch::makeFeedback(options_, feedbackSwitches_, environment_.feedback));
     });
+    if (IntroSoundExport::isAsked(options_.onboarding)) {
+        timed("intro sound", [this] {
+            IntroSoundExport::write(environment_.exportFolder ? environment_.exportFolder : diagnosticsFolder());
+        });
+    }
     timed("clipboard", [this] {
         // A run that keeps off the user's data copies where only the debug driver reads it.
         const bool copiesToDesktop = !options_.keepsOffUserData || environment_.scriptedRunsCopyToDesktop;

@@ -72,6 +72,9 @@ public:
         // Where a relative store path lies: the product folder when absent.
         std::optional<std::filesystem::path> supportFolder{};
         std::optional<std::filesystem::path> home{};  // $HOME when absent
+        // Where the files a run is asked to export go (the intro sound); the private diagnostics
+        // folder when absent.
+        std::optional<std::filesystem::path> exportFolder{};
         // The practice database; Store::inMemory when empty. A throw leaves the run without one.
         std::function<Store()> openPracticeStore{};
         // A fixture seeding runs there (the shared blocking pool when empty), waited for at most

@@ -84,7 +84,8 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoIntro", "VALUE", true, "not read by this build"},
     {"VelmoIntroTime", "VALUE", false, "not read by this build"},
     {"VelmoIntroSound", "VALUE", true, "not read by this build"},
-    {"VelmoIntroSoundExport", "", false, "not read by this build"},
+    {"VelmoIntroSoundExport", "", false,
+     "write the intro film's sound as velmo-intro.wav into the private diagnostics folder at start"},
     {"VelmoReduceTransparency", "", false, "not read by this build"},
     {"VelmoIncreaseContrast", "", false, "not read by this build"},
     // Updates and what's new.
