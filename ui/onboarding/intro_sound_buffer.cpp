@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/audio/wav_header.hpp"
 #include "ui/onboarding/intro_sound_error.hpp"
 
 namespace velmo {
@@ -13,10 +14,6 @@ namespace {
 // A time as a frame index, truncated as the sound's frames are; kept in double so that no time
 // overflows an integer before it is bounded by the buffer.
 double soundFrameAt(double seconds, double sampleRate) noexcept { return std::trunc(seconds * sampleRate); }
-
-void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 // The 16-bit PCM sample of a float sample: full scale is 32767 on both sides, so -1 gives -32767.
 std::int16_t pcmSample(float sample) noexcept {
@@ -82,18 +79,7 @@ std::string IntroSoundBuffer::wavData() const {
     const auto dataSize = static_cast<std::uint32_t>(4 * frames);
     std::string bytes;
     bytes.reserve(44 + dataSize);
-    bytes += "RIFF";
-    appendLittleEndian(bytes, 36 + dataSize, 4);
-    bytes += "WAVEfmt ";
-    appendLittleEndian(bytes, 16, 4);
-    appendLittleEndian(bytes, 1, 2);  // integer PCM
-    appendLittleEndian(bytes, 2, 2);  // channels
-    appendLittleEndian(bytes, rate, 4);
-    appendLittleEndian(bytes, 4 * rate, 4);  // byte rate
-    appendLittleEndian(bytes, 4, 2);         // block align
-    appendLittleEndian(bytes, 16, 2);        // bits per sample
-    bytes += "data";
-    appendLittleEndian(bytes, dataSize, 4);
+    WavHeader{.channels = 2, .sampleRate = rate, .dataBytes = dataSize}.appendTo(bytes);
     for (std::size_t i = 0; i < left.size(); ++i) {
         appendLittleEndian(bytes, static_cast<std::uint16_t>(pcmSample(left[i])), 2);
         appendLittleEndian(bytes, static_cast<std::uint16_t>(pcmSample(right[i])), 2);

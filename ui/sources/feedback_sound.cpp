@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/audio/wav_header.hpp"
 #include "platform/files/private_file.hpp"
 #include "platform/log/logger.hpp"
 
@@ -26,10 +27,6 @@ public:
 private:
     std::uint64_t state_ = 0x9E3779B9ULL;
 };
-
-void feedbackAppend(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 }  // namespace
 
@@ -87,18 +84,7 @@ std::string wavData(const std::vector<float>& samples, double sampleRate) {
     const auto rate = static_cast<std::uint32_t>(sampleRate);
     std::string out;
     out.reserve(44 + dataBytes);
-    out += "RIFF";
-    feedbackAppend(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    feedbackAppend(out, 16, 4);
-    feedbackAppend(out, 1, 2);
-    feedbackAppend(out, 1, 2);
-    feedbackAppend(out, rate, 4);
-    feedbackAppend(out, 2 * rate, 4);
-    feedbackAppend(out, 2, 2);
-    feedbackAppend(out, 16, 2);
-    out += "data";
-    feedbackAppend(out, dataBytes, 4);
+    WavHeader{.channels = 1, .sampleRate = rate, .dataBytes = dataBytes}.appendTo(out);
     for (const float sample : samples) {
         std::int32_t value = 0;
         if (!(sample < 1)) {
@@ -108,8 +94,8 @@ std::string wavData(const std::vector<float>& samples, double sampleRate) {
         } else {
             value = static_cast<std::int32_t>(static_cast<double>(sample) * 32767.0);
         }
-        feedbackAppend(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(value))),
-                       2);
+        appendLittleEndian(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(value))),
+                           2);
     }
     return out;
 }
