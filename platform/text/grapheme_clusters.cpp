@@ -135,23 +135,35 @@ bool isPunctuationCharacter(std::string_view character) noexcept {
     return c >= 0 && (U_GET_GC_MASK(c) & U_GC_P_MASK) != 0;
 }
 
-std::string singleSpaced(std::string_view text) {
+std::string joinedWords(std::string_view text, std::string_view separator) {
     std::string result;
     result.reserve(text.size());
-    bool pendingSpace = false;
+    bool pendingSeparator = false;
     forEachGraphemeEnd(text, [&, start = std::size_t{0}](std::size_t end) mutable {
         const std::string_view character = text.substr(start, end - start);
         start = end;
         if (isWhitespaceCharacter(character)) {
-            pendingSpace = !result.empty();
+            pendingSeparator = !result.empty();
             return true;
         }
-        if (pendingSpace) result += ' ';
-        pendingSpace = false;
+        if (pendingSeparator) result += separator;
+        pendingSeparator = false;
         result += character;
         return true;
     });
     return result;
+}
+
+std::string singleSpaced(std::string_view text) { return joinedWords(text, " "); }
+
+bool isBlankText(std::string_view text) noexcept {
+    bool blank = true;
+    forEachGraphemeEnd(text, [&, start = std::size_t{0}](std::size_t end) mutable {
+        blank = isWhitespaceCharacter(text.substr(start, end - start));
+        start = end;
+        return blank;
+    });
+    return blank;
 }
 
 std::string_view withoutLastCharacter(std::string_view text) {

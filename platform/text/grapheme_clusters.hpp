@@ -34,5 +34,10 @@ namespace velmo {
 // The text cut at every white-space character (as above) and its pieces joined by one space: runs
 // become one space, and none is left at either end.
 [[nodiscard]] std::string singleSpaced(std::string_view text);
+// As singleSpaced, with `separator` between the pieces.
+[[nodiscard]] std::string joinedWords(std::string_view text, std::string_view separator);
+
+// True when no character of the text is other than white space (as above): empty text too.
+[[nodiscard]] bool isBlankText(std::string_view text) noexcept;
 
 }  // namespace velmo

@@ -112,6 +112,26 @@ TEST(GraphemeClusters, SingleSpacesEveryRunOfWhiteSpace) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(singleSpaced(c.text), c.expected);
     }
+    EXPECT_EQ(joinedWords(" Client \t Work\n", "-"), "Client-Work");
+}
+
+TEST(GraphemeClusters, BlankTextHoldsOnlyWhiteSpaceCharacters) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool blank;
+    } cases[] = {
+        {"empty", "", true},
+        {"spaces, tabs and line breaks", "  \t\r\n\xE2\x80\xA8", true},
+        // A mark on a space makes one character whose base is white space.
+        {"a space carrying a mark", " \xCC\x81", true},
+        {"a letter among spaces", "  a ", false},
+        {"zero-width space is no white space", "\xE2\x80\x8B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isBlankText(c.text), c.blank);
+    }
 }
 
 }  // namespace
