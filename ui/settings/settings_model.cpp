@@ -268,10 +268,10 @@ asio::awaitable<void> SettingsModel::loadMemoryOf(std::weak_ptr<SettingsModel> w
                 continue;
             }
         }
-        std::optional<std::string> text;
+        std::optional<AssistNote> stored;
         bool failed = false;
         try {
-            text = co_await store->memory(account.id);
+            stored = co_await store->memory(account.id);
         } catch (...) {
             if (isCancellation(std::current_exception())) throw;
             settingsLog().error("A writing note could not be read: %{public}s",
@@ -292,7 +292,7 @@ asio::awaitable<void> SettingsModel::loadMemoryOf(std::weak_ptr<SettingsModel> w
         }
         // A text the user typed meanwhile is kept.
         if (model->memory_->contains(account.id)) continue;
-        model->memory_.edit([&](auto& memory) { memory[account.id] = text.value_or(""); });
+        model->memory_.edit([&](auto& memory) { memory[account.id] = stored ? stored->text : std::string(); });
     }
 }
 

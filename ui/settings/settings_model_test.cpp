@@ -62,7 +62,7 @@ public:
 // The in-memory memory whose reads can wait at a gate.
 class GatedMemory final : public WorkspaceMemoryStore {
 public:
-    asio::awaitable<std::optional<std::string>> memory(std::string accountID) override {
+    asio::awaitable<std::optional<AssistNote>> memory(std::string accountID) override {
         if (gate) co_await gate();
         co_return co_await inner.memory(std::move(accountID));
     }
