@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/accounts/mail_accounts.hpp"
+#include "core/assist/store_workspace_memory.hpp"
 #include "core/queries/planned_space_store.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/log/logger.hpp"
@@ -110,9 +111,15 @@ std::shared_ptr<AccountManaging> AppSession::settingsAccountManager() {
 void AppSession::wireSettings() {
     checkMainThread();
     const std::shared_ptr<InboxSource>& current = source.get();
-    // The writing notes' store over the mail database comes with the writing notes themselves;
-    // until then the settings have no memory store and show no notes.
-    settings_->connect(settingsAccountManager(), std::dynamic_pointer_cast<SpaceRulesProviding>(current), nullptr);
+    // The notes live in the database the session shows, else in the practice mail's own.
+    std::shared_ptr<WorkspaceMemoryStore> memory;
+    if (database.get()) {
+        memory = std::make_shared<StoreWorkspaceMemory>(*database.get());
+    } else if (store_ && std::dynamic_pointer_cast<SyntheticInboxSource>(current)) {
+        memory = std::make_shared<StoreWorkspaceMemory>(*store_);
+    }
+    settings_->connect(settingsAccountManager(), std::dynamic_pointer_cast<SpaceRulesProviding>(current),
+                       std::move(memory));
     settings_->startSyncing();
     if (auto consumer = std::dynamic_pointer_cast<SignatureConsuming>(current)) {
         // Held weakly: a source the session has already let go is not kept alive, to be torn

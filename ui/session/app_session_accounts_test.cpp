@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/assist/store_workspace_memory.hpp"
 #include "core/queries/planned_space_record.hpp"
 #include "core/queries/planned_space_store.hpp"
 #include "platform/log/log_capture.hpp"
@@ -414,6 +415,37 @@ TEST_F(AppSessionAccountsTest, ThePracticeComposersNextMailCarriesTheSignatureSe
     const auto again = main.run(rebuilt->draft(ComposeIntent::new_(accounts[0].id)));
     ASSERT_TRUE(again.has_value());
     EXPECT_NE(again->body.find("Changed"), std::string::npos) << again->body;
+}
+
+TEST_F(AppSessionAccountsTest, TheSettingsKeepTheWritingNoteInTheShownDatabaseElseInThePracticeMails) {
+    const auto accounts = realStack(0, "");  // no account and no sign-in: the practice mailbox
+    const auto session = make(LaunchOptions{}, environment(accounts));
+    ASSERT_NE(std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get()), nullptr);
+    const auto& settings = session->settings();
+    const auto practice = std::dynamic_pointer_cast<StoreWorkspaceMemory>(settings->memoryStore().get());
+    ASSERT_NE(practice, nullptr);
+    ASSERT_TRUE(session->store().has_value());
+    EXPECT_TRUE(AppSession::sameDatabase(practice->store(), *session->store()));
+
+    session->adoptLiveStore();
+    const auto shown = std::dynamic_pointer_cast<StoreWorkspaceMemory>(settings->memoryStore().get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(AppSession::sameDatabase(shown->store(), accounts->mail()->store()));
+
+    // A note typed in the settings replaces the row's brief and keeps its tags and tone.
+    Store store = accounts->mail()->store();
+    addAccountRow(store, "a0");
+    auto seed = [](Connection& db) {
+        db.execute(R"sql(INSERT INTO assist_workspace_memory (account_id, body, updated_at, tags, tone)
+                         VALUES ('a0', 'Old.', 1, '["team"]', 'warm'))sql");
+    };
+    blockOn(AsyncRuntime::shared().workers(), store.write(seed));
+    settings->update({AccountSummary{.id = "a0", .email = "a0@example.com"}}, {});
+    settings->setMemory("Sign as Ann.", "a0");
+    main.run(settings->saveMemoryNow("a0"));
+    EXPECT_EQ(sessionCount(store, "SELECT COUNT(*) FROM assist_workspace_memory WHERE account_id = 'a0' "
+                                  "AND body = 'Sign as Ann.' AND tags = '[\"team\"]' AND tone = 'warm'"),
+              1);
 }
 
 }  // namespace
