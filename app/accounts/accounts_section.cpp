@@ -74,10 +74,10 @@ AccountRow::AccountRow(AccountSummary account, std::shared_ptr<SettingsModel> se
         .label = "Short name for " + account_.email,
         .prompt = "Work",
         .onChange =
-            [this](const std::string& name) { withoutAnimation([&] { settings_->setShortName(name, account_); }); },
+            [this](const std::string& name) { withoutAnimation([&] { settings_->setDisplayName(name, account_); }); },
     });
     append(*nameField_);
-    nameField_->setText(settings_->shortName(account_));
+    nameField_->setText(settings_->displayName(account_));
 
     setNarrow(isNarrow);
     subscriptions_.push_back(settings_->busyAccount().subscribe([this] { update(); }));

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/enums/raw_text_json.hpp"
-#include "platform/format/locale.hpp"
 #include "platform/text/text_split.hpp"
 #include "platform/text/utf8_text.hpp"
 
@@ -53,15 +52,28 @@ DictationLanguage dictationLanguage(const std::vector<std::string>& preferredLan
     return DictationLanguage::english;
 }
 
-std::vector<std::string> systemPreferredLanguages() {
+std::vector<std::string> preferredLanguages(const EnvironmentVariable& variable) {
     std::vector<std::string> languages;
-    if (const char* list = std::getenv("LANGUAGE")) {
-        for (const auto entry : splitText(list, ':')) {
+    if (const auto list = variable("LANGUAGE")) {
+        for (const auto entry : splitText(*list, ':')) {
             if (!entry.empty()) languages.emplace_back(entry);
         }
     }
-    languages.push_back(Locale::current().identifier());
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (auto locale = variable(name); locale && !locale->empty()) {
+            languages.push_back(std::move(*locale));
+            break;
+        }
+    }
     return languages;
+}
+
+std::vector<std::string> systemPreferredLanguages() {
+    return preferredLanguages([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    });
 }
 
 void to_json(nlohmann::json& json, DictationLanguage language) { writeRawText(json, language); }

@@ -3,6 +3,7 @@
 // so far, and why a dictation could not go on.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,8 +35,13 @@ struct RawNames<DictationLanguage> {
 // The language of the first identifier ("de-CH", "en_GB.UTF-8", "DE") whose language code is
 // German or English; English when none is, also for no identifiers.
 [[nodiscard]] DictationLanguage dictationLanguage(const std::vector<std::string>& preferredLanguages);
-// The user's languages in the order they prefer them: the entries of LANGUAGE, then the locale of
-// LC_ALL, LC_MESSAGES or LANG.
+// Reads one environment variable; none when it is unset.
+using EnvironmentVariable = std::function<std::optional<std::string>(const char* name)>;
+// The user's languages in the order they prefer them: the entries of LANGUAGE (a colon list),
+// then the locale of the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, as the
+// C library picks the messages' locale.
+[[nodiscard]] std::vector<std::string> preferredLanguages(const EnvironmentVariable& variable);
+// The same from this process's environment.
 [[nodiscard]] std::vector<std::string> systemPreferredLanguages();
 
 // A JSON string holding the raw value; any other text fails the read.

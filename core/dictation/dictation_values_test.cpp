@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,17 +28,31 @@ TEST(DictationLanguage, TakesTheFirstPreferredLanguageDictationSpeaks) {
     for (const auto& c : cases) EXPECT_EQ(dictationLanguage(c.preferred), c.expected) << ::testing::PrintToString(c.preferred);
 }
 
-TEST(DictationLanguage, ReadsTheLanguageListBeforeTheLocale) {
-    const char* saved = std::getenv("LANGUAGE");
-    const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("LANGUAGE", "fr_FR::de", 1);
-    const auto languages = systemPreferredLanguages();
-    if (old) ::setenv("LANGUAGE", old->c_str(), 1);
-    else ::unsetenv("LANGUAGE");
-    ASSERT_EQ(languages.size(), 3u);
-    EXPECT_EQ(languages[0], "fr_FR");
-    EXPECT_EQ(languages[1], "de");
-    EXPECT_EQ(dictationLanguage(languages), DictationLanguage::german);
+TEST(DictationLanguage, ReadsTheLanguageListBeforeTheFirstLocaleSet) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"nothing set", {}, {}},
+        {"the list, empty entries dropped, then the locale",
+         {{"LANGUAGE", "fr_FR::de"}, {"LANG", "it_IT.UTF-8"}},
+         {"fr_FR", "de", "it_IT.UTF-8"}},
+        {"LC_ALL before LC_MESSAGES before LANG",
+         {{"LC_ALL", "de_AT"}, {"LC_MESSAGES", "fr_FR"}, {"LANG", "en_GB"}},
+         {"de_AT"}},
+        {"an empty LC_ALL counts as unset", {{"LC_ALL", ""}, {"LC_MESSAGES", "fr_FR"}}, {"fr_FR"}},
+        {"the C locale", {{"LANG", "C"}}, {"C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto languages = preferredLanguages([&](const char* name) -> std::optional<std::string> {
+            const auto found = c.environment.find(name);
+            if (found == c.environment.end()) return std::nullopt;
+            return found->second;
+        });
+        EXPECT_EQ(languages, c.expected);
+    }
 }
 
 TEST(DictationLanguage, NamesAndCodesEachLanguage) {

@@ -17,8 +17,9 @@ asio::awaitable<void> ScriptedAccountManager::remove(std::string accountID) {
     co_await pass();
 }
 
-std::shared_ptr<GmailSignatureReading> ScriptedAccountManager::signatureReader(const std::string&) const {
-    return nullptr;
+std::shared_ptr<GmailSignatureReading> ScriptedAccountManager::signatureReader(const std::string& accountID) const {
+    const auto found = signatureReaders.find(accountID);
+    return found == signatureReaders.end() ? nullptr : found->second;
 }
 
 asio::awaitable<void> ScriptedAccountManager::pass() {

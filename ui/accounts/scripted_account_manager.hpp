@@ -1,6 +1,8 @@
 #pragma once
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
     int adds = 0;
     std::vector<std::string> signIns;
     std::vector<std::string> removals;
+    // The Gmail signatures it reads, by account id; an account without one has none to import.
+    std::map<std::string, std::shared_ptr<GmailSignatureReading>> signatureReaders;
 
 private:
     [[nodiscard]] asio::awaitable<void> pass();

@@ -121,6 +121,18 @@ void AppSession::wireSettings() {
     settings_->connect(settingsAccountManager(), std::dynamic_pointer_cast<SpaceRulesProviding>(current),
                        std::move(memory));
     settings_->startSyncing();
+    // The composer's dictation speaks each account's chosen language and remembers a new choice.
+    if (const auto& composing = composer.get()) {
+        const std::weak_ptr<SettingsModel> weak = settings_;
+        composing->dictationLanguage = [weak](const std::optional<std::string>& accountID) {
+            const auto settings = weak.lock();
+            return settings ? settings->dictationLanguage(accountID) : dictationLanguage(systemPreferredLanguages());
+        };
+        composing->rememberDictationLanguage = [weak](const std::optional<std::string>& accountID,
+                                                      DictationLanguage language) {
+            if (const auto settings = weak.lock()) settings->setDictationLanguage(language, accountID);
+        };
+    }
     if (auto consumer = std::dynamic_pointer_cast<SignatureConsuming>(current)) {
         // Held weakly: a source the session has already let go is not kept alive, to be torn
         // down later by this task, only to be handed signatures.

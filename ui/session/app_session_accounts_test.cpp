@@ -372,8 +372,8 @@ TEST_F(AppSessionAccountsTest, ARunWithAFixtureOrAForcedDensityKeepsItsSettingsI
         const auto session = make(options, std::move(given));
         const auto& settings = session->settings();
         EXPECT_EQ(settings->device().get(), c.expected);
-        settings->setShortName("Home", ann);
-        EXPECT_EQ(settings->shortName(ann), c.saves ? "Home" : "");
+        settings->setDisplayName("Home", ann);
+        EXPECT_EQ(settings->displayName(ann), c.saves ? "Home" : "");
         EXPECT_EQ(defaults->value(std::string(DefaultsSettingsStorage::syncedKey)), std::nullopt);
         EXPECT_EQ(DefaultsSettingsStorage(defaults).loadDevice(), stored);
     }
@@ -383,7 +383,7 @@ TEST_F(AppSessionAccountsTest, ARunWithAFixtureOrAForcedDensityKeepsItsSettingsI
     DefaultsSettingsStorage(defaults).saveDevice(stored);
     const auto session = make(LaunchOptions{}, std::move(given));
     EXPECT_EQ(session->settings()->device().get(), stored);
-    session->settings()->setShortName("Home", ann);
+    session->settings()->setDisplayName("Home", ann);
     EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().accountNames.at("ann@example.com"), "Home");
 }
 

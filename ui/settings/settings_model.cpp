@@ -9,20 +9,14 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
-#include "platform/text/utf8_text.hpp"
 #include "ui/accounts/account_managing.hpp"
-#include "ui/settings/account_names.hpp"
 #include "ui/settings/notification_controlling.hpp"
+#include "ui/settings/detail/settings_model_log.hpp"
 #include "ui/settings/settings_storage.hpp"
 #include "ui/values/space_rules_providing.hpp"
 
 namespace velmo {
 namespace {
-
-const Logger& settingsLog() {
-    static const Logger logger("velmo", "settings");
-    return logger;
-}
 
 struct SectionTexts {
     SettingsModel::Section section;
@@ -60,8 +54,6 @@ std::vector<std::string> idsOfSpaces(const std::vector<SpaceSummary>& spaces) {
     return ids;
 }
 
-bool isBlank(std::string_view text) { return trimWhitespaceAndNewlines(text).empty(); }
-
 asio::awaitable<void> followSyncedChanges(std::weak_ptr<SettingsModel> weak, AsyncStream<SyncedSettings> changes) {
     while (std::optional<SyncedSettings> next = co_await changes.next()) {
         const auto model = weak.lock();
@@ -90,6 +82,11 @@ asio::awaitable<void> readSpaceRules(std::weak_ptr<SettingsModel> weak, std::wea
 
 }  // namespace
 
+const Logger& detail::settingsModelLog() {
+    static const Logger logger("velmo", "settings");
+    return logger;
+}
+
 std::shared_ptr<SettingsModel> SettingsModel::make(Options options) {
     return std::make_shared<SettingsModel>(Private{}, std::move(options));
 }
@@ -101,6 +98,8 @@ SettingsModel::SettingsModel(Private, Options options)
       notificationControl_(std::move(options.notificationControl)),
       memorySaveDelay_(options.memorySaveDelay),
       sleep_(options.sleep ? std::move(options.sleep) : systemSleep()),
+      preferredLanguages_(options.preferredLanguages ? std::move(options.preferredLanguages)
+                                                     : std::function<std::vector<std::string>()>(systemPreferredLanguages)),
       main_(std::move(options.main)) {
     failure_.setFollowUp([this](const std::optional<Failure>& old) {
         const std::optional<Failure>& now = failure_.get();
@@ -274,7 +273,7 @@ asio::awaitable<void> SettingsModel::loadMemoryOf(std::weak_ptr<SettingsModel> w
             stored = co_await store->memory(account.id);
         } catch (...) {
             if (isCancellation(std::current_exception())) throw;
-            settingsLog().error("A writing note could not be read: %{public}s",
+            detail::settingsModelLog().error("A writing note could not be read: %{public}s",
                                 std::string_view(thrownTypeName(std::current_exception())));
             failed = true;
         }
@@ -341,7 +340,7 @@ asio::awaitable<void> SettingsModel::saveMemoryOf(std::weak_ptr<SettingsModel> w
         co_await store->saveMemory(text, accountID);
     } catch (...) {
         if (isCancellation(std::current_exception())) throw;
-        settingsLog().error("A writing note could not be saved: %{public}s",
+        detail::settingsModelLog().error("A writing note could not be saved: %{public}s",
                             std::string_view(thrownTypeName(std::current_exception())));
         saved = false;
     }
@@ -416,7 +415,7 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
     try {
         co_await manager->remove(accountID);
     } catch (...) {
-        settingsLog().error("An account could not be removed: %{public}s",
+        detail::settingsModelLog().error("An account could not be removed: %{public}s",
                             std::string_view(thrownTypeName(std::current_exception())));
         removed = false;
     }
@@ -449,7 +448,7 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
             co_await store->deleteMemory(accountID);
         } catch (...) {
             // The account is gone either way; a note left behind is only logged.
-            settingsLog().error("A removed account's writing note could not be deleted: %{public}s",
+            detail::settingsModelLog().error("A removed account's writing note could not be deleted: %{public}s",
                                 std::string_view(thrownTypeName(std::current_exception())));
         }
     }
@@ -498,43 +497,9 @@ asio::awaitable<void> SettingsModel::settle(std::weak_ptr<SettingsModel> weak, a
     if (!error) {
         if (model->failure_.get() == kind) model->failure_.set(std::nullopt);
     } else if (!isCancellation(error)) {
-        settingsLog().error("An account operation failed: %{public}s", std::string_view(thrownTypeName(error)));
+        detail::settingsModelLog().error("An account operation failed: %{public}s", std::string_view(thrownTypeName(error)));
         model->failure_.set(kind);
     }
-}
-
-std::string SettingsModel::shortName(const AccountSummary& account) const {
-    return storedShortName(synced_.get(), account);
-}
-
-void SettingsModel::setShortName(std::string_view name, const AccountSummary& account) {
-    SyncedSettings next = synced_.get();
-    storeShortName(next, name, account);
-    changeSynced(std::move(next));
-}
-
-void SettingsModel::changeSynced(SyncedSettings next) {
-    if (next == synced_.get()) return;
-    try {
-        storage_->saveSynced(next);
-    } catch (const SettingsStorageError&) {
-        settingsLog().error("The synced settings could not be saved");
-        failure_.set(Failure::save);
-        return;
-    }
-    synced_.set(std::move(next));
-}
-
-std::string SettingsModel::signature(const AccountSummary& account, const std::optional<std::string>& from) const {
-    const auto& signatures = synced_->signatures;
-    const auto of = [&](std::string_view address) {
-        const auto found = signatures.find(normalizedAddress(address));
-        return found == signatures.end() ? std::string() : found->second;
-    };
-    if (!from || lowercased(*from) == lowercased(account.email)) return of(account.email);
-    std::string own = of(*from);
-    if (!isBlank(own)) return own;
-    return of(account.email);
 }
 
 }  // namespace velmo

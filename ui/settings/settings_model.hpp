@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/accounts/account_capabilities.hpp"
+#include "core/dictation/dictation_values.hpp"
 #include "core/notifications/notification_authorization.hpp"
 #include "core/notifications/notification_settings.hpp"
 #include "platform/async/clock.hpp"
@@ -26,6 +27,7 @@
 #include "platform/enums/raw_value.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/renderer/remote_image_permissions.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/synced_settings.hpp"
 #include "ui/values/account_summary.hpp"
@@ -39,6 +41,7 @@ class NotificationControlling;
 class SettingsStorage;
 class SpaceRulesProviding;
 class WorkspaceMemoryStore;
+struct ComposeSender;
 
 class SettingsModel final : public std::enable_shared_from_this<SettingsModel> {
 public:
@@ -76,6 +79,8 @@ public:
         Duration memorySaveDelay{};
         asio::any_io_executor main;
         Sleep sleep{};  // the monotonic clock's when empty
+        // The user's languages in the order they prefer them; this computer's when empty.
+        std::function<std::vector<std::string>()> preferredLanguages{};
     };
 
     // Loads both settings records from the storage; starts no task.
@@ -125,12 +130,14 @@ public:
     [[nodiscard]] Observable<std::shared_ptr<SpaceRulesProviding>, Announce::always>& rulesProvider() noexcept {
         return rulesProvider_;
     }
+    // The session's word that the updater's last check failed; the Privacy section shows it.
     [[nodiscard]] Observable<bool>& lastUpdateCheckFailed() noexcept { return lastUpdateCheckFailed_; }
 
     // Speaks a text to assistive technologies; the main window sets it when it is shown.
     void setAnnounce(Announcer announce) { announce_ = std::move(announce); }
-    // Runs the update check again.
+    // Runs the update check again; none while the updater is off. Not observed.
     void setRetryUpdateCheck(std::function<void()> retry) { retryUpdateCheck_ = std::move(retry); }
+    [[nodiscard]] const std::function<void()>& retryUpdateCheck() const noexcept { return retryUpdateCheck_; }
     [[nodiscard]] const asio::any_io_executor& mainExecutor() const noexcept { return main_; }
 
     // Wiring. Every connect replaces all three collaborators and empties `memory`.
@@ -172,18 +179,97 @@ public:
     // Signs the account in again, marking it busy meanwhile, when it can and no account is busy.
     [[nodiscard]] asio::awaitable<void> reauthorize(std::string accountID);
 
+    // This computer's settings. Every setter is one device-setting change: the new record is
+    // compared first (an equal one saves nothing), saved whole through the storage and kept only
+    // when that succeeded; a failed save keeps the old value and shows the save failure, and a
+    // later successful save of either record clears it.
+    [[nodiscard]] AppearanceSetting appearance() const noexcept { return device_->appearance; }
+    void setAppearance(AppearanceSetting appearance) { setDeviceField(&DeviceSettings::appearance, appearance); }
+    [[nodiscard]] AppIconSetting appIcon() const noexcept { return device_->appIcon; }
+    void setAppIcon(AppIconSetting icon) { setDeviceField(&DeviceSettings::appIcon, icon); }
+    [[nodiscard]] Layout::RowDensity rowDensity() const noexcept { return device_->rowDensity; }
+    void setRowDensity(Layout::RowDensity density) { setDeviceField(&DeviceSettings::rowDensity, density); }
+    [[nodiscard]] bool showsListBesideThread() const noexcept { return device_->showsListBesideThread; }
+    void setShowsListBesideThread(bool shows) { setDeviceField(&DeviceSettings::showsListBesideThread, shows); }
+    [[nodiscard]] bool playsSounds() const noexcept { return device_->playsSounds; }
+    void setPlaysSounds(bool plays) { setDeviceField(&DeviceSettings::playsSounds, plays); }
+    [[nodiscard]] bool playsHaptics() const noexcept { return device_->playsHaptics; }
+    void setPlaysHaptics(bool plays) { setDeviceField(&DeviceSettings::playsHaptics, plays); }
+    [[nodiscard]] bool swipesOnRows() const noexcept { return device_->swipesOnRows; }
+    void setSwipesOnRows(bool swipes) { setDeviceField(&DeviceSettings::swipesOnRows, swipes); }
+    [[nodiscard]] bool loadsRemoteImages() const noexcept { return device_->loadsRemoteImages; }
+    void setLoadsRemoteImages(bool loads) { setDeviceField(&DeviceSettings::loadsRemoteImages, loads); }
+    // Only the switch changes: the record's screenSharingDefaultIsOff stays true, so the hiding
+    // survives the next load.
+    [[nodiscard]] bool hidesFromScreenSharing() const noexcept { return device_->hidesFromScreenSharing; }
+    void setHidesFromScreenSharing(bool hides) { setDeviceField(&DeviceSettings::hidesFromScreenSharing, hides); }
+    [[nodiscard]] bool checksForUpdates() const noexcept { return device_->checksForUpdates; }
+    void setChecksForUpdates(bool checks) { setDeviceField(&DeviceSettings::checksForUpdates, checks); }
+    [[nodiscard]] bool isWritingHelpEnabled() const noexcept { return device_->isWritingHelpEnabled; }
+    void setWritingHelpEnabled(bool enabled) { setDeviceField(&DeviceSettings::isWritingHelpEnabled, enabled); }
+    // The release whose notes the user has seen, its numbers joined by full stops.
+    [[nodiscard]] const std::optional<std::string>& whatsNewSeenVersion() const noexcept {
+        return device_->whatsNewSeenVersion;
+    }
+    void setWhatsNewSeenVersion(std::optional<std::string> version) {
+        setDeviceField(&DeviceSettings::whatsNewSeenVersion, std::move(version));
+    }
+    // The main window's committed sidebar style and column widths, in one save.
+    void setWindowLayout(std::optional<WindowLayout::Sidebar> sidebar, WindowLayout::ColumnWidths columns);
+    // Adds the normalized address at the end of the image senders; nothing for a blank or listed one.
+    void allowRemoteImages(std::string_view sender);
+    // Removes the normalized address from the image senders.
+    void disallowRemoteImages(std::string_view sender);
+    // Appends the writing help's disclosure key, compared exactly, when it is not listed.
+    void markWritingHelpDisclosed(std::string key);
+    [[nodiscard]] bool hasDisclosedWritingHelp(std::string_view key) const;
+    // Stores the language's code under the account id; nothing without an id.
+    void setDictationLanguage(DictationLanguage language, const std::optional<std::string>& accountID);
+    // The account's stored language, else the first of the user's preferred languages that
+    // dictation speaks, else English.
+    [[nodiscard]] DictationLanguage dictationLanguage(const std::optional<std::string>& accountID) const;
+    // The image senders, no message ids: what the reading pane lets load for every message.
+    [[nodiscard]] RemoteImagePermissions remoteImagePermissions() const;
+    // Everything when remote images load for every sender; else only mail from a listed sender,
+    // whatever its letter case, and never without a sender.
+    [[nodiscard]] bool allowsRemoteImages(std::string_view messageID, const std::optional<std::string>& sender) const;
+    // Shown under the screen-sharing switch while it is on.
+    static constexpr std::string_view screenSharingSelfNote = "Also hides Velmo from your own screenshots.";
+
+    // The synced settings. Every change is one synced-setting change, kept by the rules of the
+    // device-setting change. Addresses are normalized before they are read or written.
+    void setAsksForReadReceipts(bool asks);
     // The name stored for the account's address, else its own short name, else empty.
-    [[nodiscard]] std::string shortName(const AccountSummary& account) const;
-    // Stores the name trimmed, under the account's normalized address, through the storage.
-    void setShortName(std::string_view name, const AccountSummary& account);
+    [[nodiscard]] std::string displayName(const AccountSummary& account) const;
+    // Stores the name trimmed; a name equal to the account's own short name (empty without one)
+    // removes the stored one.
+    void setDisplayName(std::string_view name, const AccountSummary& account);
+    // The stored names of the listed accounts, by account id; accounts without one are absent.
+    [[nodiscard]] std::map<std::string, std::string> accountNamesByID() const;
+    // Removes the signatures of the address and of each alias, and the address's name. The
+    // addresses are normalized by the caller.
+    void forgetAccount(std::string_view address, const std::vector<std::string>& aliases);
+    // The composer's senders other than their account's own address, by listed account, in order.
+    void updateAliases(const std::vector<ComposeSender>& senders);
+    // An account manager is attached and reads the account's Gmail signatures.
+    [[nodiscard]] bool canImportSignature(const AccountSummary& account) const;
+    // Reads the account's signature from Gmail and stores it; one import per account at a time.
+    // An import that fails or finds nothing is shown only in `signatureImports`.
+    [[nodiscard]] asio::awaitable<void> importSignature(AccountSummary account);
 
     // The signature for mail from the account: the sender address's own when one is given that
     // is not the account's address and has a non-blank signature, else the account's; empty when
     // none is kept.
     [[nodiscard]] std::string signature(const AccountSummary& account,
                                         const std::optional<std::string>& from = std::nullopt) const;
+    // The signature stored for the address, whatever its letter case and surrounding white space.
+    [[nodiscard]] std::string signature(std::string_view address) const;
+    // Stores the text as it stands (a blank one removes the entry) under the account's address;
+    // it also ends what an import of the account showed.
+    void setSignature(std::string_view text, const AccountSummary& account);
+    // The same for an address; the imports are left as they are.
+    void setSignature(std::string_view text, std::string_view address);
     [[nodiscard]] bool asksForReadReceipts() const noexcept { return synced_->asksForReadReceipts; }
-    [[nodiscard]] AppearanceSetting appearance() const noexcept { return device_->appearance; }
 
     struct Private {};
     SettingsModel(Private, Options options);
@@ -192,8 +278,16 @@ public:
 
 private:
     void reloadSpaceRules();
-    // Keeps `next` only when the storage saved it; a failed save shows the save failure.
-    void changeSynced(SyncedSettings next);
+    template <class T>
+    void setDeviceField(T DeviceSettings::*field, T value) {
+        changeDevice([&](DeviceSettings& next) { next.*field = std::move(value); });
+    }
+    // The device-setting change: edits a copy and keeps it only when the storage saved it.
+    void changeDevice(const std::function<void(DeviceSettings&)>& edit);
+    // The synced-setting change; false when the save failed, true when it was kept or nothing
+    // changed.
+    bool changeSynced(const std::function<void(SyncedSettings&)>& edit);
+    static asio::awaitable<void> importSignatureOf(std::weak_ptr<SettingsModel> weak, AccountSummary account);
     // Awaits the manager's operation and notes how it ended; a cancellation is no failure.
     static asio::awaitable<void> settle(std::weak_ptr<SettingsModel> weak, asio::awaitable<void> operation,
                                         Failure kind);
@@ -229,6 +323,7 @@ private:
     std::shared_ptr<NotificationControlling> notificationControl_;
     Duration memorySaveDelay_;
     Sleep sleep_;
+    std::function<std::vector<std::string>()> preferredLanguages_;
     asio::any_io_executor main_;
     std::map<std::string, Task> memoryTasks_;
     std::set<std::string> unsavedMemory_;

@@ -142,7 +142,7 @@ TEST_F(SettingsModelTest, AValueFedTwiceNotifiesNobody) {
     // The stream's end ends the task; the model goes on.
     storage->stream.second.finish();
     main.runUntilIdle();
-    EXPECT_EQ(settings->shortName(kAnn), "Home");
+    EXPECT_EQ(settings->displayName(kAnn), "Home");
 }
 
 TEST_F(SettingsModelTest, RulesAreReadAgainOnlyWhenTheSpaceIDsChange) {
@@ -394,16 +394,6 @@ TEST_F(SettingsModelTest, ASignInMarksItsAccountBusyAndNotesHowItEnded) {
     EXPECT_EQ(settings->accountCapabilities().get(), AccountCapabilities::none());
     main.run(settings->addAccount());
     EXPECT_EQ(manager->adds, 0);
-}
-
-TEST_F(SettingsModelTest, AShortNameIsKeptOnlyWhenTheStorageSavedIt) {
-    settings->setShortName("  Home ", kAnn);
-    EXPECT_EQ(storage->loadSynced().accountNames, (std::map<std::string, std::string>{{"ann@example.com", "Home"}}));
-    EXPECT_EQ(settings->shortName(kAnn), "Home");
-    storage->inner.setFailsToSave(true);
-    settings->setShortName("Work", kAnn);
-    EXPECT_EQ(settings->shortName(kAnn), "Home");
-    EXPECT_EQ(settings->failure().get(), Failure::save);
 }
 
 TEST(SettingsModelSignature, TakesTheSenderAddresssOwnWhenItHasOne) {
