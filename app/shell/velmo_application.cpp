@@ -37,8 +37,6 @@
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/session/app_session.hpp"
-#include "ui/settings/defaults_settings_storage.hpp"
-#include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/update/app_updater.hpp"
 
 namespace velmo {
@@ -231,14 +229,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
     timing_ = std::make_unique<DebugTiming>(*window);
     window->set_size_request(kMinimumWidth, kMinimumHeight);
-    // A run that keeps off the user's data keeps its layout in memory.
-    std::shared_ptr<SettingsStorage> layoutSettings;
-    if (options_.keepsOffUserData) {
-        layoutSettings = std::make_shared<InMemorySettingsStorage>();
-    } else {
-        layoutSettings = std::make_shared<DefaultsSettingsStorage>();
-    }
-    launchSession(*content, std::move(layoutSettings));
+    launchSession(*content);
 
     const WindowSize size = options_.windowSize.value_or(WindowSize{kDefaultWidth, kDefaultHeight});
     window->set_default_size(static_cast<int>(size.width), static_cast<int>(size.height));
@@ -250,7 +241,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     return window;
 }
 
-void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<SettingsStorage> layoutSettings) {
+void VelmoApplication::launchSession(MainWindow& content) {
     FeedbackLaunch::Desktop desktop;
     desktop.makeLivePlayer = []() -> std::shared_ptr<FeedbackSoundPlaying> {
         const auto folder = diagnosticsFolder();
@@ -263,8 +254,7 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
     environment.announce = Announcer::routine(content.announcer());
     environment.quit = [this] { quit(); };
     // The window outlives the session's launch: both belong to the application until it quits.
-    auto shown = [this, &content, layoutSettings = std::move(layoutSettings)](std::exception_ptr error,
-                                                                              std::shared_ptr<AppSession> session) {
+    auto shown = [this, &content](std::exception_ptr error, std::shared_ptr<AppSession> session) {
         if (error || !session) {
             static const Logger log("velmo", "Session");
             const std::string kind = error ? thrownTypeName(error) : std::string("no session");
@@ -272,10 +262,10 @@ void VelmoApplication::launchSession(MainWindow& content, std::shared_ptr<Settin
             return;
         }
         session_ = std::move(session);
-        content.follow(session_->generation, [session = session_.get(), layoutSettings] {
+        content.follow(session_->generation, [session = session_.get()] {
             return MainWindow::Models{session->generation.get(),
                                       session->model.get(),
-                                      layoutSettings,
+                                      session->settings(),
                                       nullptr,
                                       session->quickSwitch.get(),
                                       PaneRendering::shared(mainLoop().executor()),

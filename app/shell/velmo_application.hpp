@@ -17,7 +17,6 @@ namespace velmo {
 class AppSession;
 class DebugTiming;
 class MainWindow;
-class SettingsStorage;
 class UndoMenuItem;
 
 // The application object: one main window, the primary menu and the process's feedback, all
@@ -49,7 +48,7 @@ private:
     Gtk::Window* buildWindow();
     void followActivity(Gtk::Window& window);
     // Makes the run's session, then shows its models in the window at every generation.
-    void launchSession(MainWindow& content, std::shared_ptr<SettingsStorage> layoutSettings);
+    void launchSession(MainWindow& content);
 
     LaunchOptions options_;
     Gtk::Window* window_ = nullptr;

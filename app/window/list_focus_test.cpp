@@ -17,6 +17,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 
 namespace velmo {
 namespace {
@@ -38,7 +39,9 @@ protected:
             .locale = *Locale::named("en_US"),
             .mainExecutor = main.executor(),
         });
-        view->show({0, model, std::make_shared<InMemorySettingsStorage>(), nullptr});
+        view->show({0, model,
+                    SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()}),
+                    nullptr});
         window.set_decorated(false);
         window.set_default_size(1280, 800);
         window.set_child(*view);

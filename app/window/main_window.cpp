@@ -46,7 +46,7 @@
 #include "ui/reading/address_copy.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/session/app_session.hpp"
-#include "ui/settings/settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
 #include "ui/window/composer_tray_keys.hpp"
@@ -125,7 +125,7 @@ struct MainWindow::Content {
     int generation = 0;
     // The generation's models are the window's as long as it shows them.
     std::shared_ptr<InboxModel> model;
-    std::shared_ptr<SettingsStorage> settings;
+    std::shared_ptr<SettingsModel> settings;
     std::shared_ptr<WhatsNewModel> whatsNew;
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
@@ -255,17 +255,18 @@ std::optional<int> MainWindow::generation() const noexcept {
 
 void MainWindow::show(Models models) {
     if (content_ && content_->generation == models.generation) return;
-    if (models.settings) device_ = models.settings->loadDevice();
     if (content_) content_->hosts.unparent();
     content_.reset();
 
     std::weak_ptr<InboxModel> weakModel = models.model;
-    auto inputs = [this, weakModel](double width) {
+    std::weak_ptr<SettingsModel> weakSettings = models.settings;
+    auto inputs = [this, weakModel, weakSettings](double width) {
         ColumnInputs read;
         read.sidebarPreference = state_.sidebarPreference();
         read.columns = state_.columns();
         read.windowWidth = width;
-        read.showsListBesideThread = device_.showsListBesideThread;
+        const auto settings = weakSettings.lock();
+        read.showsListBesideThread = !settings || settings->showsListBesideThread();
         read.isSettingsOpen = isSettingsOpen_;
         if (const auto model = weakModel.lock()) {
             read.hasOpenThread = model->openThread.get().has_value();
@@ -331,7 +332,7 @@ void MainWindow::show(Models models) {
             models.rendering, models.composer);
         installAddressActions(*content_->pane, windowAddressActions(models.model, models.composer));
         content_->columns.paneColumn().append(*content_->pane);
-        const auto density = models.settings ? models.settings->loadDevice().rowDensity : Layout::RowDensity::twoLine;
+        const auto density = models.settings ? models.settings->rowDensity() : Layout::RowDensity::twoLine;
         content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
             .model = models.model,
             .tableEnvironment = threadTableEnvironment(*models.model, models.session),
@@ -341,7 +342,10 @@ void MainWindow::show(Models models) {
         });
         if (models.settings) {
             content_->list->table().swipes().controller().setSwipesOnRows(
-                [settings = models.settings] { return settings->loadDevice().swipesOnRows; });
+                [weakSettings] {
+                    const auto settings = weakSettings.lock();
+                    return !settings || settings->swipesOnRows();
+                });
         }
         // The account chip widens a running search the way the scope chip does.
         content_->chips = std::make_unique<FilterChips>(
@@ -385,10 +389,21 @@ void MainWindow::show(Models models) {
     }
     content_->hosts.insert_at_start(*this);
 
+    // The list beside an open thread is the settings' choice.
+    if (models.settings) {
+        content_->subscriptions.push_back(models.settings->device().subscribe([this] { refreshColumns(); }));
+    }
+
     setSettingsOpen(isSettingsOpen_);
     enablePlaceActions();
-    runWindowTask({models.generation, models.model, models.settings, models.whatsNew, Announcer::routine(announcer_)},
-                  state_);
+    std::vector<Subscription> linked = runWindowTask({.generation = models.generation,
+                                                      .model = models.model,
+                                                      .settings = models.settings,
+                                                      .whatsNew = models.whatsNew,
+                                                      .announce = Announcer::routine(announcer_),
+                                                      .composer = models.composer},
+                                                     state_);
+    for (Subscription& each : linked) content_->subscriptions.push_back(std::move(each));
     queue_resize();
 }
 

@@ -9,7 +9,6 @@
 #include "app/window/list_focus.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
-#include "ui/settings/device_settings.hpp"
 #include "ui/window/keyboard_monitor.hpp"
 #include "ui/window/search_keys.hpp"
 #include "ui/window/undo_manager.hpp"
@@ -36,7 +35,7 @@ class LiveAnnouncer;
 class PaneRendering;
 class SidebarView;
 class ThreadListColumn;
-class SettingsStorage;
+class SettingsModel;
 class WhatsNewModel;
 class WindowColumnsView;
 
@@ -52,8 +51,9 @@ public:
         // 0 at start, one more at every rebuild of the session's models.
         int generation = 0;
         std::shared_ptr<InboxModel> model;
-        // The device settings, where the window's layout is kept.
-        std::shared_ptr<SettingsStorage> settings;
+        // The session's settings: the window's layout is kept in them, and they follow the
+        // sidebar's accounts and the composer's senders.
+        std::shared_ptr<SettingsModel> settings;
         std::shared_ptr<WhatsNewModel> whatsNew;
         std::shared_ptr<AccountQuickSwitch> quickSwitch{};
         // The process's renderer environment; without it the reading pane shows no bodies.
@@ -138,7 +138,6 @@ private:
     ListFocus listFocus_;
     std::unique_ptr<KeyboardController> keys_;
     std::shared_ptr<LiveAnnouncer> announcer_;
-    DeviceSettings device_{};
     bool isSettingsOpen_ = false;
     Glib::RefPtr<Gio::SimpleAction> sidebarToggle_;
     sigc::connection sidebarToggled_;

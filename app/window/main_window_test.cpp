@@ -39,7 +39,12 @@
 #include "ui/palette/palette_recents.hpp"
 #include "ui/values/space_editing.hpp"
 #include "ui/window/keyboard_targets.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "platform/process/python_tool.hpp"
+#include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 
 namespace velmo {
 namespace {
@@ -80,12 +85,13 @@ bool pointAt(Gtk::Window& window, double x, double y) {
                    std::to_string(int(y + frameY)));
 }
 
-// The main window at 1280 by 800 over a scripted inbox, its layout kept in memory.
+// The main window at 1280 by 800 over a scripted inbox, its layout kept in memory unless a test
+// gives the settings another storage.
 class MainWindowTest : public testing::Test {
 protected:
-    void SetUp() override { settings = std::make_shared<InMemorySettingsStorage>(); }
     void present(DeviceSettings device = {}, std::shared_ptr<ComposerModel> composer = nullptr) {
-        settings->saveDevice(device);
+        storage->saveDevice(device);
+        settings = SettingsModel::make({.storage = storage, .main = main.executor()});
         model = makeModel(source);
         view->show({.generation = 0, .model = model, .settings = settings, .whatsNew = nullptr, .composer = composer});
         window.set_decorated(false);
@@ -125,7 +131,8 @@ protected:
     ManualMainExecutor main;
     std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
     std::shared_ptr<InboxModel> model;
-    std::shared_ptr<InMemorySettingsStorage> settings;
+    std::shared_ptr<SettingsStorage> storage = std::make_shared<InMemorySettingsStorage>();
+    std::shared_ptr<SettingsModel> settings;
     Gtk::Window window;
     std::unique_ptr<MainWindow> view = std::make_unique<MainWindow>();
 };
@@ -171,13 +178,35 @@ TEST_F(MainWindowTest, DraggingTheSidebarEdgeStopsAtItsNarrowestAndStoresOnRelea
     ASSERT_TRUE(pointAt(window, 150, 400));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return columns().sidebarColumn().get_width() == 184; }));
     EXPECT_TRUE(columns().sidebarDivider().isDragging());
-    EXPECT_EQ(settings->loadDevice().columns.sidebar, std::nullopt);
+    EXPECT_EQ(storage->loadDevice().columns.sidebar, std::nullopt);
 
     ASSERT_TRUE(xdotool("mouseup 1"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !columns().sidebarDivider().isDragging(); }));
-    EXPECT_EQ(settings->loadDevice().columns.sidebar, 184);
+    EXPECT_EQ(storage->loadDevice().columns.sidebar, 184);
     EXPECT_EQ(bounds(columns().sidebarDivider()).get_x(), 180);
     EXPECT_EQ(columns().sidebarDivider().edge().value, "184 points");
+}
+
+TEST_F(MainWindowTest, ADraggedWidthSurvivesALaterChangeOfTheSameSettingsFile) {
+    const TemporaryDirectory home;
+    const auto file = home.file("defaults.json");
+    storage = std::make_shared<DefaultsSettingsStorage>(std::make_shared<DefaultsFile>(file));
+    present();
+    ASSERT_TRUE(pointAt(window, 232, 400));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return columns().sidebarDivider().showsLine(); }));
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    ASSERT_TRUE(pointAt(window, 150, 400));
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return storage->loadDevice().columns.sidebar == 184.0; }));
+    EXPECT_EQ(settings->device()->columns, (WindowLayout::ColumnWidths{184, std::nullopt}));
+
+    // The settings write the record the window's commit wrote, not an older copy of it.
+    settings->allowRemoteImages("Ann@Example.com");
+    const auto read = runTool("jq", {"-c", R"(."settings.device" | [.columns.sidebar == 184, .columns.list, .imageSenders])",
+                                     file.string()},
+                              "");
+    EXPECT_EQ(read.exitStatus, 0);
+    EXPECT_EQ(read.output, "[true,null,[\"ann@example.com\"]]\n");
 }
 
 TEST_F(MainWindowTest, ADoubleClickResetsOnlyItsEdgeAndArrowKeysNudgeIt) {
@@ -190,16 +219,16 @@ TEST_F(MainWindowTest, ADoubleClickResetsOnlyItsEdgeAndArrowKeysNudgeIt) {
     ASSERT_TRUE(pointAt(window, listEdge.get_x() + 4, 400));
     ASSERT_TRUE(xdotool("click --repeat 2 --delay 60 1"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !view->windowState().columns().list; }));
-    EXPECT_EQ(settings->loadDevice().columns, (WindowLayout::ColumnWidths{300, std::nullopt}));
-    EXPECT_EQ(settings->loadDevice().sidebar, WindowSidebar::full);
+    EXPECT_EQ(storage->loadDevice().columns, (WindowLayout::ColumnWidths{300, std::nullopt}));
+    EXPECT_EQ(storage->loadDevice().sidebar, WindowSidebar::full);
 
     columns().sidebarDivider().grab_focus();
     ASSERT_TRUE(xdotool("key Right"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return columns().sidebarColumn().get_width() == 316; }));
-    EXPECT_EQ(settings->loadDevice().columns.sidebar, 316);
+    EXPECT_EQ(storage->loadDevice().columns.sidebar, 316);
     ASSERT_TRUE(xdotool("key Left Left"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return columns().sidebarColumn().get_width() == 284; }));
-    EXPECT_EQ(settings->loadDevice().columns.sidebar, 284);
+    EXPECT_EQ(storage->loadDevice().columns.sidebar, 284);
 }
 
 TEST_F(MainWindowTest, AThreadTakesTheListsPlaceWhenTheListMayNotStayBesideIt) {
@@ -269,14 +298,14 @@ TEST_F(MainWindowTest, TheSidebarToggleCommitsAndACompactSidebarClosesOnlyTheIco
     present();
     model->trays.openTray(InboxTray{InboxTray::SpaceIcon{"s1"}});
     view->toggleSidebar();
-    EXPECT_EQ(settings->loadDevice().sidebar, WindowSidebar::compact);
+    EXPECT_EQ(storage->loadDevice().sidebar, WindowSidebar::compact);
     ASSERT_TRUE(settles([&] { return columns().sidebarColumn().get_width() == 64; }));
     ASSERT_TRUE(settles([&] { return !model->trays.tray.get(); }));
     EXPECT_EQ(columns().sidebarDivider().edge().value, "Collapsed");
 
     // Back to the automatic full sidebar; a tray other than the icon tray stays when it collapses again.
     view->toggleSidebar();
-    EXPECT_EQ(settings->loadDevice().sidebar, std::nullopt);
+    EXPECT_EQ(storage->loadDevice().sidebar, std::nullopt);
     ASSERT_TRUE(settles([&] { return columns().sidebarColumn().get_width() == 232; }));
     model->trays.openTray(InboxTray{InboxTray::Accounts{}});
     view->toggleSidebar();
@@ -293,14 +322,14 @@ TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATray
     ASSERT_TRUE(settles([&] { return action->get_enabled(); }));
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
-    EXPECT_EQ(settings->loadDevice().sidebar, WindowSidebar::compact);
+    EXPECT_EQ(storage->loadDevice().sidebar, WindowSidebar::compact);
     model->trays.openTray(InboxTray{InboxTray::Accounts{}});
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
     model->trays.closeTray();
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), std::nullopt);
-    EXPECT_EQ(settings->loadDevice().sidebar, std::nullopt);
+    EXPECT_EQ(storage->loadDevice().sidebar, std::nullopt);
     view->setSettingsOpen(true);
     ASSERT_TRUE(settles([&] { return !action->get_enabled(); }));
     view->setSettingsOpen(false);
@@ -340,7 +369,7 @@ TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {
     // A mark on the first generation's columns: a rebuilt tree does not carry it.
     columns().set_name("first generation");
     view->windowState().setColumns({250, std::nullopt});
-    settings->saveDevice(DeviceSettings{});
+    settings->setWindowLayout(std::nullopt, {});
 
     // The session's generation and its current inbox model, as the window observes them.
     Observable<int> generation{0};
@@ -512,7 +541,9 @@ protected:
             .recents = std::make_shared<PaletteRecents>(nullptr, "recents", 16),
             .mainExecutor = main.executor(),
         });
-        MainWindow::Models models{0, model, std::make_shared<InMemorySettingsStorage>(), nullptr};
+        MainWindow::Models models{
+            0, model, SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()}),
+            nullptr};
         models.quickSwitch = quickSwitch;
         view->show(std::move(models));
         window->set_decorated(false);

@@ -17,6 +17,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 
 namespace velmo {
 namespace {
@@ -266,7 +267,7 @@ TEST(SidebarInMainWindow, TheWindowChoosesTheFormAndTheToggleFollowsIt) {
         .locale = *Locale::named("en_US"),
         .mainExecutor = main.executor(),
     });
-    auto settings = std::make_shared<InMemorySettingsStorage>();
+    auto settings = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
     Gtk::Window window;
     auto content = std::make_unique<MainWindow>();
     content->show({0, model, settings, nullptr});

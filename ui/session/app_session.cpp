@@ -219,6 +219,14 @@ void AppSession::makeSettings() {
         DeviceSettings device = stored.loadDevice();
         device.rowDensity = *options_.density;
         storage = std::make_shared<InMemorySettingsStorage>(std::move(device), stored.loadSynced());
+    } else if (options_.keepsOffUserData) {
+        // The stored choices show, but the window opens in the standard layout, as a check
+        // expects it whatever the user last dragged, and nothing changed is written.
+        DefaultsSettingsStorage stored(environment_.defaults);
+        DeviceSettings device = stored.loadDevice();
+        device.sidebar.reset();
+        device.columns = {};
+        storage = std::make_shared<InMemorySettingsStorage>(std::move(device), stored.loadSynced());
     } else {
         storage = std::make_shared<DefaultsSettingsStorage>(environment_.defaults);
     }

@@ -153,7 +153,7 @@ public:
     [[nodiscard]] const std::shared_ptr<PaletteRecents>& recents() const noexcept { return recents_; }
     [[nodiscard]] const std::vector<StartupStep>& startupSteps() const noexcept { return startupSteps_; }
     // The settings window's model, made once per session: over standard user defaults, or in
-    // memory for a settings fixture or a forced row density.
+    // memory for a settings fixture, a forced row density or a run that keeps off the user's data.
     [[nodiscard]] const std::shared_ptr<SettingsModel>& settings() const noexcept { return settings_; }
     // The Gmail labels manager: over the account stack's store when it has one (fake accounts
     // included), else without a source.
