@@ -340,16 +340,27 @@ TEST_F(AppSessionAccountsTest, TheAppearanceIsTheLaunchsElseTheSettingsAndIsAppl
 namespace velmo {
 namespace {
 
-TEST_F(AppSessionAccountsTest, ARunWithAFixtureOrAForcedDensityKeepsItsSettingsInMemory) {
+TEST_F(AppSessionAccountsTest, AFixtureAForcedDensityOrARunOffTheUsersDataKeepsTheSettingsInMemory) {
     DeviceSettings stored;
     stored.appearance = AppearanceSetting::dark;
+    stored.sidebar = WindowLayout::Sidebar::compact;
+    stored.columns = {300, std::nullopt};
     const struct {
         const char* name;
         std::optional<SettingsFixture> fixture;
         std::optional<Layout::RowDensity> density;
         DeviceSettings expected;
         bool saves;
+        bool keepsOffUserData = false;
     } cases[] = {
+        {"a run off the user's data shows what is stored in the standard layout", std::nullopt, std::nullopt,
+         [stored] {
+             DeviceSettings standard = stored;
+             standard.sidebar.reset();
+             standard.columns = {};
+             return standard;
+         }(),
+         true, true},
         {"a fixture starts from the defaults", SettingsFixture::fresh, std::nullopt, DeviceSettings{}, true},
         {"the failing fixture saves nothing", SettingsFixture::failing, std::nullopt, DeviceSettings{}, false},
         {"a forced density starts from what is stored", std::nullopt, Layout::RowDensity::compact,
@@ -369,11 +380,13 @@ TEST_F(AppSessionAccountsTest, ARunWithAFixtureOrAForcedDensityKeepsItsSettingsI
         LaunchOptions options;
         options.settingsFixture = c.fixture;
         options.density = c.density;
+        options.keepsOffUserData = c.keepsOffUserData;
         const auto session = make(options, std::move(given));
         const auto& settings = session->settings();
         EXPECT_EQ(settings->device().get(), c.expected);
         settings->setDisplayName("Home", ann);
         EXPECT_EQ(settings->displayName(ann), c.saves ? "Home" : "");
+        settings->setWindowLayout(WindowLayout::Sidebar::full, {250, std::nullopt});
         EXPECT_EQ(defaults->value(std::string(DefaultsSettingsStorage::syncedKey)), std::nullopt);
         EXPECT_EQ(DefaultsSettingsStorage(defaults).loadDevice(), stored);
     }
