@@ -154,9 +154,16 @@ asio::awaitable<void> SettingsModel::importSignatureOf(std::weak_ptr<SettingsMod
     try {
         text = co_await reader->signature();
     } catch (...) {
-        if (isCancellation(std::current_exception())) throw;
+        if (isCancellation(std::current_exception())) {
+            // A cancelled import must not hold the account's next one off for good.
+            if (const auto model = weak.lock(); model && model->signatureImports_->contains(account.id) &&
+                                                model->signatureImports_->at(account.id) == SignatureImport::running) {
+                model->signatureImports_.edit([&](auto& imports) { imports.erase(account.id); });
+            }
+            throw;
+        }
         detail::settingsModelLog().error("A Gmail signature could not be read: %{public}s",
-                                  std::string_view(thrownTypeName(std::current_exception())));
+                                         std::string_view(thrownTypeName(std::current_exception())));
         failed = true;
     }
     reader.reset();

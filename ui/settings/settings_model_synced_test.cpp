@@ -212,5 +212,21 @@ TEST_F(SyncedChangesTest, AnImportForAnAccountRemovedMeanwhileStoresNothing) {
     EXPECT_EQ(spoken, std::vector<std::string>{"Removed  Ann@Example.COM ."});
 }
 
+TEST_F(SyncedChangesTest, ACancelledImportLeavesTheNextOneFree) {
+    gmail->gate = [sleep = clock.sleep()] { return sleep(1s); };
+    Task running = Task::spawn(main.executor(), [this]() -> asio::awaitable<void> {
+        co_await settings->importSignature(kPadded);
+    });
+    main.runUntilIdle();
+    running.cancel();
+    main.runUntilIdle();
+    EXPECT_TRUE(settings->signatureImports()->empty());
+    gmail->gate = nullptr;
+    gmail->text = "Ann";
+    main.run(settings->importSignature(kPadded));
+    EXPECT_EQ(gmail->reads, 2);
+    EXPECT_EQ(settings->signature(kPadded), "Ann");
+}
+
 }  // namespace
 }  // namespace velmo
