@@ -13,17 +13,19 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/todos/detail/todo_list_logger.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
 
 namespace velmo {
-namespace {
 
-// The to-do list's log: subsystem "velmo", category "todos". What the list goes on without (a
-// failed observation, a failed lookup or debug write) is written here; never a to-do's text.
-const Logger& todoListLogger() {
+const Logger& detail::todoListLogger() {
     static const Logger logger("velmo", "todos");
     return logger;
 }
+
+namespace {
+
+using detail::todoListLogger;
 
 TodoListModel::WaitUntil todoListDefaultWait(Clock clock) {
     return [clock = std::move(clock)](TodoListModel::Date date) { return sleepQuietly(date - clock()); };
@@ -121,6 +123,7 @@ void TodoListModel::applyStoredBook(TodoBook book) {
         if (found != storedByID.end()) return !(found->second->updatedAt < kept.second.updatedAt);
         return kept.second.deletedAt.has_value();
     });
+    keepRetryableFailures();
     refresh();
     lookUpThreads();
     if (onChange) onChange();
@@ -264,6 +267,8 @@ void TodoListModel::applyLookup(std::uint64_t pass, const std::map<std::string, 
 std::vector<TodoRow> TodoListModel::rows() const {
     std::vector<TodoRow> rows;
     if (!place.get()) return rows;
+    // Made whole once: a thousand rows grown by doubling moved every entry ten times.
+    rows.reserve(book->open.size() + 4 + (showsDone.get() ? book->done.size() : 0));
     if (*place.get() == TodoPlace::today) {
         for (TodoEntry& entry : TodoLists::dueToday(book->open, today.get())) rows.push_back({std::move(entry)});
         return rows;

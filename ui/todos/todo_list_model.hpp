@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/store/store.hpp"
@@ -21,6 +22,7 @@
 #include "core/todos/todo_book.hpp"
 #include "core/todos/todo_day.hpp"
 #include "core/todos/todo_thread_link.hpp"
+#include "core/todos/todo_when.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
@@ -29,6 +31,7 @@
 #include "ui/todos/todo_pane_state.hpp"
 #include "ui/todos/todo_place.hpp"
 #include "ui/todos/todo_row.hpp"
+#include "ui/todos/todo_row_presentation.hpp"
 #include "ui/todos/todo_tray_state.hpp"
 #include "ui/todos/todo_undo_notice.hpp"
 #include "ui/values/account_summary.hpp"
@@ -51,6 +54,17 @@ public:
     static constexpr std::chrono::seconds kLastObservationRestart{60};
     // The fold row's id.
     static constexpr std::string_view kDoneRowID = "done";
+    // What the Today place's empty list says, one a day, in turn.
+    static constexpr std::string_view kEmptyTodayTitles[] = {"Nothing for today.", "A clear day.", "Nothing due today."};
+    static constexpr std::string_view kEmptyTodosTitle = "Save a mail as a to-do with T.";
+    static constexpr std::string_view kEmptyTodayDetail = "To-dos for today show here.";
+    static constexpr std::string_view kEmptyTodosDetail = "Or press T here to type one.";
+
+    // One to-do or step as a change wrote it: no `before` when the change made it.
+    struct Change {
+        std::optional<Todo> before{};
+        Todo after{};
+    };
 
     struct Options {
         // Finds the linked threads' summaries; none when the inbox source offers no lookup.
@@ -87,8 +101,8 @@ public:
     // The linked thread's summary by to-do id, as the last lookup found them.
     Observable<std::map<std::string, ThreadSummary>> threads;
     Observable<std::optional<TodoTrayState>> tray;
-    // The last change that can still be undone.
-    Observable<std::optional<TodoUndoNotice>> undo;
+    // The last change that can still be undone; undo() restores it.
+    Observable<std::optional<TodoUndoNotice>> undoNotice;
     Observable<TodoPaneState> pane;
     // To-dos whose last store write failed.
     Observable<std::set<std::string>> failedIDs;
@@ -173,6 +187,68 @@ public:
     // Writes the to-dos through the store; a failure is only logged. The debug harness's.
     asio::awaitable<void> saveForDebug(std::vector<Todo> todos);
 
+    // Edits. Each shows at once, before the store has it: the new versions go into the overlay,
+    // the book is rebuilt, an undo notice is shown for the undo window and the store write starts.
+
+    // The one way an edit is applied, in list order; callers never commit an empty list. A list
+    // naming one to-do twice shows its last version, and undo brings back its first.
+    void commit(const std::vector<Change>& changes, std::string title);
+    // One store write per call, never merged with another nor cancelled. A failed write leaves the
+    // change shown and its to-dos in `failedIDs`, a write that succeeds takes them out; either way
+    // `onChange` follows, unless the model is gone by then.
+    void save(std::vector<Todo> todos);
+    // Replaces the notice, which is announced, and clears it at its deadline if it is still shown.
+    void showUndo(TodoUndoNotice notice);
+    // Brings back every to-do of the notice as it was before, stamped after its current version,
+    // and writes them; a change that made a to-do deletes it. Nothing without a notice, and an undo
+    // is not undone.
+    void undo();
+    // Done ("Done"), or open again ("Open again") with its completion removed; steps stay.
+    void toggleDone(const std::string& id);
+    // The to-do and each of its steps ("To-do removed").
+    void remove(const std::string& id);
+    // A title that differs as text from the shown one is the new title; a due time that differs is
+    // the new due time ("Renamed", or "Moved to " and the day). Nothing when neither changed.
+    void edit(const std::string& id, const std::optional<std::string>& title, const TodoWhen& when);
+    // The to-dos found and not already due then, moved ("Moved to " and the day).
+    void move(const std::vector<std::string>& ids, const TodoWhen& when);
+    // A to-do for each thread of a known account without an open to-do, in order; the title only
+    // for a single thread, and only when it is not the thread's subject. The new ids; none made,
+    // no notice.
+    std::vector<std::string> add(const std::vector<ThreadSummary>& threads, const std::optional<std::string>& title,
+                                 const TodoWhen& when);
+    // A typed to-do, its title trimmed; none for a title of white space.
+    std::optional<std::string> add(const std::string& title, const TodoWhen& when);
+    // Threads dropped on a to-do place: the lookup's summaries of those stored here, added without
+    // a title. Nothing without a lookup.
+    void addDropped(std::vector<ThreadID> threadIDs, const TodoWhen& when);
+    // "Added to Today" for a due day on or before today, else "... To-dos"; a count other than one
+    // in the locale's digits ("Added 1,234 to To-dos").
+    [[nodiscard]] std::string addedText(const TodoWhen& when, std::int64_t count) const;
+    // Writes the local versions of the failed to-dos again, in one write. A failed id without a
+    // local version (the store holds one at least as new) has nothing left to write and leaves.
+    void retryFailed();
+
+    // Texts and counts, computed on every read.
+
+    // The texts and flags of one to-do row.
+    [[nodiscard]] TodoRowPresentation presentation(const TodoEntry& entry) const;
+    // A to-do's due text outside the rows, "Today" included.
+    [[nodiscard]] std::optional<std::string> whenText(const Todo& todo) const;
+    // Who the linked mail is from: the first participant of `thread` (none when not looked up)
+    // that is not one of the user's addresses, else the stored thread's sender.
+    [[nodiscard]] std::optional<std::string> senderName(const TodoEntry& entry, const ThreadSummary* thread) const;
+    // Open to-dos due on or before today: the Today place's count.
+    [[nodiscard]] std::int64_t todayCount() const;
+    // Open to-dos without a due day: the To-dos place's count.
+    [[nodiscard]] std::int64_t undatedCount() const;
+    // The two lines of a list without rows; the Today place's title changes with the day.
+    [[nodiscard]] std::string emptyTitle() const;
+    [[nodiscard]] std::string emptyDetail() const;
+    // The open entries, each linked one the lookup found with its thread's information from then,
+    // for planning reminders.
+    [[nodiscard]] std::vector<TodoEntry> reminderEntries() const;
+
 private:
     // The ids of the selectable rows: the to-do rows and the fold.
     [[nodiscard]] std::vector<std::string> selectableIDs() const;
@@ -184,11 +260,29 @@ private:
     static asio::awaitable<void> observeBooks(std::weak_ptr<TodoListModel> weak, Store store, Wait restartWait);
     static asio::awaitable<void> runLookup(std::weak_ptr<TodoListModel> weak, std::shared_ptr<TodoThreadLookup> lookup,
                                            std::uint64_t pass, std::map<std::string, ThreadID> wanted);
+    static asio::awaitable<void> runSave(std::weak_ptr<TodoListModel> weak, Store store, std::vector<Todo> todos);
+    static asio::awaitable<void> expireUndo(std::weak_ptr<TodoListModel> weak, WaitUntil waitUntil,
+                                            std::string noticeID, Date deadline);
+    static asio::awaitable<void> runDrop(std::weak_ptr<TodoListModel> weak, std::shared_ptr<TodoThreadLookup> lookup,
+                                         std::vector<ThreadID> threadIDs, TodoWhen when);
+    void finishSave(const std::set<std::string>& ids, bool failed);
+    // Failed ids that still have a local version to write again.
+    void keepRetryableFailures();
+    // The clock now, as stamps count it.
+    [[nodiscard]] Timestamp now() const;
+    // TodoWording's due text, kept for the day it was written on.
+    [[nodiscard]] std::optional<std::string> dueText(const TodoWhen& when, bool omitsToday) const;
 
     asio::any_io_executor main_;
     Wait observationRestartWait_;
     // Counts the lookup passes, so that only the newest one's answer is applied.
     std::uint64_t lookupPass_ = 0;
+    // Due texts by day, minute and whether today goes unsaid, for `dueTextsDay_`: every rebuild
+    // asks again for the same few hundred due times, and each text costs calendar and formatter
+    // work that made a thousand rows take four frames.
+    mutable std::map<std::tuple<std::optional<TodoDay>, std::optional<std::int64_t>, bool>, std::optional<std::string>>
+        dueTexts_{};
+    mutable TodoDay dueTextsDay_{};
 };
 
 }  // namespace velmo
