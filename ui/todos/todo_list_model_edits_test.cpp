@@ -41,13 +41,6 @@ protected:
     std::vector<std::string> announced;
 };
 
-Todo editsStep(const std::string& parent, std::string id, double key) {
-    Todo made = fixtureTodo(std::move(id), 2);
-    made.parentID = parent;
-    made.sortKey = key;
-    return made;
-}
-
 // Done and open again
 
 TEST_F(TodoListEdits, DoneAndOpenAgainCountAtOnceAndEveryChangeIsStampedAfterTheLast) {
@@ -113,7 +106,7 @@ TEST_F(TodoListEdits, OnlyTheLatestChangeCanBeUndoneAndOnlyUntilItsDeadline) {
 TEST_F(TodoListEdits, UndoRestoresEachKindOfChange) {
     Todo reopened = fixtureTodo("reopened", 3);
     reopened.completedAt = Timestamp{50};
-    start({fixtureTodo("parent", 1), editsStep("parent", "s1", 1), editsStep("parent", "s2", 2), reopened});
+    start({fixtureTodo("parent", 1), fixtureStep("parent", "s1", 1), fixtureStep("parent", "s2", 2), reopened});
 
     // An add undone is a deletion, written to the row and the outbox alike.
     const std::optional<std::string> added = list->add("  Call the bank \n", TodoWhen::none());

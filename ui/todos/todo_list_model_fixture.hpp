@@ -42,6 +42,14 @@ inline Todo fixtureTodo(std::string id, std::int64_t created, std::optional<Todo
     return made;
 }
 
+// A step of `parent` at `key`, made and stamped at 1 ms.
+inline Todo fixtureStep(const std::string& parent, std::string id, double key) {
+    Todo made = fixtureTodo(std::move(id), 1);
+    made.parentID = parent;
+    made.sortKey = key;
+    return made;
+}
+
 inline ThreadSummary fixtureThread(std::string accountID, std::string threadID, std::string subject) {
     ThreadSummary made;
     made.id = {std::move(accountID), std::move(threadID)};
@@ -80,7 +88,7 @@ protected:
         main.runUntilNoWork();
     }
 
-    // The model, observing the store when asked; the undo notice's wait is the virtual clock's.
+    // The model; the undo notice and the observation's restarts wait on the virtual clock.
     std::shared_ptr<TodoListModel> makeList(std::shared_ptr<TodoThreadLookup> lookup = nullptr) {
         return TodoListModel::make(store, {.lookup = std::move(lookup),
                                            .calendar = todoFixtureUTC(),
@@ -91,7 +99,10 @@ protected:
                                            },
                                            .makeID = [this] { return "id" + std::to_string(++madeIDs); },
                                            .mainExecutor = main.executor(),
-                                           .observationRestartWait = sleep});
+                                           .observationRestartWait = [this](Duration wait) -> asio::awaitable<void> {
+                                               restartWaits.push_back(wait);
+                                               co_await sleep(wait);
+                                           }});
     }
     [[nodiscard]] Timestamp stampNow() const { return Timestamp::fromDate(time.now() + skew); }
     void save(std::vector<Todo> todos) { main.run(saveTodos(store, std::move(todos))); }
@@ -126,6 +137,8 @@ protected:
     Store store = Store::inMemory();
     std::shared_ptr<TodoListModel> list;
     int madeIDs = 0;
+    // The waits before each restart of the book observation, in order.
+    std::vector<Duration> restartWaits;
 };
 
 }  // namespace velmo

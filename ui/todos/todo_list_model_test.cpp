@@ -14,6 +14,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "ui/todos/todo_list_model_fixture.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
 
 namespace velmo {
@@ -21,29 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kListStall = std::chrono::milliseconds(10'000);
-
-const Calendar& listUTC() {
-    static const Calendar calendar = *Calendar::gregorian("UTC");
-    return calendar;
-}
-
-// Wednesday 11 March 2026, 12:00 UTC.
-const WallTime kListNow = *listUTC().dateFrom({.year = 2026, .month = 3, .day = 11, .hour = 12, .minute = 0, .second = 0});
-const TodoDay kListToday{2026, 3, 11};
-
-Todo listTodo(std::string id, std::int64_t created, std::optional<TodoDay> due = std::nullopt) {
-    Todo made;
-    made.id = std::move(id);
-    made.title = "Do " + made.id;
-    made.dueDay = due;
-    made.createdAt = Timestamp{created};
-    made.updatedAt = Timestamp{created};
-    return made;
-}
-
 Todo linkedTodo(std::string id, std::int64_t created, std::string address, std::string threadID) {
-    Todo made = listTodo(std::move(id), created);
+    Todo made = fixtureTodo(std::move(id), created);
     made.accountEmail = std::move(address);
     made.threadID = std::move(threadID);
     return made;
@@ -54,20 +34,6 @@ Todo doneTodo(Todo todo, std::int64_t at) {
     todo.completedAt = Timestamp{at};
     todo.updatedAt = Timestamp{todo.updatedAt.milliseconds + 1};
     return todo;
-}
-
-Todo stepOf(const std::string& parent, std::string id, double key) {
-    Todo made = listTodo(std::move(id), 1);
-    made.parentID = parent;
-    made.sortKey = key;
-    return made;
-}
-
-ThreadSummary listThread(std::string accountID, std::string threadID, std::string subject) {
-    ThreadSummary made;
-    made.id = {std::move(accountID), std::move(threadID)};
-    made.subject = std::move(subject);
-    return made;
 }
 
 std::vector<std::string> listRowIDs(const std::vector<TodoRow>& rows) {
@@ -111,51 +77,22 @@ private:
     Sleep sleep_;
 };
 
-class TodoListModelTest : public ::testing::Test {
+class TodoListModelTest : public TodoListFixture {
 protected:
-    void TearDown() override {
-        list.reset();
-        main.runUntilNoWork();
-    }
-
-    std::shared_ptr<TodoListModel> makeList(std::shared_ptr<TodoThreadLookup> lookup = nullptr) {
-        return TodoListModel::make(store, {.lookup = std::move(lookup),
-                                           .calendar = listUTC(),
-                                           .locale = *Locale::named("en_US"),
-                                           .clock = time.clock(),
-                                           .makeID = [] { return std::string("made"); },
-                                           .mainExecutor = main.executor(),
-                                           .observationRestartWait = [this](Duration wait) -> asio::awaitable<void> {
-                                               restartWaits.push_back(wait);
-                                               co_await sleep(wait);
-                                           }});
-    }
     // As an edit shows its versions: in the overlay, at once.
     void showLocal(const std::vector<Todo>& todos) {
         for (const Todo& todo : todos) list->overlay.insert_or_assign(todo.id, todo);
         list->refresh();
     }
-    void save(std::vector<Todo> todos) { main.run(saveTodos(store, std::move(todos))); }
-    void execute(const std::string& sql) {
-        main.run(store.write([sql](Connection& db) { db.execute(sql); }));
-    }
-    [[nodiscard]] bool reaches(const std::function<bool()>& reached) { return main.runUntil(reached, kListStall); }
-
-    ManualMainExecutor main;
-    VirtualClock time{main.context(), kListNow};
-    Sleep sleep = time.sleep();
-    Store store = Store::inMemory();
-    std::shared_ptr<TodoListModel> list;
-    std::vector<Duration> restartWaits;
 };
 
 // Rows
 
 TEST_F(TodoListModelTest, RowsFollowThePlaceWithHeadersInOrderAndTheDoneFoldOnlyInToDos) {
     list = makeList();
-    showLocal({listTodo("undated1", 1), listTodo("undated2", 2), listTodo("due", 3, kListToday),
-               listTodo("late", 4, kListToday.adding(-1, listUTC())), listTodo("next", 5, kListToday.adding(1, listUTC())),
-               doneTodo(listTodo("finished", 6, kListToday), 100)});
+    showLocal({fixtureTodo("undated1", 1), fixtureTodo("undated2", 2), fixtureTodo("due", 3, kTodoFixtureToday),
+               fixtureTodo("late", 4, kTodoFixtureToday.adding(-1, todoFixtureUTC())), fixtureTodo("next", 5, kTodoFixtureToday.adding(1, todoFixtureUTC())),
+               doneTodo(fixtureTodo("finished", 6, kTodoFixtureToday), 100)});
     list->showsDone.set(true);
     EXPECT_TRUE(list->rows().empty()) << "no place, no rows";
 
@@ -181,7 +118,7 @@ TEST_F(TodoListModelTest, RowsFollowThePlaceWithHeadersInOrderAndTheDoneFoldOnly
 
 TEST_F(TodoListModelTest, TheFoldCountsEveryDoneToDoWhileTheStoreListsTheLatest200) {
     std::vector<Todo> done;
-    for (int i = 0; i < 250; ++i) done.push_back(doneTodo(listTodo("d" + std::to_string(i), 1 + i), 1'000 + i));
+    for (int i = 0; i < 250; ++i) done.push_back(doneTodo(fixtureTodo("d" + std::to_string(i), 1 + i), 1'000 + i));
     save(done);
     list = makeList();
     list->startObserving();
@@ -200,7 +137,7 @@ TEST_F(TodoListModelTest, TheFoldCountsEveryDoneToDoWhileTheStoreListsTheLatest2
 TEST_F(TodoListModelTest, ASelectedToDoThatLeavesTodayPassesTheSelectionOn) {
     list = makeList();
     list->place.set(TodoPlace::today);
-    const Todo a = listTodo("a", 1, kListToday), b = listTodo("b", 2, kListToday), c = listTodo("c", 3, kListToday);
+    const Todo a = fixtureTodo("a", 1, kTodoFixtureToday), b = fixtureTodo("b", 2, kTodoFixtureToday), c = fixtureTodo("c", 3, kTodoFixtureToday);
     showLocal({a, b, c});
 
     list->selectedID.set("b");
@@ -216,7 +153,7 @@ TEST_F(TodoListModelTest, ASelectedToDoThatLeavesTodayPassesTheSelectionOn) {
 TEST_F(TodoListModelTest, AHeaderOrAnUnknownIDSelectsTheFirstRowAfterARebuild) {
     list = makeList();
     list->place.set(TodoPlace::todos);
-    showLocal({listTodo("a", 1), listTodo("b", 2)});
+    showLocal({fixtureTodo("a", 1), fixtureTodo("b", 2)});
     for (const char* id : {"header.noDate", "gone"}) {
         SCOPED_TRACE(id);
         list->selectedID.set(id);
@@ -234,7 +171,7 @@ TEST_F(TodoListModelTest, MovesAreHeldAtTheEndsAndStartFromTheFirstOrLastRow) {
     EXPECT_FALSE(list->canMoveSelection(true));
 
     list->place.set(TodoPlace::todos);
-    showLocal({listTodo("a", 1), listTodo("b", 2), listTodo("c", 3)});
+    showLocal({fixtureTodo("a", 1), fixtureTodo("b", 2), fixtureTodo("c", 3)});
     EXPECT_FALSE(list->canMoveSelection(true)) << "nothing selected";
     list->moveSelection(false, false);
     EXPECT_EQ(list->selectedID.get(), "c");
@@ -262,7 +199,7 @@ TEST_F(TodoListModelTest, MovesAreHeldAtTheEndsAndStartFromTheFirstOrLastRow) {
 // The overlay
 
 TEST_F(TodoListModelTest, OverlayVersionsLeaveOnceTheStoreShowsThemAndDoneCountsFollowAtOnce) {
-    const Todo kept = listTodo("kept", 1), removed = listTodo("removed", 2), open = listTodo("open", 3);
+    const Todo kept = fixtureTodo("kept", 1), removed = fixtureTodo("removed", 2), open = fixtureTodo("open", 3);
     save({kept, removed, open});
     list = makeList();
     int changes = 0;
@@ -277,7 +214,7 @@ TEST_F(TodoListModelTest, OverlayVersionsLeaveOnceTheStoreShowsThemAndDoneCounts
     Todo gone = removed;
     gone.deletedAt = Timestamp{5};
     gone.updatedAt = Timestamp{5};
-    showLocal({retitled, gone, listTodo("new", 4), doneTodo(open, 9)});
+    showLocal({retitled, gone, fixtureTodo("new", 4), doneTodo(open, 9)});
     EXPECT_EQ(list->entry("kept")->todo.title, "Retitled");
     EXPECT_EQ(list->entry("removed"), std::nullopt);
     EXPECT_TRUE(list->entry("new"));
@@ -289,7 +226,7 @@ TEST_F(TodoListModelTest, OverlayVersionsLeaveOnceTheStoreShowsThemAndDoneCounts
     EXPECT_EQ(told, 0) << "an unchanged book tells nobody";
 
     // The store's older versions keep every overlay entry.
-    save({listTodo("other", 7)});
+    save({fixtureTodo("other", 7)});
     ASSERT_TRUE(reaches([&] { return list->stored.open.size() == 4; }));
     EXPECT_EQ(list->overlay.size(), 4u);
 
@@ -299,14 +236,14 @@ TEST_F(TodoListModelTest, OverlayVersionsLeaveOnceTheStoreShowsThemAndDoneCounts
     EXPECT_EQ(list->overlay.count("kept"), 0u);
     EXPECT_EQ(list->overlay.count("removed"), 0u);
     EXPECT_EQ(list->overlay.count("new"), 1u) << "a new to-do stays until the store shows it";
-    save({listTodo("new", 4)});
+    save({fixtureTodo("new", 4)});
     ASSERT_TRUE(reaches([&] { return list->overlay.count("new") == 0; }));
     EXPECT_EQ(list->entry("kept")->todo.title, "Retitled");
     EXPECT_EQ(list->book->doneCount, 1);
 }
 
 TEST_F(TodoListModelTest, AFailingBookObservationStartsAgainAfterWaitsThatDouble) {
-    save({listTodo("a", 1)});
+    save({fixtureTodo("a", 1)});
     list = makeList();
     list->startObserving();
     ASSERT_TRUE(reaches([&] { return list->stored.open.size() == 1; }));
@@ -323,7 +260,7 @@ TEST_F(TodoListModelTest, AFailingBookObservationStartsAgainAfterWaitsThatDouble
 
     execute("ALTER TABLE send_as_away RENAME TO send_as");
     time.advance(8s);
-    save({listTodo("b", 2)});
+    save({fixtureTodo("b", 2)});
     ASSERT_TRUE(reaches([&] { return list->stored.open.size() == 2; }));
     EXPECT_EQ(list->entry("b")->todo.title, "Do b");
 }
@@ -351,11 +288,11 @@ TEST_F(TodoListModelTest, OnlyTheNewestLookupPassIsAppliedAndAnUnchangedAnswerTe
     int changes = 0;
     list->onChange = [&changes] { ++changes; };
 
-    lookup->known = {{{"a1", "th1"}, listThread("a1", "th1", "Older")}};
+    lookup->known = {{{"a1", "th1"}, fixtureThread("a1", "th1", "Older")}};
     lookup->delays = {10s, 1s};
     list->lookUpThreads();
     main.runUntilIdle();
-    lookup->known = {{{"a1", "th1"}, listThread("a1", "th1", "Newer")}};
+    lookup->known = {{{"a1", "th1"}, fixtureThread("a1", "th1", "Newer")}};
     list->lookUpThreads();
     main.runUntilIdle();
     time.advance(1s);
@@ -412,14 +349,14 @@ TEST_F(TodoListModelTest, AccountsDifferingInCaseKeepTheFirstAndAnUnknownAddress
 
 TEST_F(TodoListModelTest, TheDayMovesOnlyWhenRefreshedOnAnotherDay) {
     list = makeList();
-    EXPECT_EQ(list->today.get(), kListToday);
+    EXPECT_EQ(list->today.get(), kTodoFixtureToday);
     int told = 0;
     const auto subscription = list->today.subscribe([&told] { ++told; });
     time.advance(11h);
     list->refreshToday();
     EXPECT_EQ(told, 0);
     time.advance(2h);
-    EXPECT_EQ(list->today.get(), kListToday) << "no timer runs in the model";
+    EXPECT_EQ(list->today.get(), kTodoFixtureToday) << "no timer runs in the model";
     list->refreshToday();
     EXPECT_EQ(told, 1);
     EXPECT_EQ(list->today.get(), (TodoDay{2026, 3, 12}));
@@ -430,7 +367,7 @@ TEST_F(TodoListModelTest, TheDayMovesOnlyWhenRefreshedOnAnotherDay) {
 TEST_F(TodoListModelTest, ANewSelectionGivesAFreshPaneThatKeepsTheKeyboardOnlyOnAToDo) {
     list = makeList();
     list->place.set(TodoPlace::todos);
-    showLocal({listTodo("a", 1), listTodo("b", 2), doneTodo(listTodo("c", 3), 5)});
+    showLocal({fixtureTodo("a", 1), fixtureTodo("b", 2), doneTodo(fixtureTodo("c", 3), 5)});
     list->selectedID.set("a");
     list->pane.set({.todoID = "a", .hasKeyboard = true, .stepID = "s", .editing = TodoPaneState::Field::title()});
     list->selectedID.set("b");
@@ -446,8 +383,8 @@ TEST_F(TodoListModelTest, ANewSelectionGivesAFreshPaneThatKeepsTheKeyboardOnlyOn
 }
 
 TEST_F(TodoListModelTest, AStepDeletedElsewhereLeavesThePaneWithoutIt) {
-    const Todo parent = listTodo("p", 1);
-    const Todo first = stepOf("p", "s1", 1), second = stepOf("p", "s2", 2);
+    const Todo parent = fixtureTodo("p", 1);
+    const Todo first = fixtureStep("p", "s1", 1), second = fixtureStep("p", "s2", 2);
     save({parent, first, second});
     list = makeList();
     list->startObserving();
@@ -480,7 +417,7 @@ TEST_F(TodoListModelTest, AStepDeletedElsewhereLeavesThePaneWithoutIt) {
 TEST_F(TodoListModelTest, ADebugWriteReachesTheStore) {
     list = makeList();
     list->startObserving();
-    main.run(list->saveForDebug({listTodo("debug", 1)}));
+    main.run(list->saveForDebug({fixtureTodo("debug", 1)}));
     ASSERT_TRUE(reaches([&] { return list->entry("debug").has_value(); }));
 }
 

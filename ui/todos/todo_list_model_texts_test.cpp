@@ -201,12 +201,8 @@ TEST_F(TodoListTexts, DueTextsLeaveOutTodayWhereThePlaceSaysIt) {
 }
 
 TEST_F(TodoListTexts, StepsShowTheirProgress) {
-    Todo step = fixtureTodo("s1", 2);
-    step.parentID = "p";
-    step.sortKey = 1;
-    Todo done = fixtureTodo("s2", 3);
-    done.parentID = "p";
-    done.sortKey = 2;
+    const Todo step = fixtureStep("p", "s1", 1);
+    Todo done = fixtureStep("p", "s2", 2);
     done.completedAt = Timestamp{4};
     start({fixtureTodo("p", 1), fixtureTodo("alone", 2)});
     save({step, done});
