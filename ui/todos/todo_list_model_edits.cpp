@@ -111,8 +111,9 @@ void TodoListModel::retryFailed() {
 void TodoListModel::showUndo(TodoUndoNotice notice) {
     const std::string id = notice.id;
     const Date deadline = notice.deadline;
-    if (announce) announce(notice.title);
+    std::string title = notice.title;
     undoNotice.set(std::move(notice));
+    if (announce) announce(std::move(title));
     if (undoExpiry) undoExpiry->cancel();
     const std::weak_ptr<TodoListModel> weak = weak_from_this();
     undoExpiry = Task::spawn(main_, [weak, wait = waitUntil, id, deadline] { return expireUndo(weak, wait, id, deadline); });
