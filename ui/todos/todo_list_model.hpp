@@ -283,6 +283,9 @@ private:
     mutable std::map<std::tuple<std::optional<TodoDay>, std::optional<std::int64_t>, bool>, std::optional<std::string>>
         dueTexts_{};
     mutable TodoDay dueTextsDay_{};
+    // The to-dos the shown notice's change deleted: once the store has shown a deletion it has left
+    // the overlay and the book, and only this tells undo that bringing it back is the change undone.
+    std::set<std::string> noticeDeletions_{};
 };
 
 }  // namespace velmo

@@ -50,6 +50,9 @@ void TodoListModel::commit(const std::vector<Change>& changes, std::string title
         written.push_back(change.after);
     }
     showUndo(std::move(notice));
+    for (const Change& change : changes) {
+        if (change.after.deletedAt) noticeDeletions_.insert(change.after.id);
+    }
     if (onAction) onAction();
     save(std::move(written));
 }
@@ -113,6 +116,7 @@ void TodoListModel::showUndo(TodoUndoNotice notice) {
     const Date deadline = notice.deadline;
     std::string title = notice.title;
     undoNotice.set(std::move(notice));
+    noticeDeletions_.clear();
     if (announce) announce(std::move(title));
     if (undoExpiry) undoExpiry->cancel();
     const std::weak_ptr<TodoListModel> weak = weak_from_this();
@@ -152,14 +156,17 @@ void TodoListModel::undo() {
             const auto found = std::find_if(open.begin(), open.end(), [&id](const TodoEntry& e) { return e.todo.id == id; });
             if (found != open.end()) current = found->todo;
         }
-        if (before) {
-            // A removal the store has shown has left the book and the overlay alike; the version
-            // before it still comes back, and the store stamps it after the tombstone it replaces.
-            restored.push_back(current ? before->restored(*current, at) : before->restored(*before, at));
-        } else if (current) {
+        if (before && current) {
+            restored.push_back(before->restored(*current, at));
+        } else if (before && noticeDeletions_.contains(id)) {
+            // The change deleted it and the store has shown that; the version before comes back
+            // all the same, and the store stamps it after the tombstone it replaces.
+            restored.push_back(before->restored(*before, at));
+        } else if (!before && current) {
             restored.push_back(current->deleted(at));
         }
     }
+    noticeDeletions_.clear();
     for (const Todo& version : restored) overlay.insert_or_assign(version.id, version);
     refresh();
     if (announce) announce(std::string(kTodoEditUndone));

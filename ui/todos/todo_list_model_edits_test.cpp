@@ -153,6 +153,22 @@ TEST_F(TodoListEdits, UndoRestoresEachKindOfChange) {
     EXPECT_EQ(list->undoNotice.get(), std::nullopt) << "and posts no notice";
 }
 
+TEST_F(TodoListEdits, AnUndoBringsBackNoToDoDeletedElsewhereMeanwhile) {
+    start({fixtureTodo("a", 1)});
+    list->toggleDone("a");
+    settle();
+    // Another computer's removal arrives through a merge.
+    Todo removed = *storedTodo("a");
+    removed.deletedAt = Timestamp{stampNow().milliseconds + 1'000};
+    removed.updatedAt = *removed.deletedAt;
+    save({removed});
+    ASSERT_TRUE(reaches([&] { return list->book->done.empty(); }));
+    list->undo();
+    settle();
+    EXPECT_EQ(list->entry("a"), std::nullopt);
+    EXPECT_EQ(storedTodo("a"), removed) << "nothing written";
+}
+
 TEST_F(TodoListEdits, AListNamingOneToDoTwiceShowsTheLastVersionAndUndoesToTheFirst) {
     const Todo original = fixtureTodo("a", 1);
     start({original});
