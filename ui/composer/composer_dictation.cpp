@@ -81,7 +81,7 @@ bool ComposerModel::dismissDictation() {
         return true;
     }
     if (phase == DictationPhase::idle()) return false;
-    model->phase.set(DictationPhase::idle());  // takes the problem's notice away
+    model->dismiss();  // takes the problem's notice away
     return true;
 }
 

@@ -169,7 +169,7 @@ TEST(ComposerDictation, LiveWordsAreRewrittenAndTheFinishKeepsOnlySettledOnes) {
     EXPECT_FALSE(f.model->dictated.get());  // nothing is recorded while it runs
     EXPECT_TRUE(f.announced.empty());
 
-    f.dictation->transcript = heard("hello there you", "um");
+    f.dictation->transcript.set(heard("hello there you", "um"));
     f.dictation->finish();
     EXPECT_EQ(f.draft().body, "Hi hello there you\n-- \nAnn");
     EXPECT_EQ(f.model->dictated.get(),
@@ -181,7 +181,7 @@ TEST(ComposerDictation, LiveWordsAreRewrittenAndTheFinishKeepsOnlySettledOnes) {
     f.model->startDictation();
     f.dictation->report(heard("", "so"));
     EXPECT_EQ(f.draft().body, "Hi hello there you so\n-- \nAnn");
-    f.dictation->transcript = heard("", "so");
+    f.dictation->transcript.set(heard("", "so"));
     f.dictation->finish();
     EXPECT_EQ(f.draft().body, "Hi hello there you\n-- \nAnn");
     EXPECT_FALSE(f.model->dictated.get());

@@ -1,5 +1,5 @@
 #pragma once
-// Test fixture: a dictation model that records the composer's commands and moves from listening
+// Test fixture: a dictation model without a pipeline that records the composer's commands and moves from listening
 // through finishing to idle or failed; the test plays the pipeline's reports through `report` and
 // `finish`, and may put it into any phase (downloading, preparing, a problem) by setting `phase`.
 #include <optional>
@@ -16,20 +16,12 @@ public:
     bool stopRequested = false;  // a stop came while preparing
     int cancels = 0;
     std::vector<DictationLanguage> selections;
-    DictationTranscript transcript{};
-
-    [[nodiscard]] bool isActive() const {
-        const auto* simple = std::get_if<Phase::Simple>(&phase->value);
-        return std::holds_alternative<Phase::Downloading>(phase->value) ||
-               (simple && (*simple == Phase::Simple::preparing || *simple == Phase::Simple::listening ||
-                           *simple == Phase::Simple::finishing));
-    }
 
     void start(DictationLanguage chosen) override {
         starts.push_back(chosen);
-        if (isActive()) return;
+        if (isBusy()) return;
         if (language.get() != chosen) language.set(chosen);
-        transcript = {};
+        transcript.set({});
         polish_ = false;
         stopRequested = false;
         restart_.reset();
@@ -45,7 +37,7 @@ public:
         } else if (phase.get() == Phase::listening()) {
             polish_ = polish;
             phase.set(Phase::finishing());
-        } else if (!isActive() && phase.get() != Phase::idle()) {
+        } else if (phase->isProblem()) {
             phase.set(Phase::idle());
         }
     }
@@ -73,8 +65,8 @@ public:
 
     // The pipeline heard more: stored, then handed to the composer.
     void report(DictationTranscript heard) {
-        transcript = std::move(heard);
-        if (onUpdate) onUpdate(transcript);
+        transcript.set(std::move(heard));
+        if (onUpdate) onUpdate(transcript.get());
     }
     // The dictation ends, with an error or without; a language chosen meanwhile restarts it.
     void finish(std::optional<DictationError> error = std::nullopt) {
@@ -83,7 +75,7 @@ public:
         if (restart) language.set(*restart_);
         restart_.reset();
         phase.set(error ? Phase::failed(*error) : Phase::idle());
-        if (onFinish) onFinish(transcript, polish, restart);
+        if (onFinish) onFinish(transcript.get(), polish, restart);
     }
 
 private:
