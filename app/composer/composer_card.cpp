@@ -13,7 +13,10 @@
 #include "app/composer/attachment_chip.hpp"
 #include "app/composer/composer_anchor_marks.hpp"
 #include "app/composer/composer_row.hpp"
+#include "app/composer/dictate_button.hpp"
+#include "app/composer/dictation_line.hpp"
 #include "app/composer/recipient_row.hpp"
+#include "app/design/desktop_motion.hpp"
 #include "app/design/flow_layout.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
@@ -218,6 +221,7 @@ ComposerCard::~ComposerCard() {
     attachments_.remove(*flow_);
     remove(attachments_);
     remove(quote_);
+    dictationSlot_.remove(*dictationLine_);
     remove(dictationSlot_);
     undoLabel_.remove(*undoKey_);
     undoLabel_.remove(undoText_);
@@ -429,6 +433,8 @@ void ComposerCard::buildFooter() {
     cardPadded(rewriteUndo_, kCardInset, 0, kCardLineBottom);
     append(rewriteUndo_);
 
+    dictationLine_ = std::make_unique<DictationLine>(model_, desktopReducesMotion(), options_.strokes);
+    dictationSlot_.append(*dictationLine_);
     append(dictationSlot_);
     cardNoteLine(quote_);
     append(quote_);
@@ -445,6 +451,7 @@ void ComposerCard::buildFooter() {
     cardPadded(failure_, kCardInset, 0, kCardNoteBottom);
     append(failure_);
 
+    if (!options_.makeDictateButton) options_.makeDictateButton = DictateButton::maker(model_, options_.strokes);
     bar_ = std::make_unique<ComposerBar>(model_, [this] { pickFiles(); }, options_.makeDictateButton, options_.strokes);
     cardPadded(*bar_, kCardBarSide, kCardBarTop, kCardBarBottom);
     append(*bar_);

@@ -24,6 +24,7 @@ namespace velmo {
 class Announcer;
 class ComposerModel;
 class ComposerRow;
+class DictationLine;
 class DropWell;
 class FileDrop;
 class FlowContainer;
@@ -72,7 +73,7 @@ public:
     struct Options {
         // Reads out what the drop well says.
         std::shared_ptr<Announcer> announcer{};
-        // The bar's dictation control; none: the bar has no dictate button.
+        // The bar's dictation control; none: the microphone's `DictateButton`.
         ComposerBar::MakeDictateButton makeDictateButton{};
         ComposerBarLook::StrokeOf strokes = ComposerBarLook::defaultStrokes();
     };
@@ -113,8 +114,9 @@ public:
     [[nodiscard]] FileDrop& fileDrop() noexcept { return *fileDrop_; }
     [[nodiscard]] Gtk::Box& rewriteUndoLine() noexcept { return rewriteUndo_; }
     [[nodiscard]] StyledButton& undoRewriteButton() noexcept { return *undoRewrite_; }
-    // Where the dictation line goes, under the body; empty until one is put in.
+    // Where the dictation line goes, under the body.
     [[nodiscard]] Gtk::Box& dictationSlot() noexcept { return dictationSlot_; }
+    [[nodiscard]] DictationLine& dictationLine() noexcept { return *dictationLine_; }
     [[nodiscard]] Gtk::Label& quoteLine() noexcept { return quote_; }
     [[nodiscard]] Gtk::Box& attachments() noexcept { return attachments_; }
     [[nodiscard]] const std::vector<std::unique_ptr<composer::AttachmentChip>>& attachmentChips() const noexcept {
@@ -192,6 +194,7 @@ private:
     std::unique_ptr<KeyHint> undoKey_;
     std::unique_ptr<StyledButton> undoRewrite_;
     Gtk::Box dictationSlot_{Gtk::Orientation::VERTICAL, 0};
+    std::unique_ptr<DictationLine> dictationLine_;
     Gtk::Label quote_;
     Gtk::Box attachments_{Gtk::Orientation::VERTICAL, 4};
     std::unique_ptr<FlowContainer> flow_;

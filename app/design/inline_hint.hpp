@@ -41,6 +41,7 @@ public:
     void setShown(bool isShown, const std::function<InlineHintLabel()>& label);
 
     [[nodiscard]] bool isShown() const noexcept { return label_ != nullptr; }
+    [[nodiscard]] bool isEnabled() const noexcept { return isEnabled_; }
     [[nodiscard]] HintLabelView* labelView() const noexcept { return label_.get(); }
     [[nodiscard]] InlineHintEdge edge() const noexcept { return edge_; }
 

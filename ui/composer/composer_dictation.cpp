@@ -25,11 +25,7 @@ bool isSimpleDictationPhase(const DictationPhase& phase, std::initializer_list<D
 }
 
 // Downloading, preparing, listening or finishing.
-bool isActiveDictationPhase(const DictationPhase& phase) {
-    return std::holds_alternative<DictationPhase::Downloading>(phase.value) ||
-           isSimpleDictationPhase(phase, {DictationPhase::Simple::preparing, DictationPhase::Simple::listening,
-                                          DictationPhase::Simple::finishing});
-}
+bool isActiveDictationPhase(const DictationPhase& phase) { return phase.isBusy(); }
 
 }  // namespace
 
