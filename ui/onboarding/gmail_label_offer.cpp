@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/queries/label_overview.hpp"
 #include "core/queries/label_space.hpp"
 #include "core/store/json_fields.hpp"
 #include "platform/hash/hash_fields.hpp"
@@ -24,6 +25,35 @@ bool detail::namesSpaceOrLabel(const PlannedSpace& space, std::string_view name)
     if (lowercased(space.name) == wanted) return true;
     const auto* label = std::get_if<PlannedSpace::Label>(&space.source);
     return label && lowercased(label->name) == wanted;
+}
+
+const std::set<std::string_view> GmailLabelOffer::systemLabelNames = {
+    "INBOX", "SENT", "DRAFT", "SPAM", "TRASH", "UNREAD", "STARRED", "IMPORTANT", "CHAT", "OPENED",
+};
+
+bool GmailLabelOffer::isOfferable(std::string_view name) {
+    const std::string_view trimmed = trimSpacesAndTabs(name);
+    if (trimmed.empty() || systemLabelNames.contains(trimmed) || trimmed.starts_with("CATEGORY_")) return false;
+    const std::string lowered = lowercased(trimmed);
+    if (lowered == "snoozed") return false;
+    return std::none_of(std::begin(spacePrefixes), std::end(spacePrefixes),
+                        [&](std::string_view prefix) { return lowered.starts_with(lowercased(prefix)); });
+}
+
+std::vector<GmailLabelOffer> GmailLabelOffer::offers(const std::vector<LabelOverview>& lines) {
+    std::vector<GmailLabelOffer> made;
+    for (const LabelOverview& line : lines) {
+        if (!isOfferable(line.name) || line.inboxStack || line.hasSpace || line.recentCount < 1) continue;
+        const auto same = std::find_if(made.begin(), made.end(), [&](const GmailLabelOffer& offer) { return offer.name == line.name; });
+        if (same == made.end()) {
+            made.push_back(GmailLabelOffer{.name = line.name, .recentCount = line.recentCount, .threadCount = line.threadCount});
+        } else {
+            same->recentCount += line.recentCount;
+            same->threadCount += line.threadCount;
+        }
+    }
+    std::stable_sort(made.begin(), made.end(), &GmailLabelOffer::precedes);
+    return made;
 }
 
 bool GmailLabelOffer::precedes(const GmailLabelOffer& first, const GmailLabelOffer& second) noexcept {

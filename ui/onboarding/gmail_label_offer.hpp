@@ -4,19 +4,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/store/space_rules.hpp"
 #include "ui/onboarding/planned_space.hpp"
 
 namespace velmo {
+
+struct LabelOverview;
 
 struct GmailLabelOffer {
     std::string name{};  // the label's full Gmail name, "/" nesting kept
     std::int64_t recentCount = 0;  // summed over the label lines merged into the offer
     std::int64_t threadCount = 0;
+
+    // Gmail's own labels, which are never offered.
+    static const std::set<std::string_view> systemLabelNames;
+    // Labels under these already stand for spaces.
+    static constexpr std::string_view spacePrefixes[] = {SpaceRules::labelPrefix, "Rooms/"};
+
+    // One offer per label name (exactly as Gmail spells it, so lines of several accounts add up),
+    // in the order `precedes` gives. A line is passed over when its name is not offerable, when
+    // it already feeds an inbox stack or a space, or when it holds no recent mail.
+    [[nodiscard]] static std::vector<GmailLabelOffer> offers(const std::vector<LabelOverview>& lines);
+    // False for a name that, spaces and tabs trimmed, is empty, a system label, a Gmail category
+    // ("CATEGORY_" in capitals), "Snoozed" in any case, or under a space prefix in any case.
+    [[nodiscard]] static bool isOfferable(std::string_view name);
 
     // Busier recent mail first, then more threads, then the names in listing order ("Project 9"
     // before "Project 10", letter case aside).

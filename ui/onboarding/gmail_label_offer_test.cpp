@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/queries/label_overview.hpp"
+
 namespace velmo {
 namespace {
 
@@ -83,6 +85,40 @@ TEST(GmailLabelOffer, ANestedLabelBecomesASpaceNamedForItsLastPart) {
     EXPECT_EQ(spaces[0].name, "Acme");
     EXPECT_EQ(spaces[0].iconName, "label");
     EXPECT_EQ(spaces[0].source, PlannedSpace::Source{PlannedSpace::Label{"Clients/Acme"}});
+}
+
+LabelOverview offerLabelLine(std::string name, std::int64_t recent, std::int64_t threads, std::string account = "a") {
+    return LabelOverview{.accountID = std::move(account), .labelID = name, .name = name, .threadCount = threads, .recentCount = recent};
+}
+
+TEST(GmailLabelOffer, LabelLinesOfSeveralAccountsAddUpToOneOfferPerName) {
+    EXPECT_EQ(GmailLabelOffer::offers({offerLabelLine("Clients", 5, 40), offerLabelLine("Receipts", 5, 90)}),
+              (std::vector<GmailLabelOffer>{labelOffer("Receipts", 5, 90), labelOffer("Clients", 5, 40)}));
+    EXPECT_EQ(GmailLabelOffer::offers({offerLabelLine("Clients", 2, 10, "a"), offerLabelLine("Clients", 3, 20, "b")}),
+              (std::vector<GmailLabelOffer>{labelOffer("Clients", 5, 30)}));
+    EXPECT_EQ(GmailLabelOffer::offers({offerLabelLine("Clients", 2, 10), offerLabelLine("clients", 2, 10)}),
+              (std::vector<GmailLabelOffer>{labelOffer("Clients", 2, 10), labelOffer("clients", 2, 10)}));
+    EXPECT_TRUE(GmailLabelOffer::offers({}).empty());
+}
+
+TEST(GmailLabelOffer, LinesThatAreNoStartingSpaceGiveNoOffer) {
+    for (const char* name : {" INBOX ", "\tSENT", "CATEGORY_SOCIAL", "snoozed", "SNOOZED", "spaces/Work", "Spaces/Work",
+                             "ROOMS/Family", "Rooms/Family", "  ", ""}) {
+        EXPECT_FALSE(GmailLabelOffer::isOfferable(name)) << '"' << name << '"';
+        EXPECT_TRUE(GmailLabelOffer::offers({offerLabelLine(name, 3, 10)}).empty()) << '"' << name << '"';
+    }
+    for (const char* name : {"Category_x", "Inbox", "Snoozed later", "My spaces/Work", "Clients/Acme"}) {
+        EXPECT_TRUE(GmailLabelOffer::isOfferable(name)) << name;
+    }
+    EXPECT_EQ(GmailLabelOffer::offers({offerLabelLine("Category_x", 1, 1)}), (std::vector<GmailLabelOffer>{labelOffer("Category_x", 1, 1)}));
+
+    LabelOverview stacked = offerLabelLine("Projects", 3, 10);
+    stacked.inboxStack = Stack::fyi;
+    LabelOverview spaced = offerLabelLine("Projects", 3, 10);
+    spaced.hasSpace = true;
+    for (const LabelOverview& line : {offerLabelLine("Projects", 0, 10), stacked, spaced}) {
+        EXPECT_TRUE(GmailLabelOffer::offers({line}).empty());
+    }
 }
 
 TEST(GmailLabelOffer, StoresItsThreeFields) {
