@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "core/store/json_fields.hpp"
 #include "platform/enums/raw_text_json.hpp"
+#include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/onboarding/detail/space_names.hpp"
 #include "ui/values/shortcuts.hpp"
@@ -66,6 +68,33 @@ PlannedSpace ideaSpace(SpaceIdea idea) {
 
 bool holdsSpace(const std::vector<PlannedSpace>& spaces, std::string_view id) {
     return std::any_of(spaces.begin(), spaces.end(), [&](const PlannedSpace& space) { return space.id == id; });
+}
+
+std::optional<std::size_t> planEntryIndex(const std::vector<PlannedSpace>& entries, std::string_view id) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const PlannedSpace& space) { return space.id == id; });
+    if (found == entries.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - entries.begin());
+}
+
+std::set<std::string> planEntryIDs(const std::vector<PlannedSpace>& entries) {
+    std::set<std::string> ids;
+    for (const PlannedSpace& space : entries) ids.insert(space.id);
+    return ids;
+}
+
+bool isLabelSpace(const PlannedSpace& space) noexcept { return std::holds_alternative<PlannedSpace::Label>(space.source); }
+
+// The place `offset` away from `index` while it lies below `count`, worked out without overflow
+// for any offset; none before the first place or from `count` on.
+std::optional<std::size_t> shiftedIndex(std::size_t index, std::ptrdiff_t offset, std::size_t count) noexcept {
+    if (offset < 0) {
+        const std::size_t back = static_cast<std::size_t>(-(offset + 1)) + 1;
+        if (back > index) return std::nullopt;
+        return index - back;
+    }
+    const auto forward = static_cast<std::size_t>(offset);
+    if (index >= count || forward >= count - index) return std::nullopt;
+    return index + forward;
 }
 
 std::string keyLabel(PlannedDefaults::StrokeLookup lookup, const ShortcutAction& action) {
@@ -259,6 +288,123 @@ bool OnboardingPlan::canTickMore() const {
 
 bool OnboardingPlan::containsSpace(std::string_view id) const {
     return holdsSpace(spaces, id) || (more && holdsSpace(*more, id));
+}
+
+std::vector<PlannedSpace> OnboardingPlan::allSpaces() const {
+    std::vector<PlannedSpace> entries = spaces;
+    const std::vector<PlannedSpace>& further = suggestions();
+    entries.insert(entries.end(), further.begin(), further.end());
+    return entries;
+}
+
+const std::vector<PlannedSpace>& OnboardingPlan::suggestions() const noexcept {
+    static const std::vector<PlannedSpace> none;
+    return more ? *more : none;
+}
+
+OnboardingPlan OnboardingPlan::applied() const { return OnboardingPlan(tickedSpaces(), defaults, {}); }
+
+std::string OnboardingPlan::cleanName(std::string_view name) {
+    std::string cleaned = singleSpaced(name);
+    cleaned.resize(graphemePrefixLength(cleaned, nameLimit));
+    return cleaned;
+}
+
+bool OnboardingPlan::toggleTick(std::string_view id) {
+    if (!containsSpace(id)) return false;
+    std::set<std::string> ticked = ticks ? *ticks : planEntryIDs(spaces);
+    const std::string key(id);
+    if (ticked.erase(key) == 0 && ticked.size() < tickLimit) ticked.insert(key);
+    const bool isOn = ticked.contains(key);
+    ticks = std::move(ticked);
+    return isOn;
+}
+
+void OnboardingPlan::rename(std::string_view id, std::string_view name) {
+    std::string cleaned = cleanName(name);
+    if (cleaned.empty()) return;
+    if (const auto index = planEntryIndex(spaces, id)) {
+        spaces[*index].name = std::move(cleaned);
+    } else if (const auto further = more ? planEntryIndex(*more, id) : std::nullopt) {
+        (*more)[*further].name = std::move(cleaned);
+    }
+}
+
+std::optional<std::string> OnboardingPlan::addCustomSpace(std::string_view name) {
+    if (!canTickMore()) return std::nullopt;
+    std::size_t number = 1;
+    while (containsSpace("custom-" + std::to_string(number))) ++number;
+    std::string id = "custom-" + std::to_string(number);
+    spaces.push_back(PlannedSpace{.id = id, .name = cleanName(name), .iconName = std::string(rawValue(Icon::label)),
+                                  .source = PlannedSpace::Custom{}});
+    // Without explicit ticks the new space is ticked by being among the spaces.
+    if (ticks) ticks->insert(id);
+    return id;
+}
+
+void OnboardingPlan::moveBy(std::string_view id, std::ptrdiff_t offset) {
+    if (const auto index = planEntryIndex(spaces, id)) {
+        if (const auto target = shiftedIndex(*index, offset, spaces.size())) std::swap(spaces[*index], spaces[*target]);
+        return;
+    }
+    const auto index = more ? planEntryIndex(*more, id) : std::nullopt;
+    if (!index) return;
+    if (offset < 0 && static_cast<std::size_t>(-(offset + 1)) + 1 > *index) {
+        moveTo(id, static_cast<std::ptrdiff_t>(spaces.size()));
+    } else if (const auto target = shiftedIndex(*index, offset, more->size())) {
+        std::swap((*more)[*index], (*more)[*target]);
+    }
+}
+
+void OnboardingPlan::moveTo(std::string_view id, std::ptrdiff_t position) {
+    PlannedSpace entry;
+    if (const auto index = planEntryIndex(spaces, id)) {
+        entry = std::move(spaces[*index]);
+        spaces.erase(spaces.begin() + static_cast<std::ptrdiff_t>(*index));
+    } else if (const auto further = more ? planEntryIndex(*more, id) : std::nullopt) {
+        entry = std::move((*more)[*further]);
+        more->erase(more->begin() + static_cast<std::ptrdiff_t>(*further));
+    } else {
+        return;
+    }
+    const auto place = std::clamp<std::ptrdiff_t>(position, 0, static_cast<std::ptrdiff_t>(spaces.size()));
+    spaces.insert(spaces.begin() + place, std::move(entry));
+}
+
+void OnboardingPlan::merge(const std::vector<GmailLabelOffer>& labels) {
+    const std::vector<PlannedSpace>& current = suggestions();
+    const std::set<std::string> ticked = ticks ? *ticks : planEntryIDs(spaces);
+    const auto isTickedHere = [&](const PlannedSpace& space) { return ticked.contains(space.id); };
+
+    // Ticked ordinary suggestions count as chosen, so no label repeats them.
+    std::vector<PlannedSpace> existing = spaces;
+    std::copy_if(current.begin(), current.end(), std::back_inserter(existing),
+                 [&](const PlannedSpace& space) { return !isLabelSpace(space) && isTickedHere(space); });
+    const std::vector<PlannedSpace> offered = GmailLabelOffer::plannedSpaces(labels, existing);
+
+    std::vector<PlannedSpace> next;
+    for (const PlannedSpace& space : offered) {
+        const auto earlier = planEntryIndex(current, space.id);
+        next.push_back(earlier ? current[*earlier] : space);
+    }
+    for (const PlannedSpace& space : current) {
+        if (isLabelSpace(space) && isTickedHere(space) && !planEntryIndex(next, space.id)) next.push_back(space);
+    }
+    for (const PlannedSpace& space : current) {
+        if (isLabelSpace(space)) continue;
+        const std::string_view name = trimSpacesAndTabs(space.name);
+        const bool repeatsLabel = std::any_of(offered.begin(), offered.end(), [&](const PlannedSpace& label) {
+            return detail::namesSpaceOrLabel(label, name);
+        });
+        if (isTickedHere(space) || !repeatsLabel) next.push_back(space);
+    }
+    if (next == current) return;
+
+    more = std::move(next);
+    std::set<std::string> kept;
+    std::copy_if(ticked.begin(), ticked.end(), std::inserter(kept, kept.end()),
+                 [&](const std::string& id) { return containsSpace(id); });
+    ticks = std::move(kept);
 }
 
 void to_json(nlohmann::json& json, const PlannedDefaults& defaults) {

@@ -100,13 +100,47 @@ struct OnboardingPlan {
     [[nodiscard]] static std::vector<PlannedSpace> suggestions(const OnboardingAnswers& answers,
                                                                const std::vector<PlannedSpace>& besides);
 
+    // `spaces`, then the suggestions.
+    [[nodiscard]] std::vector<PlannedSpace> allSpaces() const;
+    // `more`, or an empty list when there is none.
+    [[nodiscard]] const std::vector<PlannedSpace>& suggestions() const noexcept;
     // With explicit ticks whether they hold the id, else whether a space of `spaces` has it.
     [[nodiscard]] bool isTicked(std::string_view id) const;
     // The ticked entries of `spaces`, then of `more`.
     [[nodiscard]] std::vector<PlannedSpace> tickedSpaces() const;
+    // The ticked entries as the spaces, with the same defaults and no suggestions: what the
+    // practice inbox stages and what is finally adopted.
+    [[nodiscard]] OnboardingPlan applied() const;
     // False once `spaces` holds 12 entries or 12 are ticked.
     [[nodiscard]] bool canTickMore() const;
     [[nodiscard]] bool containsSpace(std::string_view id) const;
+
+    // The words of a name joined by single blanks, cut to its first 60 characters (grapheme
+    // clusters, so an emoji or a letter with its marks counts once); white space only cleans to "".
+    [[nodiscard]] static std::string cleanName(std::string_view name);
+
+    // The edits of the structure card. Each looks up the first entry with the id, `spaces` before
+    // `more`, and changes nothing for an id that no entry has.
+    // Unticks a ticked entry or ticks it while fewer than 12 are ticked; the ticks are explicit
+    // afterwards. Answers whether the entry is now ticked.
+    bool toggleTick(std::string_view id);
+    // A name that cleans to nothing changes nothing; the icon, source and tick stay.
+    void rename(std::string_view id, std::string_view name);
+    // Appends a ticked custom space with the first free "custom-N" id and answers that id; none
+    // once no more can be ticked.
+    std::optional<std::string> addCustomSpace(std::string_view name);
+    // A space swaps with the one `offset` places away within `spaces`; a suggestion swaps within
+    // the suggestions and, moved up from the first place, joins the end of `spaces`. A move past
+    // either end changes nothing.
+    void moveBy(std::string_view id, std::ptrdiff_t offset);
+    // Takes the entry out and puts it into `spaces` at `position`, clamped to their ends; the
+    // ticks stay as they are.
+    void moveTo(std::string_view id, std::ptrdiff_t position);
+    // Brings the label suggestions in line with the labels offered now, keeping what the user did:
+    // an earlier label suggestion keeps its edits, a ticked one stays though its label went, and an
+    // unticked ordinary suggestion goes when an offered label repeats it. Ticks of entries no
+    // longer in the plan go too.
+    void merge(const std::vector<GmailLabelOffer>& labels);
 
     bool operator==(const OnboardingPlan&) const = default;
 };

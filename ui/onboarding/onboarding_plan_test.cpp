@@ -1,6 +1,8 @@
 #include "ui/onboarding/onboarding_plan.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -418,6 +420,217 @@ TEST(OnboardingPlanJSON, AnotherJSONReaderSeesTheKeysAndPayloads) {
         "bare": ["defaults", "spaces"], "bareSpace": ["iconName", "id", "name", "source"]
     })"));
     EXPECT_EQ(documents[1].get<OnboardingPlan>(), plan);
+}
+
+PlannedSpace suggestedPlanSpace(std::string id, std::string name, PlannedSpace::Source source = PlannedSpace::Idea{}) {
+    return PlannedSpace{.id = std::move(id), .name = std::move(name), .iconName = "label", .source = std::move(source)};
+}
+
+PlannedSpace labelPlanSpace(const std::string& label) {
+    return suggestedPlanSpace("label-" + label, label, PlannedSpace::Label{.name = label});
+}
+
+std::vector<std::string> planEntryOrder(const OnboardingPlan& plan) {
+    std::vector<std::string> ids;
+    for (const PlannedSpace& space : plan.allSpaces()) ids.push_back(space.id);
+    return ids;
+}
+
+// Two spaces and two suggestions, ticks implicit.
+OnboardingPlan smallEditPlan() {
+    OnboardingPlan plan;
+    plan.spaces = customPlanSpaces(1, 2);
+    plan.more = std::vector<PlannedSpace>{suggestedPlanSpace("idea-family", "Family"), suggestedPlanSpace("idea-finance", "Finance")};
+    return plan;
+}
+
+TEST(OnboardingPlanEdits, TicksAreTheSpacesUntilATickMakesThemExplicit) {
+    OnboardingPlan plan = smallEditPlan();
+    EXPECT_EQ(planEntryOrder(plan), (std::vector<std::string>{"custom-1", "custom-2", "idea-family", "idea-finance"}));
+    EXPECT_EQ(planSpaceNames(plan.suggestions()), (Names{"Family", "Finance"}));
+    EXPECT_TRUE(plan.isTicked("custom-1"));
+    EXPECT_FALSE(plan.isTicked("idea-family"));
+    EXPECT_EQ(planSpaceNames(plan.tickedSpaces()), (Names{"custom-1", "custom-2"}));
+
+    EXPECT_FALSE(plan.toggleTick("nowhere"));
+    EXPECT_EQ(plan.ticks, std::nullopt);
+
+    EXPECT_FALSE(plan.toggleTick("custom-1"));
+    EXPECT_EQ(plan.ticks, (std::set<std::string>{"custom-2"}));
+    EXPECT_TRUE(plan.toggleTick("idea-finance"));
+    EXPECT_EQ(planSpaceNames(plan.tickedSpaces()), (Names{"custom-2", "Finance"}));
+    EXPECT_FALSE(plan.toggleTick("nowhere"));
+    EXPECT_EQ(plan.ticks, (std::set<std::string>{"custom-2", "idea-finance"}));
+
+    const OnboardingPlan applied = plan.applied();
+    EXPECT_EQ(planSpaceNames(applied.spaces), (Names{"custom-2", "Finance"}));
+    EXPECT_EQ(applied.more, std::nullopt);
+    EXPECT_EQ(applied.ticks, std::nullopt);
+    EXPECT_EQ(applied.defaults, plan.defaults);
+
+    EXPECT_TRUE(OnboardingPlan().suggestions().empty());
+}
+
+TEST(OnboardingPlanEdits, ATwelfthTickIsTheLast) {
+    OnboardingPlan plan(customPlanSpaces(1, 11), PlannedDefaults{}, customPlanSpaces(12, 13));
+    EXPECT_TRUE(plan.toggleTick("custom-12"));
+    EXPECT_FALSE(plan.toggleTick("custom-13"));
+    EXPECT_FALSE(plan.isTicked("custom-13"));
+    EXPECT_EQ(plan.tickedSpaces().size(), 12U);
+    EXPECT_FALSE(plan.toggleTick("custom-1"));
+    EXPECT_TRUE(plan.toggleTick("custom-13"));
+}
+
+TEST(OnboardingPlanEdits, CleanNameCollapsesWhiteSpaceAndKeepsSixtyCharacters) {
+    const std::string emoji = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // thumbs up with a skin tone: one character
+    const std::string marked = "e\xCC\x81";                       // e with a combining acute accent
+    std::string longName;
+    for (int index = 0; index < 35; ++index) longName += emoji + marked;
+    std::string sixty;
+    for (int index = 0; index < 30; ++index) sixty += emoji + marked;
+    const struct {
+        const char* name;
+        std::string given, cleaned;
+    } cases[] = {
+        {"blanks, tabs and line breaks", "  Side \t\tprojects\n\r\nnow  ", "Side projects now"},
+        {"white space only", " \t\n ", ""},
+        {"seventy letters", std::string(70, 'a'), std::string(60, 'a')},
+        {"seventy emoji and marked letters", longName, sixty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OnboardingPlan::cleanName(c.given), c.cleaned);
+    }
+}
+
+TEST(OnboardingPlanEdits, RenameCleansTheNameAndKeepsTheRest) {
+    OnboardingPlan plan = smallEditPlan();
+    plan.ticks = std::set<std::string>{"idea-family"};
+    plan.rename("idea-family", "  Kin \n folk ");
+    EXPECT_EQ(*findPlanSpace(plan.suggestions(), "idea-family"),
+              suggestedPlanSpace("idea-family", "Kin folk"));
+    EXPECT_TRUE(plan.isTicked("idea-family"));
+    plan.rename("custom-1", "Desk");
+    EXPECT_EQ(plan.spaces[0].name, "Desk");
+
+    const OnboardingPlan before = plan;
+    plan.rename("custom-1", " \t ");
+    plan.rename("nowhere", "Desk");
+    EXPECT_EQ(plan, before);
+}
+
+TEST(OnboardingPlanEdits, CustomSpacesTakeTheFirstFreeNumber) {
+    OnboardingPlan plan(std::vector<PlannedSpace>{customPlanSpace(1)}, PlannedDefaults{}, {customPlanSpace(3)});
+    EXPECT_EQ(plan.addCustomSpace("  Side   work "), "custom-2");
+    EXPECT_EQ(plan.spaces.back(), (PlannedSpace{.id = "custom-2", .name = "Side work", .iconName = "label",
+                                                .source = PlannedSpace::Custom{}}));
+    EXPECT_TRUE(plan.isTicked("custom-2"));
+    EXPECT_EQ(plan.addCustomSpace("More"), "custom-4");
+    EXPECT_TRUE(plan.ticks->contains("custom-4"));
+
+    OnboardingPlan implicit(customPlanSpaces(1, 11), PlannedDefaults{}, {});
+    EXPECT_EQ(implicit.addCustomSpace("Twelfth"), "custom-12");
+    EXPECT_EQ(implicit.ticks, std::nullopt);
+    EXPECT_EQ(implicit.addCustomSpace("Thirteenth"), std::nullopt);
+    EXPECT_EQ(implicit.spaces.size(), 12U);
+}
+
+TEST(OnboardingPlanEdits, MovesStayWithinTheSpacesAndPromoteSuggestions) {
+    using IDs = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::string id;
+        std::ptrdiff_t offset;
+        IDs order;
+    } byCases[] = {
+        {"first space up", "custom-1", -1, {"custom-1", "custom-2", "idea-family", "idea-finance"}},
+        {"last space down", "custom-2", 1, {"custom-1", "custom-2", "idea-family", "idea-finance"}},
+        {"space down", "custom-1", 1, {"custom-2", "custom-1", "idea-family", "idea-finance"}},
+        {"first suggestion up", "idea-family", -1, {"custom-1", "custom-2", "idea-family", "idea-finance"}},
+        {"second suggestion up", "idea-finance", -1, {"custom-1", "custom-2", "idea-finance", "idea-family"}},
+        {"last suggestion down", "idea-finance", 1, {"custom-1", "custom-2", "idea-family", "idea-finance"}},
+        {"suggestion far up", "idea-finance", std::numeric_limits<std::ptrdiff_t>::min(),
+         {"custom-1", "custom-2", "idea-finance", "idea-family"}},
+        {"space far down", "custom-1", std::numeric_limits<std::ptrdiff_t>::max(),
+         {"custom-1", "custom-2", "idea-family", "idea-finance"}},
+    };
+    for (const auto& c : byCases) {
+        SCOPED_TRACE(c.name);
+        OnboardingPlan plan = smallEditPlan();
+        plan.moveBy(c.id, c.offset);
+        EXPECT_EQ(planEntryOrder(plan), c.order);
+    }
+    OnboardingPlan promoted = smallEditPlan();
+    promoted.moveBy("idea-family", -1);
+    EXPECT_EQ(promoted.spaces.size(), 3U);
+    EXPECT_TRUE(promoted.isTicked("idea-family"));  // implicit ticks: a space is ticked
+
+    const struct {
+        const char* name;
+        std::string id;
+        std::ptrdiff_t position;
+        IDs order;
+    } toCases[] = {
+        {"before the front", "custom-2", -3, {"custom-2", "custom-1", "idea-family", "idea-finance"}},
+        {"past the end", "custom-1", 99, {"custom-2", "custom-1", "idea-family", "idea-finance"}},
+        {"suggestion first", "idea-finance", -3, {"idea-finance", "custom-1", "custom-2", "idea-family"}},
+        {"suggestion last", "idea-finance", 99, {"custom-1", "custom-2", "idea-finance", "idea-family"}},
+        {"unknown id", "nowhere", 0, {"custom-1", "custom-2", "idea-family", "idea-finance"}},
+    };
+    for (const auto& c : toCases) {
+        SCOPED_TRACE(c.name);
+        OnboardingPlan plan = smallEditPlan();
+        plan.moveTo(c.id, c.position);
+        EXPECT_EQ(planEntryOrder(plan), c.order);
+    }
+    OnboardingPlan explicitTicks = smallEditPlan();
+    explicitTicks.toggleTick("custom-1");
+    explicitTicks.moveTo("idea-family", 0);
+    EXPECT_EQ(explicitTicks.spaces[0].id, "idea-family");
+    EXPECT_FALSE(explicitTicks.isTicked("idea-family"));  // explicit ticks: promoting keeps it unticked
+}
+
+TEST(OnboardingPlanEdits, MergingLabelsKeepsTheUsersWork) {
+    OnboardingPlan plan;
+    plan.spaces = customPlanSpaces(1, 1);
+    plan.more = std::vector<PlannedSpace>{labelPlanSpace("Old"), labelPlanSpace("Kept"), suggestedPlanSpace("idea-x", " travel "),
+                                          suggestedPlanSpace("idea-y", "Receipts")};
+    plan.ticks = std::set<std::string>{"custom-1", "label-Kept", "idea-y", "gone"};
+    plan.rename("label-Old", "Renamed");
+
+    const std::vector<GmailLabelOffer> offers = {{.name = "Travel", .recentCount = 4, .threadCount = 9},
+                                                 {.name = "Old", .recentCount = 3, .threadCount = 9},
+                                                 {.name = "Receipts", .recentCount = 2, .threadCount = 9}};
+    plan.merge(offers);
+    // The ticked "Receipts" suggestion keeps its label from being offered; the renamed label
+    // suggestion keeps its name; the unticked " travel " gives way to the label.
+    EXPECT_EQ(planSpaceNames(plan.suggestions()), (Names{"Travel", "Renamed", "Kept", "Receipts"}));
+    EXPECT_EQ(plan.ticks, (std::set<std::string>{"custom-1", "label-Kept", "idea-y"}));
+
+    const OnboardingPlan once = plan;
+    plan.merge(offers);
+    EXPECT_EQ(plan, once);
+
+    plan.merge({});
+    EXPECT_EQ(planSpaceNames(plan.suggestions()), (Names{"Kept", "Receipts"}));
+
+    OnboardingPlan tickedTravel;
+    tickedTravel.spaces = customPlanSpaces(1, 1);
+    tickedTravel.more = std::vector<PlannedSpace>{suggestedPlanSpace("idea-x", " travel ")};
+    tickedTravel.ticks = std::set<std::string>{"idea-x"};
+    tickedTravel.merge({offers[0]});
+    // The suggestion's own name is compared with the label as it stands, so the label comes too.
+    EXPECT_EQ(planSpaceNames(tickedTravel.suggestions()), (Names{"Travel", " travel "}));
+    EXPECT_TRUE(tickedTravel.isTicked("idea-x"));
+
+    OnboardingPlan implicit = smallEditPlan();
+    implicit.merge({offers[0]});
+    EXPECT_EQ(planSpaceNames(implicit.suggestions()), (Names{"Travel", "Family", "Finance"}));
+    EXPECT_EQ(implicit.ticks, (std::set<std::string>{"custom-1", "custom-2"}));
+
+    OnboardingPlan untouched = smallEditPlan();
+    untouched.merge({});
+    EXPECT_EQ(untouched, smallEditPlan());
 }
 
 }  // namespace
