@@ -78,10 +78,7 @@ std::vector<PlannedSpace> GmailLabelOffer::plannedSpaces(std::vector<GmailLabelO
         if (std::any_of(besides.begin(), besides.end(), repeats) || std::any_of(made.begin(), made.end(), repeats)) {
             continue;
         }
-        made.push_back(PlannedSpace{.id = "label-" + offer.name,
-                                    .name = spaceName,
-                                    .iconName = std::string(rawValue(Icon::label)),
-                                    .source = PlannedSpace::Label{.name = offer.name}});
+        made.push_back(PlannedSpace::make("label-" + offer.name, spaceName, Icon::label, PlannedSpace::Label{.name = offer.name}));
     }
     return made;
 }

@@ -46,9 +46,7 @@ constexpr std::string_view kCategoryClientsID = "category-clients";
 
 PlannedSpace planSpace(std::string_view prefix, std::string_view raw, const PlanSpaceLook& look,
                        PlannedSpace::Source source) {
-    PlannedSpace space{.id = std::string(prefix) + std::string(raw), .name = std::string(look.name), .source = std::move(source)};
-    space.setIcon(look.icon);
-    return space;
+    return PlannedSpace::make(std::string(prefix) + std::string(raw), std::string(look.name), look.icon, std::move(source));
 }
 
 PlannedSpace purposeSpace(MailPurpose purpose, bool byAccount) {
@@ -335,8 +333,7 @@ std::optional<std::string> OnboardingPlan::addCustomSpace(std::string_view name)
     std::size_t number = 1;
     while (containsSpace("custom-" + std::to_string(number))) ++number;
     std::string id = "custom-" + std::to_string(number);
-    spaces.push_back(PlannedSpace{.id = id, .name = cleanName(name), .iconName = std::string(rawValue(Icon::label)),
-                                  .source = PlannedSpace::Custom{}});
+    spaces.push_back(PlannedSpace::make(id, cleanName(name), Icon::label, PlannedSpace::Custom{}));
     // Without explicit ticks the new space is ticked by being among the spaces.
     if (ticks) ticks->insert(id);
     return id;

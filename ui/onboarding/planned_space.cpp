@@ -2,6 +2,7 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,10 @@ PlannedSpace::Source readSource(const nlohmann::json& json) {
 }
 
 }  // namespace
+
+PlannedSpace PlannedSpace::make(std::string id, std::string name, Icon icon, Source source) {
+    return PlannedSpace{.id = std::move(id), .name = std::move(name), .iconName = std::string(rawValue(icon)), .source = std::move(source)};
+}
 
 Icon PlannedSpace::icon() const noexcept { return fromRaw<Icon>(iconName).value_or(Icon::label); }
 

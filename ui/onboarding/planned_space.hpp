@@ -59,6 +59,9 @@ struct PlannedSpace {
     std::string iconName{};  // meant as an icon's raw text, but any text is accepted
     Source source = Custom{};
 
+    // A space whose icon name is the icon's raw text.
+    [[nodiscard]] static PlannedSpace make(std::string id, std::string name, Icon icon, Source source);
+
     // The icon `iconName` names, or `label` when it names none.
     [[nodiscard]] Icon icon() const noexcept;
     void setIcon(Icon icon);

@@ -50,6 +50,8 @@ TEST(PlannedSpace, AnIconNameThatNamesNoIconIsTheLabelIcon) {
     space.setIcon(Icon::fileTable);
     EXPECT_EQ(space.iconName, "file-table");
     EXPECT_EQ(space.icon(), Icon::fileTable);
+    EXPECT_EQ(PlannedSpace::make("custom-1", "Desk", Icon::fileTable, P::Custom{}),
+              (PlannedSpace{.id = "custom-1", .name = "Desk", .iconName = "file-table", .source = P::Custom{}}));
 }
 
 TEST(PlannedSpaceJSON, EachSourceIsOneKeyOverItsPayload) {
