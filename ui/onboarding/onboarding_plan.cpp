@@ -82,14 +82,16 @@ std::set<std::string> planEntryIDs(const std::vector<PlannedSpace>& entries) {
 
 bool isLabelSpace(const PlannedSpace& space) noexcept { return std::holds_alternative<PlannedSpace::Label>(space.source); }
 
+// Whether `offset` leads from `index` to before the first place; worked out without overflow.
+bool movesBeforeFirst(std::size_t index, std::ptrdiff_t offset) noexcept {
+    return offset < 0 && static_cast<std::size_t>(-(offset + 1)) + 1 > index;
+}
+
 // The place `offset` away from `index` while it lies below `count`, worked out without overflow
 // for any offset; none before the first place or from `count` on.
 std::optional<std::size_t> shiftedIndex(std::size_t index, std::ptrdiff_t offset, std::size_t count) noexcept {
-    if (offset < 0) {
-        const std::size_t back = static_cast<std::size_t>(-(offset + 1)) + 1;
-        if (back > index) return std::nullopt;
-        return index - back;
-    }
+    if (movesBeforeFirst(index, offset)) return std::nullopt;
+    if (offset < 0) return index - (static_cast<std::size_t>(-(offset + 1)) + 1);
     const auto forward = static_cast<std::size_t>(offset);
     if (index >= count || forward >= count - index) return std::nullopt;
     return index + forward;
@@ -346,7 +348,7 @@ void OnboardingPlan::moveBy(std::string_view id, std::ptrdiff_t offset) {
     }
     const auto index = more ? planEntryIndex(*more, id) : std::nullopt;
     if (!index) return;
-    if (offset < 0 && static_cast<std::size_t>(-(offset + 1)) + 1 > *index) {
+    if (movesBeforeFirst(*index, offset)) {
         moveTo(id, static_cast<std::ptrdiff_t>(spaces.size()));
     } else if (const auto target = shiftedIndex(*index, offset, more->size())) {
         std::swap((*more)[*index], (*more)[*target]);
