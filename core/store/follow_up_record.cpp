@@ -18,6 +18,10 @@ constexpr std::string_view kDue = R"sql(
 SELECT * FROM follow_up WHERE remind_at <= :now AND fired_at IS NULL ORDER BY remind_at
 )sql";
 
+constexpr std::string_view kFired = R"sql(
+SELECT * FROM follow_up WHERE fired_at IS NOT NULL
+)sql";
+
 constexpr std::string_view kNextRemindAt = R"sql(
 SELECT MIN(remind_at) FROM follow_up WHERE fired_at IS NULL
 )sql";
@@ -54,6 +58,10 @@ std::optional<FollowUpRecord> FollowUpRecord::find(Connection& db, std::string_v
 
 std::vector<FollowUpRecord> FollowUpRecord::due(Connection& db, Timestamp now) {
     return MailRecords::fetchAll<FollowUpRecord>(db, kDue, {{":now", now.milliseconds}});
+}
+
+std::vector<FollowUpRecord> FollowUpRecord::fired(Connection& db) {
+    return MailRecords::fetchAll<FollowUpRecord>(db, kFired);
 }
 
 std::optional<Timestamp> FollowUpRecord::nextRemindAt(Connection& db) {

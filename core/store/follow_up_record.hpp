@@ -41,6 +41,8 @@ struct FollowUpRecord {
                                                             std::string_view threadID);
     // The reminders not fired yet whose time is `now` or earlier, earliest first.
     [[nodiscard]] static std::vector<FollowUpRecord> due(Connection& db, Timestamp now);
+    // Every reminder that fired, in no particular order.
+    [[nodiscard]] static std::vector<FollowUpRecord> fired(Connection& db);
     // The earliest time among the reminders not fired yet, which may lie in the past.
     [[nodiscard]] static std::optional<Timestamp> nextRemindAt(Connection& db);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,14 @@ TEST_F(FollowUpRecordTest, FindsTheThreadOnlyUnderItsOwnAccount) {
     save({followUp("a1", "t1", 10)});
     EXPECT_EQ(read([](Connection& db) { return FollowUpRecord::find(db, "a1", "t1"); }), followUp("a1", "t1", 10));
     EXPECT_EQ(read([](Connection& db) { return FollowUpRecord::find(db, "a2", "t1"); }), std::nullopt);
+}
+
+TEST_F(FollowUpRecordTest, FiredListsEveryReminderThatFiredNotifiedOrNot) {
+    save({followUp("a1", "waiting", 10), followUp("a1", "fired", 10, Timestamp{11}),
+          followUp("a2", "told", 10, Timestamp{11}, Timestamp{12})});
+    std::vector<std::string> ids = threads(read([](Connection& db) { return FollowUpRecord::fired(db); }));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"fired", "told"}));
 }
 
 }  // namespace

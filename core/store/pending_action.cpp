@@ -27,6 +27,12 @@ WHERE account_id = :accountID AND state = 'done' AND done_at >= :since
 ORDER BY created_at
 )sql";
 
+constexpr std::string_view kFetchFinishedSends = R"sql(
+SELECT * FROM pending_action
+WHERE kind = 'send' AND state IN ('done', 'failed')
+ORDER BY created_at, rowid
+)sql";
+
 std::string_view pendingActionColumn(PendingActionKey key) { return rawValue(key); }
 
 }  // namespace
@@ -62,6 +68,10 @@ std::vector<PendingAction> PendingAction::fetchOpen(Connection& db, std::string_
 
 std::vector<PendingAction> PendingAction::fetchDoneSince(Connection& db, std::string_view accountID, Timestamp since) {
     return db.fetchAll(kFetchDoneSince, {{":accountID", accountID}, {":since", since.milliseconds}}, fromRow);
+}
+
+std::vector<PendingAction> PendingAction::fetchFinishedSends(Connection& db) {
+    return db.fetchAll(kFetchFinishedSends, {}, fromRow);
 }
 
 }  // namespace velmo

@@ -47,6 +47,9 @@ struct PendingAction {
     // The account's actions carried to Gmail at `since` or later, oldest first.
     [[nodiscard]] static std::vector<PendingAction> fetchDoneSince(Connection& db, std::string_view accountID,
                                                                    Timestamp since);
+    // Every account's sends that ended, sent ("done") or failed for good, oldest first (by creation,
+    // then by insertion).
+    [[nodiscard]] static std::vector<PendingAction> fetchFinishedSends(Connection& db);
 
     bool operator==(const PendingAction&) const = default;
 };

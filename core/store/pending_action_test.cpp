@@ -44,5 +44,28 @@ TEST_F(PendingActionTest, FetchesTheOpenActionsOldestFirst) {
     EXPECT_EQ(read([](Connection& db) { return PendingAction::fetchOpen(db, "a1", "t1"); }).back(), actions[0]);
 }
 
+TEST_F(PendingActionTest, FinishedSendsAreEveryAccountsDoneAndFailedSendsByCreationThenInsertion) {
+    const auto action = [](const char* id, const char* account, ActionKind kind, std::int64_t created,
+                           ActionState state) {
+        return PendingAction{.id = id, .accountID = account, .kind = kind, .createdAt = Timestamp{created},
+                             .state = state};
+    };
+    write([&](Connection& db) {
+        for (const auto& a : {action("sent-late", "a1", ActionKind::send, 30, ActionState::done),
+                              action("failed", "a2", ActionKind::send, 10, ActionState::failed),
+                              action("tie-second", "a1", ActionKind::send, 20, ActionState::failed),
+                              action("queued", "a1", ActionKind::send, 1, ActionState::queued),
+                              action("running", "a1", ActionKind::send, 2, ActionState::running),
+                              action("archive", "a1", ActionKind::archive, 3, ActionState::done),
+                              action("tie-first", "a2", ActionKind::send, 20, ActionState::done)}) {
+            MailRecords::insert(db, a);
+        }
+    });
+    std::vector<std::string> ids;
+    for (const auto& a : read([](Connection& db) { return PendingAction::fetchFinishedSends(db); })) ids.push_back(a.id);
+    // Rows of one creation time come in the order they were written.
+    EXPECT_EQ(ids, (std::vector<std::string>{"failed", "tie-second", "tie-first", "sent-late"}));
+}
+
 }  // namespace
 }  // namespace velmo
