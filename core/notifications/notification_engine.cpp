@@ -79,24 +79,7 @@ asio::awaitable<void> NotificationEngine::refresh() {
 }
 
 asio::awaitable<void> NotificationEngine::coalescedPass() {
-    if (isEvaluating_) {
-        needsAnotherPass_ = true;
-        co_return;
-    }
-    isEvaluating_ = true;
-    needsAnotherPass_ = false;
-    try {
-        co_await evaluate();
-        while (needsAnotherPass_) {
-            needsAnotherPass_ = false;
-            co_await evaluate();
-        }
-    } catch (...) {
-        // A cancelled caller must not leave every later request thinking a pass still runs.
-        isEvaluating_ = false;
-        throw;
-    }
-    isEvaluating_ = false;
+    co_await passes_.run([this] { return evaluate(); });
 }
 
 asio::awaitable<void> NotificationEngine::evaluate() {

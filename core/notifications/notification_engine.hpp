@@ -20,6 +20,7 @@
 #include "core/notifications/notification_target.hpp"
 #include "core/store/thread_ref.hpp"
 #include "platform/async/actor.hpp"
+#include "platform/async/coalesced_passes.hpp"
 #include "platform/async/async_stream.hpp"
 #include "platform/async/clock.hpp"
 
@@ -107,8 +108,7 @@ private:
     NotificationState state_;
     std::set<ThreadRef> restore_;
     bool rewritesDisplayed_ = false;
-    bool isEvaluating_ = false;
-    bool needsAnotherPass_ = false;
+    CoalescedPasses passes_;
     NotificationPrompt lastPrompt_ = NotificationPrompt::none();
     AsyncStream<NotificationPrompt>::Continuation promptContinuation_;
     std::mutex promptsMutex_;
