@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kNewMail = "New mail";
 constexpr std::string_view kNoSubject = "No subject";
 constexpr std::string_view kNoReplyYet = "No reply yet";
+constexpr std::string_view kScheduledMailSent = "Scheduled mail sent";
 constexpr std::string_view kEllipsis = "…";
 
 // The collapsed text, or none when nothing is left of it.
@@ -109,6 +110,20 @@ std::string clockTime(Timestamp time, const Calendar& calendar) {
     std::string text = std::to_string(components.hour.value_or(0));
     text += minute < 10 ? ":0" : ":";
     text += std::to_string(minute);
+    return text;
+}
+
+NotificationText scheduledSentText(const std::vector<MailAddress>& recipients, std::string_view subject,
+                                   std::optional<Timestamp> lateAt, const Calendar& calendar, bool showsContent,
+                                   const Locale& locale) {
+    NotificationText text{.title = std::string(kScheduledMailSent), .subtitle = std::nullopt, .body = {}};
+    if (lateAt) text.title = "Sent late, at " + clockTime(*lateAt, calendar);
+    if (!showsContent) return text;
+    if (std::string line = recipientsLine(recipients, locale); !line.empty()) {
+        if (lateAt) text.subtitle = "To " + line;
+        else text.title = "Sent to " + line;
+    }
+    text.body = subjectBody(subject);
     return text;
 }
 

@@ -57,6 +57,12 @@ namespace NotificationWording {
                                          const Locale& locale = Locale::current());
 // The hour without a leading zero and two-digit minutes in the calendar's zone: "9:15", "0:05".
 [[nodiscard]] std::string clockTime(Timestamp time, const Calendar& calendar);
+// A scheduled mail that went out. On time: "Sent to " and the recipients ("Scheduled mail sent"
+// without any, or without content) over the clipped subject. Late: "Sent late, at " and its clock
+// time, which shows even without content, over "To " and the recipients and the clipped subject.
+[[nodiscard]] NotificationText scheduledSentText(const std::vector<MailAddress>& recipients, std::string_view subject,
+                                                 std::optional<Timestamp> lateAt, const Calendar& calendar,
+                                                 bool showsContent, const Locale& locale = Locale::current());
 // "Couldn’t send. Try again", "To " and the recipients, and the clipped subject.
 [[nodiscard]] NotificationText sendFailureText(const std::vector<MailAddress>& recipients, std::string_view subject,
                                                bool showsContent, const Locale& locale = Locale::current());

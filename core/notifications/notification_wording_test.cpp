@@ -147,6 +147,8 @@ TEST(NotificationWording, TellsTheClockTimeInTheCalendarsZone) {
 TEST(NotificationWording, WritesTheOutgoingNotices) {
     const std::vector<MailAddress> two{{.name = "Ann", .email = "ann@x"}, {.name = std::nullopt, .email = "bo@x"}};
     const std::string longSubject = repeated("s", 141);
+    const Calendar utc = *Calendar::gregorian("UTC");
+    const Timestamp lateAt{1768464900000};  // 08:15 UTC
     const struct {
         const char* name;
         NotificationText text, expected;
@@ -170,6 +172,24 @@ TEST(NotificationWording, WritesTheOutgoingNotices) {
          Wording::noReplyText({}, "", true, kEnglish),
          {"No reply yet", std::nullopt, "No subject"}},
         {"no reply hidden", Wording::noReplyText(two, "Q3", false, kEnglish), {"No reply yet", std::nullopt, ""}},
+        {"scheduled mail on time",
+         Wording::scheduledSentText(two, "Q3", std::nullopt, utc, true, kEnglish),
+         {"Sent to Ann and bo@x", std::nullopt, "Q3"}},
+        {"scheduled mail on time without recipients",
+         Wording::scheduledSentText({}, "Q3", std::nullopt, utc, true, kEnglish),
+         {"Scheduled mail sent", std::nullopt, "Q3"}},
+        {"scheduled mail on time hidden",
+         Wording::scheduledSentText(two, "Q3", std::nullopt, utc, false, kEnglish),
+         {"Scheduled mail sent", std::nullopt, ""}},
+        {"scheduled mail late",
+         Wording::scheduledSentText(two, "", lateAt, utc, true, kEnglish),
+         {"Sent late, at 8:15", "To Ann and bo@x", "No subject"}},
+        {"scheduled mail late without recipients",
+         Wording::scheduledSentText({}, "Q3", lateAt, utc, true, kEnglish),
+         {"Sent late, at 8:15", std::nullopt, "Q3"}},
+        {"scheduled mail late hidden keeps the time",
+         Wording::scheduledSentText(two, "Q3", lateAt, utc, false, kEnglish),
+         {"Sent late, at 8:15", std::nullopt, ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
