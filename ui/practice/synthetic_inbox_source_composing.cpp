@@ -8,9 +8,9 @@
 #include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/mail_actions.hpp"
 #include "core/actions/mail_composer.hpp"
-#include "core/content/time_zone.hpp"
 #include "core/notifications/outgoing_notifier.hpp"
 #include "core/sending/send_limits.hpp"
+#include "platform/calendar/calendar.hpp"
 #include "platform/log/dropped_failure.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/practice/detail/practice_store_log.hpp"
@@ -253,8 +253,8 @@ asio::awaitable<std::shared_ptr<OutgoingNotifier>> SyntheticInboxSource::outgoin
     std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage) {
     std::optional<SyntheticEngine::Built> built = co_await builtEngine();
     if (!built) co_return nullptr;
-    co_return std::make_shared<OutgoingNotifier>(built->engine->actions(), std::move(presenter), std::move(storage),
-                                                 TimeZone::system());
+    co_return std::make_shared<OutgoingNotifier>(executor_, built->engine->actions(), std::move(presenter),
+                                                 std::move(storage), Calendar::current());
 }
 
 asio::awaitable<void> SyntheticInboxSource::useSignatures(std::shared_ptr<SignatureProviding> provider) {

@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "core/accounts/attachment_failure.hpp"
+#include "core/notifications/in_memory_notification_storage.hpp"
+#include "core/notifications/outgoing_notifier.hpp"
+#include "core/notifications/scripted_notification_presenter.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/files/temporary_directory.hpp"
@@ -520,6 +523,43 @@ TEST_F(SyntheticInboxSourceTest, ARefusedActionReachesTheFailureObserversAndIsRe
     ASSERT_EQ(provider->calls().size(), 1u);
     EXPECT_EQ(provider->calls().at(0).threadID, thread.id.threadID);
     EXPECT_TRUE(failures->last().empty());
+}
+
+TEST_F(SyntheticInboxSourceTest, ARefusedSendIsToldThroughTheSourcesNotifier) {
+    makeSource();
+    auto presenter = std::make_shared<ScriptedNotificationPresenter>();
+    const std::shared_ptr<OutgoingNotifier> notifier =
+        await(source->outgoingNotifier(presenter, std::make_shared<InMemoryNotificationStorage>()));
+    ASSERT_NE(notifier, nullptr);
+    tasks.push_back(Task::spawn(io.get_executor(), [notifier] { return notifier->run(); }));
+
+    ComposeDraft draft = *await(source->draft(ComposeIntent::new_("account-1")));
+    draft.to = {{"Bob", "bob@example.net"}};
+    draft.subject = "Plans";
+    draft.body = "See you at ten.";
+    await(source->save(draft));
+    provider->refuseNext();
+    const ComposeSendOutcome outcome = await(source->send(draft.id));
+    ASSERT_NE(std::get_if<ComposeSendOutcome::Queued>(&outcome.value), nullptr);
+
+    const auto posted = [&] {
+        for (const auto& operations : presenter->applied()) {
+            for (const NotificationOperation& operation : operations) {
+                if (std::holds_alternative<NotificationOperation::Post>(operation.value)) return true;
+            }
+        }
+        return false;
+    };
+    // The undo window, then the refusal, come on the virtual clock; the store answers in real time.
+    advanceUntil(posted, std::chrono::seconds(30));
+    runUntil(posted);
+    const std::vector<NotificationOperation> last = presenter->applied().back();
+    ASSERT_EQ(last.size(), 1U);
+    const NotificationPost post = std::get<NotificationOperation::Post>(last.back().value).post;
+    EXPECT_EQ(post.title, "Couldn\u2019t send. Try again");
+    EXPECT_EQ(post.subtitle, "To Bob");
+    EXPECT_EQ(post.body, "Plans");
+    EXPECT_TRUE(provider->sent().empty());
 }
 
 TEST_F(SyntheticInboxSourceTest, AWaitingActionTurnsPendingThroughThePendingCheck) {

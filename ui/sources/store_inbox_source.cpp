@@ -20,6 +20,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/task.hpp"
+#include "platform/calendar/calendar.hpp"
 #include "platform/files/file_bytes.hpp"
 #include "platform/log/dropped_failure.hpp"
 #include "ui/sources/detail/sources_logger.hpp"
@@ -648,8 +649,8 @@ asio::awaitable<std::vector<Participant>> StoreInboxSource::senders(std::string 
 
 asio::awaitable<std::shared_ptr<OutgoingNotifier>> StoreInboxSource::outgoingNotifier(
     std::shared_ptr<NotificationPresenting> presenter, std::shared_ptr<NotificationStorage> storage) {
-    co_return std::make_shared<OutgoingNotifier>(engine_->actions(), std::move(presenter), std::move(storage),
-                                                 TimeZone::system());
+    co_return std::make_shared<OutgoingNotifier>(executor_, engine_->actions(), std::move(presenter),
+                                                 std::move(storage), Calendar::current());
 }
 
 asio::awaitable<void> StoreInboxSource::useSignatures(std::shared_ptr<SignatureProviding> provider) {

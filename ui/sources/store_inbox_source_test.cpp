@@ -28,6 +28,7 @@
 #include "core/sending/signature_relay.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/virtual_clock.hpp"
+#include "platform/calendar/calendar.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -720,7 +721,7 @@ TEST_F(StoreInboxSourceEngineTest, EachOutgoingNotifierIsNewOverTheSameMailActio
     EXPECT_EQ(second->actions(), source->mailActions());
     EXPECT_EQ(first->presenter(), presenter);
     EXPECT_EQ(first->storage(), storage);
-    EXPECT_EQ(first->calendar(), TimeZone::system());
+    EXPECT_EQ(first->calendar().timeZoneID(), Calendar::current().timeZoneID());
 }
 
 TEST_F(StoreInboxSourceEngineTest, TheLastSignatureProviderInstalledIsTheOneInUse) {
