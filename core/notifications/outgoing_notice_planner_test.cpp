@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/notifications/notification_wording.hpp"
+
 namespace velmo {
 namespace {
 
