@@ -61,6 +61,12 @@ KeyEvent::Modifiers modifiersOf(GdkModifierType state) {
 
 bool isTextWidget(GtkWidget* widget) { return widget && (GTK_IS_TEXT(widget) || GTK_IS_TEXT_VIEW(widget)); }
 
+// A text view asks its buffer; a one-line field tells only whether it keeps an undo history at all.
+bool textCanUndo(GtkWidget* widget) {
+    if (widget && GTK_IS_TEXT_VIEW(widget)) return gtk_text_buffer_get_can_undo(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)));
+    return widget && GTK_IS_TEXT(widget) && gtk_editable_get_enable_undo(GTK_EDITABLE(widget));
+}
+
 }  // namespace
 
 struct KeyboardController::Installed {
@@ -107,6 +113,7 @@ KeyEvent KeyboardController::keyEvent(GdkDisplay* display, guint keyval, guint k
 void KeyboardController::fill(KeyEvent& event) const {
     GtkWidget* focus = window_ ? gtk_root_get_focus(GTK_ROOT(window_->gobj())) : nullptr;
     event.hasTextFocus = isTextWidget(focus);
+    event.textCanUndo = textCanUndo(focus);
     // Only an existing wrapper: the focus can be a removed widget whose C++ side has gone, which
     // Glib::wrap would wrap a second time (with a warning).
     event.focusTakesArrows =

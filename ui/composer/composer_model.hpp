@@ -121,6 +121,8 @@ public:
     [[nodiscard]] std::optional<ComposeDraft> unsentDraft(const ThreadID& thread) const;
     // Opens a listed draft as it is listed.
     void continueDraft(ComposeDraft draft);
+    // Takes a mail set for later back into the composer to edit, keeping its time.
+    void openScheduled(const ComposeSendStatus& status);
     // Times, reminders and read receipts. The rows of the open time tray: the typed time alone
     // while text is typed (none when it names no time), else the tray's presets; worded in the
     // model's calendar and locale and computed afresh from the clock at every read.

@@ -337,6 +337,12 @@ void ComposerModel::discardDraft() {
     });
 }
 
+void ComposerModel::openScheduled(const ComposeSendStatus& status) {
+    // Undoing the last send drops its schedule; opening a scheduled mail is not undoing it.
+    if (outbox.lastSend.get() && outbox.lastSend.get()->id == status.id) outbox.clearLastSend();
+    outbox.undoSend(status.id);
+}
+
 void ComposerModel::restoreDiscardedDraft() {
     if (!discarded.get()) return;
     if (discardTask) discardTask->cancel();

@@ -5,6 +5,13 @@
 
 namespace velmo {
 
+std::string firstKeyCharacter(const KeyEvent& event) {
+    if (event.characters.empty()) return {};
+    std::string lower = lowercased(event.characters);
+    lower.resize(graphemePrefixLength(lower, 1));
+    return lower;
+}
+
 std::optional<InboxKey> inboxKey(const KeyEvent& event) {
     using Key = KeyEvent::Key;
     using Special = InboxKey::Special;

@@ -43,11 +43,16 @@ struct KeyEvent {
     bool isComposing = false;
     // A text field has the keyboard focus.
     bool hasTextFocus = false;
+    // The focused text field has typing of its own to undo.
+    bool textCanUndo = false;
     // The focused control moves by the arrow keys itself (a column edge), so they are its own.
     bool focusTakesArrows = false;
     // A click's place in the window's content, from its top left; none outside the content.
     std::optional<Point> location{};
 };
+
+// The first character of what the key types in the first group, lower-cased; empty for none.
+[[nodiscard]] std::string firstKeyCharacter(const KeyEvent& event);
 
 // The list's key for a key press: Return and keypad Enter, the space bar, BackSpace and Delete,
 // Escape and the arrows by the key; any other key by its first-group character, lower-cased, when

@@ -22,14 +22,6 @@ using Key = KeyEvent::Key;
 using KeySpecial = InboxKey::Special;
 using Kind = JumpTimer::Kind;
 
-// The first character of what the key types in the first group, lower-cased; empty for none.
-std::string firstCharacter(const KeyEvent& event) {
-    if (event.characters.empty()) return {};
-    std::string lower = lowercased(event.characters);
-    lower.resize(graphemePrefixLength(lower, 1));
-    return lower;
-}
-
 bool isSpecial(const InboxKey& key, KeySpecial special) { return key == InboxKey::special(special); }
 
 bool frameHolds(const Rect& frame, const Point& point) {
@@ -140,7 +132,7 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     }
 
     if (palette) {
-        if (held.controlOnly() && controlShortcut(firstCharacter(event)) == ShortcutAction::commandPalette) {
+        if (held.controlOnly() && controlShortcut(firstKeyCharacter(event)) == ShortcutAction::commandPalette) {
             if (!palette->isOpen()) jumps->begin(Kind::paletteOpen);
             palette->toggle();
             return true;
@@ -170,7 +162,7 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
 }
 
 bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox) {
-    const std::string character = firstCharacter(event);
+    const std::string character = firstKeyCharacter(event);
     // Ctrl with a number and Ctrl+T pass on to the window's actions, whose accelerators take them
     // while nothing open has those keys.
     if (!inbox.trays.tray.get() && settings && controlShortcut(character) == ShortcutAction::settings) {
@@ -310,7 +302,7 @@ bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
     InboxModel& inbox = *model;
     const auto& held = event.modifiers;
     if (held.controlOnly()) {
-        if (const auto action = controlShortcut(firstCharacter(event))) {
+        if (const auto action = controlShortcut(firstKeyCharacter(event))) {
             switch (action->which()) {
                 case ShortcutAction::Case::showSpace:
                 case ShortcutAction::Case::settings: return true;
@@ -366,7 +358,7 @@ bool KeyboardMonitor::handlePaletteKey(const KeyEvent& event) {
     InboxModel& inbox = *model;
     const auto& held = event.modifiers;
     if (held.controlOnly()) {
-        const std::string character = firstCharacter(event);
+        const std::string character = firstKeyCharacter(event);
         if (character.size() != 1 || !std::isdigit(static_cast<unsigned char>(character[0]))) return false;
         palette->close();
         jumps->begin(Kind::space);

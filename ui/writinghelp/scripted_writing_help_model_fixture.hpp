@@ -20,6 +20,9 @@ public:
     int escapes = 0;
     // What `handleEscape` answers: true while the test plays the writing-notes step.
     bool usesEscape = false;
+    // The notes' edits left to undo; each undo takes one.
+    int notesEdits = 0;
+    int notesUndos = 0;
 
     void open(Context context) override {
         openings.push_back({std::move(context), false});
@@ -33,6 +36,12 @@ public:
     bool handleEscape() override {
         ++escapes;
         return usesEscape;
+    }
+    bool notesCanUndo() const override { return notesEdits > 0; }
+    void undoNotes() override {
+        if (notesEdits == 0) return;
+        --notesEdits;
+        ++notesUndos;
     }
 };
 

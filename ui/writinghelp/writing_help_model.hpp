@@ -48,6 +48,10 @@ public:
     virtual void close() = 0;
     // Whether the tray used the Escape key (it steps back from the writing notes).
     virtual bool handleEscape() = 0;
+    // The writing-notes form's own undo of its edits, which Ctrl+Z reaches when its field has
+    // nothing left to undo.
+    [[nodiscard]] virtual bool notesCanUndo() const = 0;
+    virtual void undoNotes() = 0;
 };
 
 }  // namespace velmo
