@@ -25,6 +25,7 @@
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/file_drag_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/drop_well.hpp"
 #include "tools/source-tree/source_tree.hpp"
@@ -421,16 +422,6 @@ TEST_F(ComposerCardTest, ThreeLinesOfFailureWrapFullyAboveTheBar) {
     EXPECT_LE(failure.origin.y + failure.size.height, bar.origin.y);
 }
 
-// Runs the main loop for a while, handling whatever comes: the X server's drag messages.
-void composerCardPump(std::chrono::milliseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        usleep(5'000);
-    }
-}
-
 // Real drops: a drag source program offers a file and xdotool carries it onto the card.
 class ComposerCardDropTest : public ComposerCardTest {
 protected:
@@ -439,60 +430,21 @@ protected:
         std::ofstream(file) << "notes";
     }
     void TearDown() override {
-        if (source > 0) {
-            kill(source, SIGTERM);
-            waitpid(source, nullptr, 0);
-        }
+        source.stop();
         std::filesystem::remove(file);
         ComposerCardTest::TearDown();
     }
-    // Drags the file from a fresh source window at the top left onto the card's body.
+    // Drags the file from a fresh source window onto the card's body.
     bool dropOnBody() {
-        const auto path = dragSourcePath();
-        if (!path) return false;
-        const std::string program = *path;
-        source = fork();
-        if (source == 0) {
-            execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::string found;
-        for (int attempt = 0; attempt < 120 && found.empty(); ++attempt) {
-            composerCardPump(std::chrono::milliseconds(10));
-            FILE* pipe = popen(("xdotool search --onlyvisible --pid " + std::to_string(source) + " --name '^Drag source$'").c_str(), "r");
-            char line[64] = {};
-            if (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) found = line;
-            if (pipe != nullptr) pclose(pipe);
-            if (found.empty()) usleep(250'000);
-        }
-        if (found.empty()) return false;
-        found.erase(found.find_last_not_of("\n") + 1);
-        if (!xdotool("windowmove " + found + " 0 0")) return false;
-        const auto xid = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj())));
-        if (!xid || !xdotool("windowmove " + std::to_string(*xid) + " 300 0")) return false;
-        composerCardPump(std::chrono::milliseconds(300));
-        if (!xdotool("mousemove 100 60 mousedown 1")) return false;
-        const auto body = composerCardBounds(card->body(), window);
-        const int targetX = 300 + static_cast<int>(body.origin.x + body.size.width / 2);
-        const int targetY = static_cast<int>(body.origin.y + body.size.height / 2);
-        for (int step = 0; step <= 20; ++step) {
-            const int x = 110 + (targetX - 110) * step / 20;
-            const int y = 60 + (targetY - 60) * step / 20;
-            xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-            composerCardPump(std::chrono::milliseconds(50));
+        const bool dropped = source.dropOnto(window, card->body(), {file}, [this] {
             wellShown = wellShown || composer.model->dropWell().isShown();
-        }
-        composerCardPump(std::chrono::milliseconds(300));
-        wellShown = wellShown || composer.model->dropWell().isShown();
-        const bool released = xdotool("mouseup 1");
-        // The drop's file list arrives over the X selection, after the release.
-        composerCardPump(std::chrono::milliseconds(1500));
+        });
         composer.main.runUntilIdle();
-        return released;
+        return dropped;
     }
 
     std::filesystem::path file;
-    pid_t source = -1;
+    FileDragSource source;
     bool wellShown = false;
 };
 
@@ -507,9 +459,6 @@ TEST_F(ComposerCardDropTest, AttachesADroppedFileOnlyWhileEditing) {
 
     composer.model->sendState.set(ComposerSendState::idle());
     ASSERT_TRUE(until([&] { return composer.model->isEditing(); }));
-    kill(source, SIGTERM);
-    waitpid(source, nullptr, 0);
-    source = -1;
     ASSERT_TRUE(dropOnBody());
     EXPECT_TRUE(wellShown) << "the well showed while the file hovered";
     ASSERT_TRUE(until([&] { return !composer.back->attachments.empty(); }));

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
+#include "app/composer/composer_host.hpp"
 #include "app/composer/composer_tray_host.hpp"
+#include "app/composer/new_mail_drop_target.hpp"
+#include "app/composer/outgoing_pill.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
@@ -49,7 +52,8 @@
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
-#include "ui/window/composer_tray_keys.hpp"
+#include "ui/window/composer_host_wiring.hpp"
+#include "ui/window/composer_keys.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -104,12 +108,17 @@ AddressActions windowAddressActions(const std::shared_ptr<InboxModel>& model,
 // Everything one generation shows, made afresh with it. Declared from the inside out, so that each
 // host goes before the content it holds.
 struct MainWindow::Content {
-    Content(WindowState& state, const std::shared_ptr<InboxModel>& model, WindowColumnsView::Inputs inputs)
+    Content(WindowState& state, const std::shared_ptr<InboxModel>& model, WindowColumnsView::Inputs inputs,
+            const std::shared_ptr<ComposerModel>& composer, const std::shared_ptr<Announcer>& announcer)
         : columns(state, model, std::move(inputs)) {
         stack.set_child(columns);
         hintHost.setContent(&stack);
         hosts.set_child(hintHost);
         trayCanvas(columns.trayCanvas());
+        if (composer) {
+            composerHost = std::make_unique<ComposerHost>(composer, announcer);
+            hosts.add_overlay(*composerHost);
+        }
         if (model) {
             trayHost = std::make_unique<TrayHost>(model);
             trayHost->setContent(&stack);
@@ -119,6 +128,7 @@ struct MainWindow::Content {
     ~Content() {
         if (composerTrayHost) hosts.remove_overlay(*composerTrayHost);
         if (trayHost) hosts.remove_overlay(*trayHost);
+        if (composerHost) hosts.remove_overlay(*composerHost);
         hintHost.setContent(nullptr);
     }
 
@@ -130,10 +140,14 @@ struct MainWindow::Content {
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
+    // Around the pane: files dropped on it start a new mail.
+    std::unique_ptr<NewMailDropTarget> paneDrop;
     // The list column: the table, the list's states and the bottom chrome over its foot.
     std::unique_ptr<ThreadListColumn> list;
     // In the list column's chips row; destroyed before the column that holds it.
     std::unique_ptr<FilterChips> chips;
+    // In the list column's outgoing pill slot; destroyed before the column.
+    std::unique_ptr<OutgoingPill> outgoingPill;
     // The search's views in the column's slots and the chips' leading slot; destroyed before both.
     std::unique_ptr<SearchField> searchField;
     std::unique_ptr<SearchCompletions> completions;
@@ -147,6 +161,7 @@ struct MainWindow::Content {
     HoverHintHost hintHost;
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
+    std::unique_ptr<ComposerHost> composerHost;
     std::unique_ptr<TrayHost> trayHost;
     std::unique_ptr<ComposerTrayHost> composerTrayHost;
     std::vector<Subscription> subscriptions;
@@ -276,7 +291,7 @@ void MainWindow::show(Models models) {
         }
         return read;
     };
-    content_ = std::make_unique<Content>(state_, models.model, std::move(inputs));
+    content_ = std::make_unique<Content>(state_, models.model, std::move(inputs), models.composer, announcer_);
     content_->generation = models.generation;
     content_->model = models.model;
     content_->settings = models.settings;
@@ -295,11 +310,12 @@ void MainWindow::show(Models models) {
         content_->composerTrayHost->setContent(&content_->stack);
         content_->hosts.add_overlay(*content_->composerTrayHost);
     }
-    // The composer's own keys: its open tray's, while one is open.
+    // The composer's own keys, before the inbox's.
     std::weak_ptr<ComposerModel> weakComposer = models.composer;
-    keyboard_.routes.composerKeys = [weakComposer](const KeyEvent& event) {
+    keyboard_.routes.composerKeys = [weakComposer, weakModel](const KeyEvent& event) {
         const auto composer = weakComposer.lock();
-        return composer && ComposerTrayKeys::handle(event, *composer);
+        const auto model = weakModel.lock();
+        return composer && model && ComposerKeys::handle(event, *composer, *model);
     };
     keyboard_.routes.composerIsOpen = [weakComposer] {
         const auto composer = weakComposer.lock();
@@ -331,7 +347,13 @@ void MainWindow::show(Models models) {
             models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
             models.rendering, models.composer);
         installAddressActions(*content_->pane, windowAddressActions(models.model, models.composer));
-        content_->columns.paneColumn().append(*content_->pane);
+        if (models.composer) {
+            content_->paneDrop = std::make_unique<NewMailDropTarget>(*content_->pane, models.composer, announcer_);
+            content_->paneDrop->set_vexpand(true);
+            content_->columns.paneColumn().append(*content_->paneDrop);
+        } else {
+            content_->columns.paneColumn().append(*content_->pane);
+        }
         const auto density = models.settings ? models.settings->rowDensity() : Layout::RowDensity::twoLine;
         content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
             .model = models.model,
@@ -370,6 +392,15 @@ void MainWindow::show(Models models) {
         shown.chips->leadingSlot().append(*shown.scopeChip);
         content_->columns.listColumn().append(*content_->list);
         auto& model = *models.model;
+        if (models.composer) {
+            shown.outgoingPill = std::make_unique<OutgoingPill>(models.model, models.composer);
+            shown.list->outgoingPillSlot().append(*shown.outgoingPill);
+            // The composer follows the inbox and gets its hooks once per generation, as it is new.
+            for (auto& followed : ComposerHostWiring::follow(model, models.composer)) {
+                content_->subscriptions.push_back(std::move(followed));
+            }
+            ComposerHostWiring::wire(models.composer, models.model, models.session, Announcer::routine(announcer_));
+        }
         // The sidebar's counts follow a list change one frame later, so that the frame after a
         // key paints the list's change first.
         model.afterListFrame = scheduleAnimatedAfterFrame;
