@@ -23,10 +23,7 @@ const ThreadID kOtherPillThread{"a1", "t2"};
 struct OutgoingPillFixture {
     GtkStarted started;
     ComposerFixture composer;
-    std::shared_ptr<InboxModel> inbox = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                                          .calendar = *Calendar::gregorian("UTC"),
-                                                          .locale = *Locale::named("en_US"),
-                                                          .mainExecutor = composer.main.executor()});
+    std::shared_ptr<InboxModel> inbox = scriptedInboxModel(composer.main.executor());
     std::unique_ptr<OutgoingPill> pill = std::make_unique<OutgoingPill>(inbox, composer.model, composer.time.clock());
 
     ~OutgoingPillFixture() {

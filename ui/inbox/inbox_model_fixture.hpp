@@ -16,6 +16,7 @@
 #include "core/todos/todo.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
 #include "ui/values/inbox_source.hpp"
@@ -214,5 +215,14 @@ public:
     bool offers = true;
     std::vector<SpaceTemplate> proposals;
 };
+
+// An inbox model over a scripted source on `main`, in UTC and en_US, for tests of the parts that
+// read it beside another model.
+inline std::shared_ptr<InboxModel> scriptedInboxModel(const asio::any_io_executor& main) {
+    return InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
+                             .calendar = *Calendar::gregorian("UTC"),
+                             .locale = *Locale::named("en_US"),
+                             .mainExecutor = main});
+}
 
 }  // namespace velmo

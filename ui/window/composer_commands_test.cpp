@@ -124,10 +124,7 @@ TEST(ComposerCommands, ThreadRemindersFollowTheOpenThreadAndItsReply) {
 
 TEST(ComposerCommands, SendAgainFindsTheUsersNewestMessageOfTheOpenThread) {
     CommandsFixture f;
-    auto inbox = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = f.main.executor()});
+    auto inbox = scriptedInboxModel(f.main.executor());
     inbox->threadPane->thread.set(ThreadSummary{.id = kComposerThread});
     inbox->threadPane->messages.set({ThreadMessage{.id = "m1", .summary = {.id = "m1", .isFromMe = true}},
                                      ThreadMessage{.id = "m2", .summary = {.id = "m2", .isFromMe = true}},

@@ -14,10 +14,7 @@ namespace velmo {
 namespace {
 
 struct HostWiringFixture : ComposerFixture {
-    std::shared_ptr<InboxModel> inbox = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                                          .calendar = *Calendar::gregorian("UTC"),
-                                                          .locale = *Locale::named("en_US"),
-                                                          .mainExecutor = main.executor()});
+    std::shared_ptr<InboxModel> inbox = scriptedInboxModel(main.executor());
     SpaceSummary work{.id = "w", .name = "Work"};
 
     HostWiringFixture() {

@@ -30,10 +30,7 @@ const KeyEvent::Modifiers kComposerCtrl{.control = true};
 
 // A composer with an inbox on one main loop, followed as the composer host follows it.
 struct ComposerKeysFixture : ComposerFixture {
-    std::shared_ptr<InboxModel> inbox = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                                          .calendar = *Calendar::gregorian("UTC"),
-                                                          .locale = *Locale::named("en_US"),
-                                                          .mainExecutor = main.executor()});
+    std::shared_ptr<InboxModel> inbox = scriptedInboxModel(main.executor());
     std::vector<Subscription> followed = ComposerHostWiring::follow(*inbox, model);
 
     ComposerKeysFixture() {
