@@ -23,7 +23,8 @@ class PillFrame;
 // shows outside the open thread (with its countdown and undo), and a just-discarded draft (with
 // undo) unless it is a reply of the thread open in the reading pane, whose reply area shows it.
 // The outgoing line is asked for again once a second, on a timer that runs only while the
-// composer has mail going out; with nothing to show the stack is hidden and takes no room.
+// composer has mail going out; with nothing to show the stack is hidden and takes no room. Pills
+// rise and fade in, and fade out.
 // Main thread only.
 class OutgoingPill : public Gtk::Box {
 public:
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<Pill> outgoing_;
     std::optional<ComposerOutgoingLine> shownLine_;
     std::unique_ptr<Pill> discarded_;
+    // Pills fading out, still in the stack.
+    std::vector<std::unique_ptr<Pill>> leaving_;
     IdleRelease<Pill> retired_;
     sigc::connection tick_;
     std::vector<Subscription> subscriptions_;

@@ -59,7 +59,8 @@ TEST(OutgoingPill, MailGoingOutShowsItsLineWhileATimerAsksEachSecond) {
     f.composer.model->outbox.outgoing.set({});
     EXPECT_FALSE(f.pill->isTicking());
     EXPECT_EQ(f.pill->outgoingLine(), nullptr);
-    EXPECT_FALSE(f.pill->get_visible());
+    EXPECT_TRUE(f.pill->get_visible()) << "the line fades out in place first";
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !f.pill->get_visible(); }));
 }
 
 TEST(OutgoingPill, ADiscardedReplyOfTheOpenThreadWaitsForAnotherThread) {
