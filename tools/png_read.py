@@ -2,8 +2,9 @@
 """Reads one PNG image from standard input with nothing but the standard library, so tests can check
 what our encoder wrote with a decoder we did not write.
 
-Prints one JSON object: width, height, bit depth, colour type and the RGBA values of the four
-corner pixels (top left, top right, bottom left, bottom right). Exits 1 with a message when the
+Prints one JSON object: width, height, bit depth, colour type, the RGBA values of the four
+corner pixels (top left, top right, bottom left, bottom right) and the number of distinct colours
+(1 for a blank image). Exits 1 with a message when the
 bytes are not a well-formed 8-bit RGB or RGBA PNG (bad signature, chunk CRC, missing chunks,
 compressed data or filter type).
 """
@@ -91,9 +92,11 @@ def main():
         values = list(rows[y][x * channels:(x + 1) * channels])
         return values if channels == 4 else values + [255]
 
+    colours = {bytes(row[x:x + channels]) for row in rows for x in range(0, stride, channels)}
     print(json.dumps({"width": width, "height": height, "bitDepth": depth, "colourType": colour,
                       "corners": [pixel(0, 0), pixel(width - 1, 0), pixel(0, height - 1),
-                                  pixel(width - 1, height - 1)]}))
+                                  pixel(width - 1, height - 1)],
+                      "distinctColours": len(colours)}))
 
 
 if __name__ == "__main__":

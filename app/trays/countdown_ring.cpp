@@ -79,9 +79,13 @@ void CountdownRing::advance() {
 }
 
 void CountdownRing::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    drawCountdownRing(snapshot, get_width(), get_height(), remaining_);
+}
+
+void drawCountdownRing(const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, double height, double remaining) {
     const double side = Layout::countdownRingSize;
-    const double x = (get_width() - side) / 2;
-    const double y = (get_height() - side) / 2;
+    const double x = (width - side) / 2;
+    const double y = (height - side) / 2;
     const graphene_rect_t bounds{{static_cast<float>(x), static_cast<float>(y)},
                                  {static_cast<float>(side), static_cast<float>(side)}};
     cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
@@ -97,7 +101,7 @@ void CountdownRing::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) 
     gdk_cairo_set_source_rgba(cr, tokenColor(ColorToken::separator).gobj());
     cairo_stroke(cr);
 
-    const double share = std::clamp(remaining_, 0.0, 1.0);
+    const double share = std::clamp(remaining, 0.0, 1.0);
     if (share > 0) {
         const double top = -std::numbers::pi / 2;
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

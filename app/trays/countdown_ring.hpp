@@ -54,4 +54,8 @@ private:
     sigc::connection step_;
 };
 
+// Draws the ring centred in a `width` × `height` area: the track and, over it, `remaining` of the
+// circle (held to 0 … 1) from twelve o'clock clockwise. The countdown and pictures of it share it.
+void drawCountdownRing(const Glib::RefPtr<Gtk::Snapshot>& snapshot, double width, double height, double remaining);
+
 }  // namespace velmo
