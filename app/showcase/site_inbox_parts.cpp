@@ -100,7 +100,8 @@ void SiteFilterChips::refresh() {
     scopeSlot_.set_visible(searching);
     for (auto& chip : chips_) row_.remove(*chip);
     chips_.clear();
-    for (const auto& shown : SiteParts::filterChips(searching, model_->search.activeFilters())) {
+    shown_ = SiteParts::filterChips(searching, model_->search.activeFilters());
+    for (const auto& shown : shown_) {
         auto chip = std::make_unique<StyledButton>(ChipButtonStyle{shown.isOn}, shown.title);
         row_.append(*chip);
         chips_.push_back(std::move(chip));

@@ -76,6 +76,8 @@ public:
 
     // The chips after the leading one, in order.
     [[nodiscard]] const std::vector<std::unique_ptr<StyledButton>>& chips() const noexcept { return chips_; }
+    // What those chips show.
+    [[nodiscard]] const std::vector<SiteParts::Chip>& shown() const noexcept { return shown_; }
     // The leading chip shown: the scope chips while a search runs, else the search chip.
     [[nodiscard]] bool showsScopeChips() const noexcept { return scopeSlot_.get_visible(); }
 
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<SearchChip> searchChip_;
     std::unique_ptr<SearchScopeChipView> scopeChip_;
     std::vector<std::unique_ptr<StyledButton>> chips_;
+    std::vector<SiteParts::Chip> shown_;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -61,15 +61,20 @@ void SiteHairline::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 void silenceButtons(Gtk::Widget& root) {
     const guint clicked = g_signal_lookup("clicked", GTK_TYPE_BUTTON);
     GtkWidget* top = root.gobj();
-    // Depth first over the tree; every button found is silenced once (blocking twice would need
-    // two unblocks, and nothing unblocks them).
+    // Depth first over the tree; only handlers not yet blocked are blocked, so a second pass
+    // after new buttons came leaves the old ones as they were.
     std::vector<GtkWidget*> pending{top};
     while (!pending.empty()) {
         GtkWidget* widget = pending.back();
         pending.pop_back();
-        if (GTK_IS_BUTTON(widget) && g_object_get_data(G_OBJECT(widget), "velmo-site-silenced") == nullptr) {
-            g_signal_handlers_block_matched(widget, G_SIGNAL_MATCH_ID, clicked, 0, nullptr, nullptr, nullptr);
-            g_object_set_data(G_OBJECT(widget), "velmo-site-silenced", GINT_TO_POINTER(1));
+        if (GTK_IS_BUTTON(widget)) {
+            // One handler at a time: blocking by signal alone matches nothing in GLib, which wants
+            // a closure, function or data to match as well.
+            gulong handler = 0;
+            while ((handler = g_signal_handler_find(widget, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED),
+                                                    clicked, 0, nullptr, nullptr, nullptr)) != 0) {
+                g_signal_handler_block(widget, handler);
+            }
         }
         gtk_widget_set_focusable(widget, FALSE);
         for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
