@@ -8,6 +8,7 @@
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/showcase/detail/site_commands.hpp"
 #include "app/showcase/site_field_text.hpp"
+#include "app/showcase/site_parts_fixture.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 
@@ -62,15 +63,7 @@ TEST_F(SiteReplyCardTest, ASessionShowingCcAndBccHasNeitherButtonAndNoPressChang
     EXPECT_TRUE(both.fieldButtons().empty());
 
     // Every button, the send button's and the chips' remove buttons included, is inert.
-    std::vector<GtkWidget*> pending{both.gobj()};
-    while (!pending.empty()) {
-        GtkWidget* widget = pending.back();
-        pending.pop_back();
-        if (GTK_IS_BUTTON(widget)) g_signal_emit_by_name(widget, "clicked");
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
-            pending.push_back(child);
-        }
-    }
+    pressEveryButton(both);
     fixture.main.runUntilIdle();
     ASSERT_TRUE(fixture.model->session.get());
     EXPECT_EQ(fixture.model->recipients(ComposerField::to).size(), 2U);

@@ -7,6 +7,7 @@
 #include "app/search/search_views_fixture.hpp"
 #include "app/showcase/detail/site_drawing.hpp"
 #include "app/showcase/site_field_text.hpp"
+#include "app/showcase/site_parts_fixture.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "app/trays/triage_option_row.hpp"
 
@@ -15,18 +16,6 @@ namespace {
 
 class SiteInboxParts : public SearchViewsTest {
 protected:
-    // Every button under the widget as an assistive technology or a key would press it.
-    static void pressEveryButton(Gtk::Widget& root) {
-        std::vector<GtkWidget*> pending{root.gobj()};
-        while (!pending.empty()) {
-            GtkWidget* widget = pending.back();
-            pending.pop_back();
-            if (GTK_IS_BUTTON(widget)) g_signal_emit_by_name(widget, "clicked");
-            for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
-                pending.push_back(child);
-            }
-        }
-    }
     // The luminance of one device pixel of the widget drawn at `scale`.
     static double luminanceAt(Gtk::Widget& widget, int scale, int x, int y) {
         GdkPaintable* paintable = gtk_widget_paintable_new(widget.gobj());
