@@ -21,6 +21,7 @@
 #include "app/showcase/site_composer_parts.hpp"
 #include "app/showcase/site_field_text.hpp"
 #include "app/showcase/site_inbox_parts.hpp"
+#include "platform/async/async_runtime.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     TokenStyleSheet::install(Gdk::Display::get_default());
 
     ManualMainExecutor main;
+    // Made after the main executor, so that it ends first: the practice store's work on the shared
+    // runtime stops before the executor its answers go to is destroyed.
+    const AsyncRuntime::SharedLifetime runtime;
     const WallTime now{std::chrono::milliseconds(1'793'534'400'000)};
     const auto calendar = *Calendar::gregorian("UTC");
     const auto locale = *Locale::named("en_US");
@@ -182,6 +186,7 @@ int main(int argc, char** argv) {
     // what is left pending goes with the executor.
     composer.reset();
     inbox.reset();
+    source.reset();
     main.runUntilIdle();
     std::fflush(stdout);
     return 0;
