@@ -10,6 +10,7 @@
 #include "core/sending/send_failure_reason.hpp"
 #include "core/store/draft_kind.hpp"
 #include "ui/composer/composer_field.hpp"
+#include "ui/writinghelp/writing_help_wording.hpp"
 
 namespace velmo {
 
@@ -71,9 +72,9 @@ public:
     static constexpr std::string_view draftDiscarded = "Draft discarded";
     static constexpr std::string_view backInDrafts = "Back in your drafts";
     // Writing help's answer in the body, and taken back.
-    static constexpr std::string_view rewriteApplied = "Replaced with the rewrite";
-    static constexpr std::string_view rewriteUnusable = "The answer didn\u2019t come back in a usable form. Try again.";
-    static constexpr std::string_view rewriteUndone = "Rewrite undone";
+    static constexpr std::string_view rewriteApplied = WritingHelpWording::replacedText;
+    static constexpr std::string_view rewriteUnusable = WritingHelpWording::unusableText;
+    static constexpr std::string_view rewriteUndone = WritingHelpWording::rewriteUndoneText;
     static constexpr std::string_view undoRewrite = "Undo the rewrite";
 
     // The card and its command bar.
