@@ -176,6 +176,8 @@ void WritingNotesEditor::setTone(std::optional<WritingTone> tone) {
 }
 
 void WritingNotesEditor::addTag(std::string_view raw) {
+    // Without a level nothing is added, so nothing is learned or announced either.
+    if (!selected.get()) return;
     const std::optional<std::string> tag = WritingNote::normalizedTag(raw);
     if (!tag) return;
     const WritingNote note = currentNote();

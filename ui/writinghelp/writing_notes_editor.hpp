@@ -21,6 +21,7 @@
 #include "core/assist/writing_notes_store.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
+#include "platform/hash/hash_fields.hpp"
 #include "ui/observation/observable.hpp"
 
 namespace velmo {
@@ -129,3 +130,10 @@ private:
 };
 
 }  // namespace velmo
+
+template <>
+struct std::hash<velmo::WritingNotesEditor::Target> {
+    std::size_t operator()(const velmo::WritingNotesEditor::Target& target) const noexcept {
+        return velmo::hashFields(target.level, target.title);
+    }
+};

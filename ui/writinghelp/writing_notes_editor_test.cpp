@@ -114,6 +114,11 @@ TEST_F(WritingNotesEditorTest, ALoadEmptiesUndoAndTagInputButKeepsTheFailure) {
     load({});
     EXPECT_EQ(*editor->failure, "shown");
     EXPECT_EQ(*editor->selected, std::nullopt);
+    // With nothing selected a tag lands nowhere and is neither learned nor announced.
+    listen();
+    editor->addTag("stray");
+    EXPECT_TRUE(announced.empty());
+    EXPECT_TRUE(editor->notes->empty());
 }
 
 TEST_F(WritingNotesEditorTest, AddsNormalisedTagsUpToFive) {
