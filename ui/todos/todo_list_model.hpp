@@ -7,6 +7,7 @@
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/todos/todo_pane_mail.hpp"
 #include "ui/todos/todo_pane_state.hpp"
 #include "ui/todos/todo_place.hpp"
 #include "ui/todos/todo_row.hpp"
@@ -59,6 +61,13 @@ public:
     static constexpr std::string_view kEmptyTodosTitle = "Save a mail as a to-do with T.";
     static constexpr std::string_view kEmptyTodayDetail = "To-dos for today show here.";
     static constexpr std::string_view kEmptyTodosDetail = "Or press T here to type one.";
+
+    // The pane's line about the linked mail; `isMissing` while the thread is not looked up here.
+    struct MailLine {
+        std::string text{};
+        bool isMissing = false;
+        bool operator==(const MailLine&) const = default;
+    };
 
     // One to-do or step as a change wrote it: no `before` when the change made it.
     struct Change {
@@ -183,6 +192,54 @@ public:
     void syncPane();
     // The keyboard leaves the pane; editing and the new-step row end.
     void leavePane();
+
+    // The pane. Each operation on an id the model does not know, or on a to-do where a step is
+    // meant, does nothing. Changes go through commit(); note typing through the overlay and save().
+
+    // The selected to-do while a to-do place shows.
+    [[nodiscard]] std::optional<TodoEntry> paneEntry() const;
+    // The to-do's steps in display order, done ones included.
+    [[nodiscard]] std::vector<Todo> steps(const std::string& id) const;
+    // The keyboard enters the pane, on the to-do itself.
+    void focusPane();
+    // One step down (the last stays) or up (from the first back to the to-do).
+    void moveStepFocus(bool down);
+    void beginEditing(const TodoPaneState::Field& field);
+    // Ends only the field being edited; ending the new-step row always closes it.
+    void endEditing(const TodoPaneState::Field& field);
+    // A trimmed title other than the shown one ("Renamed"); a blank one changes nothing.
+    void renameTodo(const std::string& id, const std::string& title);
+    // Opens the new-step row after the step under the keyboard, else at the end.
+    void beginNewStep();
+    void setNewStepTitle(std::string title);
+    // Adds the row's trimmed title as a step ("Step added") and puts the keyboard on it; with
+    // `keepsRowOpen` the row opens again right after it. A blank title closes the row.
+    std::optional<std::string> commitNewStep(bool keepsRowOpen);
+    // A blank title removes the step, an equal one changes nothing ("Step renamed").
+    void renameStep(const std::string& id, const std::string& title);
+    // "Step done" or "Step open again"; the step keeps its place.
+    void toggleStepDone(const std::string& id);
+    // "Step removed"; the keyboard on it moves to the step taking its place.
+    void removeStep(const std::string& id);
+    // By a signed number of positions.
+    void moveStepBy(const std::string& id, std::ptrdiff_t offset);
+    // To a position, held within the steps ("Step moved"): the step alone gets a key between its
+    // new neighbours, or, when none falls strictly between them, the steps are numbered 1, 2, 3
+    // and only those whose key changed are written, all in one change.
+    void moveStepTo(const std::string& id, std::ptrdiff_t index);
+    // Directly in front of the target, or to the end without one.
+    void moveStepBefore(const std::string& id, const std::optional<std::string>& target);
+    // Remembers the to-do as it was, unless it is remembered already.
+    void beginNoteEditing(const std::string& id);
+    // Applied and written at once, without a notice.
+    void updateNote(const std::string& id, const std::string& text);
+    // One "Note saved" for the whole edit when the note differs from when it began.
+    void endNoteEditing(const std::string& id);
+    [[nodiscard]] std::optional<TodoPaneMail> paneMail(const TodoEntry& entry) const;
+    // None for a to-do without a link.
+    [[nodiscard]] std::optional<MailLine> mailLine(const TodoEntry& entry) const;
+    // Shows the linked mail; whether the lookup had found it.
+    bool openPaneMail();
 
     // Writes the to-dos through the store; a failure is only logged. The debug harness's.
     asio::awaitable<void> saveForDebug(std::vector<Todo> todos);
