@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/todos/todo_lists.hpp"
@@ -130,55 +132,72 @@ void TodoListModel::applyStoredBook(TodoBook book) {
 }
 
 void TodoListModel::refresh() {
-    std::map<std::string, TodoEntry> entries;
-    for (const auto* list : {&stored.open, &stored.done}) {
-        for (const TodoEntry& entry : *list) entries.emplace(entry.todo.id, entry);
-    }
-
+    // The top-level local versions by id; the book's entries are copied once, straight into their
+    // lists, since building a map of a thousand entries first cost more than a frame's share of a
+    // keystroke in the note.
+    std::map<std::string_view, const Todo*> local;
     std::map<std::string, std::vector<Todo>> steps = stored.steps;
     std::int64_t doneCount = stored.doneCount;
     for (const auto& [versionID, version] : overlay) {
         const std::string& id = versionID;
-        if (version.parentID) {
-            const auto found = steps.find(*version.parentID);
-            std::vector<Todo> list = found == steps.end() ? std::vector<Todo>{} : found->second;
-            std::erase_if(list, [&id](const Todo& step) { return step.id == id; });
-            if (!version.deletedAt) list.push_back(version);
-            if (list.empty()) {
-                steps.erase(*version.parentID);
-            } else {
-                steps.insert_or_assign(*version.parentID, TodoStepOrder::sorted(std::move(list)));
-            }
+        if (!version.parentID) {
+            local.emplace(id, &version);
             continue;
         }
-        const auto existing = entries.find(id);
-        const bool wasDone = existing != entries.end() && todoListIsDone(existing->second.todo);
-        const bool isDone = todoListIsDone(version);
-        if (isDone && !wasDone) ++doneCount;
-        if (wasDone && !isDone) --doneCount;
-        if (existing == entries.end()) {
-            entries.emplace(id, TodoEntry{.todo = version});
+        const auto found = steps.find(*version.parentID);
+        std::vector<Todo> list = found == steps.end() ? std::vector<Todo>{} : found->second;
+        std::erase_if(list, [&id](const Todo& step) { return step.id == id; });
+        if (!version.deletedAt) list.push_back(version);
+        if (list.empty()) {
+            steps.erase(*version.parentID);
         } else {
-            existing->second.todo = version;
+            steps.insert_or_assign(*version.parentID, TodoStepOrder::sorted(std::move(list)));
         }
     }
 
     TodoBook merged;
-    for (auto& [id, entry] : entries) {
-        if (entry.todo.deletedAt) continue;
-        if (entry.todo.completedAt) {
-            merged.done.push_back(std::move(entry));
-        } else {
-            merged.open.push_back(std::move(entry));
+    merged.open.reserve(stored.open.size() + local.size());
+    merged.done.reserve(stored.done.size() + local.size());
+    const auto place = [&merged](TodoEntry entry) {
+        if (entry.todo.deletedAt) return;
+        (entry.todo.completedAt ? merged.done : merged.open).push_back(std::move(entry));
+    };
+    std::set<std::string_view> seen;
+    for (const auto* list : {&stored.open, &stored.done}) {
+        for (const TodoEntry& entry : *list) {
+            // The first of a repeated id wins.
+            if (!seen.insert(entry.todo.id).second) continue;
+            const auto version = local.find(entry.todo.id);
+            if (version == local.end()) {
+                place(entry);
+                continue;
+            }
+            const bool wasDone = todoListIsDone(entry.todo);
+            const bool isDone = todoListIsDone(*version->second);
+            if (isDone && !wasDone) ++doneCount;
+            if (wasDone && !isDone) --doneCount;
+            TodoEntry changed{.todo = *version->second, .thread = entry.thread};
+            local.erase(version);
+            place(std::move(changed));
         }
     }
-    // The map's order is the ids' order, so the stable sorts leave ties by id ascending.
-    std::stable_sort(merged.open.begin(), merged.open.end(), [](const TodoEntry& a, const TodoEntry& b) {
-        return a.todo.createdAt < b.todo.createdAt;
-    });
-    std::stable_sort(merged.done.begin(), merged.done.end(), [](const TodoEntry& a, const TodoEntry& b) {
-        return *b.todo.completedAt < *a.todo.completedAt;
-    });
+    for (const auto& [id, version] : local) {
+        if (todoListIsDone(*version)) ++doneCount;
+        place(TodoEntry{.todo = *version});
+    }
+    // Ties by id ascending; a list already in order is left as it is.
+    const auto openOrder = [](const TodoEntry& a, const TodoEntry& b) {
+        return std::tie(a.todo.createdAt, a.todo.id) < std::tie(b.todo.createdAt, b.todo.id);
+    };
+    const auto doneOrder = [](const TodoEntry& a, const TodoEntry& b) {
+        return std::tie(*b.todo.completedAt, a.todo.id) < std::tie(*a.todo.completedAt, b.todo.id);
+    };
+    if (!std::is_sorted(merged.open.begin(), merged.open.end(), openOrder)) {
+        std::sort(merged.open.begin(), merged.open.end(), openOrder);
+    }
+    if (!std::is_sorted(merged.done.begin(), merged.done.end(), doneOrder)) {
+        std::sort(merged.done.begin(), merged.done.end(), doneOrder);
+    }
     merged.doneCount = std::max(doneCount, static_cast<std::int64_t>(merged.done.size()));
     merged.ownAddresses = stored.ownAddresses;
     merged.steps = std::move(steps);

@@ -50,6 +50,17 @@ inline Todo fixtureStep(const std::string& parent, std::string id, double key) {
     return made;
 }
 
+// A to-do linked to a thread of the account `address`, made and stamped at 1 ms.
+inline Todo fixtureLinked(std::string address, std::string id, std::optional<std::string> title, std::string threadID,
+                          std::optional<std::string> subjectLocal = std::nullopt) {
+    Todo made = fixtureTodo(std::move(id), 1);
+    made.title = std::move(title);
+    made.accountEmail = std::move(address);
+    made.threadID = std::move(threadID);
+    made.subjectLocal = std::move(subjectLocal);
+    return made;
+}
+
 inline ThreadSummary fixtureThread(std::string accountID, std::string threadID, std::string subject) {
     ThreadSummary made;
     made.id = {std::move(accountID), std::move(threadID)};

@@ -24,12 +24,7 @@ constexpr Duration kPaneLookupDelay = 50ms;
 
 Todo paneLinked(std::string id, std::optional<std::string> title, std::string threadID,
                 std::optional<std::string> subjectLocal = std::nullopt) {
-    Todo made = fixtureTodo(std::move(id), 1);
-    made.title = std::move(title);
-    made.accountEmail = "me@example.com";
-    made.threadID = std::move(threadID);
-    made.subjectLocal = std::move(subjectLocal);
-    return made;
+    return fixtureLinked("me@example.com", std::move(id), std::move(title), std::move(threadID), std::move(subjectLocal));
 }
 
 // Steps of `parent` in the order given: "<parent>.1", "<parent>.2" ..., at the keys given (none

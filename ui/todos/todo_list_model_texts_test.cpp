@@ -19,12 +19,7 @@ constexpr auto kTextsLookupDelay = 5s;
 
 Todo textsLinked(std::string id, std::optional<std::string> title, std::string threadID,
                  std::optional<std::string> subjectLocal = std::nullopt) {
-    Todo made = fixtureTodo(std::move(id), 1);
-    made.title = std::move(title);
-    made.accountEmail = "ann@example.com";
-    made.threadID = std::move(threadID);
-    made.subjectLocal = std::move(subjectLocal);
-    return made;
+    return fixtureLinked("ann@example.com", std::move(id), std::move(title), std::move(threadID), std::move(subjectLocal));
 }
 
 ThreadSummary textsThread(std::string threadID, std::string subject, std::vector<Participant> participants,
