@@ -44,6 +44,17 @@ std::optional<std::string_view> uiResource(std::string_view name, std::string_vi
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::string_view>> uiResourceFolder(std::string_view subfolder) {
+    std::vector<std::pair<std::string, std::string_view>> files;
+    const std::string prefix = std::string(subfolder) + '/';
+    for (const auto& [resourcePath, bytes] : kUiResources) {
+        if (!resourcePath.starts_with(prefix)) continue;
+        const std::string_view name = resourcePath.substr(prefix.size());
+        if (name.find('/') == std::string_view::npos) files.emplace_back(std::string(name), bytes);
+    }
+    return files;
+}
+
 }  // namespace velmo
 ")
 # Rewritten only when changed, so a rebuild does not recompile it for nothing.

@@ -354,6 +354,11 @@ public:
     std::function<void(std::function<void()>)> afterListFrame{};
     std::optional<SidebarSnapshot> heldSidebar{};
     Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
+    // Opens the what's-new tray, replacing any other, with the running version's own lines when
+    // none were offered; nothing without a model or anything to show.
+    void openWhatsNew();
+    // Closes the what's-new tray when it is open, else opens it.
+    void toggleWhatsNew();
     Observable<std::shared_ptr<TodoListModel>, Announce::always> todos;
     Observable<bool> isRetrying;
     // Triage's state and logic (ui/triage); views and tests reach its fields and moves through it.

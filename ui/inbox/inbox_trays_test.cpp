@@ -11,6 +11,7 @@
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/palette/fuzzy_score.hpp"
 #include "ui/sources/feedback.hpp"
+#include "ui/whatsnew/whats_new_model.hpp"
 
 namespace velmo {
 namespace {
@@ -492,6 +493,32 @@ TEST_F(InboxTraysTest, TheToDoTrayKeepsItsHighlightInTheToDoList) {
     model->trays.highlightTrayOption(2);
     EXPECT_EQ(highlighted, (std::vector<int>{1}));
     EXPECT_EQ(model->trays.trayHighlight.get(), 0);
+}
+
+TEST_F(InboxTraysTest, TheWhatsNewTrayOpensOnlyWithSomethingToShowAndToggles) {
+    model->openWhatsNew();
+    EXPECT_FALSE(model->trays.tray->has_value());  // no model yet
+
+    const auto version = AppVersion::parse("1.5").value();
+    auto empty = std::make_shared<WhatsNewModel>(version, std::vector<ReleaseNotes>{}, AppVersion::parse("1.3"), true,
+                                                 [](const AppVersion&) {});
+    empty->showsLine.set(true);
+    model->whatsNew.set(empty);
+    model->toggleWhatsNew();
+    EXPECT_FALSE(model->trays.tray->has_value());
+    EXPECT_TRUE(*empty->showsLine);  // nothing opened, so the offer stands
+
+    // Seen already: no lines were picked, yet the running version's own notes open.
+    auto news = std::make_shared<WhatsNewModel>(version, std::vector<ReleaseNotes>{ReleaseNotes::parse(version, "- five\n")},
+                                                version, true, [](const AppVersion&) {});
+    model->whatsNew.set(news);
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    model->toggleWhatsNew();
+    EXPECT_EQ(*model->trays.tray, InboxTray{InboxTray::WhatsNew{}});
+    EXPECT_EQ(news->lines->size(), 1U);
+    EXPECT_FALSE(*news->showsLine);
+    model->toggleWhatsNew();
+    EXPECT_FALSE(model->trays.tray->has_value());
 }
 
 }  // namespace
