@@ -196,6 +196,7 @@ void AppSession::build() {
     });
     timed("hooks", [this] { wireInboxHooks(); });
     timed("settings wiring", [this] { wireSettings(); });
+    timed("updates wiring", [this] { wireUpdates(); });
     timed("accounts wiring", [this] { wireAccounts(); });
     timed("appearance", [this] {
         appearance.setFollowUp([this](const std::optional<LaunchOptions::Appearance>&) { applyAppearance(); });

@@ -46,6 +46,7 @@ class PaletteRecents;
 class SettingsModel;
 class SyntheticInboxSource;
 class UserDefaults;
+class WhatsNewModel;
 
 class AppSession final : public std::enable_shared_from_this<AppSession> {
 public:
@@ -161,6 +162,20 @@ public:
     // The one update controller of the run, made once with the session and kept for its life.
     [[nodiscard]] const std::shared_ptr<AppUpdater>& updater() const noexcept { return updater_; }
 
+    // The update wiring, run once while the session is built: the what's-new model of the running
+    // version (marking it seen, unless the run keeps off the user's data), the engine's automatic
+    // checks following the user's setting, the settings' failed line and retry, and the "updates"
+    // palette commands.
+    void wireUpdates();
+    // Opens the what's-new tray when the run asked for it ("--whats-new=show"); the main window
+    // calls it when it first shows, in the first generation only.
+    void openWhatsNewIfAsked();
+    // Puts the user's automatic-check setting into the engine and the failed phase into the
+    // settings; runs again at every change of either.
+    void applyUpdateSettings();
+    // The "updates" palette commands for the updater's phase now.
+    [[nodiscard]] std::vector<PaletteCommand> updateCommands();
+
     // Whether the first run shows. The onboarding comes with its own part of the application; until
     // then the flag is set from outside and the completion is reported through firstRunDidComplete.
     [[nodiscard]] bool onboardingIsActive() const noexcept { return onboardingIsActive_; }
@@ -246,6 +261,9 @@ public:
     // The on-disk database the source reads: set exactly when the source is a store source over
     // one (the accounts' or a store path's).
     Observable<std::optional<Store>, Announce::always> database;
+    // What is new in the running version; made once by `wireUpdates`, absent when the running
+    // version cannot be read.
+    Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
 
 private:
     struct Private {};
@@ -289,6 +307,9 @@ private:
     Subscription settingsAppearance_;
     std::shared_ptr<GmailLabelsModel> gmailLabels_;
     std::shared_ptr<AppUpdater> updater_;
+    // `applyUpdateSettings` follows the device settings and the updater's phase through these.
+    std::vector<Subscription> updateSettings_;
+    bool updatesWired_ = false;
     std::vector<StartupStep> startupSteps_;
     bool onboardingIsActive_ = false;
     bool accountsWired_ = false;

@@ -1,17 +1,22 @@
+#include <asio/post.hpp>
+
 #include <cstdlib>
 #include <system_error>
 
-#include "core/store/velmo_core.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/file_bytes.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/settings/settings_model.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/update/signed_feed_updater.hpp"
 #include "ui/update/update_build_settings.hpp"
 #include "ui/update/update_installation.hpp"
+#include "ui/whatsnew/whats_new_model.hpp"
 
 namespace velmo {
 namespace {
@@ -51,7 +56,7 @@ void AppSession::makeUpdater() {
         SignedFeedUpdater::Configuration configuration;
         configuration.publicKey = *inputs.publicKey;
         configuration.feed = *inputs.builtInFeed;
-        configuration.runningVersion = std::string(VelmoCore::version);
+        configuration.runningVersion = std::string(builtAppVersion());
         CurlTransport::Configuration transport;
         if (options_.updateFeedCertificates) {
             // A test's loopback server: its authority alone is trusted, and one that cannot be
@@ -76,6 +81,105 @@ void AppSession::makeUpdater() {
         };
     }
     updater_ = AppUpdater::make(inputs, std::move(updates));
+}
+
+void AppSession::wireUpdates() {
+    checkMainThread();
+    if (updatesWired_) return;
+    updatesWired_ = true;
+    if (const auto version = AppVersion::parse(builtAppVersion())) {
+        const std::optional<std::string> seenText =
+            options_.whatsNewSeen ? options_.whatsNewSeen : settings_->whatsNewSeenVersion();
+        const std::optional<AppVersion> seen = seenText ? AppVersion::parse(*seenText) : std::nullopt;
+        const bool storesSeen = !options_.keepsOffUserData;
+        auto made = std::make_shared<WhatsNewModel>(
+            *version, WhatsNew::builtIn(), seen, !onboardingIsActive(),
+            [settings = std::weak_ptr<SettingsModel>(settings_), storesSeen](const AppVersion& running) {
+                if (!storesSeen) return;
+                if (const auto model = settings.lock()) model->setWhatsNewSeenVersion(running.description());
+            });
+        if (options_.whatsNew == "line" || options_.whatsNew == "show") made->showLine();
+        whatsNew.set(std::move(made));
+    } else {
+        updateWiringLog().error("The running version cannot be read; no what's new");
+    }
+
+    applyUpdateSettings();
+    // Every change of what it reads runs it again, as main-thread work of its own, so the change
+    // that set it off has finished first.
+    const auto again = [weak = weak_from_this()] {
+        const auto session = weak.lock();
+        if (!session) return;
+        asio::post(session->environment_.main, [weak] {
+            if (const auto live = weak.lock()) live->applyUpdateSettings();
+        });
+    };
+    updateSettings_.push_back(settings_->device().subscribe(again));
+    updateSettings_.push_back(updater_->phase.subscribe(again));
+
+    if (updater_->state() == AppUpdater::State::on || updater_->state() == AppUpdater::State::faked) {
+        settings_->setRetryUpdateCheck([weak = std::weak_ptr<AppUpdater>(updater_)] {
+            if (const auto updater = weak.lock()) updater->check();
+        });
+    } else {
+        settings_->setRetryUpdateCheck(nullptr);
+    }
+
+    commandRegistry_->registerProvider("updates", [weak = weak_from_this()](const CommandContext&) {
+        const auto session = weak.lock();
+        return session ? session->updateCommands() : std::vector<PaletteCommand>{};
+    });
+}
+
+void AppSession::applyUpdateSettings() {
+    checkMainThread();
+    if (UpdateFramework* engine = updater_->updater()) {
+        const bool checks = settings_->checksForUpdates();
+        if (engine->automaticallyChecksForUpdates() != checks) engine->setAutomaticallyChecksForUpdates(checks);
+    }
+    settings_->lastUpdateCheckFailed().set(updater_->phase->kind == AppUpdater::Phase::Kind::failed);
+}
+
+void AppSession::openWhatsNewIfAsked() {
+    checkMainThread();
+    if (options_.whatsNew != "show") return;
+    if (const auto& inbox = *model) inbox->openWhatsNew();
+}
+
+std::vector<PaletteCommand> AppSession::updateCommands() {
+    checkMainThread();
+    std::vector<PaletteCommand> commands;
+    const std::weak_ptr<AppUpdater> updater = updater_;
+    if (updater_->phase->kind == AppUpdater::Phase::Kind::ready) {
+        commands.push_back({.id = "updates.restart",
+                            .title = "Restart to update",
+                            .keywords = {"Update", "Install", "Relaunch"},
+                            .group = PaletteGroup::app,
+                            .run = [updater] {
+                                if (const auto live = updater.lock()) live->restartToUpdate();
+                            }});
+    } else if (updater_->state() == AppUpdater::State::on && *updater_->canCheckForUpdates) {
+        commands.push_back({.id = "updates.check",
+                            .title = "Check for updates",
+                            .keywords = {"Update", "Version", "Signed feed"},
+                            .group = PaletteGroup::app,
+                            .run = [updater] {
+                                if (const auto live = updater.lock()) live->check();
+                            }});
+    }
+    if (const auto& news = *whatsNew; news && news->hasNotes()) {
+        commands.push_back({.id = "updates.whatsNew",
+                            .title = "What\u2019s new",
+                            .detail = news->version().displayString(),
+                            .keywords = {"Changelog", "Release notes", "Changes", "Whats new"},
+                            .group = PaletteGroup::app,
+                            .run = [weak = weak_from_this()] {
+                                const auto session = weak.lock();
+                                if (!session) return;
+                                if (const auto& inbox = *session->model) inbox->openWhatsNew();
+                            }});
+    }
+    return commands;
 }
 
 }  // namespace velmo

@@ -93,8 +93,9 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoUpdateFeed", "URL", false, "test builds only: read the signed update feed at URL (https) in place of the built-in one"},
     {"VelmoUpdateFeedCa", "FILE", false,
      "test builds only: trust only the PEM certificates in FILE for the update feed, as a loopback server needs"},
-    {"VelmoWhatsNew", "VALUE", false, "not read by this build"},
-    {"VelmoWhatsNewSeen", "VALUE", false, "not read by this build"},
+    {"VelmoWhatsNew", "line|show", false,
+     "offer the what's-new line even when nothing is new (line), and also open its tray in the first window (show)"},
+    {"VelmoWhatsNewSeen", "VERSION", false, "read VERSION in place of the stored version whose news were seen last"},
     // Search and spaces.
     {"VelmoSearchProvider", "VALUE", false, "not read by this build"},
     {"VelmoRecentSearches", "VALUE", false, "not read by this build"},
@@ -370,6 +371,8 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.updateSwitch = arguments.text("VelmoUpdate");
     options.updateFeed = testHook("VelmoUpdateFeed");
     options.updateFeedCertificates = testHook("VelmoUpdateFeedCa");
+    options.whatsNew = arguments.text("VelmoWhatsNew");
+    options.whatsNewSeen = arguments.text("VelmoWhatsNewSeen");
     options.givesOptions = !arguments.keys.empty();
     options.isScripted = std::ranges::any_of(arguments.keys, [](const std::string& key) { return key != "VelmoSound"; });
     if (const auto text = arguments.text("VelmoSound")) {

@@ -143,6 +143,10 @@ struct LaunchOptions {
     // Test builds only: the update feed to read and the certificates its server is trusted by.
     std::optional<std::string> updateFeed{};
     std::optional<std::string> updateFeedCertificates{};
+    // --whats-new: "line" offers the what's-new line even when nothing is new, "show" also opens
+    // its tray in the first window; --whats-new-seen: the seen version read in place of the stored one.
+    std::optional<std::string> whatsNew{};
+    std::optional<std::string> whatsNewSeen{};
     // Some option at all was given, --sound too: the updater's mark of a scripted run.
     bool givesOptions = false;
 

@@ -82,6 +82,7 @@ std::vector<Subscription> runWindowTask(const WindowTaskLinks& links, WindowStat
     links.model->announce = links.announce;
     links.model->whatsNew.set(links.whatsNew);
     links.model->start();
+    if (links.generation == 0 && links.openWhatsNewIfAsked) links.openWhatsNewIfAsked();
     return subscriptions;
 }
 

@@ -27,6 +27,8 @@ struct WindowTaskLinks {
     std::function<void(std::string)> announce;
     // Its senders are the accounts' send-as aliases.
     std::shared_ptr<ComposerModel> composer{};
+    // Opens the what's-new tray if the run asked for it; called at generation 0 only.
+    std::function<void()> openWhatsNewIfAsked{};
 };
 
 // Connects one generation's models to the window: run at the window's first showing and again

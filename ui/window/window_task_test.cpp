@@ -111,6 +111,18 @@ TEST_F(WindowTaskTest, EachRunWiresAndStartsItsOwnModelOnce) {
     EXPECT_EQ(announcer->announced, (std::vector<std::string>{"Archived", "Archived"}));
 }
 
+TEST_F(WindowTaskTest, OnlyTheFirstGenerationOpensTheAskedForNews) {
+    int asked = 0;
+    for (int generation = 0; generation < 2; ++generation) {
+        generations.push_back(makeGeneration());
+        WindowTaskLinks given = links(generation, generations.back());
+        given.openWhatsNewIfAsked = [&] { ++asked; };
+        links_ = runWindowTask(given, state);
+        main.runUntilIdle();
+    }
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(WindowTaskTest, AFailedSaveKeepsTheLayoutInUse) {
     generations.push_back(makeGeneration());
     links_ = runWindowTask(links(0, generations[0]), state);
