@@ -1,60 +1,27 @@
 #include "ui/whatsnew/app_version.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
+
+#include "platform/text/decimal_integer.hpp"
+#include "ui/whatsnew/detail/trimmed_text.hpp"
 
 namespace velmo {
 namespace {
 
-bool isVersionSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 // White space and line breaks at both ends, the ASCII ones and the Unicode ones a pasted or stored
-// text may carry (no-break space, line and paragraph separators and the like).
+// text may carry (no-break space, next line, line and paragraph separators and the like).
 std::string_view trimmedVersionText(std::string_view text) {
-    static constexpr std::string_view kUnicodeBlanks[] = {
+    static constexpr std::string_view kWideBlanks[] = {
         "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
         "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
-    bool trimmed = true;
-    while (trimmed && !text.empty()) {
-        trimmed = false;
-        if (isVersionSpace(static_cast<unsigned char>(text.front()))) {
-            text.remove_prefix(1);
-            trimmed = true;
-        }
-        if (!text.empty() && isVersionSpace(static_cast<unsigned char>(text.back()))) {
-            text.remove_suffix(1);
-            trimmed = true;
-        }
-        for (const auto blank : kUnicodeBlanks) {
-            if (text.starts_with(blank)) {
-                text.remove_prefix(blank.size());
-                trimmed = true;
-            }
-            if (text.ends_with(blank)) {
-                text.remove_suffix(blank.size());
-                trimmed = true;
-            }
-        }
-    }
-    return text;
+    return detail::trimmedOf(text, " \t\n\r\v\f", kWideBlanks);
 }
 
+// A negative part makes no version; "-0" is zero, which is none.
 std::optional<std::int64_t> readVersionPart(std::string_view piece) {
-    bool negative = false;
-    if (!piece.empty() && (piece.front() == '+' || piece.front() == '-')) {
-        negative = piece.front() == '-';
-        piece.remove_prefix(1);
-    }
-    if (piece.empty()) return std::nullopt;
-    for (const char c : piece) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
-    // "-0" reads as zero, which is no negative part.
-    if (negative && value != 0) return std::nullopt;
+    const auto value = decimalInteger(piece);
+    if (!value || *value < 0) return std::nullopt;
     return value;
 }
 

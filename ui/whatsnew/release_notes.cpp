@@ -7,40 +7,13 @@
 #include "platform/files/file_bytes.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/resources/ui_resource.hpp"
+#include "ui/whatsnew/detail/trimmed_text.hpp"
 
 namespace velmo {
 namespace {
 
 // A tab or a Unicode space separator; line breaks are not blanks here.
-constexpr std::string_view kWideBlanks[] = {"\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-                                            "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
-                                            "\u200A", "\u202F", "\u205F", "\u3000"};
-
-std::string_view trimmedNoteBlanks(std::string_view text) {
-    bool trimmed = true;
-    while (trimmed && !text.empty()) {
-        trimmed = false;
-        if (text.front() == ' ' || text.front() == '\t') {
-            text.remove_prefix(1);
-            trimmed = true;
-        }
-        if (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-            text.remove_suffix(1);
-            trimmed = true;
-        }
-        for (const auto blank : kWideBlanks) {
-            if (text.starts_with(blank)) {
-                text.remove_prefix(blank.size());
-                trimmed = true;
-            }
-            if (text.ends_with(blank)) {
-                text.remove_suffix(blank.size());
-                trimmed = true;
-            }
-        }
-    }
-    return text;
-}
+std::string_view trimmedNoteBlanks(std::string_view text) { return detail::trimmedOf(text, " \t", detail::kWideSpaces); }
 
 // Every line-break character ends a line; the empty line between a CR and its LF is dropped with
 // the other blank lines.
