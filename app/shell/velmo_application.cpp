@@ -27,6 +27,7 @@
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
+#include "app/shell/update_menu_item.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/undo_menu_item.hpp"
@@ -182,8 +183,7 @@ void VelmoApplication::addActions() {
         about->signal_hide().connect([about] { delete about; });
         about->present();
     });
-    // Checking for updates and the settings screen come with their own parts of the application.
-    add_action("check-for-updates")->set_enabled(false);
+    // The settings screen comes with its own part of the application.
     add_action("settings")->set_enabled(false);
     add_action("quit", [this] { quit(); });
     set_accel_for_action("app.settings", "<Control>comma");
@@ -211,7 +211,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     menu->append_section(edit);
     auto about = Gio::Menu::create();
     about->append("About Velmo", "app.about");
-    about->append("Check for updates…", "app.check-for-updates");
+    updateItem_ = std::make_unique<UpdateMenuItem>(*this, about, 1);
     menu->append_section(about);
     auto settings = Gio::Menu::create();
     settings->append("Settings…", "app.settings");
@@ -262,11 +262,12 @@ void VelmoApplication::launchSession(MainWindow& content) {
             return;
         }
         session_ = std::move(session);
+        if (updateItem_) updateItem_->follow(session_->updater());
         content.follow(session_->generation, [session = session_.get()] {
             return MainWindow::Models{session->generation.get(),
                                       session->model.get(),
                                       session->settings(),
-                                      nullptr,
+                                      session->whatsNew.get(),
                                       session->quickSwitch.get(),
                                       PaneRendering::shared(mainLoop().executor()),
                                       session->accounts(),

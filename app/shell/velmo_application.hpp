@@ -18,6 +18,7 @@ class AppSession;
 class DebugTiming;
 class MainWindow;
 class UndoMenuItem;
+class UpdateMenuItem;
 
 // The application object: one main window, the primary menu and the process's feedback, all
 // shaped by the launch options read once at start. A second plain launch raises the running
@@ -54,6 +55,8 @@ private:
     Gtk::Window* window_ = nullptr;
     std::shared_ptr<AppSession> session_;
     std::unique_ptr<UndoMenuItem> undoItem_;
+    // After the session, so it stops following the session's updater first.
+    std::unique_ptr<UpdateMenuItem> updateItem_;
     std::unique_ptr<DebugTiming> timing_;
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
     // The GLib sources that quit on SIGINT, SIGTERM and SIGHUP, removed at shutdown.

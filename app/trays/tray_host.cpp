@@ -17,6 +17,7 @@
 #include "app/trays/tray_transition_drawing.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_tray.hpp"
+#include "app/trays/whats_new_tray.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/trays/tray_placement.hpp"
@@ -45,6 +46,7 @@ std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& 
     if (auto chooser = makeChooserTrayContent(model, tray)) return chooser;
     if (auto triage = makeTriageTray(model, tray)) return triage;
     if (auto editor = makeSpaceEditorTrayContent(model, tray)) return editor;
+    if (auto news = makeWhatsNewTray(model, tray)) return news;
     return nullptr;
 }
 

@@ -51,6 +51,8 @@
 #include "ui/session/app_session.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/update/app_updater.hpp"
+#include "ui/whatsnew/whats_new_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
 #include "ui/window/composer_host_wiring.hpp"
 #include "ui/window/composer_keys.hpp"
@@ -325,6 +327,7 @@ void MainWindow::show(Models models) {
         content_->sidebar = std::make_unique<SidebarView>(models.model);
         content_->sidebar->set_vexpand(true);
         content_->columns.sidebarColumn().append(*content_->sidebar);
+        followFootNotice(models);
         content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
             std::function<void()> toggle;
             if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
@@ -432,10 +435,43 @@ void MainWindow::show(Models models) {
                                                       .settings = models.settings,
                                                       .whatsNew = models.whatsNew,
                                                       .announce = Announcer::routine(announcer_),
-                                                      .composer = models.composer},
+                                                      .composer = models.composer,
+                                                      .openWhatsNewIfAsked =
+                                                          [session = models.session] {
+                                                              if (const auto live = session.lock())
+                                                                  live->openWhatsNewIfAsked();
+                                                          }},
                                                      state_);
     for (Subscription& each : linked) content_->subscriptions.push_back(std::move(each));
     queue_resize();
+}
+
+void MainWindow::followFootNotice(const Models& models) {
+    const auto session = models.session.lock();
+    const std::shared_ptr<AppUpdater> updater = session ? session->updater() : nullptr;
+    const std::weak_ptr<InboxModel> inbox = models.model;
+    const std::shared_ptr<WhatsNewModel> news = models.whatsNew;
+    // The updater and the what's-new model outlive the window's content, which ends the
+    // subscriptions below before its sidebar goes.
+    const auto refresh = [sidebar = content_->sidebar.get(), updater, news, inbox] {
+        std::optional<FootUpdate> update;
+        if (updater) {
+            update = FootUpdate{updater->phase->kind == AppUpdater::Phase::Kind::ready,
+                                [weak = std::weak_ptr<AppUpdater>(updater)] {
+                                    if (const auto live = weak.lock()) live->restartToUpdate();
+                                }};
+        }
+        std::optional<FootWhatsNew> line;
+        if (news) {
+            line = FootWhatsNew{news->title(), *news->showsLine, [inbox] {
+                                    if (const auto live = inbox.lock()) live->toggleWhatsNew();
+                                }};
+        }
+        sidebar->setFootNoticeInputs(std::move(update), std::move(line));
+    };
+    if (updater) content_->subscriptions.push_back(updater->phase.subscribe(refresh));
+    if (news) content_->subscriptions.push_back(news->showsLine.subscribe(refresh));
+    refresh();
 }
 
 void MainWindow::follow(Observable<int>& generation, std::function<Models()> read) {

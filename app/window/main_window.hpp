@@ -125,6 +125,8 @@ protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
 
 private:
+    // The sidebar's foot follows the updater's ready update and the what's-new line.
+    void followFootNotice(const Models& models);
     struct Content;
 
     void refreshColumns();
