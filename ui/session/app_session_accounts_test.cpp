@@ -28,6 +28,7 @@
 #include "ui/settings/settings_model.hpp"
 #include "ui/values/compose_values.hpp"
 #include "ui/sources/store_inbox_source.hpp"
+#include "ui/update/update_build_settings.hpp"
 
 namespace velmo {
 namespace {
@@ -383,7 +384,11 @@ TEST_F(AppSessionAccountsTest, AFixtureAForcedDensityOrARunOffTheUsersDataKeepsT
         options.keepsOffUserData = c.keepsOffUserData;
         const auto session = make(options, std::move(given));
         const auto& settings = session->settings();
-        EXPECT_EQ(settings->device().get(), c.expected);
+        // A start marks the running version's news as seen, unless the run keeps off the user's data
+        // or the settings cannot be saved.
+        DeviceSettings expected = c.expected;
+        if (!c.keepsOffUserData && c.saves) expected.whatsNewSeenVersion = std::string(builtAppVersion());
+        EXPECT_EQ(settings->device().get(), expected);
         settings->setDisplayName("Home", ann);
         EXPECT_EQ(settings->displayName(ann), c.saves ? "Home" : "");
         settings->setWindowLayout(WindowLayout::Sidebar::full, {250, std::nullopt});
@@ -395,7 +400,9 @@ TEST_F(AppSessionAccountsTest, AFixtureAForcedDensityOrARunOffTheUsersDataKeepsT
     const std::shared_ptr<UserDefaults> defaults = given.defaults;
     DefaultsSettingsStorage(defaults).saveDevice(stored);
     const auto session = make(LaunchOptions{}, std::move(given));
-    EXPECT_EQ(session->settings()->device().get(), stored);
+    DeviceSettings seen = stored;
+    seen.whatsNewSeenVersion = std::string(builtAppVersion());
+    EXPECT_EQ(session->settings()->device().get(), seen);
     session->settings()->setDisplayName("Home", ann);
     EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().accountNames.at("ann@example.com"), "Home");
 }
