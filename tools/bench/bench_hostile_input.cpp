@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/actions/action_payload.hpp"
+#include "core/assist/quoted_history.hpp"
 #include "core/content/flowed_lines.hpp"
 #include "core/content/html_plain_text.hpp"
 #include "core/content/link_tracking.hpp"
@@ -95,6 +96,10 @@ std::string numbered(std::size_t bytes, const std::function<std::string(const st
 
 std::function<std::size_t()> sanitizingCSS(std::string css) {
     return [css = std::move(css)] { return sanitizedCSSSize(css); };
+}
+
+std::function<std::size_t()> withoutQuotedHistory(std::string text) {
+    return [text = std::move(text)] { return removingQuotedHistory(text).size(); };
 }
 
 // A case makes its input once per size and returns the work to time; the work returns a number
@@ -345,6 +350,9 @@ const Case kCases[] = {
          }
          return std::function<std::size_t()>([change] { return change.finalLabelIDs().size(); });
      }},
+    {"quoted-history-quotes", [](std::size_t bytes) { return withoutQuotedHistory(repeated("> x\n", bytes)); }},
+    {"quoted-history-blank-lines", [](std::size_t bytes) { return withoutQuotedHistory(repeated("\n", bytes)); }},
+    {"quoted-history-one-line", [](std::size_t bytes) { return withoutQuotedHistory(repeated("x", bytes)); }},
 };
 
 // A run repeats the work until it has taken kShortestRun, so that a case done in microseconds is
