@@ -39,16 +39,23 @@ bool todoListUpcomingOrder(const TodoListKey& a, const TodoListKey& b) {
 }
 
 template <class Keep, class Order>
-std::vector<TodoEntry> todoListSelection(const std::vector<TodoEntry>& entries, Keep keep, Order order) {
+std::vector<const TodoEntry*> todoListSelection(const std::vector<TodoEntry>& entries, Keep keep, Order order) {
     std::vector<TodoListKey> keys;
     for (const TodoEntry& entry : entries) {
         if (entry.todo.isOpen() && keep(entry.todo.dueDay)) keys.emplace_back(entry);
     }
     std::sort(keys.begin(), keys.end(), order);
-    std::vector<TodoEntry> selected;
+    std::vector<const TodoEntry*> selected;
     selected.reserve(keys.size());
-    for (const TodoListKey& key : keys) selected.push_back(*key.entry);
+    for (const TodoListKey& key : keys) selected.push_back(key.entry);
     return selected;
+}
+
+std::vector<TodoEntry> todoListCopies(const std::vector<const TodoEntry*>& refs) {
+    std::vector<TodoEntry> copies;
+    copies.reserve(refs.size());
+    for (const TodoEntry* entry : refs) copies.push_back(*entry);
+    return copies;
 }
 
 }  // namespace
@@ -62,14 +69,14 @@ std::string_view title(Group group) noexcept {
     return TodoWording::kNoDate;
 }
 
-std::vector<GroupEntries> groups(const std::vector<TodoEntry>& entries, const TodoDay& today) {
-    std::vector<GroupEntries> result;
-    const auto add = [&result](Group group, std::vector<TodoEntry> members) {
+std::vector<GroupRefs> groupRefs(const std::vector<TodoEntry>& entries, const TodoDay& today) {
+    std::vector<GroupRefs> result;
+    const auto add = [&result](Group group, std::vector<const TodoEntry*> members) {
         if (!members.empty()) result.push_back({.group = group, .entries = std::move(members)});
     };
     add(Group::noDate, todoListSelection(
                            entries, [](const std::optional<TodoDay>& day) { return !day; }, todoListNoDateOrder));
-    add(Group::today, dueToday(entries, today));
+    add(Group::today, dueTodayRefs(entries, today));
     add(Group::upcoming,
         todoListSelection(
             entries, [&today](const std::optional<TodoDay>& day) { return day && *day > today; },
@@ -77,9 +84,21 @@ std::vector<GroupEntries> groups(const std::vector<TodoEntry>& entries, const To
     return result;
 }
 
-std::vector<TodoEntry> dueToday(const std::vector<TodoEntry>& entries, const TodoDay& day) {
+std::vector<GroupEntries> groups(const std::vector<TodoEntry>& entries, const TodoDay& today) {
+    std::vector<GroupEntries> result;
+    for (const GroupRefs& group : groupRefs(entries, today)) {
+        result.push_back({.group = group.group, .entries = todoListCopies(group.entries)});
+    }
+    return result;
+}
+
+std::vector<const TodoEntry*> dueTodayRefs(const std::vector<TodoEntry>& entries, const TodoDay& day) {
     return todoListSelection(
         entries, [&day](const std::optional<TodoDay>& due) { return due && *due <= day; }, todoListTodayOrder);
+}
+
+std::vector<TodoEntry> dueToday(const std::vector<TodoEntry>& entries, const TodoDay& day) {
+    return todoListCopies(dueTodayRefs(entries, day));
 }
 
 std::int64_t dueCount(const std::vector<TodoEntry>& entries, const TodoDay& day) noexcept {

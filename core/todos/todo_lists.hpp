@@ -31,13 +31,23 @@ struct GroupEntries {
     bool operator==(const GroupEntries&) const = default;
 };
 
+// A group's members as pointers into the entries given, for readers that need no copies (the
+// list's selectable ids are read on every keystroke in a note).
+struct GroupRefs {
+    Group group{};
+    std::vector<const TodoEntry*> entries{};
+};
+
 // The groups in the order No date, Today, Upcoming, each in its own order, without the empty ones.
 // No date: by creation. Today: every timed to-do before every untimed one, each part by due day
 // (the most overdue first), the timed by minute, then creation. Upcoming: by due day, on a day
 // the timed by minute before the untimed, then creation. Every order ends with the id.
 [[nodiscard]] std::vector<GroupEntries> groups(const std::vector<TodoEntry>& entries, const TodoDay& today);
+// The same groups, pointing into `entries`, which must outlive them.
+[[nodiscard]] std::vector<GroupRefs> groupRefs(const std::vector<TodoEntry>& entries, const TodoDay& today);
 // The open entries due on or before `day`, in the Today order: the whole Today place.
 [[nodiscard]] std::vector<TodoEntry> dueToday(const std::vector<TodoEntry>& entries, const TodoDay& day);
+[[nodiscard]] std::vector<const TodoEntry*> dueTodayRefs(const std::vector<TodoEntry>& entries, const TodoDay& day);
 [[nodiscard]] std::int64_t dueCount(const std::vector<TodoEntry>& entries, const TodoDay& day) noexcept;
 [[nodiscard]] std::int64_t undatedCount(const std::vector<TodoEntry>& entries) noexcept;
 // The open entry linked to the thread, its stored address compared lower-cased with the link's

@@ -47,6 +47,26 @@ std::map<std::string, const Todo*> todoListStoredByID(const TodoBook& book) {
     return byID;
 }
 
+// The list's orders: open by creation, done by the latest completion; ties by id ascending.
+bool todoListOpenOrder(const TodoEntry& a, const TodoEntry& b) {
+    return std::tie(a.todo.createdAt, a.todo.id) < std::tie(b.todo.createdAt, b.todo.id);
+}
+bool todoListDoneOrder(const TodoEntry& a, const TodoEntry& b) {
+    return std::tie(*b.todo.completedAt, a.todo.id) < std::tie(*a.todo.completedAt, b.todo.id);
+}
+
+// A stored book made ready for merging once, on arrival, rather than on every refresh (which a
+// keystroke in a note makes): the first of a repeated id kept, open and done in the list's orders.
+void todoListPrepareStored(TodoBook& book) {
+    std::set<std::string> seen;
+    for (auto* list : {&book.open, &book.done}) {
+        std::erase_if(*list, [&seen](const TodoEntry& entry) { return !seen.insert(entry.todo.id).second; });
+    }
+    std::stable_sort(book.open.begin(), book.open.end(), todoListOpenOrder);
+    // The store reads only completed ones into `done`.
+    std::stable_sort(book.done.begin(), book.done.end(), todoListDoneOrder);
+}
+
 }  // namespace
 
 std::shared_ptr<TodoListModel> TodoListModel::make(Store store, Options options) {
@@ -117,6 +137,7 @@ asio::awaitable<void> TodoListModel::observeBooks(std::weak_ptr<TodoListModel> w
 
 void TodoListModel::applyStoredBook(TodoBook book) {
     stored = std::move(book);
+    todoListPrepareStored(stored);
     // A version leaves the overlay once the store shows one at least as new, a removal once the
     // to-do has left the book; a new to-do stays until the store shows it.
     const auto storedByID = todoListStoredByID(stored);
@@ -162,11 +183,9 @@ void TodoListModel::refresh() {
         if (entry.todo.deletedAt) return;
         (entry.todo.completedAt ? merged.done : merged.open).push_back(std::move(entry));
     };
-    std::set<std::string_view> seen;
+    // The stored lists hold each id once and are in order already (todoListPrepareStored).
     for (const auto* list : {&stored.open, &stored.done}) {
         for (const TodoEntry& entry : *list) {
-            // The first of a repeated id wins.
-            if (!seen.insert(entry.todo.id).second) continue;
             const auto version = local.find(entry.todo.id);
             if (version == local.end()) {
                 place(entry);
@@ -185,18 +204,12 @@ void TodoListModel::refresh() {
         if (todoListIsDone(*version)) ++doneCount;
         place(TodoEntry{.todo = *version});
     }
-    // Ties by id ascending; a list already in order is left as it is.
-    const auto openOrder = [](const TodoEntry& a, const TodoEntry& b) {
-        return std::tie(a.todo.createdAt, a.todo.id) < std::tie(b.todo.createdAt, b.todo.id);
-    };
-    const auto doneOrder = [](const TodoEntry& a, const TodoEntry& b) {
-        return std::tie(*b.todo.completedAt, a.todo.id) < std::tie(*a.todo.completedAt, b.todo.id);
-    };
-    if (!std::is_sorted(merged.open.begin(), merged.open.end(), openOrder)) {
-        std::sort(merged.open.begin(), merged.open.end(), openOrder);
+    // A list already in order, as it is unless a version moved or joined it, is left as it is.
+    if (!std::is_sorted(merged.open.begin(), merged.open.end(), todoListOpenOrder)) {
+        std::sort(merged.open.begin(), merged.open.end(), todoListOpenOrder);
     }
-    if (!std::is_sorted(merged.done.begin(), merged.done.end(), doneOrder)) {
-        std::sort(merged.done.begin(), merged.done.end(), doneOrder);
+    if (!std::is_sorted(merged.done.begin(), merged.done.end(), todoListDoneOrder)) {
+        std::sort(merged.done.begin(), merged.done.end(), todoListDoneOrder);
     }
     merged.doneCount = std::max(doneCount, static_cast<std::int64_t>(merged.done.size()));
     merged.ownAddresses = stored.ownAddresses;
@@ -289,12 +302,12 @@ std::vector<TodoRow> TodoListModel::rows() const {
     // Made whole once: a thousand rows grown by doubling moved every entry ten times.
     rows.reserve(book->open.size() + 4 + (showsDone.get() ? book->done.size() : 0));
     if (*place.get() == TodoPlace::today) {
-        for (TodoEntry& entry : TodoLists::dueToday(book->open, today.get())) rows.push_back({std::move(entry)});
+        for (const TodoEntry* entry : TodoLists::dueTodayRefs(book->open, today.get())) rows.push_back({*entry});
         return rows;
     }
-    for (TodoLists::GroupEntries& group : TodoLists::groups(book->open, today.get())) {
+    for (const TodoLists::GroupRefs& group : TodoLists::groupRefs(book->open, today.get())) {
         rows.push_back({TodoRow::Header{.group = group.group, .count = static_cast<std::int64_t>(group.entries.size())}});
-        for (TodoEntry& entry : group.entries) rows.push_back({std::move(entry)});
+        for (const TodoEntry* entry : group.entries) rows.push_back({*entry});
     }
     if (book->doneCount >= 1) {
         rows.push_back({TodoRow::DoneFold{.count = book->doneCount, .isOpen = showsDone.get()}});
@@ -305,10 +318,25 @@ std::vector<TodoRow> TodoListModel::rows() const {
     return rows;
 }
 
+// The ids of rows() without its copies of the entries, in the same order: read on every change of
+// the book, which a keystroke in a note makes.
 std::vector<std::string> TodoListModel::selectableIDs() const {
     std::vector<std::string> ids;
-    for (const TodoRow& row : rows()) {
-        if (!std::holds_alternative<TodoRow::Header>(row.value)) ids.push_back(row.id());
+    if (!place.get()) return ids;
+    // A to-do row's id is its to-do's id (TodoRow::id).
+    const auto addEntry = [&ids](const TodoEntry& entry) { ids.push_back(entry.todo.id); };
+    if (*place.get() == TodoPlace::today) {
+        for (const TodoEntry* entry : TodoLists::dueTodayRefs(book->open, today.get())) addEntry(*entry);
+        return ids;
+    }
+    for (const TodoLists::GroupRefs& group : TodoLists::groupRefs(book->open, today.get())) {
+        for (const TodoEntry* entry : group.entries) addEntry(*entry);
+    }
+    if (book->doneCount >= 1) {
+        ids.push_back(TodoRow{TodoRow::DoneFold{.count = book->doneCount, .isOpen = showsDone.get()}}.id());
+        if (showsDone.get()) {
+            for (const TodoEntry& entry : book->done) addEntry(entry);
+        }
     }
     return ids;
 }

@@ -107,6 +107,15 @@ TEST_F(TodoListModelTest, RowsFollowThePlaceWithHeadersInOrderAndTheDoneFoldOnly
     EXPECT_EQ(rows[3], (TodoRow{TodoRow::Header{TodoLists::Group::today, 2}}));
     EXPECT_EQ(rows[6], (TodoRow{TodoRow::Header{TodoLists::Group::upcoming, 1}}));
     EXPECT_EQ(rows[8], (TodoRow{TodoRow::DoneFold{.count = 1, .isOpen = true}}));
+    // The keyboard walks the rows that are not headers, in the rows' order, and stops at the last.
+    list->selectedID.set(std::nullopt);
+    std::vector<std::string> walked;
+    for (int step = 0; step < 8; ++step) {
+        list->moveSelection(true, false);
+        walked.push_back(list->selectedID.get().value_or(""));
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"undated1", "undated2", "late", "due", "next", "done", "finished",
+                                                "finished"}));
 
     // Without done to-dos there is no fold, open or not; a group without to-dos has no header.
     list->overlay.erase("finished");
