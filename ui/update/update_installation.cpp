@@ -10,6 +10,7 @@
 
 #include "platform/files/file_bytes.hpp"
 #include "platform/files/archive_extraction.hpp"
+#include "platform/process/descriptor_inheritance.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/update/update_error.hpp"
 #include "ui/update/update_feed.hpp"
@@ -93,6 +94,10 @@ void relaunchAs(const std::filesystem::path& program) {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The new program gets standard input, output and error, and nothing else the window held.
+    if (!markDescriptorsCloseOnExec(STDERR_FILENO + 1)) {
+        updatesLog().error("Some descriptors stay open into the updated program");
+    }
     ::execv(program.c_str(), argv.data());
     updatesLog().error("The updated program did not start: %{public}s", std::generic_category().message(errno));
 }
