@@ -1,8 +1,6 @@
 #include "ui/update/signed_feed_updater.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,7 +9,6 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
-#include "platform/encoding/base64.hpp"
 #include "platform/files/archive_writing_fixture.hpp"
 #include "platform/files/file_bytes.hpp"
 #include "platform/files/temporary_directory.hpp"
@@ -19,6 +16,7 @@
 #include "platform/http/curl_transport.hpp"
 #include "platform/log/log_capture.hpp"
 #include "tools/fake-update-feed/fake_update_feed_server.hpp"
+#include "tools/fake-update-feed/update_feed_signature.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/update/update_error.hpp"
@@ -37,19 +35,7 @@ std::string feedFileText(const std::filesystem::path& path) {
 
 // The base64 of an Ed25519 signature of `bytes` by the key in testdata/update/<name>.
 std::string signedBy(const std::string& name, std::string_view bytes) {
-    const std::string pem = feedFileText(sourceTreePath("testdata/update/" + name));
-    std::unique_ptr<BIO, decltype(&BIO_free)> memory(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(memory.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    std::string signature(64, '\0');
-    std::size_t length = signature.size();
-    if (!key || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) != 1) {
-        throw std::runtime_error("the test could not sign its feed");
-    }
-    return Base64::encode(signature);
+    return updateFeedSignature(feedFileText(sourceTreePath("testdata/update/" + name)), bytes);
 }
 
 std::string testPublicKey() { return feedFileText(sourceTreePath("testdata/update/test_public_key.txt")); }
