@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Installs an update through the main menu, as a user does, under the X server of run_under_xvfb
+# and its session bus. The program runs from a per-user install in a fresh home
+# (~/.local/lib/velmo/1.4.0) and reads a loopback HTTPS feed signed by the test key
+# (tools/fake-update-feed), whose certificate alone it trusts. First a tampered feed: the check
+# fails, the failure is logged, the menu still offers the check and nothing is fetched or
+# installed. Then the signed feed: the menu turns to "Restart to update", choosing it quits to
+# install, "current" names the new version, and its program runs.
+# Usage: run_under_xvfb dbus-run-session -- check_update_install.sh path/to/velmo path/to/fake_update_feed
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+feed_server=$2
+signing_key="$here/../../testdata/update/test_signing_key.pem"
+library=$home/.local/lib/velmo
+mkdir -p "$library/1.4.0/bin"
+cp "$velmo" "$library/1.4.0/bin/velmo"
+velmo=$library/1.4.0/bin/velmo
+# The new version's program leaves a marker with the arguments it was given.
+cat >"$home/new-program" <<PROGRAM
+#!/bin/sh
+echo "1.5.0 ran: \$*" >"$home/marker"
+PROGRAM
+chmod 755 "$home/new-program"
+
+server_pid=""
+stop_server() { [[ -n "$server_pid" ]] && { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; }; server_pid=""; }
+trap 'stop_server; stop_velmo; rm -rf "$home"' EXIT
+# Starts the feed server with these options, its paths asked for in $1.requests; the address is
+# in $1/feed-url once it serves.
+serve() {  # folder, options...
+  local folder=$1
+  shift
+  "$feed_server" --signing-key "$signing_key" --version 1.5.0 --program "$home/new-program" --folder "$folder" "$@" \
+    >"$folder.requests" 2>>"$home/server-stderr" &
+  server_pid=$!
+  for _ in $(seq 1 80); do
+    [[ -s "$folder/feed-url" ]] && return 0
+    sleep 0.25
+  done
+  echo "FAIL: the feed server did not start"
+  cat "$home/server-stderr"
+  exit 1
+}
+start_with_feed() {  # folder
+  : >"$home/stderr"
+  start_velmo --window-size=1280x800 --update-feed="$(cat "$1/feed-url")" --update-feed-ca="$1/certificate.pem"
+}
+
+# The menu button of the title area, clicked at its centre, opens the main menu; prints its items.
+menu_button() { tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }'; }
+open_menu() {
+  local extents x y width height
+  extents=$(wait_output 80 menu_button)
+  [[ -n "$extents" ]] || return
+  IFS=, read -r x y width height <<<"$extents"
+  xdotool mousemove --window "$window" $((x + width / 2)) $((y + height / 2)) click 1
+  wait_output 40 "$reader" menu "$pid" 20 | cut -f1
+}
+close_menu() { xdotool key Escape; }
+item_states() { "$reader" states "$pid" "menu item" "$1" 5; }
+# Chooses the open menu's item by keyboard (a popover's extents on AT-SPI are its own surface's,
+# not the window's): Up from the opened menu wraps to the last item and walks back to it.
+choose() {  # item
+  for _ in $(seq 1 8); do
+    xdotool key Up
+    sleep 0.2
+    if [[ " $(item_states "$1") " == *" focused "* ]]; then
+      xdotool key Return
+      return 0
+    fi
+  done
+  echo "no focus reached $1"
+}
+# Waits up to 40 s for standard error to hold a line matching the expression; prints it.
+wait_line() { wait_output 160 grep -a -m1 -E "$1" "$home/stderr"; }
+check_item="Check for updates…"
+# Opens the menu until the check item is sensitive (the updater starts with the session) and
+# chooses it.
+ask_for_check() {
+  local items
+  for _ in $(seq 1 20); do
+    items=$(open_menu)
+    if [[ " $(item_states "$check_item") " == *" sensitive "* ]]; then
+      choose "$check_item"
+      return
+    fi
+    close_menu
+    sleep 0.5
+  done
+  echo "the check item never became sensitive: $items"
+}
+ended() {  # seconds: "yes" once the application has ended
+  for _ in $(seq 1 $(($1 * 4))); do
+    [[ "$(running)" == no ]] && { wait "$pid" 2>/dev/null; pid=""; echo yes; return; }
+    sleep 0.25
+  done
+  echo no
+}
+
+# A feed changed after it was signed.
+serve "$home/tampered" --tampered
+start_with_feed "$home/tampered"
+ask_for_check
+failed=$(wait_line '^velmo-update: failed')
+expect "the tampered feed fails the check" yes "$([[ -n "$failed" ]] && echo yes || echo no)"
+expect "the failure is logged" yes "$(grep -aq 'Update failed: .*signature' "$home/stderr" && echo yes || echo no)"
+items=$(open_menu)
+expect "the menu still offers the check" yes "$(grep -qxF "$check_item" <<<"$items" && echo yes || echo no)"
+expect "the menu offers no restart" no "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
+close_menu
+stop_velmo
+stop_server
+expect "the feed and its signature were read" yes \
+  "$(grep -qx /feed.json "$home/tampered.requests" && grep -qx /feed.json.sig "$home/tampered.requests" && echo yes || echo no)"
+expect "no archive was fetched" no "$(grep -q 'tar.xz' "$home/tampered.requests" && echo yes || echo no)"
+expect "nothing is installed" "1.4.0" "$(ls -A "$library" | tr '\n' ' ' | sed 's/ $//')"
+expect "nothing is staged" "" "$(ls -A "$home/cache/velmo/updates" 2>/dev/null)"
+
+# The signed feed.
+serve "$home/signed"
+start_with_feed "$home/signed"
+ask_for_check
+ready=$(wait_line '^velmo-update: ready')
+expect "the update is ready" "velmo-update: ready 1.5.0" "$ready"
+items=$(open_menu)
+expect "the menu offers the restart" yes "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
+expect "the menu has no check" no "$(grep -q '^Check for updates' <<<"$items" && echo yes || echo no)"
+choose "Restart to update"
+expect "choosing it quits" yes "$(ended 30)"
+expect "the run said it quits to install" yes "$(grep -aqx 'velmo-update: quitting to install' "$home/stderr" && echo yes || echo no)"
+expect "current names the new version" 1.5.0 "$(readlink "$library/current")"
+expect "the old version stays beside it" yes "$([[ -x "$library/1.4.0/bin/velmo" ]] && echo yes || echo no)"
+"$library/current/bin/velmo" --whats-new=show
+expect "the new version's program runs" "1.5.0 ran: --whats-new=show" "$(cat "$home/marker" 2>/dev/null)"
+stop_server
+expect "the archive was fetched once" 1 "$(grep -c 'velmo-1.5.0.tar.xz' "$home/signed.requests")"
+
+finish
