@@ -15,10 +15,10 @@
 #include "core/accounts/account_connection_result.hpp"
 #include "core/auth/oauth_client_configuration.hpp"
 #include "core/auth/oauth_client_settings.hpp"
-#include "ui/accounts/account_connecting.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/onboarding/account_connecting.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/values/account_summary.hpp"
 
