@@ -125,6 +125,15 @@ struct OnboardingModelTest : ::testing::Test {
         return std::make_shared<RecordingApplier>(clock.sleep(), stageTime);
     }
 
+    // A model on `step` whose sign-in for Ann has begun and will succeed.
+    std::shared_ptr<OnboardingModel> signingIn(OnboardingStep step) {
+        auto model = make(cardState(step));
+        connector->results = {AccountConnectionResult::connected("ann@example.com")};
+        model->connectAccount();
+        main.runUntilIdle();
+        return model;
+    }
+
     // The rename as the structure card makes it: the row goes into rename, the field is typed in.
     static void rename(OnboardingModel& model, const std::string& id, const std::string& text) {
         model.renamingSpace.set(id);
@@ -530,10 +539,7 @@ TEST_F(OnboardingModelTest, ShowsEachOtherConnectionResult) {
 }
 
 TEST_F(OnboardingModelTest, OneConnectionRunsAtATime) {
-    const auto model = make(cardState(OnboardingStep::account));
-    connector->results = {AccountConnectionResult::connected("ann@example.com")};
-    model->connectAccount();
-    main.runUntilIdle();
+    const auto model = signingIn(OnboardingStep::account);
     model->connectAccount();
     model->primaryAction();
     main.runUntilIdle();
@@ -543,10 +549,7 @@ TEST_F(OnboardingModelTest, OneConnectionRunsAtATime) {
 }
 
 TEST_F(OnboardingModelTest, SkippingWhileSigningInGivesUpTheSignIn) {
-    const auto model = make(cardState(OnboardingStep::account));
-    connector->results = {AccountConnectionResult::connected("ann@example.com")};
-    model->connectAccount();
-    main.runUntilIdle();
+    const auto model = signingIn(OnboardingStep::account);
     model->skip();
     EXPECT_EQ(model->state->account, AccountOutcome::practice);
     EXPECT_EQ(model->state->step, OnboardingStep::question(OnboardingQuestion::purposes));
@@ -559,9 +562,7 @@ TEST_F(OnboardingModelTest, SkippingWhileSigningInGivesUpTheSignIn) {
 }
 
 TEST_F(OnboardingModelTest, AResultArrivingOnAnotherCardIsIgnored) {
-    const auto model = make(cardState(OnboardingStep::welcome));
-    connector->results = {AccountConnectionResult::connected("ann@example.com")};
-    model->connectAccount();
+    const auto model = signingIn(OnboardingStep::welcome);
     clock.advance(TimedConnector::kSignInTime);
     EXPECT_EQ(*model->accountPhase, OnboardingModel::AccountPhase::idle());
     EXPECT_EQ(model->state->account, AccountOutcome::none);
@@ -589,10 +590,7 @@ TEST_F(OnboardingModelTest, CompletingEndsTheOnboardingOnceButNotDuringAReplay) 
 }
 
 TEST_F(OnboardingModelTest, CompletingGivesUpARunningSignIn) {
-    const auto model = make(cardState(OnboardingStep::account));
-    connector->results = {AccountConnectionResult::connected("ann@example.com")};
-    model->connectAccount();
-    main.runUntilIdle();
+    const auto model = signingIn(OnboardingStep::account);
     model->complete();
     clock.advance(TimedConnector::kSignInTime);
     EXPECT_EQ(model->state->account, AccountOutcome::none);
