@@ -1,8 +1,10 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/assist/assist_thread.hpp"
+#include "core/assist/tone_sample.hpp"
 
 namespace velmo {
 
@@ -48,6 +50,14 @@ struct PolishRequest {
     std::optional<std::string> toneProfile;
 
     bool operator==(const PolishRequest&) const = default;
+};
+
+// A tone profile to learn from the user's sent mail, the samples in the order they are to be
+// used; the assistant sends the texts of the first 50 that are not blank.
+struct ToneRequest {
+    std::vector<ToneSample> samples;
+
+    bool operator==(const ToneRequest&) const = default;
 };
 
 }  // namespace velmo

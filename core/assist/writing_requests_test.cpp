@@ -27,5 +27,13 @@ TEST(WritingRequests, AnEmptySelectionAndEachScopeMakeADifferentRequest) {
     EXPECT_NE(polish, otherProfile);
 }
 
+TEST(WritingRequests, ToneRequestsAreEqualWhenTheirSamplesAreInOrder) {
+    const ToneSample hi{.text = "Hi all", .date = Timestamp{1}};
+    const ToneSample thanks{.text = "Thanks!", .date = Timestamp{2}};
+    EXPECT_EQ((ToneRequest{{hi, thanks}}), (ToneRequest{{hi, thanks}}));
+    EXPECT_NE((ToneRequest{{hi, thanks}}), (ToneRequest{{thanks, hi}}));
+    EXPECT_NE((ToneRequest{{hi}}), (ToneRequest{{ToneSample{.text = "Hi all", .date = Timestamp{3}}}}));
+}
+
 }  // namespace
 }  // namespace velmo

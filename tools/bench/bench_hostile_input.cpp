@@ -18,6 +18,7 @@
 
 #include "core/actions/action_payload.hpp"
 #include "core/assist/quoted_history.hpp"
+#include "core/assist/tone_sample_stripper.hpp"
 #include "core/content/flowed_lines.hpp"
 #include "core/content/html_plain_text.hpp"
 #include "core/content/link_tracking.hpp"
@@ -100,6 +101,23 @@ std::function<std::size_t()> sanitizingCSS(std::string css) {
 
 std::function<std::size_t()> withoutQuotedHistory(std::string text) {
     return [text = std::move(text)] { return removingQuotedHistory(text).size(); };
+}
+
+// A sent mail cleaned for tone learning; the result is the sample's size.
+std::function<std::size_t()> cleaningToneSample(std::string body, std::vector<MailAddress> recipients = {}) {
+    return [body = std::move(body), recipients = std::move(recipients)] {
+        return ToneSampleStripper::clean(body, recipients, {"Ann Berg\nSales, ACME"}).value_or("").size();
+    };
+}
+
+// Twenty recipients, each named by a first and a family name.
+std::vector<MailAddress> twentyRecipients() {
+    std::vector<MailAddress> recipients;
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        recipients.push_back({.name = "First" + n + " Family" + n, .email = "r" + n + "@example.com"});
+    }
+    return recipients;
 }
 
 // A case makes its input once per size and returns the work to time; the work returns a number
@@ -353,6 +371,16 @@ const Case kCases[] = {
     {"quoted-history-quotes", [](std::size_t bytes) { return withoutQuotedHistory(repeated("> x\n", bytes)); }},
     {"quoted-history-blank-lines", [](std::size_t bytes) { return withoutQuotedHistory(repeated("\n", bytes)); }},
     {"quoted-history-one-line", [](std::size_t bytes) { return withoutQuotedHistory(repeated("x", bytes)); }},
+    // A pasted key or log: every letter could start an address's local part, and none has an "@".
+    {"tone-sample-no-at", [](std::size_t bytes) { return cleaningToneSample(repeated("a", bytes)); }},
+    // One "@" whose domain runs on in "a." without a two-letter ending: every dot is a candidate.
+    {"tone-sample-domain-dots", [](std::size_t bytes) { return cleaningToneSample("a@" + repeated("a.", bytes)); }},
+    {"tone-sample-names",
+     [](std::size_t bytes) {
+         const std::string body =
+             numbered(bytes, [](const std::string& n) { return "First" + std::to_string(std::stoul(n) % 23) + " w" + n + " "; });
+         return cleaningToneSample(body, twentyRecipients());
+     }},
 };
 
 // A run repeats the work until it has taken kShortestRun, so that a case done in microseconds is
