@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/assist/detail/assist_log.hpp"
+#include "core/assist/assist_text.hpp"
 #include "core/assist/quoted_history.hpp"
 #include "core/assist/tone_learning.hpp"
 #include "platform/text/grapheme_clusters.hpp"
@@ -203,14 +204,15 @@ std::string tidiedLines(const std::string& text) {
 }
 
 // At most the limit in user-perceived characters, cut at the last white space within it when there
-// is one, so no word is cut in half.
+// is one, so no word is cut in half. A cut that would leave only the indent of the first line keeps
+// the whole prefix instead, since a sample is never blank.
 std::string cappedAtCharacters(std::string text, std::size_t limit) {
     if (graphemeCount(text) <= limit) return text;
     text.resize(graphemePrefixLength(text, limit));
     const std::vector<std::size_t> bounds = graphemeBoundaries(text);
     for (std::size_t i = bounds.size() - 1; i > 0; --i) {
         if (isWhitespaceCharacter(std::string_view(text).substr(bounds[i - 1], bounds[i] - bounds[i - 1]))) {
-            text.resize(bounds[i - 1]);
+            if (holdsText(std::string_view(text).substr(0, bounds[i - 1]))) text.resize(bounds[i - 1]);
             return text;
         }
     }

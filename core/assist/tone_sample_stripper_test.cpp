@@ -75,6 +75,8 @@ TEST(ToneSampleStripper, CleansEachCase) {
         {"2,500 characters are cut at the last white space within 2,000", kWords, {}, {},
          times("Grüße ", 332) + "Grüße"},
         {"2,500 characters without white space are cut at 2,000", kAccented, {}, {}, times("e\xCC\x81", 2'000)},
+        {"an indent as the only white space is no place to cut", "  " + kAccented, {}, {},
+         "  " + times("e\xCC\x81", 1'998)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
