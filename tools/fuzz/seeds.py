@@ -74,6 +74,7 @@ SOURCES = {
     "fuzz_onboarding_state": ["ui/onboarding/onboarding_storage_test.cpp", "ui/onboarding/onboarding_step_test.cpp",
                               "ui/onboarding/tour_progress_test.cpp"],
     "fuzz_quoted_history": ["core/assist/quoted_history_test.cpp", "core/assist/assist_prompt_test.cpp"],
+    "fuzz_tone_sample": ["core/assist/tone_sample_stripper_test.cpp", "core/assist/tone_learning_test.cpp"],
 }
 
 SIMPLE_ESCAPES = {"n": 10, "r": 13, "t": 9, "v": 11, "f": 12, "a": 7, "b": 8, "0": 0,
