@@ -99,7 +99,7 @@ expect "the thread is selected again" held "$(wait_state "list item" "$name" sel
 near_place() {
   row_extents "$name" | awk -F, -v want="$extents" '{
     split(want, w, ","); d = $2 - w[2]; if (d < 0) d = -d
-    print ($1 == w[1] && $3 == w[3] && $4 == w[4] && d <= 4) ? "there" : $0 }'
+    print ($1 == w[1] && $3 == w[3] && $4 == w[4] && d <= 4) ? "there" : $0 " (was " want ")" }'
 }
 expect "at its old place in the list" there "$(wait_for there near_place)"
 
