@@ -18,6 +18,7 @@
 #include "app/reading/follow_up_line.hpp"
 #include "app/reading/message_map_view.hpp"
 #include "app/reading/pane_rendering.hpp"
+#include "app/reading/reply_area.hpp"
 #include "app/reading/thread_toolbar_view.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -155,6 +156,10 @@ OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Thread
     area_.add_overlay(linkLine_);
     append(area_);
     append(reply_);
+    if (composer_) {
+        replyArea_ = std::make_unique<ReplyArea>(pane_, composer_);
+        reply_.append(*replyArea_);
+    }
 
     if (const auto& thread = pane_->thread.get()) threadID_ = thread->id;
     rebuildScrollArea(false);
@@ -173,6 +178,8 @@ OpenThread::~OpenThread() {
     subscriptions_.clear();
     if (followUp_ && column_) column_->followUpSlot().remove(*followUp_);
     followUp_.reset();
+    if (replyArea_) reply_.remove(*replyArea_);
+    replyArea_.reset();
     if (mapView_) map_.remove(*mapView_);
     if (toolbarView_) toolbar_.remove(*toolbarView_);
     disconnectFrameClock();

@@ -22,6 +22,7 @@ class ComposerModel;
 class FollowUpLine;
 class InboxModel;
 class MessageMapView;
+class ReplyArea;
 class ThreadPaneModel;
 class ThreadToolbarView;
 
@@ -82,7 +83,8 @@ public:
 
     // With `rendering`, each thread opened prepares the threads after it, and the pool's idle web
     // views follow the column's width.
-    // With `composer`, the thread's header shows its follow-up reminder.
+    // With `composer`, the thread's header shows its follow-up reminder and the reply area sits at
+    // its foot.
     OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ThreadPaneModel> pane, ThreadCardMaker makeCard = {},
                std::shared_ptr<ThreadRendering> rendering = nullptr, std::shared_ptr<ComposerModel> composer = nullptr);
     ~OpenThread() override;
@@ -105,6 +107,8 @@ public:
     [[nodiscard]] Gtk::Box& replySlot() noexcept { return reply_; }
     [[nodiscard]] ThreadToolbarView& toolbar() noexcept { return *toolbarView_; }
     [[nodiscard]] MessageMapView& map() noexcept { return *mapView_; }
+    // The reply area below the scroll area; present with a composer.
+    [[nodiscard]] ReplyArea* replyArea() noexcept { return replyArea_.get(); }
     // The open thread's follow-up line, in the column's header.
     [[nodiscard]] FollowUpLine* followUp() noexcept { return followUp_.get(); }
 
@@ -138,6 +142,7 @@ private:
     std::unique_ptr<ThreadToolbarView> toolbarView_;
     std::unique_ptr<MessageMapView> mapView_;
     std::unique_ptr<FollowUpLine> followUp_;
+    std::unique_ptr<ReplyArea> replyArea_;
     std::optional<std::string> pendingScroll_;
     int measuredHeight_ = -1;
     int measuredWidth_ = -1;

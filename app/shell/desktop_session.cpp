@@ -23,8 +23,6 @@ AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main, Fe
     const char* checkAsks = std::getenv(kDesktopClipboardCheckVariable);
     environment.scriptedRunsCopyToDesktop = checkAsks != nullptr && std::string_view(checkAsks) == "1";
     environment.feedback = std::move(feedback);
-    // No composer window has landed yet to write a reply or a forward in.
-    environment.draftsHaveAWindow = false;
     environment.applyAppearance = applyDesktopAppearance;
     environment.saveAttachments = [](std::weak_ptr<ThreadPaneModel> pane, std::vector<AttachmentSummary> files,
                                      std::optional<std::string> messageID) {
