@@ -197,6 +197,10 @@ void InMemoryGmail::setSendAs(std::vector<GmailSendAs> identities) {
     withState([&identities](State& state) { state.sendAs = std::move(identities); });
 }
 
+void InMemoryGmail::setSentListener(std::function<void(const std::string& raw, std::size_t number)> listener) {
+    withState([&listener](State& state) { state.sentListener = std::move(listener); });
+}
+
 void InMemoryGmail::setCallListener(std::function<void(const std::string&)> listener) {
     withState([&listener](State& state) { state.callListener = std::move(listener); });
 }

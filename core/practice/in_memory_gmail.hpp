@@ -176,6 +176,8 @@ public:
         // Hears each line as it joins `calls`, under the lock: it must not call the mailbox.
         std::function<void(const std::string&)> callListener;
         std::vector<std::string> sent;   // raw messages as sent
+        // Hears each raw message accepted, with its number from 1, outside the lock.
+        std::function<void(const std::string& raw, std::size_t number)> sentListener;
         std::vector<GmailSendAs> sendAs;
 
         // Adds a line to `calls` and tells the listener.
@@ -297,6 +299,8 @@ public:
     // Hears every call recorded from now on, one line of `calls()` each, on the caller's thread
     // under the mailbox's lock (it must not call the mailbox); shared by every copy of the mailbox.
     void setCallListener(std::function<void(const std::string&)> listener);
+    // Hears each raw message `send` accepts, with its number from 1, after it is stored.
+    void setSentListener(std::function<void(const std::string& raw, std::size_t number)> listener);
     [[nodiscard]] std::vector<std::string> sent() const;
     [[nodiscard]] std::size_t threadCount() const;
     // Every label carried by one of the thread's messages; empty for an unknown thread.

@@ -263,8 +263,12 @@ asio::awaitable<GmailMessageRef> InMemoryGmail::send(std::string raw, std::optio
     co_await enter("send");
     const auto parsed = parseRawMessage(raw);
     const std::int64_t now = nowMillis();
+    std::function<void(const std::string&, std::size_t)> heard;
+    std::size_t number = 0;
     const auto data = withState([&](State& state) {
-        state.sent.push_back(std::move(raw));
+        heard = state.sentListener;
+        state.sent.push_back(heard ? raw : std::move(raw));
+        number = state.sent.size();
         const std::string id = "sent-" + std::to_string(state.sent.size());
         const std::string body = parsed.at("");
         Message message{.id = id,
@@ -285,6 +289,7 @@ asio::awaitable<GmailMessageRef> InMemoryGmail::send(std::string raw, std::optio
         state.insert(std::move(message), true);
         return jsonData(ref);
     });
+    if (heard) heard(raw, number);
     co_return decodeWireRecord<GmailMessageRef>(data);
 }
 

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "core/accounts/mail_accounts.hpp"
 #include "core/actions/mail_action_provider.hpp"
@@ -338,6 +343,34 @@ TEST(FakeMailboxes, LogEachChangeThatReachesThem) {
                           "fake studio@example.org received modify:sample-0002:+[]-[UNREAD]",
                           "fake studio@example.org received trash:sample-0003",
                       }));
+}
+
+TEST(FakeMailboxes, KeepEachSentMailInAPrivateFileOfItsOwn) {
+    TemporaryDirectory runtime;
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> kept = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    FakeMailboxes mailboxes;
+    mailboxes.withState([](FakeMailboxes::State& state) { state.threadCount = 2; });
+    InMemoryGmail gmail = mailboxes.gmail(kFakeStudio);
+    const std::vector<std::string> raws = {"From: studio@example.org\r\nSubject: Gr=?utf-8?q?=C3=BC?=\r\n\r\nOne\r\n",
+                                           "From: studio@example.org\r\nSubject: Two\r\n\r\nTwo\r\n"};
+    for (const auto& raw : raws) {
+        (void)blockOn(AsyncRuntime::shared().workers(), gmail.send(raw, std::nullopt, GmailPriority::userInitiated));
+    }
+    if (kept) ::setenv("XDG_RUNTIME_DIR", kept->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+    for (std::size_t index = 0; index < raws.size(); ++index) {
+        SCOPED_TRACE(index);
+        const auto file = runtime.path() / "velmo" / ("fake-studio@example.org-sent-" + std::to_string(index + 1) + ".eml");
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), raws[index]);
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/gmail/gmail_token_provider.hpp"
+#include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {
@@ -73,6 +74,15 @@ InMemoryGmail FakeMailboxes::made(const std::string& address) {
         // A batched modify records one "modify:" line per thread after its own header.
         if (call.starts_with("modify:") || call.starts_with("trash:") || call.starts_with("untrash:") || call == "send") {
             fakeMailboxesLog().info("fake %{public}s received %{public}s", address, call);
+        }
+    });
+    // Each mail sent from a fake account, as it left, for a window check to read back: invented
+    // practice content only, in the user's private diagnostics folder, one file of its own each.
+    gmail.setSentListener([address](const std::string& raw, std::size_t number) {
+        const auto folder = diagnosticsFolder();
+        const std::string name = "fake-" + address + "-sent-" + std::to_string(number) + ".eml";
+        if (folder && writeDiagnosticsBytes(raw, name, *folder)) {
+            fakeMailboxesLog().info("fake %{public}s kept %{public}s", address, name);
         }
     });
     if (address == addresses[0]) {
