@@ -192,7 +192,8 @@ void RecipientRow::refresh() {
 }
 
 void RecipientRow::rebuildChips(const std::vector<Participant>& recipients, bool editing) {
-    flow_->remove(entry_);
+    // The entry stays where it is: taken out and put back, it would lose the keyboard after every
+    // recipient typed.
     for (auto& chip : chips_) {
         flow_->remove(*chip);
         leaving_.release(std::move(chip));
@@ -204,10 +205,9 @@ void RecipientRow::rebuildChips(const std::vector<Participant>& recipients, bool
             model_->removeRecipient(index, field_);
             if (model_->fieldNote.get() && model_->fieldNote.get()->field == field_) model_->fieldNote.set(std::nullopt);
         });
-        flow_->append(*chip);
+        flow_->insertBefore(*chip, entry_);
         chips_.push_back(std::move(chip));
     }
-    flow_->append(entry_);
     shownRecipients_ = recipients;
     shownEditing_ = editing;
 }

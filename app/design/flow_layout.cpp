@@ -92,6 +92,16 @@ void FlowContainer::append(Gtk::Widget& child) {
     children_.push_back(&child);
 }
 
+void FlowContainer::insertBefore(Gtk::Widget& child, Gtk::Widget& sibling) {
+    const auto found = std::find(children_.begin(), children_.end(), &sibling);
+    if (found == children_.end()) {
+        append(child);
+        return;
+    }
+    child.insert_before(*this, sibling);
+    children_.insert(found, &child);
+}
+
 void FlowContainer::remove(Gtk::Widget& child) {
     const auto found = std::find(children_.begin(), children_.end(), &child);
     if (found == children_.end()) return;

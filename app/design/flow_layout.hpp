@@ -44,6 +44,8 @@ public:
     FlowContainer& operator=(const FlowContainer&) = delete;
 
     void append(Gtk::Widget& child);
+    // Before a child it holds, else at the end; a child that stays keeps its keyboard focus.
+    void insertBefore(Gtk::Widget& child, Gtk::Widget& sibling);
     void remove(Gtk::Widget& child);
     [[nodiscard]] const std::vector<Gtk::Widget*>& children() const noexcept { return children_; }
 
