@@ -104,6 +104,9 @@ TEST_F(RecipientRowTest, ACommaTypedMakesTheChipAtOnceAndEmptiesTheEntry) {
     EXPECT_EQ(std::string(to->chips()[0]->text().get_text()), "ann@x.de");
     EXPECT_EQ(std::string(to->entry().get_placeholder_text()), "") << "a field with a chip has no prompt";
     EXPECT_TRUE(hasKeyboard(*to));
+    // The entry never left the field, so the card's focus value still names it.
+    EXPECT_EQ(focus.get(), ComposerField::to);
+    EXPECT_EQ(to->entry().get_prev_sibling(), static_cast<Gtk::Widget*>(to->chips()[0].get()));
     // Typing goes on after the chip.
     ASSERT_TRUE(xdotool("type --delay 20 bo"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return std::string(to->entry().get_text()) == "bo"; }));
