@@ -52,6 +52,16 @@ ThreadMessage replyMessage(std::string id, bool fromMe = false, MessageMode mode
 
 void clickReply(StyledButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
 
+// The keys of the key caps inside the widget, in tree order.
+std::vector<std::string> replyKeyCaps(Gtk::Widget& widget) {
+    std::vector<std::string> keys;
+    if (auto* cap = dynamic_cast<KeyHint*>(&widget)) keys.push_back(cap->key());
+    for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        for (auto& key : replyKeyCaps(*child)) keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 // A composer model and a pane model on the same hand-run loop and virtual clock, the pane showing
 // `kComposerThread` with one message from someone else.
 struct ReplyModels {
@@ -279,6 +289,7 @@ TEST(ReplyArea, ADiscardedReplyOfThisThreadOffersUndoForTenSeconds) {
     m.f.main.runUntilIdle();
     ASSERT_NE(area.discardedLine(), nullptr);
     EXPECT_EQ(area.discardedLine()->text().get_text(), "Draft discarded");
+    EXPECT_EQ(replyKeyCaps(area.discardedLine()->undo()), std::vector<std::string>{"Ctrl+Z"});
     ASSERT_NE(area.bar(), nullptr);
     // The line stands above the bar.
     EXPECT_EQ(area.discardedLine()->get_next_sibling(), static_cast<Gtk::Widget*>(area.barAnchor()));
