@@ -120,7 +120,8 @@ public:
     // read that fails ends the stream with its cause.
     [[nodiscard]] InboxStream<ThreadListSnapshot> threads(ThreadQuery query) override;
     // The results of a search of drafts or scheduled mail, yielded into the continuation while
-    // the outgoing mail changes; returns when that stream ends. Not built yet: returns at once.
+    // the outgoing mail changes; returns when the composer's outgoing list ends or the task is
+    // cancelled, leaving the continuation to the caller.
     asio::awaitable<void> streamOutgoingSearch(ThreadQuery query, ResolvedSearch resolved, ListPhase phase,
                                                InboxStream<ThreadListSnapshot>::Continuation continuation);
     // Asks the loader to sync every account, then re-derives every open list from its latest

@@ -699,6 +699,52 @@ TEST_F(StoreInboxSourceEngineTest, ADraftHandedOutHasItsQueueAndUnknownIdsAreIgn
     EXPECT_TRUE(awaitSourceResult(source->drafts()).empty());
 }
 
+TEST_F(StoreInboxSourceEngineTest, ADraftsOrScheduledSearchFollowsTheComposersOutgoingMail) {
+    provide("a");
+    auto source = makeEngineSource(true);
+    auto made = awaitSourceResult(source->draft(ComposeIntent::new_("a")));
+    ASSERT_TRUE(made);
+    made->subject = "Quarterly plan";
+    made->to = {Participant{"Ann", "ann@example.org"}};
+    awaitSource(source->save(*made));
+
+    ThreadQuery drafts = sourceQuery(Destination::inbox());
+    drafts.search = ThreadSearch{"quarterly", SearchScope::drafts(), false};
+    auto draftStream = source->threads(drafts);
+    const auto listed = nextSourceValue(draftStream);
+    ASSERT_TRUE(listed && listed->search);
+    ASSERT_EQ(listed->sections.size(), 1U);
+    EXPECT_EQ(listed->sections[0].threads[0].match->outgoingID, made->id);
+    EXPECT_EQ(listed->search->provider, SearchSummary::Provider::unavailable);
+
+    ThreadQuery scheduled = sourceQuery(Destination::inbox());
+    scheduled.search = ThreadSearch{"in:scheduled", SearchScope::allMail(), false};
+    auto scheduledStream = source->threads(scheduled);
+    const auto first = nextSourceValue(scheduledStream);
+    ASSERT_TRUE(first && first->search);
+    EXPECT_TRUE(first->sections.empty()) << "no statuses are known before the first list";
+    EXPECT_EQ(first->search->scope, SearchScope::scheduled());
+
+    const auto at = clock.now() + std::chrono::hours(3);
+    (void)awaitSourceResult(source->schedule(made->id, at));
+    std::optional<ThreadListSnapshot> shown;
+    for (int attempt = 0; attempt < 20 && (!shown || shown->sections.empty()); ++attempt) {
+        shown = nextSourceValue(scheduledStream);
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->sections.size(), 1U);
+    EXPECT_EQ(shown->sections[0].threads[0].subject, "Quarterly plan");
+    EXPECT_EQ(shown->sections[0].threads[0].match->location, ThreadLocation::scheduled);
+
+    // The scheduled draft is on its way out, so the drafts search no longer lists it.
+    std::optional<ThreadListSnapshot> after;
+    for (int attempt = 0; attempt < 20 && (!after || !after->sections.empty()); ++attempt) {
+        after = nextSourceValue(draftStream);
+    }
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->sections.empty());
+}
+
 TEST_F(StoreInboxSourceEngineTest, SenderSuggestionsComeFromTheStoredThreads) {
     executeSourceSQL(R"(UPDATE thread SET participants = '[{"email":"Cleo@Example.org","name":"Cleo Park"}]' )"
                      "WHERE id = 't1'");

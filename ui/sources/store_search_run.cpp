@@ -10,7 +10,9 @@
 #include "platform/async/cancellation.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_input.hpp"
+#include "ui/sources/outgoing_search.hpp"
 #include "ui/sources/store_inbox_source.hpp"
+#include "ui/sources/store_mail_composer.hpp"
 #include "ui/sources/store_mailbox.hpp"
 
 namespace velmo {
@@ -220,11 +222,19 @@ void StoreSearchRun::end(const std::exception_ptr& cause) {
     continuation_.fail(cause);
 }
 
-// The outgoing mail's search is not built yet: its stream ends at once.
-asio::awaitable<void> StoreInboxSource::streamOutgoingSearch(ThreadQuery /*query*/, ResolvedSearch /*resolved*/,
-                                                             ListPhase /*phase*/,
-                                                             InboxStream<ThreadListSnapshot>::Continuation /*continuation*/) {
-    co_return;
+asio::awaitable<void> StoreInboxSource::streamOutgoingSearch(ThreadQuery query, ResolvedSearch resolved,
+                                                             ListPhase phase,
+                                                             InboxStream<ThreadListSnapshot>::Continuation continuation) {
+    // The feed holds the composer, not the source, so that a search left running keeps no more
+    // than it reads.
+    const std::shared_ptr<StoreMailComposer> composer = composer_;
+    OutgoingSearchFeed feed{
+        .drafts = [composer] { return composer->drafts(); },
+        .statuses = [composer] { return composer->outgoing(); },
+        .clock = clock_,
+    };
+    co_await streamOutgoingResults(std::move(query), std::move(resolved), std::move(phase), std::move(continuation),
+                                   std::move(feed));
 }
 
 }  // namespace velmo
