@@ -16,6 +16,7 @@
 #include "ui/practice/synthetic_search_stream.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_input.hpp"
+#include "ui/sources/outgoing_search.hpp"
 
 namespace velmo {
 
@@ -45,6 +46,32 @@ MessageSummary sentSummary(const SyntheticEngine::SentMessage& sent, const Parti
                           .precedence = std::nullopt,
                           .bodyState = MessageBodyState::loaded,
                           .asksForReadReceipt = false};
+}
+
+
+// The practice twin of the store's outgoing search: the same results over the engine's composer.
+// The feed holds the source weakly; once it is gone there are no drafts and the list ends.
+asio::awaitable<void> practiceOutgoingSearch(std::weak_ptr<SyntheticInboxSource> weak, ThreadQuery query,
+                                             ResolvedSearch resolved,
+                                             InboxStream<ThreadListSnapshot>::Continuation continuation,
+                                             ActionClock clock) {
+    OutgoingSearchFeed feed{
+        .drafts = [weak]() -> asio::awaitable<std::vector<ComposeDraft>> {
+            const auto self = weak.lock();
+            if (!self) co_return std::vector<ComposeDraft>{};
+            co_return co_await self->drafts();
+        },
+        .statuses = [weak] {
+            if (const auto self = weak.lock()) return self->outgoing();
+            auto ended = AsyncStream<std::vector<ComposeSendStatus>>::make();
+            ended.second.finish();
+            return std::move(ended.first);
+        },
+        .clock = [now = clock.now] { return WallTime(now().date()); },
+    };
+    co_await streamOutgoingResults(std::move(query), std::move(resolved), ListPhase::ready(false), continuation,
+                                   std::move(feed));
+    continuation.finish();
 }
 
 }  // namespace
@@ -116,6 +143,7 @@ InboxStream<ThreadListSnapshot> SyntheticInboxSource::threads(ThreadQuery query)
 
     const ThreadSearch search = *query.search;
     auto searchStream = std::make_shared<SyntheticSearchStream>(query, search, continuation, executor_);
+    std::optional<Task> outgoing;
     std::uint64_t id = 0;
     {
         std::lock_guard lock(mutex_);
@@ -138,10 +166,16 @@ InboxStream<ThreadListSnapshot> SyntheticInboxSource::threads(ThreadQuery query)
                 running->refresh(self->state_.mailbox);
             };
             searchStream->start(mailbox, state_.searchProvider, std::move(onAnswer));
+        } else {
+            outgoing = Task::spawn(executor_, [weak = weak_from_this(), query, resolved, snapshots = continuation,
+                                               clock = clock_] {
+                return practiceOutgoingSearch(weak, query, resolved, snapshots, clock);
+            });
         }
     }
     continuation.onTermination([weak = weak_from_this(), stream = std::weak_ptr<SyntheticSearchStream>(searchStream),
-                                id] {
+                                id, outgoing] {
+        if (outgoing) outgoing->cancel();
         if (auto running = stream.lock()) running->stop();
         if (auto self = weak.lock()) {
             std::shared_ptr<SyntheticSearchStream> removed;

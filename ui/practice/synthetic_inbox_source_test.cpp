@@ -223,14 +223,43 @@ TEST_F(SyntheticInboxSourceTest, OnlySearchesOfTheMailboxAreRerunByItsChanges) {
     const auto search = [](SearchScope scope) {
         return ThreadQuery{.search = ThreadSearch{.text = "report", .scope = std::move(scope), .asksProvider = false}};
     };
-    auto drafts = source->threads(search(SearchScope::drafts()));
-    auto scheduled = source->threads(search(SearchScope::scheduled()));
+    auto drafts = consume(source->threads(search(SearchScope::drafts())));
+    auto scheduled = consume(source->threads(search(SearchScope::scheduled())));
     auto allMail = consume(source->threads(search(SearchScope::allMail())));
     EXPECT_EQ(source->searchStreamCount(), 1u);
-    runUntil([&] { return allMail->size() >= 1; });
+    runUntil([&] { return allMail->size() >= 1 && drafts->size() >= 1 && scheduled->size() >= 1; });
 
     for (const auto& task : tasks) task.cancel();
     settle();
+    EXPECT_EQ(source->searchStreamCount(), 0u);
+}
+
+TEST_F(SyntheticInboxSourceTest, DraftsAndScheduledSearchesListTheEnginesOutgoingMail) {
+    makeSource();
+    const auto search = [](SearchScope scope) {
+        return ThreadQuery{.search = ThreadSearch{.text = "", .scope = std::move(scope), .asksProvider = false}};
+    };
+    std::optional<ComposeDraft> draft = await(source->draft(ComposeIntent::new_("account-1")));
+    ASSERT_TRUE(draft);
+    draft->subject = "Practice plan";
+    draft->to = {Participant{"Ann", "ann@example.org"}};
+    await(source->save(*draft));
+
+    auto drafts = consume(source->threads(search(SearchScope::drafts())));
+    auto scheduled = consume(source->threads(search(SearchScope::scheduled())));
+    runUntil([&] { return drafts->size() >= 1 && scheduled->size() >= 1; });
+    EXPECT_EQ(listedThreadIDs(drafts->last()), (std::vector<std::string>{"draft-" + draft->id}));
+    EXPECT_TRUE(scheduled->last().sections.empty());
+    ASSERT_TRUE(scheduled->last().search);
+    EXPECT_EQ(scheduled->last().search->provider, SearchSummary::Provider::unavailable);
+
+    EXPECT_NE(await(source->schedule(draft->id, WallTime(kEngineNow) + std::chrono::hours(5))),
+              ComposeSendOutcome::failed());
+    runUntil([&] { return !scheduled->last().sections.empty() && drafts->last().sections.empty(); });
+    ASSERT_EQ(scheduled->last().sections.size(), 1u);
+    EXPECT_EQ(scheduled->last().sections[0].threads[0].subject, "Practice plan");
+    EXPECT_EQ(scheduled->last().sections[0].threads[0].match->location, ThreadLocation::scheduled);
+    // Neither is a search of the mailbox, which its changes would run again.
     EXPECT_EQ(source->searchStreamCount(), 0u);
 }
 
