@@ -6,6 +6,7 @@
 
 #include "core/gmail/gmail_error.hpp"
 #include "core/practice/in_memory_gmail.hpp"
+#include "core/practice/in_memory_gmail_search.hpp"
 #include "platform/text/utf8_text.hpp"
 
 namespace velmo {
@@ -16,7 +17,6 @@ using Labels = std::vector<std::string>;
 
 constexpr std::int64_t kDayMillis = 86'400'000;
 constexpr std::string_view kNewerThan = "newer_than:";
-constexpr std::string_view kMessageIDQuery = "rfc822msgid:";
 
 bool carries(const InMemoryGmail::Message& message, std::string_view labelID) {
     return std::ranges::find(message.labelIDs, labelID) != message.labelIDs.end();
@@ -196,18 +196,15 @@ std::optional<json> InMemoryGmail::State::threadPageObject(const GmailListQuery&
 }
 
 std::optional<json> InMemoryGmail::State::messagePageObject(const GmailListQuery& query) const {
-    std::optional<std::string_view> wantedID;
-    if (query.query && query.query->starts_with(kMessageIDQuery)) {
-        wantedID = std::string_view(*query.query).substr(kMessageIDQuery.size());
+    std::optional<InMemoryGmailSearch> search;
+    if (query.query) {
+        search = InMemoryGmailSearch::parse(*query.query);
+        if (!search) return std::nullopt;
     }
     std::vector<const Message*> kept;
     for (const auto& entry : messages) {
         const Message& message = entry.second;
-        if (wantedID) {
-            const std::string own =
-                message.messageID ? *message.messageID : message.id + "@" + std::string(exampleDomain);
-            if (own != *wantedID) continue;
-        }
+        if (search && !search->matches(message)) continue;
         if (!std::ranges::all_of(query.labelIDs, [&message](const auto& label) { return carries(message, label); })) {
             continue;
         }

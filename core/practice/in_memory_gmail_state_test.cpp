@@ -325,11 +325,60 @@ TEST(InMemoryGmailState, FindsMessagesByTheirMessageID) {
     EXPECT_EQ(messageIDs(state, search("rfc822msgid:m1@example.com")), (InMemoryGmailStateStrings{"m1"}));
     EXPECT_EQ(messageIDs(state, search("rfc822msgid:<m1@example.com>")), InMemoryGmailStateStrings{});
     EXPECT_EQ(messageIDs(state, search("rfc822msgid:M1@example.com")), InMemoryGmailStateStrings{});
-    EXPECT_EQ(messageIDs(state, search("m1@example.com")).size(), 2u);
+    EXPECT_EQ(messageIDs(state, search("m1@example.com")), InMemoryGmailStateStrings{})
+        << "a plain address is a phrase of its words, which no field holds in a row";
 
     state.messages.at("m1").messageID = "CAF+1@mail.example.org";
     EXPECT_EQ(messageIDs(state, search("rfc822msgid:m1@example.com")), InMemoryGmailStateStrings{});
     EXPECT_EQ(messageIDs(state, search("rfc822msgid:CAF+1@mail.example.org")), (InMemoryGmailStateStrings{"m1"}));
+}
+
+TEST(InMemoryGmailState, ListsTheMessagesThatMatchEveryPartOfTheSearch) {
+    InMemoryGmailStateMessage budget = inMemoryGmailStateMessage("m1", "t1", {"INBOX", "UNREAD"});
+    budget.subject = "Quarterly budget";
+    budget.text = "The numbers for the Lisbon offsite.";
+    budget.files = {InMemoryGmail::File{"forecast.xlsx", "application/octet-stream", "x", std::nullopt}};
+    InMemoryGmailStateMessage lunch = inMemoryGmailStateMessage("m2", "t2");
+    lunch.from = "Cleo Park <cleo@example.org>";
+    lunch.to = "Ann Lee <ann@example.com>";
+    lunch.subject = "Lunch";
+    lunch.text = "Budget aside, lunch at 12:30?";
+    const InMemoryGmailStateState state = loaded({budget, lunch});
+    const InMemoryGmailStateStrings both{"m1", "m2"};
+    const InMemoryGmailStateStrings invalid{"invalid"};
+    const struct {
+        const char* query;
+        InMemoryGmailStateStrings expected;
+    } cases[] = {
+        {"budget", both},
+        {"BUDGET lisbon", {"m1"}},
+        {"lisbon lunch", {}},
+        {"budg", {}},
+        {"\"Lisbon offsite\"", {"m1"}},
+        {"\"offsite Lisbon\"", {}},
+        {"forecast", {"m1"}},
+        {"from:cleo", {"m2"}},
+        {"from:\"Cleo Park\"", {"m2"}},
+        {"from:ann@example.com", {"m1"}},
+        {"to:ann@example.com", {"m2"}},
+        {"has:attachment", {"m1"}},
+        {"is:unread budget", {"m1"}},
+        {"is:unread lunch", {}},
+        {"12:30", {"m2"}},
+        {"", both},
+        {"-budget", invalid},
+        {"budget OR lunch", invalid},
+        {"(budget)", invalid},
+        {"\"budget", invalid},
+        {"in:inbox", invalid},
+        {"has:drive", invalid},
+        {"label:work budget", invalid},
+        {"from:", invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(messageIDs(state, search(c.query)), c.expected);
+    }
 }
 
 TEST(InMemoryGmailState, CreatesRenamesAndCountsLabels) {
