@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/defaults/write_behind_defaults.hpp"
+#include "platform/files/private_file.hpp"
 #include "platform/log/logger.hpp"
 
 namespace velmo {
@@ -56,25 +57,34 @@ std::string fileText(const nlohmann::json& all) {
 
 DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-std::filesystem::path DefaultsFile::standardPath() {
+std::optional<std::filesystem::path> DefaultsFile::standardPath() {
     std::filesystem::path base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && std::filesystem::path(config).is_absolute()) {
         base = config;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
+    } else if (const char* home = std::getenv("HOME"); home && std::filesystem::path(home).is_absolute()) {
         base = std::filesystem::path(home) / ".config";
     } else {
-        base = std::filesystem::temp_directory_path();
+        return std::nullopt;
     }
     return base / "velmo" / "defaults.json";
 }
 
 std::shared_ptr<UserDefaults> DefaultsFile::standard() {
-    static const std::shared_ptr<UserDefaults> shared =
-        std::make_shared<WriteBehindDefaults>(std::make_shared<DefaultsFile>(standardPath()));
+    static const std::shared_ptr<UserDefaults> shared = []() -> std::shared_ptr<UserDefaults> {
+        const std::optional<std::filesystem::path> path = standardPath();
+        if (path) return std::make_shared<WriteBehindDefaults>(std::make_shared<DefaultsFile>(*path));
+        // The shared temporary folder is no place for the search history and the settings: they
+        // last as long as the process instead.
+        defaultsLogger().error("No home folder to keep the settings in; they last until velmo quits");
+        return std::make_shared<InMemoryUserDefaults>();
+    }();
     return shared;
 }
 
 nlohmann::json DefaultsFile::readAll() const {
+    // Reading a folder as a file throws from the stream: anything but a file holds no keys.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_, error)) return nlohmann::json::object();
     std::ifstream file(path_, std::ios::binary);
     if (!file) return nlohmann::json::object();
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -94,21 +104,23 @@ nlohmann::json DefaultsFile::readAll() const {
 }
 
 void DefaultsFile::writeAll(const nlohmann::json& all) const {
-    std::error_code error;
-    std::filesystem::create_directories(path_.parent_path(), error);
-    const auto written = std::filesystem::path(path_.string() + ".new");
-    {
-        std::ofstream file(written, std::ios::binary | std::ios::trunc);
-        file << fileText(all);
-        if (!file.flush()) {
-            defaultsLogger().error("The settings could not be written to %{private}s", written.string());
-            return;
-        }
+    // The file keeps the search history and the accounts' choices: readable by the user alone,
+    // in a folder only the user may enter.
+    const std::filesystem::path folder = path_.parent_path();
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(folder.parent_path(), error);
+        makePrivateDirectory(folder, true);
+    } catch (const std::filesystem::filesystem_error& error) {
+        defaultsLogger().error("The settings could not be kept in %{private}s: %{public}s", folder.string(),
+                               error.code().message());
+        return;
     }
-    std::filesystem::rename(written, path_, error);
-    if (error) {
+    try {
+        replacePrivateFile(path_, fileText(all));
+    } catch (const std::filesystem::filesystem_error& error) {
         defaultsLogger().error("The settings could not replace %{private}s: %{public}s", path_.string(),
-                               error.message());
+                               error.code().message());
     }
 }
 

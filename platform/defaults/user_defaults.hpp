@@ -25,16 +25,17 @@ public:
 };
 
 // The keys as one JSON object in a file, read at every access and replaced whole at every change
-// (written beside it, then renamed over it). A missing or unreadable file holds no keys.
+// (written beside it, then renamed over it), mode 0600 in a folder of mode 0700: a folder that is
+// not the user's alone is not written into. A missing or unreadable file holds no keys.
 class DefaultsFile final : public UserDefaults {
 public:
     explicit DefaultsFile(std::filesystem::path path);
 
     // "defaults.json" in "velmo" under $XDG_CONFIG_HOME, or under ~/.config when that is unset or
-    // not an absolute path.
-    [[nodiscard]] static std::filesystem::path standardPath();
+    // not an absolute path; none when $HOME is no absolute path either.
+    [[nodiscard]] static std::optional<std::filesystem::path> standardPath();
     // The process's standard defaults, at the standard path, written behind on a thread of their
-    // own (WriteBehindDefaults).
+    // own (WriteBehindDefaults); in memory without a standard path.
     [[nodiscard]] static std::shared_ptr<UserDefaults> standard();
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,7 +101,7 @@ TEST(DefaultsFile, AChangeThatCannotBeWrittenIsLogged) {
         const char* name;
         const char* file;
         const char* blocker;  // a plain file where the save needs a folder
-    } cases[] = {{"the new file cannot be made", "defaults.json", "defaults.json.new/inside"},
+    } cases[] = {{"the file cannot be replaced", "defaults.json", "defaults.json/inside"},
                  {"the folder cannot be made", "velmo/defaults.json", "velmo"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +118,57 @@ TEST(DefaultsFile, AChangeThatCannotBeWrittenIsLogged) {
             return message.find("The settings could not") != std::string::npos;
         })) << ::testing::PrintToString(messages);
     }
+}
+
+TEST(DefaultsFile, WritesForTheUserAloneWhateverTheUmask) {
+    TemporaryDirectory folder;
+    const auto path = folder.file("config") / "velmo" / "defaults.json";
+    const mode_t previous = ::umask(0);
+    DefaultsFile(path).setValue("VelmoRecentSearches", nlohmann::json::array({"budget"}));
+    ::umask(previous);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & perms::all, perms::owner_read | perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(path.parent_path()).permissions() & perms::all, perms::owner_all);
+
+    // A folder of the user's that others may enter is narrowed before anything is written there.
+    std::filesystem::permissions(path.parent_path(), perms::owner_all | perms::group_read | perms::group_exec |
+                                                         perms::others_read | perms::others_exec);
+    DefaultsFile(path).setValue("labels.sort", "name");
+    EXPECT_EQ(std::filesystem::status(path.parent_path()).permissions() & perms::all, perms::owner_all);
+    EXPECT_EQ(DefaultsFile(path).value("VelmoRecentSearches"), nlohmann::json::array({"budget"}));
+}
+
+TEST(DefaultsFile, TheStandardPathNeedsAHomeOrAConfigurationFolder) {
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> config = saved("XDG_CONFIG_HOME");
+    const std::optional<std::string> home = saved("HOME");
+    const struct {
+        const char* name;
+        const char* config;
+        const char* home;
+        std::optional<std::filesystem::path> expected;
+    } cases[] = {
+        {"the configuration folder", "/cfg", "/home/ann", std::filesystem::path("/cfg/velmo/defaults.json")},
+        {"a relative configuration folder is skipped", "cfg", "/home/ann",
+         std::filesystem::path("/home/ann/.config/velmo/defaults.json")},
+        {"no home: kept in memory, never in the shared temporary folder", nullptr, nullptr, std::nullopt},
+        {"a relative home counts as none", nullptr, "ann", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.config) ::setenv("XDG_CONFIG_HOME", c.config, 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        if (c.home) ::setenv("HOME", c.home, 1);
+        else ::unsetenv("HOME");
+        EXPECT_EQ(DefaultsFile::standardPath(), c.expected);
+    }
+    if (config) ::setenv("XDG_CONFIG_HOME", config->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    if (home) ::setenv("HOME", home->c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 TEST(InMemoryUserDefaults, SetsAndRemoves) {
