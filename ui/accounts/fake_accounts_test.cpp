@@ -23,6 +23,9 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/recording_log_sink.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "ui/accounts/mail_accounts_source.hpp"
+#include "ui/sources/mail_search_transport.hpp"
+#include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
 namespace {
@@ -260,6 +263,107 @@ TEST_F(FakeAccountsFixture, RunsTheWholeAccountStackAndItsControlWords) {
     EXPECT_THAT(lines[1], ::testing::StartsWith("fake studio@example.org: "));
     EXPECT_THAT(lines[1], ::testing::EndsWith("actions []"));
     EXPECT_TRUE(unsubscriber->requests().empty());
+}
+
+// The search of one query over the source, read until the provider's part has settled.
+ThreadListSnapshot fakeSearchSettled(StoreInboxSource& source, ThreadQuery query) {
+    InboxStream<ThreadListSnapshot> stream = source.threads(std::move(query));
+    std::optional<ThreadListSnapshot> last;
+    for (int read = 0; read < 50; ++read) {
+        last = blockOn(AsyncRuntime::shared().workers(), stream.next());
+        if (!last || !last->search) return last.value_or(ThreadListSnapshot{});
+        const SearchSummary::Provider provider = last->search->provider;
+        if (provider != SearchSummary::Provider::searching) break;
+    }
+    return *last;
+}
+
+std::size_t fakeMessageSearches(const InMemoryGmail& gmail) {
+    const std::vector<std::string> calls = gmail.calls();
+    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("listMessages");
+    }));
+}
+
+TEST_F(FakeAccountsFixture, TheInboxSearchAsksEachRunningAccountsGmailAndAddsWhatOnlyItFound) {
+    FakeAccounts& accounts = fake("two");
+    const auto mail = main.run(accounts.makeMail(std::nullopt));
+    ASSERT_TRUE(mail);
+    const auto source = makeMailAccountsSource(mail, accounts.spaceIcons(), accounts.draftFiles());
+    blockOn(AsyncRuntime::shared().workers(), mail->start());
+    const auto signedIn = accountsOf(mail);
+    ASSERT_EQ(signedIn.size(), 2u);
+    const std::string primaryID = signedIn[0].id;
+    const std::string studioID = signedIn[1].id;
+    ASSERT_TRUE(until([&] { return storedThreads(mail, primaryID) == 3 && storedThreads(mail, studioID) == 3; }));
+
+    // The word stands only in a body on Gmail's side, which the local search cannot read.
+    InMemoryGmail primary = accounts.mailboxes().gmail(kFakePrimary);
+    InMemoryGmail studio = accounts.mailboxes().gmail(kFakeStudio);
+    primary.withState([](InMemoryGmail::State& state) {
+        const std::string first = state.threads.at("sample-0001").front();
+        state.messages.at(first).text = "Directions to the Zanzibar workshop.";
+    });
+    const std::size_t primaryBefore = fakeMessageSearches(primary);
+    const std::size_t studioBefore = fakeMessageSearches(studio);
+
+    ThreadQuery query;
+    query.search = ThreadSearch{"zanzibar", SearchScope::allMail(), true};
+    const ThreadListSnapshot found = fakeSearchSettled(*source, query);
+    ASSERT_TRUE(found.search);
+    EXPECT_EQ(found.search->provider, SearchSummary::Provider::included);
+    ASSERT_EQ(found.sections.size(), 1u);
+    ASSERT_EQ(found.sections[0].threads.count(), 1);
+    const ThreadSummary row = found.sections[0].threads[0];
+    EXPECT_EQ(row.id, (ThreadID{primaryID, "sample-0001"}));
+    ASSERT_TRUE(row.match);
+    EXPECT_TRUE(row.match->isFromProvider);
+    EXPECT_EQ(fakeMessageSearches(primary), primaryBefore + 1);
+    EXPECT_EQ(fakeMessageSearches(studio), studioBefore + 1);
+
+    // A word in no mail anywhere adds nothing.
+    query.search->text = "xylophonist";
+    const ThreadListSnapshot none = fakeSearchSettled(*source, query);
+    ASSERT_TRUE(none.search);
+    EXPECT_EQ(none.search->provider, SearchSummary::Provider::included);
+    EXPECT_TRUE(none.sections.empty());
+
+    // Over a fixed list of searchers, an account without one is not asked.
+    StoreInboxSource::Options options;
+    options.searchTransport = MailSearchTransport::fromRemotes({mail->engine(primaryID), mail->engine(primaryID)});
+    const auto fixed = StoreInboxSource::make(mail->store(), std::move(options));
+    ThreadQuery studioOnly = query;
+    studioOnly.accountID = studioID;
+    const ThreadListSnapshot unavailable = fakeSearchSettled(*fixed, studioOnly);
+    ASSERT_TRUE(unavailable.search);
+    EXPECT_EQ(unavailable.search->provider, SearchSummary::Provider::unavailable);
+    ThreadQuery primaryOnly = query;
+    primaryOnly.accountID = primaryID;
+    primaryOnly.search->text = "zanzibar";
+    const ThreadListSnapshot asked = fakeSearchSettled(*fixed, primaryOnly);
+    ASSERT_TRUE(asked.search);
+    EXPECT_EQ(asked.search->provider, SearchSummary::Provider::included);
+    EXPECT_EQ(asked.sections.at(0).threads.count(), 1);
+    EXPECT_EQ(fakeMessageSearches(studio), studioBefore + 2) << "only the accounts' own source asked the studio";
+}
+
+TEST(MailSearchTransport, AFixedListKeepsTheFirstSearcherOfEachAccount) {
+    struct Named final : RemoteMailSearching {
+        explicit Named(std::string id) : id_(std::move(id)) {}
+        const std::string& accountID() const noexcept override { return id_; }
+        asio::awaitable<std::vector<std::string>> search(SearchQuery, std::int64_t) override { co_return std::vector<std::string>{id_}; }
+        std::string id_;
+    };
+    const auto first = std::make_shared<Named>("a");
+    const auto second = std::make_shared<Named>("a");
+    const auto other = std::make_shared<Named>("b");
+    const MailSearchTransport transport = MailSearchTransport::fromRemotes({first, nullptr, second, other});
+    EXPECT_EQ(transport.settle, Duration::zero());
+    EXPECT_EQ(transport.limit, 50);
+    const auto& workers = AsyncRuntime::shared().workers();
+    EXPECT_EQ(blockOn(workers, transport.remote("a")), first);
+    EXPECT_EQ(blockOn(workers, transport.remote("b")), other);
+    EXPECT_EQ(blockOn(workers, transport.remote("c")), nullptr);
 }
 
 TEST_F(FakeAccountsFixture, ScriptsTheNextSignInAndAddsTheFirstFreeAddress) {

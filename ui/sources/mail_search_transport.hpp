@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/async/clock.hpp"
 
@@ -19,6 +20,10 @@ struct MailSearchTransport {
     std::function<asio::awaitable<std::shared_ptr<RemoteMailSearching>>(std::string accountID)> remote{};
     Duration settle{};
     std::int64_t limit = 0;
+
+    // Over a fixed set of searchers, by their account ids (the first of two for one account),
+    // asking at once and for at most 50 threads each.
+    [[nodiscard]] static MailSearchTransport fromRemotes(std::vector<std::shared_ptr<RemoteMailSearching>> remotes);
 };
 
 }  // namespace velmo
