@@ -440,6 +440,11 @@ void MainWindow::show(Models models) {
                                                           [session = models.session] {
                                                               if (const auto live = session.lock())
                                                                   live->openWhatsNewIfAsked();
+                                                          },
+                                                      .wireSearch =
+                                                          [session = models.session] {
+                                                              if (const auto live = session.lock())
+                                                                  live->wireSearch();
                                                           }},
                                                      state_);
     for (Subscription& each : linked) content_->subscriptions.push_back(std::move(each));

@@ -92,6 +92,8 @@ public:
         std::function<asio::awaitable<void>(std::string script)> playArrivals{};
         // The wait before the arrivals play: a monotonic sleep when empty.
         Sleep arrivalsSleep{};
+        // The waits of the practice mailbox's simulated Gmail search: a monotonic sleep when empty.
+        Sleep searchProviderSleep{};
         // Whether a reply, reply-all or forward opens a draft anywhere the user sees it. Without
         // that, the reading pane offers none of them (its toolbar, cards, keys and the row menu
         // follow the pane), since each would only have opened the thread.
@@ -216,6 +218,16 @@ public:
     // A scenario run's arrivals: after `kArrivalsDelay` (or a cancelled wait) the script plays.
     // Nothing without an arrivals option, a practice source or a player.
     void startArrivals();
+
+    // The search wiring, run at every run of the window task, so after each rebuild too: a fresh
+    // store of recent searches for the inbox model (over the defaults, or none in a scripted or
+    // settings-fixture run), the opening of outgoing search results in the current composer, and
+    // the practice mailbox's simulated Gmail search named by --search-provider.
+    void wireSearch();
+    // Opens an outgoing search result in the composer: the scheduled send of that id when it is
+    // due more than 15 seconds from now, else the new draft of that id; nothing once the composer
+    // is gone or for an id that names neither.
+    static void openOutgoing(const std::string& id, const std::weak_ptr<ComposerModel>& composer);
 
     // Follows the account controller and the first run, registers the "accounts" palette commands,
     // and starts the controller. Once.

@@ -97,7 +97,9 @@ constexpr KnownKey kKnownKeys[] = {
      "offer the what's-new line even when nothing is new (line), and also open its tray in the first window (show)"},
     {"VelmoWhatsNewSeen", "VERSION", false, "read VERSION in place of the stored version whose news were seen last"},
     // Search and spaces.
-    {"VelmoSearchProvider", "VALUE", false, "not read by this build"},
+    {"VelmoSearchProvider", "asks|offer|fails|slow", false,
+     "answer the practice mailbox's searches from a simulated Gmail that asks on its own, offers to be asked, "
+     "fails, or answers after an hour"},
     {"VelmoRecentSearches", "VALUE", false, "not read by this build"},
     {"VelmoSpaceIcons", "VALUE", false, "not read by this build"},
 };
@@ -107,6 +109,9 @@ constexpr std::string_view kOnboardingKeys[] = {
     "VelmoOnboardingAnswers", "VelmoOnboardingLongNames", "VelmoIntro", "VelmoIntroTime", "VelmoIntroSound",
     "VelmoIntroSoundExport", "VelmoReduceTransparency", "VelmoIncreaseContrast",
 };
+
+// The simulated Gmail searches of the practice mailbox, exactly as written.
+constexpr std::string_view kSearchProviderModes[] = {"asks", "offer", "fails", "slow"};
 
 constexpr std::string_view kDiagnosticKeys[] = {
     "VelmoScenario", "VelmoScript", "VelmoScrollBenchmark", "VelmoArrivals", "VelmoStore", "VelmoStoreFixture",
@@ -373,6 +378,12 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.updateFeedCertificates = testHook("VelmoUpdateFeedCa");
     options.whatsNew = arguments.text("VelmoWhatsNew");
     options.whatsNewSeen = arguments.text("VelmoWhatsNewSeen");
+    // Kept as given: a word that names no simulated Gmail takes the practice search's away.
+    options.searchProvider = arguments.text("VelmoSearchProvider");
+    if (options.searchProvider &&
+        std::ranges::find(kSearchProviderModes, *options.searchProvider) == std::end(kSearchProviderModes)) {
+        refuse("VelmoSearchProvider", *options.searchProvider);
+    }
     options.givesOptions = !arguments.keys.empty();
     options.isScripted = std::ranges::any_of(arguments.keys, [](const std::string& key) { return key != "VelmoSound"; });
     if (const auto text = arguments.text("VelmoSound")) {

@@ -147,6 +147,9 @@ struct LaunchOptions {
     // its tray in the first window; --whats-new-seen: the seen version read in place of the stored one.
     std::optional<std::string> whatsNew{};
     std::optional<std::string> whatsNewSeen{};
+    // --search-provider: the practice mailbox's simulated Gmail search ("asks", "offer", "fails",
+    // "slow"); any other word removes it.
+    std::optional<std::string> searchProvider{};
     // Some option at all was given, --sound too: the updater's mark of a scripted run.
     bool givesOptions = false;
 

@@ -189,6 +189,16 @@ TEST(LaunchOptions, TextsCompareExactlyExceptTheSoundMode) {
     EXPECT_TRUE(launch({"--on-device=off"}).disablesOnDeviceHelp);
 }
 
+TEST(LaunchOptions, TheSearchProviderWordIsKeptAsGivenAndAnUnknownOneIsNamed) {
+    EXPECT_EQ(launch({}).searchProvider, std::nullopt);
+    EXPECT_EQ(launch({"--search-provider=slow"}).searchProvider, "slow");
+    std::vector<std::string> complaints;
+    const LaunchOptions capital =
+        LaunchOptions::read(parseLaunchArguments(std::vector<std::string>{"--search-provider=Asks"}), &complaints);
+    EXPECT_EQ(capital.searchProvider, "Asks") << "it takes the provider away";
+    EXPECT_EQ(complaints, std::vector<std::string>{"Ignored --search-provider=Asks: not a value it takes."});
+}
+
 }  // namespace
 }  // namespace velmo
 

@@ -78,6 +78,7 @@ std::vector<Subscription> runWindowTask(const WindowTaskLinks& links, WindowStat
     } else {
         state.onCommit = nullptr;
     }
+    if (links.wireSearch) links.wireSearch();
     if (!links.model) return subscriptions;
     links.model->announce = links.announce;
     links.model->whatsNew.set(links.whatsNew);

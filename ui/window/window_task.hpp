@@ -29,6 +29,9 @@ struct WindowTaskLinks {
     std::shared_ptr<ComposerModel> composer{};
     // Opens the what's-new tray if the run asked for it; called at generation 0 only.
     std::function<void()> openWhatsNewIfAsked{};
+    // Points the session's search wiring at this generation's models; called at every run,
+    // before the inbox model starts.
+    std::function<void()> wireSearch{};
 };
 
 // Connects one generation's models to the window: run at the window's first showing and again
