@@ -111,16 +111,21 @@ TEST_F(WindowTaskTest, EachRunWiresAndStartsItsOwnModelOnce) {
     EXPECT_EQ(announcer->announced, (std::vector<std::string>{"Archived", "Archived"}));
 }
 
-TEST_F(WindowTaskTest, OnlyTheFirstGenerationOpensTheAskedForNews) {
+TEST_F(WindowTaskTest, OnlyTheFirstGenerationOpensTheAskedForNewsButEveryRunWiresSearch) {
     int asked = 0;
+    std::vector<bool> startedWhenWired;
     for (int generation = 0; generation < 2; ++generation) {
         generations.push_back(makeGeneration());
         WindowTaskLinks given = links(generation, generations.back());
         given.openWhatsNewIfAsked = [&] { ++asked; };
+        given.wireSearch = [&, model = generations.back().model] {
+            startedWhenWired.push_back(model->hasStarted.get());
+        };
         links_ = runWindowTask(given, state);
         main.runUntilIdle();
     }
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(startedWhenWired, (std::vector<bool>{false, false})) << "wired before each model starts";
 }
 
 TEST_F(WindowTaskTest, AFailedSaveKeepsTheLayoutInUse) {
