@@ -29,7 +29,7 @@ ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practic
 UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "whatsnew", "palette", "todos",
             "writinghelp", "labels", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
             "settings", "practice", "update", "session", "debug", "window", "threadlist", "trays",
-            "showcase")
+            "showcase", "notifications")
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

@@ -1,0 +1,133 @@
+#include "ui/notifications/desktop_notification.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/notifications/delivered_notifications.hpp"
+
+namespace velmo {
+namespace {
+
+const ThreadRef kDesktopThread{"acct", "t1"};
+
+NotificationPost desktopPost(std::string identifier, NotificationTarget target,
+                             std::optional<LoginSecret::Kind> secret = std::nullopt) {
+    return NotificationPost{.identifier = std::move(identifier),
+                            .groupID = "velmo.all",
+                            .title = "Cleo",
+                            .subtitle = "Lunch",
+                            .body = "Are you free",
+                            .target = std::move(target),
+                            .loginSecret = secret};
+}
+
+TEST(DesktopNotification, FilesEachPostUnderTheCategoryOfItsFirstButton) {
+    const struct {
+        const char* name;
+        NotificationTarget target;
+        std::optional<LoginSecret::Kind> secret;
+        std::string_view category;
+    } cases[] = {
+        {"thread", {NotificationTarget::Thread{kDesktopThread}}, std::nullopt, "velmo.thread"},
+        {"code", {NotificationTarget::Thread{kDesktopThread}}, LoginSecret::Kind::code, "velmo.thread.code"},
+        {"link", {NotificationTarget::Thread{kDesktopThread}}, LoginSecret::Kind::link, "velmo.thread.link"},
+        {"space summary", {NotificationTarget::Space{"s1"}}, std::nullopt, "velmo.summary"},
+        {"sent", {NotificationTarget::Sent{}}, std::nullopt, "velmo.summary"},
+        {"failed send", {NotificationTarget::SendFailure{"send-1", std::nullopt}}, std::nullopt, "velmo.sendFailure"},
+        {"follow-up", {NotificationTarget::FollowUp{kDesktopThread}}, std::nullopt, "velmo.followUp"},
+        {"to-do", {NotificationTarget::Todo{"todo-1"}}, std::nullopt, "velmo.todo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(notificationCategory(desktopPost("x", c.target, c.secret).actions()), c.category);
+    }
+}
+
+TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
+    NotificationPost post = desktopPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}},
+                                        LoginSecret::Kind::code);
+    const DesktopNotification shown = DesktopNotification::describe(post);
+    EXPECT_EQ(shown.identifier, "thread/acct/t1");
+    EXPECT_EQ(shown.title, "Cleo");
+    EXPECT_EQ(shown.body, "Lunch\nAre you free");
+    EXPECT_FALSE(shown.lowPriority);
+    const std::vector<DesktopNotification::Button> buttons = {{"Copy code", "velmo.copyCode"},
+                                                              {"Archive", "velmo.archive"},
+                                                              {"Mark as read", "velmo.markRead"},
+                                                              {"Reply", "velmo.reply"}};
+    EXPECT_EQ(shown.buttons, buttons);
+
+    post.subtitle.reset();
+    post.presentation = NotificationPost::Presentation::quiet;
+    post.target = {NotificationTarget::Space{}};
+    const DesktopNotification summary = DesktopNotification::describe(post);
+    EXPECT_EQ(summary.body, "Are you free");
+    EXPECT_TRUE(summary.lowPriority);
+    EXPECT_TRUE(summary.buttons.empty());
+}
+
+TEST(DeliveredNotifications, AcceptsOnlyRecordedIdsWithTheirOwnButtonsAndTarget) {
+    DeliveredNotifications delivered;
+    delivered.record(desktopPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}}));
+    delivered.record(desktopPost("summary/all", {NotificationTarget::Space{}}));
+    const NotificationTarget thread{NotificationTarget::Thread{kDesktopThread}};
+
+    const auto archived = delivered.accept("thread/acct/t1", "velmo.archive");
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->first, NotificationResponse{NotificationResponse::Action{NotificationAction::archive}});
+    EXPECT_EQ(archived->second, thread);
+    const auto opened = delivered.accept("summary/all", std::nullopt);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->first, NotificationResponse{NotificationResponse::Open{}});
+    EXPECT_EQ(opened->second, NotificationTarget{NotificationTarget::Space{}});
+
+    EXPECT_FALSE(delivered.accept("thread/acct/t9", "velmo.archive")) << "never issued";
+    EXPECT_FALSE(delivered.accept("summary/all", "velmo.archive")) << "a button the post lacked";
+    EXPECT_FALSE(delivered.accept("thread/acct/t1", "velmo.copyCode")) << "a button the post lacked";
+    EXPECT_FALSE(delivered.accept("thread/acct/t1", "archive")) << "not a raw action";
+    EXPECT_TRUE(delivered.remove("thread/acct/t1"));
+    EXPECT_FALSE(delivered.accept("thread/acct/t1", std::nullopt)) << "withdrawn";
+    EXPECT_FALSE(delivered.remove("thread/acct/t1"));
+}
+
+TEST(DeliveredNotifications, KeepsTheNewestFiveHundredAndReadsBackItsJson) {
+    DeliveredNotifications delivered;
+    for (int i = 0; i < 502; ++i) {
+        delivered.record(desktopPost("thread/acct/" + std::to_string(i), {NotificationTarget::Thread{{"acct", std::to_string(i)}}}));
+    }
+    // Recorded again, the oldest one left becomes the newest.
+    delivered.record(desktopPost("thread/acct/2", {NotificationTarget::Thread{{"acct", "2"}}}));
+    ASSERT_EQ(delivered.entries().size(), DeliveredNotifications::kLimit);
+    EXPECT_FALSE(delivered.contains("thread/acct/1"));
+    EXPECT_EQ(delivered.entries().front().identifier, "thread/acct/3");
+    EXPECT_EQ(delivered.entries().back().identifier, "thread/acct/2");
+    EXPECT_EQ(DeliveredNotifications::fromJson(nlohmann::json::parse(delivered.toJson().dump())), delivered);
+}
+
+TEST(DeliveredNotifications, SkipsStoredEntriesThatDoNotReadWhole) {
+    const auto stored = nlohmann::json::parse(R"([
+        {"id": "thread/a/1", "userInfo": {"velmo.kind": "thread", "velmo.account": "a", "velmo.thread": "1"},
+         "group": "g", "category": "velmo.thread", "buttons": ["velmo.archive"]},
+        {"id": "thread/a/2", "userInfo": {"velmo.kind": 3}, "group": "g", "category": "velmo.thread", "buttons": []},
+        {"id": "thread/a/3", "group": "g", "category": "velmo.thread", "buttons": []},
+        "thread/a/4",
+        {"id": "thread/a/5", "userInfo": {}, "group": "g", "category": "velmo.thread", "buttons": [1]}
+    ])");
+    EXPECT_EQ(DeliveredNotifications::fromJson(stored).identifiers(), std::set<std::string>{"thread/a/1"});
+    EXPECT_TRUE(DeliveredNotifications::fromJson(nlohmann::json::object()).entries().empty());
+}
+
+TEST(DeliveredNotifications, ReportsWhatIsOnTheDesktopSorted) {
+    DeliveredNotifications delivered;
+    EXPECT_EQ(delivered.statusReport(), "permission: authorized\non the desktop: 0");
+    delivered.record(desktopPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}}));
+    delivered.record(desktopPost("summary/all", {NotificationTarget::Space{}}));
+    EXPECT_EQ(delivered.statusReport(),
+              "permission: authorized\non the desktop: 2\n"
+              "  summary/all  group velmo.all  category velmo.summary\n"
+              "  thread/acct/t1  group velmo.all  category velmo.thread");
+}
+
+}  // namespace
+}  // namespace velmo
