@@ -24,6 +24,7 @@
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/renderer_choice.hpp"
 #include "app/gtk/x11_window.hpp"
+#include "app/notifications/session_notifications.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
@@ -37,6 +38,7 @@
 #include "platform/log/thrown_type_name.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/notifications/mail_notifications.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/update/app_updater.hpp"
 
@@ -262,6 +264,7 @@ void VelmoApplication::launchSession(MainWindow& content) {
             return;
         }
         session_ = std::move(session);
+        startNotifications(content);
         if (updateItem_) updateItem_->follow(session_->updater());
         content.follow(session_->generation, [session = session_.get()] {
             return MainWindow::Models{session->generation.get(),
@@ -282,6 +285,27 @@ void VelmoApplication::launchSession(MainWindow& content) {
         }
     };
     asio::co_spawn(mainLoop().executor(), AppSession::launch(options_, std::move(environment)), std::move(shown));
+}
+
+void VelmoApplication::startNotifications(MainWindow& content) {
+    notifications_ = makeSessionNotifications(
+        session_, SessionNotificationsEnvironment{.application = G_APPLICATION(gobj()),
+                                                  .main = mainLoop().executor(),
+                                                  .windowIsActive =
+                                                      [this] {
+                                                          for (const Gtk::Window* each : get_windows()) {
+                                                              if (each->is_active()) return true;
+                                                          }
+                                                          return false;
+                                                      },
+                                                  .activateWindow =
+                                                      [this] {
+                                                          if (!window_) return;
+                                                          window_->unminimize();
+                                                          window_->present();
+                                                      },
+                                                  .announce = Announcer::routine(content.announcer())});
+    if (notifications_) wireSessionNotifications(*notifications_, session_);
 }
 
 void VelmoApplication::followActivity(Gtk::Window& window) {

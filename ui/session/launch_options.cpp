@@ -54,7 +54,7 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoMorphSlowdown", "FACTOR", false, "multiply the morphing icons' spring response by FACTOR, a number above 0"},
     {"VelmoMomentSlowdown", "FACTOR", false, "multiply the moment spring's response by FACTOR, a number above 0"},
     {"VelmoArrivals", "SCRIPT", false, "not played by this build: its window has no arrivals player"},
-    {"VelmoNotifications", "record", false, "not read by this build"},
+    {"VelmoNotifications", "record", false, "record the notifications of the accounts' mail in place of showing them"},
     {"VelmoOnDevice", "off", false, "not read by this build"},
     {"VelmoStore", "PATH", false,
      "show the mail database at PATH (a relative one inside $XDG_DATA_HOME/velmo) in place of the practice "

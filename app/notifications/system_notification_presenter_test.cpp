@@ -1,0 +1,442 @@
+#include "app/notifications/system_notification_presenter.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <asio/co_spawn.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/gtk/main_loop_context.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "tools/source-tree/source_tree.hpp"
+
+namespace velmo {
+namespace {
+
+const ThreadRef kPresenterThread{"acct", "t1"};
+constexpr const char* kDaemonPath = "/org/freedesktop/Notifications";
+
+NotificationPost presenterPost(std::string identifier, NotificationTarget target,
+                               std::optional<LoginSecret::Kind> secret = std::nullopt) {
+    return NotificationPost{.identifier = std::move(identifier),
+                            .groupID = "velmo.all",
+                            .title = "Cleo",
+                            .subtitle = "Lunch",
+                            .body = "Are you free",
+                            .target = std::move(target),
+                            .loginSecret = secret};
+}
+NotificationPost threadPost(std::optional<LoginSecret::Kind> secret = std::nullopt) {
+    return presenterPost("thread/acct/t1", {NotificationTarget::Thread{kPresenterThread}}, secret);
+}
+std::vector<NotificationOperation> posting(NotificationPost post) {
+    return {NotificationOperation{NotificationOperation::Post{std::move(post)}}};
+}
+std::vector<NotificationOperation> withdrawing(std::string identifier) {
+    return {NotificationOperation{NotificationOperation::Withdraw{std::move(identifier)}}};
+}
+
+// One Notify call as the fake daemon logged it.
+struct NotifyCall {
+    std::string appName;
+    std::uint32_t replacesID = 0;
+    std::string summary;
+    std::string body;
+    std::vector<std::string> actions;
+    std::string desktopEntry;
+    int urgency = -1;
+};
+
+// python3-dbusmock's notification daemon on the test's session bus, started for each test so
+// that its ids start at 1, and read through a bus connection of its own: another client.
+class FakeNotificationDaemon {
+public:
+    FakeNotificationDaemon() {
+        GError* error = nullptr;
+        client_ = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (!client_) {
+            g_clear_error(&error);
+            return;
+        }
+        gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>("-m"),
+                         const_cast<gchar*>("dbusmock"), const_cast<gchar*>("--session"),
+                         const_cast<gchar*>("-t"), const_cast<gchar*>("notification_daemon"),
+                         const_cast<gchar*>("-p"), const_cast<gchar*>(R"({"capabilities": "body actions"})"),
+                         nullptr};
+        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, &error)) {
+            g_clear_error(&error);
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!owned() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~FakeNotificationDaemon() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            g_spawn_close_pid(pid_);
+        }
+        if (client_) g_object_unref(client_);
+    }
+
+    [[nodiscard]] bool owned() const {
+        GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                               g_variant_new("(s)", "org.freedesktop.Notifications"));
+        if (!reply) return false;
+        gboolean has = FALSE;
+        g_variant_get(reply, "(b)", &has);
+        g_variant_unref(reply);
+        return has;
+    }
+
+    [[nodiscard]] std::vector<GVariant*> calls(const char* method) const {
+        std::vector<GVariant*> found;
+        GVariant* reply = mock("GetMethodCalls", g_variant_new("(s)", method));
+        if (!reply) return found;
+        GVariantIter* iter = nullptr;
+        g_variant_get(reply, "(a(tav))", &iter);
+        guint64 stamp = 0;
+        GVariantIter* args = nullptr;
+        while (g_variant_iter_next(iter, "(tav)", &stamp, &args)) {
+            GVariant* each = nullptr;
+            GVariantBuilder all;
+            g_variant_builder_init(&all, G_VARIANT_TYPE("av"));
+            while (g_variant_iter_next(args, "v", &each)) {
+                g_variant_builder_add(&all, "v", each);
+                g_variant_unref(each);
+            }
+            found.push_back(g_variant_ref_sink(g_variant_builder_end(&all)));
+            g_variant_iter_free(args);
+        }
+        g_variant_iter_free(iter);
+        g_variant_unref(reply);
+        return found;
+    }
+
+    [[nodiscard]] std::vector<NotifyCall> notifies() const {
+        std::vector<NotifyCall> read;
+        for (GVariant* args : calls("Notify")) {
+            const auto arg = [args](std::size_t i) { return g_variant_get_variant(g_variant_get_child_value(args, i)); };
+            NotifyCall call;
+            call.appName = g_variant_get_string(arg(0), nullptr);
+            call.replacesID = g_variant_get_uint32(arg(1));
+            call.summary = g_variant_get_string(arg(3), nullptr);
+            call.body = g_variant_get_string(arg(4), nullptr);
+            GVariant* actions = arg(5);
+            for (gsize i = 0; i < g_variant_n_children(actions); ++i) {
+                GVariant* action = g_variant_get_child_value(actions, i);
+                call.actions.emplace_back(g_variant_get_string(action, nullptr));
+            }
+            GVariant* hints = arg(6);
+            if (GVariant* entry = g_variant_lookup_value(hints, "desktop-entry", G_VARIANT_TYPE_STRING)) {
+                call.desktopEntry = g_variant_get_string(entry, nullptr);
+            }
+            if (GVariant* urgency = g_variant_lookup_value(hints, "urgency", G_VARIANT_TYPE_BYTE)) {
+                call.urgency = g_variant_get_byte(urgency);
+            }
+            read.push_back(std::move(call));
+            g_variant_unref(args);
+        }
+        return read;
+    }
+
+    [[nodiscard]] std::size_t closes() const {
+        const auto found = calls("CloseNotification");
+        for (GVariant* each : found) g_variant_unref(each);
+        return found.size();
+    }
+
+    // The daemon reports a click ("default") or a button by its action key.
+    void invoke(std::uint32_t id, const std::string& key) const {
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("av"));
+        g_variant_builder_add(&args, "v", g_variant_new_uint32(id));
+        g_variant_builder_add(&args, "v", g_variant_new_string(key.c_str()));
+        if (GVariant* reply = mock("EmitSignal", g_variant_new("(sssav)", "org.freedesktop.Notifications",
+                                                                "ActionInvoked", "us", &args))) {
+            g_variant_unref(reply);
+        }
+    }
+
+    [[nodiscard]] GDBusConnection* client() const noexcept { return client_; }
+    [[nodiscard]] bool isRunning() const { return client_ && pid_ > 0 && owned(); }
+
+private:
+    GVariant* mock(const char* method, GVariant* parameters) const {
+        return call("org.freedesktop.Notifications", kDaemonPath, "org.freedesktop.DBus.Mock", method, parameters);
+    }
+    GVariant* call(const char* name, const char* path, const char* interface, const char* method,
+                   GVariant* parameters) const {
+        return g_dbus_connection_call_sync(client_, name, path, interface, method, parameters, nullptr,
+                                           G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    }
+
+    GDBusConnection* client_ = nullptr;
+    GPid pid_ = 0;
+};
+
+class SystemNotificationPresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+        if (!daemon.isRunning()) GTEST_SKIP() << "python3-dbusmock's notification daemon did not start";
+        g_setenv("GNOTIFICATION_BACKEND", "freedesktop", TRUE);
+        application = sharedApplication();
+        ASSERT_TRUE(application);
+        presenter = makePresenter();
+    }
+    void TearDown() override {
+        if (!application) return;
+        // The application outlives the test, as the real one lives as long as the process: what
+        // this test left on the desktop goes, so that the next daemon's ids meet nothing of it.
+        std::vector<NotificationOperation> remaining;
+        for (const std::string& identifier : delivered()) remaining.push_back({NotificationOperation::Withdraw{identifier}});
+        apply(std::move(remaining));
+        settle();
+        presenter.reset();
+    }
+
+    // Not unique: other tests of this program may register the same id on this bus. Made once:
+    // GLib 2.74 crashed in the second of two applications registered one after the other.
+    static GApplication* sharedApplication() {
+        static GApplication* const made = [] {
+            GApplication* application = g_application_new("app.velmo.Velmo", G_APPLICATION_NON_UNIQUE);
+            if (!g_application_register(application, nullptr, nullptr)) {
+                g_object_unref(application);
+                return static_cast<GApplication*>(nullptr);
+            }
+            return application;
+        }();
+        return made;
+    }
+
+    std::shared_ptr<SystemNotificationPresenter> makePresenter() {
+        auto made = std::make_shared<SystemNotificationPresenter>(SystemNotificationPresenter::Environment{
+            .application = application, .main = loop.executor(), .defaults = defaults,
+            .windowIsActive = [this] { return windowIsActive; }});
+        made->activate([this](NotificationResponse response, NotificationTarget target) {
+            answers.emplace_back(response, target);
+        });
+        return made;
+    }
+    void run(asio::awaitable<void> work) {
+        bool done = false;
+        asio::co_spawn(loop.executor(), std::move(work), [&](std::exception_ptr) { done = true; });
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return done; }));
+    }
+    std::set<std::string> delivered() {
+        std::set<std::string> identifiers;
+        run([](std::shared_ptr<SystemNotificationPresenter> asked, std::set<std::string>& into) -> asio::awaitable<void> {
+            into = co_await asked->deliveredIdentifiers();
+        }(presenter, identifiers));
+        return identifiers;
+    }
+    void apply(std::vector<NotificationOperation> operations) { run(presenter->apply(std::move(operations))); }
+    std::vector<NotifyCall> notifiesAfter(std::size_t count) {
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return daemon.notifies().size() >= count; }));
+        return daemon.notifies();
+    }
+    // Lets the bus deliver what is under way: the daemon's replies and signals.
+    static void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    // org.gtk.Actions.Activate on the application's object path, from the daemon's client.
+    void activateFromAnotherClient(const char* action, GVariant* parameter) {
+        GVariantBuilder parameters;
+        g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+        g_variant_builder_add(&parameters, "v", parameter);
+        bool done = false;
+        g_dbus_connection_call(
+            daemon.client(), g_dbus_connection_get_unique_name(g_application_get_dbus_connection(application)),
+            g_application_get_dbus_object_path(application), "org.gtk.Actions", "Activate",
+            g_variant_new("(sava{sv})", action, &parameters, nullptr), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer finished) {
+                if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
+                    g_variant_unref(reply);
+                }
+                *static_cast<bool*>(finished) = true;
+            },
+            &done);
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return done; }));
+    }
+
+    GtkStarted gtk;
+    MainLoopContext loop;
+    FakeNotificationDaemon daemon;
+    GApplication* application = nullptr;
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+    std::shared_ptr<SystemNotificationPresenter> presenter;
+    bool windowIsActive = false;
+    std::vector<std::pair<NotificationResponse, NotificationTarget>> answers;
+};
+
+TEST_F(SystemNotificationPresenterTest, PostsAThreadWithItsButtonsAsTheApplication) {
+    apply(posting(threadPost(LoginSecret::Kind::code)));
+    const auto notifies = notifiesAfter(1);
+    settle();
+    ASSERT_EQ(notifies.size(), 1u);
+    EXPECT_EQ(notifies[0].appName, "Velmo");
+    EXPECT_EQ(notifies[0].replacesID, 0u);
+    EXPECT_EQ(notifies[0].summary, "Cleo");
+    EXPECT_EQ(notifies[0].body, "Lunch\nAre you free");
+    EXPECT_EQ(notifies[0].desktopEntry, "app.velmo.Velmo");
+    EXPECT_EQ(notifies[0].urgency, 1);
+    const auto key = [](const char* action) {
+        return std::string("app.notification-action(('thread/acct/t1', '") + action + "'))";
+    };
+    EXPECT_EQ(notifies[0].actions,
+              (std::vector<std::string>{"default", "", key("velmo.copyCode"), "Copy code", key("velmo.archive"),
+                                        "Archive", key("velmo.markRead"), "Mark as read", key("velmo.reply"), "Reply"}));
+    EXPECT_EQ(presenter->statusReport(),
+              "permission: authorized\non the desktop: 1\n  thread/acct/t1  group velmo.all  category velmo.thread.code");
+
+    NotificationPost quiet = threadPost();
+    quiet.presentation = NotificationPost::Presentation::quiet;
+    apply(posting(quiet));
+    const auto replaced = notifiesAfter(2);
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(replaced[1].replacesID, 1u) << "the same id replaces the first";
+    EXPECT_EQ(replaced[1].urgency, 0);
+}
+
+TEST_F(SystemNotificationPresenterTest, WithdrawsOnlyWhatItDelivered) {
+    apply(withdrawing("thread/acct/never"));
+    settle();
+    EXPECT_EQ(daemon.closes(), 0u);
+    apply(posting(threadPost()));
+    notifiesAfter(1);
+    settle();
+    apply(withdrawing("thread/acct/t1"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return daemon.closes() == 1; }));
+    EXPECT_TRUE(delivered().empty());
+}
+
+TEST_F(SystemNotificationPresenterTest, HandsOnTheClicksAndButtonsOfItsOwnPosts) {
+    const ThreadRef second{"acct", "t2"};
+    apply(posting(threadPost()));
+    apply(posting(presenterPost("thread/acct/t2", {NotificationTarget::Thread{second}})));
+    notifiesAfter(2);
+    settle();
+    daemon.invoke(1, "app.notification-action(('thread/acct/t1', 'velmo.archive'))");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers[0], std::pair(NotificationResponse{NotificationResponse::Action{NotificationAction::archive}},
+                                    NotificationTarget{NotificationTarget::Thread{kPresenterThread}}));
+    daemon.invoke(2, "default");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers[1], std::pair(NotificationResponse{NotificationResponse::Open{}},
+                                    NotificationTarget{NotificationTarget::Thread{second}}));
+}
+
+TEST_F(SystemNotificationPresenterTest, DropsActivationsItDidNotIssue) {
+    apply(posting(threadPost()));
+    apply(posting(presenterPost("summary/all", {NotificationTarget::Space{}})));
+    notifiesAfter(2);
+    settle();
+    // The daemon naming another thread, a button the summary lacked, and a stranger on the bus.
+    daemon.invoke(1, "app.notification-action(('thread/acct/t2', 'velmo.archive'))");
+    daemon.invoke(2, "app.notification-action(('summary/all', 'velmo.archive'))");
+    activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/acct/t9", "velmo.archive"));
+    activateFromAnotherClient("notification-open", g_variant_new_string("thread/acct/t9"));
+    activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/acct/t1", "velmo.copyCode"));
+    apply(withdrawing("thread/acct/t1"));
+    activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/acct/t1", "velmo.archive"));
+    settle();
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(SystemNotificationPresenterTest, ARestartedPresenterAcceptsTheIdsOfTheOneBefore) {
+    apply(posting(threadPost()));
+    notifiesAfter(1);
+    presenter = makePresenter();
+    activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/acct/t1", "velmo.markRead"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers[0].first, NotificationResponse{NotificationResponse::Action{NotificationAction::markRead}});
+}
+
+TEST_F(SystemNotificationPresenterTest, SendsNoNewMailNotificationWhileTheWindowIsActive) {
+    windowIsActive = true;
+    apply(posting(threadPost()));
+    apply(posting(presenterPost("summary/all", {NotificationTarget::Space{}})));
+    apply(posting(presenterPost("sendfailed/s1", {NotificationTarget::SendFailure{"s1", std::nullopt}})));
+    const auto notifies = notifiesAfter(1);
+    settle();
+    ASSERT_EQ(daemon.notifies().size(), 1u) << "only the failed send";
+    EXPECT_EQ(notifies[0].actions.size(), 4u);
+    EXPECT_EQ(presenter->statusReport(),
+              "permission: authorized\non the desktop: 1\n  sendfailed/s1  group velmo.all  category velmo.sendFailure");
+}
+
+TEST_F(SystemNotificationPresenterTest, TheBadgeIsTheLauncherEntrysCount) {
+    std::vector<std::pair<std::string, std::int64_t>> updates;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        daemon.client(), nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+            gpointer into) {
+            const gchar* uri = nullptr;
+            GVariant* properties = nullptr;
+            g_variant_get(parameters, "(&s@a{sv})", &uri, &properties);
+            gint64 count = -1;
+            g_variant_lookup(properties, "count", "x", &count);
+            gboolean visible = FALSE;
+            g_variant_lookup(properties, "count-visible", "b", &visible);
+            static_cast<std::vector<std::pair<std::string, std::int64_t>>*>(into)->emplace_back(
+                uri, visible ? count : -1);
+            g_variant_unref(properties);
+        },
+        &updates, nullptr);
+    run(presenter->setBadge(1234));
+    run(presenter->setBadge(0));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return updates.size() == 2; }));
+    g_dbus_connection_signal_unsubscribe(daemon.client(), subscription);
+    EXPECT_EQ(updates, (std::vector<std::pair<std::string, std::int64_t>>{
+                           {"application://app.velmo.Velmo.desktop", 1234}, {"application://app.velmo.Velmo.desktop", -1}}));
+}
+
+// The launcher entry scripts/run installs, whose name the notifications carry as the application
+// id, written as the script writes it into $XDG_DATA_HOME/applications.
+TEST(LauncherEntry, NamesTheApplicationAndPassesTheDesktopsValidator) {
+    gchar* validator = g_find_program_in_path("desktop-file-validate");
+    if (!validator) GTEST_SKIP() << "desktop-file-utils is not installed";
+    std::ifstream in(sourceTreePath("config/app.velmo.Velmo.desktop.in"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string entry = text.str();
+    const std::string placeholder = "@PROGRAM@";
+    entry.replace(entry.find(placeholder), placeholder.size(), "/opt/velmo build/app/velmo");
+    EXPECT_NE(entry.find("\nName=Velmo\n"), std::string::npos);
+    const TemporaryDirectory data;
+    std::filesystem::create_directories(data.path() / "applications");
+    const std::filesystem::path installed = data.path() / "applications" / "app.velmo.Velmo.desktop";
+    std::ofstream(installed) << entry;
+    gchar* argv[] = {validator, const_cast<gchar*>(installed.c_str()), nullptr};
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = -1;
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, nullptr));
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << out << err;
+    EXPECT_STREQ(out, "");
+    g_free(out);
+    g_free(err);
+    g_free(validator);
+}
+
+}  // namespace
+}  // namespace velmo
