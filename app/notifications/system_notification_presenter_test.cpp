@@ -16,7 +16,18 @@
 
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "core/notifications/in_memory_notification_storage.hpp"
+#include "core/notifications/local_only_thread_actions.hpp"
+#include "core/notifications/notification_engine.hpp"
+#include "core/notifications/store_notification_reading.hpp"
+#include "core/notifications/thread_space_resolver.hpp"
+#include "core/store/mail_records.hpp"
+#include "core/store/mail_thread.hpp"
+#include "core/store/message.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "ui/notifications/mail_notifications.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "tools/source-tree/source_tree.hpp"
 
@@ -408,6 +419,82 @@ TEST_F(SystemNotificationPresenterTest, TheBadgeIsTheLauncherEntrysCount) {
     g_dbus_connection_signal_unsubscribe(daemon.client(), subscription);
     EXPECT_EQ(updates, (std::vector<std::pair<std::string, std::int64_t>>{
                            {"application://app.velmo.Velmo.desktop", 1234}, {"application://app.velmo.Velmo.desktop", -1}}));
+}
+
+// The whole way of a notification: new Must-see mail in the store, the engine's pass, the post on
+// the desktop, the daemon's button back through MailNotifications to the thread actions.
+TEST_F(SystemNotificationPresenterTest, AMustSeeArrivalIsPostedAndItsButtonsAct) {
+    Store store = Store::inMemory();
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    const std::int64_t nowMs = now.time_since_epoch().count();
+    auto seed = [nowMs](Connection& db) {
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a1', 'me@example.com', 'idle')", {});
+        MailThread thread;
+        thread.accountID = "a1";
+        thread.id = "t1";
+        thread.subject = "Lunch";
+        thread.lastDate = Timestamp{nowMs - 60'000};
+        thread.messageCount = 1;
+        thread.isUnread = true;
+        thread.inInbox = true;
+        thread.stack = Stack::mustSee;
+        MailRecords::insert(db, thread);
+        Message message;
+        message.accountID = "a1";
+        message.id = "m1";
+        message.threadID = "t1";
+        message.from = MailAddress{.name = "Cleo", .email = "cleo@example.org"};
+        message.date = Timestamp{nowMs - 60'000};
+        MailRecords::insert(db, message);
+    };
+    blockOn(AsyncRuntime::shared().workers(), store.write(seed));
+    NotificationState state;
+    state.ledger.floors["a1"] = Timestamp{nowMs - 3'600'000};
+    const auto storage = std::make_shared<InMemoryNotificationStorage>(NotificationSettings{}, state);
+    auto engine = std::make_shared<NotificationEngine>(
+        AsyncRuntime::shared().workers(),
+        NotificationEngine::Collaborators{.mail = std::make_shared<StoreNotificationReading>(store),
+                                          .presenter = presenter,
+                                          .storage = storage,
+                                          .actions = std::make_shared<LocalOnlyThreadActions>(store),
+                                          .spaces = std::make_shared<ThreadSpaceResolver>()});
+    const auto notifications = std::make_shared<MailNotifications>(MailNotifications::Parts{
+        .main = loop.executor(), .engine = engine, .presenter = presenter, .storage = storage, .store = store,
+        .clipboard = std::make_shared<InMemoryClipboard>()});
+    int presented = 0;
+    std::vector<NotificationNavigation> navigations;
+    notifications->activateWindow = [&] { ++presented; };
+    notifications->navigate = [&](NotificationNavigation to) { navigations.push_back(to); };
+    presenter->activate([&](NotificationResponse response, NotificationTarget target) {
+        answers.emplace_back(response, target);
+        asio::co_spawn(loop.executor(), notifications->respond(response, target), [](std::exception_ptr) {});
+    });
+    notifications->start();
+
+    const auto notifies = notifiesAfter(1);
+    ASSERT_EQ(notifies.size(), 1u);
+    EXPECT_EQ(notifies[0].appName, "Velmo");
+    EXPECT_EQ(notifies[0].urgency, 1);
+    EXPECT_EQ(notifies[0].actions.at(3), "Archive");
+    settle();
+    daemon.invoke(1, "default");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !navigations.empty(); }));
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(navigations[0], (NotificationNavigation{NotificationNavigation::Thread{{"a1", "t1"}, false}}));
+
+    // The daemon forgets a notification once it was clicked: its button comes from a stranger on
+    // the bus here, which the record accepts since the post had it.
+    activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/a1/t1", "velmo.archive"));
+    const auto inInbox = [&] {
+        return store.readSync([](Connection& db) {
+            return db.fetchInt64("SELECT in_inbox FROM thread WHERE id = 't1'").value_or(-1);
+        });
+    };
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return inInbox() == 0; }));
+    EXPECT_EQ(presented, 1) << "archiving leaves the window where it is";
+    // The pass that follows withdraws the archived thread's notification from the record (GLib
+    // forgot the clicked one already, so the daemon is told nothing).
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return presenter->statusReport().find("thread/a1/t1") == std::string::npos; }));
 }
 
 // The launcher entry scripts/run installs, whose name the notifications carry as the application
