@@ -28,6 +28,7 @@
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "ui/notifications/mail_notifications.hpp"
+#include "ui/notifications/notification_post_fixture.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "tools/source-tree/source_tree.hpp"
 
@@ -37,18 +38,8 @@ namespace {
 const ThreadRef kPresenterThread{"acct", "t1"};
 constexpr const char* kDaemonPath = "/org/freedesktop/Notifications";
 
-NotificationPost presenterPost(std::string identifier, NotificationTarget target,
-                               std::optional<LoginSecret::Kind> secret = std::nullopt) {
-    return NotificationPost{.identifier = std::move(identifier),
-                            .groupID = "velmo.all",
-                            .title = "Cleo",
-                            .subtitle = "Lunch",
-                            .body = "Are you free",
-                            .target = std::move(target),
-                            .loginSecret = secret};
-}
 NotificationPost threadPost(std::optional<LoginSecret::Kind> secret = std::nullopt) {
-    return presenterPost("thread/acct/t1", {NotificationTarget::Thread{kPresenterThread}}, secret);
+    return cleosNotificationPost("thread/acct/t1", {NotificationTarget::Thread{kPresenterThread}}, secret);
 }
 std::vector<NotificationOperation> posting(NotificationPost post) {
     return {NotificationOperation{NotificationOperation::Post{std::move(post)}}};
@@ -342,7 +333,7 @@ TEST_F(SystemNotificationPresenterTest, WithdrawsOnlyWhatItDelivered) {
 TEST_F(SystemNotificationPresenterTest, HandsOnTheClicksAndButtonsOfItsOwnPosts) {
     const ThreadRef second{"acct", "t2"};
     apply(posting(threadPost()));
-    apply(posting(presenterPost("thread/acct/t2", {NotificationTarget::Thread{second}})));
+    apply(posting(cleosNotificationPost("thread/acct/t2", {NotificationTarget::Thread{second}})));
     notifiesAfter(2);
     settle();
     daemon.invoke(1, "app.notification-action(('thread/acct/t1', 'velmo.archive'))");
@@ -357,7 +348,7 @@ TEST_F(SystemNotificationPresenterTest, HandsOnTheClicksAndButtonsOfItsOwnPosts)
 
 TEST_F(SystemNotificationPresenterTest, DropsActivationsItDidNotIssue) {
     apply(posting(threadPost()));
-    apply(posting(presenterPost("summary/all", {NotificationTarget::Space{}})));
+    apply(posting(cleosNotificationPost("summary/all", {NotificationTarget::Space{}})));
     notifiesAfter(2);
     settle();
     // The daemon naming another thread, a button the summary lacked, and a stranger on the bus.
@@ -384,8 +375,8 @@ TEST_F(SystemNotificationPresenterTest, ARestartedPresenterAcceptsTheIdsOfTheOne
 TEST_F(SystemNotificationPresenterTest, SendsNoNewMailNotificationWhileTheWindowIsActive) {
     windowIsActive = true;
     apply(posting(threadPost()));
-    apply(posting(presenterPost("summary/all", {NotificationTarget::Space{}})));
-    apply(posting(presenterPost("sendfailed/s1", {NotificationTarget::SendFailure{"s1", std::nullopt}})));
+    apply(posting(cleosNotificationPost("summary/all", {NotificationTarget::Space{}})));
+    apply(posting(cleosNotificationPost("sendfailed/s1", {NotificationTarget::SendFailure{"s1", std::nullopt}})));
     const auto notifies = notifiesAfter(1);
     settle();
     ASSERT_EQ(daemon.notifies().size(), 1u) << "only the failed send";

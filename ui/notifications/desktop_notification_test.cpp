@@ -5,22 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/notifications/delivered_notifications.hpp"
+#include "ui/notifications/notification_post_fixture.hpp"
 
 namespace velmo {
 namespace {
 
 const ThreadRef kDesktopThread{"acct", "t1"};
 
-NotificationPost desktopPost(std::string identifier, NotificationTarget target,
-                             std::optional<LoginSecret::Kind> secret = std::nullopt) {
-    return NotificationPost{.identifier = std::move(identifier),
-                            .groupID = "velmo.all",
-                            .title = "Cleo",
-                            .subtitle = "Lunch",
-                            .body = "Are you free",
-                            .target = std::move(target),
-                            .loginSecret = secret};
-}
 
 TEST(DesktopNotification, FilesEachPostUnderTheCategoryOfItsFirstButton) {
     const struct {
@@ -40,12 +31,12 @@ TEST(DesktopNotification, FilesEachPostUnderTheCategoryOfItsFirstButton) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(notificationCategory(desktopPost("x", c.target, c.secret).actions()), c.category);
+        EXPECT_EQ(notificationCategory(cleosNotificationPost("x", c.target, c.secret).actions()), c.category);
     }
 }
 
 TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
-    NotificationPost post = desktopPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}},
+    NotificationPost post = cleosNotificationPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}},
                                         LoginSecret::Kind::code);
     const DesktopNotification shown = DesktopNotification::describe(post);
     EXPECT_EQ(shown.identifier, "thread/acct/t1");
@@ -69,8 +60,8 @@ TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
 
 TEST(DeliveredNotifications, AcceptsOnlyRecordedIdsWithTheirOwnButtonsAndTarget) {
     DeliveredNotifications delivered;
-    delivered.record(desktopPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}}));
-    delivered.record(desktopPost("summary/all", {NotificationTarget::Space{}}));
+    delivered.record(cleosNotificationPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}}));
+    delivered.record(cleosNotificationPost("summary/all", {NotificationTarget::Space{}}));
     const NotificationTarget thread{NotificationTarget::Thread{kDesktopThread}};
 
     const auto archived = delivered.accept("thread/acct/t1", "velmo.archive");
@@ -94,10 +85,10 @@ TEST(DeliveredNotifications, AcceptsOnlyRecordedIdsWithTheirOwnButtonsAndTarget)
 TEST(DeliveredNotifications, KeepsTheNewestFiveHundredAndReadsBackItsJson) {
     DeliveredNotifications delivered;
     for (int i = 0; i < 502; ++i) {
-        delivered.record(desktopPost("thread/acct/" + std::to_string(i), {NotificationTarget::Thread{{"acct", std::to_string(i)}}}));
+        delivered.record(cleosNotificationPost("thread/acct/" + std::to_string(i), {NotificationTarget::Thread{{"acct", std::to_string(i)}}}));
     }
     // Recorded again, the oldest one left becomes the newest.
-    delivered.record(desktopPost("thread/acct/2", {NotificationTarget::Thread{{"acct", "2"}}}));
+    delivered.record(cleosNotificationPost("thread/acct/2", {NotificationTarget::Thread{{"acct", "2"}}}));
     ASSERT_EQ(delivered.entries().size(), DeliveredNotifications::kLimit);
     EXPECT_FALSE(delivered.contains("thread/acct/1"));
     EXPECT_EQ(delivered.entries().front().identifier, "thread/acct/3");
@@ -121,8 +112,8 @@ TEST(DeliveredNotifications, SkipsStoredEntriesThatDoNotReadWhole) {
 TEST(DeliveredNotifications, ReportsWhatIsOnTheDesktopSorted) {
     DeliveredNotifications delivered;
     EXPECT_EQ(delivered.statusReport(), "permission: authorized\non the desktop: 0");
-    delivered.record(desktopPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}}));
-    delivered.record(desktopPost("summary/all", {NotificationTarget::Space{}}));
+    delivered.record(cleosNotificationPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}}));
+    delivered.record(cleosNotificationPost("summary/all", {NotificationTarget::Space{}}));
     EXPECT_EQ(delivered.statusReport(),
               "permission: authorized\non the desktop: 2\n"
               "  summary/all  group velmo.all  category velmo.summary\n"
