@@ -458,6 +458,7 @@ TEST_F(SystemNotificationPresenterTest, AMustSeeArrivalIsPostedAndItsButtonsAct)
     notifications->navigate = [&](NotificationNavigation to) { navigations.push_back(to); };
     presenter->activate([&](NotificationResponse response, NotificationTarget target) {
         answers.emplace_back(response, target);
+        // What the answer did is read from the store and the window hooks below, which a failure leaves unchanged.
         asio::co_spawn(loop.executor(), notifications->respond(response, target), [](std::exception_ptr) {});
     });
     notifications->start();
