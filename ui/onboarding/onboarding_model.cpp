@@ -349,17 +349,6 @@ void OnboardingModel::handleConnection(const AccountConnectionResult& result) {
         result.value);
 }
 
-void OnboardingModel::commitRename() {
-    if (!renamingSpace->has_value()) return;
-    const std::string id = **renamingSpace;
-    const std::string text = *renameText;
-    renamingSpace.set(std::nullopt);
-    if (OnboardingPlan::cleanName(text).empty()) return;
-    changeState([&](OnboardingState& next) { next.editPlan([&](OnboardingPlan& edited) { edited.rename(id, text); }); });
-}
-
-void OnboardingModel::cancelRename() { renamingSpace.set(std::nullopt); }
-
 void OnboardingModel::offerLabels(const std::vector<GmailLabelOffer>& offers) {
     OnboardingState offered = *state;
     if (!offered.offerLabels(offers)) return;
@@ -370,7 +359,7 @@ void OnboardingModel::complete() {
     if (!*isActive || *isReplaying) return;
     ++connection_;
     cancel(connectTask_);
-    cancel(tourTask_);
+    cancelTourPause();
     changeState([](OnboardingState& next) { next.complete(); });
     isActive.set(false);
     if (onComplete) onComplete();
@@ -379,7 +368,7 @@ void OnboardingModel::complete() {
 void OnboardingModel::startOver() {
     ++connection_;
     cancel(connectTask_);
-    cancel(tourTask_);
+    cancelTourPause();
     storage_->clear();
     OnboardingState fresh;
     fresh.isSoundOn = state->isSoundOn;

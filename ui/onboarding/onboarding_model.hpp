@@ -1,22 +1,26 @@
 #pragma once
 // The one observable object of the first run, read by every onboarding view: which card shows,
-// its buttons, the account connection, and the staging of the plan in the practice inbox behind
-// the structure card. Every change of the flow is saved at once through the storage. Main thread
-// only: its tasks run on the main executor, and it holds no view and calls no platform itself.
+// its buttons, the account connection, the structure card's rows, the film, the tour and the
+// cards' keys, and the staging of the plan in the practice inbox behind the structure card. Every
+// change of the flow is saved at once through the storage. Main thread only: its tasks run on the
+// main executor, and it holds no view and calls no platform itself.
 #include <asio/any_io_executor.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/onboarding/account_connecting.hpp"
 #include "ui/onboarding/gmail_label_offer.hpp"
@@ -25,7 +29,9 @@
 #include "ui/onboarding/onboarding_state.hpp"
 #include "ui/onboarding/onboarding_step.hpp"
 #include "ui/onboarding/onboarding_storage.hpp"
+#include "ui/onboarding/planned_space.hpp"
 #include "ui/onboarding/tour_step.hpp"
+#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 
@@ -34,6 +40,11 @@ public:
     // The practice inbox is restaged this long after the last edit that changed the applied plan,
     // since staging is expensive and rapid edits should cancel each other.
     static constexpr std::chrono::milliseconds kStagingDelay{250};
+    // Two clicks on one row this close together are one double click, which renames the row and
+    // gives it back the tick it had before the first click.
+    static constexpr std::chrono::milliseconds kDoubleClickMemory{500};
+    // A tour step just done shows as done this long before the next one.
+    static constexpr std::chrono::milliseconds kTourPause{900};
 
     // What the host shows.
     struct Phase {
@@ -109,7 +120,8 @@ public:
 
     struct Environment {
         asio::any_io_executor main;
-        Sleep sleep;  // monotonic: the staging delay must not jump with the wall clock
+        Sleep sleep;  // monotonic: the staging delay and the tour's pause must not jump with the wall clock
+        Uptime now;   // monotonic too, for the double-click memory
     };
 
     // The state given, else the one the storage loads, else a fresh one; active as given, else
@@ -174,9 +186,66 @@ public:
     // card only.
     void connectAccount();
 
-    // The structure card's rename: a name that cleans to nothing keeps the old one.
+    // The structure card: the plan's spaces, then the listed suggestions. Beyond the first six
+    // suggestions only ticked ones are listed, until all are asked for.
+    [[nodiscard]] std::vector<PlannedSpace> structureRows() const;
+    [[nodiscard]] std::vector<PlannedSpace> visibleSuggestions() const;
+    [[nodiscard]] std::size_t hiddenSuggestionCount() const;
+    void showAllSuggestions();
+
+    // A click on a row's tick: commits a rename of another row first and does nothing to the row
+    // in rename; announces the row's new tick.
+    void toggleTick(const std::string& id);
+    // The delete key: unticks the focused row when it is ticked; an unticked row stays as it is.
+    void untickFocused();
+    // The card's double click: the row gets back the tick it had before the clicks and goes into
+    // rename.
+    void renameOnDoubleClick(const std::string& id);
+
+    // The row focus moves by `offset` rows, clamped to the first and last; with nothing focused a
+    // move down starts at the first row and a move up at the last.
+    void moveFocus(int offset);
+    // Moves the focused row within the plan; the focus stays on it.
+    void moveFocusedSpace(int offset);
+    // A row's move up and down actions: it takes the focus.
+    void moveSpaceBy(const std::string& id, std::ptrdiff_t offset);
+    // A row dropped after a drag, into the spaces at `position`; the focus stays where it was.
+    void moveSpaceTo(const std::string& id, std::ptrdiff_t position);
+
+    // Renames the row (or the focused one when none is given), starting from its current name.
+    void startRename(const std::optional<std::string>& id);
+    // A name that cleans to nothing keeps the old one.
     void commitRename();
     void cancelRename();
+    // A custom space that opens in rename with an empty field; nothing once the plan is full.
+    void addSpace();
+
+    // The film reached its end or was skipped: a replay returns to where it was started, without
+    // saving; the first showing goes on to the welcome card.
+    void filmFinished();
+    // Shows the film again from any later card, a completed onboarding included; saves nothing.
+    void replayFilm();
+    // Saved at once, into the state a replay returns to while one runs.
+    void toggleSound();
+    // A key during the film (none when the press gave no usable key): M switches the sound, every
+    // other key skips the film.
+    void handleFilmKey(const std::optional<InboxKey>& key);
+
+    // What the user did in the practice inbox. An event that finishes the current tour step shows
+    // it as done for `kTourPause`, then the tour moves on.
+    void record(TourEvent event);
+    void nextTourStep();
+    void previousTourStep();
+    // Hides the highlight of the current tour step; the next step shows its own.
+    void dismissHighlight();
+    void endTour();
+    // The step just done while it shows as done, else the tour's current step.
+    [[nodiscard]] std::optional<TourStep> shownTourStep() const;
+    [[nodiscard]] bool showsTourHighlight() const;
+
+    // A key on a card or the done moment; `command` is the Ctrl key. Answers whether the key was
+    // used; nothing is used during the film (see `handleFilmKey`), the tour or while inactive.
+    bool handleKey(const InboxKey& key, bool shift, bool command);
 
     // The connected account's Gmail labels, whenever they change.
     void offerLabels(const std::vector<GmailLabelOffer>& offers);
@@ -205,6 +274,18 @@ private:
     void advance(const std::optional<OnboardingPlan>& staged = std::nullopt);
     void stepChanged();
     void continueWithPractice();
+    // Edits the current plan and keeps it as edited for the current answers, through `changeState`.
+    template <class Edit>
+    void editPlan(Edit&& edit) {
+        changeState([&edit](OnboardingState& next) { next.editPlan(std::forward<Edit>(edit)); });
+    }
+    [[nodiscard]] bool onStructure() const { return state->step == OnboardingStep::structure; }
+    [[nodiscard]] bool inTour() const { return state->step == OnboardingStep::tour; }
+    // The pause after a finished tour step does not move the tour on.
+    void cancelTourPause();
+    // Cancels the tour's pause and moves the tour with `move`, announcing the step it comes to.
+    void moveTour(void (OnboardingState::*move)());
+    bool handleCardKey(OnboardingStep step, const InboxKey& key, bool shift);
     void handleConnection(const AccountConnectionResult& result);
     void say(const std::string& text) const;
 
@@ -217,6 +298,16 @@ private:
     // Tells a running connection that it was given up, even when its answer is already on its way
     // back to the main executor and the task's cancellation would reach it too late.
     std::uint64_t connection_ = 0;
+    // The double-click memory: the row last clicked, its tick before that click (kept through a
+    // quick second click) and when, on the monotonic clock.
+    struct TickMemory {
+        std::string id;
+        bool wasTicked = false;
+        Duration at{};
+    };
+    std::optional<TickMemory> tickBeforeClick_{};
+    // Tells the tour's pause that it was cancelled, even when its wake-up is already queued.
+    std::uint64_t tourPause_ = 0;
     std::optional<Task> connectTask_{};
     std::optional<Task> tourTask_{};
     std::optional<Task> practiceTask_{};
