@@ -53,6 +53,7 @@ std::shared_ptr<OnboardingModel> OnboardingModel::make(Environment environment,
                                                        std::optional<OnboardingState> state,
                                                        std::optional<bool> isActive) {
     if (!storage || !connector) throw std::invalid_argument("The onboarding needs a storage and a connector.");
+    if (!environment.sleep || !environment.now) throw std::invalid_argument("The onboarding needs a sleep and a clock.");
     return std::shared_ptr<OnboardingModel>(new OnboardingModel(std::move(environment), std::move(storage),
                                                                 std::move(connector), std::move(state), isActive));
 }

@@ -126,7 +126,7 @@ public:
 
     // The state given, else the one the storage loads, else a fresh one; active as given, else
     // while the state is not complete. Nothing is saved or announced while it is made. `storage`
-    // and `connector` must be set.
+    // and `connector` must be set, and so must the environment's `sleep` and `now`.
     [[nodiscard]] static std::shared_ptr<OnboardingModel> make(Environment environment,
                                                                std::shared_ptr<OnboardingStorage> storage,
                                                                std::shared_ptr<AccountConnecting> connector,
