@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+
+#include "ui/design/geometry.hpp"
+
+namespace velmo {
+
+// Tells real pointer movement over the palette's rows from a pointer at rest: the first report
+// after the panel shows only records where the pointer is, and a report of the same window
+// location (rows scrolled by the keyboard under a resting pointer) moves nothing. One per shown
+// panel, shared by all its rows. Main thread only.
+class PaletteHover {
+public:
+    // The pointer is at `location` (window coordinates) over a row: whether that row should take
+    // the highlight. An end of hover is not reported.
+    [[nodiscard]] bool pointerAt(Point location) noexcept;
+
+private:
+    std::optional<Point> pointer_;
+};
+
+}  // namespace velmo
