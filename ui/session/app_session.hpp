@@ -238,6 +238,9 @@ public:
     void firstRunDidComplete();
     // The palette's account commands for the accounts the sidebar lists.
     [[nodiscard]] std::vector<PaletteCommand> accountCommands();
+    // The palette's way back to the account shown before ("account.back"), offered only when the
+    // quick switch's target is among the recent places; none with one account.
+    [[nodiscard]] std::vector<PaletteCommand> quickSwitchCommands();
     // The settings' account manager: the accounts' own on stored mail, the practice routing while
     // the practice mailbox shows; none without an account stack.
     [[nodiscard]] std::shared_ptr<AccountManaging> settingsAccountManager();

@@ -15,12 +15,15 @@
 #include "platform/log/logger.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/composer/composer_model.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_registry.hpp"
+#include "ui/palette/palette_recents.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/settings/settings_signatures.hpp"
 #include "ui/sources/store_inbox_source.hpp"
+#include "ui/values/shortcuts.hpp"
 #include "ui/values/signature_consuming.hpp"
 #include "ui/values/space_rules_providing.hpp"
 
@@ -82,6 +85,10 @@ void AppSession::wireAccounts() {
         const auto session = weak.lock();
         return session ? session->accountCommands() : std::vector<PaletteCommand>{};
     });
+    commandRegistry_->registerProvider("account.quickSwitch", [weak = weak_from_this()](const CommandContext&) {
+        const auto session = weak.lock();
+        return session ? session->quickSwitchCommands() : std::vector<PaletteCommand>{};
+    });
     accounts_->start();
 }
 
@@ -101,6 +108,27 @@ std::vector<PaletteCommand> AppSession::accountCommands() {
     const auto& current = model.get();
     if (!current) return {};
     return accounts_->paletteCommands(current->sidebar.get().accounts);
+}
+
+std::vector<PaletteCommand> AppSession::quickSwitchCommands() {
+    checkMainThread();
+    const auto& switcher = quickSwitch.get();
+    if (!switcher) return {};
+    const auto target = switcher->quickTarget();
+    // Only a place the user was at before is one to go back to.
+    if (!target || !recents_->firstIndex(target->place)) return {};
+    const auto stroke = Shortcuts::stroke(ShortcutAction::quickSwitchAccount(true));
+    return {PaletteCommand{
+        .id = "account.back",
+        .title = "Back to " + target->title,
+        .detail = "Last used",
+        .keywords = {"Quick switch"},
+        .key = stroke ? stroke->hint() : "Ctrl+Tab",
+        .group = PaletteGroup::goTo,
+        .run = [weak = std::weak_ptr<AccountQuickSwitch>(switcher)] {
+            if (const auto held = weak.lock()) held->switchToQuickTarget();
+        },
+    }};
 }
 
 std::shared_ptr<AccountManaging> AppSession::settingsAccountManager() {

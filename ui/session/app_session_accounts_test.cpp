@@ -470,3 +470,60 @@ TEST_F(AppSessionAccountsTest, TheSettingsKeepTheWritingNoteInTheShownDatabaseEl
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+struct AppSessionQuickSwitchTest : AppSessionTest {};
+
+TEST_F(AppSessionQuickSwitchTest, GoesBackOnlyToAnAccountAmongTheRecentPlaces) {
+    const auto session = make(LaunchOptions{}, environment(noStack()));
+    const auto& model = session->model.get();
+    const auto backCommands = [&] {
+        std::vector<PaletteCommand> found;
+        for (PaletteCommand& command : session->commandRegistry()->commands({})) {
+            if (command.id == "account.back") found.push_back(std::move(command));
+        }
+        return found;
+    };
+    SidebarSnapshot listed = model->sidebar.get();
+    listed.accounts = {AccountSummary{.id = "a1", .email = "ann@example.com"}};
+    model->sidebar.set(listed);
+    model->showPlace(Place::account("a1"));
+    EXPECT_TRUE(backCommands().empty()) << "one account";
+
+    listed.accounts.push_back(AccountSummary{.id = "a2", .email = "bob@example.com"});
+    model->sidebar.set(listed);
+    model->showPlace(Place::all());
+    model->showPlace(Place::account("a2"));
+    // The quick target is the place shown before, all accounts; never recorded as such here, it
+    // is offered once it was shown.
+    const auto target = session->quickSwitch.get()->quickTarget();
+    ASSERT_TRUE(target);
+    const auto offered = backCommands();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].title, "Back to " + target->title);
+    EXPECT_EQ(offered[0].detail, "Last used");
+    EXPECT_EQ(offered[0].keywords, std::vector<std::string>{"Quick switch"});
+    EXPECT_EQ(offered[0].key, "Ctrl+Tab");
+    EXPECT_EQ(offered[0].group, PaletteGroup::goTo);
+    EXPECT_FALSE(offered[0].place);
+    EXPECT_FALSE(offered[0].isCurrent);
+
+    offered[0].run();
+    EXPECT_EQ(model->currentPlace(), target->place);
+}
+
+TEST_F(AppSessionQuickSwitchTest, APreviousAccountNeverShownIsNoWayBack) {
+    const auto session = make(LaunchOptions{}, environment(noStack()));
+    const auto& model = session->model.get();
+    SidebarSnapshot listed = model->sidebar.get();
+    listed.accounts = {AccountSummary{.id = "a1", .email = "ann@example.com"},
+                       AccountSummary{.id = "a2", .email = "bob@example.com"}};
+    model->sidebar.set(listed);
+    ASSERT_TRUE(session->quickSwitch.get()->quickTarget());
+    EXPECT_TRUE(session->quickSwitchCommands().empty());
+}
+
+}  // namespace
+}  // namespace velmo

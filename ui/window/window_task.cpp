@@ -1,7 +1,10 @@
 #include "ui/window/window_task.hpp"
 
 #include "ui/composer/composer_model.hpp"
+#include "ui/debug/jump_timer.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_palette_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/window_state.hpp"
 #include "ui/settings/settings_model.hpp"
@@ -61,6 +64,14 @@ std::vector<Subscription> linkSettings(const WindowTaskLinks& links) {
 
 std::vector<Subscription> runWindowTask(const WindowTaskLinks& links, WindowState& state) {
     std::vector<Subscription> subscriptions;
+    if (links.quickSwitch) links.quickSwitch->announce = links.announce;
+    if (links.palette) {
+        links.palette->announce = links.announce;
+        links.palette->onChange = [jumps = links.jumps] {
+            // The jump timer ends the interval at its next idle point after the change.
+            if (jumps && jumps->openKind()) jumps->markApplied();
+        };
+    }
     if (links.settings) {
         if (links.generation == 0) {
             const DeviceSettings& device = links.settings->device().get();

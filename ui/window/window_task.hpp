@@ -8,8 +8,11 @@
 
 namespace velmo {
 
+class AccountQuickSwitch;
+class CommandPaletteModel;
 class ComposerModel;
 class InboxModel;
+class JumpTimer;
 class SettingsModel;
 class WhatsNewModel;
 class WindowState;
@@ -32,6 +35,11 @@ struct WindowTaskLinks {
     // Points the session's search wiring at this generation's models; called at every run,
     // before the inbox model starts.
     std::function<void()> wireSearch{};
+    // They speak through `announce`; each change of the palette's results tells `jumps` that an
+    // open jump's change is applied.
+    std::shared_ptr<CommandPaletteModel> palette{};
+    std::shared_ptr<AccountQuickSwitch> quickSwitch{};
+    JumpTimer* jumps = nullptr;
 };
 
 // Connects one generation's models to the window: run at the window's first showing and again

@@ -5,7 +5,13 @@
 #include <vector>
 
 #include "platform/async/manual_main_executor.hpp"
+#include "platform/log/signpost_recorder.hpp"
+#include "ui/debug/jump_timer.hpp"
+#include "ui/palette/command_palette_model.hpp"
+#include "ui/palette/command_registry.hpp"
+#include "ui/palette/palette_recents.hpp"
 #include "ui/composer/composer_model.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/reading/thread_pane_model.hpp"
@@ -178,6 +184,39 @@ TEST_F(WindowTaskTest, TheSettingsFollowTheSidebarAndTheComposerAndFeedThePaneAn
     EXPECT_EQ(model->threadPane->allowedImageSenders.get(), RemoteImagePermissions());
     EXPECT_EQ(generations[1].model->threadPane->allowedImageSenders.get(),
               RemoteImagePermissions({}, {"dee@example.com"}));
+}
+
+TEST_F(WindowTaskTest, ThePaletteAndTheQuickSwitchSpeakAndThePalettesChangesEndItsJumps) {
+    generations.push_back(makeGeneration());
+    const auto& model = generations[0].model;
+    const auto recents = std::make_shared<PaletteRecents>(nullptr, "recent", 16);
+    const auto palette = std::make_shared<CommandPaletteModel>(CommandPaletteModel::Options{
+        .inbox = model, .registry = std::make_shared<CommandRegistry>(), .recents = recents});
+    const auto quickSwitch = AccountQuickSwitch::make({.inbox = model, .recents = recents, .mainExecutor = main.executor()});
+    double now = 10;
+    SignpostRecorder recorder;
+    Signposter poster{"velmo", "Budgets", recorder};
+    JumpTimer jumps{[&now] { return now; }, poster};
+    WindowTaskLinks linked = links(0, generations[0]);
+    linked.palette = palette;
+    linked.quickSwitch = quickSwitch;
+    linked.jumps = &jumps;
+    links_ = runWindowTask(linked, state);
+
+    palette->announce("palette");
+    quickSwitch->announce("switch");
+    EXPECT_EQ(announcer->announced, (std::vector<std::string>{"palette", "switch"}));
+
+    jumps.begin(JumpTimer::Kind::paletteQuery);
+    palette->open();
+    palette->query.set("fyi");
+    now += 0.004;
+    jumps.idle();
+    EXPECT_EQ(jumps.openKind(), std::nullopt) << "the rebuild's change ended the jump";
+    ASSERT_TRUE(jumps.reportLine(JumpTimer::Kind::paletteQuery));
+    // Without an open jump a change is no sample.
+    palette->move(1);
+    EXPECT_EQ(jumps.reportLine(JumpTimer::Kind::paletteMove), std::nullopt);
 }
 
 }  // namespace
