@@ -276,7 +276,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
                                       session->accounts(),
                                       session->clipboard(),
                                       session->composer.get(),
-                                      session->weak_from_this()};
+                                      session->weak_from_this(),
+                                      session->palette.get()};
         });
         // A scripted run plays its script once, on the session's first models only.
         if (options_.script && session_->generation.get() == 0) {

@@ -15,6 +15,8 @@
 #include "app/composer/outgoing_pill.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/palette/account_quick_switch_host.hpp"
+#include "app/palette/command_palette_host.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/reading/copyable_address.hpp"
 #include "app/reading/message_cards.hpp"
@@ -54,6 +56,7 @@
 #include "ui/update/app_updater.hpp"
 #include "ui/whatsnew/whats_new_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
+#include "ui/window/command_palette_keys.hpp"
 #include "ui/window/composer_host_wiring.hpp"
 #include "ui/window/composer_keys.hpp"
 #include "ui/window/window_task.hpp"
@@ -128,6 +131,8 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
+        if (quickSwitchHost) hosts.remove_overlay(*quickSwitchHost);
+        if (paletteHost) hosts.remove_overlay(*paletteHost);
         if (composerTrayHost) hosts.remove_overlay(*composerTrayHost);
         if (trayHost) hosts.remove_overlay(*trayHost);
         if (composerHost) hosts.remove_overlay(*composerHost);
@@ -166,6 +171,8 @@ struct MainWindow::Content {
     std::unique_ptr<ComposerHost> composerHost;
     std::unique_ptr<TrayHost> trayHost;
     std::unique_ptr<ComposerTrayHost> composerTrayHost;
+    std::unique_ptr<CommandPaletteHost> paletteHost;
+    std::unique_ptr<AccountQuickSwitchHost> quickSwitchHost;
     std::vector<Subscription> subscriptions;
     std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
 };
@@ -265,6 +272,12 @@ WindowColumnsView* MainWindow::columns() noexcept { return content_ ? &content_-
 
 Gtk::Overlay* MainWindow::hosts() noexcept { return content_ ? &content_->hosts : nullptr; }
 
+CommandPaletteHost* MainWindow::paletteHost() noexcept { return content_ ? content_->paletteHost.get() : nullptr; }
+
+AccountQuickSwitchHost* MainWindow::quickSwitchHost() noexcept {
+    return content_ ? content_->quickSwitchHost.get() : nullptr;
+}
+
 std::optional<int> MainWindow::generation() const noexcept {
     if (!content_) return std::nullopt;
     return content_->generation;
@@ -311,6 +324,16 @@ void MainWindow::show(Models models) {
         content_->composerTrayHost = std::make_unique<ComposerTrayHost>(models.composer);
         content_->composerTrayHost->setContent(&content_->stack);
         content_->hosts.add_overlay(*content_->composerTrayHost);
+    }
+    // The palette and the quick switch stand over every other overlay, the quick switch on top.
+    keyboard_.palette = models.palette ? std::make_shared<CommandPaletteKeys>(models.palette) : nullptr;
+    if (models.palette) {
+        content_->paletteHost = std::make_unique<CommandPaletteHost>(models.palette, models.model);
+        content_->hosts.add_overlay(*content_->paletteHost);
+    }
+    if (models.quickSwitch && models.model) {
+        content_->quickSwitchHost = std::make_unique<AccountQuickSwitchHost>(models.quickSwitch, models.model->locale);
+        content_->hosts.add_overlay(*content_->quickSwitchHost);
     }
     // The composer's own keys, before the inbox's.
     std::weak_ptr<ComposerModel> weakComposer = models.composer;
@@ -445,7 +468,10 @@ void MainWindow::show(Models models) {
                                                           [session = models.session] {
                                                               if (const auto live = session.lock())
                                                                   live->wireSearch();
-                                                          }},
+                                                          },
+                                                      .palette = models.palette,
+                                                      .quickSwitch = models.quickSwitch,
+                                                      .jumps = keyboard_.jumps},
                                                      state_);
     for (Subscription& each : linked) content_->subscriptions.push_back(std::move(each));
     queue_resize();

@@ -25,7 +25,10 @@ class Overlay;
 namespace velmo {
 
 class AccountQuickSwitch;
+class AccountQuickSwitchHost;
 class AccountsController;
+class CommandPaletteHost;
+class CommandPaletteModel;
 class Clipboard;
 class ComposerModel;
 class AppSession;
@@ -66,6 +69,8 @@ public:
         std::shared_ptr<ComposerModel> composer{};
         // The session the models belong to: the thread list reads its launch options and scenario.
         std::weak_ptr<AppSession> session{};
+        // The command palette over `model`; none shows no palette and lets its keys pass.
+        std::shared_ptr<CommandPaletteModel> palette{};
     };
 
     MainWindow();
@@ -111,6 +116,10 @@ public:
     // Where the window-wide overlay hosts stack, above the hover hints; none before the first
     // generation.
     [[nodiscard]] Gtk::Overlay* hosts() noexcept;
+    // The command palette's and the account quick switch's layers of the shown generation; none
+    // before the first or without their models.
+    [[nodiscard]] CommandPaletteHost* paletteHost() noexcept;
+    [[nodiscard]] AccountQuickSwitchHost* quickSwitchHost() noexcept;
     [[nodiscard]] std::optional<int> generation() const noexcept;
     // Decides every key and primary click of the window before its views; installed while the
     // window is mapped.

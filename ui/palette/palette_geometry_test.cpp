@@ -137,6 +137,12 @@ TEST(PaletteHover, OnlyRealMovementTakesTheHighlight) {
     EXPECT_TRUE(hover.pointerAt({200, 181}));
     EXPECT_TRUE(hover.pointerAt({210, 220}));
     EXPECT_FALSE(hover.pointerAt({210, 220}));
+
+    // Told where the pointer rests, the first report elsewhere is movement.
+    PaletteHover told;
+    told.restsAt({5, 5});
+    EXPECT_FALSE(told.pointerAt({5, 5}));
+    EXPECT_TRUE(told.pointerAt({5, 6}));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ public:
     // The pointer is at `location` (window coordinates) over a row: whether that row should take
     // the highlight. An end of hover is not reported.
     [[nodiscard]] bool pointerAt(Point location) noexcept;
+    // Where the pointer rests as the panel shows, for a toolkit that reports no hover until the
+    // pointer moves: the first real movement then counts.
+    void restsAt(Point location) noexcept { pointer_ = location; }
 
 private:
     std::optional<Point> pointer_;

@@ -1,0 +1,83 @@
+#include "app/palette/command_palette_host.hpp"
+
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/gtk/frame_animator.hpp"
+#include "app/palette/command_palette_view.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/palette/command_palette_model.hpp"
+#include "ui/palette/palette_geometry.hpp"
+
+namespace velmo {
+
+CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> palette, std::shared_ptr<InboxModel> inbox)
+    : Glib::ObjectBase("VelmoCommandPaletteHost"), palette_(std::move(palette)), inbox_(std::move(inbox)) {
+    backdrop_ = Gtk::GestureClick::create();
+    backdrop_->set_button(0);
+    backdrop_->signal_pressed().connect([this](int, double x, double y) {
+        if (!view_) return;
+        const Rect& frame = palette_->frame;
+        if (x >= frame.origin.x && x < frame.origin.x + frame.size.width && y >= frame.origin.y &&
+            y < frame.origin.y + frame.size.height) {
+            return;
+        }
+        backdrop_->set_state(Gtk::EventSequenceState::CLAIMED);
+        withoutAnimation([this] { palette_->close(); });
+    });
+    add_controller(backdrop_);
+    subscriptions_.push_back(palette_->isOpen.subscribe([this] { openChanged(); }));
+    if (inbox_) {
+        subscriptions_.push_back(inbox_->sidebar.subscribe([this] {
+            if (palette_->isOpen.get()) palette_->rebuildSections(true);
+        }));
+    }
+    openChanged();
+}
+
+CommandPaletteHost::~CommandPaletteHost() {
+    subscriptions_.clear();
+    if (view_) view_->unparent();
+    view_.reset();
+    retired_.clear();
+}
+
+void CommandPaletteHost::openChanged() {
+    const bool open = palette_->isOpen.get();
+    if (open && !view_) {
+        view_ = std::make_unique<CommandPaletteView>(palette_, PaletteGeometry::listMaxHeight(get_height()));
+        view_->set_parent(*this);
+    } else if (!open && view_) {
+        view_->unparent();
+        retired_.release(std::move(view_));
+        palette_->frame = {};
+    }
+    setDrawsTray(view_ != nullptr);
+    queue_allocate();
+    queue_draw();
+}
+
+void CommandPaletteHost::size_allocate_vfunc(int width, int height, int baseline) {
+    if (!view_) return;
+    view_->setListMaxHeight(PaletteGeometry::listMaxHeight(height));
+    const int panelWidth = static_cast<int>(std::floor(PaletteGeometry::panelWidth(width)));
+    int minimum = 0;
+    int natural = 0;
+    int ignored = 0;
+    view_->measure(Gtk::Orientation::VERTICAL, panelWidth, minimum, natural, ignored, ignored);
+    const int x = (width - panelWidth) / 2;
+    const int y = static_cast<int>(PaletteGeometry::kPanelTop);
+    view_->size_allocate(Gtk::Allocation(x, y, panelWidth, natural), baseline);
+    // The host covers the window's content from its top left: the key monitor's space.
+    palette_->frame = Rect{{static_cast<double>(x), static_cast<double>(y)},
+                           {static_cast<double>(panelWidth), static_cast<double>(natural)}};
+}
+
+void CommandPaletteHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (view_) snapshot_child(*view_, snapshot);
+}
+
+}  // namespace velmo

@@ -1,0 +1,326 @@
+#include "app/palette/command_palette_host.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/design/styled_button.hpp"
+#include "app/design/token_colors.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/palette/command_palette_view.hpp"
+#include "app/palette/palette_row.hpp"
+#include "app/trays/tray_field.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/palette/command_palette_model.hpp"
+#include "ui/palette/command_registry.hpp"
+#include "ui/palette/palette_geometry.hpp"
+#include "ui/palette/palette_recents.hpp"
+
+namespace velmo {
+namespace {
+
+Gdk::Rectangle boundsOf(Gtk::Widget& widget, Gtk::Widget& target) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
+    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
+            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
+}
+
+// A window of `width` × `height` whose content is one button that counts its clicks, under the
+// palette's layer; the registry offers the commands `commands` holds, in the "goTo" group (the
+// inbox's own come first: a scripted inbox offers a handful).
+class CommandPaletteHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        inbox = InboxModel::make({
+            .source = std::make_shared<ScriptedInboxSource>(),
+            .calendar = *Calendar::gregorian("UTC"),
+            .locale = *Locale::named("en_US"),
+            .mainExecutor = main.executor(),
+        });
+        inbox->start();
+        main.runUntilIdle();
+        registry->registerProvider("test", [this](const CommandContext&) { return commands; });
+        palette = std::make_shared<CommandPaletteModel>(
+            CommandPaletteModel::Options{.inbox = inbox, .registry = registry, .recents = recents});
+        host = std::make_unique<CommandPaletteHost>(palette, inbox);
+        under.signal_clicked().connect([this] { ++underClicks; });
+        overlay.set_child(under);
+        overlay.add_overlay(*host);
+        window.set_decorated(false);
+        window.set_child(overlay);
+    }
+    void TearDown() override {
+        window.unset_child();
+        window.destroy();
+        overlay.remove_overlay(*host);
+        host.reset();
+        palette.reset();
+        inbox.reset();
+        main.runUntilNoWork();
+    }
+
+    void present(int width = 1000, int height = 800) {
+        window.set_default_size(width, height);
+        ASSERT_TRUE(presentForInput(window, under));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return host->get_width() == width && host->get_height() == height; }));
+    }
+    // Opens the palette and waits until its panel is laid out.
+    CommandPaletteView& open() {
+        palette->open();
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return host->view() && host->view()->get_height() > 0; }));
+        return *host->view();
+    }
+    void drain() { iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }); }
+    // `count` commands "c0", "c1" ... titled "Command 0" ...; each records that it ran.
+    void offer(int count) {
+        commands.clear();
+        for (int index = 0; index < count; ++index) {
+            const std::string id = "c" + std::to_string(index);
+            commands.push_back({.id = id, .title = "Command " + std::to_string(index), .group = PaletteGroup::goTo,
+                                .run = [this, id] { ran.push_back(id); }});
+        }
+    }
+    double scrolled() { return host->view()->scroller().get_vadjustment()->get_value(); }
+
+    GtkStarted started;
+    ManualMainExecutor main;
+    std::shared_ptr<InboxModel> inbox;
+    std::shared_ptr<CommandRegistry> registry = std::make_shared<CommandRegistry>();
+    std::shared_ptr<PaletteRecents> recents = std::make_shared<PaletteRecents>(nullptr, "recent", 16);
+    std::vector<PaletteCommand> commands;
+    std::vector<std::string> ran;
+    std::shared_ptr<CommandPaletteModel> palette;
+    std::unique_ptr<CommandPaletteHost> host;
+    Gtk::Window window;
+    Gtk::Overlay overlay;
+    Gtk::Button under{"Under"};
+    int underClicks = 0;
+};
+
+TEST_F(CommandPaletteHostTest, ShowsThePanelCentredBelowTheTopAndReportsItsFrame) {
+    offer(3);
+    present();
+    EXPECT_EQ(host->view(), nullptr);
+    CommandPaletteView& view = open();
+    const Gdk::Rectangle placed = boundsOf(view, window);
+    EXPECT_EQ(placed.get_width(), 560);
+    EXPECT_EQ(placed.get_x(), (1000 - 560) / 2);
+    EXPECT_EQ(placed.get_y(), 96);
+    EXPECT_EQ(palette->frame, (Rect{{220, 96}, {560, static_cast<double>(placed.get_height())}}));
+    EXPECT_DOUBLE_EQ(view.listHeight(),
+                     std::min(PaletteGeometry::listMaxHeight(800), PaletteGeometry::contentHeight(*palette->sections)));
+    EXPECT_EQ(boundsOf(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return view.field().hasKeyboard(); })) << "typing goes to the field";
+
+    palette->close();
+    drain();
+    EXPECT_EQ(host->view(), nullptr);
+    EXPECT_EQ(palette->frame, Rect{});
+}
+
+TEST_F(CommandPaletteHostTest, ANarrowWindowNarrowsThePanelAndAShortOneKeepsThreeRowsOfList) {
+    offer(20);
+    present(500, 300);
+    CommandPaletteView& view = open();
+    EXPECT_EQ(boundsOf(view, window).get_width(), 500 - 48);
+    EXPECT_DOUBLE_EQ(view.listHeight(), 114);
+}
+
+TEST_F(CommandPaletteHostTest, TheFieldIsTheQueryAndTheFooterFollowsTheResults) {
+    offer(3);
+    present();
+    CommandPaletteView& view = open();
+    EXPECT_FALSE(view.noMatch().get_visible());
+    EXPECT_EQ(view.footerTexts(),
+              (std::vector<std::string>{"↑", "↓", "Move", "Enter", "Choose", "Esc", "Close"}));
+
+    view.field().entry().set_text("command 2");
+    EXPECT_EQ(palette->query.get(), "command 2");
+    ASSERT_FALSE(palette->sections->empty());
+    EXPECT_EQ(palette->allCommands().front().id, "c2");
+
+    // No filter of the field's own: an emoji reaches the query.
+    view.field().entry().set_text("😀zzz");
+    EXPECT_EQ(palette->query.get(), "😀zzz");
+    EXPECT_TRUE(palette->sections->empty());
+    EXPECT_TRUE(view.noMatch().get_visible());
+    EXPECT_EQ(view.noMatch().get_text(), CommandPaletteModel::kNoMatch);
+    EXPECT_FALSE(view.scroller().get_visible());
+    EXPECT_EQ(view.footerTexts(), (std::vector<std::string>{"Esc", "Close"}));
+
+    // A query the model changes shows in the field.
+    palette->query.set("com");
+    EXPECT_EQ(view.field().text(), "com");
+}
+
+TEST_F(CommandPaletteHostTest, KeyboardMovesScrollTheHighlightIntoViewAndTypingGoesBackToTheTop) {
+    offer(20);
+    present(1000, 300);  // a 114 pt list
+    CommandPaletteView& view = open();
+    palette->query.set("command");
+    drain();
+    const auto listed = palette->allCommands();
+    ASSERT_GE(listed.size(), 5u);
+    for (int step = 0; step < 4; ++step) palette->move(1);
+    drain();
+    const auto expectedTop = PaletteGeometry::rowTop(*palette->sections, *palette->highlightedID.get());
+    ASSERT_TRUE(expectedTop);
+    EXPECT_DOUBLE_EQ(scrolled(), *expectedTop + PaletteGeometry::kRowHeight - view.scroller().get_vadjustment()->get_page_size());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf(*palette->highlightedID.get()) != nullptr; }));
+    EXPECT_TRUE(view.rowOf(*palette->highlightedID.get())->isHighlighted());
+
+    // Back to the first command shows the top, header included.
+    for (int step = 0; step < 4; ++step) palette->move(-1);
+    EXPECT_DOUBLE_EQ(scrolled(), 0);
+
+    for (int step = 0; step < 6; ++step) palette->move(1);
+    EXPECT_GT(scrolled(), 0);
+    palette->query.set("command 1");
+    EXPECT_DOUBLE_EQ(scrolled(), 0);
+}
+
+TEST_F(CommandPaletteHostTest, ARestingPointerNeverTakesTheHighlightOnlyMovementDoes) {
+    offer(4);
+    present();
+    const unsigned long xid = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj()))).value_or(0);
+    const auto pointTo = [&](const std::string& id) {
+        CommandPaletteView& view = *host->view();
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return view.rowOf(id) && view.rowOf(id)->get_height() > 0; }));
+        const Gdk::Rectangle row = boundsOf(*view.rowOf(id), window);
+        return xdotool("mousemove --window " + std::to_string(xid) + " " +
+                       std::to_string(row.get_x() + row.get_width() / 2) + " " +
+                       std::to_string(row.get_y() + row.get_height() / 2));
+    };
+    // The pointer rests where the row of "c2" will stand when the palette opens again.
+    open();
+    ASSERT_TRUE(pointTo("c2"));
+    palette->close();
+    drain();
+    CommandPaletteView& view = open();
+    const auto first = palette->highlightedID.get();
+    ASSERT_TRUE(first);
+    ASSERT_NE(*first, "c2");
+    drain();
+    EXPECT_EQ(palette->highlightedID.get(), first) << "the row under the resting pointer stays unhighlighted";
+
+    // Keyboard moves under the resting pointer keep the keyboard's highlight.
+    palette->move(1);
+    const auto moved = palette->highlightedID.get();
+    drain();
+    EXPECT_EQ(palette->highlightedID.get(), moved);
+    const int keyboardMoves = palette->keyboardMoves.get();
+
+    // Real movement takes it, without counting as a keyboard move.
+    const std::string target = moved == "c3" ? "c1" : "c3";
+    ASSERT_TRUE(pointTo(target));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return palette->highlightedID.get() == target; }));
+    EXPECT_EQ(palette->keyboardMoves.get(), keyboardMoves);
+    EXPECT_TRUE(view.rowOf(target)->isHighlighted());
+}
+
+TEST_F(CommandPaletteHostTest, ABackdropClickClosesWithoutRunningAndARowClickRunsItsCommand) {
+    offer(3);
+    present();
+    open();
+    ASSERT_TRUE(clickWindowAt(window, 20, 700));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !palette->isOpen.get(); }));
+    EXPECT_TRUE(ran.empty());
+    drain();
+    EXPECT_EQ(underClicks, 0) << "the backdrop takes the click";
+
+    CommandPaletteView& view = open();
+    palette->query.set("command 1");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf("c1") && view.rowOf("c1")->get_height() > 0; }));
+    ASSERT_TRUE(clickCentre(*view.rowOf("c1")));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !ran.empty(); }));
+    EXPECT_EQ(ran, std::vector<std::string>{"c1"});
+    EXPECT_FALSE(palette->isOpen.get());
+}
+
+TEST_F(CommandPaletteHostTest, ASidebarChangeWhileOpenRebuildsAndKeepsTheHighlight) {
+    offer(3);
+    present();
+    open();
+    palette->query.set("command");
+    palette->move(1);
+    const auto highlighted = palette->highlightedID.get();
+    offer(4);
+    SidebarSnapshot changed = inbox->sidebar.get();
+    changed.allUnreadCount += 1;
+    inbox->sidebar.set(changed);
+    bool listsFourth = false;
+    for (const auto& command : palette->allCommands()) listsFourth = listsFourth || command.id == "c3";
+    EXPECT_TRUE(listsFourth);
+    EXPECT_EQ(palette->highlightedID.get(), highlighted);
+}
+
+TEST_F(CommandPaletteHostTest, TheDialogTheFieldTheListAndTheRowsAreNamedForAssistiveTechnology) {
+    offer(2);
+    commands[0].detail = "Somewhere";
+    commands[0].key = "Ctrl+1";
+    commands[1].isCurrent = true;
+    commands[1].title = std::string(49, 'x');
+    present();
+    CommandPaletteView& view = open();
+    palette->query.set("");
+    drain();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf("c0") && view.rowOf("c1"); }));
+    GtkAccessible* dialog = GTK_ACCESSIBLE(view.gobj());
+    EXPECT_EQ(gtk_accessible_get_accessible_role(dialog), GTK_ACCESSIBLE_ROLE_DIALOG);
+    EXPECT_EQ(gtk_test_accessible_check_property(dialog, GTK_ACCESSIBLE_PROPERTY_LABEL, "Command palette"), nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_property(dialog, GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE), nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.list().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                 "Results"),
+              nullptr);
+    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.field().entry().gobj()),
+                                                 GTK_ACCESSIBLE_PROPERTY_LABEL, CommandPaletteView::kPrompt),
+              nullptr);
+    for (const auto& command : palette->allCommands()) {
+        PaletteRow* row = view.rowOf(command.id);
+        if (!row) continue;
+        SCOPED_TRACE(command.id);
+        GtkAccessible* button = GTK_ACCESSIBLE(row->button().button().gobj());
+        EXPECT_EQ(gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                     command.accessibilityLabel().c_str()),
+                  nullptr);
+        const bool highlighted = palette->highlightedID.get() == command.id;
+        EXPECT_EQ(gtk_test_accessible_check_state(button, GTK_ACCESSIBLE_STATE_SELECTED, highlighted ? TRUE : FALSE),
+                  nullptr);
+        // The inner ring marks the highlight only in increased contrast, beside the fill.
+        EXPECT_EQ(row->showsRing(), highlighted && currentAppearance().increasedContrast);
+    }
+    PaletteRow& detailed = *view.rowOf("c0");
+    EXPECT_TRUE(detailed.showsDetail());
+    EXPECT_TRUE(detailed.showsKey());
+    EXPECT_FALSE(detailed.showsCurrent());
+    EXPECT_FALSE(detailed.get_has_tooltip());
+    PaletteRow& current = *view.rowOf("c1");
+    EXPECT_TRUE(current.showsCurrent());
+    EXPECT_FALSE(current.showsKey());
+    EXPECT_EQ(current.get_tooltip_text().raw(), std::string(49, 'x'));
+}
+
+TEST_F(CommandPaletteHostTest, ALongTitleDropsTheDetailBeforeItIsCut) {
+    offer(1);
+    commands[0].title = std::string(60, 'w');
+    commands[0].detail = "A detail";
+    present(500, 800);
+    CommandPaletteView& view = open();
+    palette->query.set("www");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf("c0") && view.rowOf("c0")->get_width() > 0; }));
+    EXPECT_FALSE(view.rowOf("c0")->showsDetail());
+}
+
+}  // namespace
+}  // namespace velmo

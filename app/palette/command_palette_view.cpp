@@ -1,0 +1,291 @@
+#include "app/palette/command_palette_view.hpp"
+
+#include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/listitem.h>
+#include <gtkmm/noselection.h>
+#include <gtkmm/signallistitemfactory.h>
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/design/raised_surface.hpp"
+#include "app/design/subtle_scroller.hpp"
+#include "app/design/text_fonts.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/palette/hint_row.hpp"
+#include "app/palette/palette_row.hpp"
+#include "app/trays/tray_field.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/palette/command_palette_model.hpp"
+#include "ui/palette/palette_geometry.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr int kPalettePanelInset = 8;
+constexpr double kPalettePanelRadius = 28;
+
+void commandPaletteViewClassInit(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_DIALOG);
+}
+
+void stylePaletteSmallText(Gtk::Label& label, ColorToken color) {
+    applyTextStyleSized(label, TextStyle::body, 12);
+    label.add_css_class(GtkTokenSheet::foregroundClass(color));
+    label.set_single_line_mode(true);
+    label.set_ellipsize(Pango::EllipsizeMode::END);
+    label.set_xalign(0);
+}
+
+}  // namespace
+
+// One place of the list: a section's header or a command's row, whichever its item is.
+class CommandPaletteView::Slot : public Gtk::Box {
+public:
+    explicit Slot(CommandPaletteView& view)
+        : Gtk::Box(Gtk::Orientation::VERTICAL),
+          row_([this] {
+                   if (command_) view_.choose(*command_);
+               },
+               [this](Point location) {
+                   if (command_) view_.pointerOverRow(command_->id, location);
+               }),
+          view_(view) {
+        stylePaletteSmallText(header_, ColorToken::textTertiary);
+        header_.set_margin_start(12);
+        header_.set_margin_end(12);
+        header_.set_margin_bottom(4);
+        header_.set_valign(Gtk::Align::END);
+        header_.set_vexpand(true);
+        append(header_);
+        append(row_);
+    }
+
+    void show(const Item& item, const std::vector<PaletteSection>& sections, const std::optional<std::string>& highlight) {
+        command_ = item.command;
+        header_.set_visible(item.section.has_value());
+        row_.set_visible(item.command.has_value());
+        if (item.section) {
+            header_.set_text(sections[*item.section].group.title);
+            set_size_request(-1, static_cast<int>(PaletteGeometry::kHeaderHeight));
+        } else if (item.command) {
+            set_size_request(-1, static_cast<int>(PaletteGeometry::kRowHeight));
+            row_.show(*item.command, highlight && *highlight == item.command->id);
+        }
+    }
+    void showHighlight(const std::optional<std::string>& highlight) {
+        if (command_) row_.show(*command_, highlight && *highlight == command_->id);
+    }
+    [[nodiscard]] const std::optional<PaletteCommand>& command() const noexcept { return command_; }
+    PaletteRow& row() noexcept { return row_; }
+
+private:
+    Gtk::Label header_;
+    PaletteRow row_;
+    CommandPaletteView& view_;
+    std::optional<PaletteCommand> command_;
+};
+
+CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> palette, double listMaxHeight)
+    : Glib::ObjectBase("VelmoCommandPaletteView"),
+      Glib::ExtraClassInit(commandPaletteViewClassInit),
+      palette_(std::move(palette)),
+      listMaxHeight_(listMaxHeight),
+      items_(Gtk::StringList::create({})) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Command palette",
+                                   GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE, -1);
+    field_ = std::make_unique<TrayField>(kPrompt, kPrompt, [this](std::string text) {
+        // The field adds no filter of its own: whatever it holds is the query.
+        palette_->query.set(std::move(text));
+    });
+    field_->show(palette_->query.get());
+    column_.append(*field_);
+
+    stylePaletteSmallText(noMatch_, ColorToken::textSecondary);
+    noMatch_.set_text(CommandPaletteModel::kNoMatch);
+    noMatch_.set_margin_start(12);
+    noMatch_.set_margin_end(12);
+    noMatch_.set_size_request(-1, 36);
+    column_.append(noMatch_);
+
+    auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* slot = Gtk::make_managed<Slot>(*this);
+        item->set_child(*slot);
+        item->set_activatable(false);
+        item->set_selectable(false);
+    });
+    factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* slot = dynamic_cast<Slot*>(item->get_child());
+        const auto position = item->get_position();
+        if (!slot || position >= shown_.size()) return;
+        slot->show(shown_[position], sections_, palette_->highlightedID.get());
+        bound_.push_back(slot);
+    });
+    factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        auto* slot = dynamic_cast<Slot*>(item->get_child());
+        bound_.erase(std::remove(bound_.begin(), bound_.end(), slot), bound_.end());
+    });
+    list_.set_factory(factory);
+    list_.set_model(Gtk::NoSelection::create(items_));
+    list_.set_focusable(false);
+    list_.set_can_focus(false);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Results", -1);
+    scroller_.set_child(list_);
+    scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroller_.set_propagate_natural_height(false);
+    useSubtleScroller(scroller_);
+    column_.append(scroller_);
+
+    column_.append(footer_);
+    column_.set_parent(*this);
+
+    subscriptions_.push_back(palette_->sections.subscribe([this] { sectionsChanged(); }));
+    subscriptions_.push_back(palette_->highlightedID.subscribe([this] { refreshHighlight(); }));
+    subscriptions_.push_back(palette_->keyboardMoves.subscribe([this] { scrollToHighlight(); }));
+    subscriptions_.push_back(palette_->query.subscribe([this] {
+        field_->show(palette_->query.get());
+        // Every change of the query shows the top of the list.
+        scroller_.get_vadjustment()->set_value(0);
+    }));
+    sectionsChanged();
+    // Typing goes to the field as soon as the panel shows; GTK reports no hover until the pointer
+    // moves, so where it rests now is noted for the rows.
+    signal_map().connect([this] {
+        field_->takeKeyboard();
+        notePointerAtRest();
+    });
+}
+
+CommandPaletteView::~CommandPaletteView() {
+    subscriptions_.clear();
+    bound_.clear();
+    list_.set_model({});
+    column_.unparent();
+}
+
+void CommandPaletteView::setListMaxHeight(double height) {
+    if (height == listMaxHeight_) return;
+    listMaxHeight_ = height;
+    resizeList();
+}
+
+void CommandPaletteView::resizeList() {
+    listHeight_ = PaletteGeometry::listHeight(sections_, listMaxHeight_);
+    scroller_.set_size_request(-1, static_cast<int>(std::lround(listHeight_)));
+}
+
+void CommandPaletteView::sectionsChanged() {
+    sections_ = palette_->sections.get();
+    std::vector<Item> items;
+    for (std::size_t section = 0; section < sections_.size(); ++section) {
+        items.push_back({.section = section});
+        for (const PaletteCommand& command : sections_[section].commands) items.push_back({.command = command});
+    }
+    shown_ = std::move(items);
+    std::vector<Glib::ustring> strings(shown_.size());
+    items_->splice(0, items_->get_n_items(), strings);
+    const bool hasResults = !sections_.empty();
+    noMatch_.set_visible(!hasResults);
+    scroller_.set_visible(hasResults);
+    resizeList();
+    buildFooter(hasResults);
+}
+
+void CommandPaletteView::buildFooter(bool hasResults) {
+    footer_.clear();
+    if (hasResults) {
+        footer_.cap("↑");
+        footer_.cap("↓");
+        footer_.words("Move");
+        footer_.cap("Enter", 8);
+        footer_.words("Choose");
+    }
+    footer_.spacer(16);
+    footer_.cap("Esc");
+    footer_.words("Close");
+}
+
+std::vector<std::string> CommandPaletteView::footerTexts() const { return footer_.texts(); }
+
+PaletteRow* CommandPaletteView::rowOf(const std::string& commandID) const {
+    for (Slot* slot : bound_) {
+        if (slot->command() && slot->command()->id == commandID) return &slot->row();
+    }
+    return nullptr;
+}
+
+void CommandPaletteView::refreshHighlight() {
+    for (Slot* slot : bound_) slot->showHighlight(palette_->highlightedID.get());
+}
+
+void CommandPaletteView::scrollToHighlight() {
+    const auto scroll = PaletteGeometry::afterKeyboardMove(sections_, palette_->highlightedID.get(), lastHighlight_);
+    if (scroll.kind == PaletteGeometry::Scroll::Kind::none) return;
+    const auto adjustment = scroller_.get_vadjustment();
+    const double viewHeight = adjustment->get_page_size() > 0 ? adjustment->get_page_size() : listHeight_;
+    adjustment->set_value(PaletteGeometry::offsetFor(scroll, sections_, adjustment->get_value(), viewHeight));
+}
+
+void CommandPaletteView::notePointerAtRest() {
+    auto* native = gtk_widget_get_native(GTK_WIDGET(gobj()));
+    if (!native) return;
+    GdkSurface* surface = gtk_native_get_surface(native);
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(gobj())));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    double x = 0;
+    double y = 0;
+    if (!surface || !pointer || !gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr)) return;
+    double originX = 0;
+    double originY = 0;
+    gtk_native_get_surface_transform(native, &originX, &originY);
+    hover_.restsAt({x - originX, y - originY});
+}
+
+void CommandPaletteView::pointerOverRow(const std::string& commandID, Point location) {
+    // Hover never counts as a keyboard move, so it never scrolls the list.
+    if (hover_.pointerAt(location)) palette_->highlight(commandID);
+}
+
+void CommandPaletteView::choose(const PaletteCommand& command) {
+    // The panel goes at once (its host keeps this view until the loop is idle, as the click's
+    // row is in it), and what the command changes is not animated by the click.
+    withoutAnimation([&] { palette_->run(command); });
+}
+
+Gtk::SizeRequestMode CommandPaletteView::get_request_mode_vfunc() const {
+    return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH;
+}
+
+void CommandPaletteView::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                                       int& minimumBaseline, int& naturalBaseline) const {
+    minimumBaseline = naturalBaseline = -1;
+    if (orientation == Gtk::Orientation::HORIZONTAL) {
+        // The host gives the panel its width, at most 560.
+        minimum = 0;
+        natural = static_cast<int>(PaletteGeometry::kPanelMaxWidth);
+        return;
+    }
+    int contentMinimum = 0;
+    int contentNatural = 0;
+    int ignored = 0;
+    const int width = forSize >= 0 ? std::max(0, forSize - 2 * kPalettePanelInset) : -1;
+    column_.measure(Gtk::Orientation::VERTICAL, width, contentMinimum, contentNatural, ignored, ignored);
+    minimum = contentMinimum + 2 * kPalettePanelInset;
+    natural = contentNatural + 2 * kPalettePanelInset;
+}
+
+void CommandPaletteView::size_allocate_vfunc(int width, int height, int baseline) {
+    column_.size_allocate(Gtk::Allocation(kPalettePanelInset, kPalettePanelInset, std::max(0, width - 2 * kPalettePanelInset),
+                                          std::max(0, height - 2 * kPalettePanelInset)),
+                          baseline);
+}
+
+void CommandPaletteView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    raisedSurface(*this, snapshot, Elevation::tray, kPalettePanelRadius, [&] { snapshot_child(column_, snapshot); });
+}
+
+}  // namespace velmo

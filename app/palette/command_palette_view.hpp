@@ -1,0 +1,95 @@
+#pragma once
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stringlist.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/palette/hint_row.hpp"
+#include "ui/observation/observer_list.hpp"
+#include "ui/palette/palette_command.hpp"
+#include "ui/palette/palette_hover.hpp"
+
+namespace velmo {
+
+class CommandPaletteModel;
+class PaletteRow;
+class TrayField;
+
+// The command palette's panel: the search field bound to the model's query, the results as one
+// list view over headers and commands at fixed heights (28 and 38, so it is sized and scrolled by
+// arithmetic, never by measuring), or the no-match line, and a footer of key hints, on the raised
+// tray surface. Assistive technologies meet a modal dialog "Command palette" holding the field and
+// the list "Results"; the footer is not read. It installs no key handling: the window's monitor
+// routes the keys to the model. Made afresh at each opening. Main thread only.
+class CommandPaletteView : public Glib::ExtraClassInit, public Gtk::Widget {
+public:
+    static constexpr const char* kPrompt = "Space, account or command";
+
+    CommandPaletteView(std::shared_ptr<CommandPaletteModel> palette, double listMaxHeight);
+    ~CommandPaletteView() override;
+    CommandPaletteView(const CommandPaletteView&) = delete;
+    CommandPaletteView& operator=(const CommandPaletteView&) = delete;
+
+    // The tallest the results may grow; the host works it out from the window's height.
+    void setListMaxHeight(double height);
+    [[nodiscard]] double listHeight() const noexcept { return listHeight_; }
+
+    [[nodiscard]] TrayField& field() noexcept { return *field_; }
+    [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
+    [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
+    [[nodiscard]] const Gtk::Label& noMatch() const noexcept { return noMatch_; }
+    // The footer's caps and words in order, as shown now.
+    [[nodiscard]] std::vector<std::string> footerTexts() const;
+    // The row bound to the command now; none while the list has not made it.
+    [[nodiscard]] PaletteRow* rowOf(const std::string& commandID) const;
+    // Where the pointer is over a row, in window coordinates: real movement highlights the row.
+    void pointerOverRow(const std::string& commandID, Point location);
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    struct Item {
+        std::optional<std::size_t> section;  // a header
+        std::optional<PaletteCommand> command;
+    };
+    class Slot;
+
+    void sectionsChanged();
+    void refreshHighlight();
+    void scrollToHighlight();
+    void resizeList();
+    void buildFooter(bool hasResults);
+    void choose(const PaletteCommand& command);
+    void notePointerAtRest();
+
+    std::shared_ptr<CommandPaletteModel> palette_;
+    double listMaxHeight_;
+    double listHeight_ = 0;
+    Gtk::Box column_{Gtk::Orientation::VERTICAL, 4};
+    std::unique_ptr<TrayField> field_;
+    Gtk::Label noMatch_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::ListView list_;
+    Glib::RefPtr<Gtk::StringList> items_;
+    std::vector<Item> shown_;
+    std::vector<PaletteSection> sections_;
+    std::vector<Slot*> bound_;
+    HintRow footer_;
+    PaletteHover hover_;
+    std::optional<std::string> lastHighlight_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "app/gtk/single_child_widget.hpp"
+#include "ui/design/geometry.hpp"
+#include "ui/palette/palette_command.hpp"
+
+namespace velmo {
+
+class KeyHint;
+class StyledButton;
+
+// One command of the palette's results: the title, the detail while both fit (the detail goes
+// before the title is cut), "Current" and the key cap at the trailing end, on a rounded ground
+// that marks the highlight (with an inner ring in increased contrast). A bare button that never
+// takes the keyboard: the palette's keys stay in its field. A click calls `choose`; every pointer
+// report over the row hands `pointer` the location in window coordinates. Assistive technologies
+// read the command's spoken label, selected while highlighted. Drawn by hand, as no stock row
+// drops one text before cutting another. Main thread only.
+class PaletteRow : public SingleChildWidget {
+public:
+    static constexpr double height = 38;
+    static constexpr double groundHeight = 36;
+    static constexpr double radius = 18;
+    // Titles this long or longer show themselves whole as a tooltip.
+    static constexpr std::size_t longTitle = 49;
+
+    PaletteRow(std::function<void()> choose, std::function<void(Point)> pointer);
+    ~PaletteRow() override;
+    PaletteRow(const PaletteRow&) = delete;
+    PaletteRow& operator=(const PaletteRow&) = delete;
+
+    // Shows another command in place (the list view reuses rows).
+    void show(const PaletteCommand& command, bool isHighlighted);
+    [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
+    [[nodiscard]] StyledButton& button() noexcept { return *button_; }
+
+    // What is laid out now, for tests.
+    [[nodiscard]] bool showsDetail() const;
+    [[nodiscard]] bool showsCurrent() const;
+    [[nodiscard]] bool showsKey() const;
+    [[nodiscard]] bool showsRing() const;
+
+private:
+    class Face;
+
+    std::unique_ptr<Face> face_;
+    std::unique_ptr<StyledButton> button_;
+    std::function<void()> choose_;
+    std::function<void(Point)> pointer_;
+    bool isHighlighted_ = false;
+};
+
+}  // namespace velmo
