@@ -64,7 +64,9 @@ public:
         append(row_);
     }
 
-    void show(const Item& item, const std::vector<PaletteSection>& sections, const std::optional<std::string>& highlight) {
+    void show(std::size_t position, const Item& item, const std::vector<PaletteSection>& sections,
+              const std::optional<std::string>& highlight) {
+        position_ = position;
         command_ = item.command;
         header_.set_visible(item.section.has_value());
         row_.set_visible(item.command.has_value());
@@ -77,9 +79,10 @@ public:
         }
     }
     void showHighlight(const std::optional<std::string>& highlight) {
-        if (command_) row_.show(*command_, highlight && *highlight == command_->id);
+        if (command_) row_.setHighlighted(highlight && *highlight == command_->id);
     }
     [[nodiscard]] const std::optional<PaletteCommand>& command() const noexcept { return command_; }
+    [[nodiscard]] std::size_t position() const noexcept { return position_; }
     PaletteRow& row() noexcept { return row_; }
 
 private:
@@ -87,6 +90,7 @@ private:
     PaletteRow row_;
     CommandPaletteView& view_;
     std::optional<PaletteCommand> command_;
+    std::size_t position_ = 0;
 };
 
 CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> palette, double listMaxHeight)
@@ -122,7 +126,7 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
         auto* slot = dynamic_cast<Slot*>(item->get_child());
         const auto position = item->get_position();
         if (!slot || position >= shown_.size()) return;
-        slot->show(shown_[position], sections_, palette_->highlightedID.get());
+        slot->show(position, shown_[position], sections_, palette_->highlightedID.get());
         bound_.push_back(slot);
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
@@ -186,8 +190,19 @@ void CommandPaletteView::sectionsChanged() {
         for (const PaletteCommand& command : sections_[section].commands) items.push_back({.command = command});
     }
     shown_ = std::move(items);
-    std::vector<Glib::ustring> strings(shown_.size());
-    items_->splice(0, items_->get_n_items(), strings);
+    // Only the count changes the list's model: the rows already bound show their new items in
+    // place, so a keystroke makes no row anew.
+    const auto before = static_cast<std::size_t>(items_->get_n_items());
+    if (shown_.size() > before) {
+        items_->splice(static_cast<guint>(before), 0, std::vector<Glib::ustring>(shown_.size() - before));
+    } else if (shown_.size() < before) {
+        items_->splice(static_cast<guint>(shown_.size()), static_cast<guint>(before - shown_.size()), {});
+    }
+    for (Slot* slot : bound_) {
+        if (slot->position() < shown_.size()) {
+            slot->show(slot->position(), shown_[slot->position()], sections_, palette_->highlightedID.get());
+        }
+    }
     const bool hasResults = !sections_.empty();
     noMatch_.set_visible(!hasResults);
     scroller_.set_visible(hasResults);

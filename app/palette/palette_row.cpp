@@ -98,6 +98,10 @@ public:
         queue_resize();
         queue_draw();
     }
+    void setHighlighted(bool highlighted) {
+        highlighted_ = highlighted;
+        queue_draw();
+    }
     [[nodiscard]] bool showsDetail() const { return hasDetail_ && detail_.get_child_visible(); }
     [[nodiscard]] bool showsCurrent() const { return current_.get_visible(); }
     [[nodiscard]] bool showsKey() const { return hint_ != nullptr; }
@@ -213,6 +217,12 @@ PaletteRow::PaletteRow(std::function<void()> choose, std::function<void(Point)> 
 PaletteRow::~PaletteRow() { setChild(nullptr); }
 
 void PaletteRow::show(const PaletteCommand& command, bool isHighlighted) {
+    auto content = std::make_tuple(command.id, command.title, command.detail, command.key, command.isCurrent);
+    if (shown_ == content) {
+        setHighlighted(isHighlighted);
+        return;
+    }
+    shown_ = std::move(content);
     isHighlighted_ = isHighlighted;
     face_->show(command, isHighlighted);
     const std::string spoken = command.accessibilityLabel();
@@ -222,6 +232,14 @@ void PaletteRow::show(const PaletteCommand& command, bool isHighlighted) {
     const bool isLong = g_utf8_strlen(command.title.c_str(), -1) >= static_cast<glong>(longTitle);
     set_tooltip_text(isLong ? command.title : "");
     set_has_tooltip(isLong);
+}
+
+void PaletteRow::setHighlighted(bool isHighlighted) {
+    if (isHighlighted == isHighlighted_) return;
+    isHighlighted_ = isHighlighted;
+    face_->setHighlighted(isHighlighted);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_STATE_SELECTED,
+                                isHighlighted ? TRUE : FALSE, -1);
 }
 
 bool PaletteRow::showsDetail() const { return face_->showsDetail(); }

@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 
 #include "app/gtk/single_child_widget.hpp"
 #include "ui/design/geometry.hpp"
@@ -31,8 +34,10 @@ public:
     PaletteRow(const PaletteRow&) = delete;
     PaletteRow& operator=(const PaletteRow&) = delete;
 
-    // Shows another command in place (the list view reuses rows).
+    // Shows another command in place (the list view reuses rows); the same command again only
+    // follows the highlight, since a list rebound at every keystroke would lay every row out anew.
     void show(const PaletteCommand& command, bool isHighlighted);
+    void setHighlighted(bool isHighlighted);
     [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
 
@@ -50,6 +55,9 @@ private:
     std::function<void()> choose_;
     std::function<void(Point)> pointer_;
     bool isHighlighted_ = false;
+    // What the row shows: id, title, detail, key and current mark.
+    std::optional<std::tuple<std::string, std::string, std::optional<std::string>, std::optional<std::string>, bool>>
+        shown_;
 };
 
 }  // namespace velmo
