@@ -3,11 +3,11 @@
 // triggers that keep message_thread_date (aim: within 1.2x), how large the file grows, and the
 // median time of the reads the inbox leans on most (the newest page of a stack, the per-stack
 // counts, the threads that need a reply, opening one thread), then the median of ten runs of each
-// of a set of typical local searches, a page of 201 hits as the inbox's search asks, with the
-// query plan of the slowest. A closing table sets each search's time at every size beside its
-// time at the size before (aim: under 10 ms at 100,000 threads, and a time that follows the hits
-// shown rather than the mailbox: the recipient search at 500,000 within 2x of 100,000). Run by
-// hand from the build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone)
+// of a set of typical local searches, a page of 201 hits as the inbox's search asks, and the
+// query plans of each. A closing table sets each search's time at every size beside its time at
+// the size before (aim: under 5 ms at 100,000 threads, and a time that follows the hits shown
+// rather than the mailbox: within 1.5x of the 100,000 time at 500,000). Run by hand from the
+// build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -62,6 +62,8 @@ constexpr struct {
     {"a prefix", "invo"},
     {"a recipient", "to:fixture.one"},
     {"unread with a word", "budget is:unread"},
+    {"a rare recipient", "to:runa.lindqvar"},
+    {"a recipient no mail has", "to:nobody.here"},
 };
 // Broad searches: every row they match is more than the match cap.
 constexpr std::string_view kBroadSearches[] = {"a", "re", "the"};
@@ -154,8 +156,6 @@ void measureSearches(Store& store, std::int64_t threadCount) {
         });
     };
 
-    double slowest = -1;
-    std::string_view slowestText;
     for (const auto& search : kTypicalSearches) {
         std::size_t hits = 0;
         bool broad = false;
@@ -164,14 +164,10 @@ void measureSearches(Store& store, std::int64_t threadCount) {
             hits = results.hits.size();
             broad = results.isBroad;
         });
-        std::printf("  search %-22s %-22s %4zu hits%s, %6lld full-text rows, median of ten: %.3f ms\n",
+        std::printf("  search %-23s %-22s %4zu hits%s, %6lld full-text rows, median of ten: %.3f ms\n",
                     std::string(search.label).c_str(), std::string(search.text).c_str(), hits, broad ? " (broad)" : "",
                     matchesOf(search.text), median);
         searchTimes[search.text][threadCount] = median;
-        if (median > slowest) {
-            slowest = median;
-            slowestText = search.text;
-        }
     }
     for (const auto text : kBroadSearches) {
         std::size_t hits = 0;
@@ -185,17 +181,25 @@ void measureSearches(Store& store, std::int64_t threadCount) {
                     std::string(text).c_str(), hits, broad ? " (broad)" : "", matchesOf(text), median);
     }
 
-    std::printf("  query plans of the slowest typical search, %s:\n", std::string(slowestText).c_str());
+    // Each search's statements with their plans; a statement an earlier search showed is named only.
+    std::set<std::string> shown;
     store.readSync([&](Connection& db) {
-        std::vector<std::string> statements = detail::statementsRun(db, [&] {
-            (void)LocalSearch::run(db, SearchQuery(slowestText), options, "TRASH", now);
-        });
-        std::set<std::string> shown;
-        for (const auto& sql : statements) {
-            if (!shown.insert(sql).second) continue;
-            std::printf("    %s\n", sql.c_str());
-            for (const auto& step : detail::queryPlan(db, sql)) {
-                std::printf("      %s%s\n", step.isTopLevel ? "" : "  ", step.detail.c_str());
+        for (const auto& search : kTypicalSearches) {
+            std::printf("  query plans of %s:\n", std::string(search.text).c_str());
+            const std::vector<std::string> statements = detail::statementsRun(db, [&] {
+                (void)LocalSearch::run(db, SearchQuery(search.text), options, "TRASH", now);
+            });
+            std::set<std::string> ofThisSearch;
+            for (const auto& sql : statements) {
+                if (!ofThisSearch.insert(sql).second) continue;
+                if (!shown.insert(sql).second) {
+                    std::printf("    (as above) %s\n", sql.substr(sql.find_first_not_of("\n "), 60).c_str());
+                    continue;
+                }
+                std::printf("    %s\n", sql.c_str());
+                for (const auto& step : detail::queryPlan(db, sql)) {
+                    std::printf("      %s%s\n", step.isTopLevel ? "" : "  ", step.detail.c_str());
+                }
             }
         }
     });
@@ -288,7 +292,7 @@ void measure(std::int64_t threadCount) {
 void printSearchGrowth() {
     std::printf("search medians by mailbox size (ms), each size's beside the size before:\n");
     for (const auto& search : kTypicalSearches) {
-        std::printf("  %-22s", std::string(search.text).c_str());
+        std::printf("  %-23s", std::string(search.text).c_str());
         const auto& times = searchTimes[search.text];
         const double* before = nullptr;
         for (const auto& [threads, median] : times) {
