@@ -311,14 +311,25 @@ SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan&
 }
 
 // The messages that pass the message filters, thread by thread newest first: the first column is
-// the thread's last date, which no message of the thread is newer than.
+// the thread's last date, which no message of the thread is newer than. A thread without such a
+// message gives one row with no message, so that the caller can count the threads walked.
 SqlText recipientMessagesSQL(const Plan& plan) {
     SqlText text;
     text.sql =
         "SELECT t.last_date, m.account_id, m.thread_id, m.date\nFROM thread t INDEXED BY thread_recent\n"
-        "CROSS JOIN message m ON m.account_id = t.account_id AND m.thread_id = t.id\nWHERE 1";
+        "LEFT JOIN message m ON m.account_id = t.account_id AND m.thread_id = t.id";
     appendClauses(text.sql, messageClauses(text, plan));
     text.sql += "\nORDER BY t.last_date DESC";
+    return text;
+}
+
+// The newest `limit` messages that pass the message filters, read from the whole message table
+// in one pass.
+SqlText newestRecipientMessagesSQL(const Plan& plan, std::int64_t limit) {
+    SqlText text;
+    text.sql = "SELECT m.account_id, m.thread_id, m.date\nFROM message m\nWHERE 1";
+    appendClauses(text.sql, messageClauses(text, plan));
+    text.sql += "\nORDER BY m.date DESC LIMIT " + text.bind(limit);
     return text;
 }
 
@@ -414,9 +425,14 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
 
 // The newest `limit` messages that pass the message filters (a search by recipients alone), each
 // merged into its thread. The walk goes down the recency index and stops at the first thread
-// older than the limit-th newest message found, since none of its messages can be newer: its
-// cost follows the matches, not the mailbox, where ordering the messages themselves by date
-// would read and sort every message.
+// older than the limit-th newest message found, since none of its messages can be newer: for an
+// address in much of the mail its cost follows the matches, where ordering the messages
+// themselves by date would read and sort every message. A rare address never meets that stop,
+// and walking the whole mailbox thread by thread costs over twice one pass over the message table,
+// so a walk that has passed kRecipientWalkFactor times `limit` rows without meeting it gives way
+// to that pass.
+constexpr std::int64_t kRecipientWalkFactor = 4;
+
 void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit, Candidates& candidates) {
     struct Found {
         ThreadRef ref;
@@ -424,22 +440,39 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
     };
     const auto newerFirst = [](const Found& a, const Found& b) { return a.date > b.date; };
     std::vector<Found> found;
-    std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> newestDates;  // at most `limit`
-    const SqlText text = recipientMessagesSQL(plan);
-    Statement& statement = db.cachedStatement(text.sql);
-    statement.bind(text.arguments());
-    db.noteExecution(statement);
-    struct ResetOnExit {
-        Statement& statement;
-        ~ResetOnExit() { statement.reset(); }
-    } resetOnExit{statement};
-    while (statement.step()) {
-        const Row row = statement.row();
-        if (static_cast<std::int64_t>(newestDates.size()) >= limit && row.int64(0) < newestDates.top()) break;
-        const std::int64_t date = row.int64(3);
-        found.push_back(Found{ThreadRef{row.text(1), row.text(2)}, date});
-        newestDates.push(date);
-        if (static_cast<std::int64_t>(newestDates.size()) > limit) newestDates.pop();
+    bool walkedEnough = true;
+    {
+        std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> newestDates;  // at most `limit`
+        const SqlText text = recipientMessagesSQL(plan);
+        Statement& statement = db.cachedStatement(text.sql);
+        statement.bind(text.arguments());
+        db.noteExecution(statement);
+        struct ResetOnExit {
+            Statement& statement;
+            ~ResetOnExit() { statement.reset(); }
+        } resetOnExit{statement};
+        const std::int64_t budget = saturatingMultiply(limit, kRecipientWalkFactor);
+        std::int64_t rows = 0;
+        while (statement.step()) {
+            const Row row = statement.row();
+            if (static_cast<std::int64_t>(newestDates.size()) >= limit && row.int64(0) < newestDates.top()) break;
+            if (++rows > budget) {
+                walkedEnough = false;
+                break;
+            }
+            if (row.isNull(1)) continue;  // a thread without a matching message
+            const std::int64_t date = row.int64(3);
+            found.push_back(Found{ThreadRef{row.text(1), row.text(2)}, date});
+            newestDates.push(date);
+            if (static_cast<std::int64_t>(newestDates.size()) > limit) newestDates.pop();
+        }
+    }
+    if (!walkedEnough) {
+        found.clear();
+        const SqlText text = newestRecipientMessagesSQL(plan, limit);
+        db.forEachRow(text.sql, text.arguments(), [&found](const Row& row) {
+            found.push_back(Found{ThreadRef{row.text(0), row.text(1)}, row.int64(2)});
+        });
     }
     const auto kept = static_cast<std::size_t>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(found.size())));
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), newerFirst);

@@ -634,6 +634,37 @@ TEST_F(LocalSearchRun, RecipientsAloneFindTheNewestMatchesPastThreadsWithOlderMa
     EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-new-match"});
 }
 
+// A rare address never fills the candidates (400 messages for a page of one), so the walk gives
+// way to one pass over the messages after four times that many rows: that pass must keep what the
+// walk would have found, the newest match of the searched accounts, and a walk that fills them
+// early must not pay for it.
+TEST_F(LocalSearchRun, ARareRecipientIsReadFromTheMessagesPastTheWalksBudget) {
+    const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
+    const std::string_view scan = "SELECT m.account_id, m.thread_id, m.date\nFROM message m";
+    addAccount("a2", true);
+    db.execute("BEGIN");
+    for (int i = 0; i < 2000; ++i) addMail("t-other-" + std::to_string(i), 1, {"Hello", "", "", "[]"});
+    addMail("t-older-match", 30, {"Hello", "", "", "[]", ann});
+    addMail("t-newest-match", 20, {"Hello", "", "", ann});
+    addMail("t-other-account", 10, {"Hello", "", "", ann}, {}, "a2");
+    db.execute("COMMIT");
+    SearchOptions one = defaultOptions();
+    one.limit = 1;
+    one.accountIDs = std::vector<std::string>{"a1"};
+    EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-newest-match"});
+    EXPECT_THAT(statementsOf("to:ann", one), Contains(StartsWith(std::string(scan))));
+    one.limit = 2;
+    EXPECT_EQ(threadIDs(search("to:ann", one)), (std::vector<std::string>{"t-newest-match", "t-older-match"}));
+    EXPECT_THAT(search("to:nobody", one).hits, IsEmpty());
+
+    db.execute("BEGIN");
+    for (int i = 0; i < 400; ++i) addMail("t-new-" + std::to_string(i), 0, {"Hello", "", "", ann});
+    db.execute("COMMIT");
+    one.limit = 1;
+    EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-new-0"});
+    EXPECT_THAT(statementsOf("to:ann", one), Not(Contains(StartsWith(std::string(scan)))));
+}
+
 TEST_F(LocalSearchRun, DropsTrashedAndVanishedThreadsWithinTheLimit) {
     addMail("t-trashed", 0, {"Budget", "Ann", ""});
     addMail("t-gone", 1, {"Budget", "Ben", ""});
