@@ -193,7 +193,9 @@ void measureSearches(Store& store, std::int64_t threadCount) {
             for (const auto& sql : statements) {
                 if (!ofThisSearch.insert(sql).second) continue;
                 if (!shown.insert(sql).second) {
-                    std::printf("    (as above) %s\n", sql.substr(sql.find_first_not_of("\n "), 60).c_str());
+                    std::string opening = sql.substr(sql.find_first_not_of("\n "), 60);
+                    std::replace(opening.begin(), opening.end(), '\n', ' ');
+                    std::printf("    (as above) %s\n", opening.c_str());
                     continue;
                 }
                 std::printf("    %s\n", sql.c_str());
