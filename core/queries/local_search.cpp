@@ -310,18 +310,25 @@ SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan&
     return text;
 }
 
-// The messages that pass the message filters, thread by thread newest first: the first column is
-// the thread's last date, which no message of the thread is newer than. A thread without such a
-// message gives one row with no message, so that the caller can count the threads walked.
+// The messages that pass the message filters, thread by thread newest first down to the date
+// bound in the first argument: the first column is the thread's last date, which no message of the
+// thread is newer than.
 SqlText recipientMessagesSQL(const Plan& plan) {
     SqlText text;
     text.sql =
         "SELECT t.last_date, m.account_id, m.thread_id, m.date\nFROM thread t INDEXED BY thread_recent\n"
-        "LEFT JOIN message m ON m.account_id = t.account_id AND m.thread_id = t.id";
+        "CROSS JOIN message m ON m.account_id = t.account_id AND m.thread_id = t.id\nWHERE t.last_date >= " +
+        text.bind(std::int64_t{0});
     appendClauses(text.sql, messageClauses(text, plan));
     text.sql += "\nORDER BY t.last_date DESC";
     return text;
 }
+
+// The last date of the thread just past the newest `:count` in the recency index, none in a
+// mailbox of fewer threads.
+constexpr std::string_view kRecencyBound = R"sql(
+SELECT last_date FROM thread INDEXED BY thread_recent ORDER BY last_date DESC LIMIT 1 OFFSET :count
+)sql";
 
 // The newest `limit` messages that pass the message filters, read from the whole message table
 // in one pass.
@@ -429,8 +436,8 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
 // address in much of the mail its cost follows the matches, where ordering the messages
 // themselves by date would read and sort every message. A rare address never meets that stop,
 // and walking the whole mailbox thread by thread costs over twice one pass over the message table,
-// so a walk that has passed kRecipientWalkFactor times `limit` rows without meeting it gives way
-// to that pass.
+// so the walk goes down only kRecipientWalkFactor times `limit` threads, and one that ends there
+// without meeting its stop gives way to that pass.
 constexpr std::int64_t kRecipientWalkFactor = 4;
 
 void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit, Candidates& candidates) {
@@ -440,31 +447,36 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
     };
     const auto newerFirst = [](const Found& a, const Found& b) { return a.date > b.date; };
     std::vector<Found> found;
-    bool walkedEnough = true;
+    // Threads dated like the one past the walk's end are walked too: the bound is a date.
+    const std::optional<std::int64_t> bound =
+        db.fetchInt64(kRecencyBound, {{":count", saturatingMultiply(limit, kRecipientWalkFactor)}});
+    bool walkedEnough = !bound.has_value();
     {
         std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> newestDates;  // at most `limit`
         const SqlText text = recipientMessagesSQL(plan);
+        SqlArguments arguments = text.arguments();
+        arguments.front().value = bound.value_or(std::numeric_limits<std::int64_t>::min());
         Statement& statement = db.cachedStatement(text.sql);
-        statement.bind(text.arguments());
+        statement.bind(arguments);
         db.noteExecution(statement);
         struct ResetOnExit {
             Statement& statement;
             ~ResetOnExit() { statement.reset(); }
         } resetOnExit{statement};
-        const std::int64_t budget = saturatingMultiply(limit, kRecipientWalkFactor);
-        std::int64_t rows = 0;
         while (statement.step()) {
             const Row row = statement.row();
-            if (static_cast<std::int64_t>(newestDates.size()) >= limit && row.int64(0) < newestDates.top()) break;
-            if (++rows > budget) {
-                walkedEnough = false;
+            if (static_cast<std::int64_t>(newestDates.size()) >= limit && row.int64(0) < newestDates.top()) {
+                walkedEnough = true;
                 break;
             }
-            if (row.isNull(1)) continue;  // a thread without a matching message
             const std::int64_t date = row.int64(3);
             found.push_back(Found{ThreadRef{row.text(1), row.text(2)}, date});
             newestDates.push(date);
             if (static_cast<std::int64_t>(newestDates.size()) > limit) newestDates.pop();
+        }
+        // Every thread left is older than the bound, and so is each of its messages.
+        if (bound && static_cast<std::int64_t>(newestDates.size()) >= limit && newestDates.top() >= *bound) {
+            walkedEnough = true;
         }
     }
     if (!walkedEnough) {

@@ -635,9 +635,9 @@ TEST_F(LocalSearchRun, RecipientsAloneFindTheNewestMatchesPastThreadsWithOlderMa
 }
 
 // A rare address never fills the candidates (400 messages for a page of one), so the walk gives
-// way to one pass over the messages after four times that many rows: that pass must keep what the
-// walk would have found, the newest match of the searched accounts, and a walk that fills them
-// early must not pay for it.
+// way to one pass over the messages after the newest four times that many threads: that pass must
+// keep what the walk would have found, the newest match of the searched accounts, and a walk that
+// fills them early must not pay for it.
 TEST_F(LocalSearchRun, ARareRecipientIsReadFromTheMessagesPastTheWalksBudget) {
     const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
     const std::string_view scan = "SELECT m.account_id, m.thread_id, m.date\nFROM message m";
