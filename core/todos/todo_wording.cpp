@@ -23,6 +23,7 @@ struct TodoWordingFormats {
     DateFormatter shortDayMonth;
     DateFormatter shortDayMonthYear;
     DateFormatter time;
+    DateFormatter optionDay;
 
     TodoWordingFormats(const Locale& locale, const Calendar& calendar)
         : weekday("EEEE", locale, calendar),
@@ -30,7 +31,8 @@ struct TodoWordingFormats {
           shortWeekday("EEE", locale, calendar),
           shortDayMonth("dMMM", locale, calendar),
           shortDayMonthYear("dMMMy", locale, calendar),
-          time("jm", locale, calendar) {}
+          time("jm", locale, calendar),
+          optionDay("EEEdMMM", locale, calendar) {}
 };
 
 // Rows, notices and reminders ask in a handful of locales and zones, so the formats of each pair
@@ -66,6 +68,10 @@ std::string timeText(std::int64_t minute, const Calendar& calendar, const Locale
                        .minute = static_cast<int>(minute % 60), .second = 0})
             .value_or(std::chrono::system_clock::now());
     return todoWordingFormats(calendar, locale)->time.string(date);
+}
+
+std::string optionDayText(const TodoDay& day, const Calendar& calendar, const Locale& locale) {
+    return todoWordingFormats(calendar, locale)->optionDay.string(day.date(calendar));
 }
 
 std::optional<std::string> whenText(const TodoWhen& when, const TodoDay& today, const Calendar& calendar,

@@ -29,6 +29,9 @@ inline constexpr std::string_view kNoDate = "No date";
                                   const Locale& locale);
 // A minute of the day as the locale writes a time ("2:30 PM", "14:30").
 [[nodiscard]] std::string timeText(std::int64_t minute, const Calendar& calendar, const Locale& locale);
+// The day as the to-do tray's options detail it: the abbreviated weekday, the day and the
+// abbreviated month, in the locale's order ("Fri, Jan 9").
+[[nodiscard]] std::string optionDayText(const TodoDay& day, const Calendar& calendar, const Locale& locale);
 // A row's short due text, none without a day: the abbreviated weekday within six days either
 // way, "Tomorrow", "Today", else the day and abbreviated month (with the year when it is not
 // today's), then a space and the time when there is a minute. With `omitsToday` a due time today

@@ -104,6 +104,19 @@ TEST(TodoWording, WritesTheLocalesTimesOfDay) {
     }
 }
 
+TEST(TodoWording, WritesAnOptionsDayWithItsWeekdayInTheLocalesOrder) {
+    const struct {
+        const char* locale;
+        const char* expected;
+    } cases[] = {{"en_US", "Fri, Mar 13"}, {"en_GB", "Fri, 13 Mar"}, {"de_DE", "Fr., 13. März"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(TodoWording::optionDayText({.year = 2026, .month = 3, .day = 13}, todoWordingBerlin(),
+                                             *Locale::named(c.locale)),
+                  c.expected);
+    }
+}
+
 TEST(TodoWording, WritesDaysInTheCalendarsZone) {
     // At the start of 13 March on Kiritimati (UTC+14) it is still the 12th in UTC, so a day
     // written in any zone but the calendar's would be named a day early.
@@ -116,6 +129,7 @@ TEST(TodoWording, WritesDaysInTheCalendarsZone) {
         EXPECT_EQ(TodoWording::whenText(todoWordingWhen(2026, 3, 20, 60), kTodoWordingToday, *calendar, english, false),
                   "Mar 20 1:00\u202FAM");
         EXPECT_EQ(TodoWording::timeText(1439, *calendar, english), "11:59\u202FPM");
+        EXPECT_EQ(TodoWording::optionDayText({.year = 2026, .month = 3, .day = 13}, *calendar, english), "Fri, Mar 13");
     }
 }
 

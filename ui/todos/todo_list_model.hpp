@@ -36,6 +36,7 @@
 #include "ui/todos/todo_row_presentation.hpp"
 #include "ui/todos/todo_tray_state.hpp"
 #include "ui/todos/todo_undo_notice.hpp"
+#include "ui/todos/todo_when_option.hpp"
 #include "ui/values/account_summary.hpp"
 #include "ui/values/thread_summary.hpp"
 
@@ -305,6 +306,18 @@ public:
     // The open entries, each linked one the lookup found with its thread's information from then,
     // for planning reminders.
     [[nodiscard]] std::vector<TodoEntry> reminderEntries() const;
+
+    // The to-do tray (todo_list_model_tray.cpp), computed afresh on every call.
+
+    // The tray's When options for the clock now, read once: the one read of a typed text (none
+    // when it reads as no day), else the presets in their order. An option is current when it is
+    // the edited to-do's due time: a typed one by day and minute, a preset by day alone.
+    [[nodiscard]] std::vector<TodoWhenOption> whenOptions(const TodoTrayState& state) const;
+    // An option's second line: the day ("Fri, Mar 13"), then ", " and the time when there is a
+    // minute; none without a day.
+    [[nodiscard]] std::optional<std::string> whenDetail(const TodoWhen& when) const;
+    // No open to-do is linked to the thread: its account has no known address here, or none is.
+    [[nodiscard]] bool hasNoOpenTodo(const ThreadSummary& thread) const;
 
 private:
     // The ids of the selectable rows: the to-do rows and the fold.
