@@ -302,7 +302,7 @@ void MainWindow::show(Models models) {
             read.hasOpenThread = model->openThread.get().has_value();
             read.isReadingExpanded = model->isReadingExpanded.get();
             const auto& todos = model->todos.get();
-            read.todoPaneHasKeyboard = !read.hasOpenThread && todos && todos->place.get() && todos->pane->hasKeyboard;
+            read.todoPaneHasKeyboard = model->showsTodoPane() && todos->pane->hasKeyboard;
         }
         return read;
     };
@@ -316,6 +316,10 @@ void MainWindow::show(Models models) {
     keyboard_.quickSwitch = models.quickSwitch;
     // Off until the new generation's columns arrange; without an inbox model they never offer it.
     sidebarToggle_->set_enabled(false);
+    keyboard_.routes.todoKeys = [weakModel](const InboxKey& key, bool shift) {
+        const auto model = weakModel.lock();
+        return model && model->handleTodoKey(key, shift);
+    };
     keyboard_.routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
         const auto model = weak.lock();
         return model && handleAttachmentKey(event, *model);

@@ -47,7 +47,7 @@ void InboxModel::perform(const InboxCommand& command) {
             case Case::selectNext: list->moveSelection(true, showsThread); return;
             case Case::selectPrevious: list->moveSelection(false, showsThread); return;
             // Return stays with the to-do list, never the hidden thread list.
-            case Case::open: return;
+            case Case::open: openTodoSelection(); return;
             case Case::close:
                 if (!showsThread && list->pane->hasKeyboard) {
                     list->leavePane();
@@ -235,11 +235,6 @@ void InboxModel::retryList() {
     isRetrying.set(true);
     restartEndedList();
     Task::spawn(main_, [held = source] { return retryLoading(held); });
-}
-
-bool InboxModel::showsTodos() const {
-    const auto& list = todos.get();
-    return list && list->place.get().has_value();
 }
 
 }  // namespace velmo

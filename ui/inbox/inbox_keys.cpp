@@ -1,10 +1,9 @@
-// Keys the window hands the model directly: typing into the open tray, and the to-do places.
+// Keys the window hands the model directly: typing into the open tray.
 #include <string>
 #include <variant>
 
 #include "platform/text/grapheme_clusters.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 
@@ -62,24 +61,6 @@ bool InboxTrays::trayTakesText() const {
     }
     return std::holds_alternative<Tray::From>(open->value) || std::holds_alternative<Tray::Accounts>(open->value) ||
            (std::holds_alternative<Tray::Snooze>(open->value) && !snoozeFieldLostKeyboard_) || isChoosingIcon();
-}
-
-void InboxModel::showTodoPlace(TodoPlace place) {
-    const auto list = todos.get();
-    if (!list) return;
-    pendingReveal.set(std::nullopt);
-    trays.closeTray();
-    if (search.closeSearch()) queryDidChange();
-    if (list->place.get() == place) return;
-    list->place.set(place);
-    list->pane.set(TodoPaneState{.todoID = list->selectedID.get()});
-    isReadingExpanded.set(false);
-    openThread.set(std::nullopt);
-    selectedRow.set(std::nullopt);
-    triageModel.extendedRows.set({});
-    list->lookUpThreads();
-    keyboardRegion.set(KeyboardRegion::list);
-    if (announce) announce(std::string(title(place)));
 }
 
 }  // namespace velmo

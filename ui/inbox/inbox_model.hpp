@@ -39,10 +39,12 @@
 #include "ui/palette/palette_inbox.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_toolbar.hpp"
+#include "ui/todos/todo_tray_state.hpp"
 #include "ui/triage/triage_model.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
 #include "ui/values/row_time_formatter.hpp"
+#include "ui/values/shortcut_action.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/space_summary.hpp"
 #include "ui/values/thread_action.hpp"
@@ -141,12 +143,51 @@ public:
     // The sidebar's account of the query; none when the sidebar does not list it.
     [[nodiscard]] std::optional<AccountSummary> currentAccount() const;
     [[nodiscard]] std::optional<std::string> spaceName(const std::string& spaceID) const;
+
+    // --- To-dos (inbox_todos.cpp, inbox_todo_keys.cpp, inbox_todo_palette.cpp) ---
+    // Without an attached to-do list each of these does nothing and answers false or empty.
+
+    // Makes the list the inbox's to-do list, once: its mail opens in the reading pane, each of its
+    // edits ends the inbox's undo notice, it hears the accounts and space names, the reading pane
+    // offers its to-do action and the list starts watching the store.
+    void attachTodos(std::shared_ptr<TodoListModel> list);
+    // Shows a to-do place instead of the list: the tray and a search close, and a change of place
+    // starts the to-do pane afresh with no mail open, no thread selected, the done fold closed,
+    // the first row selected, the keyboard in the list, and the place's title announced.
+    void showTodoPlace(TodoPlace place);
     // Leaves a shown to-do place and closes the open thread; false when none was shown.
     bool closeTodos() override;
-    // Shows a to-do place instead of the list (inbox_keys.cpp): the tray and a search close, and a
-    // change of place starts the to-do pane afresh with nothing open or selected, the keyboard in
-    // the list, and the place's title announced. Nothing without a to-do list.
-    void showTodoPlace(TodoPlace place);
+    // A reminder's to-do: the place that lists it, the fold opened for a done one, selected, its
+    // mail opened when it is known. An id the list does not know shows Today.
+    void showTodo(const std::string& id);
+    // A click on a row of the to-do list; `activate` for a double click, which opens the fold or
+    // shows the to-do rather than its mail.
+    void selectTodoRow(const std::string& id, bool activate);
+    // Return on the to-do list: the first row without a selection, the fold, or the keyboard into
+    // the pane of a selected to-do while no mail is open.
+    void openTodoSelection();
+    // The to-do tray for what the user looks at: a typed to-do in a to-do place without mail or
+    // with nothing selected, else new to-dos for the threads without one, else the first thread's
+    // to-do to change its day. True with a to-do list.
+    bool addTodo();
+    // Opens the to-do tray with a fresh state for the subject, in place of any open tray; an
+    // existing to-do the list does not know opens none.
+    void openTodoTray(const TodoTrayState::Subject& subject);
+    // The to-do tray's heading: "New to-do", "3 to-dos", "When", or "To-do" without a tray state.
+    [[nodiscard]] std::string todoTrayTitle() const;
+    // A key without Ctrl or Alt on the to-do list, or on the mail of a thread outside the to-do
+    // places, while no tray is open; true when it acted.
+    bool handleTodoKey(const InboxKey& key, bool shift);
+    // A key while the to-do pane has the keyboard, with the key's action in the shortcut table.
+    bool handleTodoPaneKey(const InboxKey& key, bool shift, const std::optional<ShortcutAction>& action);
+    // The inbox's undo notice or the to-do list's stands.
+    [[nodiscard]] bool hasUndoNotice() const;
+    // The to-do notice is the one to undo: it stands and began no earlier than the inbox's.
+    [[nodiscard]] bool todoUndoIsNewer() const;
+    // Undoes the newer of the two notices.
+    void undoLatest();
+    // The to-do commands of the palette for what the window shows now.
+    [[nodiscard]] std::vector<PaletteCommand> todoPaletteCommands();
 
     // "3 threads", the number written in the model's locale.
     [[nodiscard]] std::string countPhrase(std::int64_t count, std::string_view noun) const;
@@ -254,14 +295,13 @@ public:
     [[nodiscard]] bool hasSeveralAccounts() const;
     // Only a failed list, once at a time: `isRetrying` stays until the next list snapshot.
     void retryList();
-    // A to-do place is shown instead of the thread list.
+    // A to-do place is shown instead of the thread list (inbox_todos.cpp).
     [[nodiscard]] bool showsTodos() const;
 
     // --- Palette commands (inbox_palette_commands.cpp, inbox_search_commands.cpp) ---
 
     [[nodiscard]] CommandContext commandContext() const override;
-    // The window shows the to-do pane: a to-do place without an open thread, its pane holding the
-    // keyboard.
+    // The window shows the to-do pane: a to-do place with a to-do selected and no mail open.
     [[nodiscard]] bool showsTodoPane() const override;
     // The inbox's command families joined in their fixed order, which is the ranking's tie-break.
     [[nodiscard]] std::vector<PaletteCommand> paletteCommands() override;
@@ -409,7 +449,8 @@ public:
     std::function<void()> onAddAccount{};
     std::function<void()> onChooseInboxLabels{};
 
-    // The to-do command for the open thread: the reading pane's `todo` action.
+    // The to-do command for the open thread: the reading pane's `todo` action, which the attached
+    // to-do list makes `addTodo`.
     std::function<void()> performTodoCommand{};
 
 private:

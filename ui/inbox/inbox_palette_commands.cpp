@@ -10,7 +10,6 @@
 #include "platform/enums/raw_value.hpp"
 #include "ui/inbox/detail/palette_key.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/shortcuts.hpp"
 
 namespace velmo {
@@ -41,11 +40,6 @@ const AccountKeys& accountKeys() {
 
 CommandContext InboxModel::commandContext() const {
     return {currentPlace(), query->destination, selectedRowThread(), openThread.get()};
-}
-
-bool InboxModel::showsTodoPane() const {
-    const auto& list = todos.get();
-    return !openThread.get() && list && list->place.get() && list->pane->hasKeyboard;
 }
 
 std::vector<PaletteCommand> InboxModel::paletteCommands() {

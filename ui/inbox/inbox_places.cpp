@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/count_phrase.hpp"
 
 namespace velmo {
@@ -120,15 +119,6 @@ std::optional<std::string> InboxModel::spaceName(const std::string& spaceID) con
     const auto found = spaceNames.find(spaceID);
     if (found == spaceNames.end()) return std::nullopt;
     return found->second;
-}
-
-bool InboxModel::closeTodos() {
-    const auto& list = todos.get();
-    if (!list || !list->place.get()) return false;
-    list->place.set(std::nullopt);
-    list->pane.set(TodoPaneState{.todoID = list->selectedID.get()});
-    openThread.set(std::nullopt);
-    return true;
 }
 
 std::string InboxModel::countPhrase(std::int64_t count, std::string_view noun) const {

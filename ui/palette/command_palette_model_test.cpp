@@ -236,8 +236,9 @@ TEST_F(CommandPaletteModelTest, TheToDoPanePrefersThreadCommandsWithoutAThread) 
     EXPECT_EQ(palette->allCommands().front().id, "extra.general");
 
     const auto list = storedTodoList(main.executor());
+    showLocalTodos(*list, {listedTodo("t1")});
     list->place.set(TodoPlace::todos);
-    list->pane.set(TodoPaneState{.hasKeyboard = true});
+    list->selectedID.set("t1");
     inbox->todos.set(list);
     palette->query.set("archive ");
     EXPECT_EQ(palette->allCommands().front().id, "extra.thread");

@@ -10,13 +10,14 @@ namespace velmo {
 class InboxModel;
 class UndoManager;
 
-// Mirrors the inbox's undo notice in the window's undo manager, so the Edit menu's Undo undoes the
-// action behind the notice exactly as the notice does: one registration while a notice stands,
-// named by its action ("Undo Archive"), none once it is undone, dismissed or expired. The model is
-// held weakly. Main thread only.
+// Mirrors the newer of the inbox's and the to-do list's undo notices in the window's undo manager,
+// so the Edit menu's Undo undoes what Ctrl+Z would: one registration while a notice stands, named
+// by the inbox's action ("Undo Archive") or by the to-do change ("Undo To-do removed"), none once
+// both are undone, dismissed or expired. The model is held weakly. Main thread only.
 class ActionUndoRegistrar {
 public:
-    // Registers for the notice shown now, then follows the notice's receipt.
+    // Registers for the notice shown now, then follows the newer notice: a new receipt or to-do
+    // change, and the to-do list the inbox attaches.
     ActionUndoRegistrar(const std::shared_ptr<InboxModel>& model, UndoManager* undoManager);
     ~ActionUndoRegistrar();
     ActionUndoRegistrar(const ActionUndoRegistrar&) = delete;
@@ -36,8 +37,15 @@ private:
     std::weak_ptr<InboxModel> model_;
     UndoManager* undoManager_;
     std::shared_ptr<Target> target_ = std::make_shared<Target>();
-    std::optional<std::string> receiptID_;
+    // Names the notice registered for: its kind and its receipt's or change's id.
+    [[nodiscard]] static std::optional<std::string> noticeKey(const InboxModel& model);
+    void noticeMayHaveChanged();
+    void followTodoList();
+
+    std::optional<std::string> noticeKey_;
     Subscription notices_;
+    Subscription todoLists_;
+    Subscription todoNotices_;
 };
 
 }  // namespace velmo

@@ -169,9 +169,10 @@ bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox)
         settings->open();
         return true;
     }
-    // Under text focus Ctrl+Z is the field's own undo, notice or not.
-    if (lowercased(event.characters) == "z" && inbox.triageModel.canUndoAction() && !event.hasTextFocus) {
-        inbox.triageModel.undo();
+    // Under text focus Ctrl+Z is the field's own undo, notice or not. Otherwise it takes the newer
+    // of the inbox's and the to-do list's notices.
+    if (lowercased(event.characters) == "z" && inbox.hasUndoNotice() && !event.hasTextFocus) {
+        inbox.undoLatest();
         return true;
     }
     return !character.empty() && inbox.triageModel.handleSpaceEditorCommandKey(character);

@@ -411,7 +411,8 @@ TEST_F(KeyboardMonitorTest, CtrlWithADigitAndCtrlTPassToTheWindowsActions) {
     EXPECT_FALSE(list->place.get());
     model->showTodoPlace(TodoPlace::today);
     EXPECT_EQ(list->place.get(), TodoPlace::today);
-    EXPECT_EQ(list->pane.get(), TodoPaneState{.todoID = "t1"});
+    // Today lists no undated to-do: its first row is none, and the fresh pane follows it.
+    EXPECT_EQ(list->pane.get(), TodoPaneState{});
     EXPECT_FALSE(model->openThread.get());
     EXPECT_EQ(spoken, std::vector<std::string>{"Today"});
     model->announce = nullptr;
