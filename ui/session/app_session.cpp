@@ -195,6 +195,13 @@ void AppSession::build() {
         Feedback::shared()->prepare();
     });
     timed("hooks", [this] { wireInboxHooks(); });
+    timed("todo list", [this] {
+        makeTodoList();
+        commandRegistry_->registerProvider("todos", [weak = weak_from_this()](const CommandContext&) {
+            const auto session = weak.lock();
+            return session ? session->todoCommands() : std::vector<PaletteCommand>{};
+        });
+    });
     timed("settings wiring", [this] { wireSettings(); });
     timed("updates wiring", [this] { wireUpdates(); });
     timed("accounts wiring", [this] { wireAccounts(); });

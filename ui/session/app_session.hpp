@@ -206,6 +206,12 @@ public:
     // Connects the settings to the current source's account manager, space rules and workspace
     // memory, and hands a source that signs mail the settings' signatures.
     void wireSettings();
+    // Gives the current inbox model a to-do list of its own over the database it shows, else the
+    // practice database, with the source finding the linked threads when it can; none without
+    // either database. The list made before goes with the inbox model that held it.
+    void makeTodoList();
+    // The "todos" palette commands: the current inbox model's.
+    [[nodiscard]] std::vector<PaletteCommand> todoCommands();
 
     // A new practice mailbox of `scenario` over the practice database and new models over it; the
     // old ones go once nothing else holds them.

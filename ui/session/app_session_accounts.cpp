@@ -205,6 +205,7 @@ void AppSession::adoptLiveStore() {
     auto madeModel = makeInboxModel(InboxScenario::standard, live, madeComposer, std::nullopt, std::nullopt);
     replaceModels(std::move(madeComposer), std::move(madeModel));
     wireInboxHooks();
+    makeTodoList();
     wireSettings();
     createFirstRunSpaces();
     switchLog().info("The session shows the accounts' stored mailbox%{public}s: generation %{public}d",

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -125,6 +126,15 @@ struct AppSessionTest : ::testing::Test {
         };
     }
 
+    // A run of the store file `path` in the support folder, seeded with `threads` threads, that keeps
+    // off the user's data.
+    static LaunchOptions storeRun(std::string path, long threads) {
+        LaunchOptions options;
+        options.storePath = std::move(path);
+        options.storeFixture = threads;
+        options.keepsOffUserData = true;
+        return options;
+    }
     std::shared_ptr<AppSession> make(LaunchOptions options, AppSession::Environment given) {
         return AppSession::make(std::move(options), std::move(given));
     }

@@ -46,6 +46,7 @@ void AppSession::rebuildPractice(InboxScenario practiceScenario) {
     auto madeModel = makeInboxModel(practiceScenario, practice, madeComposer, std::nullopt, std::nullopt);
     replaceModels(std::move(madeComposer), std::move(madeModel));
     wireInboxHooks();
+    makeTodoList();
     wireSettings();
 }
 

@@ -88,12 +88,8 @@ TEST_F(AppSessionTest, WithNoAccountAndNoClientShowsTheStandardPracticeMailbox) 
 }
 
 TEST_F(AppSessionTest, AStorePathOpensAStoreSourceOverItAndSeedsItWithoutTheMainThread) {
-    LaunchOptions options;
-    options.storePath = "box.sqlite";
-    options.storeFixture = 6;
-    options.keepsOffUserData = true;
     // The main executor never runs while the session is made: the seeding must not need it.
-    const auto session = make(options, environment(noStack()));
+    auto session = make(storeRun("box.sqlite", 6), environment(noStack()));
 
     const auto store = std::dynamic_pointer_cast<StoreInboxSource>(session->source.get());
     ASSERT_NE(store, nullptr);
@@ -101,7 +97,9 @@ TEST_F(AppSessionTest, AStorePathOpensAStoreSourceOverItAndSeedsItWithoutTheMain
     EXPECT_TRUE(std::filesystem::exists(supportFolder() / "box.sqlite"));
     EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM account"), 2);
     EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM thread"), 6);
-    // The new source's start reaches its engine.
+    // The new source's start reaches its engine. The session's to-do list watches the store for as
+    // long as the session lasts, so the session goes first.
+    session.reset();
     main.runUntilNoWork();
 }
 
