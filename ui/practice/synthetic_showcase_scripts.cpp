@@ -330,15 +330,17 @@ SyntheticThread guideThread(SyntheticThreadKind kind, const Participant& me, con
         break;
     default:
         subject = "Answer right here";
-        // This build ships no writing-help service, so the guide promises that nothing is sent for it;
-        // the sentence changes with the path that writing help takes once there is one.
+        // This build's writing help works with the user's own key for the language-model provider,
+        // so the guide says what goes there and when; the sentence changes with the path the
+        // writing help takes.
         text = "You answer under the thread, in the reply field at the bottom. Click it, or press " +
                label(A::reply) +
                ". No new window opens.\n\nThe field is plain text. Your draft is kept as you type, and your "
                "signature is added for you. Send with the button or " + label(A::send) +
                ". For ten seconds after that, Send can still be undone.\n\nWriting help can rewrite what you wrote "
-               "or draft an answer to the thread. It works only when you ask, and this version of Velmo sends your "
-               "text to no service for it: nothing you write leaves this computer for writing help.";
+               "or draft an answer to the thread. It works with your own key for the language-model provider, which "
+               "you enter in Settings, and only when you ask: then your draft and the thread you answer go to that "
+               "provider. Until you ask, nothing you write leaves this computer for writing help.";
         break;
     }
     SyntheticThread::Message message =

@@ -259,7 +259,9 @@ TEST(SyntheticShowcase, GuideMailsSpliceInTheShortcutTablesKeyLabels) {
     EXPECT_NE(message.text->find("or press R. No new window"), std::string::npos);
     EXPECT_NE(message.text->find("or Ctrl+Enter. For ten seconds"), std::string::npos);
     // Where writing help sends the text, as this build really does it.
-    EXPECT_NE(message.text->find("nothing you write leaves this computer for writing help."), std::string::npos);
+    EXPECT_NE(message.text->find("your draft and the thread you answer go to that provider."), std::string::npos);
+    EXPECT_NE(message.text->find("Until you ask, nothing you write leaves this computer"), std::string::npos);
+    EXPECT_EQ(message.text->find("to no service"), std::string::npos);
 }
 
 TEST(SyntheticShowcase, GuideMailsFollowTheBindingAndLeaveAnUnboundLabelEmpty) {

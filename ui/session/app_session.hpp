@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,8 @@ namespace velmo {
 class AccountManaging;
 class AccountQuickSwitch;
 class AppUpdater;
+class AssistKeyStore;
+class AssistRelay;
 class Clipboard;
 class CommandPaletteModel;
 class CommandRegistry;
@@ -42,11 +45,14 @@ class ComposerModel;
 class GmailLabelsModel;
 class InboxModel;
 class InboxSource;
+class Keychain;
 class PaletteRecents;
 class SettingsModel;
 class SyntheticInboxSource;
 class UserDefaults;
 class WhatsNewModel;
+class WritingAssistant;
+class WritingNotesStore;
 
 class AppSession final : public std::enable_shared_from_this<AppSession> {
 public:
@@ -107,6 +113,9 @@ public:
         // Where the running program lies, which decides what an update may replace; the
         // process's own (/proc/self/exe) when absent.
         std::optional<std::filesystem::path> program{};
+        // The keyring the writing help keeps its key and the relay's token in; the desktop's when
+        // empty.
+        std::shared_ptr<Keychain> keychain{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -259,6 +268,17 @@ public:
     // is there already or there is no stack.
     void adoptLiveStore();
 
+    // The writing-help relay at the build's relay host, its install token in the keyring, the ID
+    // token of the accounts' runtime of now as its identity. Built and tested; used only by a build
+    // with a relay host.
+    [[nodiscard]] std::shared_ptr<AssistRelay> makeAssistRelay();
+    // A new assistant: over the stub in a run with a writing-help stub mode, else over the relay
+    // when the build names one, else over the user's own key in the keyring.
+    [[nodiscard]] std::shared_ptr<WritingAssistant> makeWritingAssistant();
+    // The writing notes of the database the session shows, else of the practice mail's database;
+    // none without either.
+    [[nodiscard]] std::shared_ptr<WritingNotesStore> writingNotesStore();
+
     // The forced appearance: the launch's, else the stored setting's; none follows the desktop.
     [[nodiscard]] std::optional<LaunchOptions::Appearance> effectiveAppearance() const;
     // Hands the effective appearance to the desktop. Runs at construction and after every write of
@@ -298,6 +318,8 @@ private:
     // A store source over the database given at launch; none when it is refused or cannot open.
     [[nodiscard]] bool openStorePath();
     void checkMainThread() const;
+    // The writing help's keyring item of `account`, under the writing help's service.
+    [[nodiscard]] std::shared_ptr<AssistKeyStore> writingHelpKeyStore(std::string_view account);
     void timed(const char* name, const std::function<void()>& step);
     [[nodiscard]] std::shared_ptr<CommandPaletteModel> makePalette();
     [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();

@@ -1,0 +1,96 @@
+// The session's writing help: the relay client, the assistant over the user's own key, the relay
+// or the scripted stub, and the store of writing notes.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/accounts/mail_accounts.hpp"
+#include "core/assist/assist_configuration.hpp"
+#include "core/assist/assist_relay.hpp"
+#include "core/assist/keychain_assist_key_store.hpp"
+#include "core/assist/store_writing_notes.hpp"
+#include "core/assist/writing_assistant.hpp"
+#include "platform/keychain/system_keychain.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/session/app_session.hpp"
+#include "ui/session/writing_help_stub.hpp"
+#include "ui/session/writing_help_wiring.hpp"
+
+namespace velmo {
+
+Url relayBaseURL(std::string_view host) {
+    const std::size_t first = host.find_first_not_of(" \t");
+    const std::string_view trimmed =
+        first == std::string_view::npos ? std::string_view() : host.substr(first, host.find_last_not_of(" \t") - first + 1);
+    const Url placeholder = *Url::parse("https://" + std::string(kRelayPlaceholderHost));
+    if (trimmed.empty()) return placeholder;
+    std::optional<Url> url = Url::parse("https://" + std::string(trimmed));
+    if (!url || url->host().value_or("").empty()) return placeholder;
+    return std::move(*url);
+}
+
+std::shared_ptr<AssistKeyStore> AppSession::writingHelpKeyStore(std::string_view account) {
+    if (!environment_.keychain) environment_.keychain = std::make_shared<SystemKeychain>();
+    // The store refers to its keyring, so both live in one block that the pointer keeps.
+    struct Held {
+        std::shared_ptr<Keychain> keychain;
+        KeychainAssistKeyStore store;
+    };
+    const std::shared_ptr<Keychain>& keychain = environment_.keychain;
+    auto held = std::make_shared<Held>(Held{keychain, KeychainAssistKeyStore(*keychain, std::string(KeychainAssistKeyStore::service),
+                                                                             std::string(account))});
+    return std::shared_ptr<AssistKeyStore>(held, &held->store);
+}
+
+std::shared_ptr<AssistRelay> AppSession::makeAssistRelay() {
+    checkMainThread();
+    // The account runtime of now: a relay built in a run with fake accounts never has an identity.
+    // The ID token only proves who is signed in; a mail access token would let the relay read and
+    // send the user's mail.
+    const std::weak_ptr<MailAccounts> mail = accounts_ ? accounts_->mail() : nullptr;
+    AssistRelay::IdentityToken identity = [mail]() -> asio::awaitable<std::optional<std::string>> {
+        const std::shared_ptr<MailAccounts> accounts = mail.lock();
+        if (!accounts) co_return std::nullopt;
+        co_return co_await accounts->identityToken(std::nullopt);
+    };
+    return std::make_shared<AssistRelay>(environment_.workers, relayBaseURL(builtRelayHost()),
+                                         writingHelpKeyStore(AssistRelay::tokenAccount), std::move(identity));
+}
+
+std::shared_ptr<WritingAssistant> AppSession::makeWritingAssistant() {
+    checkMainThread();
+    std::shared_ptr<WritingNotesStore> notes = writingNotesStore();
+    if (options_.writingHelpStub) {
+        // Canned answers on a host that never resolves, with the stub relay's token in memory: no
+        // keyring item and no network.
+        const WritingHelpStubMode mode = *options_.writingHelpStub;
+        AssistConfiguration configuration;
+        configuration.endpoint = *Url::parse("https://" + std::string(WritingHelpStub::host) + "/v1/messages");
+        configuration.refusalFallback = false;
+        configuration.maxAttempts = 1;
+        std::shared_ptr<AssistRelay> relay = WritingHelpStub::relay(environment_.workers, mode);
+        return std::make_shared<WritingAssistant>(environment_.workers, std::move(relay), std::move(notes),
+                                                  std::move(configuration), WritingHelpStub::transport(mode));
+    }
+    if (!builtRelayHost().empty()) {
+        return std::make_shared<WritingAssistant>(environment_.workers, makeAssistRelay(), std::move(notes),
+                                                  AssistConfiguration{});
+    }
+    // Without a relay the user's own key, entered in the settings, authorises every request.
+    return std::make_shared<WritingAssistant>(environment_.workers,
+                                              writingHelpKeyStore(KeychainAssistKeyStore::apiKeyAccount),
+                                              std::move(notes), AssistConfiguration{});
+}
+
+std::shared_ptr<WritingNotesStore> AppSession::writingNotesStore() {
+    checkMainThread();
+    // The notes live in the database the session shows, else in the practice mail's own.
+    if (const auto& shown = database.get()) return std::make_shared<StoreWritingNotes>(*shown);
+    if (store_ && std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) {
+        return std::make_shared<StoreWritingNotes>(*store_);
+    }
+    return nullptr;
+}
+
+}  // namespace velmo

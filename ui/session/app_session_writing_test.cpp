@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/assist/assist_error.hpp"
+#include "core/assist/assist_relay.hpp"
+#include "core/assist/keychain_assist_key_store.hpp"
+#include "core/assist/store_writing_notes.hpp"
+#include "core/assist/writing_assistant.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/keychain/in_memory_keychain.hpp"
+#include "ui/session/app_session_fixture.hpp"
+#include "ui/session/writing_help_stub.hpp"
+#include "ui/session/writing_help_wiring.hpp"
+#include "ui/writinghelp/writing_help_engine.hpp"
+
+namespace velmo {
+namespace {
+
+const KeychainQuery kOwnKeyItem{"Velmo.Assist", "anthropic-api-key", std::nullopt};
+const KeychainQuery kRelayTokenItem{"Velmo.Assist", "zcxxd-luhvtpm-ewydw", std::nullopt};
+
+TEST(RelayBaseURL, TrimsSpacesAndTabsAndFallsBackToThePlaceholder) {
+    const struct {
+        std::string host;
+        std::string expected;
+    } cases[] = {
+        {" relay.example.com\t", "https://relay.example.com"},
+        {"relay.example.com", "https://relay.example.com"},
+        {"", "https://relay.velmo.invalid"},
+        {"   \t ", "https://relay.velmo.invalid"},
+        {"a b", "https://relay.velmo.invalid"},
+        {"relay.example.com\n", "https://relay.velmo.invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(relayBaseURL(c.host).text(), c.expected);
+    }
+}
+
+struct WritingWiringTest : AppSessionTest {
+    std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
+
+    std::shared_ptr<AppSession> practiceSession(std::optional<WritingHelpStubMode> stub = std::nullopt) {
+        auto given = environment(noStack());
+        given.keychain = keychain;
+        LaunchOptions options;
+        options.scenario = InboxScenario::small;
+        options.keepsOffUserData = true;
+        options.writingHelpStub = stub;
+        return make(options, std::move(given));
+    }
+};
+
+TEST_F(WritingWiringTest, WithoutARelayHostTheAssistantWaitsForTheUsersOwnKey) {
+    if (!builtRelayHost().empty()) GTEST_SKIP() << "this build names a relay host";
+    const auto session = practiceSession();
+    const auto assistant = session->makeWritingAssistant();
+    ASSERT_TRUE(std::holds_alternative<WritingAssistant::Access::OwnKey>(assistant->access().value));
+    EXPECT_EQ(assistant->configuration(), AssistConfiguration{});
+    EXPECT_FALSE(assistant->isConfigured());
+    KeychainAssistKeyStore(*keychain, "Velmo.Assist", "anthropic-api-key").write("sk-ant-own-key");
+    EXPECT_TRUE(assistant->isConfigured());
+    EXPECT_EQ(keychain->read(kRelayTokenItem), std::nullopt);
+}
+
+TEST_F(WritingWiringTest, AStubRunAnswersWithTheStubsAlternativesAndLeavesNoKeyringItem) {
+    const auto session = practiceSession(WritingHelpStubMode::alternatives);
+    const auto assistant = session->makeWritingAssistant();
+    ASSERT_TRUE(std::holds_alternative<WritingAssistant::Access::Relay>(assistant->access().value));
+    EXPECT_EQ(assistant->configuration().maxAttempts, 1);
+    EXPECT_FALSE(assistant->configuration().refusalFallback);
+    EXPECT_EQ(assistant->configuration().endpoint.text(), "https://" + std::string(WritingHelpStub::host) + "/v1/write");
+    RewriteRequest request;
+    request.draft = "Thursday? I can bring the samples.";
+    // Through the composer's engine, as the writing-help model asks.
+    WritingAssistantEngine engine(assistant);
+    WritingHelpEngine& help = engine;
+    const auto outcome = blockOn(AsyncRuntime::shared().workers(), help.rewrite(request, {}));
+    const auto* completed = std::get_if<AssistOutcome<RewriteResult>::Completed>(&outcome.value);
+    ASSERT_NE(completed, nullptr);
+    ASSERT_EQ(completed->result.alternatives.size(), 3U);
+    EXPECT_TRUE(completed->result.alternatives[0].starts_with("Thursday works for me."));
+    EXPECT_EQ(keychain->read(kOwnKeyItem), std::nullopt);
+    EXPECT_EQ(keychain->read(kRelayTokenItem), std::nullopt);
+}
+
+TEST_F(WritingWiringTest, TheRelayOfARunWithoutAccountsHasNoIdentityAndStoresNoToken) {
+    const auto session = practiceSession();
+    const auto relay = session->makeAssistRelay();
+    EXPECT_EQ(relay->writeURL(), "https://relay.velmo.invalid/v1/write");
+    std::optional<AssistError> failure;
+    try {
+        (void)blockOn(AsyncRuntime::shared().workers(), relay->token());
+    } catch (const AssistError& error) {
+        failure = error;
+    }
+    EXPECT_EQ(failure, AssistError(AssistError::Case::notSignedIn));
+    EXPECT_EQ(keychain->read(kRelayTokenItem), std::nullopt);
+}
+
+TEST_F(WritingWiringTest, APracticeRunKeepsTheNotesInThePracticeMailsDatabase) {
+    const auto session = practiceSession();
+    ASSERT_FALSE(session->database.get().has_value());
+    ASSERT_TRUE(session->store().has_value());
+    const auto notes = std::dynamic_pointer_cast<StoreWritingNotes>(session->writingNotesStore());
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(AppSession::sameDatabase(notes->store(), *session->store()));
+    const auto addAccount = [](Connection& db) {
+        db.execute("INSERT OR IGNORE INTO account (id, email, sync_state) VALUES ('a1', 'ann@example.com', 'idle')");
+    };
+    Store practiceStore = *session->store();
+    blockOn(AsyncRuntime::shared().workers(), practiceStore.write(addAccount));
+    const WritingNoteLevel level = WritingNoteLevel::account("a1");
+    blockOn(AsyncRuntime::shared().workers(), notes->setNote(WritingNote("Sign as Ann"), level));
+    const auto stored = blockOn(AsyncRuntime::shared().workers(), StoreWritingNotes(*session->store()).note(level));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->brief, "Sign as Ann");
+
+    auto given = environment(noStack());
+    given.openPracticeStore = []() -> Store { throw std::runtime_error("no memory"); };
+    LaunchOptions options;
+    options.keepsOffUserData = true;
+    EXPECT_EQ(make(options, std::move(given))->writingNotesStore(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmo
