@@ -40,8 +40,10 @@ std::shared_ptr<HttpTransport> ownSession(std::shared_ptr<HttpTransport> given) 
 
 AssistConfiguration forAccess(AssistConfiguration configuration, const WritingAssistant::Access& access) {
     if (const auto* relay = std::get_if<WritingAssistant::Access::Relay>(&access.value)) {
-        // The relay's base was parsed as a URL, so its write address parses too.
-        if (auto write = Url::parse(relay->relay->writeURL())) configuration.endpoint = std::move(*write);
+        // The relay's base was parsed as a URL, so its write address parses too; were it not to,
+        // an empty endpoint fails every send rather than handing the relay's token to the provider.
+        std::optional<Url> write = Url::parse(relay->relay->writeURL());
+        configuration.endpoint = write ? std::move(*write) : Url();
     }
     return configuration;
 }

@@ -7,6 +7,7 @@
 #include <asio/awaitable.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "core/assist/writing_notes_store.hpp"
 #include "core/store/store.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/task.hpp"
 #include "platform/http/scripted_transport.hpp"
 #include "platform/keychain/private_keyring_fixture.hpp"
 #include "platform/keychain/system_keychain.hpp"
@@ -592,6 +595,50 @@ TEST(WritingAssistant, RewritesOverHttpWithTheKeyFromTheDesktopKeyring) {
         EXPECT_EQ(line.find("draft-secret-words"), std::string::npos);
     }
     keys->remove();
+}
+
+// Requests interleave at their waits: a second rewrite goes out while the first one's answer is
+// still held, and each gets its own answer.
+TEST(WritingAssistant, ASecondRequestGoesOutWhileTheFirstWaitsForItsAnswer) {
+    FakeMessagesServer server;
+    AssistConfiguration configuration = assistantOneAttempt();
+    configuration.endpoint = *Url::parse(server.baseUrl() + "/v1/messages");
+    WritingAssistant assistant(AsyncRuntime::shared().workers(),
+                               std::make_shared<InMemoryAssistKeyStore>(std::string(kAssistantKey)),
+                               std::make_shared<AssistantNotes>(), configuration);
+    const auto answer = [](std::string text, bool held) {
+        const std::string stream = assistantAnswer(nlohmann::json{{"alternatives", {text}}}.dump());
+        const std::size_t half = stream.size() / 2;
+        return FakeMessagesAnswer{.pieces = {stream.substr(0, half), stream.substr(half)}, .holdLastPiece = held};
+    };
+    server.enqueue(answer("First", true));
+    server.enqueue(answer("Second", false));
+
+    using Outcome = AssistantRan<AssistOutcome<RewriteResult>>;
+    const auto start = [&assistant](std::string draft, std::shared_ptr<std::optional<Outcome>> outcome) {
+        return Task::spawn(AsyncRuntime::shared().workers(), [&assistant, draft, outcome]() -> asio::awaitable<void> {
+            try {
+                *outcome = co_await assistant.rewrite(assistantRewrite(draft));
+            } catch (const AssistError& error) {
+                *outcome = error;
+            }
+        });
+    };
+    auto first = std::make_shared<std::optional<Outcome>>();
+    auto second = std::make_shared<std::optional<Outcome>>();
+    const Task firstTask = start("Dear Ann", first);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(server.heldPieces(), 1);
+    const Task secondTask = start("Dear Bo", second);
+    blockOn(AsyncRuntime::shared().workers(), secondTask.joinToTheEnd(WaitErrors::dropped));
+    EXPECT_EQ(server.heldPieces(), 1) << "the first answer is still held";
+    server.releaseHeld();
+    blockOn(AsyncRuntime::shared().workers(), firstTask.joinToTheEnd(WaitErrors::dropped));
+
+    ASSERT_TRUE(first->has_value() && second->has_value());
+    EXPECT_EQ(assistantCompleted(**first).value_or(RewriteResult{}).alternatives, std::vector<std::string>{"First"});
+    EXPECT_EQ(assistantCompleted(**second).value_or(RewriteResult{}).alternatives, std::vector<std::string>{"Second"});
 }
 
 }  // namespace
