@@ -127,5 +127,19 @@ TEST_F(WritingWiringTest, APracticeRunKeepsTheNotesInThePracticeMailsDatabase) {
     EXPECT_EQ(make(options, std::move(given))->writingNotesStore(), nullptr);
 }
 
+TEST_F(WritingWiringTest, TheNotesMoveToTheAccountsDatabaseOnceItShows) {
+    const auto accounts = realStack(0, "");  // no account and no sign-in: the practice mailbox first
+    auto given = environment(accounts);
+    given.keychain = keychain;
+    const auto session = make(LaunchOptions{}, std::move(given));
+    const auto practice = std::dynamic_pointer_cast<StoreWritingNotes>(session->writingNotesStore());
+    ASSERT_NE(practice, nullptr);
+    EXPECT_TRUE(AppSession::sameDatabase(practice->store(), *session->store()));
+    session->adoptLiveStore();
+    const auto shown = std::dynamic_pointer_cast<StoreWritingNotes>(session->writingNotesStore());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(AppSession::sameDatabase(shown->store(), accounts->mail()->store()));
+}
+
 }  // namespace
 }  // namespace velmo
