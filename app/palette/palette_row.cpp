@@ -229,9 +229,15 @@ void PaletteRow::show(const PaletteCommand& command, bool isHighlighted) {
     GtkAccessible* accessible = GTK_ACCESSIBLE(button_->button().gobj());
     gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
     gtk_accessible_update_state(accessible, GTK_ACCESSIBLE_STATE_SELECTED, isHighlighted ? TRUE : FALSE, -1);
+    // Each change of a tooltip has GTK ask the display where the pointer is (two round trips to
+    // the X server), which a keystroke rebinding every row paid dozens of times: it is changed
+    // only when it differs, and most rows never have one.
     const bool isLong = g_utf8_strlen(command.title.c_str(), -1) >= static_cast<glong>(longTitle);
-    set_tooltip_text(isLong ? command.title : "");
-    set_has_tooltip(isLong);
+    if (isLong && (!get_has_tooltip() || get_tooltip_text().raw() != command.title)) {
+        set_tooltip_text(command.title);
+    } else if (!isLong && get_has_tooltip()) {
+        gtk_widget_set_tooltip_text(GTK_WIDGET(gobj()), nullptr);
+    }
 }
 
 void PaletteRow::setHighlighted(bool isHighlighted) {
