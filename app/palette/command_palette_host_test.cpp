@@ -322,5 +322,34 @@ TEST_F(CommandPaletteHostTest, ALongTitleDropsTheDetailBeforeItIsCut) {
     EXPECT_FALSE(view.rowOf("c0")->showsDetail());
 }
 
+// Narrowing and widening the list hands rows made for other commands back: each must then show its
+// new command whole, with no tooltip left from a long title it showed before.
+TEST_F(CommandPaletteHostTest, RowsTakenBackAsTheListNarrowsAndWidensShowTheirNewCommands) {
+    offer(30);
+    commands[3].title = std::string(50, 'x');
+    present();
+    CommandPaletteView& view = open();
+    const auto rowsMatch = [&] {
+        for (const auto& command : palette->allCommands()) {
+            PaletteRow* row = view.rowOf(command.id);
+            if (!row) continue;
+            SCOPED_TRACE(command.id);
+            EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(row->button().button().gobj()),
+                                                         GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                         command.accessibilityLabel().c_str()),
+                      nullptr);
+            EXPECT_EQ(row->get_has_tooltip(), command.id == "c3");
+        }
+    };
+    for (const std::string query : {"xxx", "Command 2", "", "Command 1", "xxx", ""}) {
+        SCOPED_TRACE(query);
+        palette->query.set(query);
+        drain();
+        ASSERT_FALSE(palette->allCommands().empty());
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf(palette->allCommands().front().id) != nullptr; }));
+        rowsMatch();
+    }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -116,9 +116,15 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     column_.append(noMatch_);
 
     auto factory = Gtk::SignalListItemFactory::create();
+    // GTK 4.8's list view keeps a widget for every item up to 200, and makes and destroys them as
+    // a query narrows and widens the list (without telling its factory's teardown): the slots
+    // outlive those widgets here, and a slot whose widget is gone serves the next one, so a
+    // widening keystroke takes back the rows it made before rather than building them again.
     factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
-        auto* slot = Gtk::make_managed<Slot>(*this);
-        item->set_child(*slot);
+        const auto spare = std::find_if(slots_.begin(), slots_.end(),
+                                        [](const std::unique_ptr<Slot>& slot) { return slot->get_parent() == nullptr; });
+        Slot& slot = spare != slots_.end() ? **spare : *slots_.emplace_back(std::make_unique<Slot>(*this));
+        item->set_child(slot);
         item->set_activatable(false);
         item->set_selectable(false);
     });
@@ -211,6 +217,9 @@ void CommandPaletteView::sectionsChanged() {
 }
 
 void CommandPaletteView::buildFooter(bool hasResults) {
+    // The footer changes only between results and none: most keystrokes keep its caps.
+    if (footerHasResults_ == hasResults) return;
+    footerHasResults_ = hasResults;
     footer_.clear();
     if (hasResults) {
         footer_.cap("↑");

@@ -81,12 +81,16 @@ private:
     std::unique_ptr<TrayField> field_;
     Gtk::Label noMatch_;
     Gtk::ScrolledWindow scroller_;
+    // Every slot the list was given, in its widgets or kept for its next ones; declared before
+    // the list, which lets go of them as it goes.
+    std::vector<std::unique_ptr<Slot>> slots_;
     Gtk::ListView list_;
     Glib::RefPtr<Gtk::StringList> items_;
     std::vector<Item> shown_;
     std::vector<PaletteSection> sections_;
     std::vector<Slot*> bound_;
     HintRow footer_;
+    std::optional<bool> footerHasResults_;
     PaletteHover hover_;
     std::optional<std::string> lastHighlight_;
     std::vector<Subscription> subscriptions_;
