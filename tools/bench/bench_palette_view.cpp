@@ -6,7 +6,10 @@
 // after the palette's change ("PaletteQuery", "PaletteMove"); printed are each kind's median and
 // 95th percentile (aim: a 95th percentile under 16 ms, one frame). Needs a display: run by hand from
 // a release build folder through tools/xvfb/run_under_xvfb on a quiet machine. The exit status says
-// whether both 95th percentiles held.
+// whether both 95th percentiles held. The frame clock paints at most once a frame and each key is
+// pressed just after the last key's paint, so a key waits about one frame for its own paint however
+// little it costs: the medians sit at one frame, and a 95th percentile above it is paint work the
+// key made beyond what the frame before it had.
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
