@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/palette/account_quick_switch_view.hpp"
 #include "app/trays/tray_option_row.hpp"
@@ -96,12 +97,18 @@ TEST_F(AccountQuickSwitchHostTest, ShowsTheAccountsCentredAndNamedWithTheirHints
     }
     EXPECT_EQ(view.hintTexts(),
               (std::vector<std::string>{"Ctrl+Tab", "Next", "Ctrl+Shift+Tab", "Back", "Let go to switch", "Esc"}));
-    GtkAccessible* panel = GTK_ACCESSIBLE(host->panel()->gobj());
-    EXPECT_EQ(gtk_test_accessible_check_property(panel, GTK_ACCESSIBLE_PROPERTY_LABEL, "Switch account"), nullptr);
-    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(gtk_scrolled_window_get_child(view.scroller().gobj())),
-                                                 GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                 "Accounts"),
-              nullptr);
+    // What the panel and its list say of themselves is kept only by an accessibility backend,
+    // which this program starts without: read in a process that has one.
+    expectInAccessibleProcess([&] {
+        GtkAccessible* panel = GTK_ACCESSIBLE(host->panel()->gobj());
+        EXPECT_EQ(gtk_test_accessible_check_property(panel, GTK_ACCESSIBLE_PROPERTY_LABEL, "Switch account"), nullptr);
+        // GTK wraps the rows' box in a viewport inside the scroller; the box is the named list.
+        GtkWidget* scrolled = gtk_scrolled_window_get_child(view.scroller().gobj());
+        GtkWidget* rows = GTK_IS_VIEWPORT(scrolled) ? gtk_viewport_get_child(GTK_VIEWPORT(scrolled)) : scrolled;
+        EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(rows), GTK_ACCESSIBLE_PROPERTY_LABEL, "Accounts"),
+                  nullptr);
+        return !testing::Test::HasFailure();
+    });
     // The next press moves the mark.
     quickSwitch->advance(true);
     for (std::size_t index = 0; index < view.rows().size(); ++index) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/real_input_fixture.hpp"
@@ -276,28 +277,39 @@ TEST_F(CommandPaletteHostTest, TheDialogTheFieldTheListAndTheRowsAreNamedForAssi
     palette->query.set("");
     drain();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf("c0") && view.rowOf("c1"); }));
-    GtkAccessible* dialog = GTK_ACCESSIBLE(view.gobj());
-    EXPECT_EQ(gtk_accessible_get_accessible_role(dialog), GTK_ACCESSIBLE_ROLE_DIALOG);
-    EXPECT_EQ(gtk_test_accessible_check_property(dialog, GTK_ACCESSIBLE_PROPERTY_LABEL, "Command palette"), nullptr);
-    EXPECT_EQ(gtk_test_accessible_check_property(dialog, GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE), nullptr);
-    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.list().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                 "Results"),
-              nullptr);
-    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.field().entry().gobj()),
-                                                 GTK_ACCESSIBLE_PROPERTY_LABEL, CommandPaletteView::kPrompt),
-              nullptr);
+    // What the widgets say of themselves is kept only by an accessibility backend, which this
+    // program starts without: the names and states are read in a process that has one.
+    expectInAccessibleProcess([&] {
+        GtkAccessible* dialog = GTK_ACCESSIBLE(view.gobj());
+        EXPECT_EQ(gtk_accessible_get_accessible_role(dialog), GTK_ACCESSIBLE_ROLE_DIALOG);
+        EXPECT_EQ(gtk_test_accessible_check_property(dialog, GTK_ACCESSIBLE_PROPERTY_LABEL, "Command palette"), nullptr);
+        EXPECT_EQ(gtk_test_accessible_check_property(dialog, GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE), nullptr);
+        EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.list().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                     "Results"),
+                  nullptr);
+        EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.field().entry().gobj()),
+                                                     GTK_ACCESSIBLE_PROPERTY_LABEL, CommandPaletteView::kPrompt),
+                  nullptr);
+        for (const auto& command : palette->allCommands()) {
+            PaletteRow* row = view.rowOf(command.id);
+            if (!row) continue;
+            SCOPED_TRACE(command.id);
+            GtkAccessible* button = GTK_ACCESSIBLE(row->button().button().gobj());
+            EXPECT_EQ(gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                         command.accessibilityLabel().c_str()),
+                      nullptr);
+            const bool highlighted = palette->highlightedID.get() == command.id;
+            EXPECT_EQ(gtk_test_accessible_check_state(button, GTK_ACCESSIBLE_STATE_SELECTED, highlighted ? TRUE : FALSE),
+                      nullptr);
+        }
+        return !testing::Test::HasFailure();
+    });
     for (const auto& command : palette->allCommands()) {
         PaletteRow* row = view.rowOf(command.id);
         if (!row) continue;
         SCOPED_TRACE(command.id);
-        GtkAccessible* button = GTK_ACCESSIBLE(row->button().button().gobj());
-        EXPECT_EQ(gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                     command.accessibilityLabel().c_str()),
-                  nullptr);
-        const bool highlighted = palette->highlightedID.get() == command.id;
-        EXPECT_EQ(gtk_test_accessible_check_state(button, GTK_ACCESSIBLE_STATE_SELECTED, highlighted ? TRUE : FALSE),
-                  nullptr);
         // The inner ring marks the highlight only in increased contrast, beside the fill.
+        const bool highlighted = palette->highlightedID.get() == command.id;
         EXPECT_EQ(row->showsRing(), highlighted && currentAppearance().increasedContrast);
     }
     PaletteRow& detailed = *view.rowOf("c0");
@@ -329,17 +341,27 @@ TEST_F(CommandPaletteHostTest, RowsTakenBackAsTheListNarrowsAndWidensShowTheirNe
     commands[3].title = std::string(50, 'x');
     present();
     CommandPaletteView& view = open();
+    // The names are read in a process with an accessibility backend (see above); the tooltips
+    // here as well.
     const auto rowsMatch = [&] {
         for (const auto& command : palette->allCommands()) {
             PaletteRow* row = view.rowOf(command.id);
             if (!row) continue;
             SCOPED_TRACE(command.id);
-            EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(row->button().button().gobj()),
-                                                         GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                         command.accessibilityLabel().c_str()),
-                      nullptr);
             EXPECT_EQ(row->get_has_tooltip(), command.id == "c3");
         }
+        expectInAccessibleProcess([&] {
+            for (const auto& command : palette->allCommands()) {
+                PaletteRow* row = view.rowOf(command.id);
+                if (!row) continue;
+                SCOPED_TRACE(command.id);
+                EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(row->button().button().gobj()),
+                                                             GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                             command.accessibilityLabel().c_str()),
+                          nullptr);
+            }
+            return !testing::Test::HasFailure();
+        });
     };
     for (const std::string query : {"xxx", "Command 2", "", "Command 1", "xxx", ""}) {
         SCOPED_TRACE(query);
