@@ -190,6 +190,7 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     model->search.setOwner(model);
     model->sidebarItems.setOwner(model);
     model->wireTriageTrays();
+    model->wireTodoTray();
     return model;
 }
 

@@ -40,6 +40,7 @@
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_toolbar.hpp"
 #include "ui/todos/todo_tray_state.hpp"
+#include "ui/todos/todo_when_option.hpp"
 #include "ui/triage/triage_model.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
@@ -175,6 +176,19 @@ public:
     void openTodoTray(const TodoTrayState::Subject& subject);
     // The to-do tray's heading: "New to-do", "3 to-dos", "When", or "To-do" without a tray state.
     [[nodiscard]] std::string todoTrayTitle() const;
+    // The When options of the open to-do tray's state; none without one.
+    [[nodiscard]] std::vector<TodoWhenOption> todoTrayOptions() const;
+    // The tray view's bindings; each does nothing without a list or a tray state. A new When text
+    // puts the highlight back on the first option, since the options change under it.
+    void setTodoTrayTitle(const std::string& title);
+    void setTodoTrayWhenText(const std::string& text);
+    void setTodoTrayFocus(TodoTrayState::Field field);
+    // One step within the options, stopping at both ends; a move plays the step sound.
+    void moveTodoTrayHighlight(int delta);
+    // Carries out the tray with the option at `index`: the tray closes first, then the to-dos are
+    // made or changed. An index outside the options, an empty thread list or a blank typed title
+    // saves nothing and leaves the tray open.
+    void saveTodoTray(int index);
     // A key without Ctrl or Alt on the to-do list, or on the mail of a thread outside the to-do
     // places, while no tray is open; true when it acted.
     bool handleTodoKey(const InboxKey& key, bool shift);
@@ -477,6 +491,8 @@ private:
     void chooseEditorIcon(int index) override { trays.chooseEditorIcon(index); }
     // The tray keys reach the rows of the snooze, add-to-space and failure trays.
     void wireTriageTrays();
+    // The to-do tray's rows and keys, which the trays perform.
+    void wireTodoTray();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void listStreamFailed(const ThreadQuery& requested);
     // The rest of a reveal once the thread's section and position are known.

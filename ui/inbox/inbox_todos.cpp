@@ -7,7 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text/utf8_text.hpp"
+#include "ui/design/feedback_tokens.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/sources/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
@@ -184,6 +187,90 @@ std::string InboxModel::todoTrayTitle() const {
         return std::to_string(threads->threads.size()) + " to-dos";
     }
     return "New to-do";
+}
+
+std::vector<TodoWhenOption> InboxModel::todoTrayOptions() const {
+    const auto& list = todos.get();
+    if (!list || !list->tray.get()) return {};
+    return list->whenOptions(*list->tray.get());
+}
+
+namespace {
+
+// Changes the list's tray state in place; nothing without a list or a state.
+template <typename Change>
+void changeTodoTrayState(const std::shared_ptr<TodoListModel>& list, Change change) {
+    if (!list || !list->tray.get()) return;
+    TodoTrayState state = *list->tray.get();
+    change(state);
+    list->tray.set(std::move(state));
+}
+
+}  // namespace
+
+void InboxModel::setTodoTrayTitle(const std::string& title) {
+    changeTodoTrayState(todos.get(), [&title](TodoTrayState& state) { state.title = title; });
+}
+
+void InboxModel::setTodoTrayWhenText(const std::string& text) {
+    changeTodoTrayState(todos.get(), [&text](TodoTrayState& state) {
+        if (state.whenText == text) return;
+        state.whenText = text;
+        state.highlight = 0;
+    });
+}
+
+void InboxModel::setTodoTrayFocus(TodoTrayState::Field field) {
+    changeTodoTrayState(todos.get(), [field](TodoTrayState& state) { state.focus = field; });
+}
+
+void InboxModel::moveTodoTrayHighlight(int delta) {
+    const auto& list = todos.get();
+    if (!list || !list->tray.get()) return;
+    const int count = static_cast<int>(list->whenOptions(*list->tray.get()).size());
+    const int target = list->tray.get()->highlight + delta;
+    if (target < 0 || target >= count) return;
+    changeTodoTrayState(list, [target](TodoTrayState& state) { state.highlight = target; });
+    if (feedback) feedback->play(FeedbackMoment::step);
+}
+
+void InboxModel::saveTodoTray(int index) {
+    const auto list = todos.get();
+    if (!list || !list->tray.get()) return;
+    const TodoTrayState state = *list->tray.get();
+    const std::vector<TodoWhenOption> options = list->whenOptions(state);
+    // A stale or unreadable choice saves nothing, and the tray stays for another.
+    if (index < 0 || index >= static_cast<int>(options.size())) return;
+    const TodoWhen when = options[static_cast<std::size_t>(index)].when;
+    if (const auto* threads = std::get_if<TodoTrayState::Threads>(&state.subject.value)) {
+        if (threads->threads.empty()) return;
+        trays.closeTray();
+        // Several to-dos each show their own thread's subject.
+        const std::optional<std::string> title =
+            threads->threads.size() == 1 ? std::optional<std::string>(state.title) : std::nullopt;
+        list->add(threads->threads, title, when);
+    } else if (const auto* existing = std::get_if<TodoTrayState::Existing>(&state.subject.value)) {
+        trays.closeTray();
+        list->edit(existing->id, state.title, when);
+    } else {
+        if (trimWhitespaceAndNewlines(state.title).empty()) return;
+        trays.closeTray();
+        const std::optional<std::string> added = list->add(state.title, when);
+        if (added && list->place.get()) list->selectedID.set(*added);
+    }
+}
+
+void InboxModel::wireTodoTray() {
+    // The parts live in the model itself, so they may hold it plainly.
+    trays.trayParts.todoRowCount = [this] { return static_cast<int>(todoTrayOptions().size()); };
+    trays.trayParts.highlightTodoRow = [this](int row) {
+        changeTodoTrayState(todos.get(), [row](TodoTrayState& state) { state.highlight = row; });
+    };
+    trays.trayParts.moveTodoHighlight = [this](int step) { moveTodoTrayHighlight(step); };
+    trays.trayParts.confirmTodoTray = [this] {
+        const auto& list = todos.get();
+        saveTodoTray(list && list->tray.get() ? list->tray.get()->highlight : 0);
+    };
 }
 
 bool InboxModel::hasUndoNotice() const {

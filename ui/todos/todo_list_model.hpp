@@ -316,6 +316,10 @@ public:
     // An option's second line: the day ("Fri, Mar 13"), then ", " and the time when there is a
     // minute; none without a day.
     [[nodiscard]] std::optional<std::string> whenDetail(const TodoWhen& when) const;
+    // The hint under the When field: a typed text that reads as no day; none for an empty text
+    // or one that gives an option.
+    [[nodiscard]] std::optional<std::string> whenError(const TodoTrayState& state) const;
+    static constexpr std::string_view kWhenErrorText = "No day in that. Try \u201Cfri\u201D, \u201Cthu 14:00\u201D or \u201Cin 2 weeks\u201D.";
     // No open to-do is linked to the thread: its account has no known address here, or none is.
     [[nodiscard]] bool hasNoOpenTodo(const ThreadSummary& thread) const;
 

@@ -46,6 +46,13 @@ std::optional<std::string> TodoListModel::whenDetail(const TodoWhen& when) const
     return detail;
 }
 
+std::optional<std::string> TodoListModel::whenError(const TodoTrayState& state) const {
+    // Only spaces and tabs count as nothing typed here; a text of newlines reads as no day.
+    if (trimSpacesAndTabs(state.whenText).empty()) return std::nullopt;
+    if (!whenOptions(state).empty()) return std::nullopt;
+    return std::string(kWhenErrorText);
+}
+
 bool TodoListModel::hasNoOpenTodo(const ThreadSummary& thread) const {
     return !link(thread.id) || !openEntry(thread.id);
 }
