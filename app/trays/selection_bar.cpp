@@ -91,7 +91,14 @@ void SelectionBar::makeButtons() {
     std::weak_ptr<InboxModel> weak = model_;
     for (const auto& shown : look_.buttons) {
         auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, [weak, command = shown.command] {
-            if (const auto model = weak.lock()) model->perform(command);
+            const auto model = weak.lock();
+            if (!model) return;
+            // The To-do button opens the to-do tray; its result only says whether a list exists.
+            if (command) {
+                model->perform(*command);
+            } else {
+                model->addTodo();
+            }
         });
         if (shown.trigger) addTrayTrigger(button->button(), shown.trigger);
         button->button().set_parent(*this);

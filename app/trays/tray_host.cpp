@@ -13,6 +13,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/confirm_tray.hpp"
 #include "app/trays/space_editor_tray.hpp"
+#include "app/trays/todo_tray.hpp"
 #include "app/trays/tray_content.hpp"
 #include "app/trays/tray_transition_drawing.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -47,6 +48,7 @@ std::unique_ptr<Gtk::Widget> makeTrayContent(const std::shared_ptr<InboxModel>& 
     if (auto triage = makeTriageTray(model, tray)) return triage;
     if (auto editor = makeSpaceEditorTrayContent(model, tray)) return editor;
     if (auto news = makeWhatsNewTray(model, tray)) return news;
+    if (auto todo = makeTodoTray(model, tray)) return todo;
     return nullptr;
 }
 

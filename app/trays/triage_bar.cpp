@@ -14,11 +14,13 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/notice_pill.hpp"
 #include "app/trays/selection_bar.hpp"
+#include "app/trays/todo_bars.hpp"
 #include "app/trays/undo_pill.hpp"
 #include "ui/design/emphasis.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 namespace {
@@ -28,8 +30,10 @@ constexpr double kTriageBarSides = Spacing::s2;
 constexpr double kTriageBarAbove = Spacing::s8;  // where the list shows through the fade
 constexpr double kTriageBarBelow = Layout::floatingBarInset;
 
-constexpr std::array kTriageBarChildren{TriageBarChild::failurePill, TriageBarChild::undoPill,
-                                        TriageBarChild::noticePill, TriageBarChild::selectionBar};
+constexpr std::array kTriageBarChildren{TriageBarChild::failurePill,      TriageBarChild::todoFailurePill,
+                                        TriageBarChild::todoUndoPill,     TriageBarChild::undoPill,
+                                        TriageBarChild::noticePill,       TriageBarChild::todoSelectionBar,
+                                        TriageBarChild::selectionBar};
 
 UndoPill::Offer inboxUndoOffer(const std::weak_ptr<InboxModel>& weak, const UndoNotice& notice) {
     return UndoPill::Offer{.id = notice.receipt.id,
@@ -39,6 +43,18 @@ UndoPill::Offer inboxUndoOffer(const std::weak_ptr<InboxModel>& weak, const Undo
                            .countsDownInWords = notice.isUnsubscribe(),
                            .undo = [weak] {
                                if (const auto model = weak.lock()) model->triageModel.undo();
+                           }};
+}
+
+UndoPill::Offer todoUndoOffer(const std::weak_ptr<InboxModel>& weak, const TodoUndoNotice& notice) {
+    return UndoPill::Offer{.id = notice.id,
+                           .titleText = notice.title,
+                           .startedAt = notice.startedAt,
+                           .deadline = notice.deadline,
+                           .countsDownInWords = false,
+                           .undo = [weak] {
+                               // Whichever notice is the newer at the press is the one undone.
+                               if (const auto model = weak.lock()) model->undoLatest();
                            }};
 }
 
@@ -87,12 +103,29 @@ TriageBar::TriageBar(std::shared_ptr<InboxModel> model, bool reduceMotion)
     subscriptions_.push_back(model_->openThread.subscribe(refreshed));
     subscriptions_.push_back(model_->layout.subscribe(refreshed));
     subscriptions_.push_back(model_->search.session.subscribe(refreshed));
-    subscriptions_.push_back(model_->todos.subscribe(refreshed));
+    subscriptions_.push_back(model_->todos.subscribe([this] {
+        observeTodos();
+        refresh();
+    }));
+    observeTodos();
     refresh();
+}
+
+void TriageBar::observeTodos() {
+    todoSubscriptions_.clear();
+    const auto& list = model_->todos.get();
+    if (!list) return;
+    const auto refreshed = [this] { refresh(); };
+    todoSubscriptions_.push_back(list->undoNotice.subscribe(refreshed));
+    todoSubscriptions_.push_back(list->place.subscribe(refreshed));
+    todoSubscriptions_.push_back(list->selectedID.subscribe(refreshed));
+    todoSubscriptions_.push_back(list->failedIDs.subscribe(refreshed));
+    todoSubscriptions_.push_back(list->book.subscribe(refreshed));
 }
 
 TriageBar::~TriageBar() {
     subscriptions_.clear();
+    todoSubscriptions_.clear();
     sweep_.disconnect();
     for (auto& slot : slots_) {
         slot->presence.reset();
@@ -131,6 +164,21 @@ UndoPill* TriageBar::undoPill() const {
 NoticePill* TriageBar::noticePill() const {
     const Slot* slot = liveSlot(TriageBarChild::noticePill);
     return slot ? static_cast<NoticePill*>(slot->widget.get()) : nullptr;
+}
+
+UndoPill* TriageBar::todoUndoPill() const {
+    const Slot* slot = liveSlot(TriageBarChild::todoUndoPill);
+    return slot ? static_cast<UndoPill*>(slot->widget.get()) : nullptr;
+}
+
+TodoFailurePill* TriageBar::todoFailurePill() const {
+    const Slot* slot = liveSlot(TriageBarChild::todoFailurePill);
+    return slot ? static_cast<TodoFailurePill*>(slot->widget.get()) : nullptr;
+}
+
+TodoSelectionBar* TriageBar::todoSelectionBar() const {
+    const Slot* slot = liveSlot(TriageBarChild::todoSelectionBar);
+    return slot ? static_cast<TodoSelectionBar*>(slot->widget.get()) : nullptr;
 }
 
 SelectionBar* TriageBar::selectionBar() const {
@@ -173,6 +221,13 @@ void TriageBar::enter(TriageBarChild kind, const std::optional<Animation>& anima
             slot->widget = std::make_unique<NoticePill>(model_->triageModel.actionNotice.get().value_or(""));
             break;
         case TriageBarChild::selectionBar: slot->widget = std::make_unique<SelectionBar>(model_); break;
+        case TriageBarChild::todoFailurePill: slot->widget = std::make_unique<TodoFailurePill>(model_->todos.get()); break;
+        case TriageBarChild::todoUndoPill:
+            slot->widget = std::make_unique<UndoPill>(todoUndoOffer(model_, *model_->todos.get()->undoNotice.get()), reduced);
+            break;
+        case TriageBarChild::todoSelectionBar:
+            slot->widget = std::make_unique<TodoSelectionBar>(model_, model_->todos.get());
+            break;
     }
     // In stacking order, after any child of its kind still fading out.
     const auto at = std::find_if(slots_.begin(), slots_.end(), [kind](const auto& other) { return other->kind > kind; });
@@ -196,6 +251,11 @@ void TriageBar::update(Slot& slot) {
     if (slot.kind == TriageBarChild::undoPill) {
         if (const auto& notice = model_->triageModel.undoNotice.get()) {
             static_cast<UndoPill&>(*slot.widget).update(inboxUndoOffer(model_, *notice));
+        }
+    } else if (slot.kind == TriageBarChild::todoUndoPill) {
+        const auto& list = model_->todos.get();
+        if (list && list->undoNotice.get()) {
+            static_cast<UndoPill&>(*slot.widget).update(todoUndoOffer(model_, *list->undoNotice.get()));
         }
     } else if (slot.kind == TriageBarChild::noticePill) {
         if (const auto& message = model_->triageModel.actionNotice.get()) static_cast<NoticePill&>(*slot.widget).setMessage(*message);

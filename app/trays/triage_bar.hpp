@@ -16,10 +16,13 @@ class FailurePill;
 class InboxModel;
 class NoticePill;
 class SelectionBar;
+class TodoFailurePill;
+class TodoSelectionBar;
 class UndoPill;
 
-// The strip over the foot of the thread list that shows what triage does: the failure pill, then
-// the undo offer of the last action (or else its one-line notice), then the selection bar, each
+// The strip over the foot of the thread list that shows what triage does: the failure pill and the
+// to-do failure pill, then the newer undo offer of the inbox and the to-do list (or else the last
+// action's one-line notice), then the selection bar (the to-do one in a to-do place), each
 // centred, 8 apart, padded 32 above, 16 below and 8 at the sides, over a fade of the window's
 // ground while anything is active. Pills rise 8 points as they fade in and fade out in place; the
 // selection bar comes and goes at once. A change moves as the undo notice, the action notice or
@@ -50,6 +53,9 @@ public:
     [[nodiscard]] UndoPill* undoPill() const;
     [[nodiscard]] NoticePill* noticePill() const;
     [[nodiscard]] SelectionBar* selectionBar() const;
+    [[nodiscard]] UndoPill* todoUndoPill() const;
+    [[nodiscard]] TodoFailurePill* todoFailurePill() const;
+    [[nodiscard]] TodoSelectionBar* todoSelectionBar() const;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -63,6 +69,8 @@ private:
     struct Slot;
 
     void refresh();
+    // Follows the attached to-do list's notice, place, selection and failures.
+    void observeTodos();
     [[nodiscard]] Slot* liveSlot(TriageBarChild kind) const;
     void enter(TriageBarChild kind, const std::optional<Animation>& animation, bool reduced);
     void update(Slot& slot);
@@ -82,6 +90,7 @@ private:
     std::vector<std::unique_ptr<Slot>> retired_;
     sigc::connection sweep_;
     std::vector<Subscription> subscriptions_;
+    std::vector<Subscription> todoSubscriptions_;
 };
 
 }  // namespace velmo

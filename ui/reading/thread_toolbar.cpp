@@ -4,6 +4,7 @@
 
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/todos/todo_keys.hpp"
 
 namespace velmo {
 namespace {
@@ -52,7 +53,10 @@ ThreadToolbar::ThreadToolbar(const ThreadSummary& thread, const std::set<ThreadP
     triage.push_back(makeItem(Action::snooze, snoozed ? "Snoozed" : "Snooze", toolbarKey("s"),
                               Symbol{Icon::snooze}, snoozed, can(Action::snooze)));
     if (can(Action::todo)) {
-        triage.push_back(makeItem(Action::todo, "To-do", boundKey(strokeFor(ShortcutAction::addTodo), "T"),
+        // The to-do cap is the one every to-do view shows; the shipped table's is worked out once.
+        const std::string todoKey =
+            strokeFor == &Shortcuts::stroke ? TodoKeys::shared().addTodo : TodoKeys::read(strokeFor).addTodo;
+        triage.push_back(makeItem(Action::todo, "To-do", todoKey,
                                   Symbol{Icon::todo}, hasTodo, true));
     }
     triage.push_back(makeItem(Action::addToSpace, "Add to space", toolbarKey(" "), Symbol{Icon::label},

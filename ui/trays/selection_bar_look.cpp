@@ -2,6 +2,8 @@
 
 #include "ui/design/key_hint_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_keys.hpp"
+#include "ui/todos/todo_list_model.hpp"
 #include "ui/values/count_phrase.hpp"
 
 namespace velmo {
@@ -11,7 +13,9 @@ SelectionBarInputs SelectionBarInputs::of(const InboxModel& model) {
             .canTriage = model.triageModel.canTriage(),
             .hasUnread = model.triageModel.triageHasUnread(),
             .hasSpaces = !model.sidebar->spaces.empty(),
-            .canEditSpaces = model.triageModel.canEditSpaces()};
+            .canEditSpaces = model.triageModel.canEditSpaces(),
+            .hasTodos = model.todos.get() != nullptr,
+            .todoKey = model.todos.get() ? TodoKeys::shared().addTodo : "T"};
 }
 
 bool SelectionBarLook::canAddToSpace(const SelectionBarInputs& inputs) {
@@ -34,18 +38,29 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
     look.buttons = {
         {.title = "Archive", .key = "A", .command = InboxCommand::archive},
         {.title = "Snooze", .key = "S", .command = InboxCommand::snooze, .trigger = InboxTray{InboxTray::Snooze{}}},
+    };
+    if (inputs.hasTodos) look.buttons.push_back({.title = "To-do", .key = inputs.todoKey, .command = std::nullopt});
+    look.buttons.insert(look.buttons.end(), {
         {.title = "Space",
          .key = std::string(KeyHintLook::space),
          .command = InboxCommand::addToSpace,
          .trigger = InboxTray{InboxTray::Space{}},
          .isEnabled = canAddToSpace(inputs)},
         {.title = inputs.hasUnread ? "Read" : "Unread", .key = "U", .command = InboxCommand::toggleRead},
-    };
+    });
     return look;
 }
 
 SelectionBarLook SelectionBarLook::of(const InboxModel& model) {
     return of(SelectionBarInputs::of(model), model.locale);
+}
+
+TodoSelectionBarLook TodoSelectionBarLook::of(const TodoListModel& todos, const TodoKeys& keys) {
+    TodoSelectionBarLook look{.doneKey = keys.toggleDone, .whenKey = keys.when};
+    const auto& selected = todos.selectedID.get();
+    const std::optional<TodoEntry> entry = selected ? todos.entry(*selected) : std::nullopt;
+    if (entry && entry->todo.completedAt) look.doneTitle = "Open again";
+    return look;
 }
 
 }  // namespace velmo

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/values/inbox_command.hpp"
@@ -11,13 +12,16 @@ namespace velmo {
 
 class InboxModel;
 class Locale;
+class TodoListModel;
+struct TodoKeys;
 
 // One keyed button of the selection bar: its title and key cap, the command it performs through
 // the inbox model, the tray it anchors, and whether it can be pressed.
 struct SelectionBarButton {
     std::string title;  // shown and heard verbatim
     std::string key;    // the key cap; the bar registers no shortcut for it
-    InboxCommand command;
+    // None for the To-do button, which asks the inbox for the to-do tray (`addTodo`) instead.
+    std::optional<InboxCommand> command;
     std::optional<InboxTray> trigger{};
     bool isEnabled = true;
 
@@ -34,6 +38,8 @@ struct SelectionBarInputs {
     bool hasUnread = false;  // some target is unread
     bool hasSpaces = false;  // the sidebar lists a space
     bool canEditSpaces = false;
+    bool hasTodos = false;  // a to-do list is attached: the bar offers To-do
+    std::string todoKey = "T";
 
     [[nodiscard]] static SelectionBarInputs of(const InboxModel& model);
 
@@ -42,7 +48,7 @@ struct SelectionBarInputs {
 
 // What the selection bar shows: for two threads or more the count, in a wide form ("1,234
 // selected") and a narrow one ("1,234") for a column too narrow for the wide row; then Archive,
-// Snooze, Space and Read or Unread. Pure.
+// Snooze, To-do (with a to-do list), Space and Read or Unread. Pure.
 struct SelectionBarLook {
     std::optional<std::string> wideCount{};    // none for one thread
     std::optional<std::string> narrowCount{};  // none for one thread
@@ -57,6 +63,21 @@ struct SelectionBarLook {
     [[nodiscard]] static bool canAddToSpace(const SelectionBarInputs& inputs);
 
     bool operator==(const SelectionBarLook&) const = default;
+};
+
+// What the to-do selection bar shows for the selected to-do: Done, or Open again while it is
+// done, and When, each with its key cap.
+struct TodoSelectionBarLook {
+    std::string doneTitle = "Done";
+    std::string doneKey;
+    std::string whenTitle = "When";
+    std::string whenKey;
+    static constexpr std::string_view kAccessibleLabel = "Actions for the selected to-do";
+
+    // An id that names no to-do, or no selection, reads "Done".
+    [[nodiscard]] static TodoSelectionBarLook of(const TodoListModel& todos, const TodoKeys& keys);
+
+    bool operator==(const TodoSelectionBarLook&) const = default;
 };
 
 }  // namespace velmo

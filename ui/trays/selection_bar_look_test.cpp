@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/format/locale.hpp"
+#include "ui/inbox/inbox_todos_fixture.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
+#include "ui/todos/todo_keys.hpp"
 
 namespace velmo {
 namespace {
@@ -59,6 +62,17 @@ TEST(SelectionBarLook, OffersTheKeyedTriageButtonsInOrder) {
               "Read");
 }
 
+TEST(SelectionBarLook, OffersToDoAfterSnoozeOnlyWithAToDoList) {
+    const auto look = SelectionBarLook::of({.count = 1, .canTriage = true, .hasTodos = true, .todoKey = "Ctrl+J"},
+                                           englishLocale());
+    std::vector<std::string> shown;
+    for (const auto& button : look.buttons) shown.push_back(button.title);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Archive", "Snooze", "To-do", "Space", "Unread"}));
+    EXPECT_EQ(look.buttons[2].command, std::nullopt);
+    EXPECT_EQ(look.buttons[2].hint(), "Key Ctrl+J");
+    EXPECT_EQ(SelectionBarLook::of({.count = 1, .canTriage = true}, englishLocale()).buttons.size(), 4u);
+}
+
 TEST(SelectionBarLook, SpaceNeedsASpaceOrAWayToMakeOne) {
     const struct {
         const char* name;
@@ -99,6 +113,28 @@ TEST_F(SelectionBarModel, ReadsTheTargetsOfTheModel) {
     EXPECT_EQ(look.wideCount, "3 selected");
     EXPECT_EQ(look.buttons[2].isEnabled, true);
     EXPECT_EQ(look.buttons[3].title, "Read");
+}
+
+class TodoSelectionBarModel : public InboxTodosFixture {};
+
+TEST_F(TodoSelectionBarModel, ReadsDoneOrOpenAgainByTheSelectedTodo) {
+    Todo done = fixtureTodo("done", 1);
+    done.completedAt = Timestamp{2};
+    storeTodos({fixtureTodo("open", 1), done});
+    const TodoKeys keys = TodoKeys::read([](const ShortcutAction&) -> std::optional<KeyStroke> { return std::nullopt; });
+    const auto title = [&] { return TodoSelectionBarLook::of(*list, keys).doneTitle; };
+
+    EXPECT_EQ(title(), "Done");  // no selection
+    list->selectedID.set("gone");
+    EXPECT_EQ(title(), "Done");
+    list->selectedID.set("done");
+    EXPECT_EQ(title(), "Open again");
+    list->toggleDone("done");
+    EXPECT_EQ(title(), "Done");
+    list->selectedID.set("open");
+    EXPECT_EQ(title(), "Done");
+    EXPECT_EQ(TodoSelectionBarLook::of(*list, keys),
+              (TodoSelectionBarLook{.doneTitle = "Done", .doneKey = "D", .whenTitle = "When", .whenKey = "W"}));
 }
 
 }  // namespace

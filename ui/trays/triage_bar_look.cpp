@@ -3,29 +3,44 @@
 #include <algorithm>
 
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 
 TriageBarState TriageBarState::of(const InboxModel& model) {
-    return {.canTriage = model.triageModel.canTriage(),
-            .showsTodos = model.showsTodos(),
-            .hasUndoNotice = model.triageModel.undoNotice.get().has_value(),
-            .actionNotice = model.triageModel.actionNotice.get(),
-            .failureTitle = model.triageModel.failureTitle()};
+    TriageBarState state{.canTriage = model.triageModel.canTriage(),
+                         .showsTodos = model.showsTodos(),
+                         .hasUndoNotice = model.hasUndoNotice(),
+                         .todoUndoIsNewer = model.todoUndoIsNewer(),
+                         .actionNotice = model.triageModel.actionNotice.get(),
+                         .failureTitle = model.triageModel.failureTitle()};
+    if (const auto& list = model.todos.get()) {
+        // The lookup runs only while a to-do place shows one selected.
+        const auto& selected = list->selectedID.get();
+        state.hasTodoSelection = state.showsTodos && selected && list->entry(*selected).has_value();
+        state.hasTodoFailures = !list->failedIDs->empty();
+    }
+    return state;
 }
 
 TriageBarLook TriageBarLook::of(const TriageBarState& state) {
     TriageBarLook look;
     if (state.failureTitle) look.children.push_back(TriageBarChild::failurePill);
+    if (state.hasTodoFailures) look.children.push_back(TriageBarChild::todoFailurePill);
     // An action notice waits behind an undo offer.
     if (state.hasUndoNotice) {
-        look.children.push_back(TriageBarChild::undoPill);
+        look.children.push_back(state.todoUndoIsNewer ? TriageBarChild::todoUndoPill : TriageBarChild::undoPill);
     } else if (state.actionNotice) {
         look.children.push_back(TriageBarChild::noticePill);
     }
     // Inside a to-do place the thread list's selection has no bar, though rows may stay selected.
-    if (state.canTriage && !state.showsTodos) look.children.push_back(TriageBarChild::selectionBar);
-    look.isActive = state.canTriage || state.hasUndoNotice || state.actionNotice || state.failureTitle;
+    if (state.hasTodoSelection) {
+        look.children.push_back(TriageBarChild::todoSelectionBar);
+    } else if (state.canTriage && !state.showsTodos) {
+        look.children.push_back(TriageBarChild::selectionBar);
+    }
+    look.isActive = state.canTriage || state.hasTodoSelection || state.hasUndoNotice || state.actionNotice ||
+                    state.failureTitle || state.hasTodoFailures;
     return look;
 }
 
@@ -46,7 +61,7 @@ std::optional<Animation> TriageBarLook::animation(const TriageBarState& before, 
 }
 
 std::optional<Transition> TriageBarLook::transition(TriageBarChild child, bool reduced) {
-    if (child == TriageBarChild::selectionBar) return std::nullopt;
+    if (child == TriageBarChild::selectionBar || child == TriageBarChild::todoSelectionBar) return std::nullopt;
     return Motion::riseTransition(reduced);
 }
 

@@ -16,7 +16,13 @@ struct TriageBarState {
     bool canTriage = false;
     // A to-do place shows instead of the thread list.
     bool showsTodos = false;
+    // Either undo notice, the inbox's or the to-do list's.
     bool hasUndoNotice = false;
+    // The to-do list's notice is the one on offer: it started with the inbox's or later.
+    bool todoUndoIsNewer = false;
+    // A to-do place shows and its selection names a to-do.
+    bool hasTodoSelection = false;
+    bool hasTodoFailures = false;
     std::optional<std::string> actionNotice{};
     std::optional<std::string> failureTitle{};
 
@@ -26,11 +32,20 @@ struct TriageBarState {
 };
 
 // The bar's children, in the order they stack from the top.
-enum class TriageBarChild { failurePill, undoPill, noticePill, selectionBar };
+enum class TriageBarChild {
+    failurePill,
+    todoFailurePill,
+    todoUndoPill,
+    undoPill,
+    noticePill,
+    todoSelectionBar,
+    selectionBar,
+};
 
-// What the triage bar shows for a state: the failure pill above the notice (the undo pill, else
-// the action notice) above the selection bar, and the fade behind them while anything is active.
-// Pure.
+// What the triage bar shows for a state: the thread and to-do failure pills above the notice
+// (the newer undo offer, else the action notice) above the selection bar (the to-do one for a
+// selected to-do, else the thread list's outside the to-do places), and the fade behind them while
+// anything is active. Pure.
 struct TriageBarLook {
     std::vector<TriageBarChild> children{};  // top to bottom
     // The fade behind the children is drawn; also while a selection shows no bar of its own.
@@ -46,7 +61,7 @@ struct TriageBarLook {
     // that comes or goes alone changes the bar at once.
     [[nodiscard]] static std::optional<Animation> animation(const TriageBarState& before, const TriageBarState& after,
                                                             bool reduced);
-    // Pills rise in and fade out; the selection bar has none: it comes and goes at once.
+    // Pills rise in and fade out; the selection bars have none: it comes and goes at once.
     [[nodiscard]] static std::optional<Transition> transition(TriageBarChild child, bool reduced);
 
     bool operator==(const TriageBarLook&) const = default;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/inbox/inbox_todos_fixture.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/triage/undo_notice.hpp"
 
@@ -41,6 +43,19 @@ TEST(TriageBarLook, StacksFailureAboveTheNoticeAboveTheSelectionBar) {
          {.canTriage = true, .showsTodos = true, .hasUndoNotice = true},
          {Child::undoPill},
          true},
+        {"the newer to-do notice is the offer",
+         {.canTriage = true, .hasUndoNotice = true, .todoUndoIsNewer = true},
+         {Child::todoUndoPill, Child::selectionBar},
+         true},
+        {"the thread failure pill sits above the to-do one",
+         {.hasTodoFailures = true, .failureTitle = "Couldn’t archive"},
+         {Child::failurePill, Child::todoFailurePill},
+         true},
+        {"a selected to-do has its own bar, never the thread list's",
+         {.canTriage = true, .showsTodos = true, .hasTodoSelection = true},
+         {Child::todoSelectionBar},
+         true},
+        {"to-do failures alone keep the fade", {.hasTodoFailures = true}, {Child::todoFailurePill}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +120,7 @@ TEST(TriageBarLook, PillsRiseEightPointsUnlessMotionIsReducedAndTheSelectionBarS
         EXPECT_EQ(TriageBarLook::transition(pill, true)->insertion.offsetY, 0);
     }
     EXPECT_EQ(TriageBarLook::transition(Child::selectionBar, false), std::nullopt);
+    EXPECT_EQ(TriageBarLook::transition(Child::todoSelectionBar, false), std::nullopt);
 }
 
 class TriageBarModel : public ListRebuildFixture {};
@@ -132,6 +148,35 @@ TEST_F(TriageBarModel, ReadsTheSelectionNoticesAndFailuresOfTheModel) {
     EXPECT_FALSE(TriageBarState::of(*model).showsTodos);
     todos->place.set(TodoPlace::today);
     EXPECT_TRUE(TriageBarState::of(*model).showsTodos);
+}
+
+class TriageBarTodos : public InboxTodosFixture {};
+
+TEST_F(TriageBarTodos, ReadsTheTodoNoticeSelectionAndFailures) {
+    storeTodos({fixtureTodo("t1", 1)});
+    const auto state = [this] { return TriageBarState::of(*model); };
+
+    // Equal start times give the to-do notice; an inbox notice a millisecond later wins.
+    list->toggleDone("t1");
+    const Date started = list->undoNotice.get()->startedAt;
+    model->triageModel.undoNotice.set(UndoNotice{.title = "Archived", .startedAt = started});
+    EXPECT_TRUE(state().hasUndoNotice);
+    EXPECT_TRUE(state().todoUndoIsNewer);
+    model->triageModel.undoNotice.set(UndoNotice{.title = "Archived", .startedAt = started + std::chrono::milliseconds(1)});
+    EXPECT_FALSE(state().todoUndoIsNewer);
+    EXPECT_EQ(TriageBarLook::of(state()).children, std::vector<Child>{Child::undoPill});
+
+    // The selection counts only in a to-do place and only when it names a to-do.
+    list->selectedID.set("t1");
+    EXPECT_FALSE(state().hasTodoSelection);
+    model->showTodoPlace(TodoPlace::todos);
+    list->selectedID.set("t1");
+    EXPECT_TRUE(state().hasTodoSelection);
+    list->selectedID.set("gone");
+    EXPECT_FALSE(state().hasTodoSelection);
+
+    list->failedIDs.set({"t1"});
+    EXPECT_TRUE(state().hasTodoFailures);
 }
 
 }  // namespace
