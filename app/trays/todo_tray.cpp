@@ -141,10 +141,6 @@ TodoTray::~TodoTray() {
     listSubscription_ = {};
     traySubscription_ = {};
     bookSubscription_ = {};
-    clearing_.disconnect();
-    for (auto& row : rows_) rowsBox_.remove(*row);
-    rows_.clear();
-    leftRows_.clear();
     while (Gtk::Widget* child = keyBar_.get_first_child()) keyBar_.remove(*child);
     keyBarParts_.clear();
     while (Gtk::Widget* child = column_->get_first_child()) column_->remove(*child);
@@ -200,41 +196,15 @@ void TodoTray::refreshRows() {
                            .detail = option.isCurrent ? std::optional<std::string>(Words::current) : option.detail});
     }
     const int highlight = state ? state->highlight : -1;
-    const bool sameRows = std::equal(options.begin(), options.end(), rows_.begin(), rows_.end(),
-                                     [](const TriageOption& option, const std::unique_ptr<TriageOptionRow>& row) {
-                                         return option.id == row->option().id;
-                                     });
-    if (sameRows) {
-        for (std::size_t index = 0; index < options.size(); ++index) {
-            rows_[index]->show(std::move(options[index]), static_cast<int>(index) == highlight);
-        }
-    } else {
-        for (auto& row : rows_) {
-            rowsBox_.remove(*row);
-            leftRows_.push_back(std::move(row));
-        }
-        rows_.clear();
-        const std::weak_ptr<InboxModel> weak = model_;
-        for (std::size_t index = 0; index < options.size(); ++index) {
-            const int at = static_cast<int>(index);
-            auto row = std::make_unique<TriageOptionRow>(
-                std::move(options[index]), at == highlight, true, kTodoRowRadius,
-                [weak, at] {
-                    if (const auto held = weak.lock()) held->saveTodoTray(at);
-                },
-                [this, at] { hoverRow(at); });
-            rowsBox_.append(*row);
-            rows_.push_back(std::move(row));
-        }
-        if (!leftRows_.empty() && !clearing_.connected()) {
-            // A row whose click changed the rows may still be handling it.
-            clearing_ = Glib::signal_idle().connect([this] {
-                leftRows_.clear();
-                return false;
-            });
-        }
-    }
-    rowsBox_.set_visible(!rows_.empty());
+    const std::weak_ptr<InboxModel> weak = model_;
+    rows_.show(std::move(options), highlight, [this, weak](TriageOption option, int at, bool isHighlighted) {
+        return std::make_unique<TriageOptionRow>(
+            std::move(option), isHighlighted, true, kTodoRowRadius,
+            [weak, at] {
+                if (const auto held = weak.lock()) held->saveTodoTray(at);
+            },
+            [this, at] { hoverRow(at); });
+    });
 }
 
 std::unique_ptr<Gtk::Widget> makeTodoTray(const std::shared_ptr<InboxModel>& model, const InboxTray& tray) {

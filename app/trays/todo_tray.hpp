@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/gtk/single_child_widget.hpp"
+#include "app/trays/triage_option_row.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/todos/todo_tray_state.hpp"
 #include "ui/trays/tray_pointer.hpp"
@@ -22,7 +23,6 @@ namespace velmo {
 class InboxModel;
 class TrayField;
 class TrayPanel;
-class TriageOptionRow;
 
 // The tray that makes to-dos from mail or typed text, or changes one's title and day: a Title
 // field when one to-do is meant, the When field, the hint for a day it cannot read, the When
@@ -53,7 +53,7 @@ public:
     [[nodiscard]] Gtk::Label& hintLine() noexcept { return hint_; }
     [[nodiscard]] Gtk::Label& actionName() noexcept { return action_; }
     [[nodiscard]] Gtk::Widget& keyBar() noexcept { return keyBar_; }
-    [[nodiscard]] const std::vector<std::unique_ptr<TriageOptionRow>>& rows() const noexcept { return rows_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TriageOptionRow>>& rows() const noexcept { return rows_.rows(); }
     // A pointer report over the panel, in window coordinates; none when it left.
     void pointerAt(const std::optional<Point>& at) { pointer_.report(at); }
     [[nodiscard]] const TrayPointer& pointer() const noexcept { return pointer_; }
@@ -83,9 +83,7 @@ private:
     Gtk::Box keyBar_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Label action_;
     std::vector<std::unique_ptr<Gtk::Widget>> keyBarParts_;
-    std::vector<std::unique_ptr<TriageOptionRow>> rows_;
-    std::vector<std::unique_ptr<TriageOptionRow>> leftRows_;
-    sigc::connection clearing_;
+    TriageOptionRows rows_{rowsBox_};
     Glib::RefPtr<Gtk::EventControllerMotion> motion_;
     TrayPointer pointer_;
     Subscription listSubscription_;

@@ -1,5 +1,6 @@
 #include "app/trays/triage_option_row.hpp"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
@@ -303,5 +304,44 @@ void AlwaysToggleRow::refresh() {
 }
 
 bool AlwaysToggleRow::contains_vfunc(double x, double y) const { return insideRoundedBounds(*this, radius_, x, y); }
+
+TriageOptionRows::~TriageOptionRows() {
+    clearing_.disconnect();
+    for (auto& row : rows_) {
+        if (row->get_parent() == &box_) box_.remove(*row);
+    }
+}
+
+void TriageOptionRows::show(std::vector<TriageOption> options, int highlight, const MakeRow& make) {
+    const bool sameRows = std::equal(options.begin(), options.end(), rows_.begin(), rows_.end(),
+                                     [](const TriageOption& option, const std::unique_ptr<TriageOptionRow>& row) {
+                                         return option.id == row->option().id;
+                                     });
+    if (sameRows) {
+        for (std::size_t index = 0; index < options.size(); ++index) {
+            rows_[index]->show(std::move(options[index]), static_cast<int>(index) == highlight);
+        }
+    } else {
+        for (auto& row : rows_) {
+            box_.remove(*row);
+            leftRows_.push_back(std::move(row));
+        }
+        rows_.clear();
+        for (std::size_t index = 0; index < options.size(); ++index) {
+            const int at = static_cast<int>(index);
+            auto row = make(std::move(options[index]), at, at == highlight);
+            box_.append(*row);
+            rows_.push_back(std::move(row));
+        }
+        if (!leftRows_.empty() && !clearing_.connected()) {
+            // A row whose click changed the rows may still be handling it.
+            clearing_ = Glib::signal_idle().connect([this] {
+                leftRows_.clear();
+                return false;
+            });
+        }
+    }
+    box_.set_visible(!rows_.empty());
+}
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/design/control_surface.hpp"
 #include "app/gtk/capped_width.hpp"
@@ -70,6 +71,28 @@ private:
     Gtk::Box spacer_;
     Gtk::Label detail_;
     std::unique_ptr<KeyHint> keyCap_;
+};
+
+// The option rows of a tray in their box: rows are kept while the options keep their ids, so a row
+// under the pointer survives a change of highlight; otherwise new rows are made, and the old ones
+// are destroyed once the main loop is idle, since a click on one may be what removed it.
+class TriageOptionRows {
+public:
+    using MakeRow = std::function<std::unique_ptr<TriageOptionRow>(TriageOption option, int index, bool isHighlighted)>;
+
+    explicit TriageOptionRows(Gtk::Box& box) : box_(box) {}
+    ~TriageOptionRows();
+    TriageOptionRows(const TriageOptionRows&) = delete;
+    TriageOptionRows& operator=(const TriageOptionRows&) = delete;
+
+    void show(std::vector<TriageOption> options, int highlight, const MakeRow& make);
+    [[nodiscard]] const std::vector<std::unique_ptr<TriageOptionRow>>& rows() const noexcept { return rows_; }
+
+private:
+    Gtk::Box& box_;
+    std::vector<std::unique_ptr<TriageOptionRow>> rows_;
+    std::vector<std::unique_ptr<TriageOptionRow>> leftRows_;
+    sigc::connection clearing_;
 };
 
 // One of the add-to-space tray's two switches ("Always for this sender", "Always for this

@@ -267,10 +267,7 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
 
 TriageTray::~TriageTray() {
     subscriptions_.clear();
-    clearing_.disconnect();
     emptyBox(rowsBox_);
-    rows_.clear();
-    leftRows_.clear();
     emptyBox(header_);
     emptyBox(snoozeFooter_);
     emptyBox(namingFooter_);
@@ -352,43 +349,18 @@ void TriageTray::refreshRows() {
         options = model_->triageModel.triageTrayOptions();
     }
     const int highlight = model_->trays.trayHighlight.get();
-    const bool sameRows = std::equal(options.begin(), options.end(), rows_.begin(), rows_.end(),
-                                     [](const TriageOption& option, const std::unique_ptr<TriageOptionRow>& row) {
-                                         return option.id == row->option().id;
-                                     });
-    if (sameRows) {
-        for (std::size_t index = 0; index < options.size(); ++index) {
-            rows_[index]->show(std::move(options[index]), static_cast<int>(index) == highlight);
-        }
-    } else {
-        for (auto& row : rows_) {
-            rowsBox_.remove(*row);
-            leftRows_.push_back(std::move(row));
-        }
-        rows_.clear();
-        const std::weak_ptr<InboxModel> weak = model_;
-        for (std::size_t index = 0; index < options.size(); ++index) {
-            const int at = static_cast<int>(index);
-            auto row = std::make_unique<TriageOptionRow>(
-                std::move(options[index]), at == highlight, kind_ != Kind::space, kTriageRowRadius,
-                [weak, at] {
-                    if (const auto held = weak.lock()) held->triageModel.chooseTriageTrayOption(at);
-                },
-                [weak, at] {
-                    if (const auto held = weak.lock()) held->trays.highlightTrayOption(at);
-                });
-            rowsBox_.append(*row);
-            rows_.push_back(std::move(row));
-        }
-        if (!leftRows_.empty() && !clearing_.connected()) {
-            // A row whose click changed the rows may still be handling it.
-            clearing_ = Glib::signal_idle().connect([this] {
-                leftRows_.clear();
-                return false;
+    const std::weak_ptr<InboxModel> weak = model_;
+    const bool showsReturnHint = kind_ != Kind::space;
+    rows_.show(std::move(options), highlight, [weak, showsReturnHint](TriageOption option, int at, bool isHighlighted) {
+        return std::make_unique<TriageOptionRow>(
+            std::move(option), isHighlighted, showsReturnHint, kTriageRowRadius,
+            [weak, at] {
+                if (const auto held = weak.lock()) held->triageModel.chooseTriageTrayOption(at);
+            },
+            [weak, at] {
+                if (const auto held = weak.lock()) held->trays.highlightTrayOption(at);
             });
-        }
-    }
-    rowsBox_.set_visible(!rows_.empty());
+    });
 }
 
 std::unique_ptr<Gtk::Widget> makeTriageTray(const std::shared_ptr<InboxModel>& model, const InboxTray& tray) {

@@ -10,6 +10,7 @@
 
 #include "app/gtk/capped_width.hpp"
 #include "app/gtk/single_child_widget.hpp"
+#include "app/trays/triage_option_row.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/values/inbox_tray.hpp"
 
@@ -23,7 +24,6 @@ class AlwaysToggleRow;
 class InboxModel;
 class TextWell;
 class TrayPanel;
-class TriageOptionRow;
 
 // The tray that snoozes the selected threads, adds them to a space (or a new one it names) and
 // retries or drops failed actions, drawn in the shared tray panel. Everything it shows is the
@@ -60,7 +60,7 @@ public:
     [[nodiscard]] const InboxTray& tray() const noexcept { return tray_; }
     [[nodiscard]] TrayPanel& panel() noexcept { return *panel_; }
     // The rows shown now, in order.
-    [[nodiscard]] const std::vector<std::unique_ptr<TriageOptionRow>>& rows() const noexcept { return rows_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TriageOptionRow>>& rows() const noexcept { return rows_.rows(); }
     // The switch rows; shown only while the model offers their sender or domain.
     [[nodiscard]] AlwaysToggleRow& senderSwitch() noexcept { return *senderSwitch_; }
     [[nodiscard]] AlwaysToggleRow& domainSwitch() noexcept { return *domainSwitch_; }
@@ -117,9 +117,7 @@ private:
     Gtk::Box snoozeFooter_{Gtk::Orientation::HORIZONTAL, 8};
     std::vector<std::unique_ptr<Gtk::Widget>> footerParts_;
 
-    std::vector<std::unique_ptr<TriageOptionRow>> rows_;
-    std::vector<std::unique_ptr<TriageOptionRow>> leftRows_;
-    sigc::connection clearing_;
+    TriageOptionRows rows_{rowsBox_};
     std::vector<Subscription> subscriptions_;
 };
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with the small scenario under the X server of run_under_xvfb
+# and its session bus, and makes a to-do by keyboard as a person would: Ctrl+T shows Today and T
+# opens the to-do tray, which a screen reader meets as a modal dialog "New to-do" with the focused
+# field "Title" and the field "When"; "Call Bob" and Enter add it for today and select it, so the
+# to-do selection bar shows: the group "Actions for the selected to-do" with Done and When heard
+# with their keys. A click on Done offers the undo pill "Done", and Ctrl+Z takes the offer back.
+# (The to-do list's own rows are not drawn by this window yet, so the row itself is not read.)
+# Every wait polls with a deadline.
+# Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+
+# The first dialog's name, "none" without one.
+dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+field_states() { "$reader" states "$pid" text "$1" 10; }
+title_focused() { [[ " $(field_states Title) " == *" focused "* ]] && echo yes || echo no; }
+has_when_field() { [[ "$(field_states When)" != none ]] && echo yes || echo no; }
+# The to-do selection bar's buttons with their descriptions: "Done:Key D|When:Key W", or "none".
+todo_bar() {
+  names_tree | awk -F'\t' '
+    $2 == "panel" && $3 == "Actions for the selected to-do" { depth = $1; inside = 1; next }
+    inside && $1 <= depth { inside = 0 }
+    inside && $2 == "push button" { shown = shown (shown == "" ? "" : "|") $3 ":" $4 }
+    END { print (shown == "" ? "none" : shown) }'
+}
+# The extents of the bar's Done button.
+done_extents() {
+  tree | awk -F'\t' '
+    $2 == "panel" && $3 == "Actions for the selected to-do" { depth = $1; inside = 1; next }
+    inside && $1 <= depth { inside = 0 }
+    inside && $2 == "push button" && $3 == "Done" { print $5; exit }'
+}
+# The undo pill of the to-do change: its label beside the push button "Undo".
+pill() {
+  names_tree | awk -F'\t' '
+    $2 == "label" && $3 == "Done" { label = $3 }
+    $2 == "push button" && $3 == "Undo" { button = $3 }
+    END { if (label != "" && button != "") print label "|" button; else print "none" }'
+}
+
+start_velmo --window-size=1280x800 --scenario=small
+timeout 10 xdotool windowfocus --sync "$window"
+
+# The window fills on its own time: Ctrl+T and T are pressed until the tray opens.
+shown=none
+for _ in $(seq 1 40); do
+  xdotool key ctrl+t
+  xdotool key t
+  for _ in $(seq 1 4); do
+    shown=$(dialog)
+    [[ "$shown" == "New to-do" ]] && break 2
+    sleep 0.25
+  done
+  xdotool key Escape
+done
+expect "T in Today opens the tray for a new to-do" "New to-do" "$shown"
+expect "the Title field has the keyboard" yes "$(wait_for yes title_focused)"
+expect "the tray has the When field" yes "$(has_when_field)"
+
+xdotool type --delay 40 'Call Bob'
+xdotool key Return
+expect "Enter closed the tray" none "$(wait_for none dialog)"
+expect "the to-do selection bar offers Done and When with their keys" "Done:Key D|When:Key W" "$(wait_for 'Done:Key D|When:Key W' todo_bar)"
+
+extents=$(done_extents)
+IFS=, read -r bx by bw bh <<<"${extents:-0,0,0,0}"
+xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
+sleep 0.3
+xdotool click 1
+expect "the undo pill offers the change" "Done|Undo" "$(wait_for 'Done|Undo' pill)"
+
+xdotool key ctrl+z
+expect "Ctrl+Z undoes the change and the pill goes" none "$(wait_for none pill)"
+
+finish
