@@ -3,7 +3,7 @@
 # the X server of run_under_xvfb and its session bus, selects a thread by keyboard (J) and two more
 # (Shift+J twice), and checks over AT-SPI that the selection bar at the foot of the list is the group
 # "Actions for 3 threads" with its count heard as "3 selected" and the push buttons Archive, Snooze,
-# Space and Read or Unread, each described with its key. A click on Archive archives the three:
+# To-do, Space and Read or Unread, each described with its key. A click on Archive archives the three:
 # the undo pill ("Archived 3") rises above the bar. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_selection_bar.sh path/to/velmo
 set -uo pipefail
@@ -50,7 +50,7 @@ expect "Shift+J twice: the bar acts on three threads" yes "$([[ -n "$three" ]] &
 expect "its count" yes "$(awk -F'|' '$1 == "label" && $2 == "3 selected" { found = 1 } END { print found ? "yes" : "no" }' <<<"$three")"
 shown=$(buttons <<<"$three")
 expect "its keyed buttons" yes \
-  "$([[ "$shown" =~ ^Archive:Key\ A,Snooze:Key\ S,Space:Key\ space,(Read|Unread):Key\ U$ ]] && echo yes || echo "no ($shown)")"
+  "$([[ "$shown" =~ ^Archive:Key\ A,Snooze:Key\ S,To-do:Key\ T,Space:Key\ space,(Read|Unread):Key\ U$ ]] && echo yes || echo "no ($shown)")"
 
 # Archive by pointer: the three depart and the undo pill rises above the bar.
 archive=$(awk -F'|' '$1 == "push button" && $2 == "Archive" { print $4; exit }' <<<"$three")
