@@ -108,6 +108,18 @@ struct FakeAccountsFixture : ::testing::Test {
         });
     }
 
+    // Whether every stored message of the account has its body stored too: the sync fetches bodies
+    // after the threads, and a body fetched later carries whatever Gmail's side holds by then.
+    bool storedAllBodies(const std::shared_ptr<MailAccounts>& mail, const std::string& accountID) {
+        Store store = mail->store();
+        return store.readSync([&](Connection& db) {
+            return db.fetchInt64("SELECT count(*) FROM message WHERE account_id = '" + accountID +
+                                 "' AND id NOT IN (SELECT message_id FROM message_body WHERE account_id = '" + accountID +
+                                 "')")
+                       .value_or(1) == 0;
+        });
+    }
+
     bool hasThread(const std::shared_ptr<MailAccounts>& mail, const std::string& accountID, const std::string& threadID) {
         Store store = mail->store();
         return store.readSync([&](Connection& db) {
@@ -296,6 +308,9 @@ TEST_F(FakeAccountsFixture, TheInboxSearchAsksEachRunningAccountsGmailAndAddsWha
     const std::string primaryID = signedIn[0].id;
     const std::string studioID = signedIn[1].id;
     ASSERT_TRUE(until([&] { return storedThreads(mail, primaryID) == 3 && storedThreads(mail, studioID) == 3; }));
+    // The word is put on Gmail's side only once the bodies are stored, or a late fetch would bring it
+    // into the local search.
+    ASSERT_TRUE(until([&] { return storedAllBodies(mail, primaryID); }));
 
     // The word stands only in a body on Gmail's side, which the local search cannot read.
     InMemoryGmail primary = accounts.mailboxes().gmail(kFakePrimary);
