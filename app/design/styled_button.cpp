@@ -35,6 +35,15 @@ void addPlainButtonStyle() {
     (void)added;
 }
 
+}  // namespace
+
+void makePlainButton(Gtk::Button& button) {
+    addPlainButtonStyle();
+    button.add_css_class(kPlainButtonClass);
+}
+
+namespace {
+
 int cssWeight(FontWeight weight) {
     switch (weight) {
         case FontWeight::regular: return 400;
@@ -210,8 +219,7 @@ StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::str
       button_(kind == Kind::toggle ? std::unique_ptr<Gtk::Button>(std::make_unique<Gtk::ToggleButton>())
                                    : std::make_unique<Gtk::Button>()),
       face_(std::make_unique<ButtonFace>()) {
-    addPlainButtonStyle();
-    button_->add_css_class(kPlainButtonClass);
+    makePlainButton(*button_);
     if (const auto* icon = std::get_if<IconButtonStyle>(&style_)) {
         symbol_ = std::make_unique<SymbolView>(icon->symbol, icon->size, false);
         face_->setChild(symbol_.get());

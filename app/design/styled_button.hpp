@@ -17,6 +17,10 @@ namespace velmo {
 class ButtonFace;
 class SymbolView;
 
+// Takes the theme's padding, ground, border and outline off a toolkit button, for buttons whose
+// own widgets draw everything: it keeps only the click, the keyboard activation and the role.
+void makePlainButton(Gtk::Button& button);
+
 // A button in one of the kit's looks: a control surface (hover, press scale, the ring around it)
 // around a plain toolkit button (click, keyboard activation, the button role for assistive
 // technologies) whose face draws the ground, border and inside ring and sets the label's colour,
