@@ -1,6 +1,8 @@
 #pragma once
 #include <glibmm/refptr.h>
+#include <sigc++/connection.h>
 
+#include <functional>
 #include <vector>
 
 #include "ui/sources/system_sound_player.hpp"
@@ -13,17 +15,30 @@ class MediaStream;
 namespace velmo {
 
 // The desktop's sounds through GTK's media files: each wave file becomes one media stream, played
-// from its start. Without a media backend or an audio device a stream plays silence. Main thread only.
+// from its start. Without an audio device a stream plays silence; without a media backend it
+// cannot play at all. Main thread only.
 class GtkSoundService final : public SoundService {
 public:
+    ~GtkSoundService() override;
+
     std::optional<std::uint32_t> makeSound(const std::filesystem::path& file) override;
     void play(std::uint32_t sound) override;
+    void setVolume(std::uint32_t sound, double volume) override;
+    [[nodiscard]] double volume(std::uint32_t sound) const override;
+    void stop(std::uint32_t sound) override;
+    [[nodiscard]] bool isPlaying(std::uint32_t sound) const override;
+    [[nodiscard]] bool canPlay(std::uint32_t sound) const override;
+    void whenStarted(std::uint32_t sound, std::function<void()> started) override;
 
     // The stream a sound plays through; none for a sound this service did not make.
     [[nodiscard]] const Gtk::MediaStream* stream(std::uint32_t sound) const;
 
 private:
-    std::vector<Glib::RefPtr<Gtk::MediaFile>> sounds_;
+    struct Sound {
+        Glib::RefPtr<Gtk::MediaFile> media;
+        sigc::connection started;
+    };
+    std::vector<Sound> sounds_;
 };
 
 }  // namespace velmo

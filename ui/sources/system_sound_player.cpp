@@ -12,12 +12,55 @@ std::optional<std::uint32_t> RecordingSoundService::makeSound(const std::filesys
     const std::lock_guard lock(mutex_);
     if (std::find(refused_.begin(), refused_.end(), file.filename().string()) != refused_.end()) return std::nullopt;
     made_.push_back(file);
+    if (unplayableAll_) unplayable_.push_back(static_cast<std::uint32_t>(made_.size()));
     return static_cast<std::uint32_t>(made_.size());
 }
 
 void RecordingSoundService::play(std::uint32_t sound) {
     const std::lock_guard lock(mutex_);
     played_.push_back(sound);
+    if (std::find(playing_.begin(), playing_.end(), sound) == playing_.end()) playing_.push_back(sound);
+}
+
+void RecordingSoundService::setVolume(std::uint32_t sound, double volume) {
+    const std::lock_guard lock(mutex_);
+    volume_[sound] = volume;
+    volumes_.push_back(volume);
+}
+
+double RecordingSoundService::volume(std::uint32_t sound) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = volume_.find(sound);
+    return found == volume_.end() ? 1 : found->second;
+}
+
+void RecordingSoundService::stop(std::uint32_t sound) {
+    const std::lock_guard lock(mutex_);
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), sound), playing_.end());
+}
+
+bool RecordingSoundService::isPlaying(std::uint32_t sound) const {
+    const std::lock_guard lock(mutex_);
+    return std::find(playing_.begin(), playing_.end(), sound) != playing_.end();
+}
+
+bool RecordingSoundService::canPlay(std::uint32_t sound) const {
+    const std::lock_guard lock(mutex_);
+    return std::find(unplayable_.begin(), unplayable_.end(), sound) == unplayable_.end();
+}
+
+void RecordingSoundService::whenStarted(std::uint32_t, std::function<void()> started) {
+    if (started) started();
+}
+
+void RecordingSoundService::setUnplayable(bool unplayable) {
+    const std::lock_guard lock(mutex_);
+    unplayableAll_ = unplayable;
+}
+
+std::vector<double> RecordingSoundService::volumes() const {
+    const std::lock_guard lock(mutex_);
+    return volumes_;
 }
 
 void RecordingSoundService::refuse(const std::string& fileName) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,19 @@ public:
     // None when the file cannot be made into a sound.
     virtual std::optional<std::uint32_t> makeSound(const std::filesystem::path& file) = 0;
     virtual void play(std::uint32_t sound) = 0;
+
+    // What a player that follows its sound needs besides. The volume (0 to 1) of a sound, also
+    // while it plays; 1 until set.
+    virtual void setVolume(std::uint32_t sound, double volume) = 0;
+    [[nodiscard]] virtual double volume(std::uint32_t sound) const = 0;
+    // Stops the sound where it is; its next play starts from the beginning.
+    virtual void stop(std::uint32_t sound) = 0;
+    [[nodiscard]] virtual bool isPlaying(std::uint32_t sound) const = 0;
+    // False when the sound can never be heard here: no media backend, or a file it cannot read.
+    [[nodiscard]] virtual bool canPlay(std::uint32_t sound) const = 0;
+    // Calls `started` once, after the next play, when the sound reports its first timestamp: the
+    // moment its first sample is on its way to the speakers.
+    virtual void whenStarted(std::uint32_t sound, std::function<void()> started) = 0;
 };
 
 // Records what it is asked; files named in `refused` cannot be made into sounds. Thread-safe.
@@ -32,8 +46,19 @@ class RecordingSoundService final : public SoundService {
 public:
     std::optional<std::uint32_t> makeSound(const std::filesystem::path& file) override;
     void play(std::uint32_t sound) override;
+    void setVolume(std::uint32_t sound, double volume) override;
+    [[nodiscard]] double volume(std::uint32_t sound) const override;
+    void stop(std::uint32_t sound) override;
+    [[nodiscard]] bool isPlaying(std::uint32_t sound) const override;
+    [[nodiscard]] bool canPlay(std::uint32_t sound) const override;
+    // Called at once, as this service has no speakers to wait for.
+    void whenStarted(std::uint32_t sound, std::function<void()> started) override;
 
     void refuse(const std::string& fileName);
+    // Sounds made from then on can never be heard, as without a media backend.
+    void setUnplayable(bool unplayable);
+    // Every volume set, in order.
+    [[nodiscard]] std::vector<double> volumes() const;
     [[nodiscard]] std::vector<std::filesystem::path> made() const;
     // The files of the sounds played, in order.
     [[nodiscard]] std::vector<std::filesystem::path> played() const;
@@ -43,6 +68,11 @@ private:
     std::vector<std::filesystem::path> made_;
     std::vector<std::uint32_t> played_;
     std::vector<std::string> refused_;
+    std::map<std::uint32_t, double> volume_;
+    std::vector<double> volumes_;
+    std::vector<std::uint32_t> playing_;
+    std::vector<std::uint32_t> unplayable_;
+    bool unplayableAll_ = false;
 };
 
 // Plays the synthesised feedback sounds: prepared once (the files written away from the main
