@@ -46,7 +46,7 @@ struct IntroControlsWindow : OnboardingModelTest {
 };
 
 // A click as the button gives it: its clicked signal, at once.
-void click(FilmButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
+void clickFilmButton(FilmButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
 
 // The buttons' frame keeps its inset from the bottom and trailing edges of a window of that size.
 void expectInset(const IntroControlsWindow& shown, int width, int height) {
@@ -64,11 +64,11 @@ TEST(IntroControls, TheSoundButtonSaysWhatItsClickWillDo) {
     FilmButton* sound = shown.controls->soundButton();
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->text(), "Sound on");
-    click(*sound);
+    clickFilmButton(*sound);
     EXPECT_FALSE(shown.model->state->isSoundOn);
     EXPECT_EQ(sound->text(), "Sound off");
     EXPECT_EQ(shown.controls->skipButton().text(), "Skip");
-    click(shown.controls->skipButton());
+    clickFilmButton(shown.controls->skipButton());
     EXPECT_NE(shown.model->phase(), OnboardingModel::Phase::film());
 }
 
@@ -117,7 +117,7 @@ TEST(IntroControlsAccessibility, TheButtonsAreHeardByWhatTheyDo) {
                 shown.window.set_title("Velmo");
                 if (!shown.show(800, 600)) return false;
                 const std::string before = readOwnAccessibility("tree");
-                click(*shown.controls->soundButton());
+                clickFilmButton(*shown.controls->soundButton());
                 const std::string after = readOwnAccessibility("tree");
                 std::cerr << before << after;
                 held = before.find("\tpush button\tTurn the intro sound off\t") != std::string::npos &&
