@@ -267,7 +267,12 @@ void bar(cairo_t* cr, double x, double width, double opacity) {
     cairo_fill(cr);
 }
 
-void hairline(cairo_t* cr, double pixel) {
+// A centred rounded ground with a one-pixel separator line inside its edge.
+void groundWithHairline(cairo_t* cr, double width, double height, double radius, ColorToken ground, double pixel) {
+    roundedRect(cr, -width / 2, -height / 2, width, height, radius);
+    setSource(cr, ground);
+    cairo_fill(cr);
+    roundedRect(cr, -width / 2 + pixel / 2, -height / 2 + pixel / 2, width - pixel, height - pixel, radius - pixel / 2);
     setSource(cr, ColorToken::separator);
     cairo_set_line_width(cr, pixel);
     cairo_stroke(cr);
@@ -331,11 +336,7 @@ void threadRow(GtkSnapshot* snapshot, PangoContext* fonts, const IntroMiniature&
     const double height = 24;
     const Canvas cr(snapshot, centred(width, height));
     const bool selected = miniature.selectedRow == i;
-    roundedRect(cr, -width / 2, -height / 2, width, height, 8);
-    setSource(cr, selected ? ColorToken::surfaceSelected : ColorToken::surfaceRaised);
-    cairo_fill(cr);
-    roundedRect(cr, -width / 2 + pixel / 2, -height / 2 + pixel / 2, width - pixel, height - pixel, 8 - pixel / 2);
-    hairline(cr, pixel);
+    groundWithHairline(cr, width, height, 8, selected ? ColorToken::surfaceSelected : ColorToken::surfaceRaised, pixel);
     double x = -width / 2 + 8;
     if (i % 3 == 0) {
         cairo_arc(cr, x + 3, 0, 3, 0, 2 * std::numbers::pi);
@@ -356,11 +357,7 @@ void undoNotice(GtkSnapshot* snapshot, PangoContext* fonts, const IntroMiniature
     const double width = 132;
     const double height = 26;
     const Canvas cr(snapshot, centred(width, height));
-    capsule(cr, -width / 2, -height / 2, width, height);
-    setSource(cr, ColorToken::surfaceRaised);
-    cairo_fill(cr);
-    capsule(cr, -width / 2 + pixel / 2, -height / 2 + pixel / 2, width - pixel, height - pixel);
-    hairline(cr, pixel);
+    groundWithHairline(cr, width, height, height / 2, ColorToken::surfaceRaised, pixel);
     // The countdown ring: a full track, and what is left of the time from the top clockwise.
     const double cx = -width / 2 + 8 + 7;
     cairo_set_line_width(cr, 2);
