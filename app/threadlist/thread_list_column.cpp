@@ -1,7 +1,6 @@
 #include "app/threadlist/thread_list_column.hpp"
 
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
@@ -176,7 +175,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
         return openRowMenu(request);
     });
 
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { refresh_.request(); };
     auto& model = *model_;
     subscriptions_.push_back(model.layoutVersion.subscribe(later));
     subscriptions_.push_back(model.phase.subscribe(later));
@@ -200,7 +199,6 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
 }
 
 ThreadListColumn::~ThreadListColumn() {
-    idle_.disconnect();
     subscriptions_.clear();
     menu_.reset();
     if (stateView_) stateLayer_.remove(*stateView_);
@@ -208,18 +206,6 @@ ThreadListColumn::~ThreadListColumn() {
     clearBox(statusLayer_);
     clearBox(progressLayer_);
     if (bottomStack_) remove_overlay(*bottomStack_);
-}
-
-void ThreadListColumn::scheduleRefresh() {
-    if (isRefreshScheduled_) return;
-    isRefreshScheduled_ = true;
-    idle_ = Glib::signal_idle().connect(
-        [this] {
-            isRefreshScheduled_ = false;
-            refresh();
-            return false;
-        },
-        Glib::PRIORITY_HIGH_IDLE);
 }
 
 bool ThreadListColumn::reduced() const { return Motion::isReduced(reduceMotion_); }

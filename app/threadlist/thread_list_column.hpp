@@ -2,7 +2,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <sigc++/connection.h>
 
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/gtk/frame_start_call.hpp"
 #include "platform/async/task.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/observation/observable.hpp"
@@ -108,7 +108,6 @@ public:
     void addAccount();
 
 private:
-    void scheduleRefresh();
     void applyChips(const ThreadListColumnFacts& facts);
     void applyListArea(const ThreadListColumnFacts& facts);
     void applyProgress(const ThreadListColumnFacts& facts);
@@ -162,8 +161,11 @@ private:
     std::unique_ptr<FrameAnimator> stateFade_;
     std::unique_ptr<FrameAnimator> progressFade_;
     std::unique_ptr<ThreadContextMenuView> menu_;
-    bool isRefreshScheduled_ = false;
-    sigc::connection idle_;
+    // At the idle turn or the frame's start that takes the table's change, whichever comes first:
+    // the table and the rows above it land in one frame. A restored list laid out under a search
+    // field that goes only in the next frame would keep its anchor row at the same fraction of a
+    // taller view and stand a few pixels off its offset.
+    FrameStartCall refresh_{*this, [this] { refresh(); }};
     std::vector<Subscription> subscriptions_;
 };
 

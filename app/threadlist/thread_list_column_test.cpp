@@ -136,6 +136,35 @@ TEST_F(ThreadListColumnTest, TheChipsRowKeepsItsHeightAndFadesOutOnceThePlainInb
     EXPECT_FALSE(column->table().get_can_target());
 }
 
+// The list of a closed search comes back as a frame begins, before the idle turn: the search
+// field gives its room back in that same frame, so the list is laid out once, at its final height,
+// and stands exactly at the offset it had (laid out under the field first, the toolkit keeps its
+// anchor row at the same fraction of the taller view, a few pixels off).
+TEST_F(ThreadListColumnTest, AClosedSearchsListComesBackAtItsOffsetWhenAFrameBeginsFirst) {
+    window.present();
+    show(80);
+    auto adjustment = column->table().scroller().get_vadjustment();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return adjustment->get_upper() > adjustment->get_page_size() + 1000; }));
+    adjustment->set_value(438);
+    GdkFrameClock* clock = column->get_frame_clock()->gobj();
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(200)));
+    const double offset = adjustment->get_value();
+    ASSERT_GT(offset, 400);
+
+    model->search.openSearch("ann");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return column->searchFieldSlot().get_mapped(); }));
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(200)));
+
+    model->search.dismissSearch();
+    model->applyListSnapshot(
+        {.query = model->query.get(), .sections = {listColumnSection(80)}, .phase = ListPhase::ready(false)});
+    g_signal_emit_by_name(clock, "before-paint");
+    g_signal_emit_by_name(clock, "layout");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !column->searchFieldSlot().get_mapped(); }));
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(200)));
+    EXPECT_EQ(adjustment->get_value(), offset);
+}
+
 TEST_F(ThreadListColumnTest, TheListAreaShowsTheStateOfTheContent) {
     window.present();
     show(0, ListPhase::firstSync());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include <glibmm/main.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturedrag.h>

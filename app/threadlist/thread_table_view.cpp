@@ -9,7 +9,6 @@
 #include <variant>
 
 #include <giomm/listmodel.h>
-#include <glibmm/main.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bitset.h>
@@ -271,17 +270,12 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         layoutHandler_ = g_signal_connect_after(
             frameClock_->gobj(), "layout",
             G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->afterLayout(); }), this);
-        beforePaintHandler_ = g_signal_connect(
-            frameClock_->gobj(), "before-paint",
-            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->runScheduledUpdate(); }), this);
         isLayoutRequested_ = false;
         requestLayout();
     });
     list_.signal_unrealize().connect([this] {
         if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
-        if (frameClock_ && beforePaintHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), beforePaintHandler_);
         layoutHandler_ = 0;
-        beforePaintHandler_ = 0;
         frameClock_.reset();
     });
 
@@ -341,7 +335,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     set_clip_overlay(effects_, true);
     add_overlay(floating_);
 
-    const auto later = [this] { scheduleUpdate(); };
+    const auto later = [this] { update_.request(); };
     subscriptions_.push_back(model_->layoutVersion.subscribe(later));
     subscriptions_.push_back(model_->selectedRow.subscribe(later));
     subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(later));
@@ -358,35 +352,11 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 ThreadTableView::~ThreadTableView() {
     swipes_.reset();
     if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
-    if (frameClock_ && beforePaintHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), beforePaintHandler_);
     layoutHandler_ = 0;
-    beforePaintHandler_ = 0;
-    idle_.disconnect();
     // The list lets its rows go while the row bookkeeping it reports to still exists.
     gtk_list_view_set_model(list_.gobj(), nullptr);
     for (auto& [section, header] : headerHostings_) releaseHostedSectionHeader(*header);
     if (floatingHeader_) floatingGround_.remove(*floatingHeader_);
-}
-
-// The model writes its layout, version and selection in one step: the table takes them together.
-void ThreadTableView::scheduleUpdate() {
-    if (isUpdateScheduled_) return;
-    isUpdateScheduled_ = true;
-    idle_ = Glib::signal_idle().connect(
-        [this] {
-            isUpdateScheduled_ = false;
-            updateFromModel();
-            return false;
-        },
-        Glib::PRIORITY_HIGH_IDLE);
-}
-
-// A frame that starts before the idle turn takes the waiting update first, so that it shows it.
-void ThreadTableView::runScheduledUpdate() {
-    if (!isUpdateScheduled_) return;
-    isUpdateScheduled_ = false;
-    idle_.disconnect();
-    updateFromModel();
 }
 
 void ThreadTableView::updateFromModel() {

@@ -15,6 +15,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "app/gtk/frame_start_call.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/threadlist/table_host.hpp"
 #include "ui/threadlist/thread_table_controller.hpp"
@@ -90,8 +91,6 @@ private:
     TableRowView* rowView(Row row) override;
     Rect windowRectOfRow(Row row) const override;
 
-    void scheduleUpdate();
-    void runScheduledUpdate();
     void updateFromModel();
     // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
     // screen when `mayDrawNow`, else once the list has laid it out on screen.
@@ -162,11 +161,9 @@ private:
     std::optional<Point> pointer_;
     Layout::RowDensity density_;
     bool isListReachable_ = true;
-    // A model change waits for an idle turn, or for the next frame's start when that comes first:
-    // the frame clock can begin a frame before the idle runs, and that frame should show it.
-    bool isUpdateScheduled_ = false;
-    sigc::connection idle_;
-    gulong beforePaintHandler_ = 0;
+    // The model writes its layout, version and selection in one step: the table takes them
+    // together, at the next idle turn or the next frame's start, so that frame shows them.
+    FrameStartCall update_{list_, [this] { updateFromModel(); }};
     std::vector<Subscription> subscriptions_;
     std::unique_ptr<ThreadTableSwipes> swipes_;
 };

@@ -32,13 +32,14 @@ start_velmo --window-size=1280x800 --scenario=small
 timeout 10 xdotool windowfocus --sync "$window"
 expect "the list shows threads" yes "$([[ $(wait_count "list item" ", " 8) -ge 8 ]] && echo yes || echo no)"
 
-# Down the list by the wheel, then a click on a row near the middle of the list's view.
+# Down the list by the wheel, then a click on a row near the middle of the list's view. The row is a
+# read thread's: a click opens the thread, which marks it read, and an unread row's name would change.
 first=$(last_reading | nodes_in "list item" ", " | head -1 | cut -f5)
 IFS=, read -r lx ly lw lh <<<"$first"
 xdotool mousemove --window "$window" $((lx + lw / 2)) $((ly + 200))
 for _ in 1 2 3 4 5 6; do xdotool click 5; sleep 0.1; done
 sleep 1
-chosen=$(tree | awk -F'\t' -v top="$((ly + 150))" '$2 == "list item" && $3 ~ /, / { split($5, e, ","); if (e[2] > top) { print $3 "\t" $5; exit } }')
+chosen=$(tree | awk -F'\t' -v top="$((ly + 150))" '$2 == "list item" && $3 ~ /, / && $3 !~ /, Unread,/ { split($5, e, ","); if (e[2] > top) { print $3 "\t" $5; exit } }')
 name=${chosen%%$'\t'*}
 extents=${chosen#*$'\t'}
 expect "a row below the top was found" yes "$([[ -n "$chosen" && "$first" != "$extents" ]] && echo yes || echo no)"
