@@ -94,13 +94,13 @@ expect "the keyboard is still in the field" held "$(wait_state text "$field" foc
 xdotool key Escape
 expect "a second Escape closes the search" "Search closed" "$(wait_for "Search closed" announced)"
 expect "the thread is selected again" held "$(wait_state "list item" "$name" selected)"
-# The list may still be settling into its old offset when the selection is back. In the slow
-# sanitizer build the row has come back up to 3 points lower (its offset restored before the
-# list's last layout), so the place is matched within 4 points down the list.
+# The list may still be settling into its old offset when the selection is back: the place is
+# polled for, and must be the very one it had (a list laid out under the search field before the
+# field's room came back once stood a few points lower).
 near_place() {
   row_extents "$name" | awk -F, -v want="$extents" '{
-    split(want, w, ","); d = $2 - w[2]; if (d < 0) d = -d
-    print ($1 == w[1] && $3 == w[3] && $4 == w[4] && d <= 4) ? "there" : $0 " (was " want ")" }'
+    split(want, w, ",")
+    print ($1 == w[1] && $2 == w[2] && $3 == w[3] && $4 == w[4]) ? "there" : $0 " (was " want ")" }'
 }
 expect "at its old place in the list" there "$(wait_for there near_place)"
 
