@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/composer/composer_anchor_marks.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/gtk/frame_animator.hpp"
@@ -23,13 +24,6 @@ namespace velmo {
 namespace {
 
 const ComposerTray kEmptySubjectCheck = ComposerTray::friction(SendFriction{SendFriction::EmptySubject{}});
-
-Gdk::Rectangle composerPlacedIn(Gtk::Widget& widget, Gtk::Widget& target) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
-    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
-            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
-}
 
 // A 1000 × 800 window whose content is a fixed area of boxes that can be marked as anchors and
 // buttons that count their clicks, under the composer tray layer of a model with an open draft.
@@ -77,7 +71,7 @@ protected:
         if (!iterateMainLoopUntil([&] { return host->isShowingTray() && host->panel()->get_width() > 0; })) {
             return std::nullopt;
         }
-        return composerPlacedIn(*host->panel(), window);
+        return placedIn(*host->panel(), window);
     }
     bool clickAt(int x, int y) { return clickWindowAt(window, x, y); }
     void drain() { iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }); }

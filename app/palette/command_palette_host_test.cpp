@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/token_colors.hpp"
@@ -29,13 +30,6 @@
 
 namespace velmo {
 namespace {
-
-Gdk::Rectangle boundsOf(Gtk::Widget& widget, Gtk::Widget& target) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
-    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
-            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
-}
 
 // A window of `width` × `height` whose content is one button that counts its clicks, under the
 // palette's layer; the registry offers the commands `commands` holds, in the "goTo" group (the
@@ -114,14 +108,14 @@ TEST_F(CommandPaletteHostTest, ShowsThePanelCentredBelowTheTopAndReportsItsFrame
     present();
     EXPECT_EQ(host->view(), nullptr);
     CommandPaletteView& view = open();
-    const Gdk::Rectangle placed = boundsOf(view, window);
+    const Gdk::Rectangle placed = placedIn(view, window);
     EXPECT_EQ(placed.get_width(), 560);
     EXPECT_EQ(placed.get_x(), (1000 - 560) / 2);
     EXPECT_EQ(placed.get_y(), 96);
     EXPECT_EQ(palette->frame, (Rect{{220, 96}, {560, static_cast<double>(placed.get_height())}}));
     EXPECT_DOUBLE_EQ(view.listHeight(),
                      std::min(PaletteGeometry::listMaxHeight(800), PaletteGeometry::contentHeight(*palette->sections)));
-    EXPECT_EQ(boundsOf(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
+    EXPECT_EQ(placedIn(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
     EXPECT_TRUE(iterateMainLoopUntil([&] { return view.field().hasKeyboard(); })) << "typing goes to the field";
 
     palette->close();
@@ -134,7 +128,7 @@ TEST_F(CommandPaletteHostTest, ANarrowWindowNarrowsThePanelAndAShortOneKeepsThre
     offer(20);
     present(500, 300);
     CommandPaletteView& view = open();
-    EXPECT_EQ(boundsOf(view, window).get_width(), 500 - 48);
+    EXPECT_EQ(placedIn(view, window).get_width(), 500 - 48);
     EXPECT_DOUBLE_EQ(view.listHeight(), 114);
 }
 
@@ -198,7 +192,7 @@ TEST_F(CommandPaletteHostTest, ARestingPointerNeverTakesTheHighlightOnlyMovement
     const auto pointTo = [&](const std::string& id) {
         CommandPaletteView& view = *host->view();
         EXPECT_TRUE(iterateMainLoopUntil([&] { return view.rowOf(id) && view.rowOf(id)->get_height() > 0; }));
-        const Gdk::Rectangle row = boundsOf(*view.rowOf(id), window);
+        const Gdk::Rectangle row = placedIn(*view.rowOf(id), window);
         return xdotool("mousemove --window " + std::to_string(xid) + " " +
                        std::to_string(row.get_x() + row.get_width() / 2) + " " +
                        std::to_string(row.get_y() + row.get_height() / 2));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/space_swatch_row.hpp"
@@ -18,13 +19,6 @@
 
 namespace velmo {
 namespace {
-
-Gdk::Rectangle gridBounds(Gtk::Widget& widget, Gtk::Widget& target) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
-    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
-            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
-}
 
 // An icon grid shown in a window for the model's space-icon tray of space "s1" (tinted plum),
 // its announcements going to a recording announcer.
@@ -94,8 +88,8 @@ TEST_F(IconPickerGridTest, AnEmptySearchShowsEveryIconSixToARowIn36PointCells) {
     EXPECT_EQ(placeOf(*grid->cells()[6]), std::make_pair(0, 1));
     EXPECT_EQ(placeOf(*grid->cells()[24]), std::make_pair(0, 4));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return grid->cells()[7]->get_width() > 0; }));
-    EXPECT_EQ(gridBounds(*grid->cells()[0], grid->grid()), (Gdk::Rectangle{0, 0, 36, 36}));
-    EXPECT_EQ(gridBounds(*grid->cells()[7], grid->grid()), (Gdk::Rectangle{40, 40, 36, 36}));
+    EXPECT_EQ(placedIn(*grid->cells()[0], grid->grid()), (Gdk::Rectangle{0, 0, 36, 36}));
+    EXPECT_EQ(placedIn(*grid->cells()[7], grid->grid()), (Gdk::Rectangle{40, 40, 36, 36}));
     // Tooltip and spoken name use spaces for hyphens.
     IconPickerCell& mailRead = *grid->cells()[4];
     ASSERT_EQ(mailRead.icon(), Icon::mailRead);

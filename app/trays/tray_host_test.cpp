@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -27,14 +28,6 @@ namespace {
 const InboxTray kSnoozeTray{InboxTray::Snooze{}};
 const InboxTray kSpaceTray{InboxTray::Space{}};
 const InboxTray kTodoTray{InboxTray::Todo{}};
-
-// Where a widget lies in another's coordinates, rounded to whole points.
-Gdk::Rectangle placedIn(Gtk::Widget& widget, Gtk::Widget& target) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
-    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
-            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
-}
 
 // A 1000 × 800 window whose content is a fixed area of buttons that can be marked as triggers,
 // under a tray layer whose trays are 300 × 200 panels (the snooze tray's holds a field bound to

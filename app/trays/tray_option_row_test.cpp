@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
@@ -17,14 +18,6 @@
 
 namespace velmo {
 namespace {
-
-// Where a widget lies in another's coordinates, rounded to whole points.
-Gdk::Rectangle optionRowBounds(Gtk::Widget& widget, Gtk::Widget& target) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
-    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
-            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
-}
 
 // Rows stacked in a window of a given width, under a text field that holds the keyboard.
 class TrayOptionRowTest : public testing::Test {
@@ -69,10 +62,10 @@ TEST_F(TrayOptionRowTest, TheDetailStandsBesideTheTitleOnlyWhereBothFit) {
     EXPECT_FALSE(tooLong.showsDetail());
     EXPECT_FALSE(bare.showsDetail());
     // Every row is at least 36 high and as wide as offered.
-    EXPECT_EQ(optionRowBounds(fits, column).get_height(), 36);
-    EXPECT_EQ(optionRowBounds(bare, column).get_width(), 320);
+    EXPECT_EQ(placedIn(fits, column).get_height(), 36);
+    EXPECT_EQ(placedIn(bare, column).get_width(), 320);
     // The trailing parts still stand inside the row.
-    const Gdk::Rectangle cap = optionRowBounds(*tooLong.returnHint(), tooLong);
+    const Gdk::Rectangle cap = placedIn(*tooLong.returnHint(), tooLong);
     EXPECT_EQ(cap.get_x() + cap.get_width(), 320 - 12);
 }
 
@@ -95,8 +88,8 @@ TEST_F(TrayOptionRowTest, TheHiddenEnterCapKeepsItsRoomSoTheCountsStayPut) {
     EXPECT_EQ(lit.returnHint()->get_opacity(), 1);
     EXPECT_EQ(dim.returnHint()->get_opacity(), 0);
     EXPECT_EQ(lit.returnHint()->key(), "Enter");
-    const Gdk::Rectangle litCap = optionRowBounds(*lit.returnHint(), lit);
-    const Gdk::Rectangle dimCap = optionRowBounds(*dim.returnHint(), dim);
+    const Gdk::Rectangle litCap = placedIn(*lit.returnHint(), lit);
+    const Gdk::Rectangle dimCap = placedIn(*dim.returnHint(), dim);
     EXPECT_EQ(litCap.get_x(), dimCap.get_x());
     EXPECT_GT(dimCap.get_width(), 0);
 

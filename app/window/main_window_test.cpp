@@ -1,4 +1,5 @@
 #include "app/window/main_window.hpp"
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 
@@ -50,14 +51,6 @@ namespace velmo {
 namespace {
 
 using WindowSidebar = WindowLayout::Sidebar;
-
-// A widget's place in the window, rounded to whole points.
-Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& target) {
-    graphene_rect_t bounds;
-    if (!gtk_widget_compute_bounds(widget.gobj(), target.gobj(), &bounds)) return {};
-    return {static_cast<int>(std::lround(bounds.origin.x)), static_cast<int>(std::lround(bounds.origin.y)),
-            static_cast<int>(std::lround(bounds.size.width)), static_cast<int>(std::lround(bounds.size.height))};
-}
 
 bool isOutOfReach(Gtk::Widget& column) {
     return column.get_opacity() == 0 && !column.get_can_target() && !column.get_sensitive();
@@ -118,7 +111,7 @@ protected:
         });
     }
     WindowColumnsView& columns() { return *view->columns(); }
-    Gdk::Rectangle bounds(Gtk::Widget& widget) { return boundsIn(widget, *view); }
+    Gdk::Rectangle bounds(Gtk::Widget& widget) { return placedIn(widget, *view); }
     // Runs the main loop until the layout settles on the model's latest state.
     bool settles(const std::function<bool()>& reached) {
         return iterateMainLoopUntil([&] {
