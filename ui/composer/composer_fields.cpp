@@ -398,6 +398,12 @@ std::size_t ComposerModel::trayRowCount() const {
 }
 
 void ComposerModel::moveHighlight(int step) {
+    if (const auto help = rewriteTrayModel()) {
+        const int before = help->highlight.get();
+        help->moveHighlight(step);
+        if (help->highlight.get() != before) feedback->play(FeedbackMoment::step);
+        return;
+    }
     const auto rows = static_cast<int>(trayRowCount());
     if (rows == 0) return;
     const int moved = std::clamp(trayHighlight.get() + step, 0, rows - 1);
@@ -407,6 +413,10 @@ void ComposerModel::moveHighlight(int step) {
 }
 
 void ComposerModel::setHighlight(int index) {
+    if (const auto help = rewriteTrayModel()) {
+        help->setHighlight(index);
+        return;
+    }
     if (index >= 0 && index < static_cast<int>(trayRowCount()) && index != trayHighlight.get()) {
         trayHighlight.set(index);
     }
@@ -415,6 +425,12 @@ void ComposerModel::setHighlight(int index) {
 void ComposerModel::choose(std::optional<int> index) {
     const auto& open = tray.get();
     if (!open) return;
+    if (const auto help = rewriteTrayModel()) {
+        // The writing help's rows: a chosen row is highlighted first, then Return acts on it.
+        if (index) help->setHighlight(*index);
+        help->submit();
+        return;
+    }
     const int row = index.value_or(trayHighlight.get());
     if (row < 0) return;
     const auto at = static_cast<std::size_t>(row);
@@ -441,6 +457,12 @@ void ComposerModel::choose(std::optional<int> index) {
         const auto choices = senderChoices(session.get()->draft);
         if (at < choices.size()) chooseSender(choices[at]);
     }
+}
+
+std::shared_ptr<WritingHelpModel> ComposerModel::rewriteTrayModel() const {
+    const auto& open = tray.get();
+    if (!open || !open->isRewrite()) return nullptr;
+    return writingHelp.get();
 }
 
 void ComposerModel::cancelSuggestionTask() {

@@ -378,6 +378,8 @@ private:
                                                       std::string attachmentID, std::string draftID);
     void takeAttachments(const std::string& draftID, std::optional<ComposeDraft> stored);
     [[nodiscard]] std::size_t trayRowCount() const;
+    // The writing help while its tray is open: its own rows take the tray's keys.
+    [[nodiscard]] std::shared_ptr<WritingHelpModel> rewriteTrayModel() const;
 
     // Shows the writing-help tray on the open draft, its answer to replace the target.
     void presentWritingHelp(RewriteTarget target, bool notes, bool isPolish);

@@ -78,6 +78,11 @@ std::string WritingHelpWording::progress(int characters) {
     return "Writing\u2026 " + std::to_string(characters) + " characters so far";
 }
 
+std::string WritingHelpWording::alternativesCount(int count) {
+    if (count == 1) return "One alternative";
+    return std::to_string(count) + " alternatives";
+}
+
 std::string WritingHelpWording::alternative(int index, int count) {
     return "Alternative " + std::to_string(index + 1) + " of " + std::to_string(count);
 }

@@ -60,6 +60,8 @@ struct WritingHelpWording {
     [[nodiscard]] static std::string disclosure(bool includesThread, Route route = Route::ownKey);
     // "Writing…", with the characters received once there are any.
     [[nodiscard]] static std::string progress(int characters);
+    // Announced when alternatives arrive: "One alternative", else "3 alternatives".
+    [[nodiscard]] static std::string alternativesCount(int count);
     // "Alternative 1 of 3" for index 0 of three.
     [[nodiscard]] static std::string alternative(int index, int count);
     // The failures a sign-in may mend: the tray then offers the accounts.
