@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/assist/assist_thread.hpp"
 #include "core/store/store.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
@@ -52,6 +53,7 @@ class SyntheticInboxSource;
 class UserDefaults;
 class WhatsNewModel;
 class WritingAssistant;
+class WritingHelpModel;
 class WritingNotesStore;
 
 class AppSession final : public std::enable_shared_from_this<AppSession> {
@@ -278,6 +280,12 @@ public:
     // The writing notes of the database the session shows, else of the practice mail's database;
     // none without either.
     [[nodiscard]] std::shared_ptr<WritingNotesStore> writingNotesStore();
+    // The composer's writing help: a new assistant and the notes store, its hooks into the settings
+    // (held weakly), the session (held weakly) and the window's announcements.
+    [[nodiscard]] std::shared_ptr<WritingHelpModel> makeWritingHelpModel();
+    // The thread a reply answers as the writing help sends it: the source's first detail of it,
+    // with the subject only while the reading pane shows that thread; none without a detail.
+    [[nodiscard]] asio::awaitable<std::optional<AssistThread>> assistThread(ThreadID thread);
 
     // The forced appearance: the launch's, else the stored setting's; none follows the desktop.
     [[nodiscard]] std::optional<LaunchOptions::Appearance> effectiveAppearance() const;

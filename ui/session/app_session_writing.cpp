@@ -1,5 +1,5 @@
 // The session's writing help: the relay client, the assistant over the user's own key, the relay
-// or the scripted stub, and the store of writing notes.
+// or the scripted stub, the store of writing notes, and the composer's writing-help model.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +12,18 @@
 #include "core/assist/store_writing_notes.hpp"
 #include "core/assist/writing_assistant.hpp"
 #include "platform/keychain/system_keychain.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/writing_help_stub.hpp"
 #include "ui/session/writing_help_wiring.hpp"
+#include "ui/settings/settings_model.hpp"
+#include "ui/values/inbox_source.hpp"
+#include "ui/writinghelp/assist_thread_detail.hpp"
+#include "ui/writinghelp/writing_help_engine.hpp"
+#include "ui/writinghelp/writing_help_model.hpp"
+#include "ui/writinghelp/writing_notes_editor.hpp"
 
 namespace velmo {
 
@@ -91,6 +99,59 @@ std::shared_ptr<WritingNotesStore> AppSession::writingNotesStore() {
         return std::make_shared<StoreWritingNotes>(*store_);
     }
     return nullptr;
+}
+
+std::shared_ptr<WritingHelpModel> AppSession::makeWritingHelpModel() {
+    checkMainThread();
+    auto engine = std::make_shared<WritingAssistantEngine>(makeWritingAssistant());
+    std::shared_ptr<WritingHelpModel> help = WritingHelpModel::make(std::move(engine), writingNotesStore(), environment_.main);
+    const std::weak_ptr<SettingsModel> settings = settings_;
+    help->isAvailable = [settings] {
+        const auto held = settings.lock();
+        return held && held->isWritingHelpEnabled();
+    };
+    help->hasAcknowledged = [settings](const std::string& accountID) {
+        const auto held = settings.lock();
+        return held && held->hasDisclosedWritingHelp(accountID);
+    };
+    help->acknowledge = [settings](const std::string& accountID) {
+        if (const auto held = settings.lock()) held->markWritingHelpDisclosed(accountID);
+    };
+    const std::weak_ptr<AppSession> weak = weak_from_this();
+    help->threadText = [weak](ThreadID thread) -> asio::awaitable<std::optional<AssistThread>> {
+        const auto session = weak.lock();
+        if (!session) co_return std::nullopt;
+        co_return co_await session->assistThread(std::move(thread));
+    };
+    const auto openSection = [weak](SettingsModel::Section section) {
+        const auto session = weak.lock();
+        if (!session) return;
+        if (const auto& composing = session->composer.get()) composing->closeTray();
+        if (session->settings_) session->settings_->open(section);
+    };
+    help->openSettings = [openSection] { openSection(SettingsModel::Section::writingHelp); };
+    help->openAccounts = [openSection] { openSection(SettingsModel::Section::accounts); };
+    const auto announce = environment_.announce;
+    help->announce = [announce](const std::string& text) {
+        if (announce) announce(text);
+    };
+    help->notes()->announce = help->announce;
+    return help;
+}
+
+asio::awaitable<std::optional<AssistThread>> AppSession::assistThread(ThreadID thread) {
+    checkMainThread();
+    std::optional<std::string> subject;
+    if (const auto& inbox = model.get()) {
+        if (const auto& shown = inbox->threadPane->thread.get(); shown && shown->id == thread) subject = shown->subject;
+    }
+    const std::shared_ptr<InboxSource> reading = source.get();
+    if (!reading) co_return std::nullopt;
+    // The stream holds the source; only its first detail is wanted.
+    InboxStream<ThreadDetail> details = reading->thread(thread);
+    std::optional<ThreadDetail> first = co_await details.next();
+    if (!first) co_return std::nullopt;
+    co_return velmo::assistThread(*first, std::move(subject));
 }
 
 }  // namespace velmo

@@ -8,7 +8,9 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/settings/settings_model.hpp"
 #include "ui/window/composer_commands.hpp"
+#include "ui/writinghelp/writing_help_model.hpp"
 
 namespace velmo {
 namespace {
@@ -81,6 +83,12 @@ void ComposerHostWiring::wire(const std::shared_ptr<ComposerModel>& composer, co
         if (const auto held = weakInbox.lock()) held->revealThread(thread);
     };
     if (const auto held = session.lock()) {
+        composer->writingHelp.set(held->makeWritingHelpModel());
+        const std::weak_ptr<SettingsModel> settings = held->settings();
+        composer->offersWritingHelp = [settings] {
+            const auto shown = settings.lock();
+            return shown && shown->isWritingHelpEnabled();
+        };
         held->commandRegistry()->registerProvider("composer", ComposerCommands::provider(session));
     }
     composer->start();

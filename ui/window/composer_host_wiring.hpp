@@ -3,8 +3,8 @@
 // composer once per composer: the accounts and offline state of the sidebar, the account or space
 // new mail starts from, the inbox's undo notices (a new one makes the inbox's action the newest
 // thing to undo), announcements, the withdrawing of the inbox's notice on a send, revealing a
-// thread, the "composer" palette commands, and the composer's start. Every hook holds its target
-// weakly. Main thread only.
+// thread, its writing help, the "composer" palette commands, and the composer's start. Every hook
+// holds its target weakly. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,8 +21,9 @@ class InboxModel;
 struct ComposerHostWiring {
     // Sets the composer from the inbox now and again at every change; the subscriptions end it.
     [[nodiscard]] static std::vector<Subscription> follow(InboxModel& inbox, const std::shared_ptr<ComposerModel>& composer);
-    // The composer's hooks, its palette provider on the session's registry, then its start. The
-    // signatures, writing help and dictation hooks are their own wiring's.
+    // The composer's hooks, the session's writing help (offered while the settings turn it on), its
+    // palette provider on the session's registry, then its start. The signatures and dictation hooks
+    // are their own wiring's.
     static void wire(const std::shared_ptr<ComposerModel>& composer, const std::shared_ptr<InboxModel>& inbox,
                      const std::weak_ptr<AppSession>& session, std::function<void(std::string)> announce);
 };
