@@ -12,10 +12,19 @@
 #include "core/assist/writing_assistant.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/keychain/in_memory_keychain.hpp"
+#include "platform/text/utf8_text.hpp"
 #include "ui/session/app_session_fixture.hpp"
 #include "ui/session/writing_help_stub.hpp"
 #include "ui/session/writing_help_wiring.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/settings/settings_model.hpp"
+#include "ui/window/composer_host_wiring.hpp"
+#include "ui/window/composer_tray_keys.hpp"
+#include "ui/window/key_event.hpp"
 #include "ui/writinghelp/writing_help_engine.hpp"
+#include "ui/writinghelp/writing_help_model.hpp"
+#include "ui/writinghelp/writing_notes_editor.hpp"
 
 namespace velmo {
 namespace {
@@ -139,6 +148,60 @@ TEST_F(WritingWiringTest, TheNotesMoveToTheAccountsDatabaseOnceItShows) {
     const auto shown = std::dynamic_pointer_cast<StoreWritingNotes>(session->writingNotesStore());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(AppSession::sameDatabase(shown->store(), accounts->mail()->store()));
+}
+
+// The session's writing help in the practice mail's composer: the rewrite runs through the stub, its notes come from the practice database, and the tray's keys
+// reach the model through the composer.
+TEST_F(WritingWiringTest, TheComposersWritingHelpRewritesThroughTheStub) {
+    const auto session = practiceSession(WritingHelpStubMode::alternatives);
+    const std::shared_ptr<ComposerModel> composer = session->composer.get();
+    ASSERT_NE(composer, nullptr);
+    session->model.get()->start();
+    const std::vector<Subscription> followed = ComposerHostWiring::follow(*session->model.get(), composer);
+    // As the composer host's wiring sets it, without starting the composer's own observations.
+    const std::shared_ptr<WritingHelpModel> help = session->makeWritingHelpModel();
+    composer->writingHelp.set(help);
+    std::vector<std::string> said;
+    help->announce = [&said](const std::string& text) { said.push_back(text); };
+
+    // New mail starts from an account the sidebar lists once the practice mail has loaded.
+    ASSERT_TRUE(main.runUntil([&] { return !composer->accounts.get().empty(); }, std::chrono::milliseconds(10'000)));
+    composer->newMail();
+    ASSERT_TRUE(main.runUntil([&] { return composer->session.get().has_value(); }, std::chrono::milliseconds(10'000)));
+    const std::string account = composer->session.get()->draft.accountID;
+    const auto addAccount = [account](Connection& db) {
+        db.execute("INSERT OR IGNORE INTO account (id, email, sync_state) VALUES (:id, :id, 'idle')",
+                   {{":id", account}});
+    };
+    Store practiceStore = *session->store();
+    blockOn(AsyncRuntime::shared().workers(), practiceStore.write(addAccount));
+    blockOn(AsyncRuntime::shared().workers(),
+            StoreWritingNotes(practiceStore).setNote(WritingNote("Sign as Ann"), WritingNoteLevel::account(account)));
+    composer->setBody("Thursday? I can bring the samples.");
+
+    composer->openWritingHelp(false);
+    ASSERT_EQ(help->step.get(), WritingHelpModel::Step::disclosure);
+    const auto press = [&composer](KeyEvent::Key key) {
+        return ComposerTrayKeys::handle(KeyEvent{.key = key}, *composer);
+    };
+    ASSERT_TRUE(press(KeyEvent::Key::return_));  // confirms the disclosure
+    EXPECT_TRUE(session->settings()->hasDisclosedWritingHelp(account));
+    ASSERT_TRUE(main.runUntil([&] { return help->alternatives().size() == 3; }, std::chrono::milliseconds(10'000)));
+    EXPECT_EQ(said.back(), "3 alternatives");
+    ASSERT_TRUE(main.runUntil([&] { return help->notes()->isLoaded.get(); }, std::chrono::milliseconds(10'000)));
+    const auto stored = help->notes()->notes->find(WritingNoteLevel::account(account));
+    ASSERT_NE(stored, help->notes()->notes->end());
+    EXPECT_EQ(stored->second.brief, "Sign as Ann");
+
+    EXPECT_TRUE(press(KeyEvent::Key::down));
+    EXPECT_TRUE(press(KeyEvent::Key::down));
+    EXPECT_TRUE(press(KeyEvent::Key::up));
+    EXPECT_EQ(help->highlight.get(), 1);
+    const std::string second(trimWhitespaceAndNewlines(help->alternatives()[1]));
+    EXPECT_TRUE(press(KeyEvent::Key::return_));
+    main.runUntilIdle();
+    EXPECT_EQ(composer->session.get()->draft.body.substr(0, second.size()), second);
+    EXPECT_FALSE(composer->tray.get().has_value());
 }
 
 }  // namespace
