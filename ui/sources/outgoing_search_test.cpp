@@ -40,6 +40,14 @@ struct OutgoingSearchStreamTest : ::testing::Test {
     std::atomic<bool> statusesReleased = false;
     std::atomic<bool> ended = false;
 
+    // The search's task ends once its status list ends or it is cancelled, and resumes on `io` to
+    // do so: `io` runs it to its end before it goes, or the task's frames outlive it.
+    void TearDown() override {
+        if (statusFeed) statusFeed->finish();
+        io.restart();
+        io.run();
+    }
+
     InboxStream<ThreadListSnapshot> start(SearchScope scope, std::string text = "") {
         auto made = AsyncStream<StatusList>::make();
         statusFeed.emplace(made.second);
