@@ -200,6 +200,8 @@ struct Reading {
     int in_flight;
     gboolean failed;
     GMainLoop* loop;
+    /* A tolerant walk leaves a node that vanished with what it had answered, instead of failing. */
+    gboolean tolerant;
 };
 
 static void ask(Reading* reading, Node* node, const char* interface, const char* method, GVariant* args,
@@ -218,10 +220,10 @@ static void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     GError* error = NULL;
     GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (value == NULL) {
-        if (!question->optional) reading->failed = TRUE;
+        if (!question->optional && !reading->tolerant) reading->failed = TRUE;
         g_error_free(error);
     }
-    if (!reading->failed) question->answered(reading, question->node, value);
+    if (!reading->failed && (value != NULL || question->optional)) question->answered(reading, question->node, value);
     if (value != NULL) g_variant_unref(value);
     g_free(question);
     pump(reading);
@@ -340,11 +342,17 @@ static void visit(Reading* reading, Node* node) {
 }
 
 /* The tree below the application as one consistent reading: a walk that met a vanished node starts
- * again, for up to RETRY_SECONDS; NULL when none came whole. */
+ * again, for up to STRICT_SECONDS; after that one tolerant walk is taken, with a vanished node left
+ * as far as it had answered, since a window that changes faster than a slow build is walked (a
+ * countdown, a sync's progress) would otherwise never be read. NULL only when the walk itself
+ * could not run for RETRY_SECONDS. */
+#define STRICT_SECONDS 2
 static Node* read_tree(GDBusConnection* connection, const char* bus_name, const char* path, int fields) {
+    const gint64 strict = g_get_monotonic_time() + STRICT_SECONDS * G_USEC_PER_SEC;
     const gint64 deadline = g_get_monotonic_time() + RETRY_SECONDS * G_USEC_PER_SEC;
     for (;;) {
-        Reading reading = {connection, fields, G_QUEUE_INIT, 0, FALSE, g_main_loop_new(NULL, FALSE)};
+        Reading reading = {connection, fields, G_QUEUE_INIT, 0, FALSE, g_main_loop_new(NULL, FALSE), FALSE};
+        reading.tolerant = g_get_monotonic_time() >= strict;
         Node* root = node_new(bus_name, path);
         visit(&reading, root);
         pump(&reading);
