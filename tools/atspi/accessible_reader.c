@@ -366,7 +366,8 @@ static Node* read_tree(GDBusConnection* connection, const char* bus_name, const 
         }
         if (!reading.failed) return root;
         node_free(root);
-        if (g_get_monotonic_time() >= deadline) return NULL;
+        /* A strict walk slower than the whole wait is followed by the tolerant one all the same. */
+        if (g_get_monotonic_time() >= deadline && reading.tolerant) return NULL;
         g_usleep(200 * 1000);
     }
 }
