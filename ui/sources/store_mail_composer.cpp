@@ -94,6 +94,8 @@ asio::awaitable<ComposeDraft> storeComposerConvert(MailComposer& composer, Draft
             quotedSender = co_await composer.quotedSender(draft.accountID, *draft.threadID,
                                                                                     draft.inReplyTo);
         } catch (...) {
+            // The reply opens without the quoted sender's line.
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::notice, "Could not read the quoted sender", std::current_exception());
             quotedSender = std::nullopt;
         }
     }
@@ -223,6 +225,7 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::storedDraft(std:
     try {
         stored = co_await composer_->draft(std::move(draftID));
     } catch (...) {
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not read a draft", std::current_exception());
         stored = std::nullopt;
     }
     if (!stored) co_return std::nullopt;
@@ -236,6 +239,7 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::draft(ComposeInt
         try {
             made = co_await composer_->draft(std::move(core.first), std::move(core.second));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not make a draft", std::current_exception());
             made = std::nullopt;
         }
         if (!made) co_return std::nullopt;
@@ -250,6 +254,8 @@ asio::awaitable<std::vector<ComposeDraft>> StoreMailComposer::drafts() {
         try {
             stored = co_await composer_->drafts();
         } catch (...) {
+            // The list shows no drafts rather than failing the composer's view of them.
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not list the drafts", std::current_exception());
             stored.clear();
         }
         std::vector<ComposeDraft> converted;
@@ -305,6 +311,7 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::attach(std::vect
                 static_cast<void>(co_await composer_->attach(std::move(file), draftID));
             } catch (...) {
                 // Skipped: the other files are still attached.
+                logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not attach a file", std::current_exception());
             }
         }
         co_return co_await storedDraft(std::move(draftID));
@@ -334,6 +341,7 @@ asio::awaitable<std::vector<SendFriction>> StoreMailComposer::friction(ComposeDr
         try {
             stored = co_await composer_->draft(draft.id);
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not read a draft for its checks", std::current_exception());
             stored = std::nullopt;
         }
         if (!stored) co_return std::vector<SendFriction>{};
@@ -358,6 +366,7 @@ asio::awaitable<std::vector<Participant>> StoreMailComposer::recipients(std::str
                                                     std::set<std::string>(excluding.begin(), excluding.end()),
                                                     static_cast<std::size_t>(limit));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::notice, "Could not suggest recipients", std::current_exception());
             found.clear();
         }
         co_return storeComposerParticipants(found);
