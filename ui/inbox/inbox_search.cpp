@@ -16,9 +16,6 @@
 namespace velmo {
 namespace {
 
-constexpr std::size_t kRecentSearchLimit = 8;
-constexpr const char* kRecentSearchKey = "VelmoRecentSearches";
-
 // The senders the source knows for the typed value; kept only while the search still shows the
 // text they were asked for.
 asio::awaitable<void> lookUpSearchSenders(std::shared_ptr<InboxSource> source, std::string value, std::string text,
@@ -33,7 +30,8 @@ asio::awaitable<void> lookUpSearchSenders(std::shared_ptr<InboxSource> source, s
 }  // namespace
 
 InboxSearch::InboxSearch(InboxSearchHost& host, Fields fields)
-    : host_(host), fields_(fields), recentSearchStore_(nullptr, kRecentSearchKey, kRecentSearchLimit) {}
+    : host_(host), fields_(fields), recentSearchStore_(nullptr, std::string(SearchDefaults::recentSearchesKey),
+                                                          SearchDefaults::recentSearchesLimit) {}
 
 InboxSearch::~InboxSearch() {
     if (searchSenderTask) searchSenderTask->cancel();
