@@ -24,6 +24,7 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/text_style.hpp"
+#include "ui/reading/reply_bar_look.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_toolbar.hpp"
 #include "ui/reading/thread_wording.hpp"
@@ -634,7 +635,7 @@ void MessageHeader::refreshReply() {
     replyHint_.reset();
     std::optional<std::string> note;
     if (!canReply) note = std::string(ThreadToolbarItem::unavailableNote);
-    replyHint_ = std::make_unique<InlineHintSource>(*reply_, InlineHintLabel{"Reply", std::string("R"), note},
+    replyHint_ = std::make_unique<InlineHintSource>(*reply_, InlineHintLabel{"Reply", ReplyBarLook::replyKey(), note},
                                                     InlineHintEdge::belowTrailing, false, true);
     replyHint_->set_valign(Gtk::Align::CENTER);
     senderRow_.append(*replyHint_);
