@@ -183,6 +183,9 @@ void StoreSearchRun::publish(StoreSearchFetch fetched) {
         if (state_.latest && shared->providerVersion < state_.latest->providerVersion) return;
         state_.latest = shared;
         provider = state_.provider;
+        // A fetch made before Gmail's answer came in lacks its rows: the list is still waiting for
+        // them, whatever the answer said.
+        if (shared->providerVersion < state_.answer.version) provider = SearchSummary::Provider::searching;
     }
     continuation_.yield(shared->snapshot(query_, provider, inputs_.clock()));
 }

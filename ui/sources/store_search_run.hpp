@@ -72,7 +72,8 @@ public:
     asio::awaitable<void> run();
     // One evaluation with the provider answer as it stands, inside the caller's read.
     [[nodiscard]] StoreSearchFetch fetch(Connection& db);
-    // Yields the fetch's snapshot, unless a fetch of a newer provider answer was published.
+    // Yields the fetch's snapshot, unless a fetch of a newer provider answer was published; a fetch
+    // older than the answer shows the provider as still searching.
     void publish(StoreSearchFetch fetch);
     [[nodiscard]] State state() const;
 

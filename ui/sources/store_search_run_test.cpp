@@ -267,6 +267,35 @@ TEST_F(StoreSearchRunTest, AFetchOfAnOlderProviderAnswerIsDropped) {
     EXPECT_EQ(searchRunRowIDs(*snapshot), std::vector<std::string>{"g1"});
 }
 
+TEST_F(StoreSearchRunTest, AFetchMadeBeforeGmailsAnswerStillShowsTheSearchGoingOn) {
+    searcher("a", std::vector<std::string>{"g1"});
+    auto made = InboxStream<ThreadListSnapshot>::make();
+    const ThreadSearch search{"report", SearchScope::allMail(), true};
+    ThreadQuery query;
+    query.search = search;
+    const auto run = std::make_shared<StoreSearchRun>(query, search, inputs(), made.second);
+    StoreSearchFetch older = read([&](Connection& db) { return run->fetch(db); });
+    const Task task = Task::spawn(io.get_executor(), [run]() -> asio::awaitable<void> { co_await run->run(); });
+    // Step the context until the answer is in the run's state but its own fetch is not yet
+    // published: the moment a database change's fetch can still be on its way.
+    while (run->state().answer.version == 0) io.run_one_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(run->state().provider, SearchSummary::Provider::included);
+    ASSERT_TRUE(run->state().latest == nullptr || run->state().latest->providerVersion == 0);
+    run->publish(std::move(older));
+
+    std::vector<ThreadListSnapshot> seen;
+    while (seen.empty() || seen.back().search->provider == SearchSummary::Provider::searching) {
+        const auto snapshot = next(made.first);
+        ASSERT_TRUE(snapshot);
+        seen.push_back(*snapshot);
+    }
+    // Every snapshot without Gmail's row says the search is still going on; the first that says
+    // the answer is included holds it.
+    EXPECT_GE(seen.size(), 2u);
+    EXPECT_EQ(searchRunRowIDs(seen.back()), (std::vector<std::string>{"r1", "g1"}));
+    task.cancel();
+}
+
 TEST_F(StoreSearchRunTest, AFailedFetchLeavesAFailedSnapshotAndTheCause) {
     auto stream = start({"report", SearchScope::allMail(), false}, inputs(false));
     const auto first = next(stream);
