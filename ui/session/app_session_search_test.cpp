@@ -106,6 +106,8 @@ TEST_F(AppSessionTest, ThePracticeSearchProviderComesFromTheLaunchOptionOnly) {
         const auto log = followProvider(session->source.get(), main.executor(), tasks);
         ASSERT_TRUE(main.runUntil([&] { return !log->states.empty(); }, 10s));
         EXPECT_EQ(log->states.back(), SearchSummary::Provider::searching);
+        // The provider's hour starts when its sleep does, which can come after the state under load.
+        ASSERT_TRUE(main.runUntil([&] { return clock.sleeperCount() > 0; }, 10s));
         clock.advance(59min);
         main.runUntilIdle();
         EXPECT_EQ(log->states.back(), SearchSummary::Provider::searching) << "still pending after 59 minutes";
