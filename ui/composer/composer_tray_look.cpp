@@ -5,6 +5,7 @@
 
 #include "platform/text/utf8_text.hpp"
 #include "ui/composer/composer_model.hpp"
+#include "ui/design/row_ground.hpp"
 #include "ui/values/key_stroke.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"
 
@@ -55,11 +56,7 @@ void addTimeRows(ComposerTrayLook& look, const ComposerModel& model, const Compo
 std::string ComposerOptionRowLook::accessibilityLabel() const { return detail ? title + ", " + *detail : title; }
 
 std::optional<ColorToken> ComposerOptionRowLook::ground(const ControlState& state) const noexcept {
-    if (isHighlighted) return ColorToken::surfaceSelected;
-    if (!state.isEnabled) return std::nullopt;
-    if (state.isPressed) return ColorToken::surfaceSelected;
-    if (state.isHovered) return ColorToken::fillQuiet;
-    return std::nullopt;
+    return choiceRowGround(isHighlighted, state);
 }
 
 std::string ComposerTrayLook::chooseKey() { return KeyStroke{.key = InboxKey::special(InboxKey::Special::return_)}.hint(); }

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "ui/design/color_token.hpp"
+#include "ui/design/control_state.hpp"
 
 namespace velmo {
 
@@ -13,6 +14,18 @@ enum class RowGround { none, hover, selected };
 [[nodiscard]] constexpr RowGround rowGround(bool isSelected, bool isHovered) noexcept {
     if (isSelected) return RowGround::selected;
     return isHovered ? RowGround::hover : RowGround::none;
+}
+
+// The ground of a tray's choosable line (a bare button that never takes the keyboard): the
+// highlight's whatever the pointer does, else the press's or the hover's while the line is enabled;
+// none draws nothing.
+[[nodiscard]] constexpr std::optional<ColorToken> choiceRowGround(bool isHighlighted,
+                                                                  const ControlState& state) noexcept {
+    if (isHighlighted) return ColorToken::surfaceSelected;
+    if (!state.isEnabled) return std::nullopt;
+    if (state.isPressed) return ColorToken::surfaceSelected;
+    if (state.isHovered) return ColorToken::fillQuiet;
+    return std::nullopt;
 }
 
 // What a ground draws, in points.

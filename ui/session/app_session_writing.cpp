@@ -81,7 +81,7 @@ std::shared_ptr<WritingAssistant> AppSession::makeWritingAssistant() {
         return std::make_shared<WritingAssistant>(environment_.workers, std::move(relay), std::move(notes),
                                                   std::move(configuration), WritingHelpStub::transport(mode));
     }
-    if (!builtRelayHost().empty()) {
+    if (writingHelpRoute(builtRelayHost()) == WritingHelpWording::Route::relay) {
         return std::make_shared<WritingAssistant>(environment_.workers, makeAssistRelay(), std::move(notes),
                                                   AssistConfiguration{});
     }
@@ -136,6 +136,8 @@ std::shared_ptr<WritingHelpModel> AppSession::makeWritingHelpModel() {
         if (announce) announce(text);
     };
     help->notes()->announce = help->announce;
+    // The disclosure names the path a real request of this build takes; a stub run plays that build.
+    help->route = writingHelpRoute(builtRelayHost());
     return help;
 }
 

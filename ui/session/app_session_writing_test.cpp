@@ -50,6 +50,11 @@ TEST(RelayBaseURL, TrimsSpacesAndTabsAndFallsBackToThePlaceholder) {
     }
 }
 
+TEST(WritingHelpRoute, ARelayHostSendsThroughTheRelayElseTheUsersOwnKey) {
+    EXPECT_EQ(writingHelpRoute(""), WritingHelpWording::Route::ownKey);
+    EXPECT_EQ(writingHelpRoute("relay.example.com"), WritingHelpWording::Route::relay);
+}
+
 struct WritingWiringTest : AppSessionTest {
     std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
 
@@ -74,6 +79,12 @@ TEST_F(WritingWiringTest, WithoutARelayHostTheAssistantWaitsForTheUsersOwnKey) {
     KeychainAssistKeyStore(*keychain, "Velmo.Assist", "anthropic-api-key").write("sk-ant-own-key");
     EXPECT_TRUE(assistant->isConfigured());
     EXPECT_EQ(keychain->read(kRelayTokenItem), std::nullopt);
+}
+
+TEST_F(WritingWiringTest, TheTraysDisclosureNamesThePathOfThisBuild) {
+    const auto session = practiceSession(WritingHelpStubMode::alternatives);
+    const auto help = session->makeWritingHelpModel();
+    EXPECT_EQ(help->route, writingHelpRoute(builtRelayHost()));
 }
 
 TEST_F(WritingWiringTest, AStubRunAnswersWithTheStubsAlternativesAndLeavesNoKeyringItem) {

@@ -21,6 +21,7 @@
 #include "ui/observation/observable.hpp"
 #include "ui/values/space_summary.hpp"
 #include "ui/values/thread_summary.hpp"
+#include "ui/writinghelp/writing_help_wording.hpp"
 
 namespace velmo {
 
@@ -125,6 +126,8 @@ public:
     std::function<void(std::string answer)> onTake{};
     std::function<void()> onClose{};
     std::function<void(const std::string&)> announce{};
+    // Set by the owner: how this build's requests reach Anthropic, which the disclosure names.
+    WritingHelpWording::Route route = WritingHelpWording::Route::ownKey;
 
     // None for a test twin.
     [[nodiscard]] const std::shared_ptr<WritingNotesEditor>& notes() const noexcept { return notes_; }
