@@ -59,22 +59,7 @@ constexpr double kCardTitleSize = 13;
 constexpr const char* kCardBodyClass = "velmo-composer-body";
 
 // The body editor's face: the body text style, on no ground of its own.
-void cardBodyFace(Gtk::TextView& view) {
-    static const bool added = [] {
-        const Pango::FontDescription font = fontDescription(TextStyle::body);
-        const double size = font.get_size() / static_cast<double>(PANGO_SCALE);
-        auto provider = Gtk::CssProvider::create();
-        provider->load_from_data(std::string("textview.") + kCardBodyClass + " { font-family: \"" + font.get_family().raw() +
-                                 "\"; font-size: " + std::to_string(size) +
-                                 (font.get_size_is_absolute() ? "px" : "pt") + "; } textview." + kCardBodyClass +
-                                 ", textview." + kCardBodyClass + " > text { background: none; }");
-        Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), provider,
-                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        return true;
-    }();
-    (void)added;
-    view.add_css_class(kCardBodyClass);
-}
+void cardBodyFace(Gtk::TextView& view) { applyTextViewStyle(view, TextStyle::body, kCardBodyClass); }
 
 void cardColored(Gtk::Widget& widget, ColorToken token) { widget.add_css_class(GtkTokenSheet::foregroundClass(token)); }
 

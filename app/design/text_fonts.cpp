@@ -1,12 +1,16 @@
 #include "app/design/text_fonts.hpp"
 
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stylecontext.h>
+#include <gtkmm/textview.h>
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace velmo {
 
@@ -33,6 +37,23 @@ void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size,
     pango_attr_list_insert(attributes, pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE)));
     gtk_label_set_attributes(label.gobj(), attributes);
     pango_attr_list_unref(attributes);
+}
+
+void applyTextViewStyle(Gtk::TextView& view, const TextStyle& style, const char* cssClass) {
+    static std::unordered_set<std::string> added;
+    if (added.insert(cssClass).second) {
+        const Pango::FontDescription font = fontDescription(style);
+        const double size = font.get_size() / static_cast<double>(PANGO_SCALE);
+        const std::string selector = std::string("textview.") + cssClass;
+        auto provider = Gtk::CssProvider::create();
+        provider->load_from_data(selector + " { font-family: \"" + font.get_family().raw() + "\"; font-weight: " +
+                                 std::to_string(static_cast<int>(font.get_weight())) + "; font-size: " +
+                                 std::to_string(size) + (font.get_size_is_absolute() ? "px" : "pt") + "; } " +
+                                 selector + ", " + selector + " > text { background: none; }");
+        Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), provider,
+                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    view.add_css_class(cssClass);
 }
 
 namespace {

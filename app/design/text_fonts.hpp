@@ -6,6 +6,7 @@
 
 namespace Gtk {
 class Label;
+class TextView;
 }
 
 namespace velmo {
@@ -18,6 +19,10 @@ namespace velmo {
 void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDigits = false);
 // The style's face and weight at another size, in points (a one-off text with no style of its own).
 void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size, bool monospacedDigits = false);
+
+// Sets a text view in the style's face and size on no ground of its own, through a display-wide
+// rule for `cssClass` (one class per style), which the view takes.
+void applyTextViewStyle(Gtk::TextView& view, const TextStyle& style, const char* cssClass);
 
 // The height of the style's capitals in points, from the metrics of the font the desktop picks
 // for it (the font's own cap height, else what its outlines give).

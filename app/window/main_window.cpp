@@ -39,6 +39,7 @@
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
+#include "app/writinghelp/rewrite_tray_content.hpp"
 #include "app/window/window_columns_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/clock.hpp"
@@ -325,8 +326,14 @@ void MainWindow::show(Models models) {
         return model && handleAttachmentKey(event, *model);
     };
     if (models.composer) {
-        content_->composerTrayHost = std::make_unique<ComposerTrayHost>(models.composer);
-        content_->composerTrayHost->setContent(&content_->stack);
+        // The writing help's tray follows the desktop's reduce-motion setting, which it reads itself.
+        RewriteTrayMaker makeRewrite = [](const std::shared_ptr<WritingHelpModel>& help) -> std::unique_ptr<Gtk::Widget> {
+            return std::make_unique<RewriteTrayContent>(help, false);
+        };
+        content_->composerTrayHost = std::make_unique<ComposerTrayHost>(models.composer, std::move(makeRewrite));
+        // The floating new mail's card stands in its own host over the columns, so its trays' anchors
+        // are looked for among the hosts too, not only in the columns.
+        content_->composerTrayHost->setContent(&content_->hosts);
         content_->hosts.add_overlay(*content_->composerTrayHost);
     }
     // The palette and the quick switch stand over every other overlay, the quick switch on top.

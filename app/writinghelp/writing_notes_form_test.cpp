@@ -1,0 +1,178 @@
+#include "app/writinghelp/writing_notes_form.hpp"
+
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/composer/remove_button.hpp"
+#include "app/design/accessibility_fixture.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "core/assist/note_rows_fixture.hpp"
+#include "core/assist/store_writing_notes.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/writinghelp/writing_notes_editor.hpp"
+
+namespace velmo {
+namespace {
+
+const WritingNoteLevel kFormThread = WritingNoteLevel::thread("a1", "t1");
+const WritingNoteLevel kFormAccount = WritingNoteLevel::account("a1");
+
+// The form over an editor of a real notes database, in a window that takes real keys and clicks.
+class WritingNotesFormTest : public NoteRowsTest {
+protected:
+    void TearDown() override {
+        window.unset_child();
+        window.destroy();
+        form.reset();
+        iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
+        editor.reset();
+        main.runUntilNoWork();
+    }
+    void target(std::vector<WritingNotesEditor::Target> targets) {
+        editor->targets.set(std::move(targets));
+        editor->selected.set(editor->targets->front().level);
+    }
+    void tags(std::vector<std::string> shown) { editor->notes.set({{kFormThread, WritingNote("", std::move(shown))}}); }
+    WritingNotesForm& show(bool focusesBrief = true) {
+        if (form) window.unset_child();
+        form = std::make_unique<WritingNotesForm>(editor, focusesBrief);
+        window.set_child(*form);
+        window.set_default_size(400, 600);
+        EXPECT_TRUE(presentForInput(window, *form));
+        return *form;
+    }
+    // Runs the saves the edits started.
+    void settle() {
+        EXPECT_TRUE(main.runUntil([this] { return editor->unsaved->empty(); }, std::chrono::milliseconds(10'000)));
+        iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
+    }
+    // The entry hands the keyboard to the text inside it.
+    bool holdsKeyboard(Gtk::Widget& field) {
+        Gtk::Widget* focus = window.get_focus();
+        return focus != nullptr && (focus == &field || focus->is_ancestor(field));
+    }
+    bool typed(const std::string& text) { return xdotool("type --delay 30 '" + text + "'"); }
+    bool pressed(const std::string& key) { return xdotool("key " + key); }
+
+    GtkStarted started;
+    ManualMainExecutor main;
+    std::shared_ptr<WritingNotesEditor> editor = WritingNotesEditor::make(
+        std::make_shared<StoreWritingNotes>(store), WritingNotesEditor::kBriefDelay, main.executor());
+    std::unique_ptr<WritingNotesForm> form;
+    Gtk::Window window;
+};
+
+TEST_F(WritingNotesFormTest, ThePickerShowsFromTwoTargetsWithTheSelectedChipPressedAndAToneChipToggles) {
+    target({{kFormThread, "This thread"}});
+    auto& single = show();
+    EXPECT_FALSE(single.showsPicker());
+
+    target({{kFormThread, "This thread"}, {kFormAccount, "Work"}});
+    auto& shown = show();
+    ASSERT_TRUE(shown.showsPicker());
+    ASSERT_EQ(shown.levelChips().size(), 2U);
+    EXPECT_TRUE(shown.levelChips()[0]->isToggled());
+    EXPECT_FALSE(shown.levelChips()[1]->isToggled());
+    ASSERT_TRUE(clickCentre(*shown.levelChips()[1]));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return editor->selected.get() == kFormAccount; }));
+    EXPECT_TRUE(shown.levelChips()[1]->isToggled());
+
+    ASSERT_GE(shown.toneChips().size(), 5U);
+    ASSERT_TRUE(clickCentre(*shown.toneChips()[1]));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return editor->currentNote().tone == WritingTone::warm; }));
+    EXPECT_TRUE(shown.toneChips()[1]->isToggled());
+    ASSERT_TRUE(clickCentre(*shown.toneChips()[1]));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !editor->currentNote().tone; }));
+    EXPECT_FALSE(shown.toneChips()[1]->isToggled());
+    settle();
+}
+
+TEST_F(WritingNotesFormTest, TypedTagsBecomeChipsBackSpaceTakesTheLastAndReturnKeepsWhatHoldsNoTag) {
+    target({{kFormThread, "This thread"}});
+    auto& shown = show(false);
+    // A click in the box's empty part gives the field the keyboard.
+    const Gdk::Rectangle box(0, 0, shown.tagBox().get_width(), shown.tagBox().get_height());
+    double x = 0;
+    double y = 0;
+    ASSERT_TRUE(shown.tagBox().translate_coordinates(window, box.get_width() - 6.0, box.get_height() / 2.0, x, y));
+    // The window's drawing may start inside its X window.
+    double frameX = 0;
+    double frameY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(window.gobj()), &frameX, &frameY);
+    x += frameX;
+    y += frameY;
+    EXPECT_FALSE(holdsKeyboard(shown.tagField()));
+    ASSERT_TRUE(clickWindowAt(window, static_cast<int>(x), static_cast<int>(y)));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return holdsKeyboard(shown.tagField()); }));
+
+    ASSERT_TRUE(typed("a,b "));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.tagChips().size() == 2; }));
+    EXPECT_EQ(editor->currentNote().tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(shown.tagField().get_text(), "");
+
+    ASSERT_TRUE(pressed("BackSpace"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.tagChips().size() == 1; }));
+    EXPECT_EQ(editor->currentNote().tags, std::vector<std::string>{"a"});
+
+    ASSERT_TRUE(typed("#"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.tagField().get_text() == "#"; }));
+    ASSERT_TRUE(pressed("Return"));
+    iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
+    EXPECT_EQ(shown.tagField().get_text(), "#");
+    EXPECT_EQ(shown.tagChips().size(), 1U);
+    settle();
+}
+
+TEST_F(WritingNotesFormTest, TheFieldGoesAtFiveTagsWhereTheCountShowsAndALongTagIsCutToItsWidth) {
+    target({{kFormThread, "This thread"}});
+    tags({"a", "b", "c", "d"});
+    auto& shown = show(false);
+    EXPECT_TRUE(shown.tagField().get_visible());
+    EXPECT_FALSE(shown.countLine().get_visible());
+    tags({"a", "b", "c", "d", std::string(60, 'x')});
+    iterateMainLoopUntil([&] { return shown.tagChips().size() == 5 && shown.tagChips()[4]->get_width() > 0; });
+    EXPECT_FALSE(shown.tagField().get_visible());
+    EXPECT_TRUE(shown.countLine().get_visible());
+    EXPECT_EQ(shown.countLine().get_text(), "5 of 5 tags");
+    // Normalised, the tag keeps 32 characters: still wider than a chip may be.
+    EXPECT_LE(shown.tagChips()[4]->get_width(), 160);
+    EXPECT_GT(shown.tagChips()[4]->get_width(), 100);
+}
+
+TEST_F(WritingNotesFormTest, TheTraysFormTakesTheBriefAndTheSettingsFormLeavesTheFocusAlone) {
+    target({{kFormThread, "This thread"}});
+    auto& tray = show(true);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return tray.briefField().has_focus(); }));
+    auto& settings = show(false);
+    iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
+    EXPECT_FALSE(holdsKeyboard(settings.briefField()));
+    EXPECT_FALSE(holdsKeyboard(settings.tagField()));
+}
+
+TEST_F(WritingNotesFormTest, AssistiveTechnologiesMeetTheFormAsAGroupAndEachChipsRemoveButton) {
+    expectInAccessibleProcess([this] {
+        target({{kFormThread, "This thread"}});
+        tags({"travel"});
+        form = std::make_unique<WritingNotesForm>(editor, false);
+        bool held = gtk_test_accessible_has_role(GTK_ACCESSIBLE(form->gobj()), GTK_ACCESSIBLE_ROLE_GROUP);
+        char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(form->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                         "Writing notes");
+        held = held && wrong == nullptr;
+        g_free(wrong);
+        wrong = gtk_test_accessible_check_property(
+            GTK_ACCESSIBLE(form->tagChips()[0]->removeButton().button().button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+            "Remove tag travel");
+        held = held && wrong == nullptr;
+        g_free(wrong);
+        form.reset();
+        return held;
+    });
+}
+
+}  // namespace
+}  // namespace velmo
