@@ -10,6 +10,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/switch_control.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/trays/tray_choice_fixture.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
@@ -19,16 +20,8 @@ namespace {
 
 void clickRow(ComposerOptionRow& row) { g_signal_emit_by_name(row.button().button().gobj(), "clicked"); }
 
-// The pointer entering the row, as its motion controller reports it.
-void enterRow(ComposerOptionRow& row) {
-    GListModel* controllers = gtk_widget_observe_controllers(row.gobj());
-    for (guint at = 0; at < g_list_model_get_n_items(controllers); ++at) {
-        auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, at));
-        if (GTK_IS_EVENT_CONTROLLER_MOTION(controller)) g_signal_emit_by_name(controller, "enter", 4.0, 4.0);
-        g_object_unref(controller);
-    }
-    g_object_unref(controllers);
-}
+// The pointer entering the row.
+void enterRow(ComposerOptionRow& row) { enterTrayChoice(row); }
 
 struct TrayContentFixture {
     TrayContentFixture() {

@@ -13,6 +13,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/trays/tray_choice.hpp"
+#include "app/writinghelp/detail/help_text.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/layout.hpp"
 
@@ -24,10 +25,8 @@ constexpr int kRewriteRowGap = 12;
 constexpr int kRewriteRowLeastGapBeforeKey = 16;
 constexpr int kRewriteRowAlternativeInsetY = 8;
 
-void rowText(Gtk::Label& label, const TextStyle& style, double size, ColorToken color) {
-    applyTextStyleSized(label, style, size);
-    label.add_css_class(GtkTokenSheet::foregroundClass(color));
-    label.set_xalign(0);
+void rowText(Gtk::Label& label, const TextStyle& style, double size, ColorToken color, bool wraps = false) {
+    helpText(label, style, size, color, wraps);
     // The row is read through its button.
     gtk_accessible_update_state(GTK_ACCESSIBLE(label.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
@@ -163,11 +162,7 @@ public:
     explicit Face(const RewriteTrayPlan::Alternative& alternative)
         : GroundedFace(AlternativeRow::radius), hint_(RewriteTrayPlan::returnKey(), KeyHint::Style::chip) {
         rowText(caption_, TextStyle::metadata, 12, ColorToken::textTertiary);
-        rowText(text_, TextStyle::rowSubject, 13, ColorToken::textPrimary);
-        text_.set_wrap(true);
-        text_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        // Wraps within the row rather than asking for the whole line.
-        text_.set_max_width_chars(1);
+        rowText(text_, TextStyle::rowSubject, 13, ColorToken::textPrimary, true);
         texts_.set_spacing(4);
         texts_.set_hexpand(true);
         texts_.append(caption_);

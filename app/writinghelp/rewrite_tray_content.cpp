@@ -9,6 +9,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_field.hpp"
+#include "app/writinghelp/detail/help_text.hpp"
 #include "app/writinghelp/rewrite_rows.hpp"
 #include "app/writinghelp/writing_notes_form.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -28,14 +29,8 @@ constexpr int kRewriteTrayFormInsetX = 8;
 constexpr int kRewriteTrayFormInsetY = 4;
 
 void trayText(Gtk::Label& label, const TextStyle& style, double size, ColorToken color) {
-    applyTextStyleSized(label, style, size);
-    label.add_css_class(GtkTokenSheet::foregroundClass(color));
-    label.set_xalign(0);
+    helpText(label, style, size, color, true);
     label.set_halign(Gtk::Align::FILL);
-    label.set_wrap(true);
-    label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-    // Wraps within the column's width rather than asking for the whole line.
-    label.set_max_width_chars(1);
 }
 
 void insetText(Gtk::Widget& widget) {

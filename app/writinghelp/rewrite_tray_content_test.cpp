@@ -11,6 +11,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/trays/tray_choice_fixture.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/writinghelp/rewrite_rows.hpp"
 #include "app/writinghelp/writing_notes_form.hpp"
@@ -27,17 +28,6 @@ using TrayStepOf = WritingHelpModel::Step;
 using TrayPhaseOf = WritingHelpModel::Phase;
 
 void clickRewriteRow(StyledButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
-
-// The pointer entering a row, as its motion controller reports it.
-void enterRewriteRow(Gtk::Widget& row) {
-    GListModel* controllers = gtk_widget_observe_controllers(row.gobj());
-    for (guint at = 0; at < g_list_model_get_n_items(controllers); ++at) {
-        auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, at));
-        if (GTK_IS_EVENT_CONTROLLER_MOTION(controller)) g_signal_emit_by_name(controller, "enter", 4.0, 4.0);
-        g_object_unref(controller);
-    }
-    g_object_unref(controllers);
-}
 
 // A writing-help model over a real notes database, its state set directly, shown in a window.
 class RewriteTrayContentTest : public NoteRowsTest {
@@ -133,10 +123,10 @@ TEST_F(RewriteTrayContentTest, TheHighlightMovesInPlaceThePointerMovesItAndAClic
     EXPECT_EQ(second->keyHint().get_opacity(), 1);
     EXPECT_EQ(tray.alternativeRows()[0]->keyHint().get_opacity(), 0);
 
-    enterRewriteRow(*tray.alternativeRows()[2]);
+    enterTrayChoice(*tray.alternativeRows()[2]);
     EXPECT_EQ(help->highlight.get(), 2);
     ASSERT_NE(tray.notesRow(), nullptr);
-    enterRewriteRow(*tray.notesRow());
+    enterTrayChoice(*tray.notesRow());
     EXPECT_EQ(help->highlight.get(), 3);
     EXPECT_TRUE(tray.notesRow()->row().isHighlighted);
 

@@ -19,6 +19,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_field.hpp"
+#include "app/writinghelp/detail/help_text.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/writinghelp/writing_help_wording.hpp"
 #include "ui/writinghelp/writing_notes_editor.hpp"
@@ -45,16 +46,8 @@ constexpr const char* kNotesFormBriefClass = "velmo-notes-brief";
 using NotesWording = WritingHelpWording;
 
 void formText(Gtk::Label& label, ColorToken color, bool wraps) {
-    applyTextStyleSized(label, TextStyle::metadata, 12);
-    label.add_css_class(GtkTokenSheet::foregroundClass(color));
-    label.set_xalign(0);
+    helpText(label, TextStyle::metadata, 12, color, wraps);
     label.set_halign(Gtk::Align::START);
-    if (wraps) {
-        label.set_wrap(true);
-        label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        // Wraps within the form's width rather than asking for the whole line.
-        label.set_max_width_chars(1);
-    }
 }
 
 // A section's title: 12-point secondary text that assistive technologies meet as a heading.

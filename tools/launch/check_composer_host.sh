@@ -7,16 +7,6 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-states_of() { "$reader" states "$pid" "$1" "$2" 10 2>/dev/null; }
-# Polls up to 20 s until the node's states hold the word.
-wait_state() {  # role, name, state
-  local deadline=$((SECONDS + 20))
-  while :; do
-    [[ " $(states_of "$1" "$2") " == *" $3 "* ]] && { echo held; return; }
-    [[ $SECONDS -ge $deadline ]] && { echo no; return; }
-    sleep 0.25
-  done
-}
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 # The extents of the card's heading: "x,y,width,height" in the window's content.
 heading_extents() { tree | awk -F'\t' '$2 == "heading" && $3 == "New mail" { print $5; exit }'; }

@@ -13,16 +13,6 @@ source "$(dirname "$0")/window_check.sh"
 
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 announced() { names_tree | awk -F'\t' -v text="$1" '$2 == "status bar" && $3 == text { print $3; exit }'; }
-states_of() { "$reader" states "$pid" "$1" "$2" 10 2>/dev/null; }
-# Whether the node's states hold the word, within 20 s.
-wait_state() {  # role, name, state
-  local deadline=$((SECONDS + 20))
-  while :; do
-    [[ " $(states_of "$1" "$2") " == *" $3 "* ]] && { echo held; return; }
-    [[ $SECONDS -ge $deadline ]] && { echo no; return; }
-    sleep 0.25
-  done
-}
 count_of() { names_tree | nodes_in "$1" "$2" | wc -l | tr -d ' '; }
 # The tray's own "Rewrite": the composer bar's button of that name carries its key as a description.
 disclosure_rows() { names_tree | awk -F'\t' '$2 == "push button" && $3 == "Rewrite" && $4 == ""' | wc -l | tr -d ' '; }

@@ -92,6 +92,17 @@ wait_count() {
   echo "$got"
 }
 last_reading() { cat "$home/reading"; }
+# The states of the first node with that role and name, as one line of words.
+states_of() { "$reader" states "$pid" "$1" "$2" 10 2>/dev/null; }
+# Polls up to 20 s until the node's states hold the word; prints "held" or "no".
+wait_state() {  # role, name, state
+  local deadline=$((SECONDS + 20))
+  while :; do
+    [[ " $(states_of "$1" "$2") " == *" $3 "* ]] && { echo held; return; }
+    [[ $SECONDS -ge $deadline ]] && { echo no; return; }
+    sleep 0.25
+  done
+}
 # A click at the centre of the extents "x,y,width,height" of a node, in the window's content
 # (which may stand inside a border). The border is read once per window: it stays as it is.
 click_border_of=""
