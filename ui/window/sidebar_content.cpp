@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/window/sidebar_drop.hpp"
 #include "ui/values/count_phrase.hpp"
 #include "ui/values/shortcuts.hpp"
 
@@ -58,6 +60,29 @@ SidebarDestinationRow destinationRow(const InboxModel& model, const SidebarForm&
     return row;
 }
 
+// The to-do place's identifier in drop keys and its row's counts: Today's due to-dos, every open
+// one for To-dos.
+std::string_view placeIdentifier(TodoPlace place) { return place == TodoPlace::today ? "today" : "todos"; }
+
+SidebarTodoRow todoRow(const InboxModel& model, const TodoListModel& list, const SidebarForm& form, TodoPlace place) {
+    SidebarTodoRow row;
+    row.place = place;
+    row.title = std::string(title(place));
+    row.icon = place == TodoPlace::today ? Icon::today : Icon::todo;
+    row.count = place == TodoPlace::today ? list.todayCount() : static_cast<std::int64_t>(list.book->open.size());
+    if (row.count >= 1) row.countText = wholeNumber(row.count, model.locale);
+    if (place == TodoPlace::today) row.key = SidebarKeyLabels::shared().today;
+    row.isSelected = list.place.get() == place;
+    row.showsDot = form.isCompact && place == TodoPlace::today && row.count >= 1;
+    row.accessibilityLabel = row.title;
+    if (row.count >= 1) row.accessibilityLabel += ", " + model.countPhrase(row.count, "to-do");
+    row.hint = {row.title, row.countText, row.key, HorizontalEdge::trailing};
+    row.isHintEnabled = form.isCompact;
+    if (!form.isCompact) row.tooltip = row.title;
+    row.dropTarget = SidebarDrop::todoTarget(placeIdentifier(place));
+    return row;
+}
+
 SidebarHeader header(const InboxModel& model, const SidebarForm& form) {
     const SidebarKeyLabels& keys = SidebarKeyLabels::shared();
     const bool trayOpen = isAccountsTray(model.trays.tray.get());
@@ -94,6 +119,11 @@ SidebarContent sidebarContent(const InboxModel& model, const SidebarForm& form) 
     SidebarContent content;
     if (model.hasSeveralAccounts()) content.header = header(model, form);
     content.showsTodos = model.todos.get() != nullptr;
+    if (const auto& list = model.todos.get()) {
+        for (const TodoPlace place : {TodoPlace::today, TodoPlace::todos}) {
+            content.todoRows.push_back(todoRow(model, *list, form, place));
+        }
+    }
     content.showsSpaces = !model.sidebar->spaces.empty() || model.triageModel.canEditSpaces();
 
     const std::array<DestinationPlan, 5> plans{{

@@ -12,6 +12,7 @@
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/design/symbol.hpp"
+#include "ui/todos/todo_place.hpp"
 #include "ui/values/thread_query.hpp"
 
 namespace velmo {
@@ -64,6 +65,27 @@ struct SidebarDestinationRow {
     bool operator==(const SidebarDestinationRow&) const = default;
 };
 
+// "Today" or "To-dos", while the inbox model has a to-do list.
+struct SidebarTodoRow {
+    TodoPlace place = TodoPlace::today;
+    std::string title;
+    Icon icon = Icon::today;
+    std::int64_t count = 0;
+    std::optional<std::string> countText{};  // written in the model's locale; none below 1
+    std::optional<std::string> key{};        // Today's
+    bool isSelected = false;
+    // The compact form's dot on Today while something is due.
+    bool showsDot = false;
+    std::string accessibilityLabel;
+    HoverHintContent hint;
+    bool isHintEnabled = false;
+    std::string tooltip;  // empty: none
+    // The key of the row's drop target: "todo:today", "todo:todos".
+    std::string dropTarget;
+
+    bool operator==(const SidebarTodoRow&) const = default;
+};
+
 // A symbol button of the foot bar.
 struct SidebarFootButton {
     std::string title;  // also its spoken label and its hover hint's title
@@ -90,6 +112,8 @@ struct SidebarContent {
     std::optional<SidebarHeader> header{};
     // The to-do rows' block, while the inbox model has a to-do list.
     bool showsTodos = false;
+    // Today, then To-dos; none without a to-do list.
+    std::vector<SidebarTodoRow> todoRows;
     // The spaces' block, while the sidebar lists a space or spaces can be edited.
     bool showsSpaces = false;
     std::vector<SidebarDestinationRow> destinations;

@@ -11,6 +11,8 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/inbox/inbox_todos_fixture.hpp"
+#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 namespace {
@@ -193,6 +195,80 @@ TEST_F(SidebarContentTest, TheSpacesBlockNeedsASpaceAndTintsComeFromTheListedSpa
     EXPECT_EQ(tint(std::string("s2"), *model), SpaceTint::none);
     EXPECT_EQ(tint(std::string("gone"), *model), SpaceTint::none);
     EXPECT_EQ(tint(std::nullopt, *model), SpaceTint::none);
+}
+
+class SidebarTodoRowsTest : public InboxTodosFixture {
+protected:
+    [[nodiscard]] std::vector<SidebarTodoRow> rows(SidebarForm form = {}) const {
+        return sidebarContent(*model, form).todoRows;
+    }
+};
+
+TEST_F(SidebarTodoRowsTest, TodayCountsWhatIsDueAndToDosEveryOpenToDo) {
+    // Without anything due, Today shows neither a count nor, compact, a dot.
+    storeTodos({fixtureTodo("later", 1, dayFromToday(3))});
+    auto shown = rows({.isCompact = true});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Today");
+    EXPECT_EQ(shown[0].countText, std::nullopt);
+    EXPECT_EQ(shown[0].accessibilityLabel, "Today");
+    EXPECT_FALSE(shown[0].showsDot);
+    EXPECT_EQ(shown[1].accessibilityLabel, "To-dos, 1 to-do");
+
+    // An overdue to-do counts in Today beside one due today; To-dos counts the undated ones too.
+    Todo done = fixtureTodo("done", 1, dayFromToday(0));
+    done.completedAt = Timestamp{2};
+    storeTodos({fixtureTodo("overdue", 1, dayFromToday(-2)), fixtureTodo("today", 1, dayFromToday(0)),
+                fixtureTodo("undated", 1), done});
+    shown = rows();
+    EXPECT_EQ(shown[0].place, TodoPlace::today);
+    EXPECT_EQ(shown[0].icon, Icon::today);
+    EXPECT_EQ(shown[0].countText, "2");
+    EXPECT_EQ(shown[0].accessibilityLabel, "Today, 2 to-dos");
+    EXPECT_EQ(shown[0].key, SidebarKeyLabels::shared().today);
+    EXPECT_EQ(shown[0].dropTarget, "todo:today");
+    EXPECT_EQ(shown[0].tooltip, "Today");
+    EXPECT_FALSE(shown[0].isHintEnabled);
+    EXPECT_FALSE(shown[0].showsDot);  // the full form draws the count instead
+    EXPECT_EQ(shown[1].place, TodoPlace::todos);
+    EXPECT_EQ(shown[1].icon, Icon::todo);
+    EXPECT_EQ(shown[1].countText, "4");
+    EXPECT_EQ(shown[1].key, std::nullopt);
+    EXPECT_EQ(shown[1].dropTarget, "todo:todos");
+
+    // Compact: the dot on Today only, the hover hint instead of the tooltip.
+    shown = rows({.isCompact = true});
+    EXPECT_TRUE(shown[0].showsDot);
+    EXPECT_FALSE(shown[1].showsDot);
+    EXPECT_TRUE(shown[0].isHintEnabled);
+    EXPECT_EQ(shown[0].tooltip, "");
+    EXPECT_EQ(shown[0].hint, (HoverHintContent{"Today", "2", SidebarKeyLabels::shared().today, HorizontalEdge::trailing}));
+}
+
+TEST_F(SidebarTodoRowsTest, TheShownPlaceIsSelectedInsteadOfTheDestination) {
+    const auto selected = [this] {
+        std::vector<std::string> titles;
+        const auto shown = sidebarContent(*model, {});
+        for (const auto& row : shown.todoRows) {
+            if (row.isSelected) titles.push_back(row.title);
+        }
+        for (const auto& row : shown.destinations) {
+            if (row.isSelected) titles.push_back(row.title);
+        }
+        return titles;
+    };
+    EXPECT_EQ(selected(), std::vector<std::string>{"Inbox"});
+    model->showTodoPlace(TodoPlace::today);
+    EXPECT_EQ(selected(), std::vector<std::string>{"Today"});
+    model->showTodoPlace(TodoPlace::todos);
+    EXPECT_EQ(selected(), std::vector<std::string>{"To-dos"});
+    model->closeTodos();
+    EXPECT_EQ(selected(), std::vector<std::string>{"Inbox"});
+}
+
+TEST_F(SidebarContentTest, NoToDoRowsWithoutAToDoList) {
+    EXPECT_FALSE(content().showsTodos);
+    EXPECT_TRUE(content().todoRows.empty());
 }
 
 }  // namespace
