@@ -16,6 +16,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "app/reading/follow_up_line.hpp"
+#include "app/todos/todo_line.hpp"
 #include "app/reading/message_map_view.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/reading/reply_area.hpp"
@@ -178,6 +179,8 @@ OpenThread::~OpenThread() {
     subscriptions_.clear();
     if (followUp_ && column_) column_->followUpSlot().remove(*followUp_);
     followUp_.reset();
+    if (todoLine_ && column_) column_->todoSlot().remove(*todoLine_);
+    todoLine_.reset();
     if (replyArea_) reply_.remove(*replyArea_);
     replyArea_.reset();
     if (mapView_) map_.remove(*mapView_);
@@ -213,6 +216,8 @@ void OpenThread::rebuildScrollArea(bool waitsForItems) {
     }
     if (followUp_ && column_) column_->followUpSlot().remove(*followUp_);
     followUp_.reset();
+    if (todoLine_ && column_) column_->todoSlot().remove(*todoLine_);
+    todoLine_.reset();
     column_.reset();
     pendingScroll_.reset();
     measuredHeight_ = -1;
@@ -228,6 +233,10 @@ void OpenThread::rebuildScrollArea(bool waitsForItems) {
         if (const auto& shown = pane_->thread.get()) thread = shown->id;
         followUp_ = std::make_unique<FollowUpLine>(thread, composer_);
         column_->followUpSlot().append(*followUp_);
+    }
+    if (inbox_) {
+        todoLine_ = std::make_unique<TodoLine>(inbox_, pane_->thread.get());
+        column_->todoSlot().append(*todoLine_);
     }
     scroller_->set_child(*column_);
     area_.set_child(*scroller_);

@@ -25,6 +25,7 @@ class MessageMapView;
 class ReplyArea;
 class ThreadPaneModel;
 class ThreadToolbarView;
+class TodoLine;
 
 // Fades the bottom of the scroll area into the pane's ground. Takes no pointer and is not heard.
 class BottomFade : public Gtk::Widget {
@@ -111,6 +112,7 @@ public:
     [[nodiscard]] ReplyArea* replyArea() noexcept { return replyArea_.get(); }
     // The open thread's follow-up line, in the column's header.
     [[nodiscard]] FollowUpLine* followUp() noexcept { return followUp_.get(); }
+    [[nodiscard]] TodoLine* todoLine() noexcept { return todoLine_.get(); }
 
 private:
     void followThread();
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<ThreadToolbarView> toolbarView_;
     std::unique_ptr<MessageMapView> mapView_;
     std::unique_ptr<FollowUpLine> followUp_;
+    std::unique_ptr<TodoLine> todoLine_;
     std::unique_ptr<ReplyArea> replyArea_;
     std::optional<std::string> pendingScroll_;
     int measuredHeight_ = -1;

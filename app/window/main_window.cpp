@@ -13,6 +13,7 @@
 #include "app/composer/composer_tray_host.hpp"
 #include "app/composer/new_mail_drop_target.hpp"
 #include "app/composer/outgoing_pill.hpp"
+#include "app/design/desktop_motion.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/palette/account_quick_switch_host.hpp"
@@ -31,6 +32,7 @@
 #include "app/search/search_scope_chip_view.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
+#include "app/todos/todo_list_view.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/filter_chips.hpp"
@@ -161,6 +163,8 @@ struct MainWindow::Content {
     std::unique_ptr<SearchCompletions> completions;
     std::unique_ptr<RecentSearchesView> recentSearches;
     std::unique_ptr<SearchEmptyState> searchEmpty;
+    // In the list column's to-do slot; destroyed before the column.
+    std::unique_ptr<TodoListView> todoList;
     std::unique_ptr<SearchChip> searchChip;
     std::unique_ptr<SearchScopeChipView> scopeChip;
     bool listShowsStatusLine = false;
@@ -423,6 +427,8 @@ void MainWindow::show(Models models) {
         shown.list->recentSearchesSlot().append(*shown.recentSearches);
         shown.searchEmpty = std::make_unique<SearchEmptyState>(models.model);
         shown.list->searchEmptySlot().append(*shown.searchEmpty);
+        shown.todoList = std::make_unique<TodoListView>(models.model, desktopReducesMotion());
+        shown.list->todoSlot().append(*shown.todoList);
         shown.searchChip = std::make_unique<SearchChip>(models.model);
         shown.chips->leadingSlot().append(*shown.searchChip);
         shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);

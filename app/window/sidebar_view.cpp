@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 
 #include <optional>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/todos/todo_drop_target.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/detail/sidebar_parts.hpp"
 #include "app/window/sidebar_context_menu.hpp"
@@ -26,6 +28,7 @@
 #include "ui/design/motion.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
 #include "ui/window/sidebar_spaces.hpp"
 
 namespace velmo {
@@ -189,6 +192,79 @@ struct SidebarView::DestinationView {
     PublishedHint hint;
 };
 
+// Today or To-dos: the icon (Today's with a dot while something is due, compact), and in the full
+// form the name, the count and Today's key. Threads dropped on it become its to-dos.
+struct SidebarView::TodoPlaceView {
+    TodoPlaceView(TodoPlace shownPlace, const std::weak_ptr<InboxModel>& model, std::function<void()> action)
+        : place(shownPlace),
+          label(Gtk::Orientation::HORIZONTAL, kLabelSpacing),
+          icon(shownPlace == TodoPlace::today ? Icon::today : Icon::todo, false, false, SpaceTint::none),
+          dot(false),
+          name(std::string(title(shownPlace)), false),
+          button(label, std::move(action)) {
+        marked.set_child(icon);
+        dot.set_halign(Gtk::Align::END);
+        dot.set_valign(Gtk::Align::START);
+        marked.add_overlay(dot);
+        marked.set_valign(Gtk::Align::CENTER);
+        label.append(marked);
+        name.set_valign(Gtk::Align::CENTER);
+        label.append(name);
+        makeSpacer(spacer);
+        label.append(spacer);
+        applyTextStyle(count, TextStyle::metadata, true);
+        count.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
+        count.set_valign(Gtk::Align::CENTER);
+        label.append(count);
+        row.content().append(button);
+        drop = std::make_unique<TodoDropTarget>(row, shownPlace, model, [this](bool on) { row.setDropHighlighted(on); });
+    }
+
+    void show(const SidebarTodoRow& shown, bool isCompact) {
+        if (!showing.update(shown, isCompact)) return;
+        row.setSelected(shown.isSelected);
+        icon.setMark(shown.icon, shown.isSelected, shown.isSelected, SpaceTint::none);
+        dot.set_visible(shown.showsDot);
+        name.setName(shown.title, shown.isSelected);
+        count.set_text(shown.countText.value_or(""));
+        count.set_visible(shown.countText.has_value());
+        if (shown.key != (key ? std::optional<std::string>(key->key()) : std::nullopt)) {
+            if (key) label.remove(*key);
+            key.reset();
+            if (shown.key) {
+                key = std::make_unique<KeyHint>(*shown.key, KeyHint::Style::quiet);
+                key->set_valign(Gtk::Align::CENTER);
+                label.append(*key);
+            }
+        }
+        for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&name, &spacer, &count}) {
+            part->set_visible(!isCompact && (part != &count || shown.countText));
+        }
+        if (key) key->set_visible(!isCompact);
+        shapeLabel(button, label, isCompact);
+        row.content().set_halign(isCompact ? Gtk::Align::CENTER : Gtk::Align::FILL);
+        setTooltip(button, shown.tooltip);
+        button.setAccessible(shown.accessibilityLabel, "");
+        button.setAccessibleSelected(shown.isSelected);
+        hint.show(button, shown.hint, shown.isHintEnabled);
+    }
+
+    TodoPlace place;
+    Showing<SidebarTodoRow> showing;
+    SidebarRow row;
+    Gtk::Box label;
+    Gtk::Overlay marked;
+    IconMark icon;
+    SidebarUnreadMark dot;
+    SidebarName name;
+    Gtk::Box spacer;
+    Gtk::Label count;
+    std::unique_ptr<KeyHint> key;
+    SidebarLabel button;
+    PublishedHint hint;
+    std::unique_ptr<TodoDropTarget> drop;
+};
+
 // The settings or the sidebar button of the foot.
 struct SidebarView::FootButton {
     FootButton(Symbol shown, std::function<void()> action) : symbol(shown), button(symbol, std::move(action)) {
@@ -263,6 +339,15 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     spacesBlock_.set_margin_bottom(kBlockGap);
     places_.append(todoBlock_);
     places_.append(spacesBlock_);
+    for (const TodoPlace place : {TodoPlace::today, TodoPlace::todos}) {
+        auto view = std::make_unique<TodoPlaceView>(place, model_, [this, place] {
+            const auto held = model_.lock();
+            if (!held) return;
+            withoutAnimation([&] { held->showTodoPlace(place); });
+        });
+        todoBlock_.append(view->row);
+        todoPlaces_.push_back(std::move(view));
+    }
     spaces_ = std::make_unique<SidebarSpacesSection>(model, *menu_);
     spacesBlock_.append(*spaces_);
     if (model) content_ = sidebarContent(*model, {});
@@ -319,7 +404,11 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
         subscriptions_.push_back(model->trays.tray.subscribe(refreshed));
         subscriptions_.push_back(model->showsFocusRing.subscribe(refreshed));
         subscriptions_.push_back(model->keyboardRegion.subscribe(refreshed));
-        subscriptions_.push_back(model->todos.subscribe(refreshed));
+        subscriptions_.push_back(model->todos.subscribe([this] {
+            followTodos();
+            refresh();
+        }));
+        followTodos();
     }
     applyForm();
 }
@@ -333,8 +422,22 @@ SidebarView::~SidebarView() {
     toggle_.reset();
     settings_.reset();
     destinations_.clear();
+    todoSubscriptions_.clear();
+    todoPlaces_.clear();
     header_.reset();
     menu_.reset();
+}
+
+void SidebarView::followTodos() {
+    todoSubscriptions_.clear();
+    const auto model = model_.lock();
+    const auto list = model ? model->todos.get() : nullptr;
+    if (!list) return;
+    // The rows' counts and selection follow the list's book, day and place.
+    const auto refreshed = [this] { refresh(); };
+    todoSubscriptions_.push_back(list->book.subscribe(refreshed));
+    todoSubscriptions_.push_back(list->today.subscribe(refreshed));
+    todoSubscriptions_.push_back(list->place.subscribe(refreshed));
 }
 
 void SidebarView::setForm(bool isCompact, std::function<void()> toggle, std::function<void()> openSettings) {
@@ -366,6 +469,9 @@ void SidebarView::refresh() {
     if (content_.header) header_->show(*content_.header, compact);
 
     todoBlock_.set_visible(content_.showsTodos);
+    for (std::size_t index = 0; index < todoPlaces_.size() && index < content_.todoRows.size(); ++index) {
+        todoPlaces_[index]->show(content_.todoRows[index], compact);
+    }
     spacesBlock_.set_visible(content_.showsSpaces);
     spaces_->show(sidebarSpaces(*model, compact), compact);
     for (std::size_t index = 0; index < destinations_.size() && index < content_.destinations.size(); ++index) {
@@ -457,6 +563,13 @@ SidebarRow& SidebarView::destinationRow(const Destination& destination) {
     throw std::out_of_range("the sidebar has no row for that destination");
 }
 
+SidebarRow& SidebarView::todoRow(TodoPlace place) { return todoPlaces_[place == TodoPlace::today ? 0 : 1]->row; }
+SidebarLabel& SidebarView::todoButton(TodoPlace place) {
+    return todoPlaces_[place == TodoPlace::today ? 0 : 1]->button;
+}
+TodoDropTarget& SidebarView::todoDrop(TodoPlace place) { return *todoPlaces_[place == TodoPlace::today ? 0 : 1]->drop; }
+bool SidebarView::showsTodayDot() const { return todoPlaces_[0]->dot.get_visible(); }
+
 SidebarLabel& SidebarView::destinationButton(const Destination& destination) {
     for (const auto& view : destinations_) {
         if (view->destination == destination) return view->button;
@@ -469,6 +582,9 @@ std::pair<HoverHintContent, bool> SidebarView::hoverHintOf(const SidebarLabel& b
     if (&button == &settings_->button) return {settings_->hint.content, settings_->hint.isEnabled};
     if (&button == &toggle_->button) return {toggle_->hint.content, toggle_->hint.isEnabled};
     for (const auto& view : destinations_) {
+        if (&button == &view->button) return {view->hint.content, view->hint.isEnabled};
+    }
+    for (const auto& view : todoPlaces_) {
         if (&button == &view->button) return {view->hint.content, view->hint.isEnabled};
     }
     return {{}, false};

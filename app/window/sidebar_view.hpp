@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/observation/observer_list.hpp"
+#include "ui/todos/todo_place.hpp"
 #include "ui/values/inbox_tray.hpp"
 #include "ui/window/foot_notice.hpp"
 #include "ui/window/sidebar_content.hpp"
@@ -22,9 +23,10 @@ class SidebarLabel;
 class SidebarRow;
 class SidebarSpacesSection;
 class SyncStatusFooter;
+class TodoDropTarget;
 
 // The first column of the main window: the account switch (with two or more accounts), the
-// places (the to-do block, the spaces section, then the inbox, its three stacks and later) in a
+// places (the to-do block of Today and To-dos, which take dropped threads, the spaces section, then the inbox, its three stacks and later) in a
 // scrolling list, the foot with its notice (full form) and the settings and sidebar buttons, and
 // the sync status line (full form). Rows and the blank list have context menus. Drawn in full, with names, counts and
 // keys, or compact, icons only with hover hints. Every row shows the inbox model's state and every
@@ -61,6 +63,13 @@ public:
     [[nodiscard]] SidebarLabel& headerButton() noexcept;
     [[nodiscard]] SidebarRow& destinationRow(const Destination& destination);
     [[nodiscard]] SidebarLabel& destinationButton(const Destination& destination);
+    // The Today or To-dos row, its button and its drop target; they exist while the to-do block
+    // does not show too.
+    [[nodiscard]] SidebarRow& todoRow(TodoPlace place);
+    [[nodiscard]] SidebarLabel& todoButton(TodoPlace place);
+    [[nodiscard]] TodoDropTarget& todoDrop(TodoPlace place);
+    // Whether the Today row's compact dot shows.
+    [[nodiscard]] bool showsTodayDot() const;
     [[nodiscard]] SidebarRow& settingsRow() noexcept;
     [[nodiscard]] SidebarRow& toggleRow() noexcept;
     [[nodiscard]] SidebarLabel& settingsButton() noexcept;
@@ -77,6 +86,7 @@ public:
 private:
     struct Header;
     struct DestinationView;
+    struct TodoPlaceView;
     struct FootButton;
     struct NoticeView;
     struct Closures {
@@ -86,6 +96,7 @@ private:
     };
 
     void refresh();
+    void followTodos();
     void applyForm();
     void refreshFootNotice();
 
@@ -102,6 +113,7 @@ private:
     Gtk::Box syncSlot_;  // the sync status line, drawn in the full form only
     std::unique_ptr<Header> header_;
     std::vector<std::unique_ptr<DestinationView>> destinations_;
+    std::vector<std::unique_ptr<TodoPlaceView>> todoPlaces_;
     std::unique_ptr<FootButton> settings_;
     std::unique_ptr<FootButton> toggle_;
     std::unique_ptr<NoticeView> notice_;
@@ -113,6 +125,7 @@ private:
     std::unique_ptr<SidebarContextMenu> menu_;
     std::unique_ptr<SidebarSpacesSection> spaces_;
     std::vector<Subscription> subscriptions_;
+    std::vector<Subscription> todoSubscriptions_;
 };
 
 }  // namespace velmo

@@ -1,0 +1,108 @@
+#pragma once
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stringlist.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/observation/observer_list.hpp"
+#include "ui/todos/todo_row.hpp"
+
+namespace velmo {
+
+class EmptyStateView;
+class InboxModel;
+class KeyHint;
+class StyledButton;
+class TodoContextMenu;
+class TodoFoldRow;
+class TodoGroupHeader;
+class TodoListModel;
+class TodoRowView;
+
+// The to-do list of the shown to-do place, laid over the thread list by its column: the header
+// (the place's title, its count and "New to-do") and under it the empty state, or the rows in a
+// list view that makes only the rows near the view. The rows are taken from the list model once
+// per change of it; a change that keeps every row's id only draws the rows again, and a row that
+// comes in fades in. A new selection scrolls the list the least that shows it, computed from the
+// rows' known heights. The view keeps no state and handles no keys of its own: it follows the
+// inbox model's to-do list, attached before or after it is made. To assistive technologies it is
+// a group named after the place, with a heading. Holds the inbox model weakly. Main thread only.
+class TodoListView : public Gtk::Box {
+public:
+    static constexpr int kTopBand = 52;
+    static constexpr int kHeaderHeight = 56;
+    static constexpr int kBottomInset = 72;
+
+    TodoListView(const std::shared_ptr<InboxModel>& inbox, bool reduceMotion);
+    ~TodoListView() override;
+    TodoListView(const TodoListView&) = delete;
+    TodoListView& operator=(const TodoListView&) = delete;
+
+    // The height of a row as drawn.
+    [[nodiscard]] double heightOf(const TodoRow& row) const;
+    // The top of the row at `index` in the list's own coordinates.
+    [[nodiscard]] double topOf(std::size_t index) const;
+
+    [[nodiscard]] const std::vector<TodoRow>& rows() const noexcept { return rows_; }
+    [[nodiscard]] Gtk::Label& title() noexcept { return *title_; }
+    [[nodiscard]] Gtk::Label& count() noexcept { return count_; }
+    [[nodiscard]] StyledButton& newTodoButton() noexcept { return *newTodo_; }
+    [[nodiscard]] EmptyStateView* emptyState() noexcept { return empty_.get(); }
+    // The empty state's title and detail while it shows.
+    [[nodiscard]] const std::optional<std::pair<std::string, std::string>>& emptyTexts() const noexcept {
+        return emptyTexts_;
+    }
+    [[nodiscard]] Gtk::ScrolledWindow& scroller() noexcept { return scroller_; }
+    [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }
+    [[nodiscard]] TodoContextMenu& contextMenu() noexcept { return *menu_; }
+    // The drawn to-do row of that id, the fold with "done"; none while it is not made.
+    [[nodiscard]] TodoRowView* rowView(const std::string& id);
+    [[nodiscard]] TodoFoldRow* foldRow();
+    [[nodiscard]] std::vector<TodoGroupHeader*> groupHeaders();
+
+private:
+    class Slot;
+
+    void follow();
+    void refresh();
+    void rebind();
+    void showEmpty(bool empty);
+    void scrollToSelection();
+    [[nodiscard]] std::shared_ptr<TodoListModel> listModel() const;
+
+    std::weak_ptr<InboxModel> inbox_;
+    bool reduceMotion_;
+    std::weak_ptr<TodoListModel> followed_;
+    std::vector<TodoRow> rows_;
+    std::vector<std::string> rowIDs_;
+    // The heights of `rows_`, worked out when a scroll first needs them.
+    mutable std::vector<double> heights_;
+    std::optional<std::string> selected_;
+    std::optional<std::pair<std::string, std::string>> emptyTexts_;
+
+    Gtk::Box header_;
+    Gtk::Label* title_;
+    Gtk::Label count_;
+    Gtk::Box spacer_;
+    Gtk::Box newTodoLabel_;
+    Gtk::Label newTodoText_;
+    std::unique_ptr<KeyHint> newTodoKey_;
+    std::unique_ptr<StyledButton> newTodo_;
+    std::unique_ptr<EmptyStateView> empty_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::ListView list_;
+    Glib::RefPtr<Gtk::StringList> items_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<Slot*> bound_;
+    std::unique_ptr<TodoContextMenu> menu_;
+    std::vector<Subscription> listSubscriptions_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo
