@@ -188,7 +188,16 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     subscriptions_.push_back(model.emptyInboxMoment.subscribe(later));
     subscriptions_.push_back(model.isListAtTop.subscribe(later));
     subscriptions_.push_back(model.trays.tray.subscribe(later));
-    subscriptions_.push_back(model.todos.subscribe(later));
+    // The column covers the list while a to-do place shows: it follows the attached list's place.
+    const auto followPlace = [this, later] {
+        const auto& list = model_->todos.get();
+        todoPlace_ = list ? list->place.subscribe(later) : Subscription();
+    };
+    subscriptions_.push_back(model.todos.subscribe([later, followPlace] {
+        followPlace();
+        later();
+    }));
+    followPlace();
     subscriptions_.push_back(model.isRetrying.subscribe(later));
     subscriptions_.push_back(model.status.isShowingUpToDate.subscribe(later));
     subscriptions_.push_back(model.status.isProgressLineDue.subscribe(later));
@@ -200,6 +209,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
 
 ThreadListColumn::~ThreadListColumn() {
     subscriptions_.clear();
+    todoPlace_ = {};
     menu_.reset();
     if (stateView_) stateLayer_.remove(*stateView_);
     stateView_ = nullptr;

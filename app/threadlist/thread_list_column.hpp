@@ -121,6 +121,7 @@ private:
     bool openRowMenu(const ThreadTableController::ContextMenuRequest& request);
 
     std::shared_ptr<InboxModel> model_;
+    Subscription todoPlace_;
     std::shared_ptr<AccountsController> accounts_;
     std::shared_ptr<Clipboard> clipboard_;
     bool reduceMotion_;
