@@ -238,8 +238,13 @@ void TodoListView::follow() {
         listSubscriptions_.push_back(list->book.subscribe(changed));
         listSubscriptions_.push_back(list->place.subscribe(changed));
         listSubscriptions_.push_back(list->showsDone.subscribe(changed));
-        listSubscriptions_.push_back(list->today.subscribe(changed));
-        listSubscriptions_.push_back(list->threads.subscribe(changed));
+        // A new day or new thread summaries change what the rows say without changing the rows.
+        const auto redrawn = [this] {
+            refresh();
+            rebind();
+        };
+        listSubscriptions_.push_back(list->today.subscribe(redrawn));
+        listSubscriptions_.push_back(list->threads.subscribe(redrawn));
         listSubscriptions_.push_back(list->failedIDs.subscribe([this] { rebind(); }));
         listSubscriptions_.push_back(list->showsFocusRing.subscribe([this] { rebind(); }));
         listSubscriptions_.push_back(list->hasLookedUpThreads.subscribe([this] { rebind(); }));
@@ -264,6 +269,9 @@ void TodoListView::refresh() {
     ids.reserve(rows.size());
     for (const TodoRow& row : rows) ids.push_back(row.id());
     const bool sameIDs = ids == rowIDs_;
+    // Several of the list's values change at once for one step (a place shown sets its place, its
+    // selection and its fold): rows equal to those drawn are not drawn again.
+    const bool sameRows = rows == rows_;
     // The rows that come in fade in; the first rows of a place simply show.
     std::set<std::string> incoming;
     if (!sameIDs && !rowIDs_.empty()) {
@@ -298,7 +306,7 @@ void TodoListView::refresh() {
             items_->splice(static_cast<guint>(rows_.size()), static_cast<guint>(before - rows_.size()), {});
         }
     }
-    if (!list) return;
+    if (!list || sameRows) return;
     for (Slot* slot : bound_) {
         if (slot->position() >= rows_.size()) continue;
         const TodoRow& row = rows_[slot->position()];

@@ -243,51 +243,74 @@ void TodoRowView::apply() {
                             TodoKeys::shared());
     if (shown_ == look_) return;
     const std::optional<TodoRowLook> before = std::exchange(shown_, look_);
+    // A rebound row mostly keeps its parts: only what changed is set again, since each change of a
+    // style class or text restyles or measures the label anew.
+    const bool fresh = !before;
     frame_.setGround(look_.ground);
     frame_.setShowsFocusRing(look_.showsFocusRing);
-    if (!before || before->height != look_.height) frame_.set_size_request(-1, static_cast<int>(look_.height));
+    if (fresh || before->height != look_.height) frame_.set_size_request(-1, static_cast<int>(look_.height));
 
-    checkIcon_->setSymbol(Icon::todo, look_.isCheckFilled);
-    check_->button().set_tooltip_text(look_.checkTooltip);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(check_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   look_.checkLabel.c_str(), -1);
+    if (fresh || before->isCheckFilled != look_.isCheckFilled) checkIcon_->setSymbol(Icon::todo, look_.isCheckFilled);
+    if (fresh || before->checkTooltip != look_.checkTooltip) check_->button().set_tooltip_text(look_.checkTooltip);
+    if (fresh || before->checkLabel != look_.checkLabel) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(check_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       look_.checkLabel.c_str(), -1);
+    }
 
     dot_->set_visible(look_.showsUnreadDot);
-    if (!before || before->titleStyle != look_.titleStyle) applyTextStyle(title_, look_.titleStyle);
-    paintTodoText(title_, look_.titleColor);
-    if (title_.get_text().raw() != look_.title) title_.set_text(look_.title);
-    title_.set_tooltip_text(look_.title);
-
-    while (chips_.size() > look_.chips.size()) {
-        chipBox_.remove(*chips_.back());
-        chips_.pop_back();
+    if (fresh || before->titleStyle != look_.titleStyle) applyTextStyle(title_, look_.titleStyle);
+    if (fresh || before->titleColor != look_.titleColor) paintTodoText(title_, look_.titleColor);
+    if (fresh || before->title != look_.title) {
+        title_.set_text(look_.title);
+        title_.set_tooltip_text(look_.title);
     }
-    for (std::size_t index = 0; index < look_.chips.size(); ++index) {
-        if (index < chips_.size()) {
-            chips_[index]->setName(look_.chips[index]);
-        } else {
-            chipBox_.append(*chips_.emplace_back(std::make_unique<SpaceChipLabel>(look_.chips[index])));
+
+    if (fresh || before->chips != look_.chips) {
+        while (chips_.size() > look_.chips.size()) {
+            chipBox_.remove(*chips_.back());
+            chips_.pop_back();
+        }
+        for (std::size_t index = 0; index < look_.chips.size(); ++index) {
+            if (index < chips_.size()) {
+                chips_[index]->setName(look_.chips[index]);
+            } else {
+                chipBox_.append(*chips_.emplace_back(std::make_unique<SpaceChipLabel>(look_.chips[index])));
+            }
+        }
+        chipBox_.set_visible(!chips_.empty());
+    }
+    if (fresh || before->moreSpaces != look_.moreSpaces) {
+        more_.set_visible(look_.moreSpaces.has_value());
+        more_.set_text(look_.moreSpaces.value_or(""));
+    }
+    if (fresh || before->steps != look_.steps) {
+        steps_.set_visible(look_.steps.has_value());
+        steps_.set_text(look_.steps.value_or(""));
+    }
+    if (fresh || before->status != look_.status) {
+        status_.set_visible(look_.status.has_value());
+        if (look_.status) {
+            const bool digits = look_.status->monospacedDigits;
+            if (fresh || !before->status || before->status->monospacedDigits != digits) {
+                applyTextStyle(status_, TextStyle::metadata, digits);
+            }
+            if (fresh || !before->status || before->status->color != look_.status->color) {
+                paintTodoText(status_, look_.status->color);
+            }
+            status_.set_text(look_.status->text);
         }
     }
-    chipBox_.set_visible(!chips_.empty());
-    more_.set_visible(look_.moreSpaces.has_value());
-    more_.set_text(look_.moreSpaces.value_or(""));
-    steps_.set_visible(look_.steps.has_value());
-    steps_.set_text(look_.steps.value_or(""));
-
-    status_.set_visible(look_.status.has_value());
-    if (look_.status) {
-        applyTextStyle(status_, TextStyle::metadata, look_.status->monospacedDigits);
-        paintTodoText(status_, look_.status->color);
-        status_.set_text(look_.status->text);
+    if (fresh || before->source != look_.source) {
+        source_.set_visible(look_.source.has_value());
+        source_.set_text(look_.source.value_or(""));
     }
-    source_.set_visible(look_.source.has_value());
-    source_.set_text(look_.source.value_or(""));
-    paintTodoText(source_, look_.sourceColor);
+    if (fresh || before->sourceColor != look_.sourceColor) paintTodoText(source_, look_.sourceColor);
 
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   look_.accessibilityLabel.c_str(), -1);
-    if (!before || before->ground == RowGround::selected || look_.ground == RowGround::selected) {
+    if (fresh || before->accessibilityLabel != look_.accessibilityLabel) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       look_.accessibilityLabel.c_str(), -1);
+    }
+    if (fresh || (before->ground == RowGround::selected) != isSelected_) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, isSelected_ ? TRUE : FALSE,
                                     -1);
     }

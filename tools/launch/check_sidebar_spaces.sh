@@ -68,7 +68,8 @@ for _ in $(seq 1 40); do
   grep -q $'^push button\tNew space' <<<"$listed" && break
   sleep 0.25
 done
-order=$(cut -f2 <<<"$listed" | grep -vE '^Icon of ' | awk '/^Inbox/ { exit } { print }')
+# The to-do rows come before the spaces.
+order=$(cut -f2 <<<"$listed" | grep -vE '^(Icon of |Today|To-dos)' | awk '/^Inbox/ { exit } { print }')
 expect "all first" All "$(head -1 <<<"$order" | cut -d, -f1)"
 expect "new space last of the section" "New space" "$(tail -1 <<<"$order")"
 expect "spaces between them" yes "$([[ $(wc -l <<<"$order") -ge 3 ]] && echo yes || echo no)"
