@@ -7,6 +7,7 @@
 #include "app/design/control_state_reader.hpp"
 #include "app/design/focus_ring_drawing.hpp"
 #include "app/design/morph_icon_view.hpp"
+#include "app/design/round_hit_shape.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
@@ -60,6 +61,8 @@ void placeTodoRow(Gtk::Box& row, Gtk::Widget& frame, Gtk::Box& content, int heig
     content.set_margin_end(kTodoRowPadding);
     frame.set_size_request(-1, height);
     frame.set_hexpand(true);
+    // Only the rounded ground takes the pointer.
+    roundHitShape(frame, TodoRowLook::kRadius);
     row.append(frame);
 }
 
