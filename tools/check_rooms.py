@@ -28,8 +28,8 @@ ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practic
               "settingssync")
 UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "whatsnew", "palette", "todos",
             "writinghelp", "labels", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
-            "settings", "practice", "update", "session", "debug", "window", "threadlist", "trays",
-            "showcase", "notifications")
+            "settings", "practice", "update", "notifications", "session", "debug", "window", "threadlist", "trays",
+            "showcase")
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

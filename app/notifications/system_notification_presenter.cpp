@@ -9,10 +9,18 @@
 
 #include "platform/async/run_on.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "platform/format/locale.hpp"
+#include "platform/format/number_formatter.hpp"
+#include "platform/log/logger.hpp"
 #include "ui/notifications/desktop_notification.hpp"
 
 namespace velmo {
 namespace {
+
+const Logger& presenterLog() {
+    static const Logger logger("velmo", "notifications");
+    return logger;
+}
 
 // The id of the launcher entry the badge is for, as docks name it.
 std::string launcherEntryUri(GApplication* application) {
@@ -138,6 +146,7 @@ void SystemNotificationPresenter::send(const NotificationPost& post) {
         // waits out the window, which lists it.
         if (isAboutNewMail(post) && !delivered_.contains(post.identifier) && environment_.windowIsActive &&
             environment_.windowIsActive()) {
+            presenterLog().info("A notification about new mail is not sent: the window that lists it is active");
             return;
         }
     }
@@ -171,10 +180,34 @@ asio::awaitable<void> SystemNotificationPresenter::setBadge(std::int64_t count) 
 }
 
 void SystemNotificationPresenter::announceBadge(std::int64_t count) {
-    GApplication* application = environment_.application;
+    (void)showBadge(environment_.application, count);
+}
+
+bool SystemNotificationPresenter::hasDesktopSettings() {
+    gchar* program = g_find_program_in_path("gnome-control-center");
+    const bool found = program != nullptr;
+    g_free(program);
+    return found;
+}
+
+bool SystemNotificationPresenter::openDesktopSettings() {
+    gchar* program = g_find_program_in_path("gnome-control-center");
+    if (!program) return false;
+    gchar* argv[] = {program, const_cast<gchar*>("notifications"), nullptr};
+    GError* error = nullptr;
+    const gboolean started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+    if (error) {
+        presenterLog().info("The desktop's notification settings did not start: %{public}s", std::string_view(error->message));
+        g_error_free(error);
+    }
+    g_free(program);
+    return started;
+}
+
+std::optional<std::string> SystemNotificationPresenter::showBadge(GApplication* application, std::int64_t count) {
     GDBusConnection* connection = g_application_get_dbus_connection(application);
     const char* path = g_application_get_dbus_object_path(application);
-    if (!connection || !path) return;
+    if (!connection || !path) return std::nullopt;
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count > 0 ? count : 0));
@@ -183,6 +216,8 @@ void SystemNotificationPresenter::announceBadge(std::int64_t count) {
     g_dbus_connection_emit_signal(connection, nullptr, path, "com.canonical.Unity.LauncherEntry", "Update",
                                   g_variant_new("(sa{sv})", launcherEntryUri(application).c_str(), &properties),
                                   nullptr);
+    if (count < 1) return std::nullopt;
+    return NumberFormatter::integer(Locale::current()).string(count);
 }
 
 std::string SystemNotificationPresenter::statusReport() const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/notifications/notification_presenting.hpp"
@@ -55,6 +56,14 @@ public:
     // Sends and withdraws in order. Never throws: GNotification reports no refusal.
     asio::awaitable<void> apply(std::vector<NotificationOperation> operations) override;
     asio::awaitable<void> setBadge(std::int64_t count) override;
+
+    // Main thread. Gives docks the count on the application's launcher entry (none below 1) and
+    // what the entry then shows: the count in the current locale's digits, none when hidden.
+    static std::optional<std::string> showBadge(GApplication* application, std::int64_t count);
+    // Whether this desktop has notification settings to open (gnome-control-center is installed).
+    [[nodiscard]] static bool hasDesktopSettings();
+    // Opens them on the notifications page; whether it started.
+    static bool openDesktopSettings();
 
     // "permission: authorized", "on the desktop: N", one line per delivered id.
     [[nodiscard]] std::string statusReport() const;

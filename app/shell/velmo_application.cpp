@@ -21,10 +21,11 @@
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
 #include "app/gtk/focus_handoff.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/renderer_choice.hpp"
 #include "app/gtk/x11_window.hpp"
-#include "app/notifications/session_notifications.hpp"
+#include "app/notifications/system_notification_presenter.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
@@ -38,7 +39,6 @@
 #include "platform/log/thrown_type_name.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
-#include "ui/notifications/mail_notifications.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/update/app_updater.hpp"
 
@@ -255,6 +255,7 @@ void VelmoApplication::launchSession(MainWindow& content) {
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     environment.announce = Announcer::routine(content.announcer());
     environment.quit = [this] { quit(); };
+    environment.notificationDesktop = notificationDesktop();
     // The window outlives the session's launch: both belong to the application until it quits.
     auto shown = [this, &content](std::exception_ptr error, std::shared_ptr<AppSession> session) {
         if (error || !session) {
@@ -264,7 +265,6 @@ void VelmoApplication::launchSession(MainWindow& content) {
             return;
         }
         session_ = std::move(session);
-        startNotifications(content);
         if (updateItem_) updateItem_->follow(session_->updater());
         content.follow(session_->generation, [session = session_.get()] {
             return MainWindow::Models{session->generation.get(),
@@ -277,7 +277,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
                                       session->clipboard(),
                                       session->composer.get(),
                                       session->weak_from_this(),
-                                      session->palette.get()};
+                                      session->palette.get(),
+                                      session->notifications.get()};
         });
         // A scripted run plays its script once, on the session's first models only.
         if (options_.script && session_->generation.get() == 0) {
@@ -288,25 +289,38 @@ void VelmoApplication::launchSession(MainWindow& content) {
     asio::co_spawn(mainLoop().executor(), AppSession::launch(options_, std::move(environment)), std::move(shown));
 }
 
-void VelmoApplication::startNotifications(MainWindow& content) {
-    notifications_ = makeSessionNotifications(
-        session_, SessionNotificationsEnvironment{.application = G_APPLICATION(gobj()),
-                                                  .main = mainLoop().executor(),
-                                                  .windowIsActive =
-                                                      [this] {
-                                                          for (const Gtk::Window* each : get_windows()) {
-                                                              if (each->is_active()) return true;
-                                                          }
-                                                          return false;
-                                                      },
-                                                  .activateWindow =
-                                                      [this] {
-                                                          if (!window_) return;
-                                                          window_->unminimize();
-                                                          window_->present();
-                                                      },
-                                                  .announce = Announcer::routine(content.announcer())});
-    if (notifications_) wireSessionNotifications(*notifications_, session_);
+AppSession::NotificationDesktop VelmoApplication::notificationDesktop() {
+    AppSession::NotificationDesktop desktop;
+    const auto main = mainLoop().executor();
+    desktop.makePresenter = [this, main](std::shared_ptr<UserDefaults> defaults,
+                                         AppSession::NotificationDesktop::Respond respond) {
+        auto presenter = std::make_shared<SystemNotificationPresenter>(SystemNotificationPresenter::Environment{
+            .application = G_APPLICATION(gobj()),
+            .main = main,
+            .defaults = std::move(defaults),
+            .windowIsActive =
+                [this] {
+                    for (const Gtk::Window* each : get_windows()) {
+                        if (each->is_active()) return true;
+                    }
+                    return false;
+                }});
+        presenter->activate(std::move(respond));
+        return std::static_pointer_cast<NotificationPresenting>(presenter);
+    };
+    desktop.launcherBadge = [this](std::int64_t count) {
+        return SystemNotificationPresenter::showBadge(G_APPLICATION(gobj()), count);
+    };
+    if (SystemNotificationPresenter::hasDesktopSettings()) {
+        desktop.openSettings = [] { return SystemNotificationPresenter::openDesktopSettings(); };
+    }
+    desktop.activateWindow = [this] {
+        if (!window_) return;
+        window_->unminimize();
+        window_->present();
+    };
+    desktop.withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); };
+    return desktop;
 }
 
 void VelmoApplication::followActivity(Gtk::Window& window) {

@@ -6,6 +6,7 @@
 
 #include "ui/accounts/application_activity.hpp"
 #include "ui/session/feedback_launch.hpp"
+#include "ui/session/app_session.hpp"
 #include "ui/session/launch_options.hpp"
 
 namespace Gtk {
@@ -16,7 +17,6 @@ namespace velmo {
 
 class AppSession;
 class DebugTiming;
-class MailNotifications;
 class MainWindow;
 class UndoMenuItem;
 class UpdateMenuItem;
@@ -51,14 +51,12 @@ private:
     void followActivity(Gtk::Window& window);
     // Makes the run's session, then shows its models in the window at every generation.
     void launchSession(MainWindow& content);
-    // The notifications of the session just made, wired to the window.
-    void startNotifications(MainWindow& content);
+    // The desktop's side of the session's notifications: the presenter on this application.
+    [[nodiscard]] AppSession::NotificationDesktop notificationDesktop();
 
     LaunchOptions options_;
     Gtk::Window* window_ = nullptr;
     std::shared_ptr<AppSession> session_;
-    // Made with the session over its accounts' mail; none without an account stack.
-    std::shared_ptr<MailNotifications> notifications_;
     std::unique_ptr<UndoMenuItem> undoItem_;
     // After the session, so it stops following the session's updater first.
     std::unique_ptr<UpdateMenuItem> updateItem_;

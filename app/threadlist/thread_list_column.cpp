@@ -149,7 +149,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
                                                     reduceMotion_);
         bottomStack_->append(*notices_);
     }
-    // Nothing here sends notifications yet: the prompt's place stays empty and unseen.
+    // The notification prompt card's place: unseen until the window puts a shown card in it.
     notificationPrompt_.set_visible(false);
     bottomStack_->append(notificationPrompt_);
     bottomStack_->append(outgoingPill_);

@@ -16,6 +16,7 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/notifications/notification_prompt_card.hpp"
 #include "app/palette/account_quick_switch_host.hpp"
 #include "app/palette/command_palette_host.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
@@ -158,6 +159,8 @@ struct MainWindow::Content {
     std::unique_ptr<FilterChips> chips;
     // In the list column's outgoing pill slot; destroyed before the column.
     std::unique_ptr<OutgoingPill> outgoingPill;
+    // In the list column's notification prompt slot; destroyed before the column.
+    std::unique_ptr<NotificationPromptCard> notificationPrompt;
     // The search's views in the column's slots and the chips' leading slot; destroyed before both.
     std::unique_ptr<SearchField> searchField;
     std::unique_ptr<SearchCompletions> completions;
@@ -434,6 +437,15 @@ void MainWindow::show(Models models) {
         shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
         shown.chips->leadingSlot().append(*shown.scopeChip);
         content_->columns.listColumn().append(*content_->list);
+        if (models.notifications) {
+            shown.notificationPrompt = std::make_unique<NotificationPromptCard>(models.notifications);
+            Gtk::Box& slot = shown.list->notificationPromptSlot();
+            slot.append(*shown.notificationPrompt);
+            // The slot takes room only while the card shows.
+            slot.set_visible(shown.notificationPrompt->get_visible());
+            shown.notificationPrompt->property_visible().signal_changed().connect(
+                [&slot, card = shown.notificationPrompt.get()] { slot.set_visible(card->get_visible()); });
+        }
         auto& model = *models.model;
         if (models.composer) {
             shown.outgoingPill = std::make_unique<OutgoingPill>(models.model, models.composer);

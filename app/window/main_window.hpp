@@ -35,6 +35,7 @@ class AppSession;
 class InboxModel;
 class KeyboardController;
 class LiveAnnouncer;
+class MailNotifications;
 class PaneRendering;
 class SidebarView;
 class ThreadListColumn;
@@ -71,6 +72,8 @@ public:
         std::weak_ptr<AppSession> session{};
         // The command palette over `model`; none shows no palette and lets its keys pass.
         std::shared_ptr<CommandPaletteModel> palette{};
+        // The session's notifications, whose prompt the list's card shows; none shows no card.
+        std::shared_ptr<MailNotifications> notifications{};
     };
 
     MainWindow();

@@ -58,10 +58,28 @@ MailNotifications::MailNotifications(Parts parts)
 // The loops belong to the session that made this object: when it goes, so do they.
 MailNotifications::~MailNotifications() {
     for (const Task& task : tasks_) task.cancel();
+    for (const Task& errand : errands_) errand.cancel();
+}
+
+asio::awaitable<void> MailNotifications::stop() {
+    stopped_ = true;
+    const std::vector<Task> loops = tasks_;
+    const std::vector<Task> errands = errands_;
+    for (const Task& task : loops) task.cancel();
+    for (const Task& errand : errands) errand.cancel();
+    // Their ends, cancellations included, were theirs to report.
+    for (const Task& task : loops) co_await task.joinToTheEnd(WaitErrors::dropped);
+    for (const Task& errand : errands) co_await errand.joinToTheEnd(WaitErrors::dropped);
+}
+
+void MailNotifications::runErrand(Task::Body body) {
+    if (stopped_) return;
+    std::erase_if(errands_, [](const Task& errand) { return errand.isFinished(); });
+    errands_.push_back(Task::spawn(main_, std::move(body)));
 }
 
 void MailNotifications::start() {
-    if (!tasks_.empty()) return;
+    if (!tasks_.empty() || stopped_) return;
     tasks_.push_back(Task::spawn(main_, [engine = engine_] { return runEngine(engine); }));
     auto prompts = std::make_shared<AsyncStream<NotificationPrompt>>(engine_->prompts());
     const auto show = +[](MailNotifications& notifications, const NotificationPrompt& shown) {
@@ -73,7 +91,7 @@ void MailNotifications::start() {
 }
 
 void MailNotifications::attachOutgoing(std::shared_ptr<OutgoingNoticeProviding> provider) {
-    if (outgoing_ || attaching_ || !provider) return;
+    if (outgoing_ || attaching_ || !provider || stopped_) return;
     attaching_ = true;
     const auto keep = +[](MailNotifications& notifications, std::shared_ptr<OutgoingNotifier> notifier) {
         notifications.outgoing_ = std::move(notifier);
@@ -156,9 +174,17 @@ void MailNotifications::open(const NotificationNavigation& navigation) {
 
 void MailNotifications::turnOnNotifications() {
     prompt.set(NotificationPrompt::none());
-    Task::spawn(main_, [engine = engine_]() -> asio::awaitable<void> {
+    runErrand([engine = engine_]() -> asio::awaitable<void> {
         return [](std::shared_ptr<NotificationEngine> asking) -> asio::awaitable<void> {
             co_await asking->requestPermission();
+        }(engine);
+    });
+}
+
+void MailNotifications::declinePermission() {
+    runErrand([engine = engine_]() -> asio::awaitable<void> {
+        return [](std::shared_ptr<NotificationEngine> declining) -> asio::awaitable<void> {
+            co_await declining->declinePermission();
         }(engine);
     });
 }

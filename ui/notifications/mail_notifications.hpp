@@ -53,7 +53,8 @@ public:
         // Where a sign-in link opens.
         std::shared_ptr<UrlOpener> browser;
         Clock clock = systemClock();
-        // Opens the desktop's notification settings; whether it could.
+        // Opens the desktop's notification settings; whether it could. None when this desktop has
+        // no such settings: then the card offers none.
         std::function<bool()> openDesktopSettings{};
     };
 
@@ -87,11 +88,20 @@ public:
     void open(const NotificationNavigation& navigation);
     // The card's "Turn on notifications": the card goes at once, then the engine asks the desktop.
     void turnOnNotifications();
+    // The card's "Not now": the engine records the decline; the card stays until its next prompt.
+    void declinePermission();
     // Opens the desktop's notification settings; the card goes either way.
     void openSystemNotificationSettings();
+    // Whether this desktop has notification settings to open.
+    [[nodiscard]] bool opensDesktopSettings() const noexcept { return static_cast<bool>(openDesktopSettings_); }
+    // Cancels every loop and errand and waits until each has really ended, on the main executor:
+    // whoever owns the main executor awaits this before it goes, since a loop resuming later
+    // would post to it. Nothing starts again afterwards.
+    asio::awaitable<void> stop();
 
     [[nodiscard]] const std::shared_ptr<NotificationEngine>& engine() const noexcept { return engine_; }
     [[nodiscard]] const std::shared_ptr<NotificationPresenting>& presenter() const noexcept { return presenter_; }
+    [[nodiscard]] const std::shared_ptr<NotificationStorage>& storage() const noexcept { return storage_; }
     [[nodiscard]] const std::shared_ptr<OutgoingNotifier>& outgoing() const noexcept { return outgoing_; }
     // The long-lived loops, in start order.
     [[nodiscard]] std::size_t loopCount() const noexcept { return tasks_.size(); }
@@ -114,7 +124,12 @@ private:
     std::shared_ptr<UrlOpener> browser_;
     Clock clock_;
     std::function<bool()> openDesktopSettings_;
+    // Spawns short work on the main executor that `stop` ends with the loops.
+    void runErrand(Task::Body body);
+
     std::vector<Task> tasks_;
+    std::vector<Task> errands_;
+    bool stopped_ = false;
     bool attaching_ = false;
     std::shared_ptr<OutgoingNotifier> outgoing_;
 };

@@ -33,7 +33,10 @@
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
+#include "ui/notifications/mail_notifications.hpp"
 #include "ui/session/intro_sound_export.hpp"
+#include "ui/session/notification_action_relay.hpp"
+#include "ui/session/session_notification_control.hpp"
 #include "ui/session/store_location.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
@@ -92,7 +95,8 @@ AppSession::AppSession(Private, LaunchOptions options, Environment environment)
     : options_(std::move(options)),
       environment_(std::move(environment)),
       mainThread_(std::this_thread::get_id()),
-      commandRegistry_(std::make_shared<CommandRegistry>()) {
+      commandRegistry_(std::make_shared<CommandRegistry>()),
+      relay_(std::make_shared<NotificationActionRelay>()) {
     if (!environment_.workers) environment_.workers = AsyncRuntime::shared().workers();
     if (!environment_.defaults) environment_.defaults = DefaultsFile::standard();
     if (!environment_.clock) environment_.clock = [] { return std::chrono::system_clock::now(); };
@@ -189,7 +193,23 @@ void AppSession::build() {
     });
     timed("palette", [this] { palette.set(makePalette()); });
     timed("quick switch", [this] { quickSwitch.set(makeQuickSwitch()); });
+    timed("synthetic notifications", [this] {
+        notifications.set(makeSyntheticNotifications(options_, std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()),
+                                                     store_, relay_));
+    });
+    timed("notification control", [this] {
+        notificationControl_ = std::make_shared<SessionNotificationControl>(environment_.main);
+        notificationControl_->attach(notifications.get());
+    });
     timed("settings", [this] { makeSettings(); });
+    timed("store notifications", [this] {
+        if (hasRealStack() && database.get()) {
+            if (auto stored = makeStoreNotifications()) {
+                notifications.set(std::move(stored));
+                notificationControl_->attach(notifications.get());
+            }
+        }
+    });
     timed("feedback", [this] {
         feedbackSwitches_->settings = settings_;
         Feedback::shared()->prepare();
@@ -210,6 +230,7 @@ void AppSession::build() {
         settingsAppearance_ = settings_->device().subscribe([this] { applyAppearance(); });
         applyAppearance();
     });
+    timed("notifications wiring", [this] { wireNotifications(); });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
     timed("labels start", [this] { startGmailLabels(); });
     timed("arrivals", [this] { startArrivals(); });
@@ -239,6 +260,7 @@ void AppSession::makeSettings() {
         storage = std::make_shared<DefaultsSettingsStorage>(environment_.defaults);
     }
     settings_ = SettingsModel::make({.storage = std::move(storage),
+                                     .notificationControl = notificationControl_,
                                      .memorySaveDelay = kMemorySaveDelay,
                                      .main = environment_.main});
 }

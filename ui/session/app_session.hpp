@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +37,13 @@ namespace velmo {
 
 class AccountManaging;
 class AccountQuickSwitch;
+class MailNotifications;
+class NotificationActionRelay;
+class NotificationPresenting;
+class SessionNotificationControl;
+struct NotificationNavigation;
+struct NotificationResponse;
+struct NotificationTarget;
 class AppUpdater;
 class AssistKeyStore;
 class AssistRelay;
@@ -49,6 +57,8 @@ class InboxSource;
 class Keychain;
 class PaletteRecents;
 class SettingsModel;
+class NotificationSpaceResolving;
+class NotificationStorage;
 class SyntheticInboxSource;
 class UserDefaults;
 class WhatsNewModel;
@@ -62,6 +72,27 @@ public:
     using SaveAttachments = std::function<void(std::weak_ptr<ThreadPaneModel> pane,
                                                std::vector<AttachmentSummary> attachments,
                                                std::optional<std::string> messageID)>;
+
+    // The desktop's side of the notifications about mail.
+    struct NotificationDesktop {
+        using Respond = std::function<void(NotificationResponse, NotificationTarget)>;
+        // A presenter of the desktop's notifications that keeps its record of what it delivered in
+        // `defaults` and hands every answer the user gives to `respond`, on the main thread. Without
+        // one, only a run that records its notifications has any.
+        std::function<std::shared_ptr<NotificationPresenting>(std::shared_ptr<UserDefaults> defaults, Respond respond)>
+            makePresenter{};
+        // Sets the launcher badge to a count (none below 1) and reads back what it shows, on the
+        // main thread: the recording presenter's one way to the desktop.
+        std::function<std::optional<std::string>(std::int64_t count)> launcherBadge{};
+        // Opens the desktop's notification settings; whether it could. None: this desktop has none.
+        std::function<bool()> openSettings{};
+        // Brings the main window forward before a notification's destination shows.
+        std::function<void()> activateWindow{};
+        // Runs the changes of a notification's navigation with the window's animations off.
+        std::function<void(const std::function<void()>&)> withoutAnimation{};
+        // Where the recording presenter writes its log; the private diagnostics folder when absent.
+        std::optional<std::filesystem::path> recordFolder{};
+    };
 
     // What the application hands in; the absent parts take the desktop's own.
     struct Environment {
@@ -118,6 +149,7 @@ public:
         // The keyring the writing help keeps its key and the relay's token in; the desktop's when
         // empty.
         std::shared_ptr<Keychain> keychain{};
+        NotificationDesktop notificationDesktop{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -249,6 +281,36 @@ public:
     // Follows the account controller and the first run, registers the "accounts" palette commands,
     // and starts the controller. Once.
     void wireAccounts();
+    // --- Notifications (app_session_notifications.cpp) ---
+
+    // What a notification's archive and mark-as-read buttons reach: the current inbox model's
+    // triage. Made first, kept for the session.
+    [[nodiscard]] const std::shared_ptr<NotificationActionRelay>& notificationRelay() const noexcept {
+        return relay_;
+    }
+    // What the settings control notifications through, following `notifications`.
+    [[nodiscard]] const std::shared_ptr<SessionNotificationControl>& notificationControl() const noexcept {
+        return notificationControl_;
+    }
+    // The notifications over the accounts' database: the desktop's presenter (the recording one with
+    // --notifications=record), the sorting rules' spaces, settings and state in the defaults (in
+    // memory for a settings fixture, fake accounts or a run that keeps off the user's data). None
+    // without the accounts' database or a presenter.
+    [[nodiscard]] std::shared_ptr<MailNotifications> makeStoreNotifications();
+    // The notifications over the practice database: the same presenter rule, label spaces, and the
+    // settings and the permission answer in the defaults with the ledger in memory
+    // (SyntheticSessionStorage; wholly in memory with a settings fixture). None without both the
+    // practice source and its database.
+    [[nodiscard]] std::shared_ptr<MailNotifications> makeSyntheticNotifications(
+        const LaunchOptions& launch, const std::shared_ptr<SyntheticInboxSource>& practice,
+        const std::optional<Store>& practiceStore, const std::shared_ptr<NotificationActionRelay>& relay);
+    // The relay's way into the inbox model; the current notifications' navigation, loops and
+    // outgoing notices.
+    void wireNotifications();
+    // Shows a notification's destination: the palette closes, then the thread (with its reply when
+    // asked) or the space shows, without animation.
+    void navigate(const NotificationNavigation& destination);
+
     // Adopts the accounts' stored mailbox once there are accounts or they can sign in, unless
     // the first run shows or there is no account stack.
     void accountsDidChange();
@@ -310,6 +372,8 @@ public:
     // The on-disk database the source reads: set exactly when the source is a store source over
     // one (the accounts' or a store path's).
     Observable<std::optional<Store>, Announce::always> database;
+    // The notifications of the mail shown now; none when it has none (a database given at launch).
+    Observable<std::shared_ptr<MailNotifications>> notifications;
     // What is new in the running version; made once by `wireUpdates`, absent when the running
     // version cannot be read.
     Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
@@ -344,10 +408,23 @@ private:
     // Stores the new models and counts the rebuild.
     void replaceModels(std::shared_ptr<ComposerModel> madeComposer, std::shared_ptr<InboxModel> madeModel);
 
+    // The notifications' shared parts by run: their presenter (none: no notifications) and the
+    // recording hook that goes with it.
+    [[nodiscard]] std::shared_ptr<NotificationPresenting> makeNotificationPresenter(
+        const std::shared_ptr<UserDefaults>& delivered, const std::shared_ptr<std::weak_ptr<MailNotifications>>& owner);
+    [[nodiscard]] std::shared_ptr<MailNotifications> assembleNotifications(
+        Store watched, std::shared_ptr<NotificationStorage> storage, std::shared_ptr<const NotificationSpaceResolving> spaces,
+        const std::shared_ptr<UserDefaults>& delivered);
+    // Where the run keeps what it would otherwise write to the user's defaults.
+    [[nodiscard]] std::shared_ptr<UserDefaults> notificationDefaults() const;
+    void startNotifications(MailNotifications& started);
+
     LaunchOptions options_;
     Environment environment_;
     std::thread::id mainThread_;
     std::shared_ptr<CommandRegistry> commandRegistry_;
+    std::shared_ptr<NotificationActionRelay> relay_;
+    std::shared_ptr<SessionNotificationControl> notificationControl_;
     std::shared_ptr<AccountsController> accounts_;
     std::shared_ptr<Clipboard> clipboard_;
     std::shared_ptr<UserDefaults> recentPlacesDefaults_;

@@ -19,9 +19,11 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_recents.hpp"
+#include "ui/notifications/mail_notifications.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/settings/settings_signatures.hpp"
+#include "ui/session/session_notification_control.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 #include "ui/values/shortcuts.hpp"
 #include "ui/values/signature_consuming.hpp"
@@ -201,12 +203,17 @@ void AppSession::adoptLiveStore() {
     source.set(live);
     database.set(liveStore);
     isOffline.set(live->isOffline());
+    // The practice notifications go with the practice mailbox, before the window's new generation
+    // reads them; the settings follow the new ones.
+    notifications.set(makeStoreNotifications());
+    notificationControl_->attach(notifications.get());
     auto madeComposer = makeComposer(live);
     auto madeModel = makeInboxModel(InboxScenario::standard, live, madeComposer, std::nullopt, std::nullopt);
     replaceModels(std::move(madeComposer), std::move(madeModel));
     wireInboxHooks();
     makeTodoList();
     wireSettings();
+    wireNotifications();
     createFirstRunSpaces();
     switchLog().info("The session shows the accounts' stored mailbox%{public}s: generation %{public}d",
                      std::string_view(leavesPractice ? ", leaving the practice mailbox" : ""), generation.get());
