@@ -12,6 +12,7 @@
 #include "core/assist/store_workspace_memory.hpp"
 #include "core/queries/planned_space_store.hpp"
 #include "core/store/system_labels.hpp"
+#include "platform/async/task.hpp"
 #include "platform/log/logger.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/composer/composer_model.hpp"
@@ -204,7 +205,10 @@ void AppSession::adoptLiveStore() {
     database.set(liveStore);
     isOffline.set(live->isOffline());
     // The practice notifications go with the practice mailbox, before the window's new generation
-    // reads them; the settings follow the new ones.
+    // reads them; the settings follow the new ones. The old loops end before the old object goes.
+    if (std::shared_ptr<MailNotifications> leaving = notifications.get()) {
+        Task::spawn(environment_.main, [leaving] { return leaving->stop(); });
+    }
     notifications.set(makeStoreNotifications());
     notificationControl_->attach(notifications.get());
     auto madeComposer = makeComposer(live);
