@@ -91,9 +91,10 @@ detail::BlockingCancellation::~BlockingCancellation() {
 
 asio::any_io_executor AsyncRuntime::workers() const { return pools_->workers.get_executor(); }
 asio::any_io_executor AsyncRuntime::blocking() const { return pools_->blocking.get_executor(); }
+bool AsyncRuntime::onWorkers() const { return pools_->workers.get_executor().running_in_this_thread(); }
 
 std::optional<AsyncRuntime::WorkerLoan> AsyncRuntime::borrowWorker() {
-    if (!pools_->workers.get_executor().running_in_this_thread()) return std::nullopt;
+    if (!onWorkers()) return std::nullopt;
     unsigned lent = lentWorkers_.load(std::memory_order_relaxed);
     do {
         if (lent >= lendableWorkers_) return std::nullopt;

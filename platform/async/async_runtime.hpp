@@ -152,6 +152,8 @@ public:
 
     [[nodiscard]] asio::any_io_executor workers() const;
     [[nodiscard]] asio::any_io_executor blocking() const;
+    // Whether the calling thread is one of the worker pool's.
+    [[nodiscard]] bool onWorkers() const;
 
     // Runs `work()` on the blocking pool; the caller's coroutine waits without holding a thread
     // and resumes on its own executor with the result or the error. Cancelling the caller:

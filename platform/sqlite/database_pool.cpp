@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <asio/strand.hpp>
+
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/run_on.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 #include "platform/sqlite/sqlite_setup.hpp"
@@ -99,6 +102,22 @@ asio::awaitable<void> DatabasePool::readWork(Work work) {
             readInPlace();
             co_return;
         }
+    }
+    if (!runtime_.onWorkers()) {
+        // Waited for on the blocking pool: a permit travels with its waiter's resumption, and one
+        // handed to a coroutine of the main thread would wait for that thread, which may itself be
+        // blocked in readSync behind the very permit. The pool's threads never wait on the main
+        // thread.
+        auto wait = [this, &work]() -> asio::awaitable<void> {
+            const AsyncSemaphore::Permit held = co_await readerPermits_.acquire();
+            // This side's own state: the caller's is written on the caller's thread.
+            if (cancellationArrived(co_await asio::this_coro::cancellation_state)) {
+                std::rethrow_exception(cancellationError());
+            }
+            readHoldingPermit(work);
+        };
+        co_await runOn(asio::make_strand(runtime_.blocking()), std::move(wait));
+        co_return;
     }
     auto permit = co_await readerPermits_.acquire();  // no worker is held while the read waits
     if (auto loan = runtime_.borrowWorker()) {

@@ -332,6 +332,49 @@ TEST_F(DatabasePoolTest, AFinishedReadFreesItsConnectionWhileItsCallerIsBusy) {
     expectConnectionFreedWhereTheReadEnds(queue);
 }
 
+// A read from a one-thread executor waits for the only connection, then that thread blocks in a
+// synchronous read. The connection must never be handed to the blocked thread's waiting read, or
+// the thread waits for its own read for ever.
+void expectNoConnectionHandedToABlockedCaller(DatabaseWriter& database) {
+    asio::thread_pool caller(1);
+    Gate holderReads;
+    Gate holderMayEnd;
+    auto holder = std::async(std::launch::async, [&] {
+        database.readSync([&](Connection&) {
+            holderReads.open();
+            EXPECT_TRUE(holderMayEnd.waitOpen());
+        });
+    });
+    ASSERT_TRUE(holderReads.waitOpen());
+    std::atomic<bool> queuedReadRan = false;
+    auto queued =
+        asio::co_spawn(caller, database.read([&](Connection&) { queuedReadRan = true; }), asio::use_future);
+    std::promise<std::optional<std::int64_t>> syncRead;
+    std::future<std::optional<std::int64_t>> syncReadDone = syncRead.get_future();
+    asio::post(caller, [&] {
+        syncRead.set_value(database.readSync([](Connection& db) { return db.fetchInt64("SELECT 7"); }));
+    });
+    // The caller's thread starts its queued read first, then reaches its synchronous one.
+    std::this_thread::sleep_for(50ms);
+    holderMayEnd.open();
+    if (syncReadDone.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the caller's thread waits for its own read";
+        std::abort();  // its threads can never be joined
+    }
+    EXPECT_EQ(syncReadDone.get(), 7);
+    queued.get();
+    EXPECT_TRUE(queuedReadRan.load());
+    holder.get();
+    caller.join();
+}
+
+TEST_F(DatabasePoolTest, AWaitingReadIsNeverHandedTheConnectionOnAThreadBlockedInASynchronousRead) {
+    DatabasePool pool(directory.file("mail.sqlite").string(), {"Test.Pool", 1}, runtime);
+    expectNoConnectionHandedToABlockedCaller(pool);
+    DatabaseQueue queue(runtime);
+    expectNoConnectionHandedToABlockedCaller(queue);
+}
+
 TEST(DatabaseQueue, InMemoryQueuesShareNothingAndReadsCannotWrite) {
     AsyncRuntime runtime(1, 2);
     DatabaseQueue first(runtime);

@@ -1,31 +1,43 @@
 #include "platform/sqlite/database_queue.hpp"
 
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/cancellation.hpp"
+#include "platform/async/run_on.hpp"
 
 namespace velmo {
 
 DatabaseQueue::DatabaseQueue(AsyncRuntime& runtime)
-    : runtime_(runtime), connection_(std::make_unique<Connection>(":memory:", Connection::Mode::readWrite)) {}
+    : runtime_(runtime),
+      connection_(std::make_unique<Connection>(":memory:", Connection::Mode::readWrite)),
+      turn_(asio::make_strand(runtime.blocking())) {}
 
 DatabaseQueue::~DatabaseQueue() = default;
 
-// The turn goes back on the blocking thread as the work ends, not once the caller's coroutine
-// resumes: its executor may be busy (even with threads blocked on a lock whose holder waits for
-// this very turn in readSync), and the connection is free already.
-asio::awaitable<void> DatabaseQueue::writeWork(Work work) {
-    auto turn = co_await turn_.acquire();
-    auto transaction = [this, &work, &turn] {
-        const AsyncSemaphore::Permit held = std::move(turn);
-        return runWriteTransaction(*connection_, work);
+// The works take their turns on one strand of the blocking pool, in the order they were asked
+// for, never waiting on the caller's executor: a turn handed to a coroutine of the main thread
+// would wait for that thread, and were the main thread then blocked in readSync behind that very
+// turn, neither would ever go on. A work cancelled before its turn never runs.
+template <class Body>
+auto DatabaseQueue::inTurn(Body body) -> asio::awaitable<std::invoke_result_t<Body&>> {
+    auto run = [&body]() -> asio::awaitable<std::invoke_result_t<Body&>> {
+        if (cancellationArrived(co_await asio::this_coro::cancellation_state)) {
+            std::rethrow_exception(cancellationError());
+        }
+        co_return body();
     };
-    const auto changed = co_await runtime_.runBlocking(std::move(transaction));
+    co_return co_await runOn(turn_, std::move(run));
+}
+
+asio::awaitable<void> DatabaseQueue::writeWork(Work work) {
+    const auto changed = co_await inTurn([this, &work] { return runWriteTransaction(*connection_, work); });
     observers().notify(changed);
 }
 
 asio::awaitable<void> DatabaseQueue::readWork(Work work) {
-    auto turn = co_await turn_.acquire();
-    auto transaction = [this, &work, &turn] {
-        const AsyncSemaphore::Permit held = std::move(turn);
+    co_await inTurn([this, &work] {
         // The one connection also writes, so reads are made read-only for their duration.
         connection_->execute("PRAGMA query_only = ON");
         try {
@@ -35,8 +47,8 @@ asio::awaitable<void> DatabaseQueue::readWork(Work work) {
             throw;
         }
         connection_->execute("PRAGMA query_only = OFF");
-    };
-    co_await runtime_.runBlocking(std::move(transaction));
+        return 0;
+    });
 }
 
 // Run on the blocking pool, where the read then runs in place: one hand-off there and one back.
@@ -44,14 +56,11 @@ void DatabaseQueue::readSyncWork(Work work) { blockOn(runtime_.blocking(), readW
 
 void DatabaseQueue::exclusiveSync(Work work) {
     auto exclusive = [this, &work]() -> asio::awaitable<void> {
-        auto turn = co_await turn_.acquire();
-        auto run = [this, &work] {
-            work(*connection_);
-            connection_->clearWrittenTables();
-        };
-        co_await runtime_.runBlocking(std::move(run));
+        work(*connection_);
+        connection_->clearWrittenTables();
+        co_return;
     };
-    blockOn(runtime_.workers(), exclusive());
+    blockOn(turn_, exclusive());
 }
 
 }  // namespace velmo

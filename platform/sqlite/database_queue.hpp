@@ -1,7 +1,10 @@
 #pragma once
-#include <memory>
+#include <asio/any_io_executor.hpp>
+#include <asio/strand.hpp>
 
-#include "platform/async/async_semaphore.hpp"
+#include <memory>
+#include <type_traits>
+
 #include "platform/sqlite/database_writer.hpp"
 
 namespace velmo {
@@ -21,9 +24,13 @@ public:
     void exclusiveSync(Work work) override;
 
 private:
+    // Runs `body()` in its turn on `turn_`; answers on the caller's executor.
+    template <class Body>
+    auto inTurn(Body body) -> asio::awaitable<std::invoke_result_t<Body&>>;
+
     AsyncRuntime& runtime_;
     std::unique_ptr<Connection> connection_;
-    AsyncSemaphore turn_{1};
+    asio::strand<asio::any_io_executor> turn_;  // one work at a time, in the order asked
 };
 
 }  // namespace velmo

@@ -6,10 +6,6 @@
 # window and reaches the fake Gmail once ("fake ADDRESS received modify:THREAD:+[]-[INBOX]"). A
 # second run with --notifications=record sends the daemon nothing and writes the post to
 # "velmo-notifications.txt" in the private diagnostics folder instead.
-# Not yet among the CTest window checks: once the window's focus leaves it (as this check must
-# make it, since no new-mail notification is sent to an active window), a fake-account run with
-# the outgoing notifier attached was seen to stop its main loop in a synchronous store read of the
-# thread list, every time; the run without the outgoing notifier did not.
 # Usage: run_under_xvfb dbus-run-session -- check_notifications.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
