@@ -3,8 +3,13 @@
 // and the assistant's answer to both.
 #include <asio/awaitable.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/assist/writing_assistant.hpp"
 
@@ -26,10 +31,14 @@ public:
 // The tone profile learned from the user's sent mail. Throws only AssistError.
 class ToneLearningEngine {
 public:
+    // The characters of answer received so far, or none for a report without a count (a request
+    // going out). May be called from any thread.
+    using Progress = std::function<void(std::optional<std::int64_t> characters)>;
+
     virtual ~ToneLearningEngine() = default;
 
-    [[nodiscard]] virtual asio::awaitable<AssistOutcome<ToneResult>> learnTone(ToneRequest request,
-                                                                               AssistProgressCallback progress) = 0;
+    [[nodiscard]] virtual asio::awaitable<AssistOutcome<ToneResult>> learnTone(std::vector<ToneSample> samples,
+                                                                               Progress progress) = 0;
 };
 
 // Both engines over one writing assistant: each call goes to the operation of the same name.
@@ -49,9 +58,16 @@ public:
                                                                       AssistProgressCallback progress) override {
         return assistant_->polish(std::move(request), std::move(progress));
     }
-    [[nodiscard]] asio::awaitable<AssistOutcome<ToneResult>> learnTone(ToneRequest request,
-                                                                       AssistProgressCallback progress) override {
-        return assistant_->learnTone(std::move(request), std::move(progress));
+    [[nodiscard]] asio::awaitable<AssistOutcome<ToneResult>> learnTone(std::vector<ToneSample> samples,
+                                                                       Progress progress) override {
+        AssistProgressCallback reports;
+        if (progress) {
+            reports = [progress = std::move(progress)](const AssistProgress& report) {
+                const auto* writing = std::get_if<AssistProgress::Writing>(&report.value);
+                progress(writing ? std::optional<std::int64_t>(writing->characters) : std::nullopt);
+            };
+        }
+        return assistant_->learnTone(ToneRequest{std::move(samples)}, std::move(reports));
     }
 
     [[nodiscard]] const std::shared_ptr<WritingAssistant>& assistant() const noexcept { return assistant_; }
