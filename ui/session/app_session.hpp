@@ -51,6 +51,7 @@ class Clipboard;
 class CommandPaletteModel;
 class CommandRegistry;
 class ComposerModel;
+class DictationModel;
 class GmailLabelsModel;
 class InboxModel;
 class InboxSource;
@@ -60,6 +61,8 @@ class SettingsModel;
 class NotificationSpaceResolving;
 class NotificationStorage;
 class SyntheticInboxSource;
+class ToneProfileModel;
+class ToneProfileStore;
 class UserDefaults;
 class WhatsNewModel;
 class WritingAssistant;
@@ -150,6 +153,10 @@ public:
         // empty.
         std::shared_ptr<Keychain> keychain{};
         NotificationDesktop notificationDesktop{};
+        // Asks the user once whether dictation may record from the microphone, and gives the answer,
+        // which is then kept in `defaults`; without it the microphone is never allowed. Called off
+        // the main thread.
+        std::function<asio::awaitable<bool>()> askMicrophone{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -345,6 +352,24 @@ public:
     // The composer's writing help: a new assistant and the notes store, its hooks into the settings
     // (held weakly), the session (held weakly) and the window's announcements.
     [[nodiscard]] std::shared_ptr<WritingHelpModel> makeWritingHelpModel();
+    // The tone profiles of the database the session shows, else of the practice mail's database;
+    // none without either.
+    [[nodiscard]] std::shared_ptr<ToneProfileStore> toneProfileStore();
+    // A new dictation model over the run's pipeline: the audio file of --dictation-audio, paced as
+    // recorded and heard by the real recogniser without a microphone; the scripted state of
+    // --dictation-state (or "listening") in a run that asks for one or keeps off the user's data;
+    // else the microphone, with the user's consent asked once. It starts in the first preferred
+    // language dictation speaks; its microphone link opens the settings at the writing help.
+    [[nodiscard]] std::shared_ptr<DictationModel> makeDictationModel();
+    // Hands the composer a new dictation model, each account's dictation language from the
+    // settings (and remembers a switch there), the tone lookup of the store of now for it and its
+    // writing help, and then tells the writing notes which accounts have a tone profile.
+    void wireDictation(const std::shared_ptr<ComposerModel>& composer);
+    // A new tone-profile model for the settings over the tone store, the sent mail of the same
+    // database and a new writing assistant, with the settings' signatures and switch, the writing
+    // notes told of every change and the window's announcements.
+    [[nodiscard]] std::shared_ptr<ToneProfileModel> makeToneProfiles();
+
     // The thread a reply answers as the writing help sends it: the source's first detail of it,
     // with the subject only while the reading pane shows that thread; none without a detail.
     [[nodiscard]] asio::awaitable<std::optional<AssistThread>> assistThread(ThreadID thread);
@@ -390,6 +415,12 @@ private:
     // A store source over the database given at launch; none when it is refused or cannot open.
     [[nodiscard]] bool openStorePath();
     void checkMainThread() const;
+    // The database the writing help keeps notes and tone profiles in: the one the session shows,
+    // else the practice mail's own while the practice mailbox shows; none without either.
+    [[nodiscard]] std::optional<Store> assistDatabase() const;
+    // Closes the composer's tray and opens the settings at the writing help, where its switch,
+    // key and microphone consent are.
+    void openWritingHelpSettings();
     // The writing help's keyring item of `account`, under the writing help's service.
     [[nodiscard]] std::shared_ptr<AssistKeyStore> writingHelpKeyStore(std::string_view account);
     void timed(const char* name, const std::function<void()>& step);

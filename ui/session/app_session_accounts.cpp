@@ -142,28 +142,11 @@ std::shared_ptr<AccountManaging> AppSession::settingsAccountManager() {
 void AppSession::wireSettings() {
     checkMainThread();
     const std::shared_ptr<InboxSource>& current = source.get();
-    // The notes live in the database the session shows, else in the practice mail's own.
     std::shared_ptr<WorkspaceMemoryStore> memory;
-    if (database.get()) {
-        memory = std::make_shared<StoreWorkspaceMemory>(*database.get());
-    } else if (store_ && std::dynamic_pointer_cast<SyntheticInboxSource>(current)) {
-        memory = std::make_shared<StoreWorkspaceMemory>(*store_);
-    }
+    if (std::optional<Store> kept = assistDatabase()) memory = std::make_shared<StoreWorkspaceMemory>(std::move(*kept));
     settings_->connect(settingsAccountManager(), std::dynamic_pointer_cast<SpaceRulesProviding>(current),
                        std::move(memory));
     settings_->startSyncing();
-    // The composer's dictation speaks each account's chosen language and remembers a new choice.
-    if (const auto& composing = composer.get()) {
-        const std::weak_ptr<SettingsModel> weak = settings_;
-        composing->dictationLanguage = [weak](const std::optional<std::string>& accountID) {
-            const auto settings = weak.lock();
-            return settings ? settings->dictationLanguage(accountID) : dictationLanguage(systemPreferredLanguages());
-        };
-        composing->rememberDictationLanguage = [weak](const std::optional<std::string>& accountID,
-                                                      DictationLanguage language) {
-            if (const auto settings = weak.lock()) settings->setDictationLanguage(language, accountID);
-        };
-    }
     if (auto consumer = std::dynamic_pointer_cast<SignatureConsuming>(current)) {
         // Held weakly: a source the session has already let go is not kept alive, to be torn
         // down later by this task, only to be handed signatures.

@@ -93,12 +93,20 @@ std::shared_ptr<WritingAssistant> AppSession::makeWritingAssistant() {
 
 std::shared_ptr<WritingNotesStore> AppSession::writingNotesStore() {
     checkMainThread();
-    // The notes live in the database the session shows, else in the practice mail's own.
-    if (const auto& shown = database.get()) return std::make_shared<StoreWritingNotes>(*shown);
-    if (store_ && std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) {
-        return std::make_shared<StoreWritingNotes>(*store_);
-    }
+    if (std::optional<Store> kept = assistDatabase()) return std::make_shared<StoreWritingNotes>(std::move(*kept));
     return nullptr;
+}
+
+std::optional<Store> AppSession::assistDatabase() const {
+    if (const auto& shown = database.get()) return *shown;
+    if (store_ && std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) return *store_;
+    return std::nullopt;
+}
+
+void AppSession::openWritingHelpSettings() {
+    checkMainThread();
+    if (const auto& composing = composer.get()) composing->closeTray();
+    if (settings_) settings_->open(SettingsModel::Section::writingHelp);
 }
 
 std::shared_ptr<WritingHelpModel> AppSession::makeWritingHelpModel() {
@@ -123,14 +131,15 @@ std::shared_ptr<WritingHelpModel> AppSession::makeWritingHelpModel() {
         if (!session) co_return std::nullopt;
         co_return co_await session->assistThread(std::move(thread));
     };
-    const auto openSection = [weak](SettingsModel::Section section) {
+    help->openSettings = [weak] {
+        if (const auto session = weak.lock()) session->openWritingHelpSettings();
+    };
+    help->openAccounts = [weak] {
         const auto session = weak.lock();
         if (!session) return;
         if (const auto& composing = session->composer.get()) composing->closeTray();
-        if (session->settings_) session->settings_->open(section);
+        if (session->settings_) session->settings_->open(SettingsModel::Section::accounts);
     };
-    help->openSettings = [openSection] { openSection(SettingsModel::Section::writingHelp); };
-    help->openAccounts = [openSection] { openSection(SettingsModel::Section::accounts); };
     const auto announce = environment_.announce;
     help->announce = [announce](const std::string& text) {
         if (announce) announce(text);

@@ -69,8 +69,12 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoSound", "on|off|log", true,
      "play feedback sounds (on, yes, 1, true), write a line per sound to standard error (log) or keep silent "
      "(any other word); without it, a run given any other option is silent"},
-    {"VelmoDictationAudio", "VALUE", false, "not read by this build"},
-    {"VelmoDictationState", "VALUE", false, "not read by this build"},
+    {"VelmoDictationAudio", "PATH", false,
+     "dictate from the audio file at PATH (a leading ~ is the home folder), read at recording speed, in place of "
+     "the microphone"},
+    {"VelmoDictationState", "STATE", false,
+     "dictate through a script in place of the microphone and the speech model: denied, download, downloading, "
+     "unavailable, quiet, failed, or any other word to hear a sample sentence"},
     {"VelmoWritingHelpStub", "MODE", false, "not read by this build"},
     {"VelmoScreenShare", "hidden|shown", false, "not read by this build"},
     {"VelmoWritingHelpOwnKey", "VALUE", true, "not read by this build"},

@@ -16,6 +16,16 @@ bool staysInside(const std::filesystem::path& normal) {
 
 }  // namespace
 
+std::optional<std::filesystem::path> homeRelativePath(std::string_view text,
+                                                     const std::optional<std::filesystem::path>& home) {
+    if (text.empty() || text.front() != '~') return std::nullopt;
+    // Only the user's own home: "~name" would name another user's.
+    if (text.size() > 1 && text[1] != '/') return std::nullopt;
+    if (!home || home->empty()) return std::nullopt;
+    const std::string_view rest = text.size() > 1 ? text.substr(2) : std::string_view();
+    return *home / std::filesystem::path(rest);
+}
+
 StoreLocation StoreLocation::beside(const std::filesystem::path& database) {
     std::filesystem::path drafts = database.parent_path() / (database.stem().string() + "-drafts");
     return StoreLocation{database, std::move(drafts)};
@@ -27,11 +37,9 @@ std::optional<StoreLocation> StoreLocation::resolve(std::string_view text,
     if (text.empty()) return std::nullopt;
     std::filesystem::path database;
     if (text.front() == '~') {
-        // Only the user's own home: "~name" would name another user's.
-        if (text.size() > 1 && text[1] != '/') return std::nullopt;
-        if (!home || home->empty()) return std::nullopt;
-        const std::string_view rest = text.size() > 1 ? text.substr(2) : std::string_view();
-        database = (*home / std::filesystem::path(rest)).lexically_normal();
+        std::optional<std::filesystem::path> inHome = homeRelativePath(text, home);
+        if (!inHome) return std::nullopt;
+        database = inHome->lexically_normal();
     } else if (text.front() == '/') {
         database = std::filesystem::path(text).lexically_normal();
     } else {

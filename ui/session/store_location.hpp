@@ -5,6 +5,11 @@
 
 namespace velmo {
 
+// A path given at launch that begins with "~": the home folder alone for "~", else the rest inside
+// it for "~/..."; none for "~name" (another user's home) or when the home folder is unknown.
+[[nodiscard]] std::optional<std::filesystem::path> homeRelativePath(std::string_view text,
+                                                                    const std::optional<std::filesystem::path>& home);
+
 // Where a mail database given at launch lies, and the folder its composer keeps attachment copies
 // in: beside it, named after the file without its extension and "-drafts".
 struct StoreLocation {

@@ -89,6 +89,8 @@ void ComposerHostWiring::wire(const std::shared_ptr<ComposerModel>& composer, co
             const auto shown = settings.lock();
             return shown && shown->isWritingHelpEnabled();
         };
+        // After the writing help, whose tone lookup it sets too.
+        held->wireDictation(composer);
         held->commandRegistry()->registerProvider("composer", ComposerCommands::provider(session));
     }
     composer->start();

@@ -22,8 +22,8 @@ struct ComposerHostWiring {
     // Sets the composer from the inbox now and again at every change; the subscriptions end it.
     [[nodiscard]] static std::vector<Subscription> follow(InboxModel& inbox, const std::shared_ptr<ComposerModel>& composer);
     // The composer's hooks, the session's writing help (offered while the settings turn it on), its
-    // palette provider on the session's registry, then its start. The signatures and dictation hooks
-    // are their own wiring's.
+    // dictation and tone hooks, its palette provider on the session's registry, then its start. The
+    // signatures are their own wiring's.
     static void wire(const std::shared_ptr<ComposerModel>& composer, const std::shared_ptr<InboxModel>& inbox,
                      const std::weak_ptr<AppSession>& session, std::function<void(std::string)> announce);
 };
