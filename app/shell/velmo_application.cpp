@@ -17,6 +17,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/composer/microphone_consent.hpp"
 #include "app/debug/debug_driver.hpp"
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
@@ -256,6 +257,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
     environment.announce = Announcer::routine(content.announcer());
     environment.quit = [this] { quit(); };
     environment.notificationDesktop = notificationDesktop();
+    // Dictation asks once, over the main window, before it first records.
+    environment.askMicrophone = microphoneConsentPrompt(mainLoop().executor(), [this] { return window_; });
     // The window outlives the session's launch: both belong to the application until it quits.
     auto shown = [this, &content](std::exception_ptr error, std::shared_ptr<AppSession> session) {
         if (error || !session) {
