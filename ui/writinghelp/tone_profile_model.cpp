@@ -88,7 +88,7 @@ asio::awaitable<void> ToneProfileModel::load(std::vector<std::string> accountIDs
         if (const std::shared_ptr<ToneLearning> reader = learning) {
             std::int64_t count = 0;
             try {
-                count = static_cast<std::int64_t>((co_await reader->samples(accountID, signatures(accountID))).size());
+                count = static_cast<std::int64_t>((co_await reader->samples(accountID, ownSignatures(accountID))).size());
             } catch (...) {
                 logDroppedFailure(toneLogger(), LogLevel::error, "the sent mail could not be read",
                                   std::current_exception());
@@ -102,12 +102,13 @@ asio::awaitable<void> ToneProfileModel::load(std::vector<std::string> accountIDs
 void ToneProfileModel::startLearning(const std::string& accountID) {
     if (!canLearn() || isLearning(accountID)) return;
     setNotice(accountID, std::nullopt);
-    if (!isAvailable()) {
+    // An owner that took the switch away leaves the writing help off.
+    if (!isAvailable || !isAvailable()) {
         setPhase(accountID, Phase::unavailable());
         return;
     }
     setPhase(accountID, Phase::learning(0));
-    std::vector<std::string> ownSignatures = signatures(accountID);
+    std::vector<std::string> signaturesNow = ownSignatures(accountID);
     const std::weak_ptr<ToneProfileModel> weak = weak_from_this();
     // Reports may come from any thread; each is applied on the main executor, and only while the
     // account still learns, so one that arrives after the outcome is dropped.
@@ -120,8 +121,8 @@ void ToneProfileModel::startLearning(const std::string& accountID) {
     };
     tasks.insert_or_assign(accountID,
                            Task::spawn(main_, [weak, reader = learning, asked = engine, kept = store, accountID,
-                                               ownSignatures = std::move(ownSignatures), progress]() {
-                               return learn(weak, reader, asked, kept, accountID, ownSignatures, progress);
+                                               signaturesNow = std::move(signaturesNow), progress]() {
+                               return learn(weak, reader, asked, kept, accountID, signaturesNow, progress);
                            }));
 }
 
@@ -307,6 +308,10 @@ void ToneProfileModel::setTextOnly(const std::string& accountID, std::string tex
 
 void ToneProfileModel::setNotice(const std::string& accountID, std::optional<std::string> notice) {
     putEntry(notices, accountID, std::move(notice));
+}
+
+std::vector<std::string> ToneProfileModel::ownSignatures(const std::string& accountID) const {
+    return signatures ? signatures(accountID) : std::vector<std::string>{};
 }
 
 void ToneProfileModel::tellChange() const {

@@ -135,6 +135,7 @@ private:
     void setProfile(const std::string& accountID, std::optional<ToneProfile> profile);
     void setTextOnly(const std::string& accountID, std::string text);
     void setNotice(const std::string& accountID, std::optional<std::string> notice);
+    [[nodiscard]] std::vector<std::string> ownSignatures(const std::string& accountID) const;
     void tellChange() const;
     void say(std::string_view text) const;
 
