@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 
-#include <glibmm/wrap.h>
-
 #include "platform/async/async_stream.hpp"
 
 namespace velmo {
@@ -29,7 +27,7 @@ struct Answer {
 
 }  // namespace
 
-Gtk::Window* showMicrophoneConsent(Gtk::Window* parent, std::function<void(bool allowed)> answered) {
+GtkWindow* showMicrophoneConsent(Gtk::Window* parent, std::function<void(bool allowed)> answered) {
     GtkWidget* made = adw_message_dialog_new(parent ? parent->gobj() : nullptr,
                                              std::string(MicrophoneConsentWording::heading).c_str(),
                                              std::string(MicrophoneConsentWording::body).c_str());
@@ -54,7 +52,7 @@ Gtk::Window* showMicrophoneConsent(Gtk::Window* parent, std::function<void(bool 
         },
         GConnectFlags{});
     gtk_window_present(GTK_WINDOW(made));
-    return Glib::wrap(GTK_WINDOW(made));
+    return GTK_WINDOW(made);
 }
 
 std::function<asio::awaitable<bool>()> microphoneConsentPrompt(asio::any_io_executor main,

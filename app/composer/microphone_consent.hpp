@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include <gtk/gtk.h>
 #include <gtkmm/window.h>
 
 namespace velmo {
@@ -21,8 +22,9 @@ struct MicrophoneConsentWording {
 };
 
 // Shows the dialog over `parent` (none: on its own) and calls `answered` once: true for Allow,
-// false for Don't allow, Escape or a dialog closed without an answer. Main thread only.
-Gtk::Window* showMicrophoneConsent(Gtk::Window* parent, std::function<void(bool allowed)> answered);
+// false for Don't allow, Escape or a dialog closed without an answer. Main thread only. The dialog
+// is GTK's own toplevel, with no C++ wrapper to outlive it.
+GtkWindow* showMicrophoneConsent(Gtk::Window* parent, std::function<void(bool allowed)> answered);
 
 // The ask of the microphone consent: from any thread, shows the dialog on `main` over the window
 // `parent` gives at that moment and gives the user's answer.

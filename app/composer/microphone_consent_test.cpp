@@ -2,7 +2,6 @@
 
 #include <adwaita.h>
 #include <gtest/gtest.h>
-#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/gtk/x11_window.hpp"
 #include "core/dictation/consent_microphone_access.hpp"
 #include "core/dictation/dictation.hpp"
 #include "core/dictation/scripted_audio_source.hpp"
@@ -24,11 +24,50 @@
 namespace velmo {
 namespace {
 
-// The visible button of `root`'s tree whose label is `label`.
-Gtk::Button* buttonLabelled(Gtk::Widget& root, std::string_view label) {
-    if (auto* button = dynamic_cast<Gtk::Button*>(&root); button && button->get_label().raw() == label) return button;
-    for (Gtk::Widget* child = root.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-        if (Gtk::Button* found = buttonLabelled(*child, label)) return found;
+// The button of `root`'s tree whose label is `label`, through GTK itself: a C++ wrapper made for
+// the dialog would outlive it.
+GtkWidget* buttonLabelled(GtkWidget* root, std::string_view label) {
+    if (GTK_IS_BUTTON(root)) {
+        const char* text = gtk_button_get_label(GTK_BUTTON(root));
+        if (text != nullptr && label == text) return root;
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = buttonLabelled(child, label)) return found;
+    }
+    return nullptr;
+}
+
+// Clicks the centre of a shown widget as pointAtCentre does, through GTK alone.
+bool clickWidget(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    graphene_point_t centre{};
+    centre.x = static_cast<float>(gtk_widget_get_width(widget)) / 2;
+    centre.y = static_cast<float>(gtk_widget_get_height(widget)) / 2;
+    graphene_point_t inWindow{};
+    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &centre, &inWindow)) return false;
+    double frameX = 0;
+    double frameY = 0;
+    gtk_native_get_surface_transform(native, &frameX, &frameY);
+    const auto xid = x11WindowID(gtk_native_get_surface(native));
+    if (!xid) return false;
+    const int x = static_cast<int>(inWindow.x + frameX);
+    const int y = static_cast<int>(inWindow.y + frameY);
+    // A move of its own first, so that the button hears the pointer arrive.
+    const auto moveTo = [&xid](int toX, int toY) {
+        return xdotool("mousemove --window " + std::to_string(*xid) + " " + std::to_string(toX) + " " +
+                       std::to_string(toY));
+    };
+    return moveTo(x + 1, y) && moveTo(x, y) && xdotool("click 1");
+}
+
+// The shown message dialog, if any.
+GtkWindow* shownDialog() {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        auto* shown = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+        g_object_unref(shown);  // the list keeps it
+        if (ADW_IS_MESSAGE_DIALOG(shown) && gtk_widget_get_mapped(GTK_WIDGET(shown))) return shown;
     }
     return nullptr;
 }
@@ -43,7 +82,6 @@ protected:
     void TearDown() override {
         for (auto& model : models) model->cancel();
         iterateMainLoopUntil([] { return true; });
-        if (dialog != nullptr) dialog->destroy();
         window.destroy();
         endParkedCoroutines(loop.context());
     }
@@ -65,21 +103,18 @@ protected:
     }
     // Waits for the dialog and clicks its button labelled `label`.
     void answer(std::string_view label) {
-        Gtk::Button* button = nullptr;
+        GtkWidget* button = nullptr;
         ASSERT_TRUE(iterateMainLoopUntil([&] {
-            for (Gtk::Window* shown : Gtk::Window::list_toplevels()) {
-                if (shown == &window || !ADW_IS_MESSAGE_DIALOG(shown->gobj()) || !shown->get_mapped()) continue;
-                dialog = shown;
-                button = buttonLabelled(*shown, label);
-            }
-            return button != nullptr && button->get_width() > 0;
+            GtkWindow* shown = shownDialog();
+            button = shown ? buttonLabelled(GTK_WIDGET(shown), label) : nullptr;
+            return button != nullptr && gtk_widget_get_width(button) > 0;
         }));
-        const auto* made = ADW_MESSAGE_DIALOG(dialog->gobj());
-        EXPECT_STREQ(adw_message_dialog_get_heading(const_cast<AdwMessageDialog*>(made)),
-                     "Allow Velmo to use the microphone?");
-        EXPECT_STREQ(adw_message_dialog_get_body(const_cast<AdwMessageDialog*>(made)),
+        auto* made = ADW_MESSAGE_DIALOG(gtk_widget_get_root(button));
+        EXPECT_STREQ(adw_message_dialog_get_heading(made), "Allow Velmo to use the microphone?");
+        EXPECT_STREQ(adw_message_dialog_get_body(made),
                      "Dictation runs on this computer. Your voice is never stored or sent anywhere.");
-        ASSERT_TRUE(clickCentre(*button));
+        ASSERT_TRUE(clickWidget(button));
+        ASSERT_TRUE(iterateMainLoopUntil([] { return shownDialog() == nullptr; }));
     }
     std::optional<nlohmann::json> storedConsent() const {
         return DefaultsFile(defaultsPath).value(std::string(ConsentMicrophoneAccess::kDefaultsKey));
@@ -91,7 +126,6 @@ protected:
     std::filesystem::path defaultsPath = folder.path() / "defaults.json";
     Gtk::Window window;
     Gtk::Label filler{"Draft"};
-    Gtk::Window* dialog = nullptr;
     int asked = 0;
     std::vector<std::shared_ptr<DictationModel>> models;
 };
