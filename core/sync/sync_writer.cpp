@@ -177,6 +177,10 @@ std::optional<SyncWriter::ExistingThread> SyncWriter::existingThread(std::string
 }
 
 void SyncWriter::writeMessage(const RemoteMessage& message) {
+    if (const auto rowid = writeMessageRow(message)) indexMessage(*rowid, message);
+}
+
+std::optional<std::int64_t> SyncWriter::writeMessageRow(const RemoteMessage& message) {
     const std::optional<std::string> from =
         message.from ? std::optional(encodeAddressColumn(*message.from)) : std::nullopt;
     const std::optional<std::int64_t> rowid =
@@ -190,11 +194,10 @@ void SyncWriter::writeMessage(const RemoteMessage& message) {
                                         {":headers", encodeHeadersColumn(message.headers)},
                                         {":labelIDs", encodeStringListColumn(message.labelIDs)}});
     ++result_.stats.messagesWritten;
-    if (rowid) indexMessage(*rowid, message);
 
     // Only mail the provider filed as sent teaches correspondents: anyone can write the user's
     // address into a From header.
-    if (!syncWriterContains(message.labelIDs, traits_.labels.sent)) return;
+    if (!syncWriterContains(message.labelIDs, traits_.labels.sent)) return rowid;
     const std::string account = lowercased(accountEmail_);
     std::vector<std::string> recipients;
     for (const auto* list : {&message.to, &message.cc}) {
@@ -203,6 +206,7 @@ void SyncWriter::writeMessage(const RemoteMessage& message) {
         }
     }
     if (recordWrittenTo(db_, recipients, accountID_)) result_.learnedCorrespondent = true;
+    return rowid;
 }
 
 // A known message's row keeps its full-text row, which may already hold the body. A row left by
@@ -248,10 +252,16 @@ SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
                        });
         deleteMessages(dropped);
     }
+    // The full-text rows go in after every other row of the thread. The message and thread
+    // upserts fire triggers, so each opens a statement savepoint, and the full-text table writes
+    // out all it holds at every savepoint: indexing each message as it was written made one
+    // full-text segment per message, where this makes one per thread.
+    std::vector<std::pair<std::int64_t, const RemoteMessage*>> unindexed;
+    unindexed.reserve(thread.messages.size());
     std::vector<MessageFacts> facts;
     facts.reserve(thread.messages.size());
     for (const RemoteMessage& message : thread.messages) {
-        writeMessage(message);
+        if (const auto rowid = writeMessageRow(message)) unindexed.emplace_back(*rowid, &message);
         facts.push_back(MessageFacts::of(message));
     }
 
@@ -268,6 +278,7 @@ SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
     values.historyID = thread.historyID;
     if (!values.historyID && existing) values.historyID = existing->historyID;
     assemble(thread.id, facts, std::move(values), existing);
+    for (const auto& [rowid, message] : unindexed) indexMessage(rowid, *message);
     return ThreadOutcome::written;
 }
 

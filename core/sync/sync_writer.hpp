@@ -183,6 +183,8 @@ private:
     struct Assembly;
     void assemble(std::string_view threadID, const std::vector<MessageFacts>& facts, Assembly values,
                   const std::optional<ExistingThread>& existing);
+    // The message's row and the correspondents it teaches, without its full-text row; its rowid.
+    std::optional<std::int64_t> writeMessageRow(const RemoteMessage& message);
     void indexMessage(std::int64_t rowid, const RemoteMessage& message);
     std::set<std::string> protectedLabels(std::string_view threadID, const ThreadProtection& protection,
                                           const std::set<std::string>& labelIDs) const;

@@ -167,6 +167,33 @@ TEST_F(SyncWriterTest, ASearchRowLeftByAnotherMessageAtTheSameRowidIsReplaced) {
               "m2|bob@corp.example");
 }
 
+// A thread's full-text rows are written after its other rows: every message of several threads
+// written in one batch, and of one thread rewritten in the same batch, is found through the
+// full-text index itself (not only its stored columns), under its own rowid, exactly once.
+TEST_F(SyncWriterTest, EveryMessageOfABatchOfThreadsIsFoundThroughTheFullTextIndex) {
+    batch([](SyncWriter& writer) {
+        writer.writeThread(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example"),
+                                                syncWriterMessage("m2", "t1", 200, "bob@corp.example"),
+                                                syncWriterMessage("m3", "t1", 300, "ann@corp.example")}));
+        writer.writeThread(complete("t2", "6", {syncWriterMessage("m4", "t2", 400, "bob@corp.example"),
+                                                syncWriterMessage("m5", "t2", 500, "cy@corp.example")}));
+        writer.writeThread(complete("t1", "7", {syncWriterMessage("m1", "t1", 100, "ann@corp.example"),
+                                                syncWriterMessage("m3", "t1", 300, "ann@corp.example")}));
+    });
+    const auto found = [&](const std::string& match) {
+        return read([&](Connection& db) {
+            return db.fetchAll("SELECT m.id FROM search_index AS s JOIN message AS m ON m.rowid = s.rowid "
+                               "AND m.id = s.message_id WHERE search_index MATCH :match ORDER BY m.id",
+                               {{":match", match}}, [](const Row& row) { return row.text(0); });
+        });
+    };
+    EXPECT_THAT(found("sender:ann"), ElementsAre("m1", "m3"));
+    EXPECT_THAT(found("sender:bob"), ElementsAre("m4")) << "m2 left its thread in the rewrite";
+    EXPECT_THAT(found("sender:cy"), ElementsAre("m5"));
+    EXPECT_THAT(found("subject:\"subject 400\""), ElementsAre("m4"));
+    EXPECT_EQ(rows("search_index"), 4);
+}
+
 TEST_F(SyncWriterTest, MovingAMessageToSpamDeletesItAndThenItsThread) {
     store(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
     const SyncWriteResult result = batch([](SyncWriter& writer) {

@@ -5,13 +5,15 @@
 // bounds a sync, with a cost a message that stays as at the smallest size). (b) The whole
 // engine (initial pass, walk of older mail, body rounds) against the loopback fake Gmail enforcing
 // Google's per-user quota, in messages per second beside the bound the client's quota plan sets
-// for the units the run needed (the aim: at least 95% of it). Part (b) runs in real time, about a
-// minute. Run by hand from the build folder: ./bench_sync
+// for the units the run needed (the aim: at least 95% of it), once with two messages a thread and
+// once with four. Part (b) runs in real time, about a minute a run. Run by hand from the build
+// folder: ./bench_sync
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,7 +46,7 @@ using namespace velmo;
 
 constexpr int kWriterThreadSize = 4;  // messages a thread
 constexpr int kEngineMessages = 1000;
-constexpr int kEngineThreadSize = 2;
+constexpr int kEngineThreadSizes[] = {2, 4};  // messages a thread in part (b), each its own run
 constexpr const char* kBenchSyncAccount = "0b5e55ed-0000-4000-8000-0000000be0c4";
 constexpr std::int64_t kBenchSyncNow = 1767225600000;
 
@@ -173,10 +175,10 @@ void benchSyncWriter(const std::vector<int>& sizes) {
     }
 }
 
-void benchSyncEngine() {
+void benchSyncEngine(int threadSize) {
     FakeGmailServer server;
     for (int number = 0; number < kEngineMessages; ++number) {
-        server.mailbox().addMessage(benchSyncMessage(number, kEngineThreadSize));
+        server.mailbox().addMessage(benchSyncMessage(number, threadSize));
     }
     auto quota = std::make_shared<FakeGmailQuota>();
     server.enforceQuota(quota);
@@ -232,7 +234,7 @@ void benchSyncEngine() {
     const double achieved = static_cast<double>(counts.first) / elapsed.count();
     const double charged = static_cast<double>(quota->chargedUnits());
 
-    std::printf("(b) the engine against the loopback fake under Google's quota\n");
+    std::printf("(b) the engine against the loopback fake under Google's quota, %d messages a thread\n", threadSize);
     std::printf("    messages stored      %lld of %d, %lld with bodies\n", static_cast<long long>(counts.first),
                 kEngineMessages, static_cast<long long>(counts.second));
     std::printf("    elapsed              %.2f s\n", elapsed.count());
@@ -251,7 +253,8 @@ void benchSyncEngine() {
 }  // namespace
 
 int benchMain(int argc, char** argv) {
-    // "./bench_sync writer [messages ...]" runs (a) alone, for a profiler; "./bench_sync engine" runs (b) alone.
+    // "./bench_sync writer [messages ...]" runs (a) alone, for a profiler; "./bench_sync engine
+    // [messages a thread ...]" runs (b) alone.
     const std::string part = argc > 1 ? argv[1] : "";
     std::vector<int> sizes{10'000, 100'000, 500'000};
     if (part == "writer" && argc > 2) {
@@ -259,7 +262,14 @@ int benchMain(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     }
     if (part != "engine") benchSyncWriter(sizes);
-    if (part != "writer") benchSyncEngine();
+    std::vector<int> threadSizes(std::begin(kEngineThreadSizes), std::end(kEngineThreadSizes));
+    if (part == "engine" && argc > 2) {
+        threadSizes.clear();
+        for (int i = 2; i < argc; ++i) threadSizes.push_back(std::atoi(argv[i]));
+    }
+    if (part != "writer") {
+        for (const int threadSize : threadSizes) benchSyncEngine(threadSize);
+    }
     return 0;
 }
 
