@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <map>
 #include <queue>
 #include <string_view>
 #include <utility>
 
 #include "core/queries/search_ranking.hpp"
+#include "core/store/json_column.hpp"
 #include "core/store/mail_space.hpp"
 #include "core/store/signposts.hpp"
 #include "core/store/thread_space.hpp"
@@ -95,9 +97,6 @@ SELECT COUNT(*) FROM (SELECT rowid FROM search_index WHERE search_index MATCH :m
 )sql";
 constexpr std::string_view kCountSpaceThreads = R"sql(
 SELECT COUNT(*) FROM (SELECT 1 FROM thread_space WHERE space_id = :spaceID LIMIT :limit)
-)sql";
-constexpr std::string_view kIsInLabel = R"sql(
-SELECT EXISTS (SELECT 1 FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID AND label_id = :labelID)
 )sql";
 
 // Each match's thread (by rowid) and that thread's last date.
@@ -492,9 +491,57 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
     for (auto& message : found) mergeCandidate(candidates, std::move(message.ref), Timestamp{message.date}, std::nullopt);
 }
 
+// The threads of one account that a page of hits needs, each with whether it carries the trash
+// label (never, when no label is bound), and their spaces in sidebar order.
+constexpr std::string_view kHitThreads = R"sql(
+SELECT t.*, (:trashLabelID IS NOT NULL AND EXISTS (
+           SELECT 1 FROM thread_label l
+           WHERE l.account_id = t.account_id AND l.thread_id = t.id AND l.label_id = :trashLabelID)) AS hit_is_trashed
+FROM json_each(:threadIDs) AS wanted
+CROSS JOIN thread t ON t.account_id = :accountID AND t.id = wanted.value
+)sql";
+constexpr std::string_view kHitSpaces = R"sql(
+SELECT thread_space.thread_id, space.id
+FROM json_each(:threadIDs) AS wanted
+CROSS JOIN thread_space ON thread_space.account_id = :accountID AND thread_space.thread_id = wanted.value
+CROSS JOIN space ON space.id = thread_space.space_id
+ORDER BY thread_space.thread_id, space.sort_order, space.name, space.id
+)sql";
+
+struct HitRow {
+    MailThread thread;
+    bool isTrashed = false;
+    std::vector<std::string> spaceIDs;
+};
+
+// The stored rows of `batch`'s threads, two statements an account: one statement per candidate
+// for its thread, its trash label and its spaces cost over two milliseconds for a page of 201.
+std::map<ThreadRef, HitRow> hitRows(Connection& db, const std::vector<SearchRanking::Ranked>& batch,
+                                    const std::optional<std::string_view>& trashLabelID) {
+    std::map<std::string_view, std::vector<std::string>> threadIDsByAccount;
+    for (const auto& candidate : batch) threadIDsByAccount[candidate.accountID].emplace_back(candidate.threadID);
+    std::map<ThreadRef, HitRow> rows;
+    for (const auto& account : threadIDsByAccount) {
+        const std::string accountID(account.first);
+        const std::string wanted = encodeStringListColumn(account.second);
+        db.forEachRow(kHitThreads, {{":trashLabelID", trashLabelID}, {":threadIDs", wanted}, {":accountID", accountID}},
+                      [&rows](const Row& row) {
+                          MailThread thread = MailThread::fromRow(row);
+                          const bool isTrashed = row.int64(row.columnCount() - 1) != 0;
+                          ThreadRef ref{thread.accountID, thread.id};
+                          rows.insert_or_assign(std::move(ref), HitRow{std::move(thread), isTrashed, {}});
+                      });
+        db.forEachRow(kHitSpaces, {{":threadIDs", wanted}, {":accountID", accountID}}, [&](const Row& row) {
+            const auto found = rows.find(ThreadRef{accountID, row.text(0)});
+            if (found != rows.end()) found->second.spaceIDs.push_back(row.text(1));
+        });
+    }
+    return rows;
+}
+
 // The candidates in rank order, up to `limit` that are neither trashed nor gone. Every candidate
 // is scored, but only those walked are ordered (a heap hands them out best first), and only
-// those walked cost a read of their thread.
+// those walked cost a read of their thread, read a page at a time.
 std::vector<SearchHit> makeHits(Connection& db, const Candidates& candidates, const SearchOptions& options,
                                 std::string_view trashLabelID, Timestamp now) {
     std::optional<double> best;
@@ -512,21 +559,26 @@ std::vector<SearchHit> makeHits(Connection& db, const Candidates& candidates, co
     };
     std::make_heap(ranked.begin(), ranked.end(), ranksAfter);
 
+    const std::optional<std::string_view> trash =
+        options.includesTrash ? std::nullopt : std::optional<std::string_view>(trashLabelID);
     std::vector<SearchHit> hits;
     auto end = ranked.end();
     while (end != ranked.begin() && static_cast<std::int64_t>(hits.size()) < options.limit) {
-        std::pop_heap(ranked.begin(), end, ranksAfter);
-        --end;
-        const SearchRanking::Ranked& next = *end;
-        if (!options.includesTrash) {
-            const auto trashed = db.fetchInt64(
-                kIsInLabel, {{":accountID", next.accountID}, {":threadID", next.threadID}, {":labelID", trashLabelID}});
-            if (trashed.value_or(0) != 0) continue;
+        // The next candidates best first, as many as the page still lacks; a trashed or vanished
+        // one leaves room that the next batch fills.
+        const std::int64_t lacking = options.limit - static_cast<std::int64_t>(hits.size());
+        std::vector<SearchRanking::Ranked> batch;
+        while (end != ranked.begin() && static_cast<std::int64_t>(batch.size()) < lacking) {
+            std::pop_heap(ranked.begin(), end, ranksAfter);
+            --end;
+            batch.push_back(*end);
         }
-        auto thread = MailThread::fetchOne(db, next.accountID, next.threadID);
-        if (!thread) continue;
-        auto spaceIDs = ThreadSpace::spaceIDs(db, next.accountID, next.threadID);
-        hits.push_back(SearchHit{std::move(*thread), next.score, std::move(spaceIDs), true});
+        std::map<ThreadRef, HitRow> rows = hitRows(db, batch, trash);
+        for (const SearchRanking::Ranked& next : batch) {
+            const auto found = rows.find(ThreadRef{std::string(next.accountID), std::string(next.threadID)});
+            if (found == rows.end() || found->second.isTrashed) continue;
+            hits.push_back(SearchHit{std::move(found->second.thread), next.score, std::move(found->second.spaceIDs), true});
+        }
     }
     return hits;
 }

@@ -601,7 +601,10 @@ TEST_F(LocalSearchRun, MatchesRecipientsByAddressOrName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(threadIDs(search(c.text)), c.threads);
-        EXPECT_EQ(testing::Matches(Contains(HasSubstr("json_each")))(statementsOf(c.text)), c.readsJSONEntries);
+        // The recipients' entries as the recipient clause decodes them; the hits' page reads its
+        // thread ids through json_each too.
+        EXPECT_EQ(testing::Matches(Contains(HasSubstr("json_each(COALESCE(")))(statementsOf(c.text)),
+                  c.readsJSONEntries);
     }
 }
 
@@ -677,6 +680,47 @@ TEST_F(LocalSearchRun, DropsTrashedAndVanishedThreadsWithinTheLimit) {
     EXPECT_EQ(threadIDs(search("budget", two)), (std::vector<std::string>{"t-kept", "t-next"}));
     two.includesTrash = true;
     EXPECT_EQ(threadIDs(search("budget", two)), (std::vector<std::string>{"t-trashed", "t-kept"}));
+}
+
+// The hits' threads, trash labels and spaces are read a page at a time: a thread id two accounts
+// share keeps each account's own trash label and spaces, in sidebar order, and one statement
+// reads the spaces of every hit.
+TEST_F(LocalSearchRun, EachHitCarriesItsOwnAccountsThreadTrashAndSpaces) {
+    addAccount("a0", true);
+    addSpace("s-late", "Alpha", 2);
+    addSpace("s-first", "Zulu", 0);
+    addSpace("s-mid", "Mid", 1);
+    addMail("t-shared", 0, {"Budget", "Ann", ""}, {}, "a0");
+    addMail("t-shared", 1, {"Budget", "Ann", ""}, {.isUnread = true}, "a1");
+    addMail("t-other", 2, {"Budget", "Ben", ""}, {}, "a1");
+    addLabel("t-shared", "TRASH", "a0");
+    addMember("t-shared", "s-late", "a1");
+    addMember("t-shared", "s-first", "a1");
+    addMember("t-shared", "s-mid", "a0");
+    addMember("t-other", "s-mid", "a1");
+
+    SearchOptions options = defaultOptions();
+    options.includesTrash = true;
+    const SearchResults all = search("budget", options);
+    ASSERT_EQ(all.hits.size(), 3u);
+    EXPECT_EQ(all.hits[0].thread.accountID, "a0");
+    EXPECT_EQ(all.hits[0].spaceIDs, (std::vector<std::string>{"s-mid"}));
+    EXPECT_EQ(all.hits[1].thread.accountID, "a1");
+    EXPECT_TRUE(all.hits[1].thread.isUnread) << "a1's own row of the shared thread id";
+    EXPECT_EQ(all.hits[1].spaceIDs, (std::vector<std::string>{"s-first", "s-late"}));
+    EXPECT_EQ(all.hits[2].thread.id, "t-other");
+    EXPECT_EQ(all.hits[2].spaceIDs, (std::vector<std::string>{"s-mid"}));
+
+    const SearchResults kept = search("budget");
+    ASSERT_EQ(kept.hits.size(), 2u);
+    EXPECT_EQ(kept.hits[0].thread.accountID, "a1") << "only a0's copy carries the trash label";
+    EXPECT_EQ(kept.hits[0].thread.id, "t-shared");
+    const auto spaceReads = [&] {
+        int reads = 0;
+        for (const auto& sql : statementsOf("budget")) reads += sql.find("FROM json_each(:threadIDs)") != std::string::npos;
+        return reads;
+    };
+    EXPECT_EQ(spaceReads(), 4) << "a thread and a space statement for each of the two accounts";
 }
 
 TEST_F(LocalSearchRun, BreaksTiesByAccountThenThread) {
