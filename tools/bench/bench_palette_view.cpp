@@ -1,15 +1,22 @@
 // What a key into the open palette costs until the window shows it: the session over the
 // 50,000-thread practice mailbox with every provider it registers, its palette drawn by the
-// palette's layer in a 1280 × 800 window, and the keyboard monitor fed 200 typed keys (queries typed
-// a character at a time and deleted again) and then 200 arrows (Down and Up in runs). Each key is
-// timed by the jump timer, as the application times it, from the key handler to the first paint
-// after the palette's change ("PaletteQuery", "PaletteMove"); printed are each kind's median and
-// 95th percentile (aim: a 95th percentile under 16 ms, one frame). Needs a display: run by hand from
-// a release build folder through tools/xvfb/run_under_xvfb on a quiet machine. The exit status says
-// whether both 95th percentiles held. The frame clock paints at most once a frame and each key is
-// pressed just after the last key's paint, so a key waits about one frame for its own paint however
-// little it costs: the medians sit at one frame, and a 95th percentile above it is paint work the
-// key made beyond what the frame before it had.
+// palette's layer in a 1280 × 800 window, and 200 typed keys (queries typed a character at a time
+// and deleted again) and then 200 arrows (Down and Up in runs), real key presses through the X
+// server's test extension, so typed keys reach the palette's field through the keyboard monitor
+// as they do in the application. Each key is timed by the jump timer, as the application times
+// it, from the monitor's handler to the first paint after the palette's change ("PaletteQuery",
+// "PaletteMove"); printed are each kind's median and 95th percentile (aim: a 95th percentile
+// under 16 ms, one frame). Needs a display: run by hand from a release build folder through
+// tools/xvfb/run_under_xvfb on a quiet machine. The exit status says whether both held.
+// Keys come as a person types them, far apart against a frame: each one is sent 100 ms after the
+// last key's paint and a random part of a frame more, so it lands at any phase of the frame clock.
+// A key sent just after the last paint would wait for the next frame however little it cost, and
+// the figure would be the frame clock's pace (one frame at every percentile), not the key's work.
+// While the field's caret blinks GTK draws every frame (the caret fades), and every key would wait
+// for the next one: the caret is kept still. The list's overlay scroll indicator still fades in
+// and out, over several frames, when a key changes the list's length, and a key that comes while
+// it fades waits for the next frame.
+#include <glib.h>
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
@@ -19,18 +26,22 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/next_paint_call.hpp"
+#include "app/gtk/x11_window.hpp"
 #include "app/palette/command_palette_host.hpp"
 #include "app/palette/command_palette_view.hpp"
+#include "app/window/keyboard_controller.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/log/signpost_recorder.hpp"
 #include "tools/bench/bench_registry.hpp"
+#include "tools/bench/x_test_keys.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_palette_model.hpp"
@@ -42,14 +53,28 @@ namespace velmo::bench_palette_view {
 namespace {
 
 using namespace std::chrono_literals;
+using BenchClock = std::chrono::steady_clock;
 
 constexpr int kKeysEach = 200;
+// The pause before each key: a typist's gap, then up to one 60 Hz frame more.
+constexpr int kTypingGapMilliseconds = 100;
+constexpr int kFrameMilliseconds = 16;
 
-KeyEvent typed(const std::string& character) {
-    return {.type = KeyEvent::Type::keyDown, .key = KeyEvent::Key::other, .characters = character, .text = character};
+// Runs the main loop for the given time, painting whatever the window still has to paint.
+void runMainLoopFor(int milliseconds) {
+    bool over = false;
+    g_timeout_add(
+        static_cast<guint>(milliseconds),
+        [](gpointer data) -> gboolean {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &over);
+    while (!over) g_main_context_iteration(nullptr, TRUE);
 }
 
-KeyEvent pressed(KeyEvent::Key key) { return {.type = KeyEvent::Type::keyDown, .key = key}; }
+// The X key name of one typed character of the queries below.
+std::string keyNameOf(char character) { return character == ' ' ? "space" : std::string(1, character); }
 
 }  // namespace
 
@@ -74,8 +99,7 @@ int benchMain(int, char**) {
 
     SignpostRecorder recorder;
     Signposter poster{"velmo", "Budgets", recorder};
-    JumpTimer jumps{[] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
-                    poster};
+    JumpTimer jumps{[] { return std::chrono::duration<double>(BenchClock::now().time_since_epoch()).count(); }, poster};
     palette->onChange = [&jumps] {
         if (jumps.openKind()) jumps.markApplied();
     };
@@ -89,60 +113,88 @@ int benchMain(int, char**) {
     overlay.add_overlay(host);
     window.set_decorated(false);
     window.set_child(overlay);
+    KeyboardMonitor monitor;
+    monitor.model = inbox;
+    monitor.palette = std::make_shared<CommandPaletteKeys>(palette);
+    monitor.jumps = &jumps;
+    KeyboardController keys(monitor, overlay);
+    keys.install(window);
     window.present();
-    NextPaintCall paint(window, [&jumps] { jumps.idle(); });
+    int jumpsEnded = 0;
+    NextPaintCall paint(window, [&] {
+        jumps.idle();
+        if (!jumps.openKind()) ++jumpsEnded;
+    });
     jumps.setIdleRequest([&paint] { paint.request(); });
     if (!iterateMainLoopUntil([&] { return host.get_width() == 1280; })) {
         std::fprintf(stderr, "The window did not show\n");
         return 1;
     }
+    // The X server sends the keys to the window that has its focus.
+    const auto windowID = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj())));
+    if (!windowID) {
+        std::fprintf(stderr, "The window has no X window: run under an X server\n");
+        return 1;
+    }
+    const std::string focus = "xdotool windowfocus --sync " + std::to_string(*windowID);
+    if (!g_spawn_command_line_sync(focus.c_str(), nullptr, nullptr, nullptr, nullptr)) {
+        std::fprintf(stderr, "xdotool could not focus the window\n");
+        return 1;
+    }
 
-    KeyboardMonitor monitor;
-    monitor.model = inbox;
-    monitor.palette = std::make_shared<CommandPaletteKeys>(palette);
-    monitor.jumps = &jumps;
+    // The caret's blink is a fade GTK draws in every frame, which would keep the frame clock
+    // running and make every key wait for the next frame: the figure is the keys' own work.
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
+    // The caret's blink is a fade GTK draws in every frame, which would keep the frame clock
+    // running and make every key wait for the next frame: the figure is the keys' own work.
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
     palette->open();
-    iterateMainLoopUntil([&] { return host.view() && host.view()->get_height() > 0; });
+    if (!iterateMainLoopUntil([&] { return host.view() && host.view()->get_height() > 0 && window.get_focus(); })) {
+        std::fprintf(stderr, "The palette did not show with its field focused\n");
+        return 1;
+    }
 
-    // Beside the jumps, the key handler alone (the model's rebuild and the view's update), to tell
-    // it from the layout, the paint and the wait for the frame clock.
-    std::vector<double> handledTyping;
-    std::vector<double> handledMoving;
-    const auto press = [&](const KeyEvent& event) {
-        const auto start = std::chrono::steady_clock::now();
-        monitor.handle(event);
-        const double handled = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        (event.key == KeyEvent::Key::down || event.key == KeyEvent::Key::up ? handledMoving : handledTyping).push_back(handled);
-        iterateMainLoopUntil([&] { return !jumps.openKind(); });
+    std::mt19937 phases(222);
+    std::uniform_int_distribution<int> phase(0, kFrameMilliseconds);
+    const auto press = [&](const std::string& keyName) {
+        runMainLoopFor(kTypingGapMilliseconds + phase(phases));
+        const int before = jumpsEnded;
+        if (!pressXKey(gdk_display_get_default(), keyName.c_str())) {
+            std::fprintf(stderr, "The X server did not take the key %s\n", keyName.c_str());
+            return false;
+        }
+        if (!iterateMainLoopUntil([&] { return jumpsEnded > before; })) {
+            std::fprintf(stderr, "The key %s showed nothing in the palette\n", keyName.c_str());
+            return false;
+        }
+        return true;
     };
     const std::vector<std::string> queries{"archive", "new mail", "work", "mark read", "lisbon",
                                            "snz",     "go fyi",   "settings", "rmv atelier"};
-    int keys = 0;
-    for (std::size_t query = 0; keys < kKeysEach; ++query) {
+    int sent = 0;
+    for (std::size_t query = 0; sent < kKeysEach; ++query) {
         const std::string& text = queries[query % queries.size()];
-        for (std::size_t at = 0; at < text.size() && keys < kKeysEach; ++at, ++keys) press(typed(text.substr(at, 1)));
-        for (std::size_t left = text.size(); left > 0 && keys < kKeysEach; --left, ++keys) {
-            press(pressed(KeyEvent::Key::backSpace));
+        for (std::size_t at = 0; at < text.size() && sent < kKeysEach; ++at, ++sent) {
+            if (!press(keyNameOf(text[at]))) return 1;
+        }
+        for (std::size_t left = text.size(); left > 0 && sent < kKeysEach; --left, ++sent) {
+            if (!press("BackSpace")) return 1;
         }
     }
     palette->query.set("");
     for (int arrow = 0; arrow < kKeysEach; ++arrow) {
-        press(pressed((arrow / 20) % 2 == 0 ? KeyEvent::Key::down : KeyEvent::Key::up));
+        if (!press((arrow / 20) % 2 == 0 ? "Down" : "Up")) return 1;
     }
 
     const auto typedLine = jumps.reportLine(JumpTimer::Kind::paletteQuery);
     const auto movedLine = jumps.reportLine(JumpTimer::Kind::paletteMove);
-    std::printf("%zu commands listed for an empty query\n", palette->allCommands().size());
+    std::printf("%zu commands listed for an empty query; keys %d ms apart and up to a frame more, at any phase "
+                "of the frame clock, with the caret still\n",
+                palette->allCommands().size(), kTypingGapMilliseconds);
     std::printf("%s\n%s\n", typedLine.value_or("PaletteQuery: no samples").c_str(),
                 movedLine.value_or("PaletteMove: no samples").c_str());
-    const auto handledLine = [](const char* what, std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        std::printf("%s, key handler alone: median %.1f ms, p95 %.1f ms\n", what, values[values.size() / 2],
-                    values[std::min(values.size() - 1, values.size() * 95 / 100)]);
-    };
-    handledLine("typed keys", handledTyping);
-    handledLine("arrows", handledMoving);
     palette->close();
+    keys.uninstall();
     overlay.remove_overlay(host);
     window.unset_child();
     // Whether the bound held is read from the lines' 95th percentiles.
