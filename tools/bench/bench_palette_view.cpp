@@ -21,7 +21,6 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -137,14 +136,13 @@ int benchMain(int, char**) {
         return 1;
     }
     const std::string focus = "xdotool windowfocus --sync " + std::to_string(*windowID);
-    if (!g_spawn_command_line_sync(focus.c_str(), nullptr, nullptr, nullptr, nullptr)) {
+    int focusStatus = 0;
+    if (!g_spawn_command_line_sync(focus.c_str(), nullptr, nullptr, &focusStatus, nullptr) ||
+        !g_spawn_check_wait_status(focusStatus, nullptr)) {
         std::fprintf(stderr, "xdotool could not focus the window\n");
         return 1;
     }
 
-    // The caret's blink is a fade GTK draws in every frame, which would keep the frame clock
-    // running and make every key wait for the next frame: the figure is the keys' own work.
-    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
     // The caret's blink is a fade GTK draws in every frame, which would keep the frame clock
     // running and make every key wait for the next frame: the figure is the keys' own work.
     g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
