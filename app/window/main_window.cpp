@@ -55,6 +55,7 @@
 #include "ui/reading/address_copy.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/update/app_updater.hpp"
@@ -348,6 +349,15 @@ void MainWindow::show(Models models) {
     if (models.palette) {
         content_->paletteHost = std::make_unique<CommandPaletteHost>(models.palette, models.model);
         content_->hosts.add_overlay(*content_->paletteHost);
+    }
+    // The settings' commands follow the settings this window shows; the registry outlives the
+    // model, so the provider holds it weakly.
+    if (const auto session = models.session.lock(); session && session->commandRegistry() && models.settings) {
+        session->commandRegistry()->registerProvider(
+            "settings", [weak = std::weak_ptr<SettingsModel>(models.settings)](const CommandContext&) {
+                const auto settings = weak.lock();
+                return settings ? settings->paletteCommands() : std::vector<PaletteCommand>{};
+            });
     }
     if (models.quickSwitch && models.model) {
         content_->quickSwitchHost = std::make_unique<AccountQuickSwitchHost>(models.quickSwitch, models.model->locale);

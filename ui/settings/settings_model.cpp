@@ -464,7 +464,8 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
 
 asio::awaitable<void> SettingsModel::addAccount() {
     const std::shared_ptr<AccountManaging> manager = accountManager_.get();
-    if (!manager || !manager->capabilities().contains(AccountCapabilities::add()) || isAddingAccount_.get()) co_return;
+    // The capabilities as read when the manager was connected, which the Accounts section shows.
+    if (!manager || !capabilities_->contains(AccountCapabilities::add()) || isAddingAccount_.get()) co_return;
     isAddingAccount_.set(true);
     const std::weak_ptr<SettingsModel> weak = weak_from_this();
     asio::awaitable<void> adding = manager->addAccount();
@@ -474,7 +475,7 @@ asio::awaitable<void> SettingsModel::addAccount() {
 
 asio::awaitable<void> SettingsModel::reauthorize(std::string accountID) {
     const std::shared_ptr<AccountManaging> manager = accountManager_.get();
-    if (!manager || !manager->capabilities().contains(AccountCapabilities::reauthorize()) || busyAccount_.get()) {
+    if (!manager || !capabilities_->contains(AccountCapabilities::reauthorize()) || busyAccount_.get()) {
         co_return;
     }
     busyAccount_.set(accountID);

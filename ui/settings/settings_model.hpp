@@ -27,6 +27,7 @@
 #include "platform/enums/raw_value.hpp"
 #include "platform/hash/hash_fields.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/palette/palette_command.hpp"
 #include "ui/renderer/remote_image_permissions.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/synced_settings.hpp"
@@ -168,6 +169,25 @@ public:
     void setMemory(std::string text, const std::string& accountID);
     [[nodiscard]] asio::awaitable<void> saveMemoryNow(std::string accountID);
 
+    // The notification settings and the desktop's permission, through the notification control.
+    // Without a control, or before the settings were read, the reads are false and the changes do
+    // nothing.
+    [[nodiscard]] bool hasNotificationControl() const noexcept { return notificationControl_ != nullptr; }
+    // The settings are read, switched on, and the desktop allows notifications.
+    [[nodiscard]] bool notificationsAreOn() const;
+    [[nodiscard]] bool notificationsDenied() const;
+    // Whether new mail of the stack notifies in the space (Must see alone for a space without an
+    // entry).
+    [[nodiscard]] bool notifies(Stack stack, std::string_view spaceID) const;
+    // Switching on asks the desktop for permission first unless it is given; a refusal changes
+    // nothing. The new settings are applied even when they equal the current ones.
+    [[nodiscard]] asio::awaitable<void> setNotificationsEnabled(bool enabled);
+    // Adds the stack to or removes it from the space's; a set equal to the default is no entry.
+    [[nodiscard]] asio::awaitable<void> setSpaceNotifies(bool notifies, Stack stack, std::string spaceID);
+    // Any other change; one that alters nothing applies nothing.
+    [[nodiscard]] asio::awaitable<void> updateNotifications(std::function<void(NotificationSettings&)> change);
+    [[nodiscard]] asio::awaitable<void> openNotificationSettings();
+
     // The tray and the accounts.
     void toggleTray(Tray tray);
     void closeTray();
@@ -271,6 +291,10 @@ public:
     void setSignature(std::string_view text, std::string_view address);
     [[nodiscard]] bool asksForReadReceipts() const noexcept { return synced_->asksForReadReceipts; }
 
+    // The palette's settings commands: "settings.open" with the settings shortcut's key, then one
+    // per section in section order. Each holds the model weakly: run after it is gone, nothing.
+    [[nodiscard]] std::vector<PaletteCommand> paletteCommands();
+
     struct Private {};
     SettingsModel(Private, Options options);
     SettingsModel(const SettingsModel&) = delete;
@@ -295,6 +319,10 @@ private:
     static asio::awaitable<void> flushMemoryOf(std::weak_ptr<SettingsModel> weak);
     static asio::awaitable<void> saveMemoryOf(std::weak_ptr<SettingsModel> weak, std::string accountID);
     static asio::awaitable<void> refreshNotificationsOf(std::weak_ptr<SettingsModel> weak);
+    // The notification change: applies the edit to a copy and hands the copy to the control when
+    // it differs.
+    static asio::awaitable<void> changeNotificationsOf(std::weak_ptr<SettingsModel> weak,
+                                                       std::function<void(NotificationSettings&)> change);
     static asio::awaitable<void> removeAccountOf(std::weak_ptr<SettingsModel> weak, std::string accountID);
 
     Observable<bool> isOpen_{false};
