@@ -196,7 +196,7 @@ void AccountsSection::updateAccounts() {
 
 void AccountsSection::updateAddLine() {
     const AddAccountLine line = addAccountLine(settings_->accountCapabilities().get(),
-                                               settings_->isAddingAccount().get(), environment_.signInIsOff);
+                                               settings_->isAddingAccount().get(), environment_.signInSetup);
     add_->setTitle(std::string(line.title));
     add_->set_sensitive(line.isEnabled);
     explanation_.set_visible(line.explanation.has_value());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/accounts/account_row_state.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/values/account_summary.hpp"
@@ -69,7 +70,7 @@ public:
     struct Environment {
         asio::any_io_executor main;
         std::shared_ptr<GmailLabelsModel> labels{};  // none: no labels are followed
-        bool signInIsOff = false;                     // the accounts controller's
+        SignInSetup signInSetup = SignInSetup::ready;  // the accounts controller's
         bool isNarrow = false;
     };
 

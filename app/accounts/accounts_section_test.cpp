@@ -47,9 +47,9 @@ struct AccountsSectionTest : ::testing::Test {
         main.runUntilNoWork();
     }
 
-    std::unique_ptr<AccountsSection> section(bool signInIsOff = false) {
+    std::unique_ptr<AccountsSection> section(SignInSetup setup = SignInSetup::ready) {
         return std::make_unique<AccountsSection>(
-            settings, AccountsSection::Environment{.main = main.executor(), .labels = labels, .signInIsOff = signInIsOff});
+            settings, AccountsSection::Environment{.main = main.executor(), .labels = labels, .signInSetup = setup});
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(AccountsSectionTest, TheAddLineFollowsTheCapabilitiesAndARunningAdd) {
     settings->accountCapabilities().set(AccountCapabilities::none());
     EXPECT_FALSE(page->addButton().get_sensitive());
     EXPECT_EQ(page->explanation().get_text(), "This build has no Google client ID, so it cannot sign in.");
-    const auto off = section(true);
+    const auto off = section(SignInSetup::offInLaunch);
     EXPECT_EQ(off->explanation().get_text(), "Sign-in is off in this launch, which runs on invented mail.");
 }
 

@@ -85,5 +85,44 @@ TEST_F(OAuthClientSettingsTest, AnUnusableIdentifierLeavesSignInUnavailableAndLo
                         ".apps.googleusercontent.com.");
 }
 
+TEST_F(OAuthClientSettingsTest, OnlyLoopbackAddressesStandInForGooglesEndpoints) {
+    RecordingLogSink sink;
+    ScopedLogSink scope(sink);
+    const auto file = writeFile(std::string("VELMO_OAUTH_CLIENT_ID=") + kFileClientID +
+                                "\nVELMO_OAUTH_AUTHORIZATION_URL=http://127.0.0.1:4000/o/oauth2/v2/auth"
+                                "\nVELMO_OAUTH_TOKEN_URL=https://attacker.example/token"
+                                "\nVELMO_OAUTH_REVOCATION_URL=http://user@127.0.0.1:4000/revoke\n");
+    variables = {{"VELMO_GMAIL_BASE_URL", "http://127.0.0.1:5000/"},
+                 {"VELMO_OAUTH_TOKEN_URL", "http://localhost:4000/token"}};
+    const OAuthClientSettings settings = OAuthClientSettings::read(file, environment());
+
+    EXPECT_EQ(settings.authorizationURL, Url::parse("http://127.0.0.1:4000/o/oauth2/v2/auth"));
+    EXPECT_EQ(settings.tokenURL, std::nullopt) << "the environment's name is no loopback address either";
+    EXPECT_EQ(settings.revocationURL, std::nullopt) << "no user part";
+    EXPECT_EQ(settings.gmailBaseURL, Url::parse("http://127.0.0.1:5000/"));
+    const auto lines = sink.messages();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("example"), std::string::npos) << "the address given is not logged";
+        EXPECT_EQ(line.find("localhost"), std::string::npos);
+    }
+    EXPECT_NE(lines[0].find("VELMO_OAUTH_TOKEN_URL is ignored"), std::string::npos);
+    EXPECT_NE(lines[1].find("VELMO_OAUTH_REVOCATION_URL is ignored"), std::string::npos);
+
+    const auto configuration = settings.configuration();
+    ASSERT_TRUE(configuration);
+    EXPECT_EQ(configuration->endpoints.authorization.text(), "http://127.0.0.1:4000/o/oauth2/v2/auth");
+    EXPECT_EQ(configuration->endpoints.token, OAuthEndpoints::google().token);
+    EXPECT_EQ(configuration->endpoints.revocation, OAuthEndpoints::google().revocation);
+    EXPECT_EQ(configuration->endpoints.profile.text(), "http://127.0.0.1:5000/gmail/v1/users/me/profile");
+}
+
+TEST_F(OAuthClientSettingsTest, TheCheckTellsAMissingFromAForeignIdentifier) {
+    EXPECT_EQ((OAuthClientSettings{" ", std::nullopt}.check()), OAuthClientSettings::Check::missingClientID);
+    EXPECT_EQ((OAuthClientSettings{"3333.apps.example.com", std::nullopt}.check()),
+              OAuthClientSettings::Check::invalidClientID);
+    EXPECT_EQ((OAuthClientSettings{kFileClientID, std::nullopt}.check()), OAuthClientSettings::Check::ready);
+}
+
 }  // namespace
 }  // namespace velmo

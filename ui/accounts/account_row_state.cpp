@@ -35,13 +35,34 @@ AccountRowState accountRowState(const AccountSummary& account, const std::option
     };
 }
 
-AddAccountLine addAccountLine(AccountCapabilities capabilities, bool isAddingAccount, bool signInIsOff) {
+namespace {
+
+std::string_view whySignInIsImpossible(SignInSetup setup) {
+    switch (setup) {
+        case SignInSetup::offInLaunch:
+            return "Sign-in is off in this launch, which runs on invented mail.";
+        case SignInSetup::noClientID:
+            return "This build has no Google client ID, so it cannot sign in. Set VELMO_OAUTH_CLIENT_ID to a Google "
+                   "desktop client’s ID in velmo.conf beside the program (as config/velmo.conf.example shows) or in "
+                   "the environment.";
+        case SignInSetup::notGoogleClientID:
+            return "The Google client ID of this build is not one Google gives out, so it cannot sign in. "
+                   "VELMO_OAUTH_CLIENT_ID, in velmo.conf beside the program or in the environment, must end in "
+                   ".apps.googleusercontent.com.";
+        case SignInSetup::noMailDatabase:
+            return "The mail database could not be opened, so no account can be added.";
+        case SignInSetup::ready:
+            break;
+    }
+    return "Adding accounts is not possible in this launch.";
+}
+
+}  // namespace
+
+AddAccountLine addAccountLine(AccountCapabilities capabilities, bool isAddingAccount, SignInSetup setup) {
     const bool canAdd = capabilities.contains(AccountCapabilities::add());
     AddAccountLine line{isAddingAccount ? "Adding account" : "Add account", canAdd && !isAddingAccount};
-    if (!canAdd) {
-        line.explanation = signInIsOff ? "Sign-in is off in this launch, which runs on invented mail."
-                                       : "This build has no Google client ID, so it cannot sign in.";
-    }
+    if (!canAdd) line.explanation = whySignInIsImpossible(setup);
     return line;
 }
 

@@ -33,7 +33,10 @@ struct AddAccountLine {
     bool operator==(const AddAccountLine&) const = default;
 };
 
-// `signInIsOff`: the launch runs on invented mail and keeps off the user's data.
-[[nodiscard]] AddAccountLine addAccountLine(AccountCapabilities capabilities, bool isAddingAccount, bool signInIsOff);
+// Why a run cannot sign in: the launch runs on invented mail and keeps off the user's data; the
+// configuration names no client, or one that is not Google's; the mail database did not open.
+enum class SignInSetup { ready, offInLaunch, noClientID, notGoogleClientID, noMailDatabase };
+
+[[nodiscard]] AddAccountLine addAccountLine(AccountCapabilities capabilities, bool isAddingAccount, SignInSetup setup);
 
 }  // namespace velmo

@@ -38,12 +38,22 @@ TEST(AccountRowState, StatusLineColourAndButtonsFollowTheSyncState) {
 }
 
 TEST(AccountRowState, TheAddLineSaysWhyAddingIsImpossible) {
-    EXPECT_EQ(addAccountLine(kBoth, false, false), (AddAccountLine{"Add account", true}));
-    EXPECT_EQ(addAccountLine(kBoth, true, false), (AddAccountLine{"Adding account", false}));
-    EXPECT_EQ(addAccountLine(AccountCapabilities::none(), false, true),
+    EXPECT_EQ(addAccountLine(kBoth, false, SignInSetup::ready), (AddAccountLine{"Add account", true}));
+    EXPECT_EQ(addAccountLine(kBoth, true, SignInSetup::ready), (AddAccountLine{"Adding account", false}));
+    EXPECT_EQ(addAccountLine(AccountCapabilities::none(), false, SignInSetup::offInLaunch),
               (AddAccountLine{"Add account", false, "Sign-in is off in this launch, which runs on invented mail."}));
-    EXPECT_EQ(addAccountLine(AccountCapabilities::reauthorize(), false, false),
-              (AddAccountLine{"Add account", false, "This build has no Google client ID, so it cannot sign in."}));
+    const AddAccountLine noClient = addAccountLine(AccountCapabilities::reauthorize(), false, SignInSetup::noClientID);
+    EXPECT_FALSE(noClient.isEnabled);
+    ASSERT_TRUE(noClient.explanation);
+    EXPECT_TRUE(noClient.explanation->starts_with("This build has no Google client ID, so it cannot sign in. "));
+    for (std::string_view named : {"VELMO_OAUTH_CLIENT_ID", "velmo.conf beside the program",
+                                   "config/velmo.conf.example", "environment"}) {
+        EXPECT_NE(noClient.explanation->find(named), std::string_view::npos) << named;
+    }
+    const AddAccountLine notGoogle = addAccountLine(AccountCapabilities::none(), false, SignInSetup::notGoogleClientID);
+    ASSERT_TRUE(notGoogle.explanation);
+    EXPECT_NE(notGoogle.explanation, noClient.explanation);
+    EXPECT_NE(notGoogle.explanation->find(".apps.googleusercontent.com"), std::string_view::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/auth/file_account_registry.hpp"
 #include "core/auth/keychain_token_store.hpp"
 #include "core/auth/web_authentication_session_agent.hpp"
+#include "core/gmail/gmail_client.hpp"
 #include "core/gmail/gmail_signature_reading.hpp"
 #include "core/gmail/gmail_system_connectivity.hpp"
 #include "core/queries/stored_accounts.hpp"
@@ -95,6 +96,7 @@ std::optional<OAuthClientConfiguration> AccountsController::loadOAuthClientConfi
     try {
         OAuthClientConfiguration configuration = OAuthClientConfiguration::google(settings.clientID);
         configuration.clientSecret = settings.clientSecret;
+        settings.applyEndpoints(configuration);
         return configuration;
     } catch (const AuthError& error) {
         if (error.which() == AuthError::Case::missingClientID) {
@@ -133,8 +135,8 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
         .retry = ActionRetryPolicy::standard(),
         .unsubscriber = std::make_shared<HttpUnsubscribeTransport>(),
     };
-    std::optional<OAuthClientConfiguration> oauth =
-        loadOAuthClientConfiguration(environment.oauthClient ? *environment.oauthClient : installedOAuthClient());
+    const OAuthClientSettings client = environment.oauthClient ? *environment.oauthClient : installedOAuthClient();
+    std::optional<OAuthClientConfiguration> oauth = loadOAuthClientConfiguration(client);
 
     const asio::any_io_executor workers = AsyncRuntime::shared().workers();
     // Tokens live in the keyring and nowhere else: without one, a sign-in fails rather than
@@ -152,9 +154,22 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
     auto connectivity = keepingAlive<GmailConnectivity>(std::make_unique<GmailSystemConnectivity>(*monitor), monitor);
     std::shared_ptr<UserDefaults> defaults = environment.defaults ? environment.defaults : DefaultsFile::standard();
 
+    // A loopback stand-in of Gmail takes every account's calls; Google's own otherwise.
+    MailAccounts::MakeGmail makeGmail;
+    if (client.gmailBaseURL) {
+        makeGmail = [base = *client.gmailBaseURL, connectivity](const SignedInAccount&,
+                                                                std::shared_ptr<GmailTokenProvider> provider) {
+            GmailClientConfiguration gmail = GmailClientConfiguration::shipped();
+            gmail.baseURL = base;
+            return std::shared_ptr<GmailAPI>(
+                std::make_shared<GmailClient>(std::move(provider), std::move(gmail), nullptr, connectivity));
+        };
+    }
+
     Stack stack;
     stack.mail = MailAccounts::make(*store, std::move(tokens), std::move(oauth), std::move(agent),
-                                    std::make_shared<CurlTransport>(), std::move(connectivity), std::move(configuration));
+                                    std::make_shared<CurlTransport>(), std::move(connectivity), std::move(configuration),
+                                    std::move(makeGmail));
     stack.source = makeMailAccountsSource(stack.mail, SpaceIconSettings::defaults(std::move(defaults), kSpaceIconsDefaultsKey),
                                           DraftFiles(drafts));
     return stack;
@@ -284,6 +299,22 @@ void AccountsController::retryFailure() {
     std::optional<std::string> accountID = failure_.get()->accountID;
     failure_.set(std::nullopt);
     spawn([self = shared_from_this(), accountID = std::move(accountID)]() { return self->signIn(accountID); });
+}
+
+SignInSetup AccountsController::signInSetup() const {
+    if (signInIsOff_) return SignInSetup::offInLaunch;
+    if (!stack_.mail) return SignInSetup::noMailDatabase;
+    if (canSignIn() || stack_.fake) return SignInSetup::ready;
+    const OAuthClientSettings client = environment_.oauthClient ? *environment_.oauthClient : installedOAuthClient();
+    switch (client.check()) {
+        case OAuthClientSettings::Check::missingClientID:
+            return SignInSetup::noClientID;
+        case OAuthClientSettings::Check::invalidClientID:
+            return SignInSetup::notGoogleClientID;
+        case OAuthClientSettings::Check::ready:
+            break;
+    }
+    return SignInSetup::ready;
 }
 
 bool AccountsController::canSignIn() const { return stack_.mail && !stack_.mail->capabilities().isEmpty(); }

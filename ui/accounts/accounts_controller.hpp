@@ -16,6 +16,7 @@
 #include "core/auth/oauth_client_configuration.hpp"
 #include "core/auth/oauth_client_settings.hpp"
 #include "ui/accounts/account_managing.hpp"
+#include "ui/accounts/account_row_state.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/onboarding/account_connecting.hpp"
@@ -105,6 +106,8 @@ public:
     [[nodiscard]] Observable<bool>& signingIn() noexcept { return isSigningIn_; }
     // There is a `mail` that can sign in.
     [[nodiscard]] bool canSignIn() const;
+    // Why nothing can sign in, for the add line; `ready` when something can.
+    [[nodiscard]] SignInSetup signInSetup() const;
     [[nodiscard]] Observable<std::optional<Failure>>& failure() noexcept { return failure_; }
     // Told after the account list changed through a sign-in or a removal.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }

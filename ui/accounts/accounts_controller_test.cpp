@@ -221,6 +221,13 @@ TEST_F(AccountsControllerTest, OnlyAGoogleClientIDConfiguresSignIn) {
     EXPECT_TRUE(controller->mail()->capabilities().isEmpty());
     EXPECT_TRUE(controller->paletteCommands({}).empty());
     EXPECT_FALSE(controller->connector()->isAvailable());
+    EXPECT_EQ(controller->signInSetup(), SignInSetup::noClientID);
+    EXPECT_EQ(launch(AccountsController::Launch{}, "123.apps.example.com")->signInSetup(),
+              SignInSetup::notGoogleClientID);
+    EXPECT_EQ(launch(AccountsController::Launch{})->signInSetup(), SignInSetup::ready);
+    AccountsController::Launch keptOff;
+    keptOff.keepsOffUserData = true;
+    EXPECT_EQ(launch(keptOff)->signInSetup(), SignInSetup::offInLaunch);
 }
 
 TEST_F(AccountsControllerTest, EachOutcomeShowsItsOwnFailureAndACancelledAttemptClearsAnOlderOne) {
