@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/accounts/mail_accounts.hpp"
@@ -53,16 +54,16 @@ std::string pathWithFakeBrowser() {
     return fakeBrowserFolder() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
 }
 
-struct GoogleSignInEndToEndTest : ::testing::Test {
-    void SetUp() override {
-        const PrivateKeyring& keyring = PrivateKeyring::shared();
-        if (!keyring.missingPrograms().empty()) GTEST_SKIP() << keyring.missingPrograms();
-        ASSERT_TRUE(keyring.problem().empty()) << keyring.problem();
+// One round of the test, in a process of its own (below): the keyring's library keeps the first
+// session bus it meets for the whole process, and another test of this program gives it one
+// without a keyring.
+struct GoogleSignInRound {
+    GoogleSignInRound() {
         gmail.mailbox().addSample();
         gmail.requireToken("access-1");
         google.setAccessToken("access-1");
     }
-    ~GoogleSignInEndToEndTest() override {
+    ~GoogleSignInRound() {
         if (controller && controller->mail()) main.run(controller->mail()->stop());
         sidebar.reset();
         settings.reset();
@@ -83,9 +84,15 @@ struct GoogleSignInEndToEndTest : ::testing::Test {
         return made;
     }
 
+    // Adds an account through the settings, loses its grant, mends it, and removes it.
+    void run();
+
     void start() {
         auto stack = AccountsController::makeRealAccountStack(environment());
-        ASSERT_TRUE(stack);
+        if (!stack) {
+            ADD_FAILURE() << "the real account stack was not made";
+            return;
+        }
         controller = AccountsController::make(std::move(stack), environment());
         controller->start();
         settings = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
@@ -139,8 +146,9 @@ struct GoogleSignInEndToEndTest : ::testing::Test {
     std::optional<InboxStream<SidebarSnapshot>> sidebar;
 };
 
-TEST_F(GoogleSignInEndToEndTest, AnAccountIsAddedSignedInAgainAndRemovedOverRealHttp) {
+void GoogleSignInRound::run() {
     start();
+    ASSERT_TRUE(controller);
     ASSERT_EQ(settings->accountCapabilities().get(), AccountCapabilities::add() | AccountCapabilities::reauthorize());
 
     main.run(settings->addAccount());
@@ -196,6 +204,27 @@ TEST_F(GoogleSignInEndToEndTest, AnAccountIsAddedSignedInAgainAndRemovedOverReal
         EXPECT_EQ(count(std::string("SELECT count(*) FROM ") + table + " WHERE account_id = '" + id + "'"), 0) << table;
     }
     EXPECT_EQ(count("SELECT count(*) FROM account"), 0);
+}
+
+TEST(GoogleSignInEndToEnd, AnAccountIsAddedSignedInAgainAndRemovedOverRealHttp) {
+    for (const char* program : {"dbus-run-session", "gnome-keyring-daemon", "secret-tool", "curl"}) {
+        if (!keyringProgramOnPath(program)) GTEST_SKIP() << program << " is missing (scripts/setup installs it)";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const PrivateKeyring& keyring = PrivateKeyring::shared();
+            if (!keyring.problem().empty()) {
+                std::fprintf(stderr, "%s\n", keyring.problem().c_str());
+                std::exit(2);
+            }
+            {
+                GoogleSignInRound round;
+                round.run();
+            }
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

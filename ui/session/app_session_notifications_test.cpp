@@ -11,6 +11,7 @@
 #include "core/notifications/notification_engine.hpp"
 #include "core/notifications/scripted_notification_presenter.hpp"
 #include "ui/accounts/fake_accounts.hpp"
+#include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"
 #include "ui/notifications/recording_notification_presenter.hpp"
