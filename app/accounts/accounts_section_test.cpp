@@ -121,7 +121,10 @@ TEST_F(AccountsSectionTest, TheAddLineFollowsTheCapabilitiesAndARunningAdd) {
 
     settings->accountCapabilities().set(AccountCapabilities::none());
     EXPECT_FALSE(page->addButton().get_sensitive());
-    EXPECT_EQ(page->explanation().get_text(), "This build has no Google client ID, so it cannot sign in.");
+    EXPECT_EQ(page->explanation().get_text(), "Adding accounts is not possible in this launch.");
+    const auto noClient = section(SignInSetup::noClientID);
+    EXPECT_TRUE(std::string(noClient->explanation().get_text()).starts_with(
+        "This build has no Google client ID, so it cannot sign in. Set VELMO_OAUTH_CLIENT_ID"));
     const auto off = section(SignInSetup::offInLaunch);
     EXPECT_EQ(off->explanation().get_text(), "Sign-in is off in this launch, which runs on invented mail.");
 }
