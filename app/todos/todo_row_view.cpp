@@ -2,7 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include <gtkmm/tooltip.h>
+#include <pango/pango.h>
 
 #include "app/design/control_state_reader.hpp"
 #include "app/design/focus_ring_drawing.hpp"
@@ -14,10 +19,12 @@
 #include "app/design/token_colors.hpp"
 #include "app/design/unread_mark.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/threadlist/row_drawing.hpp"
 #include "app/todos/todo_context_menu.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/threadlist/thread_row_picture.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/count_phrase.hpp"
 
@@ -31,7 +38,6 @@ constexpr int kTodoRowSpacing = 12;
 constexpr int kTodoLineSpacing = 8;
 constexpr int kTodoCheckSide = 28;
 constexpr double kTodoCheckIcon = 16;
-constexpr int kTodoChipPadding = 8;
 constexpr int kTodoGroupLeading = 32;
 
 void paintTodoText(Gtk::Widget& widget, ColorToken token) {
@@ -85,74 +91,53 @@ void TodoRowFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     focusRing(snapshot, get_width(), get_height(), FocusRing{TodoRowLook::kRadius, showsFocusRing_, true});
 }
 
-SpaceChipLabel::SpaceChipLabel(const std::string& name) : Glib::ObjectBase("VelmoSpaceChipLabel") {
-    applyTextStyle(label_, TextStyle::metadata);
-    paintTodoText(label_, ColorToken::textSecondary);
-    todoOneLine(label_, true);
-    label_.set_text(name);
-    label_.set_parent(*this);
+double SpaceChipLabel::width(double nameWidth) noexcept {
+    // The chip keeps its ideal width, capped: the row never stretches or squeezes it.
+    return std::min(std::ceil(nameWidth) + 2 * kPadding, kMaximumWidth);
 }
 
-SpaceChipLabel::~SpaceChipLabel() { label_.unparent(); }
-
-void SpaceChipLabel::setName(const std::string& name) {
-    if (label_.get_text().raw() != name) label_.set_text(name);
+void SpaceChipLabel::draw(cairo_t* cr, RowDrawing& drawing, const std::string& name, double x, double baseline,
+                          double centerY, Appearance appearance) {
+    const double chipWidth = width(drawing.measure(name, RowFont::meta));
+    const double radius = std::min({static_cast<double>(Radius::chip), chipWidth / 2, kHeight / 2});
+    const double top = centerY - kHeight / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + chipWidth - radius, top + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + chipWidth - radius, top + kHeight - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, top + kHeight - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, top + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    drawing.setSource(cr, ColorToken::surfaceSunken, appearance);
+    cairo_fill(cr);
+    // The chip's text sits on the title's baseline.
+    const RowRun run(name, RowFont::meta, ColorToken::textSecondary);
+    drawing.drawLine(cr, drawing.fit(run, chipWidth - 2 * kPadding, 0, appearance), x + kPadding, baseline);
 }
 
-Gtk::SizeRequestMode SpaceChipLabel::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
+namespace {
 
-void SpaceChipLabel::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimumBaseline,
-                                   int& naturalBaseline) const {
-    int labelMinimum = 0;
-    int labelNatural = 0;
-    int baselineMinimum = -1;
-    int baselineNatural = -1;
-    label_.measure(orientation, -1, labelMinimum, labelNatural, baselineMinimum, baselineNatural);
-    minimumBaseline = -1;
-    naturalBaseline = -1;
-    if (orientation == Gtk::Orientation::HORIZONTAL) {
-        // The chip keeps its ideal width, capped: the row never stretches or squeezes it.
-        natural = std::min(labelNatural + 2 * kTodoChipPadding, kMaximumWidth);
-        minimum = natural;
-        return;
-    }
-    minimum = natural = kHeight;
-    if (baselineNatural >= 0) {
-        // The chip's text sits on the title's baseline, centred in the chip.
-        minimumBaseline = naturalBaseline = (kHeight - labelNatural) / 2 + baselineNatural;
-    }
+// A typeset line's height and baseline from its top, in points.
+struct TodoLineMetrics {
+    double height = 0;
+    double baseline = 0;
+};
+
+TodoLineMetrics todoLineMetrics(const RowLine& line) {
+    if (!line) return {};
+    PangoRectangle logical{};
+    pango_layout_get_extents(line.layout.get(), nullptr, &logical);
+    return {static_cast<double>(logical.height) / PANGO_SCALE,
+            static_cast<double>(pango_layout_get_baseline(line.layout.get())) / PANGO_SCALE};
 }
 
-void SpaceChipLabel::size_allocate_vfunc(int width, int height, int) {
-    int labelMinimum = 0;
-    int labelNatural = 0;
-    int ignored = -1;
-    label_.measure(Gtk::Orientation::VERTICAL, -1, labelMinimum, labelNatural, ignored, ignored);
-    const int labelHeight = std::min(labelNatural, height);
-    Gtk::Allocation inside(kTodoChipPadding, (height - labelHeight) / 2, std::max(0, width - 2 * kTodoChipPadding), labelHeight);
-    label_.size_allocate(inside, -1);
+RowFont todoTitleFont(const TextStyle& style) {
+    return style == TextStyle::rowSubjectUnread ? RowFont::unreadSubject : RowFont::subject;
 }
 
-void SpaceChipLabel::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    const graphene_rect_t bounds{{0, 0}, {static_cast<float>(get_width()), static_cast<float>(get_height())}};
-    GskRoundedRect shape;
-    gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(Radius::chip));
-    const GdkRGBA fill = *tokenColor(ColorToken::surfaceSunken).gobj();
-    gtk_snapshot_push_rounded_clip(snapshot->gobj(), &shape);
-    gtk_snapshot_append_color(snapshot->gobj(), &fill, &bounds);
-    gtk_snapshot_pop(snapshot->gobj());
-    snapshot_child(label_, snapshot);
-}
+}  // namespace
 
 TodoRowView::TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu)
-    : Glib::ObjectBase("VelmoTodoRowView"),
-      Gtk::Box(Gtk::Orientation::HORIZONTAL, 0),
-      inbox_(std::move(inbox)),
-      menu_(menu),
-      content_(Gtk::Orientation::HORIZONTAL, kTodoRowSpacing),
-      column_(Gtk::Orientation::VERTICAL, 0),
-      titleLine_(Gtk::Orientation::HORIZONTAL, kTodoLineSpacing),
-      chipBox_(Gtk::Orientation::HORIZONTAL, kTodoLineSpacing) {
+    : Glib::ObjectBase("VelmoTodoRowView"), inbox_(std::move(inbox)), menu_(menu) {
     setTodoRole(*this, GTK_ACCESSIBLE_ROLE_BUTTON);
     gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, FALSE, -1);
 
@@ -160,71 +145,53 @@ TodoRowView::TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu)
     paintTodoText(*checkIcon_, ColorToken::textSecondary);
     checkIcon_->set_size_request(kTodoCheckSide, kTodoCheckSide);
     check_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::small, 0}, *checkIcon_);
-    check_->set_valign(Gtk::Align::CENTER);
     check_->button().set_focusable(false);
     check_->button().set_focus_on_click(false);
     check_->signalClicked().connect([this] { toggleDone(); });
-    content_.append(*check_);
+    check_->set_parent(*this);
 
-    // Centred on the line: a guide at the capitals' middle would fall outside the small dot.
-    dot_ = std::make_unique<UnreadMark>(true);
-    dot_->set_valign(Gtk::Align::CENTER);
-    titleLine_.append(*dot_);
-    todoOneLine(title_, true);
-    title_.set_valign(Gtk::Align::BASELINE);
-    titleLine_.append(title_);
-    chipBox_.set_valign(Gtk::Align::BASELINE);
-    titleLine_.append(chipBox_);
-    applyTextStyle(more_, TextStyle::metadata, true);
-    paintTodoText(more_, ColorToken::textTertiary);
-    more_.set_valign(Gtk::Align::BASELINE);
-    titleLine_.append(more_);
-    spacer_.set_hexpand(true);
-    spacer_.set_size_request(kTodoLineSpacing, -1);
-    titleLine_.append(spacer_);
-    applyTextStyle(steps_, TextStyle::metadata, true);
-    paintTodoText(steps_, ColorToken::textTertiary);
-    todoOneLine(steps_, false);
-    steps_.set_valign(Gtk::Align::BASELINE);
-    titleLine_.append(steps_);
-    todoOneLine(status_, false);
-    status_.set_valign(Gtk::Align::BASELINE);
-    titleLine_.append(status_);
-    column_.append(titleLine_);
+    // 16 points from the list's leading edge, 8 from its trailing one; only the rounded ground
+    // takes the pointer.
+    set_margin_start(kTodoRowLeadingOutside);
+    set_margin_end(kTodoRowTrailingOutside);
+    set_hexpand(true);
+    roundHitShape(*this, TodoRowLook::kRadius);
 
-    applyTextStyle(source_, TextStyle::metadata);
-    todoOneLine(source_, true);
-    column_.append(source_);
-    column_.set_hexpand(true);
-    column_.set_valign(Gtk::Align::CENTER);
-    content_.append(column_);
-    content_.set_valign(Gtk::Align::FILL);
-    frame_.setChild(&content_);
-    placeTodoRow(*this, frame_, content_, static_cast<int>(TodoRowLook::kHeightWithoutSource));
-    // The row speaks as one: its parts say nothing of their own besides the check.
-    for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&title_, &more_, &steps_, &status_, &source_}) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(part->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-    }
+    // The title's tooltip names it whole, as it may be shortened.
+    set_has_tooltip(true);
+    signal_query_tooltip().connect(
+        [this](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+            if (keyboard || !titleRect_ || look_.title.empty()) return false;
+            const Rect& rect = *titleRect_;
+            if (x < rect.origin.x || x > rect.origin.x + rect.size.width || y < rect.origin.y ||
+                y > rect.origin.y + rect.size.height) {
+                return false;
+            }
+            tooltip->set_text(look_.title);
+            return true;
+        },
+        false);
 
-    hover_ = std::make_unique<HoverReader>(frame_, [this](bool, const std::optional<Animation>&) { apply(); });
+    appearanceRedraw_ = std::make_unique<AppearanceRedraw>(GTK_WIDGET(gobj()));
+    hover_ = std::make_unique<HoverReader>(*this, [this](bool, const std::optional<Animation>&) { apply(); });
     primary_ = Gtk::GestureClick::create();
     primary_->set_button(GDK_BUTTON_PRIMARY);
     primary_->signal_pressed().connect([this](int presses, double, double) {
         // Single clicks only: a double click is two of them, the second ignored.
         if (presses == 1) click();
     });
-    frame_.add_controller(primary_);
+    add_controller(primary_);
     secondary_ = Gtk::GestureClick::create();
     secondary_->set_button(GDK_BUTTON_SECONDARY);
     secondary_->signal_pressed().connect([this](int, double x, double y) {
         if (openMenu(x, y)) secondary_->set_state(Gtk::EventSequenceState::CLAIMED);
     });
-    frame_.add_controller(secondary_);
+    add_controller(secondary_);
 }
 
 TodoRowView::~TodoRowView() {
     hover_.reset();
-    frame_.setChild(nullptr);
+    check_->unparent();
 }
 
 Gtk::Button& TodoRowView::check() noexcept { return check_->button(); }
@@ -239,76 +206,20 @@ void TodoRowView::show(const TodoEntry& entry, const TodoRowPresentation& presen
     apply();
 }
 
-bool TodoRowView::showsUnreadDot() const { return dot_->get_visible(); }
-
 void TodoRowView::apply() {
     look_ = TodoRowLook::of(presentation_, isFailed_, isSelected_, hover_ && hover_->isHovered(), modelShowsRing_,
                             TodoKeys::shared());
     if (shown_ == look_) return;
     const std::optional<TodoRowLook> before = std::exchange(shown_, look_);
-    // A rebound row mostly keeps its parts: only what changed is set again, since each change of a
-    // style class or text restyles or measures the label anew.
+    // A rebound row mostly keeps its parts: only what changed is set again.
     const bool fresh = !before;
-    frame_.setGround(look_.ground);
-    frame_.setShowsFocusRing(look_.showsFocusRing);
-    if (fresh || before->height != look_.height) frame_.set_size_request(-1, static_cast<int>(look_.height));
-
+    if (fresh || before->height != look_.height) queue_resize();
     if (fresh || before->isCheckFilled != look_.isCheckFilled) checkIcon_->setSymbol(Icon::todo, look_.isCheckFilled);
     if (fresh || before->checkTooltip != look_.checkTooltip) check_->button().set_tooltip_text(look_.checkTooltip);
     if (fresh || before->checkLabel != look_.checkLabel) {
         gtk_accessible_update_property(GTK_ACCESSIBLE(check_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        look_.checkLabel.c_str(), -1);
     }
-
-    dot_->set_visible(look_.showsUnreadDot);
-    if (fresh || before->titleStyle != look_.titleStyle) applyTextStyle(title_, look_.titleStyle);
-    if (fresh || before->titleColor != look_.titleColor) paintTodoText(title_, look_.titleColor);
-    if (fresh || before->title != look_.title) {
-        title_.set_text(look_.title);
-        title_.set_tooltip_text(look_.title);
-    }
-
-    if (fresh || before->chips != look_.chips) {
-        while (chips_.size() > look_.chips.size()) {
-            chipBox_.remove(*chips_.back());
-            chips_.pop_back();
-        }
-        for (std::size_t index = 0; index < look_.chips.size(); ++index) {
-            if (index < chips_.size()) {
-                chips_[index]->setName(look_.chips[index]);
-            } else {
-                chipBox_.append(*chips_.emplace_back(std::make_unique<SpaceChipLabel>(look_.chips[index])));
-            }
-        }
-        chipBox_.set_visible(!chips_.empty());
-    }
-    if (fresh || before->moreSpaces != look_.moreSpaces) {
-        more_.set_visible(look_.moreSpaces.has_value());
-        more_.set_text(look_.moreSpaces.value_or(""));
-    }
-    if (fresh || before->steps != look_.steps) {
-        steps_.set_visible(look_.steps.has_value());
-        steps_.set_text(look_.steps.value_or(""));
-    }
-    if (fresh || before->status != look_.status) {
-        status_.set_visible(look_.status.has_value());
-        if (look_.status) {
-            const bool digits = look_.status->monospacedDigits;
-            if (fresh || !before->status || before->status->monospacedDigits != digits) {
-                applyTextStyle(status_, TextStyle::metadata, digits);
-            }
-            if (fresh || !before->status || before->status->color != look_.status->color) {
-                paintTodoText(status_, look_.status->color);
-            }
-            status_.set_text(look_.status->text);
-        }
-    }
-    if (fresh || before->source != look_.source) {
-        source_.set_visible(look_.source.has_value());
-        source_.set_text(look_.source.value_or(""));
-    }
-    if (fresh || before->sourceColor != look_.sourceColor) paintTodoText(source_, look_.sourceColor);
-
     if (fresh || before->accessibilityLabel != look_.accessibilityLabel) {
         gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        look_.accessibilityLabel.c_str(), -1);
@@ -316,6 +227,138 @@ void TodoRowView::apply() {
     if (fresh || (before->ground == RowGround::selected) != isSelected_) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, isSelected_ ? TRUE : FALSE,
                                     -1);
+    }
+    drewText_ = false;
+    queue_draw();
+}
+
+Gtk::SizeRequestMode TodoRowView::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
+
+void TodoRowView::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimumBaseline,
+                                int& naturalBaseline) const {
+    minimumBaseline = -1;
+    naturalBaseline = -1;
+    if (orientation == Gtk::Orientation::HORIZONTAL) {
+        // The text takes what the list gives: it is shortened to the row, never the row to it.
+        minimum = natural = 2 * kTodoRowPadding + kTodoCheckSide + kTodoRowSpacing;
+        return;
+    }
+    minimum = natural = static_cast<int>(look_.height);
+}
+
+void TodoRowView::size_allocate_vfunc(int, int height, int) {
+    int checkMinimum = 0;
+    int checkNatural = 0;
+    int ignored = -1;
+    check_->measure(Gtk::Orientation::VERTICAL, -1, checkMinimum, checkNatural, ignored, ignored);
+    int checkWidthMinimum = 0;
+    int checkWidth = 0;
+    check_->measure(Gtk::Orientation::HORIZONTAL, -1, checkWidthMinimum, checkWidth, ignored, ignored);
+    const int checkHeight = std::min(checkNatural, height);
+    check_->size_allocate(Gtk::Allocation(kTodoRowPadding, (height - checkHeight) / 2, checkWidth, checkHeight), -1);
+}
+
+void TodoRowView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    const double width = get_width();
+    const double height = get_height();
+    if (width <= 0 || height <= 0) return;
+    const Appearance appearance = currentAppearance();
+    drawRowGround(snapshot, width, height, look_.ground, TodoRowLook::kRadius, appearance.isDark, get_scale_factor());
+    graphene_rect_t bounds;
+    graphene_rect_init(&bounds, 0, 0, static_cast<float>(width), static_cast<float>(height));
+    cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
+    drawText(cr, appearance);
+    cairo_destroy(cr);
+    drewText_ = true;
+    snapshot_child(*check_, snapshot);
+    focusRing(snapshot, width, height, FocusRing{TodoRowLook::kRadius, look_.showsFocusRing, true});
+}
+
+void TodoRowView::drawText(cairo_t* cr, Appearance appearance) {
+    RowDrawing& drawing = RowDrawing::shared();
+    drawing.prepare(cr);
+    const double scale = get_scale_factor();
+    const double width = get_width();
+    const double height = get_height();
+    const double start = kTodoRowPadding + kTodoCheckSide + kTodoRowSpacing;
+    const double end = width - kTodoRowPadding;
+
+    const RowRun titleRun(look_.title, todoTitleFont(look_.titleStyle), look_.titleColor);
+    const RowLine title = drawing.line(titleRun, appearance);
+    const RowLine metaSample = drawing.line(RowRun(" ", RowFont::meta, ColorToken::textTertiary), appearance);
+    std::optional<RowLine> status;
+    if (look_.status) {
+        status = drawing.line(RowRun(look_.status->text, look_.status->monospacedDigits ? RowFont::metaDigits : RowFont::meta,
+                                     look_.status->color),
+                              appearance);
+    }
+    std::optional<RowLine> steps;
+    if (look_.steps) steps = drawing.line(RowRun(*look_.steps, RowFont::metaDigits, ColorToken::textTertiary), appearance);
+
+    // The title line's items share one baseline; the line naming the mail sits under it, and the
+    // two stand centred in the row.
+    const TodoLineMetrics titleMetrics = todoLineMetrics(title);
+    const TodoLineMetrics metaMetrics = todoLineMetrics(metaSample);
+    const double ascent = std::max(titleMetrics.baseline, metaMetrics.baseline);
+    const double lineHeight = ascent + std::max(titleMetrics.height - titleMetrics.baseline,
+                                                metaMetrics.height - metaMetrics.baseline);
+    const double block = lineHeight + (look_.source ? metaMetrics.height : 0);
+    const double top = (height - block) / 2;
+    const double baseline = roundToPixel(top + ascent, scale);
+    const double center = top + lineHeight / 2;
+
+    // The due text at the trailing edge, the steps before it.
+    double trailing = end;
+    if (status && *status) {
+        trailing -= status->width;
+        drawing.drawLineWhole(cr, *status, trailing, baseline);
+    }
+    if (steps && *steps) {
+        if (trailing < end) trailing -= kTodoLineSpacing;
+        trailing -= steps->width;
+        drawing.drawLineWhole(cr, *steps, trailing, baseline);
+    }
+
+    double x = start;
+    if (look_.showsUnreadDot) {
+        cairo_new_path(cr);
+        cairo_arc(cr, x + UnreadMark::size / 2, center, UnreadMark::size / 2, 0, 2 * M_PI);
+        drawing.setSource(cr, ColorToken::accent, appearance);
+        cairo_fill(cr);
+        x += UnreadMark::size + kTodoLineSpacing;
+    }
+    // What follows the title keeps its width; the title is shortened to the room left, which
+    // keeps at least a gap before the trailing texts.
+    double marks = 0;
+    for (const std::string& chip : look_.chips) {
+        marks += kTodoLineSpacing + SpaceChipLabel::width(drawing.measure(chip, RowFont::meta));
+    }
+    std::optional<RowLine> more;
+    if (look_.moreSpaces) {
+        more = drawing.line(RowRun(*look_.moreSpaces, RowFont::metaDigits, ColorToken::textTertiary), appearance);
+        marks += kTodoLineSpacing + more->width;
+    }
+    const double gap = trailing < end ? 3 * kTodoLineSpacing : 2 * kTodoLineSpacing;
+    const double titleRoom = trailing - gap - marks - x;
+    const RowLine shownTitle = titleRoom > 0 ? drawing.fit(titleRun, title, titleRoom, 0, appearance) : RowLine{};
+    if (shownTitle) {
+        drawing.drawLine(cr, shownTitle, x, baseline);
+        titleRect_ = Rect{{x, top}, {shownTitle.width, lineHeight}};
+        x += shownTitle.width;
+    } else {
+        titleRect_.reset();
+    }
+    for (const std::string& chip : look_.chips) {
+        x += kTodoLineSpacing;
+        SpaceChipLabel::draw(cr, drawing, chip, x, baseline, center, appearance);
+        x += SpaceChipLabel::width(drawing.measure(chip, RowFont::meta));
+    }
+    if (more && *more) drawing.drawLineWhole(cr, *more, x + kTodoLineSpacing, baseline);
+
+    if (look_.source && end > start) {
+        const RowRun sourceRun(*look_.source, RowFont::meta, look_.sourceColor);
+        const double sourceBaseline = roundToPixel(top + lineHeight + metaMetrics.baseline, scale);
+        drawing.drawLine(cr, drawing.fit(sourceRun, end - start, 0, appearance), start, sourceBaseline);
     }
 }
 
@@ -335,7 +378,7 @@ bool TodoRowView::openMenu(std::optional<double> x, std::optional<double> y) {
     if (!menu_) return false;
     std::optional<Point> at;
     if (x && y) at = Point{*x, *y};
-    return menu_->open(entry_, frame_, at);
+    return menu_->open(entry_, *this, at);
 }
 
 TodoFoldRow::TodoFoldRow(std::function<void()> toggle)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cairo.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/gestureclick.h>
@@ -13,19 +14,22 @@
 #include "app/design/row_ground_view.hpp"
 #include "core/todos/todo_book.hpp"
 #include "platform/format/locale.hpp"
+#include "ui/design/geometry.hpp"
+#include "ui/design/palette.hpp"
 #include "ui/todos/todo_row.hpp"
 #include "ui/todos/todo_row_look.hpp"
 
 namespace velmo {
 
+class AppearanceRedraw;
 class HoverReader;
 class InboxModel;
 class MorphIconView;
+class RowDrawing;
 class StyledButton;
 class SymbolView;
 class TodoContextMenu;
 class TodoListModel;
-class UnreadMark;
 
 // A row's ground with the keyboard ring inside it, both of radius 12.
 class TodoRowFrame : public RowGroundFrame {
@@ -41,38 +45,28 @@ private:
     bool showsFocusRing_ = false;
 };
 
-// One space's name as a small chip: at most 112 points wide, 20 high, on the sunken surface.
-class SpaceChipLabel : public Gtk::Widget {
-public:
-    static constexpr int kHeight = 20;
-    static constexpr int kMaximumWidth = 112;
+// One space's name as a small chip of a to-do row: at most 112 points wide, 20 high, on the
+// sunken surface, its name shortened to fit. Drawn by the row in its own picture.
+struct SpaceChipLabel {
+    static constexpr double kHeight = 20;
+    static constexpr double kMaximumWidth = 112;
+    static constexpr double kPadding = 8;
 
-    explicit SpaceChipLabel(const std::string& name);
-    ~SpaceChipLabel() override;
-    SpaceChipLabel(const SpaceChipLabel&) = delete;
-    SpaceChipLabel& operator=(const SpaceChipLabel&) = delete;
-
-    void setName(const std::string& name);
-    [[nodiscard]] Gtk::Label& label() noexcept { return label_; }
-
-protected:
-    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
-                       int& naturalBaseline) const override;
-    void size_allocate_vfunc(int width, int height, int baseline) override;
-    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
-
-private:
-    Gtk::Label label_;
+    // The chip's width for a name set `nameWidth` wide: its ideal, capped.
+    [[nodiscard]] static double width(double nameWidth) noexcept;
+    // Draws the chip with its left edge at `x`, its text on `baseline`.
+    static void draw(cairo_t* cr, RowDrawing& drawing, const std::string& name, double x, double baseline,
+                     double centerY, Appearance appearance);
 };
 
 // One to-do of the list: its done check, the title line (unread dot, title, space chips, steps,
-// due text or "Not saved") and the line naming its mail. A click selects and activates it, the
-// check toggles it without selecting, a secondary click opens its menu. To assistive
-// technologies it is one button, spoken as its presentation's label, selected with the list's
-// selection; the check stays a button of its own. Rebound by the list as rows are reused; it
-// holds the models weakly. Main thread only.
-class TodoRowView : public Gtk::Box {
+// due text or "Not saved") and the line naming its mail. The check is a button of its own; the
+// rest is drawn with Pango and cairo as one picture, since the list holds about two hundred rows
+// bound and a row of labels cost about fifteen widgets to style, measure and place. A click selects and activates it, the check
+// toggles it without selecting, a secondary click opens its menu. To assistive technologies it
+// is one button, spoken as its presentation's label, selected with the list's selection. Rebound
+// by the list as rows are reused; it holds the models weakly. Main thread only.
+class TodoRowView : public Gtk::Widget {
 public:
     TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu);
     ~TodoRowView() override;
@@ -85,21 +79,26 @@ public:
     [[nodiscard]] const TodoRowLook& look() const noexcept { return look_; }
     [[nodiscard]] const TodoEntry& entry() const noexcept { return entry_; }
     [[nodiscard]] Gtk::Button& check() noexcept;
-    [[nodiscard]] TodoRowFrame& frame() noexcept { return frame_; }
-    [[nodiscard]] Gtk::Label& title() noexcept { return title_; }
-    [[nodiscard]] Gtk::Label& status() noexcept { return status_; }
-    [[nodiscard]] Gtk::Label& source() noexcept { return source_; }
-    [[nodiscard]] Gtk::Label& moreSpaces() noexcept { return more_; }
-    [[nodiscard]] const std::vector<std::unique_ptr<SpaceChipLabel>>& chips() const noexcept { return chips_; }
-    [[nodiscard]] bool showsUnreadDot() const;
+    [[nodiscard]] bool showsUnreadDot() const noexcept { return look_.showsUnreadDot; }
+    // Whether the row has drawn its look since it last changed: the list draws only the rows in
+    // its view.
+    [[nodiscard]] bool drewText() const noexcept { return drewText_; }
 
     // As the pointer does it: a single click on the row, on its check, a secondary click.
     void click();
     void toggleDone();
     bool openMenu(std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt);
 
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
 private:
     void apply();
+    void drawText(cairo_t* cr, Appearance appearance);
 
     std::weak_ptr<InboxModel> inbox_;
     TodoContextMenu* menu_;
@@ -110,22 +109,13 @@ private:
     bool isFailed_ = false;
     TodoRowLook look_{};
     std::optional<TodoRowLook> shown_{};
+    bool drewText_ = false;
+    // Where the title was last drawn, for its tooltip; none when it was not.
+    std::optional<Rect> titleRect_;
 
-    TodoRowFrame frame_;
-    Gtk::Box content_;
     std::unique_ptr<SymbolView> checkIcon_;
     std::unique_ptr<StyledButton> check_;
-    Gtk::Box column_;
-    Gtk::Box titleLine_;
-    std::unique_ptr<UnreadMark> dot_;
-    Gtk::Label title_;
-    Gtk::Box chipBox_;
-    std::vector<std::unique_ptr<SpaceChipLabel>> chips_;
-    Gtk::Label more_;
-    Gtk::Box spacer_;
-    Gtk::Label steps_;
-    Gtk::Label status_;
-    Gtk::Label source_;
+    std::unique_ptr<AppearanceRedraw> appearanceRedraw_;
     std::unique_ptr<HoverReader> hover_;
     Glib::RefPtr<Gtk::GestureClick> primary_;
     Glib::RefPtr<Gtk::GestureClick> secondary_;

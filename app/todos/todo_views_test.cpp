@@ -136,23 +136,24 @@ TEST_F(TodoViewsTest, RowsDrawTheirPresentation) {
     ASSERT_TRUE(settle([&] { return view.rowView("mail") && view.rowView("gone") && view.rowView("plain"); }));
 
     TodoRowView& linked = *view.rowView("mail");
-    EXPECT_EQ(linked.frame().get_height(), 56);
+    EXPECT_EQ(linked.get_height(), 56);
     EXPECT_TRUE(linked.showsUnreadDot());
     EXPECT_EQ(linked.look().titleStyle, TextStyle::rowSubjectUnread);
-    EXPECT_EQ(linked.chips().size(), 2u);
-    EXPECT_EQ(linked.chips()[0]->label().get_text(), "One");
-    EXPECT_EQ(linked.moreSpaces().get_text(), "+2");
+    EXPECT_EQ(linked.look().chips, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(linked.look().moreSpaces, "+2");
     EXPECT_EQ(view.rowView("gone")->look().sourceColor, ColorToken::textTertiary);
     TodoRowView& plain = *view.rowView("plain");
-    EXPECT_EQ(plain.frame().get_height(), 36);
+    EXPECT_EQ(plain.get_height(), 36);
     EXPECT_FALSE(plain.showsUnreadDot());
-    EXPECT_FALSE(plain.source().get_visible());
-    ASSERT_TRUE(plain.status().get_visible());
+    EXPECT_FALSE(plain.look().source);
+    ASSERT_TRUE(plain.look().status);
     EXPECT_EQ(plain.look().status->color, ColorToken::textTertiary);
+    // The rows on screen drew their text.
+    ASSERT_TRUE(settle([&] { return linked.drewText() && plain.drewText(); }));
 
     // A failed save shows in place of the due text.
     list->failedIDs.set({"plain"});
-    EXPECT_EQ(plain.status().get_text(), "Not saved");
+    EXPECT_EQ(plain.look().status->text, "Not saved");
     EXPECT_EQ(plain.look().status->color, ColorToken::danger);
     list->failedIDs.set({});
 
@@ -166,6 +167,25 @@ TEST_F(TodoViewsTest, RowsDrawTheirPresentation) {
     ASSERT_TRUE(settle([&] { return view.rowView("plain") && !list->todo("plain")->completedAt; }));
     view.rowView("plain")->click();
     EXPECT_EQ(list->selectedID.get(), "plain");
+}
+
+TEST_F(TodoViewsTest, RowsScrolledIntoViewDrawTheirLook) {
+    std::vector<Todo> todos;
+    for (int i = 0; i < 60; ++i) todos.push_back(fixtureTodo("t" + std::to_string(100 + i), i + 1, dayFromToday(1)));
+    storeTodos(todos);
+    model->showTodoPlace(TodoPlace::todos);
+    TodoListView view(model, false);
+    present(view);
+    ASSERT_TRUE(settle([&] { return view.rowView("t100") && view.rowView("t100")->drewText(); }));
+    // A row bound past the view has not drawn; scrolled into view, it draws its look.
+    ASSERT_TRUE(view.rowView("t150"));
+    EXPECT_FALSE(view.rowView("t150")->drewText());
+    const auto adjustment = view.scroller().get_vadjustment();
+    adjustment->set_value(view.topOf(50));
+    ASSERT_TRUE(settle([&] {
+        TodoRowView* row = view.rowView("t150");
+        return row && row->drewText();
+    }));
 }
 
 TEST_F(TodoViewsTest, TheMenuOffersWhatTheToDoAllows) {
