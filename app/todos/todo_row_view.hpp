@@ -62,10 +62,11 @@ struct SpaceChipLabel {
 // One to-do of the list: its done check, the title line (unread dot, title, space chips, steps,
 // due text or "Not saved") and the line naming its mail. The check is a button of its own; the
 // rest is drawn with Pango and cairo as one picture, since the list holds about two hundred rows
-// bound and a row of labels cost about fifteen widgets to style, measure and place. A click selects and activates it, the check
-// toggles it without selecting, a secondary click opens its menu. To assistive technologies it
-// is one button, spoken as its presentation's label, selected with the list's selection. Rebound
-// by the list as rows are reused; it holds the models weakly. Main thread only.
+// bound and a row of labels was about fifteen widgets to style, measure and place. A click
+// selects and activates it, the check toggles it without selecting, a secondary click opens its
+// menu. To assistive technologies it is one button, spoken as its presentation's label, selected
+// with the list's selection. Rebound by the list as rows are reused; it holds the models weakly.
+// Main thread only.
 class TodoRowView : public Gtk::Widget {
 public:
     TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu);
@@ -80,8 +81,8 @@ public:
     [[nodiscard]] const TodoEntry& entry() const noexcept { return entry_; }
     [[nodiscard]] Gtk::Button& check() noexcept;
     [[nodiscard]] bool showsUnreadDot() const noexcept { return look_.showsUnreadDot; }
-    // Whether the row has drawn its look since it last changed: the list draws only the rows in
-    // its view.
+    // Whether the row has drawn its look since it last changed: the list view draws only the rows
+    // in its view.
     [[nodiscard]] bool drewText() const noexcept { return drewText_; }
 
     // As the pointer does it: a single click on the row, on its check, a secondary click.
