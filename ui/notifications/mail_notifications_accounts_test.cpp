@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "core/accounts/mail_accounts.hpp"
@@ -12,6 +13,7 @@
 #include "core/notifications/scripted_notification_presenter.hpp"
 #include "core/notifications/store_notification_reading.hpp"
 #include "core/notifications/thread_space_resolver.hpp"
+#include "core/store/timestamp.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/notifications/thread_action_relay.hpp"
@@ -65,6 +67,9 @@ TEST_F(MailNotificationsOverAccountsTest, ACodeArrivalIsPostedCopiedAndArchivedT
     notifications->start();
     // The first pass sets the account's floor: mail from before it is not news.
     ASSERT_TRUE(main.runUntil([&] { return !storage->loadState().ledger.floors.empty(); }, 20s));
+    // Gmail dates a message to the millisecond: one in the floor's own millisecond is not after it.
+    const Timestamp floor = storage->loadState().ledger.floors.begin()->second;
+    while (Timestamp::now() <= floor) std::this_thread::sleep_for(1ms);
 
     controller->fake()->apply("code", controller->fakeControl());
     const std::string threadID = "code-arrival-1";
