@@ -104,7 +104,9 @@ AppSession::AppSession(Private, LaunchOptions options, Environment environment)
     if (!environment_.home) environment_.home = homeFolder();
 }
 
-AppSession::~AppSession() = default;
+AppSession::~AppSession() {
+    if (timeChangesTask_) timeChangesTask_->cancel();
+}
 
 void AppSession::checkMainThread() const {
     if (std::this_thread::get_id() == mainThread_) return;
@@ -201,6 +203,7 @@ void AppSession::build() {
         notificationControl_ = std::make_shared<SessionNotificationControl>(environment_.main);
         notificationControl_->attach(notifications.get());
     });
+    timed("todo services", [this] { makeTodoServices(); });
     timed("settings", [this] { makeSettings(); });
     timed("store notifications", [this] {
         if (hasRealStack() && database.get()) {
@@ -217,10 +220,7 @@ void AppSession::build() {
     timed("hooks", [this] { wireInboxHooks(); });
     timed("todo list", [this] {
         makeTodoList();
-        commandRegistry_->registerProvider("todos", [weak = weak_from_this()](const CommandContext&) {
-            const auto session = weak.lock();
-            return session ? session->todoCommands() : std::vector<PaletteCommand>{};
-        });
+        wireTodos();
     });
     timed("settings wiring", [this] { wireSettings(); });
     timed("updates wiring", [this] { wireUpdates(); });

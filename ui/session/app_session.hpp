@@ -63,6 +63,10 @@ class NotificationStorage;
 class SyntheticInboxSource;
 class ToneProfileModel;
 class ToneProfileStore;
+class TimeChanges;
+class TodoReminderScheduling;
+class TodoServices;
+class Calendar;
 class UserDefaults;
 class WhatsNewModel;
 class WritingAssistant;
@@ -157,6 +161,9 @@ public:
         // which is then kept in `defaults`; without it the microphone is never allowed. Called off
         // the main thread.
         std::function<asio::awaitable<bool>()> askMicrophone{};
+        // Where the day, zone and clock changes of this computer come from; the kernel's when
+        // empty (none when it gives no timer or watch).
+        std::shared_ptr<TimeChanges> timeChanges{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -262,6 +269,16 @@ public:
     void makeTodoList();
     // The "todos" palette commands: the current inbox model's.
     [[nodiscard]] std::vector<PaletteCommand> todoCommands();
+    // The to-do rounds of the whole session: reminders through the recording scheduler in scripted
+    // runs, fake-account runs and runs that record notifications, else the desktop's; the to-dos
+    // synced with a cloud of the process in scripted runs only.
+    [[nodiscard]] const std::shared_ptr<TodoServices>& todoServices() const noexcept { return todoServices_; }
+    // Once: the "todos" palette commands, the day, zone and clock changes, and the notification
+    // settings' changes, each asking the to-do services for a round.
+    void wireTodos();
+    // A change of the day, the zone or the clock: the to-do list takes today anew and the to-do
+    // services the calendar of now, and a round is asked for, with or without a list.
+    void todosDateChanged(const Calendar& calendar);
 
     // A new practice mailbox of `scenario` over the practice database and new models over it; the
     // old ones go once nothing else holds them.
@@ -449,6 +466,8 @@ private:
     // Where the run keeps what it would otherwise write to the user's defaults.
     [[nodiscard]] std::shared_ptr<UserDefaults> notificationDefaults() const;
     void startNotifications(MailNotifications& started);
+    void makeTodoServices();
+    [[nodiscard]] std::shared_ptr<TodoReminderScheduling> makeReminderScheduler();
 
     LaunchOptions options_;
     Environment environment_;
@@ -474,6 +493,10 @@ private:
     bool accountsWired_ = false;
     // The newest piece of plan work; each new piece waits for it.
     std::optional<Task> planWork_;
+    std::shared_ptr<TodoServices> todoServices_;
+    std::shared_ptr<TimeChanges> timeChanges_;
+    std::optional<Task> timeChangesTask_;
+    Subscription todoNotificationSettings_;
 };
 
 }  // namespace velmo

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/calendar/time_changes.hpp"
 #include "core/accounts/mail_accounts.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -60,6 +61,8 @@ struct AppSessionTest : ::testing::Test {
     SessionVariable config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
     ManualMainExecutor main;
     std::vector<std::shared_ptr<AccountsController>> controllers;
+    // The sessions' day, zone and clock changes, which a test reports itself.
+    std::shared_ptr<ScriptedTimeChanges> timeChanges = std::make_shared<ScriptedTimeChanges>();
 
     ~AppSessionTest() override {
         for (const auto& controller : controllers) {
@@ -123,6 +126,7 @@ struct AppSessionTest : ::testing::Test {
             .desktopClipboard = std::make_shared<InMemoryClipboard>(),
             .defaults = std::make_shared<InMemoryUserDefaults>(),
             .home = home.path(),
+            .timeChanges = timeChanges,
         };
     }
 

@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/notifications/notification_navigation.hpp"
+#include "core/notifications/notification_response.hpp"
+#include "core/todos/in_memory_todo_cloud.hpp"
+#include "platform/files/diagnostics_file.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/notifications/mail_notifications.hpp"
+#include "ui/todos/desktop_todo_reminder_scheduler.hpp"
+#include "ui/todos/recording_todo_reminder_scheduler.hpp"
+#include "ui/todos/todo_services.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/app_session_fixture.hpp"
@@ -53,6 +61,111 @@ TEST_F(AppSessionTest, AStoreRunKeepsItsTodosBesideTheMailItShows) {
     EXPECT_TRUE(AppSession::sameDatabase(list->store, *session->database.get()));
     EXPECT_FALSE(AppSession::sameDatabase(list->store, *session->store()));
     EXPECT_NE(list->lookup, nullptr) << "the store source finds the linked threads";
+}
+
+// Runs the main executor until the to-do services rest.
+void settleTodoRounds(ManualMainExecutor& main, const AppSession& session) {
+    main.runUntilIdle();
+    EXPECT_TRUE(main.runUntil([&] { return !session.todoServices()->isRoundRunning(); }, std::chrono::milliseconds(10'000)));
+}
+
+TEST_F(AppSessionTest, AScriptedRunRecordsItsRemindersAndSyncsItsTodosInMemory) {
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    options.keepsOffUserData = true;
+    options.isScripted = true;
+    AppSession::Environment given = environment(noStack());
+    given.notificationDesktop.recordFolder = home.path() / "records";
+    auto session = make(options, std::move(given));
+    ASSERT_TRUE(session->todoServices());
+    EXPECT_TRUE(std::dynamic_pointer_cast<RecordingTodoReminderScheduler>(session->todoServices()->scheduler()));
+    const auto cloud = session->todoServices()->memoryCloud();
+    ASSERT_TRUE(cloud);
+    const auto& list = session->model.get()->todos.get();
+    ASSERT_TRUE(list);
+    const std::optional<std::string> id = list->add("Call Ann", TodoWhen::none());
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(main.runUntil([&] { return cloud->records().contains(*id); }, std::chrono::milliseconds(10'000)));
+    settleTodoRounds(main, *session);
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "records" / "velmo-todo-reminders.txt"));
+}
+
+TEST_F(AppSessionTest, AnOrdinaryRunSchedulesOnTheDesktopAndSyncsNothing) {
+    auto session = make(storeRun("box.sqlite", 2), environment(noStack()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DesktopTodoReminderScheduler>(session->todoServices()->scheduler()));
+    EXPECT_FALSE(session->todoServices()->memoryCloud());
+    LaunchOptions recording = storeRun("other.sqlite", 2);
+    recording.recordsNotifications = true;
+    auto recorded = make(recording, environment(noStack()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RecordingTodoReminderScheduler>(recorded->todoServices()->scheduler()));
+}
+
+TEST_F(AppSessionTest, EachDayZoneAndClockChangeRefreshesTodayAndAsksOneRound) {
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    options.keepsOffUserData = true;
+    AppSession::Environment given = environment(noStack());
+    auto now = std::make_shared<WallTime>(*Calendar::current().dateFrom({.year = 2026, .month = 3, .day = 5, .hour = 23}));
+    given.clock = [now] { return *now; };
+    auto session = make(options, std::move(given));
+    const auto& list = session->model.get()->todos.get();
+    ASSERT_TRUE(list);
+    settleTodoRounds(main, *session);
+    const TodoDay first = list->today.get();
+    using Report = void (ScriptedTimeChanges::*)(Calendar);
+    for (const Report report : {&ScriptedTimeChanges::passMidnight, &ScriptedTimeChanges::changeZone,
+                                &ScriptedTimeChanges::stepClock}) {
+        *now += std::chrono::hours(24);
+        const std::size_t rounds = session->todoServices()->roundsBegun();
+        ((*timeChanges).*report)(Calendar::current());
+        settleTodoRounds(main, *session);
+        EXPECT_EQ(session->todoServices()->roundsBegun(), rounds + 1);
+        EXPECT_NE(list->today.get(), first);
+    }
+    EXPECT_EQ(list->today.get(), first.adding(3, Calendar::current()));
+}
+
+TEST_F(AppSessionTest, ADateChangeWithoutAToDoListStillAsksForARound) {
+    LaunchOptions options;
+    options.keepsOffUserData = true;
+    AppSession::Environment given = environment(noStack());
+    given.openPracticeStore = []() -> Store { throw std::runtime_error("no practice database"); };
+    auto session = make(options, std::move(given));
+    ASSERT_FALSE(session->model.get()->todos.get());
+    const std::size_t rounds = session->todoServices()->roundsBegun();
+    timeChanges->passMidnight(Calendar::current());
+    settleTodoRounds(main, *session);
+    EXPECT_EQ(session->todoServices()->roundsBegun(), rounds + 1);
+}
+
+TEST_F(AppSessionTest, AReminderAnswerMarksItsToDoDoneOrShowsIt) {
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    options.keepsOffUserData = true;
+    options.recordsNotifications = true;
+    AppSession::Environment given = environment(noStack());
+    given.notificationDesktop.recordFolder = home.path() / "records";
+    auto session = make(options, std::move(given));
+    const auto& notifications = session->notifications.get();
+    ASSERT_TRUE(notifications);
+    ASSERT_TRUE(notifications->respondToTodo);
+    const auto& list = session->model.get()->todos.get();
+    const std::optional<std::string> id = list->add("Call Ann", TodoWhen::none());
+    ASSERT_TRUE(id);
+    const auto answer = [&](NotificationResponse response, std::string todoID) {
+        return main.run(notifications->respondToTodo(std::move(response), std::move(todoID)));
+    };
+    const NotificationResponse done{NotificationResponse::Action{NotificationAction::markTodoDone}};
+    EXPECT_EQ(answer(done, "forged"), std::nullopt);
+    EXPECT_EQ(answer(NotificationResponse{NotificationResponse::Action{NotificationAction::archive}}, *id), std::nullopt);
+    EXPECT_FALSE(list->entry(*id)->todo.completedAt);
+    EXPECT_EQ(answer(done, *id), std::nullopt);
+    EXPECT_TRUE(list->entry(*id)->todo.completedAt);
+    EXPECT_EQ(answer(done, *id), std::nullopt);
+    EXPECT_TRUE(list->entry(*id)->todo.completedAt) << "a second Done leaves it done";
+    EXPECT_EQ(answer(NotificationResponse{NotificationResponse::Open{}}, *id),
+              (NotificationNavigation{NotificationNavigation::Todo{*id}}));
+    settleTodoRounds(main, *session);
 }
 
 }  // namespace

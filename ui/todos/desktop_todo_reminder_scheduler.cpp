@@ -79,6 +79,7 @@ DesktopTodoReminderScheduler::~DesktopTodoReminderScheduler() {
 }
 
 void DesktopTodoReminderScheduler::load() {
+    if (options_.file.empty()) return;
     std::error_code missing;
     if (!std::filesystem::exists(options_.file, missing)) return;
     try {
@@ -108,6 +109,7 @@ void DesktopTodoReminderScheduler::load() {
 }
 
 void DesktopTodoReminderScheduler::save() {
+    if (options_.file.empty()) return;
     nlohmann::json json{{"pending", nlohmann::json::array()}, {"delivered", nlohmann::json::array()}};
     {
         const std::lock_guard lock(mutex_);

@@ -39,7 +39,7 @@ public:
     static constexpr std::chrono::seconds kLongestWait{60};
 
     struct Options {
-        // The record of waiting and shown reminders.
+        // The record of waiting and shown reminders; none keeps them in memory.
         std::filesystem::path file;
         // The presenter of the moment; none while the session has none, when a due reminder is
         // dropped with a log line.
