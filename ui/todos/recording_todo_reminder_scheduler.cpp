@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
 
 namespace velmo {
@@ -38,6 +39,7 @@ asio::awaitable<void> RecordingTodoReminderScheduler::apply(std::vector<TodoRemi
                                                             std::vector<std::string> cancel,
                                                             std::vector<std::string> withdraw, bool playsSound) {
     std::string text;
+    std::uint64_t sequence = 0;
     {
         const std::lock_guard lock(mutex_);
         for (const std::string& identifier : cancel) {
@@ -59,11 +61,19 @@ asio::awaitable<void> RecordingTodoReminderScheduler::apply(std::vector<TodoRemi
             state_.scheduled.insert_or_assign(reminder.id, std::move(reminder));
         }
         text = recordLocked();
+        sequence = ++recorded_;
     }
-    // A record that cannot be written is logged there and otherwise ignored: the state stays.
-    if (folder_) (void)writeDiagnosticsFile(text, kFileName, *folder_);
-    else (void)writeDiagnosticsFile(text, kFileName);
-    co_return;
+    // Off the caller's thread, which is the main one: the write is flushed to disk. A record that
+    // cannot be written is logged there and otherwise ignored, the state staying; a write that
+    // comes after a newer one's is dropped, so the file always ends with the newest record.
+    auto write = [this, text = std::move(text), sequence] {
+        const std::lock_guard lock(writeMutex_);
+        if (sequence <= written_) return;
+        written_ = sequence;
+        if (folder_) (void)writeDiagnosticsFile(text, kFileName, *folder_);
+        else (void)writeDiagnosticsFile(text, kFileName);
+    };
+    co_await AsyncRuntime::shared().runBlocking(std::move(write));
 }
 
 std::string RecordingTodoReminderScheduler::recordLocked() const {

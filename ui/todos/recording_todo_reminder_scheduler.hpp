@@ -3,6 +3,7 @@
 // it shows nothing, keeps what is scheduled in memory and, after every plan it is handed, writes
 // the whole history of its changes with what waits now into "velmo-todo-reminders.txt" in the
 // private diagnostics folder, where the debug driver reads it. Any thread may call it.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -54,6 +55,9 @@ private:
     Calendar calendar_;
     mutable std::mutex mutex_;
     State state_;
+    std::uint64_t recorded_ = 0;  // records made, under mutex_
+    std::mutex writeMutex_;
+    std::uint64_t written_ = 0;  // the newest record written, under writeMutex_
 };
 
 }  // namespace velmo
