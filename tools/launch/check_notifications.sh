@@ -37,12 +37,22 @@ arrived() { rows | grep -c ', Just arrived: draft of the proposal, '; }
 received() { grep -o 'fake [^ ]* received .*' "$home/stderr"; }
 archives() { received | grep -c 'modify:arrival-1:+\[\]-\[INBOX\]$'; }
 
+# Without a window manager the pointer's window counts as focused: the pointer starts outside the
+# window's 1000 x 640 and the focus leaves it, so the window is not active. A slow start can map
+# the window after the focus moved, so each look at the list moves it away again.
+root_window=$(xwininfo -root | awk '/Window id/ { print $4 }')
+away() {
+  xdotool mousemove 1270 790
+  xdotool windowfocus "$root_window" 2>/dev/null
+}
+away
 start_velmo --fake-account=two --window-size=1000x640 --script "wait:3 fake:deliver"
-# Without a window manager the pointer's window counts as focused: the pointer and the focus
-# leave it, so the window is not active.
-xdotool mousemove 2 2
-xdotool windowfocus "$(xwininfo -root | awk '/Window id/ { print $4 }')"
-expect "the new mail's row shows in the list" 1 "$(wait_long 1 240 arrived)"
+away
+arrived_away() {
+  away
+  arrived
+}
+expect "the new mail's row shows in the list" 1 "$(wait_long 1 240 arrived_away)"
 notified() { $daemon_tool count; }
 expect "the inactive window's new Must-see mail is one notification" 1 "$(wait_long 1 120 notified)"
 expect "with an Archive button" yes "$($daemon_tool buttons 1 | grep -qx Archive && echo yes || echo no)"
@@ -58,6 +68,7 @@ stop_velmo
 
 # The recording run: the daemon hears nothing more, the file has the post.
 record="$XDG_RUNTIME_DIR/velmo/velmo-notifications.txt"
+[[ $failures -eq 0 ]] || { echo "the first run's standard error:"; tail -30 "$home/stderr"; }
 : >"$home/stderr"
 start_velmo --fake-account=two --window-size=1280x800 --notifications=record --script "wait:3 fake:deliver"
 posted() { grep -c '^post alert thread/[^ ]*/arrival-1 ' "$record" 2>/dev/null; }

@@ -67,6 +67,14 @@ TEST_F(MailNotificationsOverAccountsTest, ACodeArrivalIsPostedCopiedAndArchivedT
     notifications->start();
     // The first pass sets the account's floor: mail from before it is not news.
     ASSERT_TRUE(main.runUntil([&] { return !storage->loadState().ledger.floors.empty(); }, 20s));
+    // A mail that reaches Gmail before the account's first sync lists its mailbox is part of what
+    // was there: the code is sent once that pass has written its history id.
+    const auto synced = [&] {
+        return store.readSync([](Connection& db) {
+            return db.fetchInt64("SELECT count(*) FROM account WHERE history_id IS NOT NULL").value_or(0) > 0;
+        });
+    };
+    ASSERT_TRUE(main.runUntil(synced, 20s));
     // Gmail dates a message to the millisecond: one in the floor's own millisecond is not after it.
     const Timestamp floor = storage->loadState().ledger.floors.begin()->second;
     while (Timestamp::now() <= floor) std::this_thread::sleep_for(1ms);
