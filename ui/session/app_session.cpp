@@ -31,6 +31,7 @@
 #include "ui/palette/palette_recents.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/practice/synthetic_space.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
 #include "ui/notifications/mail_notifications.hpp"
@@ -143,6 +144,7 @@ void AppSession::build() {
                                           : AccountsController::make(std::nullopt, {.main = environment_.main});
     });
     timed("labels", [this] { makeGmailLabels(); });
+    timed("onboarding", [this] { makeOnboarding(); });
     timed("updater", [this] { makeUpdater(); });
     timed("presentation", [this] {
         MotionSettings motion;
@@ -170,7 +172,7 @@ void AppSession::build() {
         AddressCopy::setClipboard(clipboard_);
     });
     timed("scenario", [this] {
-        scenario.set(options_.scenario);
+        scenario.set(startScenario());
         appearance.set(options_.appearance);
         if (!options_.script) recentPlacesDefaults_ = environment_.defaults;
         recents_ = std::make_shared<PaletteRecents>(recentPlacesDefaults_, kRecentPlacesKey, kRecentPlacesLimit);
@@ -187,7 +189,8 @@ void AppSession::build() {
     timed("source", [this] { chooseSource(); });
     timed("models", [this] {
         auto madeComposer = makeComposer(source.get());
-        auto madeModel = makeInboxModel(scenario.get(), source.get(), madeComposer, std::nullopt,
+        auto madeModel = makeInboxModel(scenario.get(), source.get(), madeComposer,
+                                        plan.get() ? std::optional(plan.get()->defaults.foldedStacks()) : std::nullopt,
                                         options_.openThread ? std::optional<int>(static_cast<int>(*options_.openThread))
                                                             : std::nullopt);
         composer.set(std::move(madeComposer));
@@ -231,6 +234,7 @@ void AppSession::build() {
         applyAppearance();
     });
     timed("notifications wiring", [this] { wireNotifications(); });
+    timed("onboarding wiring", [this] { wireOnboarding(); });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
     timed("labels start", [this] { startGmailLabels(); });
     timed("arrivals", [this] { startArrivals(); });
@@ -377,7 +381,8 @@ bool AppSession::openStorePath() {
 }
 
 std::shared_ptr<SyntheticInboxSource> AppSession::makeSyntheticSource(InboxScenario practiceScenario,
-                                                                      std::optional<Store> practiceStore) {
+                                                                      std::optional<Store> practiceStore,
+                                                                      const OnboardingPlan* planned) {
     // The practice engine clears what it finds in its database: the mail shown from the accounts
     // or a given path must never be handed to it.
     const bool isShownMail = practiceStore && database.get() && sameDatabase(*practiceStore, *database.get());
@@ -393,7 +398,12 @@ std::shared_ptr<SyntheticInboxSource> AppSession::makeSyntheticSource(InboxScena
     setup.provider = std::make_shared<SimulatedMailProvider>(kProviderLatency);
     setup.sharedStore = std::move(practiceStore);
     setup.retryDelay = SyntheticInboxSource::standardRetryDelay;
-    setup.placesGuideThreads = onboardingIsActive();
+    setup.placesGuideThreads = planned || onboardingIsActive();
+    if (planned) {
+        std::vector<SyntheticSpace> spaces;
+        for (const PlannedSpace& space : planned->spaces) spaces.push_back(SyntheticSpace::planned(space));
+        setup.spaces = std::move(spaces);
+    }
     setup.clock = ActionClock::system();
     setup.executor = environment_.workers;
     return SyntheticInboxSource::make(std::move(setup));

@@ -22,8 +22,11 @@
 #include "core/store/store.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "ui/accounts/accounts_controller.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/onboarding/onboarding_plan.hpp"
+#include "ui/onboarding/onboarding_plan_applying.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/reading/thread_pane_model.hpp"
@@ -39,6 +42,8 @@ class AccountManaging;
 class AccountQuickSwitch;
 class MailNotifications;
 class NotificationActionRelay;
+class NotificationEngine;
+class OnboardingModel;
 class NotificationPresenting;
 class SessionNotificationControl;
 struct NotificationNavigation;
@@ -73,7 +78,7 @@ class WritingAssistant;
 class WritingHelpModel;
 class WritingNotesStore;
 
-class AppSession final : public std::enable_shared_from_this<AppSession> {
+class AppSession final : public std::enable_shared_from_this<AppSession>, public OnboardingPlanApplying {
 public:
     // Saves a pane's attachments where the user chooses; only the application can ask.
     using SaveAttachments = std::function<void(std::weak_ptr<ThreadPaneModel> pane,
@@ -164,6 +169,15 @@ public:
         // Where the day, zone and clock changes of this computer come from; the kernel's when
         // empty (none when it gives no timer or watch).
         std::shared_ptr<TimeChanges> timeChanges{};
+        // The window wraps itself in the first run's host; without one, the first run is never
+        // started, as nothing would show it or let the user finish it.
+        bool showsOnboarding = false;
+        // The defaults a first-run store option names: a file of its own beside the standard
+        // defaults file when empty.
+        std::function<std::shared_ptr<UserDefaults>(std::string_view name)> openOnboardingStore{};
+        // The first run's waits and its double-click memory: the monotonic clock when empty.
+        Sleep onboardingSleep{};
+        Uptime onboardingUptime{};
     };
 
     // The time one step of the construction took, for the start-up benchmark and the log.
@@ -235,10 +249,11 @@ public:
     // The "updates" palette commands for the updater's phase now.
     [[nodiscard]] std::vector<PaletteCommand> updateCommands();
 
-    // Whether the first run shows. The onboarding comes with its own part of the application; until
-    // then the flag is set from outside and the completion is reported through firstRunDidComplete.
-    [[nodiscard]] bool onboardingIsActive() const noexcept { return onboardingIsActive_; }
-    void setOnboardingActive(bool active) noexcept { onboardingIsActive_ = active; }
+    // Whether the first run shows: the onboarding model's flag, unless a test set it.
+    [[nodiscard]] bool onboardingIsActive() const;
+    void setOnboardingActive(bool active) noexcept { onboardingIsActiveOverride_ = active; }
+    // The one first-run model, made from the launch options at start.
+    [[nodiscard]] const std::shared_ptr<OnboardingModel>& onboarding() const noexcept { return onboarding_; }
     // The controller holds the user's own account runtime, not the fixture one.
     [[nodiscard]] bool hasRealStack() const;
     [[nodiscard]] InboxSourceFacts sourceFacts() const;
@@ -256,8 +271,10 @@ public:
     [[nodiscard]] static bool sameDatabase(const Store& one, const Store& other) noexcept;
     // The practice mailbox of `scenario` over `store` (none: without a shared database). The shown
     // stored mailbox or the accounts' database is refused: the practice engine clears its database.
+    // A `planned` one shows the plan's spaces and places the tour's threads.
     [[nodiscard]] std::shared_ptr<SyntheticInboxSource> makeSyntheticSource(InboxScenario scenario,
-                                                                            std::optional<Store> store);
+                                                                            std::optional<Store> store,
+                                                                            const OnboardingPlan* planned = nullptr);
     // (Re)installs the inbox model's hooks for the current source and models.
     void wireInboxHooks();
     // Connects the settings to the current source's account manager, space rules and workspace
@@ -301,6 +318,15 @@ public:
     // due more than 15 seconds from now, else the new draft of that id; nothing once the composer
     // is gone or for an id that names neither.
     static void openOutgoing(const std::string& id, const std::weak_ptr<ComposerModel>& composer);
+
+    // Makes the first-run model from the launch options, with the accounts' sign-in when the
+    // real stack exists, and the plan it accepted when it runs.
+    void makeOnboarding();
+    // Makes the session the model's applier, announcer and completion.
+    void wireOnboarding();
+    // The scenario the session starts with: the first sync while the film or a card covers the
+    // window, the practice scenario under an accepted plan, else the launch's.
+    [[nodiscard]] InboxScenario startScenario() const;
 
     // Follows the account controller and the first run, registers the "accounts" palette commands,
     // and starts the controller. Once.
@@ -350,11 +376,68 @@ public:
     // Runs `work` on the main executor after every piece queued before it has ended.
     void enqueuePlanWork(std::function<asio::awaitable<void>()> work);
     // Turns the stored planned spaces into spaces, only while the session shows the accounts'
-    // own database.
+    // own database, and gives the new spaces the planned notification level.
     void createFirstRunSpaces();
     // Moves the session onto the account stack's stored mailbox with new models; nothing when it
     // is there already or there is no stack.
     void adoptLiveStore();
+
+    // --- The first run's plan (app_session_onboarding.cpp) ---
+
+    // The practice mailbox built ahead for a plan while the structure card shows.
+    struct StagedPractice {
+        OnboardingPlan plan;
+        InboxScenario scenario = InboxScenario::small;
+        std::shared_ptr<SyntheticInboxSource> source;
+        std::shared_ptr<ComposerModel> composer;
+        std::shared_ptr<InboxModel> model;  // started
+
+        // Same scenario, the same spaces (id, name, icon, source) in order and the same folded
+        // stacks; the other defaults do not count.
+        [[nodiscard]] bool matches(const OnboardingPlan& other, InboxScenario otherScenario) const;
+        // Its inbox model's list has a phase.
+        [[nodiscard]] bool hasShownList() const;
+    };
+
+    // Adopts the accepted plan: keeps it for the accounts, shows it in the practice inbox and
+    // carries its defaults into the device and notification settings.
+    void apply(const OnboardingPlan& accepted) override;
+    [[nodiscard]] bool hasStaged(const OnboardingPlan& planned) const override { return hasStagedPractice(planned); }
+    [[nodiscard]] asio::awaitable<void> stage(OnboardingPlan planned) override { return stagePractice(std::move(planned)); }
+    // A staged practice matches the plan for the practice scenario and has shown its list.
+    [[nodiscard]] bool hasStagedPractice(const OnboardingPlan& planned) const;
+    // Keeps a matching staged practice, else builds one; returns once its list shows (or after
+    // about 0.1 s).
+    [[nodiscard]] asio::awaitable<void> stagePractice(OnboardingPlan planned);
+    // The staged practice when `reuse`, it matches and it has shown its list; it is cleared in
+    // every case, so it is never used twice.
+    [[nodiscard]] std::optional<StagedPractice> takeStagedPractice(const OnboardingPlan& planned, InboxScenario scenario,
+                                                                   bool reuse);
+    [[nodiscard]] StagedPractice makeStagedPractice(const OnboardingPlan& planned, InboxScenario scenario);
+    [[nodiscard]] const std::optional<StagedPractice>& stagedPractice() const noexcept { return stagedPractice_; }
+    // Up to 50 rounds of 2 ms until the model's list has a phase.
+    [[nodiscard]] static asio::awaitable<void> waitForFirstList(std::shared_ptr<InboxModel> inbox, Sleep sleep);
+    // The scenario a plan's practice inbox shows for this run's launch options.
+    [[nodiscard]] InboxScenario practiceScenario() const;
+    // Sets notifications on (off for `nothing`) and the listed spaces' stacks for the level,
+    // leaving every other setting as it was.
+    [[nodiscard]] static asio::awaitable<void> applyNotificationLevel(NotificationLevel level,
+                                                                      std::vector<std::string> spaceIDs,
+                                                                      std::shared_ptr<NotificationEngine> engine);
+    // Keeps the onboarding state's accepted plan, unless the same plan was kept already.
+    void keepAcceptedPlan();
+    // Saves the plan's spaces as planned spaces in the accounts' store, through the plan work;
+    // nothing without the accounts' runtime.
+    void keepFirstRunPlan(const OnboardingPlan& kept);
+    [[nodiscard]] const std::optional<OnboardingPlan>& keptPlan() const noexcept { return keptPlan_; }
+    // The newest piece of plan work, for whoever must wait for it.
+    [[nodiscard]] const std::optional<Task>& planWork() const noexcept { return planWork_; }
+    // Has the Gmail labels model watch every stored account besides those whose labels it holds;
+    // nothing without the accounts' runtime or a labels source. Safe to call at any time.
+    void refreshLabelAccounts();
+    // The state dump's "stored spaces: ..." and "planned spaces: ..." lines, read from `store`.
+    // Throws the store's errors.
+    [[nodiscard]] static asio::awaitable<std::vector<std::string>> planStateLines(Store store);
 
     // The writing-help relay at the build's relay host, its install token in the keyring, the ID
     // token of the accounts' runtime of now as its identity. Built and tested; used only by a build
@@ -416,6 +499,8 @@ public:
     Observable<std::optional<Store>, Announce::always> database;
     // The notifications of the mail shown now; none when it has none (a database given at launch).
     Observable<std::shared_ptr<MailNotifications>> notifications;
+    // The first run's accepted plan the session shows: the state's at start, the applied one later.
+    Observable<std::optional<OnboardingPlan>> plan;
     // What is new in the running version; made once by `wireUpdates`, absent when the running
     // version cannot be read.
     Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
@@ -489,7 +574,10 @@ private:
     std::vector<Subscription> updateSettings_;
     bool updatesWired_ = false;
     std::vector<StartupStep> startupSteps_;
-    bool onboardingIsActive_ = false;
+    std::optional<bool> onboardingIsActiveOverride_;
+    std::shared_ptr<OnboardingModel> onboarding_;
+    std::optional<OnboardingPlan> keptPlan_;
+    std::optional<StagedPractice> stagedPractice_;
     bool accountsWired_ = false;
     // The newest piece of plan work; each new piece waits for it.
     std::optional<Task> planWork_;

@@ -21,6 +21,7 @@
 #include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/notifications/mail_notifications.hpp"
+#include "ui/onboarding/onboarding_model.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/settings/settings_signatures.hpp"
@@ -56,7 +57,8 @@ asio::awaitable<void> runPlanWorkAfter(std::optional<Task> previous, std::functi
     co_await work();
 }
 
-asio::awaitable<void> createPlannedSpacesIn(Store store) {
+asio::awaitable<void> createPlannedSpacesIn(Store store, std::optional<NotificationLevel> level,
+                                            std::weak_ptr<AppSession> weak, asio::any_io_executor main) {
     std::vector<CreatedPlannedSpace> created;
     const SystemLabels labels = SystemLabels::gmail();
     try {
@@ -67,6 +69,13 @@ asio::awaitable<void> createPlannedSpacesIn(Store store) {
     }
     if (created.empty()) co_return;
     planLog().info("Spaces from the first run: %{public}ld", static_cast<long>(created.size()));
+    const auto session = weak.lock();
+    if (!level || !session || !session->notifications.get()) co_return;
+    std::vector<std::string> ids;
+    for (const CreatedPlannedSpace& space : created) ids.push_back(space.spaceID);
+    Task::spawn(main, [level = *level, ids = std::move(ids), engine = session->notifications.get()->engine()]() mutable {
+        return AppSession::applyNotificationLevel(level, std::move(ids), std::move(engine));
+    });
 }
 
 asio::awaitable<void> handSignatures(std::weak_ptr<SignatureConsuming> weak,
@@ -103,6 +112,7 @@ void AppSession::accountsDidChange() {
 
 void AppSession::firstRunDidComplete() {
     checkMainThread();
+    keepAcceptedPlan();
     accountsDidChange();
 }
 
@@ -172,7 +182,14 @@ void AppSession::createFirstRunSpaces() {
     const std::optional<Store>& shown = database.get();
     // While the practice mailbox shows no spaces are made; the adoption of the stored mailbox asks again.
     if (!shown || !sameDatabase(*shown, mail->store())) return;
-    enqueuePlanWork([store = *shown] { return createPlannedSpacesIn(store); });
+    // The accepted plan, else the session's, gives the new spaces' notification level.
+    std::optional<OnboardingPlan> planned = onboarding_ ? onboarding_->state.get().acceptedPlan : std::nullopt;
+    if (!planned) planned = plan.get();
+    std::optional<NotificationLevel> level;
+    if (planned) level = planned->defaults.notifications;
+    enqueuePlanWork([store = *shown, level, weak = weak_from_this(), main = environment_.main] {
+        return createPlannedSpacesIn(store, level, weak, main);
+    });
 }
 
 void AppSession::adoptLiveStore() {

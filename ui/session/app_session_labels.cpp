@@ -2,6 +2,8 @@
 // the first load of every account's labels, and the inbox's way into the labels review.
 #include "ui/session/app_session.hpp"
 
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,16 @@ asio::awaitable<void> preloadEveryAccountsLabels(std::shared_ptr<MailAccounts> m
     std::vector<std::string> ids;
     for (const SignedInAccount& account : signedIn) ids.push_back(account.id);
     labels->preloadLabels(ids);
+}
+
+// The stored accounts join the accounts whose labels are already held; the labels model watches
+// them all.
+asio::awaitable<void> watchEveryAccountsLabels(std::shared_ptr<MailAccounts> mail, std::shared_ptr<GmailLabelsModel> labels) {
+    const std::vector<SignedInAccount> signedIn = co_await mail->accounts();
+    std::set<std::string> ids;
+    for (const auto& [id, overviews] : labels->labels.get()) ids.insert(id);
+    for (const SignedInAccount& account : signedIn) ids.insert(account.id);
+    labels->watch(std::vector<std::string>(ids.begin(), ids.end()));
 }
 
 asio::awaitable<void> reviewFirstAccountsLabels(std::weak_ptr<MailAccounts> weakMail,
@@ -64,6 +76,13 @@ void AppSession::startGmailLabels() {
     Task::spawn(environment_.main, [mail, weak = std::weak_ptr<GmailLabelsModel>(gmailLabels_)] {
         return preloadEveryAccountsLabels(mail, weak);
     });
+}
+
+void AppSession::refreshLabelAccounts() {
+    checkMainThread();
+    const auto& mail = accounts_ ? accounts_->mail() : nullptr;
+    if (!mail || !gmailLabels_ || !gmailLabels_->hasSource()) return;
+    Task::spawn(environment_.main, [mail, labels = gmailLabels_] { return watchEveryAccountsLabels(mail, labels); });
 }
 
 bool AppSession::showsAccountsDatabase() const {

@@ -37,13 +37,28 @@ asio::awaitable<void> playArrivalsLater(Sleep sleep, std::function<asio::awaitab
 void AppSession::rebuildPractice(InboxScenario practiceScenario) {
     checkMainThread();
     scenario.set(practiceScenario);
-    auto practice = makeSyntheticSource(practiceScenario, store_);
+    const std::optional<OnboardingPlan> planned = plan.get();
+    // The practice staged on the structure card is taken only while the first run shows it.
+    std::optional<StagedPractice> staged =
+        takeStagedPractice(planned.value_or(OnboardingPlan{}), practiceScenario, planned && onboardingIsActive());
+    std::shared_ptr<SyntheticInboxSource> practice;
+    std::shared_ptr<ComposerModel> madeComposer;
+    std::shared_ptr<InboxModel> madeModel;
+    if (staged) {
+        practice = std::move(staged->source);
+        madeComposer = std::move(staged->composer);
+        madeModel = std::move(staged->model);
+    } else {
+        practice = makeSyntheticSource(practiceScenario, store_, planned ? &*planned : nullptr);
+        madeComposer = makeComposer(practice);
+        madeModel = makeInboxModel(practiceScenario, practice, madeComposer,
+                                   planned ? std::optional(planned->defaults.foldedStacks()) : std::nullopt,
+                                   std::nullopt);
+    }
     const bool offline = practice->isOffline();
     source.set(practice);
     if (database.get()) database.set(std::nullopt);
     isOffline.set(offline);
-    auto madeComposer = makeComposer(practice);
-    auto madeModel = makeInboxModel(practiceScenario, practice, madeComposer, std::nullopt, std::nullopt);
     replaceModels(std::move(madeComposer), std::move(madeModel));
     wireInboxHooks();
     makeTodoList();

@@ -20,9 +20,7 @@ const Logger& introExportLog() {
 }  // namespace
 
 bool IntroSoundExport::isAsked(const OnboardingOptions& options) {
-    const auto found = options.values.find(optionKey);
-    if (found == options.values.end()) return false;
-    return found->second == "true" || found->second == "YES" || found->second == "1";
+    return options.exportsSound;
 }
 
 bool IntroSoundExport::write(const std::optional<std::filesystem::path>& folder) {

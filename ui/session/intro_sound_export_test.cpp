@@ -34,9 +34,9 @@ TEST(IntroSoundExport, IsAskedByItsFlag) {
     EXPECT_FALSE(IntroSoundExport::isAsked(exportOptions({}).onboarding));
     EXPECT_FALSE(IntroSoundExport::isAsked(exportOptions({"--intro-sound=off"}).onboarding));
     for (const char* value : {"YES", "true", "1"}) {
-        EXPECT_TRUE(IntroSoundExport::isAsked(OnboardingOptions{.values = {{"VelmoIntroSoundExport", value}}})) << value;
+        EXPECT_TRUE(IntroSoundExport::isAsked(OnboardingOptions::read({{"VelmoIntroSoundExport", value}}))) << value;
     }
-    EXPECT_FALSE(IntroSoundExport::isAsked(OnboardingOptions{.values = {{"VelmoIntroSoundExport", "no"}}}));
+    EXPECT_FALSE(IntroSoundExport::isAsked(OnboardingOptions::read({{"VelmoIntroSoundExport", "no"}})));
 }
 
 TEST_F(AppSessionTest, WritesTheIntroSoundIntoThePrivateFolderWhenAsked) {

@@ -108,19 +108,8 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoSpaceIcons", "VALUE", false, "not read by this build"},
 };
 
-constexpr std::string_view kOnboardingKeys[] = {
-    "VelmoOnboarding", "VelmoOnboardingStep", "VelmoOnboardingAccount", "VelmoOnboardingStore",
-    "VelmoOnboardingAnswers", "VelmoOnboardingLongNames", "VelmoIntro", "VelmoIntroTime", "VelmoIntroSound",
-    "VelmoIntroSoundExport", "VelmoReduceTransparency", "VelmoIncreaseContrast",
-};
-
 // The simulated Gmail searches of the practice mailbox, exactly as written.
 constexpr std::string_view kSearchProviderModes[] = {"asks", "offer", "fails", "slow"};
-
-constexpr std::string_view kDiagnosticKeys[] = {
-    "VelmoScenario", "VelmoScript", "VelmoScrollBenchmark", "VelmoArrivals", "VelmoStore", "VelmoStoreFixture",
-    "VelmoFakeAccount",
-};
 
 const KnownKey* knownByKey(std::string_view key) {
     for (const KnownKey& known : kKnownKeys) {
@@ -289,16 +278,6 @@ std::optional<std::string> launchRefusal(const LaunchArguments& arguments) {
     return refusal;
 }
 
-OnboardingOptions OnboardingOptions::read(const LaunchArguments& arguments) {
-    OnboardingOptions options;
-    for (std::string_view key : kOnboardingKeys) {
-        if (auto text = arguments.text(key)) options.values.emplace(std::string(key), std::move(*text));
-    }
-    options.hasDiagnosticArguments =
-        std::ranges::any_of(kDiagnosticKeys, [&](std::string_view key) { return arguments.has(key); });
-    return options;
-}
-
 std::optional<WindowSize> parseWindowSize(std::string_view text) {
     std::vector<double> numbers;
     std::size_t start = 0;
@@ -368,7 +347,7 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.arrivals = arguments.text("VelmoArrivals");
     options.recordsNotifications = arguments.text("VelmoNotifications") == "record";
     options.disablesOnDeviceHelp = arguments.text("VelmoOnDevice") == "off";
-    options.onboarding = OnboardingOptions::read(arguments);
+    options.onboarding = OnboardingOptions::read(arguments.values);
     options.storePath = arguments.text("VelmoStore");
     if (const auto text = arguments.text("VelmoStoreFixture")) {
         options.storeFixture = std::max(1L, integer(*text));

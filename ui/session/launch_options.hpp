@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/design/layout.hpp"
+#include "ui/onboarding/onboarding_options.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 
 namespace velmo {
@@ -44,15 +45,6 @@ struct LaunchArguments {
 // Whether this build takes the launch options of test runs (CMake VELMO_TEST_HOOKS): the
 // development tree's does, a release does not.
 [[nodiscard]] bool buildTakesTestHooks() noexcept;
-
-// The onboarding's part of the launch options: its keys' texts, read by the onboarding itself.
-struct OnboardingOptions {
-    std::map<std::string, std::string, std::less<>> values{};
-    // Some key that asks for a diagnostic run (a scenario, a script, a store...) was given.
-    bool hasDiagnosticArguments = false;
-
-    [[nodiscard]] static OnboardingOptions read(const LaunchArguments& arguments);
-};
 
 // The sections of the settings screen, as a launch option names them.
 enum class SettingsSection {
