@@ -32,9 +32,6 @@ public:
         isEvaluating_ = false;
     }
 
-    // Whether a pass is running now.
-    [[nodiscard]] bool isRunning() const noexcept { return isEvaluating_; }
-
 private:
     bool isEvaluating_ = false;
     bool needsAnotherPass_ = false;
