@@ -64,9 +64,22 @@ TEST_F(AppSessionTest, AStoreRunKeepsItsTodosBesideTheMailItShows) {
 }
 
 // Runs the main executor until the to-do services rest.
+// Until no round runs and none begins for a while: a store change's notice can ask for one more
+// round after the first has ended.
 void settleTodoRounds(ManualMainExecutor& main, const AppSession& session) {
-    main.runUntilIdle();
-    EXPECT_TRUE(main.runUntil([&] { return !session.todoServices()->isRoundRunning(); }, std::chrono::milliseconds(10'000)));
+    for (int settled = 0; settled < 50; ++settled) {
+        main.runUntilIdle();
+        EXPECT_TRUE(
+            main.runUntil([&] { return !session.todoServices()->isRoundRunning(); }, std::chrono::milliseconds(10'000)));
+        const std::size_t begun = session.todoServices()->roundsBegun();
+        const bool another = main.runUntil(
+            [&] {
+                return session.todoServices()->roundsBegun() != begun || session.todoServices()->isRoundRunning();
+            },
+            std::chrono::milliseconds(150));
+        if (!another) return;
+    }
+    ADD_FAILURE() << "the to-do rounds never settled";
 }
 
 TEST_F(AppSessionTest, AScriptedRunRecordsItsRemindersAndSyncsItsTodosInMemory) {
