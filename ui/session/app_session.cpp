@@ -32,7 +32,6 @@
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/practice/synthetic_space.hpp"
-#include "ui/practice/synthetic_mail.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
 #include "ui/notifications/mail_notifications.hpp"
@@ -200,10 +199,8 @@ void AppSession::build() {
     timed("palette", [this] { palette.set(makePalette()); });
     timed("quick switch", [this] { quickSwitch.set(makeQuickSwitch()); });
     timed("synthetic notifications", [this] {
-        SyntheticNotifications made = makeSyntheticNotifications(
-            options_, std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()), store_, relay_);
-        syntheticMail_ = std::move(made.writer);
-        notifications.set(std::move(made.notifications));
+        notifications.set(makeSyntheticNotifications(options_, std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()),
+                                                     store_, relay_));
     });
     timed("notification control", [this] {
         notificationControl_ = std::make_shared<SessionNotificationControl>(environment_.main);
@@ -240,6 +237,7 @@ void AppSession::build() {
     timed("onboarding wiring", [this] { wireOnboarding(); });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
     timed("labels start", [this] { startGmailLabels(); });
+    timed("arrivals", [this] { startArrivals(); });
 }
 
 void AppSession::makeSettings() {
