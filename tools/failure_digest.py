@@ -13,7 +13,8 @@ import sys
 REASON = re.compile(
     r"ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:|SUMMARY: |"
     r"terminate called|what\(\):|Assertion .* failed|ran past its budget|: Failure$|^\s*(Expected|Value of:|Which is:|Actual:)|"
-    r"Segmentation fault|Aborted|^FAIL: "
+    r"Segmentation fault|Aborted|^FAIL: |Terminated by signal|Exited with code|"
+    r"free\(\): |malloc\(\): |munmap_chunk|double free|corrupted "
 )
 FRAME = re.compile(r"^\s*#\d+ ")
 FRAMES_KEPT = 8
@@ -51,6 +52,8 @@ def digest(output):
     if failed:
         said.append("failed: " + ", ".join(failed[:6]) + (" …" if len(failed) > 6 else ""))
     reasons, frames, message = [], 0, 0
+    # A death test's child speaks through its parent, each line behind this mark.
+    lines = [line.removeprefix("[  DEATH   ] ") for line in lines]
     for line in lines:
         if FRAME.match(line) and reasons and frames < FRAMES_KEPT:
             reasons.append(line.strip()[:200])

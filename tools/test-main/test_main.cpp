@@ -141,13 +141,10 @@ int main(int argc, char** argv) {
     if (const int seconds = budget.empty() ? 0 : std::atoi(budget.c_str()); seconds > 0) {
         std::string program = argv[0];
         program = program.substr(program.rfind('/') + 1);
-        // GoogleTest owns its listeners; this one must outlive the run, so it is removed before it dies.
-        velmo::Budget watch(program, described, std::chrono::seconds(seconds));
-        testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
-        listeners.Append(&watch);
-        const int result = RUN_ALL_TESTS();
-        listeners.Release(&watch);
-        return result;
+        // GoogleTest owns its listeners and deletes them when it is destroyed, which a case that
+        // calls std::exit (a death test's child) brings about while main's frame is still live.
+        testing::UnitTest::GetInstance()->listeners().Append(
+            new velmo::Budget(program, described, std::chrono::seconds(seconds)));
     }
     return RUN_ALL_TESTS();
 }
