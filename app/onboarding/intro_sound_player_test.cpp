@@ -5,18 +5,20 @@
 
 #include <asio/thread_pool.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <fstream>
 
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/polled_io_context.hpp"
 #include "app/shell/gtk_sound_service.hpp"
+#include "core/dictation/sound_server_fixture.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/sources/system_sound_player.hpp"
 
@@ -156,6 +158,88 @@ TEST(IntroSoundPlayer, ASoundThatCanNeverBeHeardStartsNothing) {
     ASSERT_TRUE(fixture.load());
     EXPECT_EQ(fixture.player->start(false), std::nullopt);
     EXPECT_FALSE(fixture.player->isRunning());
+}
+
+// Points the media module's sound output at a server for the scope, as the desktop's session
+// would; the sink reads it when a stream first plays.
+class SoundServerAddress {
+public:
+    explicit SoundServerAddress(const std::string& address) {
+        if (const char* old = g_getenv("PULSE_SERVER")) saved_ = old;
+        g_setenv("PULSE_SERVER", address.c_str(), TRUE);
+    }
+    ~SoundServerAddress() {
+        if (saved_) {
+            g_setenv("PULSE_SERVER", saved_->c_str(), TRUE);
+        } else {
+            g_unsetenv("PULSE_SERVER");
+        }
+    }
+    SoundServerAddress(const SoundServerAddress&) = delete;
+    SoundServerAddress& operator=(const SoundServerAddress&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The loudest sample of [from, to) of a recording.
+int peak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    int loudest = 0;
+    for (std::size_t at = from; at < std::min(to, samples.size()); ++at) loudest = std::max(loudest, std::abs(int(samples[at])));
+    return loudest;
+}
+
+// Under a private sound server whose null sink is recorded: the sound is heard soon after each
+// start, including a start of a sound that waited loaded and one after a stop, and the sink is
+// silent after each stop.
+TEST(IntroSoundPlayer, TheSoundServerHearsTheSoundSoonAfterStartAndSilenceAfterTheStop) {
+    test::PrivateSoundServer server;
+    if (!server.ready()) GTEST_SKIP() << "no PulseAudio server could be started";
+    SoundServerAddress address(server.address());
+    auto sounds = std::make_shared<GtkSoundService>();
+    PlayerFixture fixture(sounds);
+    ASSERT_TRUE(fixture.load());
+    const std::uint32_t sound = 0;
+    if (!sounds->canPlay(sound)) GTEST_SKIP() << "GTK has no media module here";
+
+    test::MonitorRecording recording(server, fixture.folder.file("sink.raw"));
+    ASSERT_TRUE(recording.waitUntilRecording());
+    struct Run {
+        std::size_t started;
+        std::size_t stopped;
+    };
+    std::vector<Run> runs;
+    for (int run = 0; run < 2; ++run) {
+        // Loaded, or stopped, a while before the start.
+        PlayerFixture::wait(0.6);
+        const std::size_t started = recording.frames();
+        ASSERT_TRUE(fixture.player->start(false).has_value());
+        PlayerFixture::wait(1.0);
+        fixture.player->fade(0, true);
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return !fixture.player->isRunning(); }));
+        runs.push_back({started, recording.frames()});
+        // A stopped stream stays silent at the playing volume too.
+        sounds->setVolume(sound, IntroSoundPlayer::playingVolume);
+    }
+    PlayerFixture::wait(0.6);
+    const std::vector<std::int16_t> samples = recording.stop();
+
+    constexpr std::size_t rate = test::MonitorRecording::kRate;
+    // The recorder writes a fragment behind the sink: what was played just before a stop can
+    // land a little after the stop's place in the file.
+    constexpr std::size_t settled = rate / 10;
+    ASSERT_GE(samples.size(), runs.back().stopped + rate / 2);
+    std::size_t quietFrom = 0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(testing::Message() << "the start at " << double(run.started) / rate << " s");
+        EXPECT_EQ(peak(samples, quietFrom, run.started), 0);
+        const auto heard = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(run.started), samples.end(),
+                                        [](std::int16_t sample) { return std::abs(int(sample)) > 1000; });
+        ASSERT_NE(heard, samples.end());
+        EXPECT_LE(static_cast<std::size_t>(heard - samples.begin()) - run.started, rate / 2);
+        quietFrom = run.stopped + settled;
+    }
+    EXPECT_EQ(peak(samples, quietFrom, samples.size()), 0);
 }
 
 TEST(IntroSoundPlayerDeathTest, WithoutAMediaModuleTheFilmRunsSilent) {

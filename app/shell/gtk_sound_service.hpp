@@ -2,6 +2,7 @@
 #include <glibmm/refptr.h>
 #include <sigc++/connection.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -14,8 +15,8 @@ class MediaStream;
 
 namespace velmo {
 
-// The desktop's sounds through GTK's media files: each wave file becomes one media stream, played
-// from its start. Without an audio device a stream plays silence; without a media backend it
+// The desktop's sounds through GTK's media files: each wave file becomes a media stream, and each
+// play a fresh one from its start. Without an audio device a stream plays silence; without a media backend it
 // cannot play at all. Main thread only.
 class GtkSoundService final : public SoundService {
 public:
@@ -30,14 +31,20 @@ public:
     [[nodiscard]] bool canPlay(std::uint32_t sound) const override;
     void whenStarted(std::uint32_t sound, std::function<void()> started) override;
 
-    // The stream a sound plays through; none for a sound this service did not make.
+    // The stream a sound plays through, replaced by each play; none for a sound this service did
+    // not make.
     [[nodiscard]] const Gtk::MediaStream* stream(std::uint32_t sound) const;
 
 private:
     struct Sound {
+        std::filesystem::path file;
         Glib::RefPtr<Gtk::MediaFile> media;
+        std::function<void()> onStart;  // asked for by `whenStarted`, not called yet
         sigc::connection started;
     };
+    // Calls the sound's `onStart` at its current stream's first timestamp.
+    void watchStart(std::uint32_t sound);
+
     std::vector<Sound> sounds_;
 };
 

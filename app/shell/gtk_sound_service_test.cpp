@@ -60,9 +60,9 @@ TEST(GtkSoundService, PlaysAFeedbackSoundToItsEndThroughTheMediaModule) {
     GtkSoundService service;
     const auto sound = service.makeSound(written.begin()->second.front());
     ASSERT_TRUE(sound.has_value());
+    service.play(*sound);
     const Gtk::MediaStream* stream = service.stream(*sound);
     ASSERT_NE(stream, nullptr);
-    service.play(*sound);
     EXPECT_TRUE(iterateMainLoopUntil([&] { return stream->get_ended() || stream->get_error(); }));
     const Glib::Error error = stream->get_error();
     EXPECT_FALSE(error) << (error ? error.what() : "");
