@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Starts the application as a user would, with no options, beside python3-dbusmock's notification
+# daemon on the session bus of run_under_xvfb. A sign-in is made possible (a client ID in the
+# environment, no account yet), so the window shows the accounts' own database on disk, where a
+# first run makes the tables and the check then writes two to-dos due at 09:30 today and one due
+# in the evening. A second run under libfaketime, its wall clock started ten seconds or more
+# before 09:30, hands the reminders to the desktop scheduler: each of 09:30 reaches the daemon as
+# one Notify at 09:30 and not before, with the to-do's title, its due time and a Done button.
+# The daemon's ActionInvoked of a number it never gave, and one of the second notice naming the
+# evening's to-do, change nothing; its report of the first notice's Done marks that to-do done in
+# the database and withdraws the notice from the scheduler's and the presenter's records.
+# Usage: run_under_xvfb dbus-run-session -- check_todo_reminders.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+daemon_tool="/usr/bin/python3 $here/notification_daemon.py"
+# GLib would take a desktop's own notification service first; this check speaks to the daemon.
+export GNOTIFICATION_BACKEND=freedesktop
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+# The due text and the faked clock read one zone; a client ID of Google's form lets a sign-in
+# start, so the accounts' database is the one shown. Nothing signs in.
+export TZ=UTC
+export VELMO_OAUTH_CLIENT_ID=1-check.apps.googleusercontent.com
+faketime_library=""
+for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+  [[ -f "$candidate" ]] && { faketime_library=$candidate; break; }
+done
+[[ -n "$faketime_library" ]] || { echo "FAIL: no libfaketime: run scripts/setup"; exit 1; }
+
+/usr/bin/python3 -m dbusmock --session -t notification_daemon -p '{"capabilities": "body actions"}' \
+  >"$home/daemon.log" 2>&1 &
+daemon=$!
+trap 'stop_velmo; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; rm -rf "$home"' EXIT
+expect "the notification daemon runs" yes "$(wait_for yes $daemon_tool owned)"
+
+database=$XDG_DATA_HOME/velmo/mail.sqlite
+sql() { /usr/bin/python3 -c 'import sqlite3, sys
+with sqlite3.connect(sys.argv[1], timeout=10) as db:
+    for row in db.execute(sys.argv[2], sys.argv[3:]):
+        print("\t".join("" if value is None else str(value) for value in row))' "$database" "$@"; }
+has_todo_table() { sql "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'todo'" 2>/dev/null; }
+
+# The first run makes the accounts' database; it is left before the to-dos are written into it.
+# How long its window took to show sizes the second run's lead before the minute.
+first_start=$SECONDS
+start_velmo
+lead=$(( (SECONDS - first_start) * 3 + 10 ))
+[[ $lead -gt 50 ]] && lead=50
+expect "the first run makes the to-do table" 1 "$(wait_for 1 has_todo_table)"
+stop_velmo
+day=2026-03-05
+made=$(( $(date -u -d "$day 08:00:00" +%s) * 1000 ))
+add_todo() {  # id, title, minute of the day
+  sql "INSERT INTO todo (id, title, due_day, due_minute, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)" \
+    "$1" "$2" "$day" "$3" "$made" "$made"
+}
+add_todo bank "Call the bank" 570
+add_todo rent "Pay the rent" 570
+add_todo plants "Water the plants" 1200
+expect "the to-dos are stored" 3 "$(sql "SELECT count(*) FROM todo WHERE completed_at IS NULL")"
+
+# The second run's wall clock starts when the library loads, ten seconds before the minute and
+# more on a machine whose first start was slow, since a to-do already due when the window plans
+# gets no reminder. The steady clock stays the kernel's: a futex's deadline is read against it,
+# so a faked one would hold every timed wait of the process for good. The sanitizer runtime of
+# that build is told that another library comes first.
+started=$(date +%s.%N)
+ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" LD_PRELOAD=$faketime_library \
+  FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo
+notified() { $daemon_tool count; }
+notified_twice() {
+  for _ in $(seq 1 $(( (lead + 20) * 4 ))); do
+    [[ $(notified) -ge 2 ]] && break
+    sleep 0.25
+  done
+  notified
+}
+expect "the two reminders of 09:30 reach the daemon" 2 "$(notified_twice)"
+bank=$($daemon_tool number "Call the bank")
+rent=$($daemon_tool number "Pay the rent")
+expect "one is the bank's, one the rent's" yes "$([[ $bank -ge 1 && $rent -ge 1 ]] && echo yes || echo no)"
+# Real seconds from the start to the Notify with that summary, from the daemon's log, whose lines
+# begin with the time in milliseconds (its list of calls keeps whole seconds only).
+notified_after() {
+  awk -v summary="\"$1\"" -v started="$started" \
+    '$2 == "Notify" && index($0, summary) { printf "%.1f\n", $1 - started; exit }' "$home/daemon.log"
+}
+for summary in "Call the bank" "Pay the rent"; do
+  expect "$summary at 09:30, not before" yes \
+    "$(awk -v s="$(notified_after "$summary")" -v lead="$lead" \
+      'BEGIN { print (s != "" && s >= lead - 0.2 && s < lead + 15) ? "yes" : "no" }')"
+done
+# ICU writes a narrow no-break space before the day period.
+expect "with the to-do's title and its due time" $'Call the bank|9:30\u202fAM' \
+  "$($daemon_tool texts "$bank" | paste -sd'|' -)"
+expect "and a Done button" Done "$($daemon_tool buttons "$bank")"
+
+done_at() { sql "SELECT coalesce(completed_at, 'open') FROM todo WHERE id = ?" "$1"; }
+is_done() { [[ "$(done_at "$1")" != open ]] && echo yes || echo no; }
+# The reminders shown, as the scheduler's record and the presenter's hold them.
+shown() {
+  /usr/bin/python3 - "$XDG_DATA_HOME/velmo/todo-reminders.json" "$XDG_CONFIG_HOME/velmo/defaults.json" <<'EOF'
+import json
+import sys
+with open(sys.argv[1]) as file:
+    scheduled = json.load(file)["delivered"]
+with open(sys.argv[2]) as file:
+    presented = [entry["id"] for entry in json.load(file).get("notifications.delivered", [])]
+print(" ".join(sorted(scheduled)) + "|" + " ".join(sorted(presented)))
+EOF
+}
+
+# GLib forgets a notification once it reports one of its actions, so each forgery takes its own.
+$daemon_tool forge 99 "$bank" Done
+$daemon_tool forge "$rent" "$rent" Done todo/plants
+sleep 2
+expect "a number the daemon never gave marks nothing done" open "$(done_at bank)"
+expect "nor does a notice naming a to-do it was not posted for" "open open" "$(done_at plants) $(done_at rent)"
+expect "and nothing was withdrawn" "todo/bank todo/rent|todo/bank todo/rent" "$(shown)"
+
+$daemon_tool press "$bank" Done
+expect "Done marks the to-do done in the database" yes "$(wait_for yes is_done bank)"
+expect "and withdraws its notice" "todo/rent|todo/rent" "$(wait_for "todo/rent|todo/rent" shown)"
+sleep 2
+expect "each reminder was shown once" 2 "$(notified)"
+expect "the other to-dos stay open" "open open" "$(done_at rent) $(done_at plants)"
+stop_velmo
+
+finish
