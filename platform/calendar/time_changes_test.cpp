@@ -1,5 +1,6 @@
 #include "platform/calendar/time_changes.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -40,6 +41,13 @@ TEST(SystemTimeChanges, AZoneLinkReplacedByARenameBringsTheNewZone) {
     EXPECT_EQ(change->calendar.timeZoneID(), "America/New_York");
 }
 
+// libfaketime's first clock call sets itself up with an allocation, and a sanitizer's allocator
+// makes that call while it holds its own lock: a sanitized program under faketime never starts.
+// The test cases are compiled once for every pass, so the runtime is looked for in the process.
+bool isSanitized() {
+    return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr || dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr;
+}
+
 // Run twice: here, and under faketime two seconds before a midnight, where the timer must end.
 TEST(SystemTimeChanges, TheDayTurnsAtLocalMidnight) {
     if (std::getenv("VELMO_TIME_CHANGES_UNDER_FAKETIME") != nullptr) {
@@ -56,12 +64,12 @@ TEST(SystemTimeChanges, TheDayTurnsAtLocalMidnight) {
         EXPECT_EQ(change->calendar.components(now).day, 6);
         return;
     }
+    if (isSanitized()) GTEST_SKIP() << "a sanitized program deadlocks under faketime";
     if (std::system("command -v faketime > /dev/null") != 0) GTEST_SKIP() << "faketime is not installed";
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The sanitizers' runtime must come first in the libraries, which faketime's preload breaks.
+    // A timer that never ends fails here within a minute rather than holding the shard.
     const std::string command =
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" TZ=Europe/Berlin "
-        "VELMO_TIME_CHANGES_UNDER_FAKETIME=1 faketime -f '@2026-03-05 23:59:58' " +
+        "TZ=Europe/Berlin VELMO_TIME_CHANGES_UNDER_FAKETIME=1 timeout 60 faketime -f '@2026-03-05 23:59:58' " +
         std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter=" + test->test_suite_name() + "." +
         test->name() + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());

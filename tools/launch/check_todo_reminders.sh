@@ -62,10 +62,9 @@ expect "the to-dos are stored" 3 "$(sql "SELECT count(*) FROM todo WHERE complet
 # The second run's wall clock starts when the library loads, ten seconds before the minute and
 # more on a machine whose first start was slow, since a to-do already due when the window plans
 # gets no reminder. The steady clock stays the kernel's: a futex's deadline is read against it,
-# so a faked one would hold every timed wait of the process for good. The sanitizer runtime of
-# that build is told that another library comes first.
+# so a faked one would hold every timed wait of the process for good.
 started=$(date +%s.%N)
-ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" LD_PRELOAD=$faketime_library \
+LD_PRELOAD=$faketime_library \
   FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo
 notified() { $daemon_tool count; }

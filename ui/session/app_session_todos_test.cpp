@@ -63,23 +63,11 @@ TEST_F(AppSessionTest, AStoreRunKeepsItsTodosBesideTheMailItShows) {
     EXPECT_NE(list->lookup, nullptr) << "the store source finds the linked threads";
 }
 
-// Runs the main executor until the to-do services rest.
-// Until no round runs and none begins for a while: a store change's notice can ask for one more
-// round after the first has ended.
+// Runs the main executor until the to-do services rest: no round runs, and so none is owed, since
+// one is owed only while another runs and begins the moment that one ends.
 void settleTodoRounds(ManualMainExecutor& main, const AppSession& session) {
-    for (int settled = 0; settled < 50; ++settled) {
-        main.runUntilIdle();
-        EXPECT_TRUE(
-            main.runUntil([&] { return !session.todoServices()->isRoundRunning(); }, std::chrono::milliseconds(10'000)));
-        const std::size_t begun = session.todoServices()->roundsBegun();
-        const bool another = main.runUntil(
-            [&] {
-                return session.todoServices()->roundsBegun() != begun || session.todoServices()->isRoundRunning();
-            },
-            std::chrono::milliseconds(150));
-        if (!another) return;
-    }
-    ADD_FAILURE() << "the to-do rounds never settled";
+    main.runUntilIdle();
+    EXPECT_TRUE(main.runUntil([&] { return !session.todoServices()->isRoundRunning(); }, std::chrono::milliseconds(10'000)));
 }
 
 TEST_F(AppSessionTest, AScriptedRunRecordsItsRemindersAndSyncsItsTodosInMemory) {
@@ -124,6 +112,9 @@ TEST_F(AppSessionTest, EachDayZoneAndClockChangeRefreshesTodayAndAsksOneRound) {
     const auto& list = session->model.get()->todos.get();
     ASSERT_TRUE(list);
     settleTodoRounds(main, *session);
+    // The practice engine writes its database on its own workers, and each book a write brings
+    // asks a round through the list's change hook at any later time: only the time changes count.
+    list->onChange = nullptr;
     const TodoDay first = list->today.get();
     using Report = void (ScriptedTimeChanges::*)(Calendar);
     for (const Report report : {&ScriptedTimeChanges::passMidnight, &ScriptedTimeChanges::changeZone,
