@@ -41,12 +41,11 @@ TEST(SystemTimeChanges, AZoneLinkReplacedByARenameBringsTheNewZone) {
     EXPECT_EQ(change->calendar.timeZoneID(), "America/New_York");
 }
 
-// libfaketime's first clock call sets itself up with an allocation, and a sanitizer's allocator
-// makes that call while it holds its own lock: a sanitized program under faketime never starts.
-// The test cases are compiled once for every pass, so the runtime is looked for in the process.
-bool isSanitized() {
-    return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr || dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr;
-}
+// libfaketime's first clock call sets itself up with an allocation, and AddressSanitizer's
+// allocator makes that call while it holds its own lock: such a program under faketime never
+// starts. The test cases are compiled once for every pass, so the runtime is looked for in the
+// process.
+bool isAddressSanitized() { return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr; }
 
 // Run twice: here, and under faketime two seconds before a midnight, where the timer must end.
 TEST(SystemTimeChanges, TheDayTurnsAtLocalMidnight) {
@@ -64,7 +63,7 @@ TEST(SystemTimeChanges, TheDayTurnsAtLocalMidnight) {
         EXPECT_EQ(change->calendar.components(now).day, 6);
         return;
     }
-    if (isSanitized()) GTEST_SKIP() << "a sanitized program deadlocks under faketime";
+    if (isAddressSanitized()) GTEST_SKIP() << "AddressSanitizer's allocator deadlocks under faketime";
     if (std::system("command -v faketime > /dev/null") != 0) GTEST_SKIP() << "faketime is not installed";
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     // A timer that never ends fails here within a minute rather than holding the shard.
