@@ -1,11 +1,9 @@
 #pragma once
-#include <giomm/simpleactiongroup.h>
-#include <gtkmm/popovermenu.h>
-
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/todos/todo_menu_popover.hpp"
 #include "core/todos/todo_book.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/todos/todo_row_look.hpp"
@@ -33,15 +31,13 @@ public:
 
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] const std::vector<TodoMenuEntry>& entries() const noexcept { return entries_; }
-    [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return popover_; }
+    [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return menu_.popover(); }
 
     static constexpr const char* actionGroupName = "todo-menu";
 
 private:
-    Gtk::Widget& host_;
     std::weak_ptr<InboxModel> inbox_;
-    Gtk::PopoverMenu popover_;
-    Glib::RefPtr<Gio::SimpleActionGroup> actions_;
+    TodoMenuPopover menu_;
     std::optional<TodoEntry> entry_;
     std::vector<TodoMenuEntry> entries_;
 };
