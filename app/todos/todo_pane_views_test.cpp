@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <giomm/memoryinputstream.h>
+#include <glibmm/bytes.h>
+#include <gtkmm/dragsource.h>
+#include <gtkmm/droptarget.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -318,6 +322,85 @@ TEST_F(TodoPaneViewsTest, OnlyAStepDragOfThisProcessIsTakenAndReadBounded) {
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, std::nullopt);
     }
+}
+
+// Drags with the primary button from the middle of `from` to the middle of `to` in steps, letting
+// the main loop answer the drag between them.
+bool dragStepRow(Gtk::Widget& from, Gtk::Widget& to) {
+    double dx = 0;
+    double dy = 0;
+    if (!to.translate_coordinates(from, to.get_width() / 2.0, to.get_height() / 2.0, dx, dy)) return false;
+    dx -= from.get_width() / 2.0;
+    dy -= from.get_height() / 2.0;
+    const auto pause = [](int milliseconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    };
+    if (!pointAtCentre(from) || !xdotool("mousedown 1")) return false;
+    pause(100);
+    constexpr int steps = 12;
+    for (int step = 0; step < steps; ++step) {
+        if (!xdotool("mousemove_relative -- " + std::to_string(static_cast<int>(dx / steps)) + " " +
+                     std::to_string(static_cast<int>(dy / steps)))) {
+            return false;
+        }
+        pause(40);
+    }
+    if (!pointAtCentre(to)) return false;
+    pause(100);
+    return xdotool("mouseup 1");
+}
+
+TEST_F(TodoPaneViewsTest, ADraggedStepRowIsDroppedOnAStepAndPlainTextIsNot) {
+    Gtk::Box column(Gtk::Orientation::VERTICAL, 24);
+    Gtk::Label source("Step one");
+    Gtk::Label target("Step two");
+    Gtk::Label text("Plain text");
+    for (Gtk::Label* row : {&source, &target, &text}) {
+        row->set_size_request(200, 40);
+        column.append(*row);
+    }
+    StepDragSource drag(source, [] { return StepDragSource::Step{"s-1", "Step one"}; });
+    // Another program's text would come as this: the step's JSON, but as plain text.
+    auto textSource = Gtk::DragSource::create();
+    textSource->set_actions(Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
+    const std::string json = R"({"id":"s-1"})";
+    textSource->set_content(Gdk::ContentProvider::create("text/plain;charset=utf-8", Glib::Bytes::create(json.data(), json.size())));
+    text.add_controller(textSource);
+    std::vector<StepDrag> dropped;
+    std::vector<bool> lit;
+    StepDropController drop(target, [&](const StepDrag& step) { dropped.push_back(step); },
+                            [&](bool on) { lit.push_back(on); });
+    // The column takes text, so a text drag the step passes by still lands, proving it was made.
+    std::vector<std::string> texts;
+    auto textTarget = Gtk::DropTarget::create(G_TYPE_STRING, Gdk::DragAction::COPY | Gdk::DragAction::MOVE);
+    textTarget->signal_drop().connect(
+        [&](const Glib::ValueBase& value, double, double) {
+            texts.emplace_back(g_value_get_string(value.gobj()));
+            return true;
+        },
+        false);
+    column.add_controller(textTarget);
+    window.set_decorated(false);
+    window.set_default_size(300, 300);
+    window.set_child(column);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped() && text.get_width() > 0; }));
+    ASSERT_TRUE(focusForKeys(window));
+
+    ASSERT_TRUE(dragStepRow(source, target));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !dropped.empty(); }));
+    EXPECT_EQ(dropped, (std::vector<StepDrag>{{"s-1"}}));
+    EXPECT_TRUE(!lit.empty() && lit.front());
+    EXPECT_EQ(lit.back(), false);
+
+    ASSERT_TRUE(dragStepRow(text, target));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !texts.empty(); }));
+    EXPECT_EQ(texts, (std::vector<std::string>{json}));
+    EXPECT_EQ(dropped.size(), 1u);
+    column.remove_controller(textTarget);
+    text.remove_controller(textSource);
+    window.unset_child();
 }
 
 }  // namespace
