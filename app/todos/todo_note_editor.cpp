@@ -85,10 +85,7 @@ TodoNoteEditor::TodoNoteEditor(Content content) : Glib::ObjectBase("VelmoTodoNot
 TodoNoteEditor::~TodoNoteEditor() {
     focusRequest_.disconnect();
     rootChanged_.disconnect();
-    if (watchedRoot_) {
-        g_signal_handler_disconnect(watchedRoot_, focusWatch_);
-        watchedRoot_ = nullptr;
-    }
+    forgetRoot();
     if (editing_) {
         editing_ = false;
         if (content_.onEnd) content_.onEnd();
@@ -130,13 +127,24 @@ void TodoNoteEditor::followRoot() {
     auto* root = get_root();
     GObject* now = root ? G_OBJECT(root->gobj()) : nullptr;
     if (now != watchedRoot_) {
-        if (watchedRoot_) g_signal_handler_disconnect(watchedRoot_, focusWatch_);
+        forgetRoot();
         watchedRoot_ = now;
-        focusWatch_ = now ? g_signal_connect_swapped(now, "notify::focus-widget",
-                                                     G_CALLBACK(+[](TodoNoteEditor* self) { self->refreshFocus(); }), this)
-                          : 0;
+        if (now) {
+            // A window finalised first clears the pointer, so nothing disconnects from it later.
+            g_object_add_weak_pointer(now, reinterpret_cast<gpointer*>(&watchedRoot_));
+            focusWatch_ = g_signal_connect_swapped(now, "notify::focus-widget",
+                                                   G_CALLBACK(+[](TodoNoteEditor* self) { self->refreshFocus(); }), this);
+        }
     }
     refreshFocus();
+}
+
+void TodoNoteEditor::forgetRoot() {
+    if (!watchedRoot_) return;
+    g_signal_handler_disconnect(watchedRoot_, focusWatch_);
+    g_object_remove_weak_pointer(watchedRoot_, reinterpret_cast<gpointer*>(&watchedRoot_));
+    watchedRoot_ = nullptr;
+    focusWatch_ = 0;
 }
 
 void TodoNoteEditor::refreshFocus() {

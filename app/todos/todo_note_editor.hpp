@@ -60,6 +60,7 @@ protected:
 private:
     [[nodiscard]] bool holdsFocus() const;
     void followRoot();
+    void forgetRoot();
     void refreshFocus();
 
     Content content_;
