@@ -180,7 +180,20 @@ asio::awaitable<void> SystemNotificationPresenter::setBadge(std::int64_t count) 
 }
 
 void SystemNotificationPresenter::announceBadge(std::int64_t count) {
-    (void)showBadge(environment_.application, count);
+    std::optional<std::string> label = showBadge(environment_.application, count);
+    const std::lock_guard lock(mutex_);
+    badge_ = std::move(label);
+}
+
+asio::awaitable<std::string> SystemNotificationPresenter::reportStatus() { co_return statusReport(); }
+
+asio::awaitable<std::optional<std::string>> SystemNotificationPresenter::launcherBadge() {
+    std::optional<std::string> label;
+    {
+        const std::lock_guard lock(mutex_);
+        label = badge_;
+    }
+    co_return label;
 }
 
 bool SystemNotificationPresenter::hasDesktopSettings() {

@@ -15,6 +15,7 @@
 
 #include "core/notifications/notification_presenting.hpp"
 #include "core/notifications/notification_response.hpp"
+#include "core/notifications/notification_status_reporting.hpp"
 #include "core/notifications/notification_target.hpp"
 #include "ui/notifications/delivered_notifications.hpp"
 
@@ -25,6 +26,7 @@ namespace velmo {
 class UserDefaults;
 
 class SystemNotificationPresenter final : public NotificationPresenting,
+                                          public NotificationStatusReporting,
                                           public std::enable_shared_from_this<SystemNotificationPresenter> {
 public:
     // Where an accepted answer goes, on the main thread.
@@ -67,6 +69,9 @@ public:
 
     // "permission: authorized", "on the desktop: N", one line per delivered id.
     [[nodiscard]] std::string statusReport() const;
+    // The same for a scripted run's dump, and the badge label the last count showed.
+    asio::awaitable<std::string> reportStatus() override;
+    asio::awaitable<std::optional<std::string>> launcherBadge() override;
 
     // What a click (no action) or a button of the notification `identifier` does: handed to the
     // handler only when the record holds that id and, for a button, that post had it.
@@ -82,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     DeliveredNotifications delivered_;
     Handler handler_;
+    std::optional<std::string> badge_;
 };
 
 }  // namespace velmo

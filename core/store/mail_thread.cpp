@@ -1,5 +1,7 @@
 #include "core/store/mail_thread.hpp"
 
+#include "core/store/arrival_threads.hpp"
+
 #include "core/store/json_column.hpp"
 #include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -49,6 +51,18 @@ constexpr std::string_view kMailThreadSetAttachmentFlag = R"sql(
 UPDATE thread SET has_attachment = :flag
 WHERE account_id = :accountID AND id = :threadID AND has_attachment <> :flag
 )sql";
+
+constexpr std::string_view kMailThreadNewest = "SELECT * FROM thread ORDER BY last_date DESC LIMIT 1";
+constexpr std::string_view kMailThreadNewestInInbox =
+    "SELECT * FROM thread WHERE in_inbox = 1 ORDER BY last_date DESC LIMIT 1";
+constexpr std::string_view kMailThreadInboxArrivals =
+    "SELECT * FROM thread WHERE in_inbox = 1 AND id NOT LIKE 'thread-%' ORDER BY last_date DESC";
+constexpr std::string_view kMailThreadReadNewestUnread =
+    "UPDATE thread SET is_unread = 0 WHERE (account_id, id) IN (SELECT account_id, id FROM thread WHERE is_unread "
+    "= 1 ORDER BY last_date DESC LIMIT 1)";
+constexpr std::string_view kMailThreadArchiveNewestInInbox =
+    "UPDATE thread SET in_inbox = 0 WHERE (account_id, id) IN (SELECT account_id, id FROM thread WHERE in_inbox = "
+    "1 ORDER BY last_date DESC LIMIT 1)";
 
 std::string_view mailThreadColumn(MailThreadKey key) { return rawValue(key); }
 
@@ -116,6 +130,28 @@ std::vector<MailThread> MailThread::fetchInLabel(Connection& db, std::string_vie
     if (!limit) return db.fetchAll(kFetchInLabel, {{":accountID", accountID}, {":labelID", labelID}}, fromRow);
     static const std::string limited = std::string(kFetchInLabel) + std::string(kMailThreadLimit);
     return db.fetchAll(limited, {{":accountID", accountID}, {":labelID", labelID}, {":limit", *limit}}, fromRow);
+}
+
+std::optional<MailThread> ArrivalThreads::newest(Connection& db) {
+    return db.fetchOne(kMailThreadNewest, {}, MailThread::fromRow);
+}
+
+std::optional<MailThread> ArrivalThreads::newestInInbox(Connection& db) {
+    return db.fetchOne(kMailThreadNewestInInbox, {}, MailThread::fromRow);
+}
+
+std::vector<MailThread> ArrivalThreads::inboxArrivals(Connection& db) {
+    return db.fetchAll(kMailThreadInboxArrivals, {}, MailThread::fromRow);
+}
+
+bool ArrivalThreads::markNewestUnreadRead(Connection& db) {
+    db.execute(kMailThreadReadNewestUnread);
+    return db.changes() > 0;
+}
+
+bool ArrivalThreads::archiveNewestInInbox(Connection& db) {
+    db.execute(kMailThreadArchiveNewestInInbox);
+    return db.changes() > 0;
 }
 
 void MailThread::writeSynced(Connection& db, const MailThread& thread) {

@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "core/store/arrival_threads.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/ordered_arguments.hpp"
 #include "core/store/record_columns.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -15,6 +17,11 @@ using ThreadLabelKey = ThreadLabel::CodingKeys;
 constexpr std::string_view kLabelIDs = R"sql(
 SELECT label_id FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID ORDER BY label_id
 )sql";
+constexpr std::string_view kSpaceLabelIDs =
+    "SELECT label.id FROM thread_label\n"
+    "JOIN label ON label.account_id = thread_label.account_id AND label.id = thread_label.label_id\n"
+    "WHERE thread_label.account_id = ? AND thread_label.thread_id = ? AND label.role = 'space'\n"
+    "ORDER BY label.id";
 constexpr std::string_view kThreadLabelDeleteThreadLabels = R"sql(
 DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
@@ -37,6 +44,14 @@ std::vector<std::string> ThreadLabel::labelIDs(Connection& db, std::string_view 
     return db.fetchAll(kLabelIDs, {{":accountID", accountID}, {":threadID", threadID}}, [](const Row& row) {
         return detail::RowReader(row, tableName).text(rawValue(ThreadLabelKey::labelID));
     });
+}
+
+std::vector<std::string> ArrivalThreads::spaceLabelIDs(Connection& db, std::string_view accountID,
+                                                      std::string_view threadID) {
+    std::vector<std::string> ids;
+    forEachRowInOrder(db, kSpaceLabelIDs, {SqlValue(std::string(accountID)), SqlValue(std::string(threadID))},
+                      [&ids](const Row& row) { ids.push_back(row.text(0)); });
+    return ids;
 }
 
 void ThreadLabel::replaceLabels(Connection& db, std::string_view accountID, std::string_view threadID,

@@ -78,6 +78,7 @@ asio::awaitable<void> RecordingNotificationPresenter::setBadge(std::int64_t coun
         label = co_await runOn(environment_.main, std::move(onMain));
     }
     auto keep = [this, count, label = std::move(label)]() -> asio::awaitable<void> {
+        badge_ = label;
         std::string line = "badge " + std::to_string(count) + ", the launcher badge reads " + label.value_or("nothing");
         if (!lines_.empty() && lines_.back() == line) co_return;
         lines_.push_back(std::move(line));
@@ -105,18 +106,30 @@ asio::awaitable<std::string> RecordingNotificationPresenter::logText() {
     return isolated([this]() -> asio::awaitable<std::string> { co_return text(); });
 }
 
-std::string RecordingNotificationPresenter::text() const {
-    std::string joined;
-    for (const std::string& line : lines_) joined += line + '\n';
-    joined += "on display: ";
+asio::awaitable<std::string> RecordingNotificationPresenter::reportStatus() {
+    return isolated([this]() -> asio::awaitable<std::string> { co_return displayLine(); });
+}
+
+asio::awaitable<std::optional<std::string>> RecordingNotificationPresenter::launcherBadge() {
+    return isolated([this]() -> asio::awaitable<std::optional<std::string>> { co_return badge_; });
+}
+
+std::string RecordingNotificationPresenter::displayLine() const {
+    std::string line = "on display: ";
     bool first = true;
     // The map keeps its keys in ascending order.
     for (const auto& [identifier, post] : delivered_) {
-        if (!first) joined += ", ";
-        joined += identifier;
+        if (!first) line += ", ";
+        line += identifier;
         first = false;
     }
-    return joined;
+    return line;
+}
+
+std::string RecordingNotificationPresenter::text() const {
+    std::string joined;
+    for (const std::string& line : lines_) joined += line + '\n';
+    return joined + displayLine();
 }
 
 void RecordingNotificationPresenter::write() const {

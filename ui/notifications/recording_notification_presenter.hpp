@@ -17,11 +17,14 @@
 
 #include "core/notifications/notification_post.hpp"
 #include "core/notifications/notification_presenting.hpp"
+#include "core/notifications/notification_status_reporting.hpp"
 #include "platform/async/actor.hpp"
 
 namespace velmo {
 
-class RecordingNotificationPresenter final : public NotificationPresenting, public Actor {
+class RecordingNotificationPresenter final : public NotificationPresenting,
+                                             public NotificationStatusReporting,
+                                             public Actor {
 public:
     static constexpr std::string_view kLogName = "velmo-notifications.txt";
 
@@ -54,16 +57,22 @@ public:
     asio::awaitable<void> addLine(std::string line);
     asio::awaitable<void> writeLog();
 
+    // The log's last line: "on display: " and the identifiers shown, in order.
+    asio::awaitable<std::string> reportStatus() override;
+    asio::awaitable<std::optional<std::string>> launcherBadge() override;
+
     // The log's text as the next write would put it, without its final line feed.
     [[nodiscard]] asio::awaitable<std::string> logText();
 
 private:
+    [[nodiscard]] std::string displayLine() const;
     [[nodiscard]] std::string text() const;
     void write() const;
 
     Environment environment_;
     std::map<std::string, NotificationPost> delivered_;
     std::vector<std::string> lines_;
+    std::optional<std::string> badge_;
 };
 
 }  // namespace velmo

@@ -32,6 +32,7 @@
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/practice/synthetic_space.hpp"
+#include "ui/practice/synthetic_mail.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
 #include "ui/notifications/mail_notifications.hpp"
@@ -199,8 +200,10 @@ void AppSession::build() {
     timed("palette", [this] { palette.set(makePalette()); });
     timed("quick switch", [this] { quickSwitch.set(makeQuickSwitch()); });
     timed("synthetic notifications", [this] {
-        notifications.set(makeSyntheticNotifications(options_, std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()),
-                                                     store_, relay_));
+        SyntheticNotifications made = makeSyntheticNotifications(
+            options_, std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()), store_, relay_);
+        syntheticMail_ = std::move(made.writer);
+        notifications.set(std::move(made.notifications));
     });
     timed("notification control", [this] {
         notificationControl_ = std::make_shared<SessionNotificationControl>(environment_.main);
@@ -237,7 +240,6 @@ void AppSession::build() {
     timed("onboarding wiring", [this] { wireOnboarding(); });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
     timed("labels start", [this] { startGmailLabels(); });
-    timed("arrivals", [this] { startArrivals(); });
 }
 
 void AppSession::makeSettings() {

@@ -66,6 +66,7 @@ class SettingsModel;
 class NotificationSpaceResolving;
 class NotificationStorage;
 class SyntheticInboxSource;
+class SyntheticMail;
 class ToneProfileModel;
 class ToneProfileStore;
 class TimeChanges;
@@ -102,7 +103,8 @@ public:
         std::function<void()> activateWindow{};
         // Runs the changes of a notification's navigation with the window's animations off.
         std::function<void(const std::function<void()>&)> withoutAnimation{};
-        // Where the recording presenter writes its log; the private diagnostics folder when absent.
+        // Where the recording presenter writes its log and the scripted mail its dump
+        // ("velmo-delivered.txt"); the private diagnostics folder when absent.
         std::optional<std::filesystem::path> recordFolder{};
     };
 
@@ -138,8 +140,8 @@ public:
         SaveAttachments saveAttachments{};
         // Puts the windows in the forced appearance, or lets them follow the desktop (none).
         std::function<void(std::optional<LaunchOptions::Appearance>)> applyAppearance{};
-        // Plays an arrivals script into the practice mailbox: the synthetic mail writer's, which
-        // comes with the scripted mail; without one a scenario plays no arrivals.
+        // Plays an arrivals script into the practice mailbox: the synthetic mail writer's when
+        // empty; without either a scenario plays no arrivals.
         std::function<asio::awaitable<void>(std::string script)> playArrivals{};
         // The wait before the arrivals play: a monotonic sleep when empty.
         Sleep arrivalsSleep{};
@@ -305,9 +307,10 @@ public:
     void setOffline(bool offline);
     // The practice mailbox's next call to its simulated Gmail fails; nothing on stored mail.
     void refuseNextProviderCall();
-    // A scenario run's arrivals: after `kArrivalsDelay` (or a cancelled wait) the script plays.
-    // Nothing without an arrivals option, a practice source or a player.
-    void startArrivals();
+    // A scenario run's arrivals: after `kArrivalsDelay` (or a cancelled wait) the script plays,
+    // through the environment's player or else the writer. Nothing without an arrivals option, a
+    // practice source or a player. Awaited by the scenario start, after the writer's start.
+    asio::awaitable<void> playArrivals();
 
     // The search wiring, run at every run of the window task, so after each rebuild too: a fresh
     // store of recent searches for the inbox model (over the defaults, or none in a scripted or
@@ -349,13 +352,22 @@ public:
     [[nodiscard]] std::shared_ptr<MailNotifications> makeStoreNotifications();
     // The notifications over the practice database: the same presenter rule, label spaces, and the
     // settings and the permission answer in the defaults with the ledger in memory
-    // (SyntheticSessionStorage; wholly in memory with a settings fixture). None without both the
-    // practice source and its database.
-    [[nodiscard]] std::shared_ptr<MailNotifications> makeSyntheticNotifications(
+    // (SyntheticSessionStorage; wholly in memory with a settings fixture); and the writer of
+    // scripted mail into that database, whose dump asks the same presenter. Neither without both
+    // the practice source and its database; no notifications without a presenter.
+    struct SyntheticNotifications {
+        std::shared_ptr<MailNotifications> notifications;
+        std::shared_ptr<SyntheticMail> writer;
+    };
+    [[nodiscard]] SyntheticNotifications makeSyntheticNotifications(
         const LaunchOptions& launch, const std::shared_ptr<SyntheticInboxSource>& practice,
         const std::optional<Store>& practiceStore, const std::shared_ptr<NotificationActionRelay>& relay);
+    // The writer of scripted mail into the practice database, for the whole session; none without
+    // the practice source and database at start.
+    [[nodiscard]] const std::shared_ptr<SyntheticMail>& syntheticMail() const noexcept { return syntheticMail_; }
     // The relay's way into the inbox model; the current notifications' navigation, loops and
-    // outgoing notices.
+    // outgoing notices. On the practice mailbox, the scenario start: the writer's hooks into the
+    // notifications, then in one task the writer's start, the notifications' and the arrivals.
     void wireNotifications();
     // Shows a notification's destination: the palette closes, then the thread (with its reply when
     // asked) or the space shows, without animation.
@@ -553,6 +565,11 @@ private:
     void startNotifications(MailNotifications& started);
     void makeTodoServices();
     [[nodiscard]] std::shared_ptr<TodoReminderScheduling> makeReminderScheduler();
+    // The scenario start's task: the writer starts for the practice source, then the
+    // notifications, then the arrivals play.
+    static asio::awaitable<void> startScenario(std::weak_ptr<AppSession> weak, std::shared_ptr<SyntheticMail> writer,
+                                               std::shared_ptr<SyntheticInboxSource> practice,
+                                               std::shared_ptr<MailNotifications> shown);
 
     LaunchOptions options_;
     Environment environment_;
@@ -565,6 +582,7 @@ private:
     std::shared_ptr<UserDefaults> recentPlacesDefaults_;
     std::shared_ptr<PaletteRecents> recents_;
     std::optional<Store> store_;
+    std::shared_ptr<SyntheticMail> syntheticMail_;
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
     std::shared_ptr<SettingsModel> settings_;
     Subscription settingsAppearance_;

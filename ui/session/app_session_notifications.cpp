@@ -11,6 +11,8 @@
 #include "core/notifications/notification_engine.hpp"
 #include "core/notifications/notification_navigation.hpp"
 #include "core/notifications/notification_response.hpp"
+#include "core/notifications/notification_settings.hpp"
+#include "core/notifications/notification_status_reporting.hpp"
 #include "core/notifications/notification_target.hpp"
 #include "core/notifications/store_notification_reading.hpp"
 #include "core/notifications/thread_space_resolver.hpp"
@@ -25,6 +27,7 @@
 #include "ui/notifications/synthetic_session_storage.hpp"
 #include "ui/palette/command_palette_model.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/practice/synthetic_mail.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/notification_action_relay.hpp"
@@ -61,6 +64,31 @@ asio::awaitable<void> recordAction(std::weak_ptr<RecordingNotificationPresenter>
 asio::awaitable<void> answerOnMain(std::weak_ptr<MailNotifications> weak, NotificationResponse response,
                                    NotificationTarget target) {
     if (const auto notifications = weak.lock()) co_await notifications->respond(std::move(response), std::move(target));
+}
+
+asio::awaitable<void> showContent(std::weak_ptr<MailNotifications> weak, bool shows) {
+    const auto notifications = weak.lock();
+    if (!notifications) co_return;
+    const std::shared_ptr<NotificationEngine> engine = notifications->engine();
+    NotificationSettings settings = co_await engine->currentSettings();
+    settings.showsContent = shows;
+    co_await engine->updateSettings(std::move(settings));
+}
+
+// The scripted mail's hooks: each holds the notifications weakly and does nothing once they go.
+void bindWriter(SyntheticMail& writer, const std::shared_ptr<MailNotifications>& notifications) {
+    const std::weak_ptr weak(notifications);
+    writer.respond = [weak](NotificationResponse response, NotificationTarget target) {
+        return answerOnMain(weak, std::move(response), std::move(target));
+    };
+    writer.answer = [weak](bool yes) {
+        const auto answered = weak.lock();
+        if (!answered) return;
+        if (yes) answered->turnOnNotifications();
+        else answered->declinePermission();
+    };
+    writer.setShowsContent = [weak](bool shows) { return showContent(weak, shows); };
+    writer.reporter = std::dynamic_pointer_cast<NotificationStatusReporting>(notifications->presenter());
 }
 
 // Starts the pane's reply once the reading pane shows the revealed thread: the reveal may wait
@@ -161,16 +189,23 @@ std::shared_ptr<MailNotifications> AppSession::makeStoreNotifications() {
     return assembleNotifications(*shown, std::move(storage), std::make_shared<ThreadSpaceResolver>(), defaults);
 }
 
-std::shared_ptr<MailNotifications> AppSession::makeSyntheticNotifications(
+AppSession::SyntheticNotifications AppSession::makeSyntheticNotifications(
     const LaunchOptions& launch, const std::shared_ptr<SyntheticInboxSource>& practice,
     const std::optional<Store>& practiceStore, const std::shared_ptr<NotificationActionRelay>& relay) {
     checkMainThread();
-    if (!practice || !practiceStore || relay != relay_) return nullptr;
+    if (!practice || !practiceStore || relay != relay_) return {};
+    auto writer = std::make_shared<SyntheticMail>(*practiceStore, practice,
+                                                  SyntheticMail::Environment{.main = environment_.main,
+                                                                             .clock = environment_.clock,
+                                                                             .sleep = environment_.arrivalsSleep,
+                                                                             .dumpFolder = environment_.notificationDesktop.recordFolder});
     const std::shared_ptr<UserDefaults> defaults = notificationDefaults();
     std::shared_ptr<NotificationStorage> storage;
     if (launch.settingsFixture) storage = std::make_shared<InMemoryNotificationStorage>();
     else storage = std::make_shared<SyntheticSessionStorage>(defaults);
-    return assembleNotifications(*practiceStore, std::move(storage), std::make_shared<LabelSpaceResolver>(), defaults);
+    return {.notifications = assembleNotifications(*practiceStore, std::move(storage),
+                                                   std::make_shared<LabelSpaceResolver>(), defaults),
+            .writer = std::move(writer)};
 }
 
 void AppSession::startNotifications(MailNotifications& started) {
@@ -188,11 +223,30 @@ void AppSession::wireNotifications() {
     relay_->setPerform([weak = weak_from_this(), main = environment_.main](ThreadAction action, ThreadID thread) {
         return performFromNotification(main, weak, std::move(action), std::move(thread));
     });
-    const auto& current = notifications.get();
-    if (!current) return;
-    const bool showsStoredMail = database.get().has_value();
-    const bool showsPractice = std::dynamic_pointer_cast<SyntheticInboxSource>(source.get()) != nullptr;
-    if (showsStoredMail || showsPractice) startNotifications(*current);
+    const std::shared_ptr<MailNotifications> current = notifications.get();
+    auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(source.get());
+    if (!practice) {
+        if (current && database.get().has_value()) startNotifications(*current);
+        return;
+    }
+    if (syntheticMail_ && current) bindWriter(*syntheticMail_, current);
+    if (current) {
+        current->navigate = [weak = weak_from_this()](NotificationNavigation destination) {
+            if (const auto session = weak.lock()) session->navigate(destination);
+        };
+    }
+    Task::spawn(environment_.main, [weak = weak_from_this(), writer = syntheticMail_, practice = std::move(practice),
+                                    current] { return startScenario(weak, writer, practice, current); });
+}
+
+asio::awaitable<void> AppSession::startScenario(std::weak_ptr<AppSession> weak, std::shared_ptr<SyntheticMail> writer,
+                                                std::shared_ptr<SyntheticInboxSource> practice,
+                                                std::shared_ptr<MailNotifications> shown) {
+    if (writer) co_await writer->start(std::move(practice));
+    const auto session = weak.lock();
+    if (!session) co_return;
+    if (shown) session->startNotifications(*shown);
+    co_await session->playArrivals();
 }
 
 void AppSession::navigate(const NotificationNavigation& destination) {

@@ -10,6 +10,7 @@
 #include "core/notifications/in_memory_notification_storage.hpp"
 #include "core/notifications/notification_engine.hpp"
 #include "core/notifications/scripted_notification_presenter.hpp"
+#include "core/store/draft_kind.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"

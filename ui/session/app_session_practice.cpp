@@ -12,6 +12,7 @@
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/practice/synthetic_mail.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
@@ -30,6 +31,16 @@ asio::awaitable<void> playArrivalsLater(Sleep sleep, std::function<asio::awaitab
                                         std::string script) {
     (void)co_await sleptOut(std::move(sleep), AppSession::kArrivalsDelay);
     co_await play(std::move(script));
+}
+
+asio::awaitable<void> noArrivals() { co_return; }
+
+asio::awaitable<void> playScript(std::weak_ptr<SyntheticMail> weak, std::string script) {
+    if (const auto writer = weak.lock()) co_await writer->run(std::move(script));
+}
+
+asio::awaitable<void> startWriter(std::shared_ptr<SyntheticMail> writer, std::shared_ptr<SyntheticInboxSource> practice) {
+    co_await writer->start(std::move(practice));
 }
 
 }  // namespace
@@ -63,6 +74,9 @@ void AppSession::rebuildPractice(InboxScenario practiceScenario) {
     wireInboxHooks();
     makeTodoList();
     wireSettings();
+    if (syntheticMail_) {
+        Task::spawn(environment_.main, [writer = syntheticMail_, practice] { return startWriter(writer, practice); });
+    }
 }
 
 void AppSession::setOffline(bool offline) {
@@ -78,13 +92,18 @@ void AppSession::refuseNextProviderCall() {
     }
 }
 
-void AppSession::startArrivals() {
+asio::awaitable<void> AppSession::playArrivals() {
     checkMainThread();
-    if (!options_.arrivals || !environment_.playArrivals) return;
-    if (!std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) return;
+    // Everything is taken before the first wait: the session may go meanwhile.
+    if (!options_.arrivals) return noArrivals();
+    if (!std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) return noArrivals();
+    std::function<asio::awaitable<void>(std::string)> play = environment_.playArrivals;
+    if (!play && syntheticMail_) {
+        play = [weak = std::weak_ptr(syntheticMail_)](std::string script) { return playScript(weak, std::move(script)); };
+    }
+    if (!play) return noArrivals();
     Sleep sleep = environment_.arrivalsSleep ? environment_.arrivalsSleep : systemSleep();
-    Task::spawn(environment_.main, [sleep = std::move(sleep), play = environment_.playArrivals,
-                                    script = *options_.arrivals] { return playArrivalsLater(sleep, play, script); });
+    return playArrivalsLater(std::move(sleep), std::move(play), *options_.arrivals);
 }
 
 }  // namespace velmo

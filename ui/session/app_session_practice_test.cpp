@@ -156,6 +156,8 @@ TEST_F(AppSessionTest, ScenarioArrivalsPlayOneSecondAfterTheStartEvenWhenTheWait
         given.arrivalsSleep = std::move(sleep);
         played.clear();
         auto session = make(options, std::move(given));
+        // The wait begins once the scripted mail's writer has started.
+        if (!options.storePath) (void)main.runUntil([&] { return clock.sleeperCount() > 0 || !played.empty(); }, 10s);
         main.runUntilIdle();
         return session;
     };

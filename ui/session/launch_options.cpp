@@ -53,7 +53,10 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoReduceMotion", "", true, "reduce every motion that honours reduced motion"},
     {"VelmoMorphSlowdown", "FACTOR", false, "multiply the morphing icons' spring response by FACTOR, a number above 0"},
     {"VelmoMomentSlowdown", "FACTOR", false, "multiply the moment spring's response by FACTOR, a number above 0"},
-    {"VelmoArrivals", "SCRIPT", false, "not played by this build: its window has no arrivals player"},
+    {"VelmoArrivals", "SCRIPT", false,
+     "play invented mail into the practice mailbox a second after it shows: words separated by spaces (mail, fyi, "
+     "code, burst, reply, own, read, archive, click, click:summary, do:archive, do:read, do:reply, do:copy, yes, no, "
+     "show, hide, dump, wait:SECONDS)"},
     {"VelmoNotifications", "record", false, "record the notifications of the accounts' mail in place of showing them"},
     {"VelmoOnDevice", "off", false, "not read by this build"},
     {"VelmoStore", "PATH", false,
