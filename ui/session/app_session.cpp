@@ -108,6 +108,8 @@ AppSession::AppSession(Private, LaunchOptions options, Environment environment)
 
 AppSession::~AppSession() {
     if (timeChangesTask_) timeChangesTask_->cancel();
+    if (scenarioStart_) scenarioStart_->cancel();
+    if (writerRestart_) writerRestart_->cancel();
 }
 
 void AppSession::checkMainThread() const {

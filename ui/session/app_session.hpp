@@ -309,7 +309,8 @@ public:
     void refuseNextProviderCall();
     // A scenario run's arrivals: after `kArrivalsDelay` (or a cancelled wait) the script plays,
     // through the environment's player or else the writer. Nothing without an arrivals option, a
-    // practice source or a player. Awaited by the scenario start, after the writer's start.
+    // practice source or a player. Awaited by the scenario start, after the writer's start; the
+    // awaitable holds nothing of the session, which may go during the wait.
     asio::awaitable<void> playArrivals();
 
     // The search wiring, run at every run of the window task, so after each rebuild too: a fresh
@@ -566,10 +567,11 @@ private:
     void makeTodoServices();
     [[nodiscard]] std::shared_ptr<TodoReminderScheduling> makeReminderScheduler();
     // The scenario start's task: the writer starts for the practice source, then the
-    // notifications, then the arrivals play.
-    static asio::awaitable<void> startScenario(std::weak_ptr<AppSession> weak, std::shared_ptr<SyntheticMail> writer,
-                                               std::shared_ptr<SyntheticInboxSource> practice,
-                                               std::shared_ptr<MailNotifications> shown);
+    // notifications, then the arrivals play. It holds each part only while it uses it, so a
+    // session dropped at once is not kept, nor are its writer, mailbox or notifications.
+    static asio::awaitable<void> startScenario(std::weak_ptr<AppSession> weak, std::weak_ptr<SyntheticMail> writer,
+                                               std::weak_ptr<SyntheticInboxSource> practice,
+                                               std::weak_ptr<MailNotifications> shown);
 
     LaunchOptions options_;
     Environment environment_;
@@ -602,6 +604,10 @@ private:
     std::shared_ptr<TodoServices> todoServices_;
     std::shared_ptr<TimeChanges> timeChanges_;
     std::optional<Task> timeChangesTask_;
+    // The scenario start and a rebuilt practice mailbox's start of the writer; both end with the
+    // session.
+    std::optional<Task> scenarioStart_;
+    std::optional<Task> writerRestart_;
     Subscription todoNotificationSettings_;
 };
 

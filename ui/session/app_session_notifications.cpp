@@ -235,18 +235,30 @@ void AppSession::wireNotifications() {
             if (const auto session = weak.lock()) session->navigate(destination);
         };
     }
-    Task::spawn(environment_.main, [weak = weak_from_this(), writer = syntheticMail_, practice = std::move(practice),
-                                    current] { return startScenario(weak, writer, practice, current); });
+    // The task holds the session and its parts weakly and ends with the session, which cancels it.
+    if (scenarioStart_) scenarioStart_->cancel();
+    scenarioStart_ = Task::spawn(environment_.main, [weak = weak_from_this(), writer = std::weak_ptr(syntheticMail_),
+                                                     practice = std::weak_ptr(practice), shown = std::weak_ptr(current)] {
+        return startScenario(weak, writer, practice, shown);
+    });
 }
 
-asio::awaitable<void> AppSession::startScenario(std::weak_ptr<AppSession> weak, std::shared_ptr<SyntheticMail> writer,
-                                                std::shared_ptr<SyntheticInboxSource> practice,
-                                                std::shared_ptr<MailNotifications> shown) {
-    if (writer) co_await writer->start(std::move(practice));
-    const auto session = weak.lock();
+asio::awaitable<void> AppSession::startScenario(std::weak_ptr<AppSession> weak, std::weak_ptr<SyntheticMail> writer,
+                                                std::weak_ptr<SyntheticInboxSource> practice,
+                                                std::weak_ptr<MailNotifications> shown) {
+    {
+        // The writer is held only while it starts: its rows and its mirror need it alive.
+        const auto starting = writer.lock();
+        auto started = practice.lock();
+        if (starting && started && !weak.expired()) co_await starting->start(std::move(started));
+    }
+    std::shared_ptr<AppSession> session = weak.lock();
     if (!session) co_return;
-    if (shown) session->startNotifications(*shown);
-    co_await session->playArrivals();
+    if (const auto notifying = shown.lock()) session->startNotifications(*notifying);
+    // The arrivals' wait and play hold nothing of the session.
+    asio::awaitable<void> arrivals = session->playArrivals();
+    session.reset();
+    co_await std::move(arrivals);
 }
 
 void AppSession::navigate(const NotificationNavigation& destination) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/async/cancellation.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "ui/composer/composer_model.hpp"
@@ -26,10 +27,12 @@ asio::awaitable<void> tellOffline(std::shared_ptr<InboxSource> target, bool offl
     }
 }
 
-// A cancelled wait still plays the script: the arrivals are what the scenario is run for.
+// A cancelled wait still plays the script: the arrivals are what the scenario is run for. A
+// cancelled task does not: the session that started it has ended.
 asio::awaitable<void> playArrivalsLater(Sleep sleep, std::function<asio::awaitable<void>(std::string)> play,
                                         std::string script) {
     (void)co_await sleptOut(std::move(sleep), AppSession::kArrivalsDelay);
+    if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
     co_await play(std::move(script));
 }
 
@@ -39,8 +42,11 @@ asio::awaitable<void> playScript(std::weak_ptr<SyntheticMail> weak, std::string 
     if (const auto writer = weak.lock()) co_await writer->run(std::move(script));
 }
 
-asio::awaitable<void> startWriter(std::shared_ptr<SyntheticMail> writer, std::shared_ptr<SyntheticInboxSource> practice) {
-    co_await writer->start(std::move(practice));
+// Holds the writer only while it starts, and only while the new mailbox is still there.
+asio::awaitable<void> startWriter(std::weak_ptr<SyntheticMail> writer, std::weak_ptr<SyntheticInboxSource> practice) {
+    const auto starting = writer.lock();
+    auto started = practice.lock();
+    if (starting && started) co_await starting->start(std::move(started));
 }
 
 }  // namespace
@@ -75,7 +81,11 @@ void AppSession::rebuildPractice(InboxScenario practiceScenario) {
     makeTodoList();
     wireSettings();
     if (syntheticMail_) {
-        Task::spawn(environment_.main, [writer = syntheticMail_, practice] { return startWriter(writer, practice); });
+        if (writerRestart_) writerRestart_->cancel();
+        writerRestart_ = Task::spawn(environment_.main, [writer = std::weak_ptr(syntheticMail_),
+                                                         practice = std::weak_ptr(practice)] {
+            return startWriter(writer, practice);
+        });
     }
 }
 

@@ -19,6 +19,7 @@
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_engine.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
+#include "ui/practice/synthetic_mail.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/app_session_fixture.hpp"
 
@@ -181,6 +182,49 @@ TEST_F(AppSessionTest, ScenarioArrivalsPlayOneSecondAfterTheStartEvenWhenTheWait
         clock.advance(2s);
         EXPECT_TRUE(played.empty()) << "stored mail has no practice mailbox to play into";
     }
+}
+
+TEST_F(AppSessionTest, AScenarioSessionThatEndsIsKeptByNothingOfItsStartAndPlaysNothing) {
+    VirtualClock clock(main.context());
+    std::vector<std::string> played;
+    const auto launch = [&] {
+        LaunchOptions options = practiceOptions();
+        options.arrivals = "mail";
+        auto given = environment(noStack());
+        given.playArrivals = [&played](std::string script) -> asio::awaitable<void> {
+            played.push_back(std::move(script));
+            co_return;
+        };
+        given.arrivalsSleep = clock.sleep();
+        return make(options, std::move(given));
+    };
+
+    // Dropped before its start ran: the start holds neither the session nor its writer.
+    std::weak_ptr<AppSession> session;
+    std::weak_ptr<SyntheticMail> writer;
+    {
+        const auto dropped = launch();
+        session = dropped;
+        writer = dropped->syntheticMail();
+        ASSERT_FALSE(writer.expired());
+    }
+    EXPECT_TRUE(session.expired());
+    EXPECT_TRUE(writer.expired());
+    main.runUntilIdle();
+
+    // Dropped during the second before the arrivals: the wait ends and nothing plays.
+    {
+        const auto waiting = launch();
+        session = waiting;
+        writer = waiting->syntheticMail();
+        ASSERT_TRUE(main.runUntil([&] { return clock.sleeperCount() > 0; }, 10s));
+    }
+    EXPECT_TRUE(session.expired());
+    EXPECT_TRUE(writer.expired());
+    main.runUntilIdle();
+    EXPECT_EQ(clock.sleeperCount(), 0u);
+    clock.advance(2s);
+    EXPECT_TRUE(played.empty());
 }
 
 TEST_F(AppSessionTest, ThePracticeMailboxNeverTakesTheAccountsDatabase) {
