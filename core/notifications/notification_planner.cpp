@@ -52,10 +52,9 @@ std::optional<NotificationGroup> NotificationPlanner::group(const NotifiableThre
         if (SpaceNotificationSettings::defaultStacks().contains(stack)) return NotificationGroup::all();
         return std::nullopt;
     }
+    // A space without an entry notifies for the default stacks, as the settings window shows it.
     for (const NotificationSpace& space : thread.spaces) {
-        // A space without an entry notifies for nothing here, unlike NotificationSettings::stacks.
-        const auto entry = settings.spaces.find(space.id);
-        if (entry != settings.spaces.end() && entry->second.stacks.contains(stack)) return NotificationGroup::of(space);
+        if (settings.stacks(space.id).contains(stack)) return NotificationGroup::of(space);
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,19 +249,24 @@ TEST(NotificationPlanner, ASummaryShrinksQuietlyAndGoesWithItsLastThread) {
 }
 
 TEST(NotificationPlanner, TheUserTakingPartDecidesTheStackButSpacesDecideTheGroup) {
+    // Space "w" notifies for fyi only; "none" has no entry, so it notifies for Must see only.
     const struct {
         const char* name;
         Stack stack;
         bool tookPart, newestFromUser;
         std::vector<NotificationSpace> spaces;
-        bool notifies;
+        std::optional<std::string> group;  // none: no post
     } cases[] = {
-        {"fyi in no space, took part, answered by someone else", Stack::fyi, true, false, {}, true},
-        {"low in no space, took part", Stack::low, true, false, {}, true},
-        {"fyi in no space, did not take part", Stack::fyi, false, false, {}, false},
-        {"must see in a space that notifies for fyi only", Stack::mustSee, false, false, {plannedSpace("w")}, false},
-        {"must see in a space without settings", Stack::mustSee, false, false, {plannedSpace("none")}, false},
-        {"fyi in the second of two spaces", Stack::fyi, false, false, {plannedSpace("none"), plannedSpace("w")}, true},
+        {"fyi in no space, took part, answered by someone else", Stack::fyi, true, false, {}, "all"},
+        {"low in no space, took part", Stack::low, true, false, {}, "all"},
+        {"fyi in no space, did not take part", Stack::fyi, false, false, {}, std::nullopt},
+        {"must see in a space that notifies for fyi only", Stack::mustSee, false, false, {plannedSpace("w")}, std::nullopt},
+        {"must see in a space without settings", Stack::mustSee, false, false, {plannedSpace("none")}, "space/none"},
+        {"fyi in a space without settings", Stack::fyi, false, false, {plannedSpace("none")}, std::nullopt},
+        {"fyi in the second of two spaces", Stack::fyi, false, false, {plannedSpace("none"), plannedSpace("w")},
+         "space/w"},
+        {"must see: the first space that takes it", Stack::mustSee, false, false,
+         {plannedSpace("w"), plannedSpace("none")}, "space/none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,8 +278,8 @@ TEST(NotificationPlanner, TheUserTakingPartDecidesTheStackButSpacesDecideTheGrou
         thread.newestIsFromUser = c.newestFromUser;
         thread.spaces = c.spaces;
         const std::vector<NotificationPost> posts = mailbox.pass().posts();
-        ASSERT_EQ(posts.size(), c.notifies ? 1u : 0u);
-        if (c.notifies) EXPECT_EQ(posts[0].groupID, c.spaces.empty() ? "all" : "space/w");
+        ASSERT_EQ(posts.size(), c.group ? 1u : 0u);
+        if (c.group) EXPECT_EQ(posts[0].groupID, *c.group);
     }
 }
 
