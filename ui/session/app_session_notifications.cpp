@@ -226,6 +226,9 @@ void AppSession::wireNotifications() {
     const std::shared_ptr<MailNotifications> current = notifications.get();
     auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(source.get());
     if (!practice) {
+        // The practice mailbox is gone: its scenario start would start its stopped notifications.
+        if (scenarioStart_) scenarioStart_->cancel();
+        scenarioStart_.reset();
         if (current && database.get().has_value()) startNotifications(*current);
         return;
     }
