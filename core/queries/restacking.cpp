@@ -46,9 +46,6 @@ WHERE account_id = :accountID AND in_inbox = 1 AND stack IN ('fyi', 'low')
 constexpr std::string_view kLiftingSummaries = R"sql(
 SELECT account_id, thread_id FROM thread_summary WHERE asks_action = 1 AND from_person = 1
 )sql";
-constexpr std::string_view kDeleteSummaries = R"sql(
-DELETE FROM thread_summary
-)sql";
 
 using ThreadKey = std::pair<std::string, std::string>;
 
@@ -212,7 +209,7 @@ void setInboxLabelStacks(Connection& db, std::string_view accountID,
 void forgetOnDeviceAnswers(Connection& db, const SystemLabels& labels) {
     std::vector<ThreadKey> lifted;
     db.forEachRow(kLiftingSummaries, {}, [&](const Row& row) { lifted.emplace_back(row.text(0), row.text(1)); });
-    db.execute(kDeleteSummaries);
+    ThreadSummaryRecord::deleteAll(db);
     restackEach(db, lifted, labels);
 }
 

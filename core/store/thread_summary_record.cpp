@@ -1,6 +1,7 @@
 #include "core/store/thread_summary_record.hpp"
 
 #include "core/store/record_columns.hpp"
+#include "platform/sqlite/connection.hpp"
 
 namespace velmo {
 
@@ -35,6 +36,8 @@ std::optional<OnDeviceSignals> ThreadSummaryRecord::signals() const noexcept {
     if (!asksForAction || !isReceipt || !isFromPerson) return std::nullopt;
     return OnDeviceSignals{.asksForAction = *asksForAction, .isReceipt = *isReceipt, .isFromPerson = *isFromPerson};
 }
+
+void ThreadSummaryRecord::deleteAll(Connection& db) { db.execute("DELETE FROM thread_summary"); }
 
 RecordRow ThreadSummaryRecord::toRow() const {
     using detail::columnValue;

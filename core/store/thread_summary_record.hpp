@@ -14,6 +14,7 @@
 
 namespace velmo {
 
+class Connection;
 class Row;
 
 // What the on-device summariser said about a thread's newest message: a short summary and three
@@ -35,6 +36,9 @@ struct ThreadSummaryRecord {
 
     // The answers when all three are present.
     [[nodiscard]] std::optional<OnDeviceSignals> signals() const noexcept;
+
+    // Every account's rows, inside the caller's write.
+    static void deleteAll(Connection& db);
 
     static constexpr std::string_view tableName = "thread_summary";
     enum class CodingKeys { accountID, threadID, messageID, summary, asksForAction, isReceipt, isFromPerson, createdAt };

@@ -32,6 +32,9 @@ public:
         isEvaluating_ = false;
     }
 
+    // Whether a pass is running now.
+    [[nodiscard]] bool isRunning() const noexcept { return isEvaluating_; }
+
 private:
     bool isEvaluating_ = false;
     bool needsAnotherPass_ = false;
