@@ -364,6 +364,13 @@ TEST_F(OnDeviceHelpTest, AwaitingReadsNothingWithoutAnAllowanceOrThreads) {
     main.run(help->awaitSummaries({{"a", "t"}}, 3s));
     EXPECT_EQ(availabilityChecks, 1);
     EXPECT_EQ(clock.sleeperCount(), 0u);
+
+    // Without a model there is nothing to wait for.
+    availability = OnDeviceAvailability::unavailable(OnDeviceAvailability::Reason::deviceNotEligible);
+    add({.thread = "u", .message = "m2"});
+    main.run(help->awaitSummaries({{"a", "u"}}, 3s));
+    EXPECT_EQ(clock.sleeperCount(), 0u);
+    EXPECT_TRUE(asked.size() == 1) << "no pass was started";
 }
 
 TEST_F(OnDeviceHelpTest, AwaitingReturnsOnceAPassWroteTheSummary) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/dictation/on_device_help.hpp"
 #include "core/notifications/notification_engine.hpp"
 #include "core/notifications/outgoing_notifier.hpp"
 #include "core/queries/login_secret_query.hpp"
@@ -22,6 +23,8 @@ const Logger& notifyLog() {
 }
 
 asio::awaitable<void> runEngine(std::shared_ptr<NotificationEngine> engine) { co_await engine->run(); }
+
+asio::awaitable<void> runOnDeviceHelp(std::shared_ptr<OnDeviceHelp> help) { co_await help->run(); }
 
 asio::awaitable<void> followPrompts(std::weak_ptr<MailNotifications> owner,
                                     std::shared_ptr<AsyncStream<NotificationPrompt>> prompts,
@@ -47,6 +50,7 @@ asio::awaitable<void> runOutgoing(std::weak_ptr<MailNotifications> owner,
 MailNotifications::MailNotifications(Parts parts)
     : main_(std::move(parts.main)),
       engine_(std::move(parts.engine)),
+      onDeviceHelp_(std::move(parts.onDeviceHelp)),
       presenter_(std::move(parts.presenter)),
       storage_(std::move(parts.storage)),
       store_(std::move(parts.store)),
@@ -88,6 +92,9 @@ void MailNotifications::start() {
     tasks_.push_back(Task::spawn(main_, [owner = weak_from_this(), prompts, show] {
         return followPrompts(owner, prompts, show);
     }));
+    if (onDeviceHelp_) {
+        tasks_.push_back(Task::spawn(main_, [help = onDeviceHelp_] { return runOnDeviceHelp(help); }));
+    }
 }
 
 void MailNotifications::attachOutgoing(std::shared_ptr<OutgoingNoticeProviding> provider) {

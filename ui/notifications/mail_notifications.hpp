@@ -27,6 +27,7 @@ class Clipboard;
 class NotificationEngine;
 class NotificationPresenting;
 class NotificationStorage;
+class OnDeviceHelp;
 class OutgoingNoticeProviding;
 class OutgoingNotifier;
 class UrlOpener;
@@ -43,6 +44,8 @@ public:
     struct Parts {
         asio::any_io_executor main;
         std::shared_ptr<NotificationEngine> engine;
+        // Writes the summaries the engine waits for; none: no summaries are written.
+        std::shared_ptr<OnDeviceHelp> onDeviceHelp{};
         // Shared by the engine and the outgoing notifier.
         std::shared_ptr<NotificationPresenting> presenter;
         std::shared_ptr<NotificationStorage> storage;
@@ -77,7 +80,8 @@ public:
     // Brings the application's window forward (deminimised, focused); set by the application.
     std::function<void()> activateWindow{};
 
-    // Starts the engine's loop and the prompt loop; nothing while they exist.
+    // Starts the engine's loop, the prompt loop and the on-device help's loop; nothing while they
+    // exist.
     void start();
     // Asks the source for an outgoing notifier, keeps it and runs its loop; nothing when one is
     // attached or being made. Answers to outgoing notices are dropped until it has come.
@@ -100,6 +104,7 @@ public:
     asio::awaitable<void> stop();
 
     [[nodiscard]] const std::shared_ptr<NotificationEngine>& engine() const noexcept { return engine_; }
+    [[nodiscard]] const std::shared_ptr<OnDeviceHelp>& onDeviceHelp() const noexcept { return onDeviceHelp_; }
     [[nodiscard]] const std::shared_ptr<NotificationPresenting>& presenter() const noexcept { return presenter_; }
     [[nodiscard]] const std::shared_ptr<NotificationStorage>& storage() const noexcept { return storage_; }
     [[nodiscard]] const std::shared_ptr<OutgoingNotifier>& outgoing() const noexcept { return outgoing_; }
@@ -117,6 +122,7 @@ private:
 
     asio::any_io_executor main_;
     std::shared_ptr<NotificationEngine> engine_;
+    std::shared_ptr<OnDeviceHelp> onDeviceHelp_;
     std::shared_ptr<NotificationPresenting> presenter_;
     std::shared_ptr<NotificationStorage> storage_;
     Store store_;

@@ -558,9 +558,10 @@ private:
     // recording hook that goes with it.
     [[nodiscard]] std::shared_ptr<NotificationPresenting> makeNotificationPresenter(
         const std::shared_ptr<UserDefaults>& delivered, const std::shared_ptr<std::weak_ptr<MailNotifications>>& owner);
+    // `onDeviceHelpOff`: the on-device help's switch stays in memory, off, for this run.
     [[nodiscard]] std::shared_ptr<MailNotifications> assembleNotifications(
         Store watched, std::shared_ptr<NotificationStorage> storage, std::shared_ptr<const NotificationSpaceResolving> spaces,
-        const std::shared_ptr<UserDefaults>& delivered);
+        const std::shared_ptr<UserDefaults>& delivered, bool onDeviceHelpOff);
     // Where the run keeps what it would otherwise write to the user's defaults.
     [[nodiscard]] std::shared_ptr<UserDefaults> notificationDefaults() const;
     void startNotifications(MailNotifications& started);

@@ -5,11 +5,14 @@
 #include <variant>
 
 #include "core/accounts/mail_accounts.hpp"
+#include "core/dictation/on_device_help.hpp"
+#include "core/dictation/on_device_help_settings.hpp"
 #include "core/notifications/defaults_notification_storage.hpp"
 #include "core/notifications/in_memory_notification_storage.hpp"
 #include "core/notifications/label_space_resolver.hpp"
 #include "core/notifications/notification_engine.hpp"
 #include "core/notifications/notification_navigation.hpp"
+#include "core/notifications/notification_policy.hpp"
 #include "core/notifications/notification_response.hpp"
 #include "core/notifications/notification_settings.hpp"
 #include "core/notifications/notification_status_reporting.hpp"
@@ -143,13 +146,24 @@ std::shared_ptr<NotificationPresenting> AppSession::makeNotificationPresenter(
 
 std::shared_ptr<MailNotifications> AppSession::assembleNotifications(
     Store watched, std::shared_ptr<NotificationStorage> storage, std::shared_ptr<const NotificationSpaceResolving> spaces,
-    const std::shared_ptr<UserDefaults>& delivered) {
+    const std::shared_ptr<UserDefaults>& delivered, bool onDeviceHelpOff) {
     auto owner = std::make_shared<std::weak_ptr<MailNotifications>>();
     std::shared_ptr<NotificationPresenting> presenter = makeNotificationPresenter(delivered, owner);
     if (!presenter) {
         notificationsLog().info("This run has no desktop presenter: no notifications");
         return nullptr;
     }
+    std::shared_ptr<OnDeviceHelpStorage> onDeviceStorage;
+    if (onDeviceHelpOff) onDeviceStorage = std::make_shared<InMemoryOnDeviceHelpStorage>(false);
+    else onDeviceStorage = std::make_shared<DefaultsOnDeviceHelpStorage>(delivered);
+    // Without the system labels it only stores: the stacks are the sync's to decide.
+    auto onDeviceHelp = std::make_shared<OnDeviceHelp>(
+        environment_.workers, OnDeviceHelp::Collaborators{.store = watched,
+                                                          .model = OnDeviceModel::system(),
+                                                          .storage = std::move(onDeviceStorage),
+                                                          .recentWindow = std::chrono::hours(24),
+                                                          .batch = 20,
+                                                          .labels = std::nullopt});
     auto engine = std::make_shared<NotificationEngine>(
         environment_.workers,
         NotificationEngine::Collaborators{.mail = std::make_shared<StoreNotificationReading>(watched),
@@ -157,10 +171,13 @@ std::shared_ptr<MailNotifications> AppSession::assembleNotifications(
                                           .storage = storage,
                                           .actions = relay_,
                                           .spaces = std::move(spaces),
-                                          .settle = NotificationEngine::kSettle});
+                                          .settle = NotificationEngine::kSettle,
+                                          .summaries = onDeviceHelp,
+                                          .summaryAllowance = NotificationPolicy::summaryAllowance});
     auto made = std::make_shared<MailNotifications>(MailNotifications::Parts{
         .main = environment_.main,
         .engine = std::move(engine),
+        .onDeviceHelp = std::move(onDeviceHelp),
         .presenter = std::move(presenter),
         .storage = std::move(storage),
         .store = std::move(watched),
@@ -186,7 +203,9 @@ std::shared_ptr<MailNotifications> AppSession::makeStoreNotifications() {
     } else {
         storage = std::make_shared<DefaultsNotificationStorage>(defaults);
     }
-    return assembleNotifications(*shown, std::move(storage), std::make_shared<ThreadSpaceResolver>(), defaults);
+    const bool onDeviceHelpOff = options_.disablesOnDeviceHelp || accounts_->fake();
+    return assembleNotifications(*shown, std::move(storage), std::make_shared<ThreadSpaceResolver>(), defaults,
+                                 onDeviceHelpOff);
 }
 
 AppSession::SyntheticNotifications AppSession::makeSyntheticNotifications(
@@ -203,8 +222,9 @@ AppSession::SyntheticNotifications AppSession::makeSyntheticNotifications(
     std::shared_ptr<NotificationStorage> storage;
     if (launch.settingsFixture) storage = std::make_shared<InMemoryNotificationStorage>();
     else storage = std::make_shared<SyntheticSessionStorage>(defaults);
+    const bool onDeviceHelpOff = launch.disablesOnDeviceHelp || (accounts_ && accounts_->fake());
     return {.notifications = assembleNotifications(*practiceStore, std::move(storage),
-                                                   std::make_shared<LabelSpaceResolver>(), defaults),
+                                                   std::make_shared<LabelSpaceResolver>(), defaults, onDeviceHelpOff),
             .writer = std::move(writer)};
 }
 

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/dictation/on_device_help.hpp"
 #include "core/notifications/defaults_notification_storage.hpp"
 #include "core/notifications/in_memory_notification_storage.hpp"
 #include "core/notifications/notification_engine.hpp"
 #include "core/notifications/scripted_notification_presenter.hpp"
 #include "core/store/draft_kind.hpp"
+#include "core/notifications/synthetic_arrival.hpp"
+#include "platform/sqlite/connection.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -18,6 +22,8 @@
 #include "ui/notifications/recording_notification_presenter.hpp"
 #include "ui/notifications/synthetic_session_storage.hpp"
 #include "ui/palette/command_palette_model.hpp"
+#include "ui/practice/synthetic_engine.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/session/app_session_fixture.hpp"
 #include "ui/session/notification_action_relay.hpp"
 #include "ui/session/session_notification_control.hpp"
@@ -140,6 +146,66 @@ TEST_F(AppSessionNotificationsTest, EachKindOfRunGetsItsNotifications) {
                   nullptr);
         EXPECT_EQ(desktopPresenters.size(), madeBefore);
     }
+}
+
+// This computer has no on-device model: the help stores nothing and the engine never waits for it.
+TEST_F(AppSessionNotificationsTest, APracticeArrivalIsPostedWithoutSummaries) {
+    const auto session = kept(make(practiceRun(), desktop(noStack())));
+    const auto& shown = session->notifications.get();
+    ASSERT_NE(shown, nullptr);
+    const std::shared_ptr<OnDeviceHelp>& help = shown->onDeviceHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->availability().isAvailable());
+    EXPECT_TRUE(main.run(help->currentSettings()).isEnabled) << "the switch is the user's";
+    const auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get());
+    ASSERT_NE(practice, nullptr);
+    Store practiceStore = main.run(practice->engine()->actionEngine()).store;
+    // New mail arrives for an account of the practice database.
+    auto addAccount = [](Connection& db) {
+        db.execute("INSERT OR IGNORE INTO account (id, email, sync_state) VALUES ('practice', 'you@example.com', 'idle')");
+    };
+    main.run(practiceStore.write(addAccount));
+    const auto presenter = desktopPresenters.back();
+    ASSERT_TRUE(main.runUntil([&] { return presenter->badge().has_value(); }, 20s));
+
+    // Every pass ends with the badge. The pass that first sees the account sets its floor at its
+    // own time, so the mail arrives after it.
+    const auto passes = [&] {
+        const auto calls = presenter->calls();
+        return std::count_if(calls.begin(), calls.end(), [](const ScriptedNotificationPresenter::Call& call) {
+            return std::holds_alternative<ScriptedNotificationPresenter::BadgeSet>(call);
+        });
+    };
+    ASSERT_TRUE(main.runUntil([&] { return passes() >= 2; }, 20s));
+    const Timestamp later{Timestamp::fromDate(std::chrono::system_clock::now()).milliseconds + 60'000};
+    const std::vector<ThreadRef> arrived = main.run(SyntheticArrival::arrive(1, practiceStore, later));
+    ASSERT_EQ(arrived.size(), 1u);
+    const std::string identifier = "thread/" + arrived[0].accountID + "/" + arrived[0].threadID;
+    const auto posted = [&] {
+        for (const auto& operations : presenter->applied()) {
+            for (const NotificationOperation& operation : operations) {
+                const auto* post = std::get_if<NotificationOperation::Post>(&operation.value);
+                if (post && post->post.identifier == identifier) return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(main.runUntil(posted, 20s));
+    const auto summaries = [&practiceStore] {
+        return practiceStore.readSync([](Connection& db) {
+            return db.fetchInt64("SELECT COUNT(*) FROM thread_summary").value_or(-1);
+        });
+    };
+    EXPECT_EQ(summaries(), 0);
+}
+
+TEST_F(AppSessionNotificationsTest, TheOnDeviceSwitchStaysInMemoryAndOffWhenTheRunSaysSo) {
+    LaunchOptions options = practiceRun();
+    options.disablesOnDeviceHelp = true;
+    const auto session = kept(make(options, desktop(noStack())));
+    const auto& shown = session->notifications.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(main.run(shown->onDeviceHelp()->currentSettings()).isEnabled);
 }
 
 TEST_F(AppSessionNotificationsTest, ARunOffTheUsersDataWritesNoNotificationSettingsToTheDefaults) {

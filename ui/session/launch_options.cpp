@@ -58,7 +58,7 @@ constexpr KnownKey kKnownKeys[] = {
      "code, burst, reply, own, read, archive, click, click:summary, do:archive, do:read, do:reply, do:copy, yes, no, "
      "show, hide, dump, wait:SECONDS)"},
     {"VelmoNotifications", "record", false, "record the notifications of the accounts' mail in place of showing them"},
-    {"VelmoOnDevice", "off", false, "not read by this build"},
+    {"VelmoOnDevice", "off", false, "keep the on-device summaries off for this run, whatever the saved switch says"},
     {"VelmoStore", "PATH", false,
      "show the mail database at PATH (a relative one inside $XDG_DATA_HOME/velmo) in place of the practice "
      "mailbox; ignored with --fake-account"},
