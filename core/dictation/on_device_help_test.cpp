@@ -381,6 +381,8 @@ TEST_F(OnDeviceHelpTest, AwaitingReturnsOnceAPassWroteTheSummary) {
     EXPECT_FALSE(waiting.isFinished());
     clock.advance(25ms);
     ASSERT_TRUE(main.runUntil([&] { return waiting.isFinished(); }, 10s));
+    // The pass it started looks for more mail before it ends; the test's loop outlives it.
+    ASSERT_TRUE(main.runUntil([&] { return !main.run(help->isProcessing()); }, 10s));
 }
 
 TEST_F(OnDeviceHelpTest, AThreadNeverChosenKeepsTheAwaiterPollingUntilTheAllowanceIsSpent) {
