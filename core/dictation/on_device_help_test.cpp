@@ -62,6 +62,13 @@ struct Mail {
 class OnDeviceHelpTest : public ::testing::Test {
 protected:
     void SetUp() override { addAccount("a", "ann@example.com"); }
+    // A read asked for from this loop hands its answer back from a thread of the blocking pool,
+    // which holds work on the loop until it lets go of its handle a moment later: the loop must
+    // outlive that, or the thread reaches into a loop already destroyed. A failed test may have
+    // left work parked for ever; it is reported already, so its loop is not waited for.
+    ~OnDeviceHelpTest() override {
+        if (!HasFailure()) main.runUntilNoWork();
+    }
 
     void commit(const std::function<void(Connection&)>& work) {
         blockOn(runtime.workers(), store.write([&work](Connection& db) { work(db); }));
@@ -381,8 +388,6 @@ TEST_F(OnDeviceHelpTest, AwaitingReturnsOnceAPassWroteTheSummary) {
     EXPECT_FALSE(waiting.isFinished());
     clock.advance(25ms);
     ASSERT_TRUE(main.runUntil([&] { return waiting.isFinished(); }, 10s));
-    // The pass it started looks for more mail before it ends; the test's loop outlives it.
-    ASSERT_TRUE(main.runUntil([&] { return !main.run(help->isProcessing()); }, 10s));
 }
 
 TEST_F(OnDeviceHelpTest, AThreadNeverChosenKeepsTheAwaiterPollingUntilTheAllowanceIsSpent) {
