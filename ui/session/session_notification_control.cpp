@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/notifications/notification_engine.hpp"
-#include "platform/async/run_on.hpp"
 #include "ui/notifications/mail_notifications.hpp"
 
 namespace velmo {
@@ -11,25 +10,16 @@ namespace velmo {
 SessionNotificationControl::SessionNotificationControl(asio::any_io_executor main) : main_(std::move(main)) {}
 
 void SessionNotificationControl::attach(const std::shared_ptr<MailNotifications>& notifications) {
-    std::optional<EngineNotificationControl> next;
-    if (notifications) {
-        next = EngineNotificationControl{
-            .engine = notifications->engine(),
-            .openSettings =
-                [weak = std::weak_ptr(notifications)] {
-                    if (const auto shown = weak.lock()) shown->openSystemNotificationSettings();
-                },
-        };
-    }
+    auto next = engineControl(notifications, main_);
     // The one replaced is let go outside the lock: its engine may be the last hold on much.
-    std::optional<EngineNotificationControl> previous;
+    std::shared_ptr<EngineNotificationControl> previous;
     {
         const std::lock_guard lock(mutex_);
         previous = std::exchange(current_, std::move(next));
     }
 }
 
-std::optional<EngineNotificationControl> SessionNotificationControl::current() const {
+std::shared_ptr<EngineNotificationControl> SessionNotificationControl::current() const {
     const std::lock_guard lock(mutex_);
     return current_;
 }
@@ -37,35 +27,42 @@ std::optional<EngineNotificationControl> SessionNotificationControl::current() c
 asio::awaitable<NotificationSettings> SessionNotificationControl::settings() {
     const auto control = current();
     if (!control) co_return NotificationSettings{};
-    co_return co_await control->engine->currentSettings();
+    co_return co_await control->settings();
 }
 
 asio::awaitable<void> SessionNotificationControl::apply(NotificationSettings settings) {
     const auto control = current();
     if (!control) co_return;
-    co_await control->engine->updateSettings(std::move(settings));
+    co_await control->apply(std::move(settings));
 }
 
 asio::awaitable<NotificationAuthorization> SessionNotificationControl::authorization() {
     const auto control = current();
     if (!control) co_return NotificationAuthorization::undetermined();
-    co_return co_await control->engine->authorization();
+    co_return co_await control->authorization();
 }
 
 asio::awaitable<bool> SessionNotificationControl::requestAuthorization() {
     const auto control = current();
     if (!control) co_return false;
-    co_return co_await control->engine->requestPermission();
+    co_return co_await control->requestAuthorization();
 }
 
 asio::awaitable<void> SessionNotificationControl::openSystemSettings() {
     const auto control = current();
-    if (!control || !control->openSettings) co_return;
-    auto onMain = [open = control->openSettings]() -> asio::awaitable<void> {
-        open();
-        co_return;
-    };
-    co_await runOn(main_, std::move(onMain));
+    if (!control) co_return;
+    co_await control->openSystemSettings();
+}
+
+std::shared_ptr<EngineNotificationControl> engineControl(const std::shared_ptr<MailNotifications>& notifications,
+                                                         const asio::any_io_executor& main) {
+    if (!notifications) return nullptr;
+    return std::make_shared<EngineNotificationControl>(
+        notifications->engine(),
+        [weak = std::weak_ptr(notifications)] {
+            if (const auto shown = weak.lock()) shown->openSystemNotificationSettings();
+        },
+        main);
 }
 
 }  // namespace velmo

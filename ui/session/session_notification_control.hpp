@@ -4,21 +4,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 
+#include "ui/settings/engine_notification_control.hpp"
 #include "ui/settings/notification_controlling.hpp"
 
 namespace velmo {
 
 class MailNotifications;
-class NotificationEngine;
-
-// The notification engine behind the settings, with the way to the desktop's notification settings.
-struct EngineNotificationControl {
-    std::shared_ptr<NotificationEngine> engine;
-    // Run on the main thread.
-    std::function<void()> openSettings;
-};
 
 // The one notification control the settings keep for the whole session: it forwards to whichever
 // notifications the session has now (practice, then the stored mailbox's), and answers with the
@@ -38,11 +30,16 @@ public:
     asio::awaitable<void> openSystemSettings() override;
 
 private:
-    [[nodiscard]] std::optional<EngineNotificationControl> current() const;
+    [[nodiscard]] std::shared_ptr<EngineNotificationControl> current() const;
 
     asio::any_io_executor main_;
     mutable std::mutex mutex_;
-    std::optional<EngineNotificationControl> current_;
+    std::shared_ptr<EngineNotificationControl> current_;
 };
+
+// The engine control over the notifications' engine, whose way to the desktop's settings holds
+// them weakly; none without notifications.
+[[nodiscard]] std::shared_ptr<EngineNotificationControl> engineControl(const std::shared_ptr<MailNotifications>& notifications,
+                                                                       const asio::any_io_executor& main);
 
 }  // namespace velmo
