@@ -39,10 +39,11 @@
 #include "ui/session/intro_sound_export.hpp"
 #include "ui/session/notification_action_relay.hpp"
 #include "ui/session/session_notification_control.hpp"
+#include "ui/session/settings_fixture.hpp"
+#include "core/settingssync/settings_sync.hpp"
+#include "core/assist/writing_notes_store.hpp"
 #include "ui/session/store_location.hpp"
-#include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
-#include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/sources/feedback.hpp"
 #include "ui/sources/space_icon_settings.hpp"
@@ -65,6 +66,33 @@ std::optional<std::filesystem::path> homeFolder() {
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') return std::nullopt;
     return std::filesystem::path(home);
+}
+
+// An account's note needs the account's row, which the practice mailbox writes as it seeds: a
+// note that cannot be stored yet (before the window has started the mailbox) is tried again a
+// little later, for ten seconds at most.
+asio::awaitable<void> storeSampleNotes(std::shared_ptr<WritingNotesStore> notes, Sleep sleep) {
+    constexpr int kAttempts = 40;
+    constexpr std::chrono::milliseconds kPause{250};
+    std::vector<SettingsFixtureSamples::Note> waiting = SettingsFixtureSamples::notes();
+    for (int attempt = 1; !waiting.empty(); ++attempt) {
+        std::vector<SettingsFixtureSamples::Note> failed;
+        std::string reason;
+        for (const SettingsFixtureSamples::Note& sample : waiting) {
+            try {
+                co_await notes->setNote(sample.note, sample.level);
+            } catch (const std::exception&) {
+                reason = thrownTypeName(std::current_exception());
+                failed.push_back(sample);
+            }
+        }
+        if (!failed.empty() && attempt == kAttempts) {
+            sessionLog().error("%zu sample writing notes could not be stored: %{public}s", failed.size(), std::string_view(reason));
+            co_return;
+        }
+        waiting = std::move(failed);
+        if (!waiting.empty()) co_await sleep(kPause);
+    }
 }
 
 asio::awaitable<void> startStoreSource(std::weak_ptr<StoreInboxSource> weak) {
@@ -146,6 +174,7 @@ void AppSession::build() {
         accounts_ = environment_.accounts ? environment_.accounts
                                           : AccountsController::make(std::nullopt, {.main = environment_.main});
     });
+    timed("settings cloud", [this] { makeSettingsCloud(); });
     timed("labels", [this] { makeGmailLabels(); });
     timed("onboarding", [this] { makeOnboarding(); });
     timed("updater", [this] { makeUpdater(); });
@@ -241,36 +270,33 @@ void AppSession::build() {
     timed("notifications wiring", [this] { wireNotifications(); });
     timed("onboarding wiring", [this] { wireOnboarding(); });
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
+    timed("settings sync", [this] {
+        if (settingsCloud_.sync) settingsCloud_.sync->start();
+        if (options_.settingsFixture == SettingsFixture::filled) storeFixtureNotes();
+    });
     timed("labels start", [this] { startGmailLabels(); });
 }
 
+void AppSession::makeSettingsCloud() {
+    // The fake accounts' store is invented mail: it never syncs.
+    std::optional<Store> mailStore;
+    if (hasRealStack()) mailStore = accounts_->mail()->store();
+    settingsCloud_ = SettingsCloud::make(options_, mailStore,
+                                         {.defaults = environment_.defaults,
+                                          .engine = environment_.workers,
+                                          .files = AsyncRuntime::shared().blocking(),
+                                          .clock = environment_.clock});
+}
+
 void AppSession::makeSettings() {
-    // A fixture or a forced density changes what the window shows; what such a run changes
-    // stays in memory, so it never writes the user's defaults.
-    std::shared_ptr<SettingsStorage> storage;
-    if (options_.settingsFixture) {
-        storage = std::make_shared<InMemorySettingsStorage>(DeviceSettings{}, SyncedSettings{},
-                                                            options_.settingsFixture == SettingsFixture::failing);
-    } else if (options_.density) {
-        DefaultsSettingsStorage stored(environment_.defaults);
-        DeviceSettings device = stored.loadDevice();
-        device.rowDensity = *options_.density;
-        storage = std::make_shared<InMemorySettingsStorage>(std::move(device), stored.loadSynced());
-    } else if (options_.keepsOffUserData) {
-        // The stored choices show, but the window opens in the standard layout, as a check
-        // expects it whatever the user last dragged, and nothing changed is written.
-        DefaultsSettingsStorage stored(environment_.defaults);
-        DeviceSettings device = stored.loadDevice();
-        device.sidebar.reset();
-        device.columns = {};
-        storage = std::make_shared<InMemorySettingsStorage>(std::move(device), stored.loadSynced());
-    } else {
-        storage = std::make_shared<DefaultsSettingsStorage>(environment_.defaults);
-    }
-    settings_ = SettingsModel::make({.storage = std::move(storage),
-                                     .notificationControl = notificationControl_,
-                                     .memorySaveDelay = kMemorySaveDelay,
-                                     .main = environment_.main});
+    settings_ = makeSettingsModel(options_, notifications.get(), notificationControl_, settingsCloud_.settings,
+                                  {.defaults = environment_.defaults, .main = environment_.main});
+}
+
+void AppSession::storeFixtureNotes() {
+    const auto notes = writingNotesStore();
+    if (!notes) return;
+    Task::spawn(environment_.main, [notes] { return storeSampleNotes(notes, systemSleep()); });
 }
 
 bool AppSession::sameDatabase(const Store& one, const Store& other) noexcept { return one.writer() == other.writer(); }

@@ -33,6 +33,7 @@
 #include "ui/session/feedback_launch.hpp"
 #include "ui/session/inbox_source_choice.hpp"
 #include "ui/session/launch_options.hpp"
+#include "ui/session/settings_cloud.hpp"
 #include "ui/update/update_framework.hpp"
 #include "ui/values/thread_summary.hpp"
 
@@ -195,8 +196,6 @@ public:
     // The palette's recent places, kept under this defaults key.
     static constexpr const char* kRecentPlacesKey = "CommandPaletteRecentPlaces";
     static constexpr std::size_t kRecentPlacesLimit = 16;
-    // Quiet time before a writing note typed in the settings is saved.
-    static constexpr std::chrono::milliseconds kMemorySaveDelay{400};
 
     // Builds the session on the calling thread, which becomes its main thread. Blocks only while
     // a store fixture is seeded.
@@ -231,6 +230,9 @@ public:
     // The settings window's model, made once per session: over standard user defaults, or in
     // memory for a settings fixture, a forced row density or a run that keeps off the user's data.
     [[nodiscard]] const std::shared_ptr<SettingsModel>& settings() const noexcept { return settings_; }
+    // The run's settings sync, made once from the options and the account stack's store and kept
+    // for the session's life; its engine starts once the models and hooks are wired, and never stops.
+    [[nodiscard]] const SettingsCloud& settingsCloud() const noexcept { return settingsCloud_; }
     // The Gmail labels manager: over the account stack's store when it has one (fake accounts
     // included), else without a source.
     [[nodiscard]] const std::shared_ptr<GmailLabelsModel>& gmailLabels() const noexcept { return gmailLabels_; }
@@ -543,7 +545,10 @@ private:
     [[nodiscard]] std::shared_ptr<AccountQuickSwitch> makeQuickSwitch();
     void makeGmailLabels();
     void makeUpdater();
+    void makeSettingsCloud();
     void makeSettings();
+    // The "filled" settings state's sample writing notes, stored at their levels at start.
+    void storeFixtureNotes();
     // Speaks through the window, starts the model and loads every account's labels once.
     void startGmailLabels();
     // The inbox's offer to choose inbox labels puts the first account's labels up for review, only
@@ -587,6 +592,7 @@ private:
     std::optional<Store> store_;
     std::shared_ptr<SyntheticMail> syntheticMail_;
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
+    SettingsCloud settingsCloud_;
     std::shared_ptr<SettingsModel> settings_;
     Subscription settingsAppearance_;
     std::shared_ptr<GmailLabelsModel> gmailLabels_;

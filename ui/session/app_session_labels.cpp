@@ -9,6 +9,7 @@
 
 #include "core/accounts/mail_accounts.hpp"
 #include "core/queries/local_inbox_labels.hpp"
+#include "core/settingssync/store_settings_sync.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/async/uptime_clock.hpp"
 #include "ui/composer/composer_model.hpp"
@@ -56,9 +57,10 @@ void AppSession::makeGmailLabels() {
     std::shared_ptr<GmailLabelsSource> labelsSource;
     if (const auto& mail = accounts_ ? accounts_->mail() : nullptr) {
         const auto& shown = accounts_->source();
-        // Inbox labels stay on this computer until the settings sync takes them over.
-        labelsSource = std::make_shared<StoreGmailLabels>(mail->store(), SystemLabels::gmail(),
-                                                          std::make_shared<LocalInboxLabels>(),
+        // Without the store target, inbox labels stay on this computer.
+        std::shared_ptr<InboxLabelSyncing> syncing = settingsCloud_.store;
+        if (!syncing) syncing = std::make_shared<LocalInboxLabels>();
+        labelsSource = std::make_shared<StoreGmailLabels>(mail->store(), SystemLabels::gmail(), std::move(syncing),
                                                           shown ? shown->mailActions() : nullptr);
     }
     std::shared_ptr<UserDefaults> sortDefaults;

@@ -1,0 +1,125 @@
+// Which settings sync a run gets: its cloud, targets and device id.
+#include "ui/session/settings_cloud.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <regex>
+
+#include "core/settingssync/directory_key_value_store.hpp"
+#include "core/settingssync/in_memory_key_value_store.hpp"
+#include "core/settingssync/settings_sync.hpp"
+#include "core/settingssync/settings_sync_key.hpp"
+#include "core/settingssync/store_settings_sync.hpp"
+#include "core/store/store.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/defaults/user_defaults.hpp"
+#include "platform/files/temporary_directory.hpp"
+#include "ui/session/launch_options.hpp"
+#include "ui/settings/cloud_settings_storage.hpp"
+#include "ui/settings/defaults_settings_storage.hpp"
+
+namespace velmo {
+namespace {
+
+struct SettingsCloudTest : ::testing::Test {
+    SettingsCloud make(const LaunchOptions& options, const std::optional<Store>& store = std::nullopt) {
+        return SettingsCloud::make(options, store,
+                                   {.defaults = defaults,
+                                    .engine = AsyncRuntime::shared().workers(),
+                                    .files = AsyncRuntime::shared().blocking()});
+    }
+    void chooseFolder() { defaults->setValue("settings.syncFolder", folder.path().string()); }
+    static LaunchOptions scripted() {
+        LaunchOptions options;
+        options.isScripted = true;
+        return options;
+    }
+
+    TemporaryDirectory folder;
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+};
+
+TEST_F(SettingsCloudTest, TheFirstOrdinaryRunWithAFolderKeepsTwelveHexDigitsForTheNext) {
+    chooseFolder();
+    EXPECT_FALSE(defaults->value("VelmoSettingsSyncDevice").has_value());
+    const SettingsCloud first = make(LaunchOptions{});
+    ASSERT_NE(first.sync, nullptr);
+    ASSERT_NE(first.settings, nullptr);
+    EXPECT_EQ(first.store, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DirectoryKeyValueStore>(first.cloud), nullptr);
+    EXPECT_TRUE(std::regex_match(first.device, std::regex("[0-9a-f]{12}"))) << first.device;
+    EXPECT_EQ(defaults->value("VelmoSettingsSyncDevice"), nlohmann::json(first.device));
+
+    EXPECT_EQ(make(LaunchOptions{}).device, first.device);
+}
+
+TEST_F(SettingsCloudTest, AnotherStoredDeviceIdIsUsedAsItIs) {
+    chooseFolder();
+    defaults->setValue("VelmoSettingsSyncDevice", "Studio-Laptop");
+    EXPECT_EQ(make(LaunchOptions{}).device, "Studio-Laptop");
+}
+
+TEST_F(SettingsCloudTest, NoFolderMeansNoSyncAndTheSettingsStayInTheDefaults) {
+    const SettingsCloud off = make(LaunchOptions{}, Store::inMemory());
+    EXPECT_EQ(off.sync, nullptr);
+    EXPECT_EQ(off.store, nullptr);
+    EXPECT_EQ(off.settings, nullptr);
+    EXPECT_EQ(off.cloud, nullptr);
+    EXPECT_FALSE(defaults->value("VelmoSettingsSyncDevice").has_value());
+
+    // A folder the store refuses (a file) turns sync off as well.
+    defaults->setValue("settings.syncFolder", folder.file("not-a-folder").string());
+    std::ofstream(folder.file("not-a-folder")) << "x";
+    EXPECT_EQ(make(LaunchOptions{}).sync, nullptr);
+}
+
+TEST_F(SettingsCloudTest, AScriptedRunSyncsInItsOwnCloudAndNeverTouchesTheMirrorKey) {
+    chooseFolder();
+    const SettingsCloud cloud = make(scripted(), Store::inMemory());
+    ASSERT_NE(cloud.sync, nullptr);
+    ASSERT_NE(cloud.store, nullptr);
+    ASSERT_NE(cloud.settings, nullptr);
+    EXPECT_TRUE(std::regex_match(cloud.device, std::regex("scripted-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+        << cloud.device;
+    const auto memory = std::dynamic_pointer_cast<InMemoryKeyValueStore>(cloud.cloud);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_NE(make(scripted()).device, cloud.device);
+
+    (void)cloud.settings->loadSynced();
+    cloud.settings->saveSynced({.signatures = {{"ann@example.com", "Ann"}}});
+    blockOn(AsyncRuntime::shared().workers(), cloud.sync->syncNow());
+    EXPECT_TRUE(memory->data(SettingsSyncKey::key("address." + SettingsSyncKey::entryKey("ann@example.com"))).has_value());
+    EXPECT_FALSE(defaults->value("settings.syncMirror").has_value());
+    EXPECT_FALSE(defaults->value("VelmoSettingsSyncDevice").has_value());
+}
+
+TEST_F(SettingsCloudTest, AFixtureOrAForcedDensityGivesNoSettingsTarget) {
+    chooseFolder();
+    LaunchOptions fixture;
+    fixture.settingsFixture = SettingsFixture::fresh;
+    LaunchOptions dense;
+    dense.density = Layout::RowDensity::compact;
+    for (const LaunchOptions& options : {fixture, dense}) {
+        const SettingsCloud withStore = make(options, Store::inMemory());
+        EXPECT_NE(withStore.sync, nullptr);
+        EXPECT_NE(withStore.store, nullptr);
+        EXPECT_EQ(withStore.settings, nullptr);
+
+        const SettingsCloud without = make(options);
+        EXPECT_EQ(without.sync, nullptr);
+        EXPECT_EQ(without.cloud, nullptr);
+    }
+}
+
+TEST_F(SettingsCloudTest, TheClockRoundsToTheNearestMillisecond) {
+    using namespace std::chrono;
+    for (const auto& [micros, millis] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+             {1'500, 2}, {1'499, 1}, {1'767'225'600'000'500, 1'767'225'600'001}, {0, 0}}) {
+        EXPECT_EQ(SettingsCloud::milliseconds(WallTime(microseconds(micros))), millis) << micros;
+    }
+}
+
+}  // namespace
+}  // namespace velmo
