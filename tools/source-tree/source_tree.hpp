@@ -23,6 +23,10 @@ namespace velmo {
 // (tools/action-kill/action_kill_child.cpp); empty where it is not built.
 [[nodiscard]] std::optional<std::string> actionKillChildPath();
 
+// One computer of the settings-sync pair checks (tools/settings-sync-peer); empty where it is
+// not built.
+[[nodiscard]] std::optional<std::string> settingsSyncPeerPath();
+
 // The reader of the accessibility bus the window checks use (tools/atspi/accessible_reader.c);
 // empty where it is not built.
 [[nodiscard]] std::optional<std::string> accessibleReaderPath();
