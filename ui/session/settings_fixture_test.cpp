@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/assist/writing_notes_store.hpp"
+#include "core/settingssync/settings_sync.hpp"
+#include "core/settingssync/settings_sync_key.hpp"
 #include "core/notifications/scripted_notification_presenter.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"
@@ -222,6 +224,40 @@ TEST_F(SystemOffSettingsTest, TheFilledStateStoresItsThreeNotesOnceTheirAccounts
         EXPECT_EQ(stored->brief, sample.note.brief);
         EXPECT_EQ(stored->tags, sample.note.tags);
         EXPECT_EQ(stored->tone, sample.note.tone);
+    }
+}
+
+// The session's own settings sync over the accounts' store and the standard defaults.
+struct SessionSettingsCloudTest : AppSessionTest {};
+
+TEST_F(SessionSettingsCloudTest, WithoutAFolderTheModelKeepsTheDefaultsAndWithOneItSavesThroughTheTarget) {
+    {
+        AppSession::Environment given = environment(noStack());
+        const auto defaults = given.defaults;
+        const auto session = make(LaunchOptions{}, std::move(given));
+        EXPECT_EQ(session->settingsCloud().sync, nullptr);
+        EXPECT_EQ(session->settingsCloud().settings, nullptr);
+        session->settings()->setSignature("Ann", "ann0@example.com");
+        EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().signatures.at("ann0@example.com"), "Ann");
+    }
+    {
+        TemporaryDirectory folder;
+        AppSession::Environment given = environment(realStack(1, kSessionClientID));
+        given.defaults->setValue("settings.syncFolder", folder.path().string());
+        const auto defaults = given.defaults;
+        const auto session = make(LaunchOptions{}, std::move(given));
+        const SettingsCloud& cloud = session->settingsCloud();
+        ASSERT_NE(cloud.sync, nullptr);
+        ASSERT_NE(cloud.store, nullptr);
+        ASSERT_NE(cloud.settings, nullptr);
+        session->settings()->setSignature("Ann", "ann0@example.com");
+        EXPECT_EQ(cloud.settings->loadSynced().signatures.at("ann0@example.com"), "Ann");
+        EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().signatures.at("ann0@example.com"), "Ann");
+        // The started engine carries the signature into the folder under the account's document.
+        const std::filesystem::path document = folder.path() / "velmo-cloud" / "v1" / "kv" /
+                                               SettingsSyncKey::key("address." + SettingsSyncKey::entryKey("ann0@example.com"));
+        blockOn(AsyncRuntime::shared().workers(), cloud.sync->syncNow());
+        EXPECT_TRUE(std::filesystem::is_directory(document)) << document;
     }
 }
 
