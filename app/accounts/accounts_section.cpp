@@ -5,6 +5,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/settings_blocks.hpp"
+#include "app/settings/settings_tray_host.hpp"
 #include "platform/async/task.hpp"
 #include "ui/accounts/account_row_state.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -58,6 +59,7 @@ AccountRow::AccountRow(AccountSummary account, std::shared_ptr<SettingsModel> se
         ControlButtonRole::outline,
         [this] { settings_->toggleTray(SettingsModel::Tray::removeAccount(account_.id)); },
         "Remove");
+    settingsTrayAnchor(*remove_, SettingsModel::Tray::removeAccount(account_.id));
     buttons_.append(*signIn_);
     buttons_.append(*remove_);
     buttons_.set_valign(Gtk::Align::CENTER);

@@ -54,6 +54,12 @@ ChevronView::ChevronView(ColorToken color, double side)
 
 ChevronView::~ChevronView() = default;
 
+void ChevronView::setTurn(double degrees) {
+    if (degrees == turn_) return;
+    turn_ = degrees;
+    queue_draw();
+}
+
 Gtk::SizeRequestMode ChevronView::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
 
 void ChevronView::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
@@ -68,6 +74,11 @@ void ChevronView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const graphene_rect_t bounds{{static_cast<float>(x), static_cast<float>(y)},
                                  {static_cast<float>(side_), static_cast<float>(side_)}};
     cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
+    if (turn_ != 0) {
+        cairo_translate(cr, x + side_ / 2, y + side_ / 2);
+        cairo_rotate(cr, turn_ * G_PI / 180);
+        cairo_translate(cr, -(x + side_ / 2), -(y + side_ / 2));
+    }
     appendShapePath(cr, Chevron{}.path({{x, y}, {side_, side_}}));
     applyStrokeStyle(cr, Chevron::strokeStyle());
     gdk_cairo_set_source_rgba(cr, tokenColor(color_).gobj());

@@ -31,6 +31,10 @@ public:
     ChevronView(ColorToken color, double side);
     ~ChevronView() override;
 
+    // Turns the chevron about its centre, clockwise in degrees: 90 points it left, -90 right.
+    void setTurn(double degrees);
+    [[nodiscard]] double turn() const noexcept { return turn_; }
+
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
     void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
@@ -40,6 +44,7 @@ protected:
 private:
     ColorToken color_;
     double side_;
+    double turn_ = 0;
 };
 
 }  // namespace velmo

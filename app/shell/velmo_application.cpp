@@ -23,6 +23,7 @@
 #include "app/design/token_style_sheet.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "ui/settings/settings_model.hpp"
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/renderer_choice.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -186,8 +187,11 @@ void VelmoApplication::addActions() {
         about->signal_hide().connect([about] { delete about; });
         about->present();
     });
-    // The settings screen comes with its own part of the application.
-    add_action("settings")->set_enabled(false);
+    // "Settings…" and Ctrl+, open the settings at the section shown last.
+    add_action("settings", [this] {
+        if (!session_ || !session_->settings()) return;
+        withoutAnimation([&] { session_->settings()->open(); });
+    });
     add_action("quit", [this] { quit(); });
     set_accel_for_action("app.settings", "<Control>comma");
     set_accel_for_action("app.quit", "<Control>q");

@@ -57,6 +57,10 @@
 #include "ui/session/app_session.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/settings/settings_model.hpp"
+#include "ui/accounts/accounts_controller.hpp"
+#include "app/settings/settings_view.hpp"
+#include "app/gtk/idle_release.hpp"
+#include "ui/window/settings_keys.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/whatsnew/whats_new_model.hpp"
@@ -69,10 +73,6 @@
 namespace velmo {
 
 namespace {
-
-// The settings screen has not landed (the application's "app.settings" is off): the sidebar's gear
-// stays hidden until it does, rather than promise Ctrl+, and open nothing.
-constexpr bool kMainWindowOffersSettings = false;
 
 // The list's timing on the model's main executor; motion follows the process-wide switches; the
 // session's launch options and practice scenario say whether it runs the scroll benchmark and
@@ -136,6 +136,7 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
+        if (settingsView) stack.remove_overlay(*settingsView);
         if (quickSwitchHost) hosts.remove_overlay(*quickSwitchHost);
         if (paletteHost) hosts.remove_overlay(*paletteHost);
         if (composerTrayHost) hosts.remove_overlay(*composerTrayHost);
@@ -174,6 +175,11 @@ struct MainWindow::Content {
     bool listShowsStatusLine = false;
     // The columns, and above them the settings screen while it is open.
     Gtk::Overlay stack;
+    // Over the columns while the settings are open; a closed one goes once the loop is idle, since
+    // its own Back button may have closed it.
+    std::unique_ptr<SettingsView> settingsView;
+    IdleRelease<SettingsView> closedSettings;
+    SignInSetup signInSetup = SignInSetup::ready;
     HoverHintHost hintHost;
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
@@ -320,6 +326,8 @@ void MainWindow::show(Models models) {
     content_->model = models.model;
     content_->settings = models.settings;
     content_->whatsNew = models.whatsNew;
+    keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
+    if (models.accounts) content_->signInSetup = models.accounts->signInSetup();
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     keyboard_.model = models.model;
     keyboard_.quickSwitch = models.quickSwitch;
@@ -383,10 +391,13 @@ void MainWindow::show(Models models) {
             std::function<void()> toggle;
             if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
             sidebarToggle_->set_enabled(flags.layout.canToggleSidebar && !isSettingsOpen_);
-            // The settings screen answers the application's action; without the screen the sidebar
-            // shows no gear.
+            // The sidebar's gear does what "Settings…" in the menu does.
             std::function<void()> openSettings;
-            if (kMainWindowOffersSettings) openSettings = [this] { gtk_widget_activate_action(gobj(), "app.settings", nullptr); };
+            if (content_ && content_->settings) {
+                openSettings = [weak = std::weak_ptr<SettingsModel>(content_->settings)] {
+                    if (const auto settings = weak.lock()) withoutAnimation([&] { settings->open(); });
+                };
+            }
             sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
                              std::move(openSettings));
             if (content_ && content_->list) {
@@ -488,9 +499,10 @@ void MainWindow::show(Models models) {
     // The list beside an open thread is the settings' choice.
     if (models.settings) {
         content_->subscriptions.push_back(models.settings->device().subscribe([this] { refreshColumns(); }));
+        content_->subscriptions.push_back(models.settings->isOpen().subscribe([this] { followSettings(); }));
     }
 
-    setSettingsOpen(isSettingsOpen_);
+    followSettings();
     enablePlaceActions();
     std::vector<Subscription> linked = runWindowTask({.generation = models.generation,
                                                       .model = models.model,
@@ -548,6 +560,28 @@ void MainWindow::follow(Observable<int>& generation, std::function<Models()> rea
     followed_ = generation.subscribe([this, read] { show(read()); });
     show(read());
 }
+
+void MainWindow::followSettings() {
+    const bool open = content_ && content_->settings && content_->settings->isOpen().get();
+    if (content_) {
+        if (open && !content_->settingsView) {
+            content_->settingsView = std::make_unique<SettingsView>(
+                content_->settings, SettingsView::Environment{.signInSetup = content_->signInSetup});
+            content_->stack.add_overlay(*content_->settingsView);
+        } else if (!open && content_->settingsView) {
+            content_->stack.remove_overlay(*content_->settingsView);
+            content_->closedSettings.release(std::move(content_->settingsView));
+        }
+    }
+    const bool wasOpen = isSettingsOpen_;
+    setSettingsOpen(open);
+    // Back at the mail, the keyboard goes to the list again.
+    if (wasOpen && !open && content_ && content_->list) {
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
+    }
+}
+
+[[nodiscard]] SettingsView* MainWindow::settingsView() noexcept { return content_ ? content_->settingsView.get() : nullptr; }
 
 void MainWindow::setSettingsOpen(bool open) {
     if (open != isSettingsOpen_) keys_->settingsDidChange(open);

@@ -40,6 +40,7 @@ class PaneRendering;
 class SidebarView;
 class ThreadListColumn;
 class SettingsModel;
+class SettingsView;
 class WhatsNewModel;
 class WindowColumnsView;
 
@@ -91,6 +92,8 @@ public:
     // While the settings screen covers the window, the columns stay laid out but invisible,
     // untouchable, disabled and unheard.
     void setSettingsOpen(bool open);
+    // The settings screen over the columns; none while the settings are closed.
+    [[nodiscard]] SettingsView* settingsView() noexcept;
 
     // The sidebar's toggle: full or compact for the window's width now, committed. Nothing on a
     // window too narrow for the full sidebar.
@@ -142,6 +145,8 @@ private:
     struct Content;
 
     void refreshColumns();
+    // Lays the settings screen over the columns while the settings are open.
+    void followSettings();
     void showListStatusLine();
     void enablePlaceActions();
 

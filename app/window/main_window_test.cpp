@@ -156,10 +156,31 @@ TEST_F(MainWindowTest, TheColumnsTakeTheLayoutsWidthsAndTheEdgesStandOnThem) {
 }
 
 // The settings screen has not landed: the sidebar shows no gear that would promise Ctrl+, and open nothing.
-TEST_F(MainWindowTest, TheSidebarShowsNoSettingsGearWhileThereIsNoSettingsScreen) {
+// The first toolkit button at or below the widget; none without one.
+GtkWidget* firstButtonIn(GtkWidget* widget) {
+    if (GTK_IS_BUTTON(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = firstButtonIn(child)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, TheSidebarsGearOpensTheSettingsOverTheColumnsUntilTheyClose) {
     present();
     ASSERT_NE(view->sidebar(), nullptr);
-    EXPECT_FALSE(view->sidebar()->settingsRow().get_visible());
+    ASSERT_TRUE(view->sidebar()->settingsRow().get_visible());
+    EXPECT_EQ(view->settingsView(), nullptr);
+    GtkWidget* gear = firstButtonIn(GTK_WIDGET(view->sidebar()->settingsRow().gobj()));
+    ASSERT_NE(gear, nullptr);
+    g_signal_emit_by_name(gear, "clicked");
+    EXPECT_TRUE(settings->isOpen().get());
+    ASSERT_NE(view->settingsView(), nullptr);
+    EXPECT_TRUE(isOutOfReach(columns()));
+    EXPECT_TRUE(settles([&] { return view->settingsView()->get_width() == 1280; }));
+
+    settings->close();
+    EXPECT_EQ(view->settingsView(), nullptr);
+    EXPECT_TRUE(isShown(columns()));
 }
 
 TEST_F(MainWindowTest, DraggingTheSidebarEdgeStopsAtItsNarrowestAndStoresOnRelease) {

@@ -275,6 +275,13 @@ void AppSession::build() {
         if (options_.settingsFixture == SettingsFixture::filled) storeFixtureNotes();
     });
     timed("labels start", [this] { startGmailLabels(); });
+    timed("settings section", [this] {
+        // --settings=<section> opens the settings there at start.
+        if (!options_.settingsSection || !settings_) return;
+        if (const auto section = fromRaw<SettingsModel::Section>(rawValue(*options_.settingsSection))) {
+            settings_->open(*section);
+        }
+    });
 }
 
 void AppSession::makeSettingsCloud() {

@@ -24,6 +24,7 @@
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/application_locale.hpp"
+#include "ui/settings/settings_model.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/update/scripted_update_framework.hpp"
@@ -183,6 +184,16 @@ TEST_F(AppSessionTest, ASourceThatCannotComposeGivesNoPaneActionsAndNoSendAgain)
     const auto model = session->makeInboxModel(InboxScenario::standard, plain, composer, std::nullopt, std::nullopt);
     EXPECT_EQ(model->threadPane->actions, nullptr);
     EXPECT_FALSE(static_cast<bool>(model->onSendAgain));
+}
+
+TEST_F(AppSessionTest, ASettingsSectionInTheLaunchOptionsOpensTheSettingsThere) {
+    const auto closed = make(LaunchOptions{}, environment(noStack()));
+    EXPECT_FALSE(closed->settings()->isOpen().get());
+    LaunchOptions options;
+    options.settingsSection = SettingsSection::notifications;
+    const auto session = make(options, environment(noStack()));
+    EXPECT_TRUE(session->settings()->isOpen().get());
+    EXPECT_EQ(session->settings()->section().get(), SettingsModel::Section::notifications);
 }
 
 TEST_F(AppSessionTest, WithoutAWindowForDraftsThePaneOffersOnlyTheReadReceipt) {

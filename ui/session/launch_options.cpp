@@ -39,7 +39,7 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoAppearance", "light|dark", true, "show the windows light or dark, whatever the settings and the desktop say"},
     {"VelmoWindowSize", "WIDTHxHEIGHT", true, "open the window at this size (1280x800 without it, at least 488x480)"},
     {"VelmoRows", "twoLine|compact", true, "not read by this build: the rows follow the settings' density"},
-    {"VelmoSettings", "SECTION", false, "not read by this build"},
+    {"VelmoSettings", "SECTION", false, "open the settings at SECTION: ", caseNames<SettingsSection>},
     {"VelmoSettingsFixture", "NAME", false,
      "take the feedback switches from the default settings, not the saved ones, whichever NAME of ",
      caseNames<SettingsFixture>},

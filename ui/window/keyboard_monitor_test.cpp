@@ -17,6 +17,10 @@
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/thread_actions.hpp"
 #include "ui/window/keyboard_targets.hpp"
+#include "ui/window/settings_keys.hpp"
+#include "ui/accounts/scripted_account_manager.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
 
 namespace velmo {
 namespace {
@@ -527,6 +531,58 @@ TEST_F(KeyboardMonitorTest, WithSettingsOpenOnlyTheirKeysAndAnOpenInboxTrayRun) 
     EXPECT_TRUE(monitor.handle(typing("k", kCtrl)));
     EXPECT_FALSE(settings->opened);
     EXPECT_TRUE(palette->opened);
+}
+
+TEST_F(KeyboardMonitorTest, TheSettingsModelAnswersTheSettingsKeys) {
+    auto manager = std::make_shared<ScriptedAccountManager>();
+    const auto settings =
+        SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
+    settings->connect(manager, nullptr, nullptr);
+    settings->accounts().set({AccountSummary{.id = "1", .email = "ann@example.com"}});
+    monitor.settings = std::make_shared<SettingsModelKeys>(settings);
+    int endedEditing = 0;
+    monitor.endEditing = [&] { ++endedEditing; };
+
+    // Ctrl+, opens the settings where they were last.
+    EXPECT_TRUE(monitor.handle(typing(",", kCtrl)));
+    EXPECT_TRUE(settings->isOpen().get());
+    EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
+
+    // Tab lets the toolkit move the focus and turns the ring on.
+    EXPECT_FALSE(monitor.handle(press(Key::tab)));
+    EXPECT_TRUE(settings->showsFocusRing().get());
+    settings->showsFocusRing().set(false);
+    EXPECT_TRUE(monitor.handle(press(Key::down)));
+    EXPECT_TRUE(monitor.handle(press(Key::down)));
+    EXPECT_EQ(settings->section().get(), SettingsModel::Section::privacy);
+    EXPECT_TRUE(settings->showsFocusRing().get());
+    EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_EQ(settings->section().get(), SettingsModel::Section::spaces);
+    // Up at the first section stays there.
+    EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
+
+    // With a tray, Escape closes it and Return confirms it, which removes the account.
+    settings->toggleTray(SettingsModel::Tray::removeAccount("1"));
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_EQ(settings->tray().get(), std::nullopt);
+    EXPECT_TRUE(settings->isOpen().get());
+    settings->toggleTray(SettingsModel::Tray::removeAccount("1"));
+    EXPECT_TRUE(monitor.handle(press(Key::return_)));
+    main.runUntilIdle();
+    EXPECT_EQ(manager->removals, std::vector<std::string>{"1"});
+    EXPECT_EQ(settings->tray().get(), std::nullopt);
+
+    // Escape in a field only ends the editing; the next one closes the settings.
+    KeyEvent inField = press(Key::escape);
+    inField.hasTextFocus = true;
+    EXPECT_TRUE(monitor.handle(inField));
+    EXPECT_EQ(endedEditing, 1);
+    EXPECT_TRUE(settings->isOpen().get());
+    EXPECT_TRUE(monitor.handle(press(Key::escape)));
+    EXPECT_FALSE(settings->isOpen().get());
+    monitor.endEditing = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+// The settings screen the main window lays over its columns while the settings are open: a header
+// with "Back", the nine sections in a list, and the chosen section's content with the failure line
+// under it, in a pane that opens scrolled to the top; the trays of the settings stand over it all.
+// It keeps nothing but the keyboard focus: the section, the tray, the failure and the focus ring
+// are the model's. Its keys are the window's keyboard monitor's. Main thread only.
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/accounts/account_row_state.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/settings/settings_model.hpp"
+
+namespace Gtk {
+class EventControllerFocus;
+}
+
+namespace velmo {
+
+class AccountsSection;
+class ChevronView;
+class ControlButton;
+class FailureLine;
+class SectionHeader;
+class SettingsTrayHost;
+class StyledButton;
+
+// One row of the section list: the section's title on a row ground, selected or not, ringed only
+// while its list has the keyboard and the window shows focus. Never a focus stop of its own.
+class SectionRow : public Gtk::Box {
+public:
+    SectionRow(std::string title, bool isSelected, bool showsFocusRing, std::function<void()> action);
+    ~SectionRow() override;
+
+    void show(bool isSelected, bool showsFocusRing);
+    [[nodiscard]] bool isSelected() const noexcept { return isSelected_; }
+    [[nodiscard]] bool showsFocusRing() const noexcept { return showsFocusRing_; }
+    [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }
+    [[nodiscard]] StyledButton& button() noexcept { return *button_; }
+
+private:
+    bool isSelected_ = false;
+    bool showsFocusRing_ = false;
+    Gtk::Label title_;
+    std::unique_ptr<StyledButton> button_;
+};
+
+class SettingsView : public Gtk::Widget {
+public:
+    struct Environment {
+        // Whether an account can be signed in, for the accounts section's add line.
+        SignInSetup signInSetup = SignInSetup::ready;
+    };
+
+    SettingsView(std::shared_ptr<SettingsModel> settings, Environment environment);
+    ~SettingsView() override;
+    SettingsView(const SettingsView&) = delete;
+    SettingsView& operator=(const SettingsView&) = delete;
+
+    [[nodiscard]] bool isNarrow() const noexcept { return isNarrow_; }
+    [[nodiscard]] Gtk::Box& sectionList() noexcept { return list_; }
+    [[nodiscard]] std::vector<SectionRow*> sectionRows() const;
+    [[nodiscard]] ControlButton& backButton() noexcept { return *back_; }
+    [[nodiscard]] Gtk::ScrolledWindow& contentPane() noexcept { return *pane_; }
+    [[nodiscard]] Gtk::Box& contentColumn() noexcept { return *column_; }
+    [[nodiscard]] SectionHeader& sectionHeader() noexcept { return *sectionHeader_; }
+    // None outside the accounts section.
+    [[nodiscard]] AccountsSection* accountsSection() noexcept { return accounts_.get(); }
+    // None while the model reports no failure.
+    [[nodiscard]] FailureLine* failureLine() noexcept { return failure_.get(); }
+    [[nodiscard]] SettingsTrayHost& trayHost() noexcept { return *trayHost_; }
+    [[nodiscard]] bool listHasFocus() const noexcept { return listHasFocus_; }
+    // How many content panes were made: one per section shown.
+    [[nodiscard]] int paneBuilds() const noexcept { return paneBuilds_; }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+
+private:
+    void setNarrow(bool isNarrow);
+    void buildPane();
+    void refreshRows();
+    void refreshFailure();
+
+    std::shared_ptr<SettingsModel> settings_;
+    Environment environment_;
+    bool isNarrow_ = false;
+    bool listHasFocus_ = false;
+    int paneBuilds_ = 0;
+    Gtk::Overlay overlay_;
+    Gtk::Box whole_{Gtk::Orientation::VERTICAL, 0};
+    Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 0};
+    std::unique_ptr<ChevronView> backChevron_;
+    std::unique_ptr<ControlButton> back_;
+    Gtk::Box body_{Gtk::Orientation::HORIZONTAL, 0};
+    Gtk::Box list_{Gtk::Orientation::VERTICAL, 2};
+    std::vector<std::unique_ptr<SectionRow>> rows_;
+    std::unique_ptr<Gtk::ScrolledWindow> pane_;
+    std::unique_ptr<Gtk::Box> column_;
+    std::unique_ptr<SectionHeader> sectionHeader_;
+    std::unique_ptr<AccountsSection> accounts_;
+    std::unique_ptr<FailureLine> failure_;
+    Gtk::Box failureSlot_{Gtk::Orientation::VERTICAL, 0};
+    std::unique_ptr<SettingsTrayHost> trayHost_;
+    Glib::RefPtr<Gtk::EventControllerFocus> listFocus_;
+    sigc::connection focusing_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velmo
