@@ -70,6 +70,12 @@ TEST(ControlButtonAccessibility, IsAButtonNamedByItsTitleWithoutItsKeyHint) {
         g_free(wrong);
         held = held && gtk_test_accessible_has_state(GTK_ACCESSIBLE(button.title().keyHint()->gobj()),
                                                      GTK_ACCESSIBLE_STATE_HIDDEN);
+        // Turned off from outside the toolkit button, it is off to assistive technologies too.
+        held = held && gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_DISABLED, FALSE) == nullptr;
+        button.set_sensitive(false);
+        held = held && gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_DISABLED, TRUE) == nullptr;
+        button.set_sensitive(true);
+        held = held && gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_DISABLED, FALSE) == nullptr;
         return held;
     });
 }

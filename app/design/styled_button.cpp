@@ -244,6 +244,13 @@ StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::str
     }
     // The toolkit button is active while held, by pointer or key.
     button_->signal_state_flags_changed().connect([this](Gtk::StateFlags) {
+        // The toolkit tells assistive technologies only of a widget's own sensitivity; a button
+        // disabled through its surface or a row above it is disabled to them too.
+        const bool disabled = !button_->is_sensitive();
+        if (disabled != isReportedDisabled_) {
+            isReportedDisabled_ = disabled;
+            gtk_accessible_update_state(GTK_ACCESSIBLE(button_->gobj()), GTK_ACCESSIBLE_STATE_DISABLED, disabled, -1);
+        }
         const bool pressed = (button_->get_state_flags() & Gtk::StateFlags::ACTIVE) == Gtk::StateFlags::ACTIVE;
         if (pressed == buttonPressed_) return;
         buttonPressed_ = pressed;

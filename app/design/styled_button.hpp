@@ -55,6 +55,7 @@ private:
 
     ButtonStyle style_;
     bool buttonPressed_ = false;
+    bool isReportedDisabled_ = false;
     bool refreshing_ = false;
     std::unique_ptr<Gtk::Label> ownLabel_;
     std::unique_ptr<SymbolView> symbol_;

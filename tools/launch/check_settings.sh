@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The settings screen of the real application with a real Google sign-in against loopback
+# stand-ins: a private gnome-keyring on the session bus, the fake Google and Gmail of
+# fake_sign_in_services (their addresses in the environment) and the browser stand-in xdg-open
+# first on PATH. Driven by xdotool, read over the accessibility bus:
+#   Ctrl+, shows "Settings" on Accounts; "Add account" signs in through one consent and lists
+#   ann@example.com "Up to date", whose mail is in the list after "Back";
+#   a restart keeps the row and asks no consent;
+#   Google revoking the grant shows "Needs you to sign in again" with "Sign in", which mends it
+#   through one more consent;
+#   "Remove ann@example.com", "Remove account" in its tray: "No account is connected.", and neither
+#   the keyring nor mail.sqlite holds anything of it;
+#   without a client ID "Add account" is off and the line under it names VELMO_OAUTH_CLIENT_ID and
+#   velmo.conf.
+# Usage: run_under_xvfb dbus-run-session -- check_settings.sh path/to/velmo path/to/fake_sign_in_services
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+services=$2
+client=4242-loopback.apps.googleusercontent.com
+
+# A login keyring made with a password starts unlocked; an empty one would ask through a prompt.
+mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+export XDG_RUNTIME_DIR=$home/runtime
+printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null ||
+  { echo "FAIL: no keyring"; exit 1; }
+
+coproc SERVICES { "$services" "$client" 2>"$home/services.txt"; }
+while read -r line <&"${SERVICES[0]}"; do
+  [[ "$line" == ready ]] && break
+  export "${line?}"
+done
+ask() { echo "$1" >&"${SERVICES[1]}"; local answer; read -r answer <&"${SERVICES[0]}"; echo "$answer"; }
+export PATH="$VELMO_FAKE_BROWSER_FOLDER:$PATH" VELMO_FAKE_BROWSER_LOG=$home/browser.txt
+export VELMO_OAUTH_CLIENT_ID=$client
+
+# The extents of the first node with that role and name; empty without one.
+extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
+# Clicks the node once it shows; a failure when it never does.
+press() {
+  local at
+  at=$(wait_output 80 extents_of "$1" "$2")
+  if [[ -z "$at" ]]; then
+    expect "a $1 \"$2\" to press" shown none
+    return 1
+  fi
+  click_at "$at"
+}
+# "shown" once a node has this name and description, "none" after 20 s.
+row_with() { names_tree | awk -F'\t' -v name="$1" -v about="$2" '$3 == name && $4 == about { found = 1 } END { print found ? "shown" : "none" }'; }
+named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
+# Ctrl+, again until the settings show: the first press may come before the session has started.
+open_settings() {
+  local shown=none
+  timeout 10 xdotool windowfocus --sync "$window"
+  for _ in 1 2 3 4 5 6; do
+    xdotool key ctrl+comma
+    for _ in $(seq 1 12); do
+      shown=$(settings_panel)
+      [[ "$shown" == shown ]] && break 2
+      sleep 0.25
+    done
+  done
+  expect "Ctrl+, shows the settings" shown "$shown"
+  expect "on Accounts" shown "$(wait_for shown named "The mailboxes Velmo reads. A short name tells them apart in All.")"
+}
+database=$XDG_DATA_HOME/velmo/mail.sqlite
+rows_of() { sqlite3 "$database" "SELECT count(*) FROM account WHERE email = 'ann@example.com'" 2>/dev/null || echo 0; }
+
+start_velmo --window-size=1280x800
+open_settings
+press "push button" "Add account"
+expect "the added account is up to date" shown "$(wait_for shown row_with ann@example.com "Up to date")"
+expect "after one consent" 1 "$(ask consents)"
+account_id=$(sqlite3 "$database" "SELECT id FROM account WHERE email = 'ann@example.com'" 2>/dev/null)
+keyring_items() { secret-tool search --all account "$account_id" 2>/dev/null | grep -c . || true; }
+expect "the tokens are in the keyring" yes "$([[ -n "$account_id" && "$(keyring_items)" -gt 0 ]] && echo yes || echo no)"
+press "push button" "Back to mail"
+mail() { "$reader" places "$pid" Threads 20 | grep -c "Lunch on Friday"; }
+expect "its mail is in the list" yes "$([[ "$(wait_output 80 mail)" -ge 1 ]] && echo yes || echo no)"
+
+stop_velmo
+start_velmo --window-size=1280x800
+open_settings
+expect "a restart keeps the row" shown "$(wait_for shown row_with ann@example.com "Up to date")"
+expect "and asks no consent" 1 "$(ask consents)"
+
+expect "Google revokes the grant" revoked "$(ask "revoke ann@example.com")"
+stop_velmo
+start_velmo --window-size=1280x800
+open_settings
+expect "the account needs a sign-in" shown "$(wait_for shown row_with ann@example.com "Needs you to sign in again")"
+press "push button" "Sign in"
+expect "Sign in mends it" shown "$(wait_for shown row_with ann@example.com "Up to date")"
+expect "through one more consent" 2 "$(ask consents)"
+
+press "push button" "Remove ann@example.com"
+tray_asks() { names_tree | awk -F'\t' 'index($3, "Remove this account?") == 1 && index($3, "ann@example.com and its mail leave this computer. Everything stays in Gmail.") { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "the remove tray asks" shown "$(wait_for shown tray_asks)"
+press "push button" "Remove account"
+expect "no account is left" shown "$(wait_for shown named "No account is connected.")"
+expect "the keyring holds nothing of it" 0 "$(keyring_items)"
+expect "mail.sqlite holds no row of it" 0 "$(rows_of)"
+stop_velmo
+
+# Without a client ID nothing can sign in, and the line says where one goes.
+unset VELMO_OAUTH_CLIENT_ID
+start_velmo --window-size=1280x800
+open_settings
+states=$("$reader" states "$pid" "push button" "Add account" 20)
+expect "Add account is off" no "$([[ " $states " == *" sensitive "* ]] && echo yes || echo no)"
+explanation=$(names_tree | awk -F'\t' '$2 == "label" && index($3, "VELMO_OAUTH_CLIENT_ID") && index($3, "velmo.conf") { print "named"; exit }')
+expect "the line names VELMO_OAUTH_CLIENT_ID and velmo.conf" named "$explanation"
+stop_velmo
+finish
