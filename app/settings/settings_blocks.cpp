@@ -9,6 +9,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/text_well.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/trays/tray_field.hpp"
 #include "ui/design/elevation.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
@@ -220,10 +221,10 @@ FailureLine::FailureLine(const std::string& text) : Gtk::Label(text) {
 
 WellField::WellField(Options options) : options_(std::move(options)) {
     entry_.set_hexpand(true);
-    entry_.set_has_frame(false);
+    // No frame of its own, its text in rowSubject, its prompt in the tertiary colour.
+    plainWellEntry(entry_);
     entry_.set_placeholder_text(options_.prompt);
     entry_.set_visibility(!options_.isSecure);
-    entry_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     gtk_accessible_update_property(GTK_ACCESSIBLE(entry_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    options_.label.c_str(), -1);
     entry_.signal_activate().connect([this] {
