@@ -86,13 +86,14 @@ SectionHeader::SectionHeader(SettingsModel::Section section)
     set_margin_top(4);
 }
 
-GroupLabel::GroupLabel(const std::string& title) : Gtk::Label(title) {
-    style(*this, TextStyle::metadata, ColorToken::textTertiary, false);
+GroupLabel::GroupLabel(const std::string& title) : label_(makeHeading()) {
+    label_->set_text(title);
+    style(*label_, TextStyle::metadata, ColorToken::textTertiary, false);
+    label_->set_hexpand(true);
+    append(*label_);
     set_margin_start(16);
     set_margin_end(16);
     set_margin_top(8);
-    // A label's role cannot change after it is made; a heading level tells the group apart.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LEVEL, 3, -1);
 }
 
 SettingsCard::SettingsCard() : Glib::ObjectBase("VelmoSettingsCard") {}

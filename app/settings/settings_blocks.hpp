@@ -44,9 +44,14 @@ private:
 };
 
 // The small heading above a module's card.
-class GroupLabel : public Gtk::Label {
+class GroupLabel : public Gtk::Box {
 public:
     explicit GroupLabel(const std::string& title);
+
+    [[nodiscard]] Gtk::Label& label() noexcept { return *label_; }
+
+private:
+    Gtk::Label* label_;
 };
 
 // The raised card a module's rows stand on.

@@ -198,6 +198,12 @@ TEST(SettingsBlocksAccessibility, SwitchRowsAndNoteHeadersReadAsOneElement) {
         held = held && gtk_test_accessible_check_property(control, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                                           "Plays a sound. Quiet at night.") == nullptr;
         held = held && gtk_test_accessible_has_state(GTK_ACCESSIBLE(row.text().gobj()), GTK_ACCESSIBLE_STATE_HIDDEN);
+        // Group labels and section titles are headings.
+        GroupLabel group("Sounds and motion");
+        held = held && gtk_test_accessible_has_role(GTK_ACCESSIBLE(group.label().gobj()), GTK_ACCESSIBLE_ROLE_HEADING);
+        SectionHeader header(SettingsModel::Section::view);
+        held = held &&
+               gtk_test_accessible_has_role(GTK_ACCESSIBLE(header.titleLabel().gobj()), GTK_ACCESSIBLE_ROLE_HEADING);
 
         AccountNoteHeader closed({.id = "1", .email = "ann@example.com"}, "Best", false, [] {});
         auto* button = GTK_ACCESSIBLE(closed.button().button().gobj());
