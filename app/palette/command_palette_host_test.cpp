@@ -7,6 +7,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -365,6 +366,50 @@ TEST_F(CommandPaletteHostTest, RowsTakenBackAsTheListNarrowsAndWidensShowTheirNe
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf(palette->allCommands().front().id) != nullptr; }));
         rowsMatch();
     }
+}
+
+TEST_F(CommandPaletteHostTest, AQueryChangingTheListUnderARestingPointerDrawsOnlyItsOwnFrames) {
+    // GTK sends a motion at the resting pointer's place after each relayout; the list's scroller
+    // answered it with its indicator's fade, so every keystroke ran frames for a second or more.
+    offer(40);
+    // A blinking caret draws every frame while the field has the keyboard.
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
+    present();
+    // The pointer comes to rest, with the palette closed, where the row of "c2" stands when it opens.
+    CommandPaletteView* view = &open();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->rowOf("c2") && view->rowOf("c2")->get_height() > 0; }));
+    const Gdk::Rectangle row = placedIn(*view->rowOf("c2"), window);
+    palette->close();
+    drain();
+    const unsigned long xid = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj()))).value_or(0);
+    for (int dx : {1, 0}) {
+        ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(xid) + " " +
+                            std::to_string(row.get_x() + row.get_width() / 2 + dx) + " " +
+                            std::to_string(row.get_y() + row.get_height() / 2)));
+    }
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(300)));
+    view = &open();
+    // The first relayout tells GTK the pointer is over a row, whose hover ground fades in once.
+    ASSERT_TRUE(xdotool("key 1 BackSpace"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return palette->query.get().empty() && view->rowOf("c2"); }));
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(300)));
+    int paints = 0;
+    const gulong painted = g_signal_connect_swapped(
+        clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
+    // Real keys, as a person types them: "1" narrows the forty rows to eleven, BackSpace widens them again.
+    for (const char* key : {"1", "BackSpace", "3", "BackSpace"}) {
+        const int before = paints;
+        const std::string typed = palette->query.get();
+        ASSERT_TRUE(xdotool(std::string("key ") + key));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return palette->query.get() != typed; })) << key;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        iterateMainLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+        EXPECT_GE(paints - before, 1) << key;
+        EXPECT_LE(paints - before, 3) << "frames drawn after the key " << key;
+    }
+    g_signal_handler_disconnect(clock, painted);
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", TRUE, nullptr);
 }
 
 }  // namespace

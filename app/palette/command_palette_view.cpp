@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/eventcontrollerlegacy.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>
 #include <gtkmm/signallistitemfactory.h>
@@ -152,6 +153,7 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
 
     column_.append(footer_);
     column_.set_parent(*this);
+    keepStillPointerFromTheList();
 
     subscriptions_.push_back(palette_->sections.subscribe([this] { sectionsChanged(); }));
     subscriptions_.push_back(palette_->highlightedID.subscribe([this] { refreshHighlight(); }));
@@ -263,10 +265,34 @@ void CommandPaletteView::notePointerAtRest() {
     double x = 0;
     double y = 0;
     if (!surface || !pointer || !gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr)) return;
+    // The motion GTK sends at this place once the panel is laid out is no movement either.
+    lastMotion_ = Point{x, y};
     double originX = 0;
     double originY = 0;
     gtk_native_get_surface_transform(native, &originX, &originY);
     hover_.restsAt({x - originX, y - originY});
+}
+
+void CommandPaletteView::keepStillPointerFromTheList() {
+    // GTK sends a motion event at the pointer's place whenever the layout under it changes, so a
+    // pointer resting on the list gets one for every keystroke that changes the list's length; the
+    // scroller answers each with its indicator's fade, whose frames every next key waits for. A
+    // motion that goes nowhere means nothing to the list (its rows tell movement from rest too),
+    // so it stops here; the first real move passes.
+    auto still = Gtk::EventControllerLegacy::create();
+    still->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    still->signal_event().connect(
+        [this](const std::shared_ptr<const Gdk::Event>& event) {
+            if (event->get_event_type() != Gdk::Event::Type::MOTION_NOTIFY) return false;
+            double x = 0;
+            double y = 0;
+            if (!event->get_position(x, y)) return false;
+            const bool moved = !lastMotion_ || lastMotion_->x != x || lastMotion_->y != y;
+            lastMotion_ = Point{x, y};
+            return !moved;
+        },
+        false);
+    add_controller(still);
 }
 
 void CommandPaletteView::pointerOverRow(const std::string& commandID, Point location) {

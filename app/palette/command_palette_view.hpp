@@ -73,6 +73,7 @@ private:
     void buildFooter(bool hasResults);
     void choose(const PaletteCommand& command);
     void notePointerAtRest();
+    void keepStillPointerFromTheList();
 
     std::shared_ptr<CommandPaletteModel> palette_;
     double listMaxHeight_;
@@ -92,6 +93,7 @@ private:
     HintRow footer_;
     std::optional<bool> footerHasResults_;
     PaletteHover hover_;
+    std::optional<Point> lastMotion_;
     std::optional<std::string> lastHighlight_;
     std::vector<Subscription> subscriptions_;
 };
