@@ -67,11 +67,12 @@ TEST_F(MailNotificationsOverAccountsTest, ACodeArrivalIsPostedCopiedAndArchivedT
     notifications->start();
     // The first pass sets the account's floor: mail from before it is not news.
     ASSERT_TRUE(main.runUntil([&] { return !storage->loadState().ledger.floors.empty(); }, 20s));
-    // A mail that reaches Gmail before the account's first sync lists its mailbox is part of what
-    // was there: the code is sent once that pass has written its history id.
+    // A mail that reaches Gmail before the account's first sync has listed its inbox is part of
+    // what was there: that pass pins its history id before it lists, so the code is sent only once
+    // the listing is written.
     const auto synced = [&] {
         return store.readSync([](Connection& db) {
-            return db.fetchInt64("SELECT count(*) FROM account WHERE history_id IS NOT NULL").value_or(0) > 0;
+            return db.fetchInt64("SELECT count(*) FROM account WHERE inbox_synced_at IS NOT NULL").value_or(0) > 0;
         });
     };
     ASSERT_TRUE(main.runUntil(synced, 20s));
