@@ -6,6 +6,9 @@
 # to-do selection bar shows: the group "Actions for the selected to-do" with Done and When heard
 # with their keys. A click on Done offers the undo pill "Done", and Ctrl+Z takes the offer back.
 # (The to-do list's own rows are not drawn by this window yet, so the row itself is not read.)
+# T opens the same tray over the inbox, where the new to-do is added but, with no to-do place
+# shown, not selected; so T is pressed only once Today's list is read, and the check reads that
+# the tray stands over it before Enter.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo
 set -uo pipefail
@@ -16,6 +19,14 @@ dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit }
 field_states() { "$reader" states "$pid" text "$1" 10; }
 title_focused() { [[ " $(field_states Title) " == *" focused "* ]] && echo yes || echo no; }
 has_when_field() { [[ "$(field_states When)" != none ]] && echo yes || echo no; }
+# The group "Today" with a heading inside it, once Today's list is shown; "none" before.
+list_heading() {
+  names_tree | awk -F'\t' '
+    $2 == "panel" && $3 == "Today" { depth = $1; inside = 1; next }
+    inside && $1 <= depth { inside = 0 }
+    inside && $2 == "heading" { print "heading"; found = 1; exit }
+    END { if (!found) print "none" }'
+}
 # The to-do selection bar's buttons with their descriptions: "Done:Key D|When:Key W", or "none".
 todo_bar() {
   names_tree | awk -F'\t' '
@@ -42,10 +53,21 @@ pill() {
 start_velmo --window-size=1280x800 --scenario=small
 timeout 10 xdotool windowfocus --sync "$window"
 
-# The window fills on its own time: Ctrl+T and T are pressed until the tray opens.
+# The window fills on its own time, and a Ctrl+T sent as the window first takes the keyboard can
+# go unheard while the T after it is not: each key is pressed again until it shows its effect.
+# Escape closes a tray a lone T opened over the inbox before Ctrl+T is tried again.
+today=none
 shown=none
 for _ in $(seq 1 40); do
-  xdotool key ctrl+t
+  if [[ "$(list_heading Today)" != heading ]]; then
+    xdotool key ctrl+t
+    for _ in $(seq 1 4); do
+      today=$(list_heading Today)
+      [[ "$today" == heading ]] && break
+      sleep 0.25
+    done
+    [[ "$today" == heading ]] || { xdotool key Escape; continue; }
+  fi
   xdotool key t
   for _ in $(seq 1 4); do
     shown=$(dialog)
@@ -55,6 +77,7 @@ for _ in $(seq 1 40); do
   xdotool key Escape
 done
 expect "T in Today opens the tray for a new to-do" "New to-do" "$shown"
+expect "the tray stands over Today's list" heading "$(list_heading Today)"
 expect "the Title field has the keyboard" yes "$(wait_for yes title_focused)"
 expect "the tray has the When field" yes "$(has_when_field)"
 
