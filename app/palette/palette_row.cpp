@@ -3,9 +3,9 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollermotion.h>
-#include <gtkmm/label.h>
 #include <gtkmm/root.h>
 #include <gtkmm/snapshot.h>
+#include <pangomm/layout.h>
 
 #include <algorithm>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/threadlist/row_drawing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 
 namespace velmo {
@@ -25,16 +26,6 @@ constexpr int kPaletteRowPadding = 12;
 constexpr int kPaletteRowSpacing = 12;
 constexpr int kPaletteRowLeastGap = 16;
 constexpr int kPaletteRowLeastDetail = 96;
-
-void stylePaletteRowText(Gtk::Label& label, double size, ColorToken color) {
-    applyTextStyleSized(label, TextStyle::body, size);
-    label.add_css_class(GtkTokenSheet::foregroundClass(color));
-    label.set_single_line_mode(true);
-    label.set_ellipsize(Pango::EllipsizeMode::END);
-    label.set_xalign(0);
-    // The row is read through its button.
-    gtk_accessible_update_state(GTK_ACCESSIBLE(label.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-}
 
 int paletteNaturalWidth(Gtk::Widget& widget) {
     int minimum = 0;
@@ -56,36 +47,33 @@ void placePaletteRowPart(Gtk::Widget& widget, int x, int width, int height) {
 }  // namespace
 
 // The button's label: the texts, "Current" and the cap laid out by hand, so the detail is
-// dropped before the title is cut, over the highlight's ground.
+// dropped before the title is cut, over the highlight's ground. The texts are Pango layouts drawn
+// by the face itself rather than labels: a keystroke rebinds every row of the list in place, and
+// three label widgets a row each measured, allocated and restyled again cost a widening keystroke
+// more than a frame.
 class PaletteRow::Face : public Gtk::Widget {
 public:
     Face() : Glib::ObjectBase("VelmoPaletteRowFace") {
-        stylePaletteRowText(title_, 13, ColorToken::textPrimary);
-        stylePaletteRowText(detail_, 12, ColorToken::textSecondary);
-        stylePaletteRowText(current_, 12, ColorToken::textTertiary);
-        current_.set_text("Current");
-        current_.set_ellipsize(Pango::EllipsizeMode::NONE);
-        for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(&title_), static_cast<Gtk::Widget*>(&detail_),
-                                  static_cast<Gtk::Widget*>(&current_)}) {
-            part->set_parent(*this);
-        }
+        title_ = makeText(13);
+        detail_ = makeText(12);
+        current_ = makeText(12);
+        int unused = 0;
+        setText(current_, "Current", unused);
+        currentWidth_ = unused;
         set_size_request(-1, static_cast<int>(PaletteRow::groundHeight));
         set_hexpand(true);
     }
     ~Face() override {
-        title_.unparent();
-        detail_.unparent();
-        current_.unparent();
         if (hint_) hint_->unparent();
     }
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
 
     void show(const PaletteCommand& command, bool highlighted) {
-        title_.set_text(command.title);
-        detail_.set_text(command.detail.value_or(""));
+        setText(title_, command.title, titleWidth_);
+        setText(detail_, command.detail.value_or(""), detailWidth_);
         hasDetail_ = command.detail.has_value();
-        current_.set_visible(command.isCurrent);
+        showsCurrent_ = command.isCurrent;
         if (hint_ && (!command.key || hint_->key() != *command.key)) {
             hint_->unparent();
             hint_.reset();
@@ -95,15 +83,16 @@ public:
             hint_->set_parent(*this);
         }
         highlighted_ = highlighted;
-        queue_resize();
+        // The height is fixed and the list gives the width: only the placing changes.
+        queue_allocate();
         queue_draw();
     }
     void setHighlighted(bool highlighted) {
         highlighted_ = highlighted;
         queue_draw();
     }
-    [[nodiscard]] bool showsDetail() const { return hasDetail_ && detail_.get_child_visible(); }
-    [[nodiscard]] bool showsCurrent() const { return current_.get_visible(); }
+    [[nodiscard]] bool showsDetail() const { return hasDetail_ && detailFits_; }
+    [[nodiscard]] bool showsCurrent() const { return showsCurrent_; }
     [[nodiscard]] bool showsKey() const { return hint_ != nullptr; }
     [[nodiscard]] bool showsRing() const { return highlighted_ && currentAppearance().increasedContrast; }
 
@@ -119,10 +108,9 @@ protected:
             natural = static_cast<int>(PaletteRow::groundHeight);
             return;
         }
-        auto& self = const_cast<Face&>(*this);
-        natural = 2 * kPaletteRowPadding + paletteNaturalWidth(self.title_) + kPaletteRowSpacing + kPaletteRowLeastGap;
-        if (hasDetail_) natural += kPaletteRowSpacing + std::max(paletteNaturalWidth(self.detail_), kPaletteRowLeastDetail);
-        if (current_.get_visible()) natural += kPaletteRowSpacing + paletteNaturalWidth(self.current_);
+        natural = 2 * kPaletteRowPadding + titleWidth_ + kPaletteRowSpacing + kPaletteRowLeastGap;
+        if (hasDetail_) natural += kPaletteRowSpacing + std::max(detailWidth_, kPaletteRowLeastDetail);
+        if (showsCurrent_) natural += kPaletteRowSpacing + currentWidth_;
         if (hint_) natural += kPaletteRowSpacing + paletteNaturalWidth(*hint_);
     }
     void size_allocate_vfunc(int width, int height, int) override {
@@ -133,40 +121,38 @@ protected:
             placePaletteRowPart(*hint_, trailing, hintWidth, height);
             trailing -= kPaletteRowSpacing;
         }
-        if (current_.get_visible()) {
-            const int currentWidth = paletteNaturalWidth(current_);
-            trailing -= currentWidth;
-            placePaletteRowPart(current_, trailing, currentWidth, height);
+        currentX_ = 0;
+        if (showsCurrent_) {
+            trailing -= currentWidth_;
+            currentX_ = trailing;
             trailing -= kPaletteRowSpacing;
         }
         const int room = std::max(0, trailing - kPaletteRowLeastGap - kPaletteRowSpacing - kPaletteRowPadding);
-        const int titleWidth = paletteNaturalWidth(title_);
-        const bool detailFits = hasDetail_ && titleWidth + kPaletteRowSpacing + kPaletteRowLeastDetail <= room;
-        detail_.set_child_visible(detailFits);
-        if (detailFits) {
-            placePaletteRowPart(title_, kPaletteRowPadding, titleWidth, height);
-            const int detailRoom = room - titleWidth - kPaletteRowSpacing;
-            placePaletteRowPart(detail_, kPaletteRowPadding + titleWidth + kPaletteRowSpacing, std::min(detailRoom, std::max(paletteNaturalWidth(detail_), kPaletteRowLeastDetail)),
-                  height);
-        } else {
-            placePaletteRowPart(title_, kPaletteRowPadding, std::min(titleWidth, room), height);
+        detailFits_ = hasDetail_ && titleWidth_ + kPaletteRowSpacing + kPaletteRowLeastDetail <= room;
+        // A layout is given a width only when it must be cut, so an unchanged one keeps its shaping.
+        fitText(title_, detailFits_ ? titleWidth_ : std::min(titleWidth_, room), titleWidth_);
+        if (detailFits_) {
+            const int detailRoom = room - titleWidth_ - kPaletteRowSpacing;
+            fitText(detail_, std::min(detailRoom, std::max(detailWidth_, kPaletteRowLeastDetail)), detailWidth_);
+            detailX_ = kPaletteRowPadding + titleWidth_ + kPaletteRowSpacing;
         }
     }
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
         const auto width = static_cast<float>(get_width());
         const auto height = static_cast<float>(get_height());
+        GtkSnapshot* raw = snapshot->gobj();
         if (highlighted_) {
             const graphene_rect_t bounds{{0, 0}, {width, height}};
             GskRoundedRect shape;
             gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(PaletteRow::radius));
-            gtk_snapshot_push_rounded_clip(snapshot->gobj(), &shape);
-            gtk_snapshot_append_color(snapshot->gobj(), tokenColor(ColorToken::surfaceSelected).gobj(), &bounds);
-            gtk_snapshot_pop(snapshot->gobj());
+            gtk_snapshot_push_rounded_clip(raw, &shape);
+            gtk_snapshot_append_color(raw, tokenColor(ColorToken::surfaceSelected).gobj(), &bounds);
+            gtk_snapshot_pop(raw);
         }
-        for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(&title_), static_cast<Gtk::Widget*>(&detail_),
-                                  static_cast<Gtk::Widget*>(&current_), static_cast<Gtk::Widget*>(hint_.get())}) {
-            if (part) snapshot_child(*part, snapshot);
-        }
+        drawText(raw, title_, kPaletteRowPadding, ColorToken::textPrimary);
+        if (detailFits_) drawText(raw, detail_, detailX_, ColorToken::textSecondary);
+        if (showsCurrent_) drawText(raw, current_, currentX_, ColorToken::textTertiary);
+        if (hint_) snapshot_child(*hint_, snapshot);
         // In standard contrast the fill alone marks the highlight.
         if (showsRing()) {
             focusRing(snapshot, width, height, FocusRing{.radius = PaletteRow::radius, .isVisible = true, .isInside = true});
@@ -174,12 +160,55 @@ protected:
     }
 
 private:
-    Gtk::Label title_;
-    Gtk::Label detail_;
-    Gtk::Label current_;
+    Glib::RefPtr<Pango::Layout> makeText(double size) {
+        auto layout = create_pango_layout("");
+        Pango::FontDescription font = fontDescription(TextStyle::body);
+        font.set_absolute_size(size * PANGO_SCALE);
+        layout->set_font_description(font);
+        layout->set_ellipsize(Pango::EllipsizeMode::END);
+        layout->set_single_paragraph_mode(true);
+        return layout;
+    }
+    // Sets a text uncut and notes its natural width.
+    static void setText(const Glib::RefPtr<Pango::Layout>& layout, const std::string& text, int& naturalWidth) {
+        if (layout->get_width() == -1 && layout->get_text().raw() == text) return;
+        layout->set_width(-1);
+        layout->set_text(text);
+        int height = 0;
+        layout->get_pixel_size(naturalWidth, height);
+    }
+    // Cuts a text to `width`, or lets it run whole when it fits.
+    static void fitText(const Glib::RefPtr<Pango::Layout>& layout, int width, int naturalWidth) {
+        const int wanted = width >= naturalWidth ? -1 : width * PANGO_SCALE;
+        if (layout->get_width() != wanted) layout->set_width(wanted);
+    }
+    // A text at `x`, centred in the row's height.
+    void drawText(GtkSnapshot* snapshot, const Glib::RefPtr<Pango::Layout>& layout, int x, ColorToken color) {
+        int width = 0;
+        int height = 0;
+        layout->get_pixel_size(width, height);
+        const graphene_point_t origin{static_cast<float>(x), static_cast<float>((get_height() - height) / 2)};
+        gtk_snapshot_save(snapshot);
+        gtk_snapshot_translate(snapshot, &origin);
+        gtk_snapshot_append_layout(snapshot, layout->gobj(), tokenColor(color).gobj());
+        gtk_snapshot_restore(snapshot);
+    }
+
+    Glib::RefPtr<Pango::Layout> title_;
+    Glib::RefPtr<Pango::Layout> detail_;
+    Glib::RefPtr<Pango::Layout> current_;
     std::unique_ptr<KeyHint> hint_;
+    // The texts' colours are read when drawn, so a change of the desktop's style redraws them.
+    AppearanceRedraw appearanceRedraw_{GTK_WIDGET(gobj())};
     bool hasDetail_ = false;
+    bool showsCurrent_ = false;
+    bool detailFits_ = false;
     bool highlighted_ = false;
+    int titleWidth_ = 0;
+    int detailWidth_ = 0;
+    int currentWidth_ = 0;
+    int detailX_ = 0;
+    int currentX_ = 0;
 };
 
 PaletteRow::PaletteRow(std::function<void()> choose, std::function<void(Point)> pointer)

@@ -13,9 +13,7 @@
 // A key sent just after the last paint would wait for the next frame however little it cost, and
 // the figure would be the frame clock's pace (one frame at every percentile), not the key's work.
 // While the field's caret blinks GTK draws every frame (the caret fades), and every key would wait
-// for the next one: the caret is kept still. A key that widens the list to most of its rows
-// still costs more than a frame of its own: GTK 4.8's list view keeps a widget for every item up
-// to 200, and each is bound and laid out again.
+// for the next one: the caret is kept still.
 #include <glib.h>
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
