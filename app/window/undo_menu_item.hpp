@@ -14,9 +14,11 @@ namespace velmo {
 
 class UndoManager;
 
-// The window action "win.undo" and its item in a menu section: "Undo" and the newest action's name
-// while the undo manager holds one ("Undo Archive"), disabled otherwise. It has no accelerator of
-// its own: the keyboard monitor routes Ctrl+Z, leaving it to a text field that has the keyboard.
+// The window actions "win.undo" and "win.redo" and their items in a menu section: "Undo" and the
+// newest undo's name while the undo manager holds one ("Undo Archive"), then "Redo" and the newest
+// redo's name ("Redo New Space"), each disabled while there is nothing to do. They have no
+// accelerators of their own: the keyboard monitor routes Ctrl+Z and Ctrl+Shift+Z, leaving them to a
+// text field that has the keyboard.
 class UndoMenuItem {
 public:
     UndoMenuItem(Gtk::ApplicationWindow& window, Glib::RefPtr<Gio::Menu> section, UndoManager& manager);
@@ -25,6 +27,8 @@ public:
 
     [[nodiscard]] const std::string& label() const noexcept { return label_; }
     [[nodiscard]] bool isEnabled() const { return action_->get_enabled(); }
+    [[nodiscard]] const std::string& redoLabel() const noexcept { return redoLabel_; }
+    [[nodiscard]] bool isRedoEnabled() const { return redoAction_->get_enabled(); }
 
 private:
     void refresh();
@@ -32,7 +36,9 @@ private:
     UndoManager& manager_;
     Glib::RefPtr<Gio::Menu> section_;
     Glib::RefPtr<Gio::SimpleAction> action_;
+    Glib::RefPtr<Gio::SimpleAction> redoAction_;
     std::string label_;
+    std::string redoLabel_;
     Subscription changes_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/window/keyboard_monitor.hpp"
 
+
 #include <cctype>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ui/reading/attachment_transfers.hpp"
 #include "ui/values/shortcuts.hpp"
 #include "ui/window/keyboard_targets.hpp"
+#include "ui/window/undo_manager.hpp"
 
 namespace velmo {
 namespace {
@@ -150,10 +152,15 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     if (routes.searchKeys && routes.searchKeys(event, inbox)) return true;
 
     if (held.control && held.shift && !held.alt && !held.super) {
-        if (lowercased(event.characters) != "z" || !inbox.triageModel.canRedo()) return false;
+        if (lowercased(event.characters) != "z") return false;
         // A text field redoes its own typing.
         if (event.hasTextFocus) return false;
-        inbox.triageModel.redo();
+        if (inbox.triageModel.canRedo()) {
+            inbox.triageModel.redo();
+            return true;
+        }
+        if (!undoManager || !undoManager->canRedo()) return false;
+        undoManager->redo();
         return true;
     }
     if (held.controlOnly()) return handleControlKey(event, inbox);
@@ -171,9 +178,15 @@ bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox)
     }
     // Under text focus Ctrl+Z is the field's own undo, notice or not. Otherwise it takes the newer
     // of the inbox's and the to-do list's notices.
-    if (lowercased(event.characters) == "z" && inbox.hasUndoNotice() && !event.hasTextFocus) {
-        inbox.undoLatest();
-        return true;
+    if (lowercased(event.characters) == "z" && !event.hasTextFocus) {
+        if (inbox.hasUndoNotice()) {
+            inbox.undoLatest();
+            return true;
+        }
+        if (undoManager && undoManager->canUndo()) {
+            undoManager->undo();
+            return true;
+        }
     }
     return !character.empty() && inbox.triageModel.handleSpaceEditorCommandKey(character);
 }

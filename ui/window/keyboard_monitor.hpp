@@ -18,6 +18,7 @@ class InboxModel;
 class JumpTimer;
 class PaletteKeyTarget;
 class SettingsKeyTarget;
+class UndoManager;
 
 class KeyboardMonitor {
 public:
@@ -54,6 +55,9 @@ public:
     std::shared_ptr<PaletteKeyTarget> palette;
     std::shared_ptr<AccountQuickSwitch> quickSwitch;
     Routes routes;
+    // The window's undo manager, which Ctrl+Z and Ctrl+Shift+Z reach when no inbox notice or
+    // redo takes them (the space editors' changes); none leaves those keys to the inbox alone.
+    UndoManager* undoManager = nullptr;
     // Runs model changes without their animations; runs them plainly when unset.
     std::function<void(const std::function<void()>&)> withoutAnimation{};
     // Ends the editing of the focused text field (the settings' Escape); set by the window.

@@ -17,6 +17,7 @@
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/values/thread_actions.hpp"
 #include "ui/window/keyboard_targets.hpp"
+#include "ui/window/undo_manager.hpp"
 #include "ui/window/settings_keys.hpp"
 #include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
@@ -314,6 +315,37 @@ TEST_F(KeyboardMonitorTest, CtrlZUndoesTheNoticeButLeavesATextFieldItsOwnUndo) {
     EXPECT_TRUE(monitor.handle(typing("z", {.control = true, .shift = true})));
     main.runUntilIdle();
     EXPECT_EQ(actions->performed.size(), 2u);
+}
+
+TEST_F(KeyboardMonitorTest, WithoutANoticeCtrlZAndCtrlShiftZReachTheWindowsUndoManager) {
+    UndoManager undo;
+    std::vector<std::string> ran;
+    int target = 0;
+    std::function<void()> redoIt;
+    const std::function<void()> undoIt = [&] {
+        ran.push_back("undo");
+        undo.registerUndo(&target, redoIt);
+    };
+    redoIt = [&] {
+        ran.push_back("redo");
+        undo.registerUndo(&target, undoIt);
+    };
+    const KeyEvent redoKey = typing("z", {.control = true, .shift = true});
+    EXPECT_FALSE(monitor.handle(typing("z", kCtrl)));
+    EXPECT_FALSE(monitor.handle(redoKey));
+    monitor.undoManager = &undo;
+    EXPECT_FALSE(monitor.handle(typing("z", kCtrl)));
+    undo.registerUndo(&target, undoIt);
+
+    KeyEvent inField = typing("z", kCtrl);
+    inField.hasTextFocus = true;
+    EXPECT_FALSE(monitor.handle(inField));
+    EXPECT_TRUE(monitor.handle(typing("z", kCtrl)));
+    EXPECT_FALSE(monitor.handle(typing("z", kCtrl)));
+    EXPECT_TRUE(monitor.handle(redoKey));
+    EXPECT_FALSE(monitor.handle(redoKey));
+    EXPECT_EQ(ran, (std::vector<std::string>{"undo", "redo"}));
+    monitor.undoManager = nullptr;
 }
 
 TEST_F(KeyboardMonitorTest, TriageKeysAskWhetherTheyCanRun) {
