@@ -8,6 +8,9 @@
 #include <algorithm>
 
 #include "app/accounts/accounts_section.hpp"
+#include "app/settings/notifications_section.hpp"
+#include "app/settings/signature_section.hpp"
+#include "app/settings/spaces_section.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/stack_dot.hpp"
 #include "app/design/styled_button.hpp"
@@ -175,6 +178,9 @@ SettingsView::~SettingsView() {
         failure_.reset();
     }
     accounts_.reset();
+    spaces_.reset();
+    notifications_.reset();
+    signature_.reset();
     sectionHeader_.reset();
     column_.reset();
     pane_.reset();
@@ -204,6 +210,9 @@ void SettingsView::buildPane() {
         body_.remove(*pane_);
     }
     accounts_.reset();
+    spaces_.reset();
+    notifications_.reset();
+    signature_.reset();
     sectionHeader_.reset();
     column_.reset();
     pane_.reset();
@@ -227,6 +236,16 @@ void SettingsView::buildPane() {
                                                     .signInSetup = environment_.signInSetup,
                                                     .isNarrow = isNarrow_});
         column_->append(*accounts_);
+    } else if (section == SettingsModel::Section::spaces) {
+        spaces_ = std::make_unique<SpacesSection>(settings_, environment_.inbox);
+        column_->append(*spaces_);
+    } else if (section == SettingsModel::Section::notifications) {
+        notifications_ = std::make_unique<NotificationsSection>(settings_, environment_.activity,
+                                                                environment_.opensNotificationSettings);
+        column_->append(*notifications_);
+    } else if (section == SettingsModel::Section::signature) {
+        signature_ = std::make_unique<SignatureSection>(settings_);
+        column_->append(*signature_);
     }
     column_->append(failureSlot_);
     pane_->set_child(*column_);

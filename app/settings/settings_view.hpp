@@ -24,6 +24,11 @@ class EventControllerFocus;
 namespace velmo {
 
 class AccountsSection;
+class ApplicationActivity;
+class InboxModel;
+class NotificationsSection;
+class SignatureSection;
+class SpacesSection;
 class ChevronView;
 class ControlButton;
 class FailureLine;
@@ -56,6 +61,13 @@ public:
     struct Environment {
         // Whether an account can be signed in, for the accounts section's add line.
         SignInSetup signInSetup = SignInSetup::ready;
+        // The window's inbox model, whose trays and space editing the spaces section uses; none
+        // lists the spaces without the editing.
+        std::shared_ptr<InboxModel> inbox{};
+        // Tells the notifications section when the application becomes active again.
+        std::shared_ptr<ApplicationActivity> activity{};
+        // The desktop has notification settings the notifications section can open.
+        bool opensNotificationSettings = false;
     };
 
     SettingsView(std::shared_ptr<SettingsModel> settings, Environment environment);
@@ -72,6 +84,10 @@ public:
     [[nodiscard]] SectionHeader& sectionHeader() noexcept { return *sectionHeader_; }
     // None outside the accounts section.
     [[nodiscard]] AccountsSection* accountsSection() noexcept { return accounts_.get(); }
+    // Each none outside its own section.
+    [[nodiscard]] SpacesSection* spacesSection() noexcept { return spaces_.get(); }
+    [[nodiscard]] NotificationsSection* notificationsSection() noexcept { return notifications_.get(); }
+    [[nodiscard]] SignatureSection* signatureSection() noexcept { return signature_.get(); }
     // None while the model reports no failure.
     [[nodiscard]] FailureLine* failureLine() noexcept { return failure_.get(); }
     [[nodiscard]] SettingsTrayHost& trayHost() noexcept { return *trayHost_; }
@@ -108,6 +124,9 @@ private:
     std::unique_ptr<Gtk::Box> column_;
     std::unique_ptr<SectionHeader> sectionHeader_;
     std::unique_ptr<AccountsSection> accounts_;
+    std::unique_ptr<SpacesSection> spaces_;
+    std::unique_ptr<NotificationsSection> notifications_;
+    std::unique_ptr<SignatureSection> signature_;
     std::unique_ptr<FailureLine> failure_;
     Gtk::Box failureSlot_{Gtk::Orientation::VERTICAL, 0};
     std::unique_ptr<SettingsTrayHost> trayHost_;

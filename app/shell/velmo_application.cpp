@@ -273,7 +273,7 @@ void VelmoApplication::launchSession(MainWindow& content) {
         }
         session_ = std::move(session);
         if (updateItem_) updateItem_->follow(session_->updater());
-        content.follow(session_->generation, [session = session_.get()] {
+        content.follow(session_->generation, [session = session_.get(), activity = activity_] {
             return MainWindow::Models{session->generation.get(),
                                       session->model.get(),
                                       session->settings(),
@@ -285,7 +285,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
                                       session->composer.get(),
                                       session->weak_from_this(),
                                       session->palette.get(),
-                                      session->notifications.get()};
+                                      session->notifications.get(),
+                                      activity};
         });
         // A scripted run plays its script once, on the session's first models only.
         if (options_.script && session_->generation.get() == 0) {

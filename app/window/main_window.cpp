@@ -17,6 +17,7 @@
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/notifications/notification_prompt_card.hpp"
+#include "app/notifications/system_notification_presenter.hpp"
 #include "app/palette/account_quick_switch_host.hpp"
 #include "app/palette/command_palette_host.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
@@ -65,6 +66,7 @@
 #include "ui/update/app_updater.hpp"
 #include "ui/whatsnew/whats_new_model.hpp"
 #include "ui/window/action_undo_registrar.hpp"
+#include "ui/window/space_editors.hpp"
 #include "ui/window/command_palette_keys.hpp"
 #include "ui/window/composer_host_wiring.hpp"
 #include "ui/window/composer_keys.hpp"
@@ -150,6 +152,7 @@ struct MainWindow::Content {
     std::shared_ptr<InboxModel> model;
     std::shared_ptr<SettingsModel> settings;
     std::shared_ptr<WhatsNewModel> whatsNew;
+    std::shared_ptr<ApplicationActivity> activity;
     WindowColumnsView columns;
     std::unique_ptr<SidebarView> sidebar;
     std::unique_ptr<ThreadPane> pane;
@@ -190,6 +193,8 @@ struct MainWindow::Content {
     std::unique_ptr<AccountQuickSwitchHost> quickSwitchHost;
     std::vector<Subscription> subscriptions;
     std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
+    // Space saves, icons, colours and moves made anywhere in the window, undoable.
+    std::shared_ptr<SpaceEditors> spaceEditors;
 };
 
 MainWindow::MainWindow()
@@ -326,9 +331,12 @@ void MainWindow::show(Models models) {
     content_->model = models.model;
     content_->settings = models.settings;
     content_->whatsNew = models.whatsNew;
+    content_->activity = models.activity;
     keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
     if (models.accounts) content_->signInSetup = models.accounts->signInSetup();
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
+    if (models.model) content_->spaceEditors = std::make_shared<SpaceEditors>(models.model, &undoManager_);
+    keyboard_.undoManager = &undoManager_;
     keyboard_.model = models.model;
     keyboard_.quickSwitch = models.quickSwitch;
     // Off until the new generation's columns arrange; without an inbox model they never offer it.
@@ -365,6 +373,14 @@ void MainWindow::show(Models models) {
             "settings", [weak = std::weak_ptr<SettingsModel>(models.settings)](const CommandContext&) {
                 const auto settings = weak.lock();
                 return settings ? settings->paletteCommands() : std::vector<PaletteCommand>{};
+            });
+    }
+    // The window's undo and redo; the provider reads the editors of the generation shown.
+    if (const auto session = models.session.lock(); session && session->commandRegistry()) {
+        session->commandRegistry()->registerProvider(
+            "undo", [weak = std::weak_ptr<SpaceEditors>(content_->spaceEditors)](const CommandContext&) {
+                const auto editors = weak.lock();
+                return editors ? editors->icons().undoCommands() : std::vector<PaletteCommand>{};
             });
     }
     if (models.quickSwitch && models.model) {
@@ -566,7 +582,11 @@ void MainWindow::followSettings() {
     if (content_) {
         if (open && !content_->settingsView) {
             content_->settingsView = std::make_unique<SettingsView>(
-                content_->settings, SettingsView::Environment{.signInSetup = content_->signInSetup});
+                content_->settings,
+                SettingsView::Environment{.signInSetup = content_->signInSetup,
+                                          .inbox = content_->model,
+                                          .activity = content_->activity,
+                                          .opensNotificationSettings = SystemNotificationPresenter::hasDesktopSettings()});
             content_->stack.add_overlay(*content_->settingsView);
         } else if (!open && content_->settingsView) {
             content_->stack.remove_overlay(*content_->settingsView);

@@ -25,6 +25,7 @@ class Overlay;
 namespace velmo {
 
 class AccountQuickSwitch;
+class ApplicationActivity;
 class AccountQuickSwitchHost;
 class AccountsController;
 class CommandPaletteHost;
@@ -75,6 +76,9 @@ public:
         std::shared_ptr<CommandPaletteModel> palette{};
         // The session's notifications, whose prompt the list's card shows; none shows no card.
         std::shared_ptr<MailNotifications> notifications{};
+        // Whether the application is the one the user works in: the settings read the
+        // notification permission again on return.
+        std::shared_ptr<ApplicationActivity> activity{};
     };
 
     MainWindow();

@@ -9,30 +9,11 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/inbox/space_editing_fixture.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace velmo {
 namespace {
-
-// A space store that saves everything at once and keeps what it was given, in order.
-class SavingSpaces final : public SpaceEditing {
-public:
-    bool offersTemplates() const override { return false; }
-    asio::awaitable<std::optional<std::vector<SpaceRuleSummary>>> rules(std::string) override {
-        co_return std::vector<SpaceRuleSummary>{};
-    }
-    asio::awaitable<bool> saveSpace(SpaceEdit edit) override {
-        saved.push_back(std::move(edit));
-        co_return true;
-    }
-    asio::awaitable<void> addRule(SpaceRuleSummary, std::string) override { co_return; }
-    asio::awaitable<std::optional<SpaceTemplateProposal>> templateProposal(SpaceTemplate) override {
-        co_return std::nullopt;
-    }
-
-    std::vector<SpaceEdit> saved;
-};
 
 TEST(UndoManager, ARegistrationWhileUndoingIsTheRedoAndANewChangeDropsTheRedo) {
     UndoManager undo;
@@ -121,7 +102,7 @@ protected:
     }
 
     ManualMainExecutor main;
-    std::shared_ptr<SavingSpaces> store = std::make_shared<SavingSpaces>();
+    std::shared_ptr<SavingSpaceEditing> store = std::make_shared<SavingSpaceEditing>();
     std::shared_ptr<InboxModel> model;
     UndoManager undo;
     std::unique_ptr<SpaceEditors> editors;

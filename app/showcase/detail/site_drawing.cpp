@@ -1,6 +1,7 @@
 #include "app/showcase/detail/site_drawing.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
 
 #include "app/design/token_colors.hpp"
 #include "app/trays/countdown_ring.hpp"
