@@ -4,7 +4,8 @@
 # bus, and makes a space as a person with a screen reader would: "New space" in the sidebar opens
 # the modal dialog "New space" with the field "Name" holding the keyboard; typing "Clients", Tab to
 # the field "New rule", "domain example.com" and Enter lists the rule; Enter again makes the space,
-# the tray closes and the sidebar lists "Clients". Every wait polls with a deadline.
+# the tray closes and the sidebar lists "Clients". Ctrl+Z then takes the new space away and
+# Ctrl+Shift+Z brings it back, as the window's undo and redo. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_space_editor.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -22,13 +23,10 @@ focused() {  # role, name: "yes" once the node holds the keyboard, polling up to
   done
   echo no
 }
-space_listed() {  # name: "yes" once the sidebar lists it, polling up to 20 s
-  for _ in $(seq 1 80); do
-    buttons | cut -f2 | grep -qE "^$1(, |$)" && { echo yes; return; }
-    sleep 0.25
-  done
-  echo no
+is_listed() {  # name: "yes" or "no"
+  buttons | cut -f2 | grep -qE "^$1(, |$)" && echo yes || echo no
 }
+space_listed() { wait_for "${2:-yes}" is_listed "$1"; }  # name, wanted: polls up to 20 s
 
 start_velmo --window-size=1280x800 --store=space-editor.sqlite --store-fixture=40
 timeout 10 xdotool windowfocus --sync "$window"
@@ -59,6 +57,13 @@ expect "the dialog is still open" yes "$(has_node dialog "New space")"
 xdotool key Return
 expect "Enter again makes the space" no "$(wait_node dialog "New space" no)"
 expect "the sidebar lists Clients" yes "$(space_listed Clients)"
+
+# The save registers its undo once the store has it; the sidebar showed the space before that.
+sleep 1
+xdotool key ctrl+z
+expect "Ctrl+Z takes the new space away" no "$(space_listed Clients no)"
+xdotool key ctrl+shift+z
+expect "Ctrl+Shift+Z brings it back" yes "$(space_listed Clients)"
 
 [[ $failures -eq 0 ]] || tree | head -80
 finish
