@@ -136,6 +136,7 @@ AppSession::AppSession(Private, LaunchOptions options, Environment environment)
 
 AppSession::~AppSession() {
     if (timeChangesTask_) timeChangesTask_->cancel();
+    if (dayTask_) dayTask_->cancel();
     if (scenarioStart_) scenarioStart_->cancel();
     if (writerRestart_) writerRestart_->cancel();
 }
@@ -242,6 +243,7 @@ void AppSession::build() {
     });
     timed("todo services", [this] { makeTodoServices(); });
     timed("settings", [this] { makeSettings(); });
+    timed("screen-share guard", [this] { makeScreenShareGuard(); });
     timed("store notifications", [this] {
         if (hasRealStack() && database.get()) {
             if (auto stored = makeStoreNotifications()) {
@@ -266,6 +268,8 @@ void AppSession::build() {
         appearance.setFollowUp([this](const std::optional<LaunchOptions::Appearance>&) { applyAppearance(); });
         settingsAppearance_ = settings_->device().subscribe([this] { applyAppearance(); });
         applyAppearance();
+        wireAppIcon();
+        observeDayForAppIcon();
     });
     timed("notifications wiring", [this] { wireNotifications(); });
     timed("onboarding wiring", [this] { wireOnboarding(); });

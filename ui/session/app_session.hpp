@@ -34,6 +34,7 @@
 #include "ui/session/inbox_source_choice.hpp"
 #include "ui/session/launch_options.hpp"
 #include "ui/session/settings_cloud.hpp"
+#include "ui/settings/app_icon_setting.hpp"
 #include "ui/update/update_framework.hpp"
 #include "ui/values/thread_summary.hpp"
 
@@ -51,6 +52,7 @@ struct NotificationNavigation;
 struct NotificationResponse;
 struct NotificationTarget;
 class AppUpdater;
+class ScreenShareGuard;
 class AssistKeyStore;
 class AssistRelay;
 class Clipboard;
@@ -141,6 +143,11 @@ public:
         SaveAttachments saveAttachments{};
         // Puts the windows in the forced appearance, or lets them follow the desktop (none).
         std::function<void(std::optional<LaunchOptions::Appearance>)> applyAppearance{};
+        // Shows the named icon as the windows' icon, or the launcher entry's own with none.
+        std::function<void(std::optional<std::string> iconName)> applyAppIcon{};
+        // The wait until the next local midnight, when a daily icon changes: a monotonic sleep
+        // when empty. It reads the time of day from `clock`.
+        Sleep daySleep{};
         // Plays an arrivals script into the practice mailbox: the synthetic mail writer's when
         // empty; without either a scenario plays no arrivals.
         std::function<asio::awaitable<void>(std::string script)> playArrivals{};
@@ -250,6 +257,24 @@ public:
     // Puts the user's automatic-check setting into the engine and the failed phase into the
     // settings; runs again at every change of either.
     void applyUpdateSettings();
+    // Shows the icon the stored choice means today (`applyAppIcon` of the environment).
+    void applyAppIcon();
+    // The icon name `applyAppIcon` showed last; none for the launcher entry's own or before any.
+    [[nodiscard]] const std::optional<std::string>& appliedAppIcon() const noexcept { return appliedAppIcon_; }
+    // Once, while the session is built: applies the icon again at every local midnight, so that a
+    // daily icon changes while the application runs. It ends with the session.
+    void observeDayForAppIcon();
+    // The shown icon follows the stored choice; registers the "appIcon" commands.
+    void wireAppIcon();
+    void makeScreenShareGuard();
+    // What the screen-sharing setting and launch option decide; made after the settings.
+    [[nodiscard]] const std::shared_ptr<ScreenShareGuard>& screenShareGuard() const noexcept {
+        return screenShareGuard_;
+    }
+    // The host the update check asks, for the Privacy section's words; empty while updates are off.
+    [[nodiscard]] std::string updateHost() const;
+    // The defaults the run keeps its settings and the sync folder's name in.
+    [[nodiscard]] const std::shared_ptr<UserDefaults>& defaults() const noexcept { return environment_.defaults; }
     // The "updates" palette commands for the updater's phase now.
     [[nodiscard]] std::vector<PaletteCommand> updateCommands();
 
@@ -595,6 +620,12 @@ private:
     SettingsCloud settingsCloud_;
     std::shared_ptr<SettingsModel> settings_;
     Subscription settingsAppearance_;
+    std::shared_ptr<ScreenShareGuard> screenShareGuard_;
+    Subscription settingsScreenShare_;
+    Subscription settingsAppIcon_;
+    std::optional<AppIconSetting> shownAppIcon_;
+    std::optional<std::string> appliedAppIcon_;
+    std::optional<Task> dayTask_;
     std::shared_ptr<GmailLabelsModel> gmailLabels_;
     std::shared_ptr<AppUpdater> updater_;
     // `applyUpdateSettings` follows the device settings and the updater's phase through these.

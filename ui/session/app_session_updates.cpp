@@ -146,6 +146,21 @@ void AppSession::openWhatsNewIfAsked() {
     if (const auto& inbox = *model) inbox->openWhatsNew();
 }
 
+std::string AppSession::updateHost() const {
+    if (updater_->state() != AppUpdater::State::on) return {};
+    const std::string feed = options_.updateFeed.value_or(std::string(builtUpdateFeed()));
+    const auto scheme = feed.find("://");
+    if (scheme == std::string::npos) return {};
+    const auto start = scheme + 3;
+    // The host alone: no user, port or path.
+    std::string authority = feed.substr(start, feed.find_first_of("/?#", start) - start);
+    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (!authority.starts_with('[')) {
+        if (const auto colon = authority.find(':'); colon != std::string::npos) authority.erase(colon);
+    }
+    return authority;
+}
+
 std::vector<PaletteCommand> AppSession::updateCommands() {
     checkMainThread();
     std::vector<PaletteCommand> commands;

@@ -23,6 +23,17 @@ std::vector<std::string> Shortcut::hints() const {
     return labels;
 }
 
+std::string Shortcut::spokenKeys() const {
+    if (bindings.empty()) return {};
+    if (isRange) return bindings.front().stroke.spoken() + " to " + bindings.back().stroke.spoken();
+    std::string spoken;
+    for (const auto& binding : bindings) {
+        if (!spoken.empty()) spoken += " or ";
+        spoken += binding.stroke.spoken();
+    }
+    return spoken;
+}
+
 namespace {
 
 using Special = InboxKey::Special;

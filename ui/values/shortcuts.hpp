@@ -38,6 +38,9 @@ struct Shortcut {
 
     // The strokes' hints in binding order; a range of three or more shows its first and last.
     [[nodiscard]] std::vector<std::string> hints() const;
+    // The strokes as a screen reader says them: a range as its first " to " its last (every
+    // binding counts, not only the shown ones), else all joined by " or " ("J or Down arrow").
+    [[nodiscard]] std::string spokenKeys() const;
 
     bool operator==(const Shortcut&) const = default;
 };

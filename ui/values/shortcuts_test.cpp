@@ -137,6 +137,26 @@ TEST(Shortcut, HintsShowARangeByItsEnds) {
     EXPECT_EQ(shortRange.hints(), (std::vector<std::string>{"Ctrl+1", "Ctrl+2"}));
 }
 
+TEST(Shortcut, SpokenKeysNameARangeByItsEndsAndJoinTheRestWithOr) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Go to a space", "Control 1 to Control 9"},
+        {"Next thread", "J or Down arrow"},
+        {"Add to space", "Space bar"},
+        {"Settings", "Control ,"},
+        {"Collapse or expand the sidebar", "F9"},
+        {"Move a step up or down", "Shift Up arrow or Shift Down arrow"},
+        {"Send later", "Control Shift Return"},
+        {"Search", "/ or Control F"},
+    };
+    for (const auto& [title, spoken] : cases) EXPECT_EQ(lineTitled(title).spokenKeys(), spoken) << title;
+
+    const Shortcut shortRange("Two", Shortcut::Group::general,
+                              {{typed("1", true), ShortcutAction::showSpace(1)},
+                               {typed("2", true), ShortcutAction::showSpace(2)}},
+                              true);
+    EXPECT_EQ(shortRange.spokenKeys(), "Control 1 to Control 2");
+}
+
 TEST(Shortcut, OneActionLineEqualsItsBindingsSpelledOut) {
     const Shortcut shared("Search", Shortcut::Group::general, std::vector{typed("/"), typed("f", true)},
                           ShortcutAction::search);
