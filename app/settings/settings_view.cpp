@@ -17,8 +17,12 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/settings/appearance_section.hpp"
+#include "app/settings/privacy_section.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/settings_tray_host.hpp"
+#include "app/settings/shortcuts_section.hpp"
+#include "app/settings/view_section.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/settings/settings_window_layout.hpp"
@@ -181,6 +185,10 @@ SettingsView::~SettingsView() {
     spaces_.reset();
     notifications_.reset();
     signature_.reset();
+    privacy_.reset();
+    appearance_.reset();
+    view_.reset();
+    shortcuts_.reset();
     sectionHeader_.reset();
     column_.reset();
     pane_.reset();
@@ -246,6 +254,21 @@ void SettingsView::buildPane() {
     } else if (section == SettingsModel::Section::signature) {
         signature_ = std::make_unique<SignatureSection>(settings_);
         column_->append(*signature_);
+    } else if (section == SettingsModel::Section::privacy) {
+        privacy_ = std::make_unique<PrivacySection>(
+            settings_, PrivacySection::Environment{.defaults = environment_.defaults,
+                                                   .sync = environment_.sync,
+                                                   .updateHost = environment_.updateHost});
+        column_->append(*privacy_);
+    } else if (section == SettingsModel::Section::appearance) {
+        appearance_ = std::make_unique<AppearanceSection>(settings_);
+        column_->append(*appearance_);
+    } else if (section == SettingsModel::Section::view) {
+        view_ = std::make_unique<ViewSection>(settings_);
+        column_->append(*view_);
+    } else if (section == SettingsModel::Section::shortcuts) {
+        shortcuts_ = std::make_unique<ShortcutsSection>();
+        column_->append(*shortcuts_);
     }
     column_->append(failureSlot_);
     pane_->set_child(*column_);

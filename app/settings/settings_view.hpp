@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/accounts/account_row_state.hpp"
@@ -29,6 +30,12 @@ class InboxModel;
 class NotificationsSection;
 class SignatureSection;
 class SpacesSection;
+class AppearanceSection;
+class PrivacySection;
+class SettingsSync;
+class ShortcutsSection;
+class UserDefaults;
+class ViewSection;
 class ChevronView;
 class ControlButton;
 class FailureLine;
@@ -68,6 +75,11 @@ public:
         std::shared_ptr<ApplicationActivity> activity{};
         // The desktop has notification settings the notifications section can open.
         bool opensNotificationSettings = false;
+        // The Privacy section's sync folder (none: not shown), the running sync whose problem it
+        // shows, and the host the update check asks.
+        std::shared_ptr<UserDefaults> defaults{};
+        std::shared_ptr<SettingsSync> sync{};
+        std::string updateHost{};
     };
 
     SettingsView(std::shared_ptr<SettingsModel> settings, Environment environment);
@@ -88,6 +100,11 @@ public:
     [[nodiscard]] SpacesSection* spacesSection() noexcept { return spaces_.get(); }
     [[nodiscard]] NotificationsSection* notificationsSection() noexcept { return notifications_.get(); }
     [[nodiscard]] SignatureSection* signatureSection() noexcept { return signature_.get(); }
+    // Each none outside its section.
+    [[nodiscard]] PrivacySection* privacySection() noexcept { return privacy_.get(); }
+    [[nodiscard]] AppearanceSection* appearanceSection() noexcept { return appearance_.get(); }
+    [[nodiscard]] ViewSection* viewSection() noexcept { return view_.get(); }
+    [[nodiscard]] ShortcutsSection* shortcutsSection() noexcept { return shortcuts_.get(); }
     // None while the model reports no failure.
     [[nodiscard]] FailureLine* failureLine() noexcept { return failure_.get(); }
     [[nodiscard]] SettingsTrayHost& trayHost() noexcept { return *trayHost_; }
@@ -127,6 +144,10 @@ private:
     std::unique_ptr<SpacesSection> spaces_;
     std::unique_ptr<NotificationsSection> notifications_;
     std::unique_ptr<SignatureSection> signature_;
+    std::unique_ptr<PrivacySection> privacy_;
+    std::unique_ptr<AppearanceSection> appearance_;
+    std::unique_ptr<ViewSection> view_;
+    std::unique_ptr<ShortcutsSection> shortcuts_;
     std::unique_ptr<FailureLine> failure_;
     Gtk::Box failureSlot_{Gtk::Orientation::VERTICAL, 0};
     std::unique_ptr<SettingsTrayHost> trayHost_;

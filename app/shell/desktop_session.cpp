@@ -7,6 +7,7 @@
 
 #include "app/gtk/system_clipboard.hpp"
 #include "app/reading/attachment_desktop.hpp"
+#include "app/settings/app_icon_images.hpp"
 #include "app/shell/desktop_appearance.hpp"
 
 namespace velmo {
@@ -24,6 +25,9 @@ AppSession::Environment desktopSessionEnvironment(asio::any_io_executor main, Fe
     environment.scriptedRunsCopyToDesktop = checkAsks != nullptr && std::string_view(checkAsks) == "1";
     environment.feedback = std::move(feedback);
     environment.applyAppearance = applyDesktopAppearance;
+    // The six icon images go where the icon theme finds them before the first is shown.
+    installAppIconImages(appIconImagesFolder());
+    environment.applyAppIcon = [](std::optional<std::string> name) { applyAppIcon(name); };
     environment.saveAttachments = [](std::weak_ptr<ThreadPaneModel> pane, std::vector<AttachmentSummary> files,
                                      std::optional<std::string> messageID) {
         if (const auto held = pane.lock()) attachmentActions(held).saveAttachments(std::move(files), std::move(messageID));

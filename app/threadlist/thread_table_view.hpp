@@ -52,6 +52,7 @@ public:
     [[nodiscard]] ThreadTableSwipes& swipes() noexcept { return *swipes_; }
     // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
     void setDensity(Layout::RowDensity density);
+    [[nodiscard]] Layout::RowDensity density() const noexcept { return density_; }
     // The list column's say: false while the column is hidden or covered, or shows no threads.
     void setListReachable(bool reachable);
     [[nodiscard]] Gtk::ListView& list() noexcept { return list_; }

@@ -183,6 +183,8 @@ struct MainWindow::Content {
     std::unique_ptr<SettingsView> settingsView;
     IdleRelease<SettingsView> closedSettings;
     SignInSetup signInSetup = SignInSetup::ready;
+    // What the settings' Privacy section shows of the run: its sync folder, sync and update host.
+    SettingsView::Environment settingsEnvironment{};
     HoverHintHost hintHost;
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
@@ -334,6 +336,11 @@ void MainWindow::show(Models models) {
     content_->activity = models.activity;
     keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
     if (models.accounts) content_->signInSetup = models.accounts->signInSetup();
+    if (const auto session = models.session.lock()) {
+        content_->settingsEnvironment.defaults = session->defaults();
+        content_->settingsEnvironment.sync = session->settingsCloud().sync;
+        content_->settingsEnvironment.updateHost = session->updateHost();
+    }
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     if (models.model) content_->spaceEditors = std::make_shared<SpaceEditors>(models.model, &undoManager_);
     keyboard_.undoManager = &undoManager_;
@@ -444,6 +451,13 @@ void MainWindow::show(Models models) {
             .clipboard = models.clipboard,
         });
         if (models.settings) {
+            // A change of density redraws the list at once.
+            content_->subscriptions.push_back(models.settings->device().subscribe([this, weakSettings] {
+                const auto settings = weakSettings.lock();
+                if (!settings || !content_ || !content_->list) return;
+                auto& table = content_->list->table();
+                if (table.density() != settings->rowDensity()) table.setDensity(settings->rowDensity());
+            }));
             content_->list->table().swipes().controller().setSwipesOnRows(
                 [weakSettings] {
                     const auto settings = weakSettings.lock();
@@ -581,12 +595,12 @@ void MainWindow::followSettings() {
     const bool open = content_ && content_->settings && content_->settings->isOpen().get();
     if (content_) {
         if (open && !content_->settingsView) {
-            content_->settingsView = std::make_unique<SettingsView>(
-                content_->settings,
-                SettingsView::Environment{.signInSetup = content_->signInSetup,
-                                          .inbox = content_->model,
-                                          .activity = content_->activity,
-                                          .opensNotificationSettings = SystemNotificationPresenter::hasDesktopSettings()});
+            auto environment = content_->settingsEnvironment;
+            environment.signInSetup = content_->signInSetup;
+            environment.inbox = content_->model;
+            environment.activity = content_->activity;
+            environment.opensNotificationSettings = SystemNotificationPresenter::hasDesktopSettings();
+            content_->settingsView = std::make_unique<SettingsView>(content_->settings, std::move(environment));
             content_->stack.add_overlay(*content_->settingsView);
         } else if (!open && content_->settingsView) {
             content_->stack.remove_overlay(*content_->settingsView);
