@@ -18,11 +18,13 @@
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/appearance_section.hpp"
+#include "app/settings/dictation_tone_settings.hpp"
 #include "app/settings/privacy_section.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/settings_tray_host.hpp"
 #include "app/settings/shortcuts_section.hpp"
 #include "app/settings/view_section.hpp"
+#include "app/settings/writing_help_section.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/settings/settings_window_layout.hpp"
@@ -189,6 +191,8 @@ SettingsView::~SettingsView() {
     appearance_.reset();
     view_.reset();
     shortcuts_.reset();
+    writingHelp_.reset();
+    dictationTone_.reset();
     sectionHeader_.reset();
     column_.reset();
     pane_.reset();
@@ -221,6 +225,12 @@ void SettingsView::buildPane() {
     spaces_.reset();
     notifications_.reset();
     signature_.reset();
+    privacy_.reset();
+    appearance_.reset();
+    view_.reset();
+    shortcuts_.reset();
+    writingHelp_.reset();
+    dictationTone_.reset();
     sectionHeader_.reset();
     column_.reset();
     pane_.reset();
@@ -269,6 +279,17 @@ void SettingsView::buildPane() {
     } else if (section == SettingsModel::Section::shortcuts) {
         shortcuts_ = std::make_unique<ShortcutsSection>();
         column_->append(*shortcuts_);
+    } else if (section == SettingsModel::Section::writingHelp) {
+        writingHelp_ = std::make_unique<WritingHelpSection>(
+            settings_, WritingHelpSection::Environment{.inbox = environment_.inbox,
+                                                       .notesStore = environment_.writingNotes,
+                                                       .keyStore = environment_.ownKey});
+        column_->append(*writingHelp_);
+        dictationTone_ = std::make_unique<DictationToneSettings>(
+            settings_, DictationToneSettings::Environment{.dictation = environment_.dictation,
+                                                          .makeToneProfiles = environment_.makeToneProfiles,
+                                                          .microphoneConsent = environment_.microphoneConsent});
+        column_->append(*dictationTone_);
     }
     column_->append(failureSlot_);
     pane_->set_child(*column_);

@@ -25,23 +25,29 @@ class EventControllerFocus;
 namespace velmo {
 
 class AccountsSection;
-class ApplicationActivity;
-class InboxModel;
-class NotificationsSection;
-class SignatureSection;
-class SpacesSection;
 class AppearanceSection;
-class PrivacySection;
-class SettingsSync;
-class ShortcutsSection;
-class UserDefaults;
-class ViewSection;
+class ApplicationActivity;
+class AssistKeyStore;
 class ChevronView;
 class ControlButton;
+class DictationModel;
+class DictationToneSettings;
 class FailureLine;
+class InboxModel;
+class NotificationsSection;
+class PrivacySection;
 class SectionHeader;
+class SettingsSync;
 class SettingsTrayHost;
+class ShortcutsSection;
+class SignatureSection;
+class SpacesSection;
 class StyledButton;
+class ToneProfileModel;
+class UserDefaults;
+class ViewSection;
+class WritingHelpSection;
+class WritingNotesStore;
 
 // One row of the section list: the section's title on a row ground, selected or not, ringed only
 // while its list has the keyboard and the window shows focus. Never a focus stop of its own.
@@ -80,6 +86,13 @@ public:
         std::shared_ptr<UserDefaults> defaults{};
         std::shared_ptr<SettingsSync> sync{};
         std::string updateHost{};
+        // The writing-help section's (with `inbox` for its spaces): its notes, key, dictation and
+        // tone profiles; each absent one leaves its part out.
+        std::shared_ptr<WritingNotesStore> writingNotes{};
+        std::shared_ptr<AssistKeyStore> ownKey{};
+        std::shared_ptr<DictationModel> dictation{};
+        std::function<std::shared_ptr<ToneProfileModel>()> makeToneProfiles{};
+        std::shared_ptr<UserDefaults> microphoneConsent{};
     };
 
     SettingsView(std::shared_ptr<SettingsModel> settings, Environment environment);
@@ -105,6 +118,9 @@ public:
     [[nodiscard]] AppearanceSection* appearanceSection() noexcept { return appearance_.get(); }
     [[nodiscard]] ViewSection* viewSection() noexcept { return view_.get(); }
     [[nodiscard]] ShortcutsSection* shortcutsSection() noexcept { return shortcuts_.get(); }
+    // None outside the writing-help section.
+    [[nodiscard]] WritingHelpSection* writingHelpSection() noexcept { return writingHelp_.get(); }
+    [[nodiscard]] DictationToneSettings* dictationToneSettings() noexcept { return dictationTone_.get(); }
     // None while the model reports no failure.
     [[nodiscard]] FailureLine* failureLine() noexcept { return failure_.get(); }
     [[nodiscard]] SettingsTrayHost& trayHost() noexcept { return *trayHost_; }
@@ -148,6 +164,8 @@ private:
     std::unique_ptr<AppearanceSection> appearance_;
     std::unique_ptr<ViewSection> view_;
     std::unique_ptr<ShortcutsSection> shortcuts_;
+    std::unique_ptr<WritingHelpSection> writingHelp_;
+    std::unique_ptr<DictationToneSettings> dictationTone_;
     std::unique_ptr<FailureLine> failure_;
     Gtk::Box failureSlot_{Gtk::Orientation::VERTICAL, 0};
     std::unique_ptr<SettingsTrayHost> trayHost_;

@@ -185,6 +185,9 @@ struct MainWindow::Content {
     SignInSetup signInSetup = SignInSetup::ready;
     // What the settings' Privacy section shows of the run: its sync folder, sync and update host.
     SettingsView::Environment settingsEnvironment{};
+    // The writing-help section's parts come from the session and the composer.
+    std::weak_ptr<AppSession> session;
+    std::shared_ptr<ComposerModel> composerModel;
     HoverHintHost hintHost;
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
@@ -332,6 +335,8 @@ void MainWindow::show(Models models) {
     content_->generation = models.generation;
     content_->model = models.model;
     content_->settings = models.settings;
+    content_->session = models.session;
+    content_->composerModel = models.composer;
     content_->whatsNew = models.whatsNew;
     content_->activity = models.activity;
     keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
@@ -600,6 +605,16 @@ void MainWindow::followSettings() {
             environment.inbox = content_->model;
             environment.activity = content_->activity;
             environment.opensNotificationSettings = SystemNotificationPresenter::hasDesktopSettings();
+            if (const auto session = content_->session.lock()) {
+                environment.writingNotes = session->writingNotesStore();
+                environment.ownKey = session->writingHelpOwnKey();
+                environment.microphoneConsent = session->microphoneConsentDefaults();
+                environment.makeToneProfiles = [weak = content_->session] {
+                    const auto held = weak.lock();
+                    return held ? held->makeToneProfiles() : nullptr;
+                };
+            }
+            if (content_->composerModel) environment.dictation = content_->composerModel->dictation.get();
             content_->settingsView = std::make_unique<SettingsView>(content_->settings, std::move(environment));
             content_->stack.add_overlay(*content_->settingsView);
         } else if (!open && content_->settingsView) {

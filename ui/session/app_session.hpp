@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -509,6 +510,12 @@ public:
     // database and a new writing assistant, with the settings' signatures and switch, the writing
     // notes told of every change and the window's announcements.
     [[nodiscard]] std::shared_ptr<ToneProfileModel> makeToneProfiles();
+    // The store of the user's own API key the settings save and remove: the keyring's item, or one
+    // in memory for the run's life in a run that keeps off the user's data.
+    [[nodiscard]] std::shared_ptr<AssistKeyStore> writingHelpOwnKey();
+    // Where the microphone consent is kept: the user's defaults, or defaults in memory for the
+    // run's life in a run that keeps off the user's data.
+    [[nodiscard]] std::shared_ptr<UserDefaults> microphoneConsentDefaults();
 
     // The thread a reply answers as the writing help sends it: the source's first detail of it,
     // with the subject only while the reading pane shows that thread; none without a detail.
@@ -647,6 +654,9 @@ private:
     std::optional<Task> scenarioStart_;
     std::optional<Task> writerRestart_;
     Subscription todoNotificationSettings_;
+    // A run that keeps off the user's data keeps its keys and consent here instead.
+    std::map<std::string, std::shared_ptr<AssistKeyStore>, std::less<>> memoryKeys_;
+    std::shared_ptr<UserDefaults> memoryConsent_;
 };
 
 }  // namespace velmo

@@ -8,9 +8,11 @@
 #include "core/accounts/mail_accounts.hpp"
 #include "core/assist/assist_configuration.hpp"
 #include "core/assist/assist_relay.hpp"
+#include "core/assist/in_memory_assist_key_store.hpp"
 #include "core/assist/keychain_assist_key_store.hpp"
 #include "core/assist/store_writing_notes.hpp"
 #include "core/assist/writing_assistant.hpp"
+#include "platform/defaults/user_defaults.hpp"
 #include "platform/keychain/system_keychain.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -39,6 +41,14 @@ Url relayBaseURL(std::string_view host) {
 }
 
 std::shared_ptr<AssistKeyStore> AppSession::writingHelpKeyStore(std::string_view account) {
+    if (options_.keepsOffUserData) {
+        // The keyring stays untouched: a key saved in this run lives as long as the session.
+        auto found = memoryKeys_.find(account);
+        if (found == memoryKeys_.end()) {
+            found = memoryKeys_.emplace(std::string(account), std::make_shared<InMemoryAssistKeyStore>()).first;
+        }
+        return found->second;
+    }
     if (!environment_.keychain) environment_.keychain = std::make_shared<SystemKeychain>();
     // The store refers to its keyring, so both live in one block that the pointer keeps.
     struct Held {
@@ -49,6 +59,18 @@ std::shared_ptr<AssistKeyStore> AppSession::writingHelpKeyStore(std::string_view
     auto held = std::make_shared<Held>(Held{keychain, KeychainAssistKeyStore(*keychain, std::string(KeychainAssistKeyStore::service),
                                                                              std::string(account))});
     return std::shared_ptr<AssistKeyStore>(held, &held->store);
+}
+
+std::shared_ptr<AssistKeyStore> AppSession::writingHelpOwnKey() {
+    checkMainThread();
+    return writingHelpKeyStore(KeychainAssistKeyStore::apiKeyAccount);
+}
+
+std::shared_ptr<UserDefaults> AppSession::microphoneConsentDefaults() {
+    checkMainThread();
+    if (!options_.keepsOffUserData) return environment_.defaults;
+    if (!memoryConsent_) memoryConsent_ = std::make_shared<InMemoryUserDefaults>();
+    return memoryConsent_;
 }
 
 std::shared_ptr<AssistRelay> AppSession::makeAssistRelay() {

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The writing-help section of the real application's settings, driven by xdotool and read over the
+# accessibility bus, with a private home and a private gnome-keyring on the session bus:
+#   with no options, Ctrl+, then "Writing help": the switch "Writing help" flips the stored device
+#   setting; "  sk-test-1  " and "Save key" store "sk-test-1" in the keyring; a key with a space
+#   inside says "That doesn’t look like an API key." and stores nothing; "Remove key" deletes the
+#   item; "Use the microphone for dictation" turns the stored consent on and off; the language rows
+#   read the speech models' states;
+#   with --scenario=small, which keeps off the user's data: each account's chips "German" and
+#   "English" in the group "Dictation language" choose its language, the tone rows name their
+#   account, and a saved key stays in memory with the keyring untouched.
+# Usage: run_under_xvfb dbus-run-session -- check_writing_settings.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+
+mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+export XDG_RUNTIME_DIR=$home/runtime
+printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null ||
+  { echo "FAIL: no keyring"; exit 1; }
+stored_key() { secret-tool lookup service Velmo.Assist account anthropic-api-key 2>/dev/null; }
+defaults=$XDG_CONFIG_HOME/velmo/defaults.json
+# A value of the defaults file by a path of keys, as compact JSON; "none" without it.
+stored() {
+  /usr/bin/python3 - "$defaults" "$@" <<'PY'
+import json, sys
+try:
+    value = json.load(open(sys.argv[1]))
+    for key in sys.argv[2:]:
+        value = value[key]
+    print(json.dumps(value, separators=(",", ":")))
+except Exception:
+    print("none")
+PY
+}
+
+# The extents of the first shown node whose role matches the expression and whose name is given.
+extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 ~ role && $3 == name && $5 != "none" { print $5; exit }'; }
+# The section's pane ends above this line; a node below it is scrolled up into view first.
+pane_bottom=780
+below_pane() { local y h; IFS=, read -r _ y _ h <<<"$1"; [[ $((y + h)) -gt $pane_bottom || $y -lt 90 ]]; }
+press() {
+  local at
+  at=$(wait_output 80 extents_of "$1" "$2")
+  for _ in $(seq 1 40); do
+    [[ -n "$at" ]] && below_pane "$at" || break
+    local y
+    IFS=, read -r _ y _ _ <<<"$at"
+    xdotool mousemove 700 400
+    if [[ $y -lt 90 ]]; then xdotool click 4; else xdotool click 5; fi
+    sleep 0.2
+    at=$(extents_of "$1" "$2")
+  done
+  # A kinetic scroll may still move the pane: the place is read again once it rests.
+  sleep 0.5
+  at=$(extents_of "$1" "$2")
+  if [[ -z "$at" ]]; then
+    expect "a $1 \"$2\" to press" shown none
+    return 1
+  fi
+  click_at "$at"
+}
+named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+described() { names_tree | awk -F'\t' -v about="$1" 'index($4, about) || $3 == about { found = 1 } END { print found ? "shown" : "none" }'; }
+settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
+open_writing_help() {
+  local shown=none
+  timeout 10 xdotool windowfocus --sync "$window"
+  for _ in 1 2 3 4 5 6; do
+    xdotool key ctrl+comma
+    for _ in $(seq 1 12); do
+      shown=$(settings_panel)
+      [[ "$shown" == shown ]] && break 2
+      sleep 0.25
+    done
+  done
+  expect "Ctrl+, shows the settings" shown "$shown"
+  press "^label$" "Writing help"
+  expect "on Writing help" shown "$(wait_for shown named "Sent from this computer to Anthropic with your own API key, only when you ask.")"
+}
+type_key() {
+  press "^(text|password text|entry)$" "API key" || return
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "$1"
+}
+switch_role='^(toggle button|switch|check box)$'
+
+start_velmo --window-size=1280x900
+open_writing_help
+before=$(stored settings.device isWritingHelpEnabled)
+press "$switch_role" "Writing help"
+flipped() { [[ "$(stored settings.device isWritingHelpEnabled)" != "$before" ]] && echo flipped || echo same; }
+expect "the switch flips the device setting" flipped "$(wait_for flipped flipped)"
+
+type_key "  sk-test-1  "
+press "^push button$" "Save key"
+expect "the trimmed key is in the keyring" sk-test-1 "$(wait_for sk-test-1 stored_key)"
+expect "the row says a key is saved" shown "$(wait_for shown described "A key is saved in this computer’s keyring.")"
+type_key "sk-te st"
+press "^push button$" "Save key"
+expect "a key with a space inside is refused" shown "$(wait_for shown named "That doesn’t look like an API key.")"
+expect "and nothing new is stored" sk-test-1 "$(stored_key)"
+press "^push button$" "Remove key"
+gone() { [[ -z "$(stored_key)" ]] && echo gone || echo kept; }
+expect "Remove key deletes the item" gone "$(wait_for gone gone)"
+
+consent() { stored dictation.microphone; }
+press "$switch_role" "Use the microphone for dictation"
+expect "the consent switch allows the microphone" true "$(wait_for true consent)"
+press "$switch_role" "Use the microphone for dictation"
+expect "and takes it back" false "$(wait_for false consent)"
+expect "German has no model folder" shown "$(wait_for shown described "Not available on this computer")"
+stop_velmo
+
+start_velmo --scenario=small --window-size=1280x900
+open_writing_help
+chip_group() { names_tree | awk -F'\t' '$3 == "Dictation language" { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "each account's chips are a group" shown "$(wait_for shown chip_group)"
+press "^(toggle button|push button)$" "German"
+pressed_german() {
+  local states
+  states=$("$reader" states "$pid" "toggle button" German 10 2>/dev/null)
+  [[ "$states" == none ]] && states=$("$reader" states "$pid" "push button" German 10 2>/dev/null)
+  [[ " $states " == *" pressed "* || " $states " == *" checked "* ]] && echo chosen || echo not
+}
+expect "German becomes the account's language" chosen "$(wait_for chosen pressed_german)"
+learn_named() { names_tree | awk -F'\t' 'index($3, "Learn my tone for ") == 1 && index($3, "@") { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "the learn button names its account" shown "$(wait_for shown learn_named)"
+type_key "sk-memory-1"
+press "^push button$" "Save key"
+expect "a saved key shows as saved" shown "$(wait_for shown described "A key is saved in this computer’s keyring.")"
+expect "but the keyring is untouched" "" "$(stored_key)"
+stop_velmo
+finish
