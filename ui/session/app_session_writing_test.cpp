@@ -31,6 +31,7 @@ namespace {
 
 const KeychainQuery kOwnKeyItem{"Velmo.Assist", "anthropic-api-key", std::nullopt};
 const KeychainQuery kRelayTokenItem{"Velmo.Assist", "zcxxd-luhvtpm-ewydw", std::nullopt};
+const KeychainQuery kApiKeyItem{"Velmo.Assist", "anthropic-api-key", std::nullopt};
 
 TEST(RelayBaseURL, TrimsSpacesAndTabsAndFallsBackToThePlaceholder) {
     const struct {
@@ -69,6 +70,8 @@ struct WritingWiringTest : AppSessionTest {
     }
 };
 
+// A practice run keeps off the user's data: the key the settings save stays in memory, where the
+// assistant reads it, and the keyring is never touched.
 TEST_F(WritingWiringTest, WithoutARelayHostTheAssistantWaitsForTheUsersOwnKey) {
     if (!builtRelayHost().empty()) GTEST_SKIP() << "this build names a relay host";
     const auto session = practiceSession();
@@ -76,8 +79,12 @@ TEST_F(WritingWiringTest, WithoutARelayHostTheAssistantWaitsForTheUsersOwnKey) {
     ASSERT_TRUE(std::holds_alternative<WritingAssistant::Access::OwnKey>(assistant->access().value));
     EXPECT_EQ(assistant->configuration(), AssistConfiguration{});
     EXPECT_FALSE(assistant->isConfigured());
-    KeychainAssistKeyStore(*keychain, "Velmo.Assist", "anthropic-api-key").write("sk-ant-own-key");
+    KeychainAssistKeyStore(*keychain, "Velmo.Assist", "anthropic-api-key").write("sk-ant-in-keyring");
+    EXPECT_FALSE(assistant->isConfigured());
+    session->writingHelpOwnKey()->write("sk-ant-own-key");
     EXPECT_TRUE(assistant->isConfigured());
+    EXPECT_EQ(session->writingHelpOwnKey()->read(), "sk-ant-own-key");
+    EXPECT_EQ(keychain->read(kApiKeyItem), "sk-ant-in-keyring");
     EXPECT_EQ(keychain->read(kRelayTokenItem), std::nullopt);
 }
 
