@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 

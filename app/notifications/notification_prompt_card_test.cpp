@@ -1,6 +1,7 @@
 #include "app/notifications/notification_prompt_card.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 

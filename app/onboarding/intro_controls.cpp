@@ -1,6 +1,7 @@
 #include "app/onboarding/intro_controls.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/root.h>
 #include <gtkmm/snapshot.h>
 #include <pango/pango.h>
 

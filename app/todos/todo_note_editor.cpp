@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/root.h>
 #include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>
 

@@ -1,6 +1,7 @@
 #include "app/todos/todo_row_view.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/root.h>
 #include <gtkmm/eventcontrollermotion.h>
 
 #include <algorithm>

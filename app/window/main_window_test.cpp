@@ -1,5 +1,6 @@
 #include "app/window/main_window.hpp"
 #include "app/gtk/widget_bounds_fixture.hpp"
+#include "app/settings/settings_view.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 
