@@ -10,6 +10,7 @@
 #include "app/renderer/webkit_test_support.hpp"
 // The rest after it.
 #include "app/gtk/desktop_clipboard_fixture.hpp"
+#include "app/gtk/system_clipboard.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/reading/thread_pane.hpp"
 #include "app/renderer/mail_web_view.hpp"
@@ -105,11 +106,13 @@ TEST(PaneRenderingTest, TheWindowsWebViewsCopyLinksToTheClipboardTheWindowWasGiv
     document.links.emplace("m0/0", LinkTarget::cleaned("https://example.com/a")->target);
     ASSERT_TRUE(loop.run(paneWorkEnded(web.performLoad(document))));
 
+    // What the desktop held before, so a link another test copied there is not taken for this one's.
+    SystemClipboard().setText("the user's own");
     ASSERT_TRUE(pointAtCentre(*Glib::wrap(GTK_WIDGET(web.webView()))));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return web.hoveredLink().has_value(); }));
     web.copyHoveredLink();
     EXPECT_EQ(clipboard->text(), "https://example.com/a");
-    EXPECT_NE(desktopText(), "https://example.com/a");
+    EXPECT_EQ(desktopText(), "the user's own");
 
     gtk_window_set_child(shown.gobj(), nullptr);
     shown.destroy();
