@@ -65,6 +65,8 @@ TEST(RecordingTodoReminderScheduler, WritesItsWholeHistoryAndWhatWaitsAfterEvery
     EXPECT_EQ(main.run(scheduler.pendingIdentifiers()), (std::set<std::string>{"todo/a", "todo/b"}));
     EXPECT_TRUE(main.run(scheduler.deliveredIdentifiers()).empty());
     EXPECT_TRUE(main.run(scheduler.isAuthorized()));
+    // The writes ran on the blocking pool, whose holds on the loop end a moment after their answers.
+    main.runUntilNoWork();
 }
 
 class DesktopTodoReminderSchedulerTest : public ::testing::Test {
@@ -72,6 +74,9 @@ protected:
     void TearDown() override {
         scheduler.reset();
         main.runUntilIdle();
+        // A call the scheduler's strand answered lets go of its hold on the loop a moment after the
+        // answer; the loop must outlive that hold. A failed test may have left work parked for good.
+        if (!HasFailure()) main.runUntilNoWork();
     }
     std::shared_ptr<DesktopTodoReminderScheduler> make() {
         return DesktopTodoReminderScheduler::make({.file = file,
