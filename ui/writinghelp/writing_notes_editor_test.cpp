@@ -110,6 +110,8 @@ TEST_F(WritingNotesEditorTest, ALoadEmptiesUndoAndTagInputButKeepsTheFailure) {
     EXPECT_EQ(*editor->tagInput, "");
     // The load's flush saved the tone; its success cleared the old failure, the load itself not.
     EXPECT_EQ(stored(kSpaceNote)->tone, WritingTone::warm);
+    // The save's answer reaches the editor after the write itself, on a slow machine after the load.
+    ASSERT_TRUE(main.runUntil([this] { return !editor->failure->has_value(); }, milliseconds(10'000)));
     editor->failure.set("shown");
     load({});
     EXPECT_EQ(*editor->failure, "shown");
