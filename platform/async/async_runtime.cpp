@@ -18,9 +18,11 @@ namespace velmo {
 
 struct AsyncRuntime::Pools {
     Pools(unsigned workerThreads, unsigned blockingThreads)
-        : workers(std::max(1u, workerThreads)), blocking(std::max(1u, blockingThreads)) {}
-    asio::thread_pool workers;
+        : blocking(std::max(1u, blockingThreads)), workers(std::max(1u, workerThreads)) {}
+    // The workers go first: a task still parked there when the runtime ends may hold a database
+    // whose strand lives on the blocking pool, and destroying that task must find the pool there.
     asio::thread_pool blocking;
+    asio::thread_pool workers;
 };
 
 AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads, std::chrono::milliseconds shutdownGrace)
