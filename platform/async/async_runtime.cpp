@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/async/cancellation.hpp"
 #include "platform/async/resumer.hpp"
@@ -30,7 +32,19 @@ AsyncRuntime::AsyncRuntime(unsigned workerThreads, unsigned blockingThreads, std
       shutdownGrace_(shutdownGrace),
       lendableWorkers_(std::max(1u, workerThreads) / 2) {}
 
-AsyncRuntime::~AsyncRuntime() { shutDown(); }
+AsyncRuntime::~AsyncRuntime() {
+    shutDown();
+    // Work abandoned at the grace's end can be a task on one pool awaiting a task on the other:
+    // destroying either posts the other's end onto its pool, and one pool always goes first, so
+    // the second would reach the first's freed strands. Its threads are gone; the pools stay
+    // allocated, reachable, for the rest of the process.
+    if (abandoned_) {
+        static auto* const kept = new std::vector<std::unique_ptr<Pools>>;
+        static std::mutex keeping;
+        const std::scoped_lock lock(keeping);
+        kept->push_back(std::move(pools_));
+    }
+}
 
 void AsyncRuntime::shutDown() {
     std::call_once(shutDown_, [this] {
@@ -48,6 +62,7 @@ void AsyncRuntime::shutDown() {
             if (std::chrono::steady_clock::now() >= deadline) {
                 pools_->workers.stop();
                 pools_->blocking.stop();
+                abandoned_ = true;
                 break;
             }
         }

@@ -128,8 +128,9 @@ public:
     static constexpr std::chrono::milliseconds kShutdownGrace{2000};
 
     // Cancels every coroutine parked on the pools, then joins their threads. Work still running
-    // after the shutdown grace (a sleep on a real timer, say) is abandoned: the pools stop. Once it
-    // returns no thread of the pools runs, and work posted to them later never runs. Safe to repeat.
+    // after the shutdown grace (a sleep on a real timer, say) is abandoned: the pools stop and are
+    // never freed. Once it returns no thread of the pools runs, and work posted to them later
+    // never runs. Safe to repeat.
     void shutDown();
 
     // One process-wide runtime, made on first use, with `usableCores()` workers.
@@ -203,6 +204,7 @@ private:
     std::unique_ptr<Pools> pools_;
     std::chrono::milliseconds shutdownGrace_;
     std::once_flag shutDown_;
+    bool abandoned_ = false;  // the pools stopped with work left on them
     unsigned lendableWorkers_;
     std::atomic<unsigned> lentWorkers_{0};
 };

@@ -562,6 +562,37 @@ TEST(AsyncRuntime, StopsWorkThatOutlastsItsGraceTime) {
     EXPECT_FALSE(woke.load());
 }
 
+// An actor on a strand of one pool awaiting work on a strand of the other, both abandoned at the
+// grace's end: destroying the inner task posts the outer one's end onto the other pool's strand,
+// whichever pool goes first. The process would hang or reach freed memory at the runtime's end.
+TEST(AsyncRuntime, EndsWithAbandonedWorkThatCrossesItsPools) {
+    for (const bool outerOnWorkers : {true, false}) {
+        SCOPED_TRACE(outerOnWorkers ? "outer task on the workers" : "outer task on the blocking pool");
+        // The runtime ends on a thread of its own, left behind if it hangs, so the case fails
+        // rather than holding the shard.
+        auto woke = std::make_shared<std::atomic<bool>>(false);
+        std::promise<void> end;
+        auto ended = end.get_future();
+        std::thread([outerOnWorkers, woke, end = std::move(end)]() mutable {
+            {
+                AsyncRuntime runtime(1, 1, 100ms);
+                auto outer = asio::make_strand(outerOnWorkers ? runtime.workers() : runtime.blocking());
+                auto inner = asio::make_strand(outerOnWorkers ? runtime.blocking() : runtime.workers());
+                auto sleeping = [sleep = systemSleep()]() -> asio::awaitable<void> { co_await sleep(24h); };
+                auto awaiting = [woke, inner, sleeping]() -> asio::awaitable<void> {
+                    co_await asio::co_spawn(inner, sleeping(), asio::use_awaitable);
+                    *woke = true;
+                };
+                asio::co_spawn(outer, awaiting(), asio::detached);
+                std::this_thread::sleep_for(20ms);
+            }
+            end.set_value();
+        }).detach();
+        ASSERT_EQ(ended.wait_for(20s), std::future_status::ready);
+        EXPECT_FALSE(woke->load());
+    }
+}
+
 TEST(AsyncRuntime, RunsBlockingWorkOffTheCallersThread) {
     ManualMainExecutor main;
     AsyncRuntime runtime(1, 1);

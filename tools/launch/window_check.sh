@@ -20,7 +20,23 @@ running() {
   state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
   [[ -n "$state" && "$state" != Z ]] && echo yes || echo no
 }
-stop_velmo() { [[ -n "$pid" ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; pid=""; }
+# Ends the application with SIGTERM; one still running 30 s later is a failure (a hang at exit),
+# and is killed so the check goes on.
+stop_velmo() {
+  [[ -n "$pid" ]] || return 0
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 1 120); do
+    [[ "$(running)" == no ]] && break
+    sleep 0.25
+  done
+  if [[ "$(running)" == yes ]]; then
+    echo "FAIL: the application did not end within 30 s of SIGTERM"
+    failures=$((failures + 1))
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null
+  pid=""
+}
 trap 'stop_velmo; rm -rf "$home"' EXIT
 
 expect() {  # what, wanted, got
