@@ -49,7 +49,9 @@ sleep 0.3
 xdotool type --delay 40 'Grüße zum Plan'
 xdotool key Return
 sleep 0.3
-xdotool type --delay 20 'Café at noon, é and all.'
+# A character the keymap lacks is typed through a key xdotool remaps for it; the subject's pace
+# gives a loaded application the time to read each key before the map moves on.
+xdotool type --delay 40 'Café at noon, é and all.'
 xdotool key shift+Return
 xdotool type --delay 5 "$line120"
 sleep 0.5
@@ -76,7 +78,7 @@ if [[ -n "$file" ]]; then
   expect "the second address" $'\tbo@example.org' "$(field to <<<"$mail" | sed -n 2p)"
   expect "the subject as typed" "Grüße zum Plan" "$(field subject <<<"$mail")"
   body=$(field body <<<"$mail")
-  expect "the body as typed" yes "$([[ "$body" == "Café at noon, é and all.\\n$line120"* ]] && echo yes || echo no)"
+  expect "the body as typed" yes "$([[ "$body" == "Café at noon, é and all.\\n$line120"* ]] && echo yes || echo "no ('${body:0:200}')")"
 fi
 
 # The reply: J and Return open the first thread, R opens the reply at the foot of the thread.
