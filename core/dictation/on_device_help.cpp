@@ -16,6 +16,7 @@
 #include "core/store/stack.hpp"
 #include "core/store/thread_summary_record.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/stream_watch.hpp"
 #include "platform/async/task.hpp"
 #include "platform/enums/raw_value.hpp"
 #include "platform/log/logger.hpp"
@@ -93,14 +94,7 @@ asio::awaitable<void> OnDeviceHelp::run() {
         AsyncStream<std::monostate> changes = with_.store.changes({"thread", "message", "message_body"});
         co_await coalescedPass();
         for (;;) {
-            std::optional<std::monostate> signal;
-            try {
-                signal = co_await changes.next();
-            } catch (...) {
-                if (isCancellation(std::current_exception())) co_return;
-                throw;
-            }
-            if (!signal || co_await onDeviceCancelled()) co_return;
+            if (!co_await nextUntilCancelled(changes) || co_await onDeviceCancelled()) co_return;
             co_await coalescedPass();
         }
     });

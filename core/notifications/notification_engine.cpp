@@ -9,6 +9,7 @@
 #include "core/notifications/notification_summary_awaiting.hpp"
 #include "core/notifications/thread_action_performing.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/async/stream_watch.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 
@@ -56,14 +57,7 @@ asio::awaitable<void> NotificationEngine::run() {
         // Opened only after the first pass, so that pass's own reads wake nothing.
         AsyncStream<std::monostate> changes = with_.mail->changes();
         for (;;) {
-            std::optional<std::monostate> signal;
-            try {
-                signal = co_await changes.next();
-            } catch (...) {
-                if (isCancellation(std::current_exception())) co_return;
-                throw;
-            }
-            if (!signal) co_return;
+            if (!co_await nextUntilCancelled(changes)) co_return;
             if (with_.settle > Duration::zero()) {
                 // A cancelled sleep needs no handling of its own: the check below ends the loop.
                 static_cast<void>(co_await sleptOut(with_.sleep, with_.settle));
