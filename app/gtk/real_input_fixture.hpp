@@ -31,15 +31,14 @@ inline bool presentForInput(Gtk::Window& window, Gtk::Widget& shown) {
     return focusForKeys(window);
 }
 
-// Moves the pointer to the centre of a shown widget, by way of a point beside it: a pointer an
-// earlier test left at that very spot would make no motion, and the widget under it, laid out
-// there since, would never hear it come. Not waited for: the server keeps the events in order.
-inline bool pointAtCentre(Gtk::Widget& widget) {
+// Moves the pointer to a point of a shown widget, in its own coordinates, by way of a point
+// beside it: a pointer an earlier test left at that very spot would make no motion, and the widget
+// under it, laid out there since, would never hear it come. Not waited for: the server keeps the
+// events in order.
+inline bool pointAtWidget(Gtk::Widget& widget, double x, double y) {
     auto* root = dynamic_cast<Gtk::Window*>(widget.get_root());
     if (root == nullptr) return false;
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(root->gobj()));
-    double x = widget.get_width() / 2.0;
-    double y = widget.get_height() / 2.0;
     double inWindowX = 0;
     double inWindowY = 0;
     if (!widget.translate_coordinates(*root, x, y, inWindowX, inWindowY)) return false;
@@ -57,6 +56,11 @@ inline bool pointAtCentre(Gtk::Widget& widget) {
     const int targetX = static_cast<int>(inWindowX);
     const int targetY = static_cast<int>(inWindowY);
     return moveTo(targetX + 1, targetY) && moveTo(targetX, targetY);
+}
+
+// The same at the widget's centre.
+inline bool pointAtCentre(Gtk::Widget& widget) {
+    return pointAtWidget(widget, widget.get_width() / 2.0, widget.get_height() / 2.0);
 }
 
 // Clicks the primary button at a point of the shown window's X window.

@@ -35,6 +35,7 @@
 #include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/todos/todo_list_view.hpp"
+#include "app/todos/todo_pane.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/filter_chips.hpp"
@@ -173,6 +174,8 @@ struct MainWindow::Content {
     std::unique_ptr<SearchEmptyState> searchEmpty;
     // In the list column's to-do slot; destroyed before the column.
     std::unique_ptr<TodoListView> todoList;
+    // In the pane's to-do slot; destroyed before the pane.
+    std::unique_ptr<TodoPane> todoPane;
     std::unique_ptr<SearchChip> searchChip;
     std::unique_ptr<SearchScopeChipView> scopeChip;
     bool listShowsStatusLine = false;
@@ -488,6 +491,8 @@ void MainWindow::show(Models models) {
         shown.list->searchEmptySlot().append(*shown.searchEmpty);
         shown.todoList = std::make_unique<TodoListView>(models.model, desktopReducesMotion());
         shown.list->todoSlot().append(*shown.todoList);
+        shown.todoPane = std::make_unique<TodoPane>(models.model);
+        shown.pane->todoSlot().append(*shown.todoPane);
         shown.searchChip = std::make_unique<SearchChip>(models.model);
         shown.chips->leadingSlot().append(*shown.searchChip);
         shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);

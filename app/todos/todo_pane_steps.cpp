@@ -1,0 +1,420 @@
+#include "app/todos/todo_pane_steps.hpp"
+
+#include <gtk/gtk.h>
+
+#include <utility>
+
+#include "app/design/focus_ring_drawing.hpp"
+#include "app/design/hover_hint.hpp"
+#include "app/design/key_hint.hpp"
+#include "app/design/round_hit_shape.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/design/symbol_view.hpp"
+#include "app/design/text_fonts.hpp"
+#include "app/todos/step_drag_view.hpp"
+#include "app/todos/step_menu.hpp"
+#include "ui/design/glyph.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/design/icon.hpp"
+#include "ui/todos/todo_keys.hpp"
+#include "ui/todos/todo_list_model.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr double kStepRadius = 12;
+constexpr int kStepMinimumHeight = 32;
+constexpr int kStepTrailing = 8;
+constexpr double kStepIconSide = 16;
+constexpr int kStepCheckWidth = 28;
+constexpr const char* kStepFieldClass = "velmo-todo-step-field";
+constexpr const char* kNewStepID = "new-step";
+
+void labelStepWidget(Gtk::Widget& widget, const std::string& label) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+}
+
+void hideStepPart(Gtk::Widget& widget) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+}
+
+// A field removed while it holds the keyboard would hand it to whatever the toolkit picks next,
+// another field among them: the keyboard leaves the pane's fields first.
+void releaseStepKeyboard(Gtk::Widget& leaving) {
+    auto* root = leaving.get_root();
+    Gtk::Widget* focus = root ? root->get_focus() : nullptr;
+    if (focus && (focus == &leaving || focus->is_ancestor(leaving))) gtk_root_set_focus(root->gobj(), nullptr);
+}
+
+std::string stepShownTitle(const Todo& step) { return step.title.value_or(""); }
+
+bool stepIsDone(const Todo& step) { return step.completedAt.has_value(); }
+
+}  // namespace
+
+// The field.
+
+PaneTextField::PaneTextField(const TextStyle& style, const char* cssClass, const std::string& prompt,
+                             const std::string& label)
+    : Glib::ObjectBase("VelmoPaneTextField") {
+    view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
+    view_.set_accepts_tab(false);
+    view_.set_hexpand(true);
+    view_.set_top_margin(0);
+    view_.set_bottom_margin(0);
+    applyTextViewStyle(view_, style, cssClass);
+    setTextColour(ColorToken::textPrimary);
+    view_.get_buffer()->set_enable_undo(true);
+    view_.get_buffer()->signal_changed().connect([this] {
+        prompt_.set_visible(view_.get_buffer()->size() == 0);
+        if (!applying_ && onType) onType(text());
+    });
+    set_child(view_);
+
+    prompt_.set_text(prompt);
+    prompt_.set_xalign(0);
+    prompt_.set_halign(Gtk::Align::START);
+    prompt_.set_valign(Gtk::Align::START);
+    prompt_.set_can_target(false);
+    prompt_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
+    prompt_.add_css_class(GtkTokenSheet::typeClass(style));
+    hideStepPart(prompt_);
+    add_overlay(prompt_);
+
+    keys_ = Gtk::EventControllerKey::create();
+    keys_->signal_key_pressed().connect(
+        [this](guint key, guint, Gdk::ModifierType) {
+            if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter) {
+                if (onSubmit) onSubmit();
+                return true;
+            }
+            if (key == GDK_KEY_Escape) {
+                if (onCancel) onCancel();
+                return true;
+            }
+            return false;
+        },
+        false);
+    view_.add_controller(keys_);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_PLACEHOLDER, prompt.c_str(), -1);
+}
+
+PaneTextField::~PaneTextField() = default;
+
+std::string PaneTextField::text() const { return view_.get_buffer()->get_text(false); }
+
+void PaneTextField::setText(const std::string& text) {
+    if (this->text() == text) return;
+    applying_ = true;
+    view_.get_buffer()->set_text(text);
+    applying_ = false;
+}
+
+void PaneTextField::setTextColour(ColorToken colour) {
+    if (colour_ == colour) return;
+    if (colour_) view_.remove_css_class(GtkTokenSheet::foregroundClass(*colour_));
+    view_.add_css_class(GtkTokenSheet::foregroundClass(colour));
+    colour_ = colour;
+}
+
+// A step row.
+
+TodoPaneSteps::StepRow::StepRow(const Todo& step, std::weak_ptr<TodoListModel> todos, const TodoPaneStepsHost& host)
+    : Glib::ObjectBase("VelmoTodoStepRow"), RowGroundFrame(kStepRadius), step_(step), todos_(std::move(todos)) {
+    checkIcon_ = std::make_unique<SymbolView>(Icon::todo, kStepIconSide, stepIsDone(step));
+    checkIcon_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    checkIcon_->set_size_request(kStepCheckWidth, kStepMinimumHeight);
+    check_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::small, 0}, *checkIcon_);
+    check_->button().set_focusable(false);
+    check_->button().set_focus_on_click(false);
+    check_->set_valign(Gtk::Align::START);
+    check_->signalClicked().connect([this] {
+        // Copied: the toggle shows the row again, which replaces the step.
+        const std::string id = step_.id;
+        if (const auto list = todos_.lock()) list->toggleStepDone(id);
+    });
+    checkHint_ = hoverHint(*check_, {"Done", std::nullopt, std::string(KeyHint::space), HorizontalEdge::trailing});
+    row_.append(*check_);
+
+    field_ = std::make_unique<PaneTextField>(TextStyle::rowSubject, kStepFieldClass, "Step", "Step");
+    field_->view().set_top_margin(8);
+    field_->view().set_bottom_margin(8);
+    field_->onType = [this, typeStep = host.typeStep](const std::string& text) { typeStep(step_, text); };
+    field_->onSubmit = [this, submit = host.submitStep] { submit(step_); };
+    field_->onCancel = [this, cancel = host.cancelStep] { cancel(step_); };
+    row_.append(*field_);
+    row_.set_margin_end(kStepTrailing);
+    row_.set_valign(Gtk::Align::START);
+    set_size_request(-1, kStepMinimumHeight);
+    set_hexpand(true);
+    setChild(&row_);
+    roundHitShape(*this, kStepRadius);
+
+    motion_ = Gtk::EventControllerMotion::create();
+    motion_->signal_enter().connect([this](double, double) { setHovered(true); });
+    motion_->signal_leave().connect([this] { setHovered(false); });
+    add_controller(motion_);
+
+    menu_ = std::make_unique<StepMenu>(*this, todos_, step.id);
+    drag_ = std::make_unique<StepDragSource>(*this, [this]() -> std::optional<StepDragSource::Step> {
+        return StepDragSource::Step{step_.id, stepShownTitle(step_)};
+    });
+    drop_ = std::make_unique<StepDropController>(
+        *this,
+        [this](const StepDrag& dragged) {
+            // A step dropped on its own row stays where it is.
+            if (dragged.id == step_.id) return;
+            if (const auto list = todos_.lock()) list->moveStepBefore(dragged.id, step_.id);
+        },
+        [this, set = host.setDropTarget](bool highlighted) {
+            // A leave clears only this row's own target: another row may have taken it already.
+            if (highlighted) {
+                set(step_.id);
+            } else if (dropTarget_) {
+                set(std::nullopt);
+            }
+        });
+    show(step, field_->text(), false, false);
+}
+
+TodoPaneSteps::StepRow::~StepRow() {
+    checkHint_.reset();
+    drop_.reset();
+    drag_.reset();
+    menu_.reset();
+    setChild(nullptr);
+}
+
+void TodoPaneSteps::StepRow::show(const Todo& step, const std::string& text, bool isSelected, bool isDropTarget) {
+    step_ = step;
+    menu_->setStepID(step.id);
+    const bool done = stepIsDone(step);
+    checkIcon_->setSymbol(Icon::todo, done);
+    checkHint_->setContent(
+        {done ? "Open again" : "Done", std::nullopt, std::string(KeyHint::space), HorizontalEdge::trailing});
+    labelStepWidget(check_->button(), done ? "Open step again" : "Mark step done");
+    field_->setText(text);
+    field_->setTextColour(done ? ColorToken::textTertiary : ColorToken::textPrimary);
+    labelStepWidget(field_->view(), "Step, " + stepShownTitle(step) + ", " + (done ? "done" : "open"));
+    selected_ = isSelected;
+    dropTarget_ = isDropTarget;
+    const bool ring = isSelected;
+    if (ring != ring_) {
+        ring_ = ring;
+        queue_draw();
+    }
+    refreshGround();
+}
+
+void TodoPaneSteps::StepRow::setHovered(bool hovered) {
+    hovered_ = hovered;
+    refreshGround();
+}
+
+void TodoPaneSteps::StepRow::refreshGround() {
+    if (selected_ || dropTarget_) {
+        setGround(RowGround::selected);
+    } else {
+        setGround(hovered_ ? RowGround::hover : RowGround::none);
+    }
+}
+
+void TodoPaneSteps::StepRow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    RowGroundFrame::snapshot_vfunc(snapshot);
+    focusRing(snapshot, get_width(), get_height(), FocusRing{.radius = kStepRadius, .isVisible = ring_, .isInside = true});
+}
+
+// The new-step row.
+
+TodoPaneSteps::NewStepRow::NewStepRow(std::weak_ptr<TodoListModel> todos)
+    : Glib::ObjectBase("VelmoTodoNewStepRow"), Gtk::Box(Gtk::Orientation::HORIZONTAL, 4), todos_(std::move(todos)) {
+    icon_ = std::make_unique<SymbolView>(Icon::todo, kStepIconSide, false);
+    icon_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
+    icon_->set_size_request(kStepCheckWidth, kStepMinimumHeight);
+    icon_->set_valign(Gtk::Align::START);
+    hideStepPart(*icon_);
+    append(*icon_);
+    field_ = std::make_unique<PaneTextField>(TextStyle::rowSubject, kStepFieldClass, "Add a step", "New step");
+    field_->view().set_top_margin(8);
+    field_->view().set_bottom_margin(8);
+    field_->onType = [this](const std::string& text) {
+        if (const auto list = todos_.lock()) list->setNewStepTitle(text);
+    };
+    field_->onSubmit = [this] {
+        if (const auto list = todos_.lock()) list->commitNewStep(true);
+    };
+    field_->onCancel = [this] {
+        if (const auto list = todos_.lock()) list->endEditing(TodoPaneState::Field::newStep());
+    };
+    append(*field_);
+    set_margin_end(kStepTrailing);
+    set_size_request(-1, kStepMinimumHeight);
+    set_hexpand(true);
+}
+
+TodoPaneSteps::NewStepRow::~NewStepRow() = default;
+
+// The "Add a step" row.
+
+TodoPaneSteps::AddStepRow::AddStepRow(std::weak_ptr<TodoListModel> todos, const TodoPaneStepsHost& host)
+    : Glib::ObjectBase("VelmoTodoAddStepRow"), RowGroundFrame(kStepRadius), todos_(std::move(todos)) {
+    plus_ = std::make_unique<SymbolView>(Symbol{Glyph::plus}, kStepIconSide, false);
+    plus_->set_size_request(kStepCheckWidth, -1);
+    content_.append(*plus_);
+    text_.set_text("Add a step");
+    applyTextStyle(text_, TextStyle::rowSubject);
+    content_.append(text_);
+    key_ = std::make_unique<KeyHint>(TodoKeys::shared().addStep, KeyHint::Style::quiet);
+    key_->set_margin_start(4);
+    key_->set_valign(Gtk::Align::CENTER);
+    content_.append(*key_);
+    content_.set_valign(Gtk::Align::CENTER);
+    content_.set_size_request(-1, kStepMinimumHeight);
+    content_.set_margin_end(kStepTrailing);
+    content_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
+    button_ = std::make_unique<StyledButton>(BareButtonStyle{8, PressSize::small, 0}, content_);
+    button_->signalClicked().connect([this] {
+        if (const auto list = todos_.lock()) list->beginNewStep();
+    });
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   "Add a step", GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Key Shift T", -1);
+    setChild(button_.get());
+    set_halign(Gtk::Align::START);
+    drop_ = std::make_unique<StepDropController>(
+        *this,
+        [this](const StepDrag& dragged) {
+            if (const auto list = todos_.lock()) list->moveStepBefore(dragged.id, std::nullopt);
+        },
+        [this, set = host.setDropTarget](bool highlighted) {
+            if (highlighted) {
+                set(std::string(kEndTarget));
+            } else if (ground() == RowGround::selected) {
+                set(std::nullopt);
+            }
+        });
+}
+
+TodoPaneSteps::AddStepRow::~AddStepRow() {
+    drop_.reset();
+    setChild(nullptr);
+}
+
+// The section.
+
+TodoPaneSteps::TodoPaneSteps(std::weak_ptr<TodoListModel> todos, TodoPaneStepsHost host)
+    : Glib::ObjectBase("VelmoTodoPaneSteps"),
+      Gtk::Box(Gtk::Orientation::VERTICAL, 0),
+      todos_(std::move(todos)),
+      host_(std::move(host)) {
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
+    set_halign(Gtk::Align::FILL);
+}
+
+TodoPaneSteps::~TodoPaneSteps() {
+    rows_.clear();
+    newStep_.reset();
+    add_.reset();
+}
+
+void TodoPaneSteps::show(const std::vector<Todo>& steps, const TodoPaneState& pane,
+                         const std::optional<TodoPaneState::Field>& focus, const std::optional<std::string>& dropTarget,
+                         const std::optional<std::string>& progress) {
+    // The items: the steps in order, the new-step field after the step it follows, else last.
+    std::vector<std::string> order;
+    bool placedNew = false;
+    for (const Todo& step : steps) {
+        order.push_back(step.id);
+        if (pane.newStep && pane.newStep->after == step.id && !placedNew) {
+            order.emplace_back(kNewStepID);
+            placedNew = true;
+        }
+    }
+    if (pane.newStep && !placedNew) order.emplace_back(kNewStepID);
+
+    std::map<std::string, std::unique_ptr<StepRow>> kept;
+    for (const Todo& step : steps) {
+        auto found = rows_.find(step.id);
+        if (found == rows_.end()) {
+            auto made = std::make_unique<StepRow>(step, todos_, host_);
+            append(*made);
+            kept.emplace(step.id, std::move(made));
+        } else {
+            kept.emplace(step.id, std::move(found->second));
+            rows_.erase(found);
+        }
+        const bool selected = pane.hasKeyboard && pane.stepID == step.id && !focus;
+        kept.at(step.id)->show(step, host_.stepText(step), selected, dropTarget == step.id);
+    }
+    for (auto& [id, gone] : rows_) {
+        releaseStepKeyboard(*gone);
+        remove(*gone);
+    }
+    rows_ = std::move(kept);
+
+    if (pane.newStep && !newStep_) {
+        newStep_ = std::make_unique<NewStepRow>(todos_);
+        append(*newStep_);
+    } else if (!pane.newStep && newStep_) {
+        releaseStepKeyboard(*newStep_);
+        remove(*newStep_);
+        newStep_.reset();
+    }
+    if (newStep_) newStep_->field().setText(pane.newStep->title);
+
+    if (!pane.newStep && !add_) {
+        add_ = std::make_unique<AddStepRow>(todos_, host_);
+        append(*add_);
+    } else if (pane.newStep && add_) {
+        remove(*add_);
+        add_.reset();
+    }
+    if (add_) add_->setDropTarget(dropTarget == std::string(kEndTarget));
+
+    // Moved, not rebuilt, so a field keeps the keyboard while its row changes place.
+    Gtk::Widget* previous = nullptr;
+    for (const std::string& id : order) {
+        Gtk::Widget* item = id == kNewStepID ? static_cast<Gtk::Widget*>(newStep_.get()) : rows_.at(id).get();
+        if (previous) {
+            reorder_child_after(*item, *previous);
+        } else if (item != get_first_child()) {
+            reorder_child_at_start(*item);
+        }
+        previous = item;
+    }
+    if (add_ && previous) reorder_child_after(*add_, *previous);
+    order_ = std::move(order);
+
+    label_ = progress ? "Steps, " + *progress + " done" : "Steps";
+    labelStepWidget(*this, label_);
+}
+
+PaneTextField* TodoPaneSteps::field(const TodoPaneState::Field& field) {
+    if (field == TodoPaneState::Field::newStep()) return newStep_ ? &newStep_->field() : nullptr;
+    if (const std::string* id = field.stepID()) {
+        const auto found = rows_.find(*id);
+        return found != rows_.end() ? &found->second->field() : nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<TodoPaneState::Field> TodoPaneSteps::fieldOf(Gtk::Widget* widget) const {
+    if (!widget) return std::nullopt;
+    const auto within = [&](const PaneTextField& field) {
+        return widget == &field || widget->is_ancestor(const_cast<PaneTextField&>(field));
+    };
+    if (newStep_ && within(newStep_->field())) return TodoPaneState::Field::newStep();
+    for (const auto& [id, row] : rows_) {
+        if (within(row->field())) return TodoPaneState::Field::step(id);
+    }
+    return std::nullopt;
+}
+
+TodoPaneSteps::StepRow* TodoPaneSteps::row(const std::string& id) {
+    const auto found = rows_.find(id);
+    return found != rows_.end() ? found->second.get() : nullptr;
+}
+
+std::vector<std::string> TodoPaneSteps::itemIDs() const { return order_; }
+
+}  // namespace velmo

@@ -1,0 +1,398 @@
+// The to-do pane over a real to-do list attached to an inbox model, typed into and dragged through
+// the X server as a person would.
+#include "app/todos/todo_pane.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/design/accessibility_fixture.hpp"
+#include "app/design/hover_hint.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/todos/todo_note_editor.hpp"
+#include "app/todos/todo_pane_steps.hpp"
+#include "ui/inbox/inbox_todos_fixture.hpp"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TodoPaneTest : public InboxTodosFixture {
+protected:
+    void TearDown() override {
+        window.unset_child();
+        host.setContent(nullptr);
+        pane.reset();
+        window.destroy();
+        settleFor(50ms);
+        InboxTodosFixture::TearDown();
+    }
+    // The pane in a window that takes typed keys, under a hint host.
+    void present() {
+        pane = std::make_unique<TodoPane>(model);
+        host.setContent(pane.get());
+        window.set_decorated(false);
+        window.set_default_size(640, 720);
+        window.set_child(host);
+        ASSERT_TRUE(presentForInput(window, *pane));
+    }
+    [[nodiscard]] bool settle(const std::function<bool()>& reached) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!reached() && std::chrono::steady_clock::now() < deadline) {
+            main.runUntilIdle();
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(1ms);
+        }
+        return reached();
+    }
+    void settleFor(std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        (void)settle([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    void showInPane(const std::string& id) {
+        model->showTodoPlace(TodoPlace::todos);
+        model->selectTodoRow(id, true);
+        ASSERT_TRUE(list->paneEntry());
+        ASSERT_TRUE(settle([&] { return pane->content() && pane->content()->todoID() == id; }));
+    }
+    // Types through the X server and lets the pane answer.
+    void keys(const std::string& arguments) {
+        ASSERT_TRUE(xdotool(arguments));
+        settleFor(150ms);
+    }
+    [[nodiscard]] TodoPaneContent& content() { return *pane->content(); }
+    [[nodiscard]] std::string storedTitle(const std::string& id) const { return list->todo(id)->title.value_or(""); }
+    [[nodiscard]] std::vector<std::string> stepTitles(const std::string& id) const {
+        std::vector<std::string> titles;
+        for (const Todo& step : list->steps(id)) titles.push_back(step.title.value_or(""));
+        return titles;
+    }
+    [[nodiscard]] std::string noticeTitle() const {
+        return list->undoNotice.get() ? list->undoNotice.get()->title : std::string("(none)");
+    }
+    [[nodiscard]] bool titleHasKeyboard() { return content().title().view().has_focus(); }
+    // Three steps "One", "Two", "Three" of `parent`.
+    std::vector<Todo> threeSteps(const std::string& parent) {
+        std::vector<Todo> made;
+        const char* titles[] = {"One", "Two", "Three"};
+        for (int k = 0; k < 3; ++k) {
+            Todo step = fixtureStep(parent, parent + "." + std::to_string(k + 1), k + 1);
+            step.title = titles[k];
+            made.push_back(std::move(step));
+        }
+        return made;
+    }
+
+    GtkStarted started;
+    Gtk::Window window;
+    HoverHintHost host;
+    std::unique_ptr<TodoPane> pane;
+};
+
+TEST_F(TodoPaneTest, ShowsThePickLineUntilATodoIsSelectedAndEachTodoItsOwnTitle) {
+    storeTodos({fixtureTodo("a", 1), fixtureTodo("b", 2)});
+    model->showTodoPlace(TodoPlace::todos);
+    list->selectedID.set(std::nullopt);
+    present();
+    EXPECT_TRUE(pane->emptyState().get_visible());
+    EXPECT_EQ(pane->emptyState().get_text().raw(), "Pick a to-do to see it here.");
+    EXPECT_EQ(pane->content(), nullptr);
+
+    showInPane("a");
+    EXPECT_FALSE(pane->emptyState().get_visible());
+    EXPECT_EQ(content().title().text(), "Do a");
+    content().title().view().grab_focus();
+    content().title().view().get_buffer()->set_text("Typed for a");
+    EXPECT_EQ(content().focus().titleDraft(), "Typed for a");
+
+    model->selectTodoRow("b", true);
+    ASSERT_TRUE(settle([&] { return pane->content() && pane->content()->todoID() == "b"; }));
+    EXPECT_EQ(content().title().text(), "Do b");
+    EXPECT_TRUE(content().focus().stepDrafts().empty());
+}
+
+TEST_F(TodoPaneTest, TheTitleSavesWhatWasTypedAndNothingElse) {
+    storeTodos({fixtureTodo("a", 1)});
+    present();
+    showInPane("a");
+
+    // Escape after typing: the stored title back, nothing saved.
+    content().title().view().grab_focus();
+    keys("key End");
+    keys("type --delay 20 XY");
+    EXPECT_EQ(content().title().text(), "Do aXY");
+    keys("key Escape");
+    EXPECT_EQ(content().title().text(), "Do a");
+    EXPECT_FALSE(titleHasKeyboard());
+    EXPECT_EQ(storedTitle("a"), "Do a");
+    EXPECT_EQ(noticeTitle(), "(none)");
+
+    // Return with the text unchanged: no rename, no notice.
+    content().title().view().grab_focus();
+    keys("key Return");
+    EXPECT_FALSE(titleHasKeyboard());
+    EXPECT_EQ(noticeTitle(), "(none)");
+
+    // A blank title is not saved, and the field keeps the draft.
+    content().title().view().grab_focus();
+    keys("key ctrl+a BackSpace Return");
+    EXPECT_EQ(storedTitle("a"), "Do a");
+    EXPECT_EQ(content().title().text(), "");
+    EXPECT_EQ(noticeTitle(), "(none)");
+
+    // Typed and left by Return: renamed.
+    content().title().view().grab_focus();
+    keys("type --delay 20 Call");
+    keys("key Return");
+    ASSERT_TRUE(settle([&] { return storedTitle("a") == "Call"; }));
+    EXPECT_EQ(noticeTitle(), "Renamed");
+}
+
+TEST_F(TodoPaneTest, ATitleSyncedInWhileTheFieldIsFocusedButUntouchedSurvivesTheBlur) {
+    storeTodos({fixtureTodo("a", 1)});
+    present();
+    showInPane("a");
+    content().title().view().grab_focus();
+    settleFor(50ms);
+
+    // Another computer renames it; the draft is left alone while the field has the keyboard.
+    Todo synced = *list->todo("a");
+    synced = synced.retitled("From the cloud", Timestamp{1'000'000});
+    main.run(saveTodos(store, {synced}));
+    ASSERT_TRUE(settle([&] { return list->book->open.size() == 1 && storedTitle("a") == "From the cloud"; }));
+    EXPECT_EQ(content().title().text(), "Do a");
+
+    gtk_root_set_focus(GTK_ROOT(window.gobj()), nullptr);
+    settleFor(100ms);
+    EXPECT_EQ(storedTitle("a"), "From the cloud");
+    EXPECT_EQ(noticeTitle(), "(none)");
+    EXPECT_EQ(content().title().text(), "From the cloud");
+}
+
+TEST_F(TodoPaneTest, TheChipsNameTheDayTheStateAndTheMissingMail) {
+    Todo done = fixtureTodo("done", 1);
+    done.completedAt = Timestamp{5};
+    Todo gone = fixtureLinked("ann@example.com", "gone", "Reply", "unknown-thread");
+    storeTodos({fixtureTodo("a", 1), done, gone});
+    present();
+
+    showInPane("a");
+    EXPECT_EQ(content().whenText().get_text().raw(), "No date");
+    EXPECT_EQ(content().doneText().get_text().raw(), "Open");
+    EXPECT_EQ(content().mailChip(), nullptr);
+    ASSERT_TRUE(pointAtCentre(content().doneChip()));
+    ASSERT_TRUE(settle([&] { return content().doneHint().isHovered(); }));
+    ASSERT_TRUE(settle([&] { return host.shown().has_value(); }));
+    EXPECT_EQ(host.shown()->content.title, "Done");
+    EXPECT_EQ(host.shown()->content.key, std::optional<std::string>("D"));
+
+    g_signal_emit_by_name(content().doneChip().button().gobj(), "clicked");
+    ASSERT_TRUE(settle([&] { return content().doneText().get_text().raw() == "Done"; }));
+    ASSERT_TRUE(pointAtCentre(content().whenChip()));
+    ASSERT_TRUE(pointAtCentre(content().doneChip()));
+    ASSERT_TRUE(settle([&] { return host.shown() && host.shown()->content.title == "Open again"; }));
+
+    list->showsDone.set(true);
+    showInPane("gone");
+    ASSERT_NE(content().mailChip(), nullptr);
+    EXPECT_EQ(content().mailText().get_text().raw(), "Mail not on this computer yet");
+    EXPECT_FALSE(content().mailChip()->get_sensitive());
+}
+
+TEST_F(TodoPaneTest, TheNewStepFieldAddsStepsOneAfterAnotherAndEscapeAddsNothing) {
+    storeTodos({fixtureTodo("a", 1)});
+    present();
+    showInPane("a");
+    EXPECT_EQ(content().steps().accessibleLabel(), "Steps");
+    EXPECT_NE(content().steps().addStepRow(), nullptr);
+
+    list->beginNewStep();
+    ASSERT_TRUE(settle([&] {
+        auto* row = content().steps().newStepRow();
+        return row && row->field().view().has_focus();
+    }));
+    keys("type --delay 20 Buy milk");
+    keys("key Return");
+    ASSERT_TRUE(settle([&] { return stepTitles("a").size() == 1; }));
+    // An empty field right below the new step, with the keyboard.
+    ASSERT_NE(content().steps().newStepRow(), nullptr);
+    EXPECT_TRUE(content().steps().newStepRow()->field().view().has_focus());
+    EXPECT_EQ(content().steps().newStepRow()->field().text(), "");
+    EXPECT_EQ(content().steps().itemIDs().back(), "new-step");
+    keys("type --delay 20 Eggs");
+    keys("key Return");
+    keys("key Return");
+    EXPECT_EQ(stepTitles("a"), (std::vector<std::string>{"Buy milk", "Eggs"}));
+    EXPECT_EQ(content().steps().newStepRow(), nullptr);
+    EXPECT_NE(content().steps().addStepRow(), nullptr);
+    EXPECT_EQ(content().steps().accessibleLabel(), "Steps, 0/2 done");
+
+    // Escape after typing adds nothing and brings "Add a step" back.
+    list->beginNewStep();
+    ASSERT_TRUE(settle([&] {
+        auto* row = content().steps().newStepRow();
+        return row && row->field().view().has_focus();
+    }));
+    keys("type --delay 20 Bread");
+    keys("key Escape");
+    EXPECT_EQ(stepTitles("a").size(), 2u);
+    EXPECT_EQ(content().steps().newStepRow(), nullptr);
+    EXPECT_NE(content().steps().addStepRow(), nullptr);
+}
+
+TEST_F(TodoPaneTest, AStepEditedByTheModelIsSeededAndAnErasedOneIsRemoved) {
+    std::vector<Todo> todos = threeSteps("a");
+    todos.insert(todos.begin(), fixtureTodo("a", 1));
+    todos[1].completedAt = Timestamp{3};
+    storeTodos(todos);
+    present();
+    showInPane("a");
+    EXPECT_EQ(content().steps().accessibleLabel(), "Steps, 1/3 done");
+
+    // The model asks to edit a step: its field takes the keyboard with the stored title.
+    list->beginEditing(TodoPaneState::Field::step("a.2"));
+    ASSERT_TRUE(settle([&] { return content().steps().row("a.2")->field().view().has_focus(); }));
+    EXPECT_EQ(content().focus().stepDrafts().at("a.2"), "Two");
+
+    // Erased and submitted: removed; the new-step field opens at the end.
+    keys("key ctrl+a BackSpace Return");
+    ASSERT_TRUE(settle([&] { return stepTitles("a").size() == 2; }));
+    EXPECT_EQ(stepTitles("a"), (std::vector<std::string>{"One", "Three"}));
+    EXPECT_EQ(noticeTitle(), "Step removed");
+    list->endEditing(TodoPaneState::Field::newStep());
+    settleFor(50ms);
+
+    // "Add a step" with a step under the keyboard opens the field right below it, else at the end.
+    list->focusPane();
+    list->moveStepFocus(true);
+    settleFor(50ms);
+    EXPECT_TRUE(content().steps().row("a.1")->showsFocusRing());
+    EXPECT_EQ(content().steps().row("a.1")->ground(), RowGround::selected);
+    g_signal_emit_by_name(content().steps().addStepRow()->button().button().gobj(), "clicked");
+    ASSERT_TRUE(settle([&] { return content().steps().newStepRow() != nullptr; }));
+    EXPECT_EQ(content().steps().itemIDs(), (std::vector<std::string>{"a.1", "new-step", "a.3"}));
+    list->endEditing(TodoPaneState::Field::newStep());
+    list->leavePane();
+    settleFor(50ms);
+    g_signal_emit_by_name(content().steps().addStepRow()->button().button().gobj(), "clicked");
+    ASSERT_TRUE(settle([&] { return content().steps().newStepRow() != nullptr; }));
+    EXPECT_EQ(content().steps().itemIDs(), (std::vector<std::string>{"a.1", "a.3", "new-step"}));
+}
+
+// Drags with the primary button from the trailing padding of `from` (its field would take the press
+// for a text selection) to the middle of each of `over` in turn, calling `at` after arriving at
+// each, then lets go.
+bool dragThrough(Gtk::Widget& from, const std::vector<Gtk::Widget*>& over, const std::function<void(std::size_t)>& at,
+                 const std::function<void(std::chrono::milliseconds)>& pause) {
+    if (!pointAtWidget(from, from.get_width() - 3.0, from.get_height() / 2.0) || !xdotool("mousedown 1")) {
+        std::cerr << "cannot press on the dragged row\n";
+        return false;
+    }
+    pause(100ms);
+    // Past the toolkit's drag threshold before the first target.
+    if (!xdotool("mousemove_relative -- 0 12")) return false;
+    pause(60ms);
+    for (std::size_t k = 0; k < over.size(); ++k) {
+        for (int wiggle = 0; wiggle < 3; ++wiggle) {
+            if (!pointAtCentre(*over[k])) {
+                std::cerr << "cannot point at target " << k << "\n";
+                return false;
+            }
+            pause(60ms);
+        }
+        at(k);
+    }
+    return xdotool("mouseup 1");
+}
+
+TEST_F(TodoPaneTest, DraggedStepsLandBeforeTheRowOrLastOnAddAStep) {
+    std::vector<Todo> todos = threeSteps("a");
+    todos.insert(todos.begin(), fixtureTodo("a", 1));
+    storeTodos(todos);
+    present();
+    showInPane("a");
+    const auto order = [&] { return stepTitles("a"); };
+    auto row = [&](const std::string& id) -> Gtk::Widget& { return *content().steps().row(id); };
+    const auto pause = [&](std::chrono::milliseconds time) { settleFor(time); };
+    const auto none = [](std::size_t) {};
+
+    // The first onto the third: between the second and the third.
+    ASSERT_TRUE(dragThrough(row("a.1"), {&row("a.3")}, none, pause));
+    ASSERT_TRUE(settle([&] { return order() == std::vector<std::string>{"Two", "One", "Three"}; }));
+    // The third onto the first row: first.
+    ASSERT_TRUE(dragThrough(row("a.3"), {&row("a.2")}, none, pause));
+    ASSERT_TRUE(settle([&] { return order() == std::vector<std::string>{"Three", "Two", "One"}; }));
+    // Any onto "Add a step": last.
+    ASSERT_TRUE(dragThrough(row("a.3"), {content().steps().addStepRow()}, none, pause));
+    ASSERT_TRUE(settle([&] { return order() == std::vector<std::string>{"Two", "One", "Three"}; }));
+
+    // The row under the drag shows the selected ground until its own leave.
+    std::vector<std::optional<std::string>> targets;
+    std::vector<RowGround> firstGround;
+    ASSERT_TRUE(dragThrough(
+        row("a.2"), {&row("a.1"), &row("a.3")},
+        [&](std::size_t) {
+            targets.push_back(content().dropTarget());
+            firstGround.push_back(content().steps().row("a.1")->ground());
+        },
+        pause));
+    settleFor(200ms);
+    EXPECT_EQ(targets, (std::vector<std::optional<std::string>>{"a.1", "a.3"}));
+    EXPECT_EQ(firstGround, (std::vector<RowGround>{RowGround::selected, RowGround::none}));
+    EXPECT_EQ(content().dropTarget(), std::nullopt);
+}
+
+TEST_F(TodoPaneTest, TellsAssistiveTechnologiesItsFieldsChipsAndSteps) {
+    std::vector<Todo> todos = threeSteps("a");
+    todos.insert(todos.begin(), fixtureTodo("a", 1));
+    todos[1].title = "Buy milk";
+    todos[2].completedAt = Timestamp{3};
+    storeTodos(todos);
+    model->showTodoPlace(TodoPlace::todos);
+    model->selectTodoRow("a", true);
+    expectInAccessibleProcess(
+        [&] {
+            bool held = false;
+            {
+                TodoPane shown(model);
+                Gtk::Window window;
+                window.set_title("Velmo");
+                window.set_default_size(640, 720);
+                window.set_child(shown);
+                window.present();
+                if (!iterateMainLoopUntil([&] { return shown.content() && shown.content()->get_width() > 0; })) {
+                    return false;
+                }
+                const std::string tree = readOwnAccessibility("tree");
+                std::cerr << tree;
+                const auto has = [&](const std::string& text) {
+                    const bool found = tree.find(text) != std::string::npos;
+                    if (!found) std::cerr << "missing: " << text << "\n";
+                    return found;
+                };
+                held = has("\tpanel\tTo-do\t") && has("Title\tKey R edits it") && has("Open\tMark done, key D") &&
+                       has("When, No date\tKey W") && has("Steps, 1/3 done") && has("Step, Buy milk, open") &&
+                       has("Step, Two, done") && has("Mark step done") && has("Open step again") &&
+                       has("Add a step\tKey Shift T") && has("Add a note");
+                window.unset_child();
+                window.destroy();
+            }
+            return held;
+        },
+        "atspi");
+}
+
+}  // namespace
+}  // namespace velmo
