@@ -66,6 +66,8 @@ protected:
         model->selectTodoRow(id, true);
         ASSERT_TRUE(list->paneEntry());
         ASSERT_TRUE(settle([&] { return pane->content() && pane->content()->todoID() == id; }));
+        // Laid out, so the pointer finds its parts.
+        ASSERT_TRUE(settle([&] { return content().doneChip().get_width() > 0; }));
     }
     // Types through the X server and lets the pane answer.
     void keys(const std::string& arguments) {
@@ -131,8 +133,8 @@ TEST_F(TodoPaneTest, TheTitleSavesWhatWasTypedAndNothingElse) {
     // Escape after typing: the stored title back, nothing saved.
     content().title().view().grab_focus();
     keys("key End");
-    keys("type --delay 20 XY");
-    EXPECT_EQ(content().title().text(), "Do aXY");
+    keys("type --delay 20 'X Y'");
+    EXPECT_EQ(content().title().text(), "Do aX Y");
     keys("key Escape");
     EXPECT_EQ(content().title().text(), "Do a");
     EXPECT_FALSE(titleHasKeyboard());
@@ -199,7 +201,12 @@ TEST_F(TodoPaneTest, TheChipsNameTheDayTheStateAndTheMissingMail) {
     EXPECT_EQ(host.shown()->content.key, std::optional<std::string>("D"));
 
     g_signal_emit_by_name(content().doneChip().button().gobj(), "clicked");
-    ASSERT_TRUE(settle([&] { return content().doneText().get_text().raw() == "Done"; }));
+    ASSERT_TRUE(settle([&] { return list->todo("a")->completedAt.has_value(); }));
+
+    // A done to-do: "Done", and the hint offers to open it again.
+    list->showsDone.set(true);
+    showInPane("done");
+    EXPECT_EQ(content().doneText().get_text().raw(), "Done");
     ASSERT_TRUE(pointAtCentre(content().whenChip()));
     ASSERT_TRUE(pointAtCentre(content().doneChip()));
     ASSERT_TRUE(settle([&] { return host.shown() && host.shown()->content.title == "Open again"; }));
@@ -223,7 +230,7 @@ TEST_F(TodoPaneTest, TheNewStepFieldAddsStepsOneAfterAnotherAndEscapeAddsNothing
         auto* row = content().steps().newStepRow();
         return row && row->field().view().has_focus();
     }));
-    keys("type --delay 20 Buy milk");
+    keys("type --delay 20 'Buy milk'");
     keys("key Return");
     ASSERT_TRUE(settle([&] { return stepTitles("a").size() == 1; }));
     // An empty field right below the new step, with the keyboard.
