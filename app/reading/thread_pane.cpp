@@ -47,7 +47,14 @@ ThreadPane::ThreadPane(std::shared_ptr<InboxModel> model, std::optional<std::str
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     const auto refreshed = [this] { refresh(); };
     subscriptions_.push_back(model_->openThread.subscribe(refreshed));
-    subscriptions_.push_back(model_->todos.subscribe(refreshed));
+    // A to-do place shown or left moves the list's place, which no inbox value follows.
+    const auto followList = [this] {
+        const auto& list = model_->todos.get();
+        listPlace_ = list ? list->place.subscribe([this] { refresh(); }) : Subscription{};
+        refresh();
+    };
+    subscriptions_.push_back(model_->todos.subscribe(followList));
+    if (const auto& list = model_->todos.get()) listPlace_ = list->place.subscribe(refreshed);
     subscriptions_.push_back(model_->threadPane->thread.subscribe(refreshed));
     // A to-do place is chosen with the place.
     subscriptions_.push_back(model_->onPlaceChange.subscribe([this](const auto&, const auto&) { refresh(); }));
@@ -56,6 +63,7 @@ ThreadPane::ThreadPane(std::shared_ptr<InboxModel> model, std::optional<std::str
 }
 
 ThreadPane::~ThreadPane() {
+    listPlace_ = {};
     subscriptions_.clear();
     thread_.reset();
     empty_.reset();

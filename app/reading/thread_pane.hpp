@@ -64,6 +64,7 @@ private:
     std::unique_ptr<ThreadEmptyState> empty_;
     std::unique_ptr<OpenThread> thread_;
     std::vector<Subscription> subscriptions_;
+    Subscription listPlace_;
 };
 
 }  // namespace velmo
