@@ -31,7 +31,14 @@ constexpr double kChipIconSide = 16;
 constexpr const char* kTitleFieldClass = "velmo-todo-title-field";
 constexpr const char* kNoteLabel = "Add a note";
 
+// Only what changed is told: every update of an accessible property reaches the screen reader as
+// an event, and the pane is shown again at every change of the list.
 void describePaneControl(Gtk::Widget& widget, const std::string& label, const std::string& hint) {
+    const std::string told = label + '\n' + hint;
+    const auto* before = static_cast<const std::string*>(g_object_get_data(G_OBJECT(widget.gobj()), "velmo-told"));
+    if (before && *before == told) return;
+    g_object_set_data_full(G_OBJECT(widget.gobj()), "velmo-told", new std::string(told),
+                           [](gpointer data) { delete static_cast<std::string*>(data); });
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hint.c_str(), -1);
 }

@@ -30,7 +30,12 @@ constexpr int kStepCheckWidth = 28;
 constexpr const char* kStepFieldClass = "velmo-todo-step-field";
 constexpr const char* kNewStepID = "new-step";
 
+// Only a changed name is told: each update reaches the screen reader as an event.
 void labelStepWidget(Gtk::Widget& widget, const std::string& label) {
+    const auto* before = static_cast<const std::string*>(g_object_get_data(G_OBJECT(widget.gobj()), "velmo-told"));
+    if (before && *before == label) return;
+    g_object_set_data_full(G_OBJECT(widget.gobj()), "velmo-told", new std::string(label),
+                           [](gpointer data) { delete static_cast<std::string*>(data); });
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
 }
 
@@ -371,9 +376,17 @@ void TodoPaneSteps::show(const std::vector<Todo>& steps, const TodoPaneState& pa
     }
     if (add_) add_->setDropTarget(dropTarget == std::string(kEndTarget));
 
-    // Moved, not rebuilt, so a field keeps the keyboard while its row changes place.
-    Gtk::Widget* previous = nullptr;
+    // Moved, not rebuilt, so a field keeps the keyboard while its row changes place; rows already
+    // in order are left alone, since each move tells assistive technologies of new children.
+    std::vector<Gtk::Widget*> wanted;
     for (const std::string& id : order) {
+        wanted.push_back(id == kNewStepID ? static_cast<Gtk::Widget*>(newStep_.get()) : rows_.at(id).get());
+    }
+    if (add_) wanted.push_back(add_.get());
+    std::vector<Gtk::Widget*> shown;
+    for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) shown.push_back(child);
+    Gtk::Widget* previous = nullptr;
+    for (const std::string& id : shown == wanted ? std::vector<std::string>{} : order) {
         Gtk::Widget* item = id == kNewStepID ? static_cast<Gtk::Widget*>(newStep_.get()) : rows_.at(id).get();
         if (previous) {
             reorder_child_after(*item, *previous);
