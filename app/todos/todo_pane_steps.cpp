@@ -1,9 +1,12 @@
 #include "app/todos/todo_pane_steps.hpp"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "app/design/desktop_motion.hpp"
 #include "app/design/focus_ring_drawing.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/design/key_hint.hpp"
@@ -11,11 +14,13 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/todos/step_drag_view.hpp"
 #include "app/todos/step_menu.hpp"
 #include "ui/design/glyph.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/icon.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/todos/todo_keys.hpp"
 #include "ui/todos/todo_list_model.hpp"
 
@@ -29,6 +34,7 @@ constexpr double kStepIconSide = 16;
 constexpr int kStepCheckWidth = 28;
 constexpr const char* kStepFieldClass = "velmo-todo-step-field";
 constexpr const char* kNewStepID = "new-step";
+constexpr const char* kAddStepID = "add-step";
 
 // Only a changed name is told: each update reaches the screen reader as an event.
 void labelStepWidget(Gtk::Widget& widget, const std::string& label) {
@@ -307,16 +313,48 @@ TodoPaneSteps::AddStepRow::~AddStepRow() {
 
 // The section.
 
+// One item's motion: its offset slides to 0 and its opacity to 1, each on the section's frame clock.
+struct TodoPaneSteps::Play {
+    Play(TodoPaneSteps& section, Gtk::Widget& item)
+        : offset(section, 0,
+                 [&section](double) {
+                     if (!section.allocating_) section.queue_allocate();
+                 }),
+          fade(section, 1, [&item](double value) { item.set_opacity(value); }) {}
+
+    FrameAnimator offset;
+    FrameAnimator fade;
+    // Where the layout put the item last, before its offset.
+    std::optional<double> top{};
+};
+
+// A removed row fading out where it stood, without room of its own in the layout.
+struct TodoPaneSteps::Leaving {
+    Leaving(TodoPaneSteps& section, std::unique_ptr<Gtk::Widget> row, double top, int width, int height)
+        : widget(std::move(row)), top(top), width(width), height(height), fade(section, widget->get_opacity(), [this, &section](double value) {
+              widget->set_opacity(value);
+              if (value <= 0) Glib::signal_idle().connect_once(sigc::mem_fun(section, &TodoPaneSteps::dropFinishedLeaving));
+          }) {}
+
+    std::unique_ptr<Gtk::Widget> widget;
+    double top;
+    int width;
+    int height;
+    FrameAnimator fade;
+};
+
 TodoPaneSteps::TodoPaneSteps(std::weak_ptr<TodoListModel> todos, TodoPaneStepsHost host)
-    : Glib::ObjectBase("VelmoTodoPaneSteps"),
-      Gtk::Box(Gtk::Orientation::VERTICAL, 0),
-      todos_(std::move(todos)),
-      host_(std::move(host)) {
+    : Glib::ObjectBase("VelmoTodoPaneSteps"), todos_(std::move(todos)), host_(std::move(host)) {
     g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
     set_halign(Gtk::Align::FILL);
 }
 
 TodoPaneSteps::~TodoPaneSteps() {
+    // The animators tick on this widget: they go before it, and the rows leave it before they die.
+    plays_.clear();
+    for (auto& leaving : leaving_) leaving->widget->unparent();
+    leaving_.clear();
+    for (Gtk::Widget* item : items()) item->unparent();
     rows_.clear();
     newStep_.reset();
     add_.reset();
@@ -337,12 +375,33 @@ void TodoPaneSteps::show(const std::vector<Todo>& steps, const TodoPaneState& pa
     }
     if (pane.newStep && !placedNew) order.emplace_back(kNewStepID);
 
+    // Only a change of the items moves anything: a renamed or ticked step stays where it is.
+    std::vector<std::string> motionIDs = order;
+    if (!pane.newStep) motionIDs.emplace_back(kAddStepID);
+    std::optional<Animation> animation;
+    if (shownOnce_ && motionIDs != motionIDs_ && !isAnimationDisabled() && get_realized()) {
+        animation = Motion::row.animation(desktopReducesMotion());
+    }
+    if (motionIDs != motionIDs_) {
+        changeAnimation_ = animation;
+        pendingMove_ = animation;
+    }
+    motionIDs_ = std::move(motionIDs);
+    shownOnce_ = true;
+    const auto arrive = [&](Gtk::Widget& item) {
+        item.set_parent(*this);
+        if (!animation) return;
+        Play& play = playOf(item);
+        play.fade.animate(0, std::nullopt);
+        play.fade.animate(1, animation);
+    };
+
     std::map<std::string, std::unique_ptr<StepRow>> kept;
     for (const Todo& step : steps) {
         auto found = rows_.find(step.id);
         if (found == rows_.end()) {
             auto made = std::make_unique<StepRow>(step, todos_, host_);
-            append(*made);
+            arrive(*made);
             kept.emplace(step.id, std::move(made));
         } else {
             kept.emplace(step.id, std::move(found->second));
@@ -351,28 +410,22 @@ void TodoPaneSteps::show(const std::vector<Todo>& steps, const TodoPaneState& pa
         const bool selected = pane.hasKeyboard && pane.stepID == step.id && !focus;
         kept.at(step.id)->show(step, host_.stepText(step), selected, dropTarget == step.id);
     }
-    for (auto& [id, gone] : rows_) {
-        releaseStepKeyboard(*gone);
-        remove(*gone);
-    }
+    for (auto& [id, gone] : rows_) takeOut(std::move(gone));
     rows_ = std::move(kept);
 
     if (pane.newStep && !newStep_) {
         newStep_ = std::make_unique<NewStepRow>(todos_);
-        append(*newStep_);
+        arrive(*newStep_);
     } else if (!pane.newStep && newStep_) {
-        releaseStepKeyboard(*newStep_);
-        remove(*newStep_);
-        newStep_.reset();
+        takeOut(std::move(newStep_));
     }
     if (newStep_) newStep_->field().setText(pane.newStep->title);
 
     if (!pane.newStep && !add_) {
         add_ = std::make_unique<AddStepRow>(todos_, host_);
-        append(*add_);
+        arrive(*add_);
     } else if (pane.newStep && add_) {
-        remove(*add_);
-        add_.reset();
+        takeOut(std::move(add_));
     }
     if (add_) add_->setDropTarget(dropTarget == std::string(kEndTarget));
 
@@ -383,23 +436,148 @@ void TodoPaneSteps::show(const std::vector<Todo>& steps, const TodoPaneState& pa
         wanted.push_back(id == kNewStepID ? static_cast<Gtk::Widget*>(newStep_.get()) : rows_.at(id).get());
     }
     if (add_) wanted.push_back(add_.get());
-    std::vector<Gtk::Widget*> shown;
-    for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) shown.push_back(child);
-    Gtk::Widget* previous = nullptr;
-    for (const std::string& id : shown == wanted ? std::vector<std::string>{} : order) {
-        Gtk::Widget* item = id == kNewStepID ? static_cast<Gtk::Widget*>(newStep_.get()) : rows_.at(id).get();
-        if (previous) {
-            reorder_child_after(*item, *previous);
-        } else if (item != get_first_child()) {
-            reorder_child_at_start(*item);
+    if (items() != wanted) {
+        Gtk::Widget* previous = nullptr;
+        for (Gtk::Widget* item : wanted) {
+            gtk_widget_insert_after(item->gobj(), gobj(), previous ? previous->gobj() : nullptr);
+            previous = item;
         }
-        previous = item;
     }
-    if (add_ && previous) reorder_child_after(*add_, *previous);
     order_ = std::move(order);
+    queue_allocate();
 
     label_ = progress ? "Steps, " + *progress + " done" : "Steps";
     labelStepWidget(*this, label_);
+}
+
+std::vector<Gtk::Widget*> TodoPaneSteps::items() const {
+    std::vector<Gtk::Widget*> shown;
+    for (auto* child = const_cast<TodoPaneSteps*>(this)->get_first_child(); child; child = child->get_next_sibling()) {
+        const bool leaving = std::ranges::any_of(leaving_, [&](const auto& row) { return row->widget.get() == child; });
+        if (!leaving) shown.push_back(child);
+    }
+    return shown;
+}
+
+TodoPaneSteps::Play& TodoPaneSteps::playOf(Gtk::Widget& item) {
+    auto& play = plays_[&item];
+    if (!play) play = std::make_unique<Play>(*this, item);
+    return *play;
+}
+
+void TodoPaneSteps::takeOut(std::unique_ptr<Gtk::Widget> item) {
+    releaseStepKeyboard(*item);
+    double top = 0;
+    double offset = 0;
+    bool placed = false;
+    if (const auto found = plays_.find(item.get()); found != plays_.end()) {
+        placed = found->second->top.has_value();
+        top = found->second->top.value_or(0);
+        offset = found->second->offset.value();
+        plays_.erase(found);
+    }
+    if (!pendingMove_ || !placed || !item->get_mapped()) {
+        item->unparent();
+        return;
+    }
+    // Out of reach while it fades: no pointer, keyboard or screen reader finds it.
+    item->set_can_target(false);
+    item->set_focusable(false);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(item->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    const int width = item->get_width();
+    const int height = item->get_height();
+    auto& leaving = leaving_.emplace_back(std::make_unique<Leaving>(*this, std::move(item), top + offset, width, height));
+    leaving->fade.animate(0, pendingMove_);
+}
+
+void TodoPaneSteps::dropFinishedLeaving() {
+    std::erase_if(leaving_, [](const std::unique_ptr<Leaving>& row) {
+        if (row->fade.value() > 0 || row->fade.isAnimating()) return false;
+        row->widget->unparent();
+        return true;
+    });
+    queue_allocate();
+}
+
+bool TodoPaneSteps::isMoving() const {
+    if (!leaving_.empty()) return true;
+    return std::ranges::any_of(plays_, [](const auto& entry) {
+        return entry.second->offset.isAnimating() || entry.second->fade.isAnimating();
+    });
+}
+
+TodoPaneSteps::ItemMotion TodoPaneSteps::motionOf(const Gtk::Widget& item) const {
+    const auto found = plays_.find(&item);
+    if (found == plays_.end()) return {};
+    const Play& play = *found->second;
+    return {play.offset.value(), play.offset.target(), play.fade.value(), play.fade.target()};
+}
+
+Gtk::SizeRequestMode TodoPaneSteps::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+
+void TodoPaneSteps::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                                  int& minimumBaseline, int& naturalBaseline) const {
+    // One under another: as wide as the widest, as high as all of them; rows fading out take no room.
+    minimum = 0;
+    natural = 0;
+    minimumBaseline = -1;
+    naturalBaseline = -1;
+    for (Gtk::Widget* item : items()) {
+        if (!item->get_visible()) continue;
+        int itemMinimum = 0;
+        int itemNatural = 0;
+        int ignored = 0;
+        item->measure(orientation, orientation == Gtk::Orientation::VERTICAL ? forSize : -1, itemMinimum, itemNatural,
+                      ignored, ignored);
+        if (orientation == Gtk::Orientation::VERTICAL) {
+            minimum += itemMinimum;
+            natural += itemNatural;
+        } else {
+            minimum = std::max(minimum, itemMinimum);
+            natural = std::max(natural, itemNatural);
+        }
+    }
+}
+
+void TodoPaneSteps::size_allocate_vfunc(int width, int height, int) {
+    struct Placement {
+        Gtk::Widget* item;
+        int minimum;
+        int natural;
+    };
+    std::vector<Placement> placements;
+    int naturalSum = 0;
+    for (Gtk::Widget* item : items()) {
+        if (!item->get_visible()) continue;
+        Placement placement{item, 0, 0};
+        int ignored = 0;
+        item->measure(Gtk::Orientation::VERTICAL, width, placement.minimum, placement.natural, ignored, ignored);
+        naturalSum += placement.natural;
+        placements.push_back(placement);
+    }
+    const bool fitsNatural = naturalSum <= height;
+    allocating_ = true;
+    const std::optional<Animation> move = std::exchange(pendingMove_, std::nullopt);
+    double top = 0;
+    for (const Placement& placement : placements) {
+        Play& play = playOf(*placement.item);
+        // A change of the items slides each row from where it was shown to its new place.
+        if (move && play.top && *play.top != top) {
+            play.offset.animate(*play.top + play.offset.value() - top, std::nullopt);
+            play.offset.animate(0, move);
+        }
+        play.top = top;
+        const int itemHeight = fitsNatural ? placement.natural : placement.minimum;
+        const graphene_point_t point{0, static_cast<float>(top + play.offset.value())};
+        gtk_widget_allocate(placement.item->gobj(), width, itemHeight, -1, gsk_transform_translate(nullptr, &point));
+        top += itemHeight;
+    }
+    allocating_ = false;
+    for (const auto& leaving : leaving_) {
+        const graphene_point_t point{0, static_cast<float>(leaving->top)};
+        gtk_widget_allocate(leaving->widget->gobj(), leaving->width, leaving->height, -1,
+                            gsk_transform_translate(nullptr, &point));
+    }
 }
 
 PaneTextField* TodoPaneSteps::field(const TodoPaneState::Field& field) {

@@ -15,11 +15,13 @@
 
 #include "app/design/row_ground_view.hpp"
 #include "core/todos/todo.hpp"
+#include "ui/design/animation.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/todos/todo_pane_state.hpp"
 
 namespace velmo {
 
+class FrameAnimator;
 class HoverHintSource;
 class KeyHint;
 class StepDragSource;
@@ -71,10 +73,25 @@ struct TodoPaneStepsHost {
 
 // The steps of the to-do pane: one row per step with a check and its title field, the new-step
 // field after the step it follows, and the "Add a step" row while no new step is open; rows take
-// dragged steps. One accessibility group "Steps" with the done count. Main thread only.
-class TodoPaneSteps : public Gtk::Box {
+// dragged steps. One accessibility group "Steps" with the done count. When the items change
+// (added, removed, moved), rows slide from where they were to their new places, new ones fade in
+// and removed ones fade out where they stood, with the row spring, or the short ease-out when the
+// desktop reduces motion. It lays its rows out itself, one under another, so that a row fading
+// out takes no room. Main thread only.
+class TodoPaneSteps : public Gtk::Widget {
 public:
     static constexpr const char* kEndTarget = "end";
+
+    // Where an item stands in its motion: its offset from its place (points, downwards) and its
+    // opacity, each with the value it moves to.
+    struct ItemMotion {
+        double offset = 0;
+        double offsetTarget = 0;
+        double opacity = 1;
+        double opacityTarget = 1;
+
+        bool operator==(const ItemMotion&) const = default;
+    };
 
     class StepRow;
     class NewStepRow;
@@ -100,7 +117,32 @@ public:
     [[nodiscard]] std::vector<std::string> itemIDs() const;
     [[nodiscard]] const std::string& accessibleLabel() const noexcept { return label_; }
 
+    // The motion of one shown item (a step row, the new-step row or "Add a step").
+    [[nodiscard]] ItemMotion motionOf(const Gtk::Widget& item) const;
+    // The animation the latest change of the items moves with; none when it changed at once.
+    [[nodiscard]] const std::optional<Animation>& changeAnimation() const noexcept { return changeAnimation_; }
+    // Rows removed that are still fading out.
+    [[nodiscard]] std::size_t leavingCount() const noexcept { return leaving_.size(); }
+    // Whether any item still moves or fades, or a row still fades out.
+    [[nodiscard]] bool isMoving() const;
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,
+                       int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+
 private:
+    struct Play;
+    struct Leaving;
+
+    // The shown items in order, without rows fading out.
+    [[nodiscard]] std::vector<Gtk::Widget*> items() const;
+    [[nodiscard]] Play& playOf(Gtk::Widget& item);
+    // Takes `item` out: at once, or fading where it stands when the change moves.
+    void takeOut(std::unique_ptr<Gtk::Widget> item);
+    void dropFinishedLeaving();
+
     std::weak_ptr<TodoListModel> todos_;
     TodoPaneStepsHost host_;
     std::map<std::string, std::unique_ptr<StepRow>> rows_;
@@ -108,6 +150,15 @@ private:
     std::unique_ptr<AddStepRow> add_;
     std::vector<std::string> order_;
     std::string label_;
+    std::map<const Gtk::Widget*, std::unique_ptr<Play>> plays_;
+    std::vector<std::unique_ptr<Leaving>> leaving_;
+    // The items (with "Add a step") of the latest change, whether one was shown yet, the animation
+    // of the change waiting for the next layout, and that of the latest change.
+    std::vector<std::string> motionIDs_;
+    bool shownOnce_ = false;
+    std::optional<Animation> pendingMove_{};
+    std::optional<Animation> changeAnimation_{};
+    bool allocating_ = false;
 };
 
 class TodoPaneSteps::StepRow : public RowGroundFrame {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -18,10 +20,12 @@
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/todos/todo_note_editor.hpp"
 #include "app/todos/todo_pane_steps.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_todos_fixture.hpp"
 
 namespace velmo {
@@ -332,7 +336,11 @@ TEST_F(TodoPaneTest, DraggedStepsLandBeforeTheRowOrLastOnAddAStep) {
     showInPane("a");
     const auto order = [&] { return stepTitles("a"); };
     auto row = [&](const std::string& id) -> Gtk::Widget& { return *content().steps().row(id); };
-    const auto pause = [&](std::chrono::milliseconds time) { settleFor(time); };
+    // The rows slide into their places before the next drag points at them.
+    const auto pause = [&](std::chrono::milliseconds time) {
+        settleFor(time);
+        (void)settle([&] { return !content().steps().isMoving(); });
+    };
     const auto none = [](std::size_t) {};
 
     // The first onto the third: between the second and the third.
@@ -359,6 +367,92 @@ TEST_F(TodoPaneTest, DraggedStepsLandBeforeTheRowOrLastOnAddAStep) {
     EXPECT_EQ(targets, (std::vector<std::optional<std::string>>{"a.1", "a.3"}));
     EXPECT_EQ(firstGround, (std::vector<RowGround>{RowGround::selected, RowGround::none}));
     EXPECT_EQ(content().dropTarget(), std::nullopt);
+}
+
+// The steps section alone in a window, shown the items that changes of a to-do give it.
+TEST_F(TodoPaneTest, ChangedStepsSlideToTheirPlacesAndFadeInAndOut) {
+    const auto settings = Gtk::Settings::get_default();
+    settings->property_gtk_enable_animations() = true;
+    TodoPaneSteps steps(list, TodoPaneStepsHost{.stepText = [](const Todo& step) { return step.title.value_or(""); },
+                                                .typeStep = [](const Todo&, const std::string&) {},
+                                                .submitStep = [](const Todo&) {},
+                                                .cancelStep = [](const Todo&) {},
+                                                .setDropTarget = [](std::optional<std::string>) {}});
+    const std::vector<Todo> made = threeSteps("a");
+    const auto inOrder = [&](std::vector<std::size_t> order) {
+        std::vector<Todo> picked;
+        for (std::size_t k : order) picked.push_back(made[k]);
+        return picked;
+    };
+    const TodoPaneState closed{.todoID = "a"};
+    const auto top = [&](Gtk::Widget& item) {
+        graphene_point_t origin{0, 0};
+        graphene_point_t shown{0, 0};
+        EXPECT_TRUE(gtk_widget_compute_point(item.gobj(), steps.gobj(), &origin, &shown));
+        return shown.y;
+    };
+    const auto row = [&](const std::string& id) -> Gtk::Widget& { return *steps.row(id); };
+    const auto still = [&] { return settle([&] { return !steps.isMoving(); }); };
+    steps.show(made, closed, std::nullopt, std::nullopt, std::nullopt);
+    window.set_default_size(480, 400);
+    window.set_child(steps);
+    ASSERT_TRUE(presentForInput(window, steps));
+    // The first showing stands still.
+    EXPECT_EQ(steps.changeAnimation(), std::nullopt);
+    EXPECT_FALSE(steps.isMoving());
+    const float rowHeight = top(row("a.2")) - top(row("a.1"));
+    ASSERT_GT(rowHeight, 0);
+
+    // The third first: it slides up from where it stood, the others down, with the row spring.
+    steps.show(inOrder({2, 0, 1}), closed, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(steps.changeAnimation(), Motion::row.animation(false));
+    ASSERT_TRUE(settle([&] { return steps.motionOf(row("a.3")).offset > 0; }));
+    EXPECT_LT(steps.motionOf(row("a.1")).offset, 0);
+    EXPECT_EQ(steps.motionOf(row("a.3")).offsetTarget, 0);
+    ASSERT_TRUE(still());
+    EXPECT_EQ((std::vector<float>{top(row("a.3")), top(row("a.1")), top(row("a.2"))}),
+              (std::vector<float>{0, rowHeight, 2 * rowHeight}));
+    EXPECT_EQ(steps.motionOf(row("a.3")), TodoPaneSteps::ItemMotion{});
+
+    // The second removed and the new-step field opened after the third: the removed row and
+    // "Add a step" fade out where they stood, taking no room, while the field fades in.
+    Gtk::Widget* added = steps.addStepRow();
+    steps.show(inOrder({2, 0}), TodoPaneState{.todoID = "a", .newStep = TodoPaneState::NewStep{.after = "a.3"}},
+               std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(steps.leavingCount(), 2U);
+    ASSERT_NE(steps.newStepRow(), nullptr);
+    Gtk::Widget& field = *steps.newStepRow();
+    EXPECT_LT(steps.motionOf(field).opacity, 1);
+    EXPECT_EQ(steps.motionOf(field).opacityTarget, 1);
+    ASSERT_TRUE(still());
+    EXPECT_EQ(steps.leavingCount(), 0U);
+    EXPECT_EQ(steps.motionOf(field).opacity, 1);
+    EXPECT_EQ(field.get_opacity(), 1);
+    EXPECT_EQ((std::vector<float>{top(row("a.3")), top(field), top(row("a.1"))}),
+              (std::vector<float>{0, rowHeight, 2 * rowHeight}));
+    std::vector<Gtk::Widget*> children;
+    for (Gtk::Widget* child = steps.get_first_child(); child; child = child->get_next_sibling()) children.push_back(child);
+    EXPECT_EQ(children, (std::vector<Gtk::Widget*>{&row("a.3"), &field, &row("a.1")}));
+    EXPECT_EQ(std::ranges::find(children, added), children.end());
+
+    // With the desktop's animations off, the change moves with the short ease-out instead.
+    settings->property_gtk_enable_animations() = false;
+    steps.show(made, closed, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(steps.changeAnimation(), Motion::reducedAnimation());
+    ASSERT_TRUE(still());
+    EXPECT_EQ((std::vector<float>{top(row("a.1")), top(row("a.2")), top(row("a.3"))}),
+              (std::vector<float>{0, rowHeight, 2 * rowHeight}));
+    settings->property_gtk_enable_animations() = true;
+
+    // Without animation, the rows stand in their new places at once, and a removed one is gone.
+    withoutAnimation([&] { steps.show(inOrder({1, 0}), closed, std::nullopt, std::nullopt, std::nullopt); });
+    EXPECT_EQ(steps.changeAnimation(), std::nullopt);
+    EXPECT_EQ(steps.leavingCount(), 0U);
+    EXPECT_FALSE(steps.isMoving());
+    settleFor(50ms);
+    EXPECT_EQ(steps.motionOf(row("a.2")), TodoPaneSteps::ItemMotion{});
+    EXPECT_EQ((std::vector<float>{top(row("a.2")), top(row("a.1"))}), (std::vector<float>{0, rowHeight}));
+    window.unset_child();
 }
 
 TEST_F(TodoPaneTest, TellsAssistiveTechnologiesItsFieldsChipsAndSteps) {

@@ -95,6 +95,8 @@ xdotool key Return
 expect "two step rows, the new-step field closed" "Buy milk|Eggs" "$(wait_for 'Buy milk|Eggs' step_rows)"
 expect "the field closed" no "$(wait_for no has_named 'New step')"
 
+# The rows slide into their places before the drag reads where they stand.
+sleep 0.5
 drag_step "$(extents_named 'Step, Eggs, open')" "$(extents_named 'Step, Buy milk, open')"
 expect "a drag of Eggs onto Buy milk puts it first" "Eggs|Buy milk" "$(wait_for 'Eggs|Buy milk' step_rows)"
 
