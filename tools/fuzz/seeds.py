@@ -53,6 +53,7 @@ SOURCES = {
     "fuzz_accounts_file": ["core/auth/account_registry_test.cpp", "testdata/fuzz/accounts/*"],
     "fuzz_draft_files": ["core/sending/draft_files_test.cpp", "testdata/fuzz/draft-files/*"],
     "fuzz_redirect_request": ["platform/http/loopback_redirect_listener_test.cpp"],
+    "fuzz_label_drag_payload": ["ui/labels/label_list_menus_test.cpp"],
     "fuzz_search_input": ["core/queries/search_query_test.cpp", "ui/search/search_input_test.cpp",
                           "ui/search/search_highlight_test.cpp"],
     "fuzz_response_header_lines": ["platform/http/http_request_test.cpp", "testdata/gmail/batch/*"],
