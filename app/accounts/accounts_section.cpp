@@ -4,6 +4,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/settings_tray_host.hpp"
 #include "platform/async/task.hpp"
@@ -173,7 +174,7 @@ void AccountsSection::updateAccounts() {
             entry.row->setAccount(account);
         } else {
             entry.row = std::make_unique<AccountRow>(account, settings_, environment_.main, environment_.isNarrow);
-            entry.labels = std::make_unique<GmailLabelsSettingsList>(account.id);
+            entry.labels = std::make_unique<GmailLabelsSettingsList>(account.id, settings_, environment_.labels);
         }
         content.append(*entry.row);
         content.append(*entry.labels);
@@ -214,6 +215,11 @@ std::vector<AccountRow*> AccountsSection::rows() const {
     std::vector<AccountRow*> rows;
     for (const std::string& id : order_) rows.push_back(entries_.at(id).row.get());
     return rows;
+}
+
+GmailLabelsSettingsList* AccountsSection::labelsList(const std::string& accountID) const {
+    const auto found = entries_.find(accountID);
+    return found == entries_.end() ? nullptr : found->second.labels.get();
 }
 
 Gtk::Widget* AccountsSection::trayAnchor(const SettingsModel::Tray& tray) const {

@@ -88,6 +88,8 @@ public:
     [[nodiscard]] Gtk::Label& explanation() noexcept { return explanation_; }
     // The control a tray of the settings window stands by; none when there is no such row.
     [[nodiscard]] Gtk::Widget* trayAnchor(const SettingsModel::Tray& tray) const;
+    // The Gmail labels beneath the account's row; none for an account not listed.
+    [[nodiscard]] GmailLabelsSettingsList* labelsList(const std::string& accountID) const;
 
 private:
     struct Entry {

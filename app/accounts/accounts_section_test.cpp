@@ -7,6 +7,7 @@
 #include "app/design/control_button.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/manual_main_executor.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/root.h>
 #include <gtkmm/snapshot.h>
 
 #include "app/design/raised_surface.hpp"
@@ -273,8 +274,5 @@ void WellField::setFocused(bool focused) {
     if (!isFocused_) return;
     if (auto* root = entry_.get_root()) root->unset_focus();
 }
-
-GmailLabelsSettingsList::GmailLabelsSettingsList(std::string accountID)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, static_cast<int>(Spacing::s1)), accountID_(std::move(accountID)) {}
 
 }  // namespace velmo

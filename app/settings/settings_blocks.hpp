@@ -189,14 +189,4 @@ private:
     bool isFocused_ = false;
 };
 
-// The place of one account's Gmail label list on the accounts page, beneath the account's row.
-class GmailLabelsSettingsList : public Gtk::Box {
-public:
-    explicit GmailLabelsSettingsList(std::string accountID);
-    [[nodiscard]] const std::string& accountID() const noexcept { return accountID_; }
-
-private:
-    std::string accountID_;
-};
-
 }  // namespace velmo

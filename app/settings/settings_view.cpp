@@ -19,14 +19,17 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/appearance_section.hpp"
 #include "app/settings/dictation_tone_settings.hpp"
+#include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/privacy_section.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/settings_tray_host.hpp"
 #include "app/settings/shortcuts_section.hpp"
 #include "app/settings/view_section.hpp"
 #include "app/settings/writing_help_section.hpp"
+#include "app/trays/undo_pill.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
+#include "ui/labels/gmail_labels_model.hpp"
 #include "ui/settings/settings_window_layout.hpp"
 
 namespace velmo {
@@ -159,6 +162,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
     subscriptions_.push_back(settings_->section().subscribe([this] {
         buildPane();
         refreshRows();
+        refreshUndoPill();
     }));
     subscriptions_.push_back(settings_->showsFocusRing().subscribe([this] {
         refreshRows();
@@ -168,15 +172,21 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
         }
     }));
     subscriptions_.push_back(settings_->failure().subscribe([this] { refreshFailure(); }));
+    if (environment_.labels) {
+        subscriptions_.push_back(environment_.labels->undoNotice.subscribe([this] { refreshUndoPill(); }));
+    }
     setNarrow(false);
     buildPane();
     refreshRows();
+    refreshUndoPill();
 }
 
 SettingsView::~SettingsView() {
     subscriptions_.clear();
     focusing_.disconnect();
     list_.remove_controller(listFocus_);
+    if (undoPill_) overlay_.remove_overlay(*undoPill_);
+    undoPill_.reset();
     overlay_.remove_overlay(*trayHost_);
     trayHost_.reset();
     if (column_) {
@@ -251,6 +261,7 @@ void SettingsView::buildPane() {
     if (section == SettingsModel::Section::accounts) {
         accounts_ = std::make_unique<AccountsSection>(
             settings_, AccountsSection::Environment{.main = settings_->mainExecutor(),
+                                                    .labels = environment_.labels,
                                                     .signInSetup = environment_.signInSetup,
                                                     .isNarrow = isNarrow_});
         column_->append(*accounts_);
@@ -310,6 +321,33 @@ void SettingsView::refreshFailure() {
         failureSlot_.append(*failure_);
     }
     failureSlot_.set_visible(failure.has_value());
+}
+
+void SettingsView::refreshUndoPill() {
+    const auto& labels = environment_.labels;
+    const std::optional<LabelUndoNotice> notice =
+        labels && settings_->section().get() == SettingsModel::Section::accounts ? labels->undoNotice.get()
+                                                                                 : std::nullopt;
+    auto undo = [weak = std::weak_ptr<GmailLabelsModel>(labels)] {
+        if (const auto held = weak.lock()) withoutAnimation([&] { held->undo(); });
+    };
+    if (notice && undoPill_) {
+        undoPill_->update(*notice, std::move(undo));
+        return;
+    }
+    if (undoPill_) {
+        overlay_.remove_overlay(*undoPill_);
+        undoPill_.reset();
+    }
+    if (!notice) return;
+    undoPill_ = std::make_unique<LabelUndoPill>(*notice, std::move(undo));
+    undoPill_->set_halign(Gtk::Align::CENTER);
+    undoPill_->set_valign(Gtk::Align::END);
+    undoPill_->set_margin_bottom(16);
+    // Under the trays, which stand over everything.
+    overlay_.remove_overlay(*trayHost_);
+    overlay_.add_overlay(*undoPill_);
+    overlay_.add_overlay(*trayHost_);
 }
 
 void SettingsView::setNarrow(bool isNarrow) {

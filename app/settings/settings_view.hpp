@@ -33,7 +33,9 @@ class ControlButton;
 class DictationModel;
 class DictationToneSettings;
 class FailureLine;
+class GmailLabelsModel;
 class InboxModel;
+class LabelUndoPill;
 class NotificationsSection;
 class PrivacySection;
 class SectionHeader;
@@ -93,6 +95,8 @@ public:
         std::shared_ptr<DictationModel> dictation{};
         std::function<std::shared_ptr<ToneProfileModel>()> makeToneProfiles{};
         std::shared_ptr<UserDefaults> microphoneConsent{};
+        // The Gmail labels manager of the accounts section and its undo pill; none shows neither.
+        std::shared_ptr<GmailLabelsModel> labels{};
     };
 
     SettingsView(std::shared_ptr<SettingsModel> settings, Environment environment);
@@ -124,6 +128,8 @@ public:
     // None while the model reports no failure.
     [[nodiscard]] FailureLine* failureLine() noexcept { return failure_.get(); }
     [[nodiscard]] SettingsTrayHost& trayHost() noexcept { return *trayHost_; }
+    // The offer to undo the last Gmail label action: shown in the accounts section only.
+    [[nodiscard]] LabelUndoPill* labelUndoPill() noexcept { return undoPill_.get(); }
     [[nodiscard]] bool listHasFocus() const noexcept { return listHasFocus_; }
     // How many content panes were made: one per section shown.
     [[nodiscard]] int paneBuilds() const noexcept { return paneBuilds_; }
@@ -139,6 +145,7 @@ private:
     void buildPane();
     void refreshRows();
     void refreshFailure();
+    void refreshUndoPill();
 
     std::shared_ptr<SettingsModel> settings_;
     Environment environment_;
@@ -168,6 +175,7 @@ private:
     std::unique_ptr<DictationToneSettings> dictationTone_;
     std::unique_ptr<FailureLine> failure_;
     Gtk::Box failureSlot_{Gtk::Orientation::VERTICAL, 0};
+    std::unique_ptr<LabelUndoPill> undoPill_;
     std::unique_ptr<SettingsTrayHost> trayHost_;
     Glib::RefPtr<Gtk::EventControllerFocus> listFocus_;
     sigc::connection focusing_;

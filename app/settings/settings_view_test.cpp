@@ -1,6 +1,7 @@
 #include "app/settings/settings_view.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
@@ -10,6 +11,7 @@
 #include "app/design/control_button.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/settings_tray_host.hpp"
 #include "platform/async/manual_main_executor.hpp"

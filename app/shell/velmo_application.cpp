@@ -286,7 +286,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
                                       session->weak_from_this(),
                                       session->palette.get(),
                                       session->notifications.get(),
-                                      activity};
+                                      activity,
+                                      session->gmailLabels()};
         });
         // A scripted run plays its script once, on the session's first models only.
         if (options_.script && session_->generation.get() == 0) {

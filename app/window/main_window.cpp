@@ -191,6 +191,7 @@ struct MainWindow::Content {
     // The writing-help section's parts come from the session and the composer.
     std::weak_ptr<AppSession> session;
     std::shared_ptr<ComposerModel> composerModel;
+    std::shared_ptr<GmailLabelsModel> labels;
     HoverHintHost hintHost;
     // The composer, tray, composer-tray, palette and quick-switch hosts stack here, in that order.
     Gtk::Overlay hosts;
@@ -349,6 +350,7 @@ void MainWindow::show(Models models) {
         content_->settingsEnvironment.sync = session->settingsCloud().sync;
         content_->settingsEnvironment.updateHost = session->updateHost();
     }
+    content_->labels = models.labels;
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     if (models.model) content_->spaceEditors = std::make_shared<SpaceEditors>(models.model, &undoManager_);
     keyboard_.undoManager = &undoManager_;
@@ -609,6 +611,7 @@ void MainWindow::followSettings() {
             environment.signInSetup = content_->signInSetup;
             environment.inbox = content_->model;
             environment.activity = content_->activity;
+            environment.labels = content_->labels;
             environment.opensNotificationSettings = SystemNotificationPresenter::hasDesktopSettings();
             if (const auto session = content_->session.lock()) {
                 environment.writingNotes = session->writingNotesStore();

@@ -32,6 +32,7 @@ class CommandPaletteHost;
 class CommandPaletteModel;
 class Clipboard;
 class ComposerModel;
+class GmailLabelsModel;
 class AppSession;
 class InboxModel;
 class KeyboardController;
@@ -79,6 +80,8 @@ public:
         // Whether the application is the one the user works in: the settings read the
         // notification permission again on return.
         std::shared_ptr<ApplicationActivity> activity{};
+        // The Gmail labels manager the settings' accounts section shows; none shows no labels.
+        std::shared_ptr<GmailLabelsModel> labels{};
     };
 
     MainWindow();
