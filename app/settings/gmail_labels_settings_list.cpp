@@ -384,7 +384,10 @@ void CheckLine::update() {
     check_->setTitle(std::string(checkButtonTitle(findings != nullptr)));
     check_->set_sensitive(!checking);
 
-    for (FindingLine& line : findings_) remove(*line.line);
+    for (FindingLine& line : findings_) {
+        remove(*line.line);
+        leavingFixes_.release(std::move(line.fix));
+    }
     findings_.clear();
     if (!findings) return;
     for (const LabelCheckFinding& finding : *findings) {
@@ -531,7 +534,10 @@ void GmailLabelsSettingsList::updateFailures() {
         failuresBox_.remove(*saveFailure_);
         saveFailure_.reset();
     }
-    for (FailureLine& line : failures_) failuresBox_.remove(*line.line);
+    for (FailureLine& line : failures_) {
+        failuresBox_.remove(*line.line);
+        leavingOks_.release(std::move(line.ok));
+    }
     failures_.clear();
     if (labels_->failedToSave.get()) {
         saveFailure_ = std::make_unique<Gtk::Label>("Couldn’t save this. Try again");

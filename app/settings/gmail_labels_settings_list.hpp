@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk/idle_release.hpp"
 #include "app/gtk/single_child_widget.hpp"
 #include "core/queries/label_overview.hpp"
 #include "platform/format/number_formatter.hpp"
@@ -140,6 +141,8 @@ private:
     Gtk::Box spacer_;
     std::unique_ptr<ControlButton> check_;
     std::vector<FindingLine> findings_;
+    // A fix's button may be the one whose click changed the findings.
+    IdleRelease<ControlButton> leavingFixes_;
 };
 
 class GmailLabelsSettingsList : public Gtk::Box {
@@ -204,6 +207,8 @@ private:
     std::unique_ptr<Gtk::Label> saveFailure_;
     Gtk::Box failuresBox_{Gtk::Orientation::VERTICAL, 0};
     std::vector<FailureLine> failures_;
+    // An "OK" may be the one whose click dismissed its failure.
+    IdleRelease<ControlButton> leavingOks_;
     std::vector<Subscription> subscriptions_;
 };
 

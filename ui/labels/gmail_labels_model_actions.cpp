@@ -312,11 +312,13 @@ asio::awaitable<void> GmailLabelsModel::runUndo(Weak weak, std::shared_ptr<Gmail
 }
 
 void GmailLabelsModel::dismissFailure(const LabelActionFailure& failure) {
+    // The failure may be one of the list's own entries, or held by what the edit's observers drop.
+    const std::string id = failure.id;
     labelFailures.edit([&](std::vector<LabelActionFailure>& list) {
-        std::erase_if(list, [&](const LabelActionFailure& entry) { return entry.id == failure.id; });
+        std::erase_if(list, [&](const LabelActionFailure& entry) { return entry.id == id; });
     });
     if (!source_) return;
-    Task::spawn(main_, [source = source_, id = failure.id] { return dismissAtSource(source, id); });
+    Task::spawn(main_, [source = source_, id] { return dismissAtSource(source, id); });
 }
 
 void GmailLabelsModel::check(const std::string& accountID) {
