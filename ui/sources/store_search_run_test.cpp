@@ -15,6 +15,7 @@
 #include "core/queries/remote_mail_searching.hpp"
 #include "core/queries/scripted_mail_searcher.hpp"
 #include "core/store/store_fixture.hpp"
+#include "platform/async/async_stream.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -99,7 +100,8 @@ protected:
         return std::move(made.first);
     }
 
-    std::optional<ThreadListSnapshot> next(InboxStream<ThreadListSnapshot>& stream) {
+    template <class Stream>
+    std::optional<ThreadListSnapshot> next(Stream& stream) {
         std::optional<std::optional<ThreadListSnapshot>> result;
         auto wait = [&stream, &result]() -> asio::awaitable<void> { result.emplace(co_await stream.next()); };
         asio::co_spawn(io, std::move(wait), [](std::exception_ptr error) {
@@ -269,7 +271,9 @@ TEST_F(StoreSearchRunTest, AFetchOfAnOlderProviderAnswerIsDropped) {
 
 TEST_F(StoreSearchRunTest, AFetchMadeBeforeGmailsAnswerStillShowsTheSearchGoingOn) {
     searcher("a", std::vector<std::string>{"g1"});
-    auto made = InboxStream<ThreadListSnapshot>::make();
+    // A stream that keeps every snapshot: the interface's keeps only the newest, so the older
+    // fetch's snapshot could be replaced before this test reads it.
+    auto made = AsyncStream<ThreadListSnapshot>::make();
     const ThreadSearch search{"report", SearchScope::allMail(), true};
     ThreadQuery query;
     query.search = search;
