@@ -15,6 +15,7 @@
 #include "core/settingssync/directory_key_value_file.hpp"
 #include "core/settingssync/sync_entry.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "platform/files/folder_files.hpp"
 #include "platform/files/folder_watcher.hpp"
 #include "platform/files/private_file.hpp"
 #include "platform/log/logger.hpp"
@@ -25,94 +26,11 @@ namespace {
 
 constexpr std::string_view kFileSuffix = ".json";
 
-// The folder's entries, "." and ".." left out; empty when it cannot be listed.
-std::vector<std::string> directoryEntries(int folder) {
-    std::vector<std::string> names;
-    const int listed = ::dup(folder);
-    if (listed < 0) return names;
-    DIR* directory = ::fdopendir(listed);
-    if (directory == nullptr) {
-        ::close(listed);
-        return names;
-    }
-    ::rewinddir(directory);
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(directory);
-    return names;
-}
-
-// What an unreadable file is reported as: a reason, never its bytes.
-struct FileRead {
-    std::optional<std::string> bytes;
-    const char* problem = nullptr;
-    std::string signature;
-};
-
-FileRead readDeviceFile(int folder, const std::string& name) {
-    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ELOOP) return FileRead{.bytes = {}, .problem = "it is a symbolic link", .signature = "link"};
-        if (errno == ENOENT) return FileRead{};
-        return FileRead{.bytes = {}, .problem = "it cannot be opened", .signature = std::to_string(errno)};
-    }
-    FileRead read;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        read.problem = "it cannot be read";
-    } else {
-        read.signature = std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
-                         std::to_string(status.st_mtim.tv_nsec);
-        if (!S_ISREG(status.st_mode)) read.problem = "it is not a regular file";
-        else if (status.st_uid != ::geteuid()) read.problem = "it belongs to another user";
-        else if (static_cast<std::uint64_t>(status.st_size) > DirectoryKeyValueFile::kMaxBytes) read.problem = "it is over 1 MB";
-    }
-    if (read.problem == nullptr) {
-        std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
-        std::size_t length = 0;
-        for (;;) {
-            const auto got = ::read(descriptor, bytes.data() + length, bytes.size() - length);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                read.problem = "it cannot be read";
-                break;
-            }
-            if (got == 0) break;
-            length += static_cast<std::size_t>(got);
-            // Grown while being read, past the cap: refused like a larger file.
-            if (length >= bytes.size()) {
-                if (length > DirectoryKeyValueFile::kMaxBytes) {
-                    read.problem = "it is over 1 MB";
-                    break;
-                }
-                bytes.resize(std::min(bytes.size() * 2, DirectoryKeyValueFile::kMaxBytes + 1));
-            }
-        }
-        if (read.problem == nullptr) {
-            bytes.resize(length);
-            read.bytes = std::move(bytes);
-        }
-    }
-    ::close(descriptor);
-    return read;
-}
-
 // Settings sync's order of entries; canonically equivalent device names, which it cannot tell
 // apart, fall back on their bytes so that every device still picks the same file.
 bool directoryFileIsNewer(const SyncEntry& candidate, const SyncEntry& newest) {
     if (candidate.wins(newest)) return true;
     return !newest.wins(candidate) && candidate.device > newest.device;
-}
-
-// A file or folder name as the log may show it: control characters and broken UTF-8 made visible.
-std::string directoryLogName(std::string_view name) {
-    std::string shown = lossyUTF8(name);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
-    return shown;
 }
 
 // Why a folder was refused, in words for the log line that says sync is off.
@@ -352,9 +270,9 @@ DirectoryKeyValueStore::Winners DirectoryKeyValueStore::scanLocked() {
         options_.watcher->watch(folder_.root());
         options_.watcher->watch(keysPath_);
     }
-    for (const auto& key : directoryEntries(keysFolder)) {
+    for (const auto& key : folderEntries(keysFolder)) {
         if (!DirectoryKeyValueFile::isSafeName(key)) {
-            reportLocked("kv/" + directoryLogName(key), "its name is no key");
+            reportLocked("kv/" + shownFileName(key), "its name is no key");
             continue;
         }
         if (auto winner = scanKeyLocked(keysFolder, key)) winners.emplace(key, std::move(*winner));
@@ -380,16 +298,16 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
     }
     std::optional<SyncEntry> newest;
     std::vector<CloudDeviceValue> files;
-    for (const auto& name : directoryEntries(folder)) {
+    for (const auto& name : folderEntries(folder)) {
         // Temporary files of a replacement in progress, and whatever else a sync program leaves.
         if (!name.ends_with(kFileSuffix)) continue;
         const std::string file = where + "/" + name;
         const std::string device = name.substr(0, name.size() - kFileSuffix.size());
         if (!DirectoryKeyValueFile::isSafeName(device)) {
-            reportLocked(where + "/" + directoryLogName(name), "its name is no device id");
+            reportLocked(where + "/" + shownFileName(name), "its name is no device id");
             continue;
         }
-        const FileRead read = readDeviceFile(folder, name);
+        const SharedFileRead read = readSharedFileAt(folder, name, DirectoryKeyValueFile::kMaxBytes);
         if (read.problem != nullptr) {
             reportLocked(file, read.problem, read.signature);
             continue;

@@ -1,0 +1,30 @@
+#pragma once
+// Reading what another program may have put into a shared folder: never through a link, never a
+// file of another user, never more than a bound.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+// The entries of an open folder, "." and ".." left out; empty when it cannot be listed.
+[[nodiscard]] std::vector<std::string> folderEntries(int folder);
+
+// A file of a shared folder as read: its bytes, or why it was refused (a reason for a log line,
+// never its bytes). `signature` (size and change time) tells a rewritten file from the one read.
+struct SharedFileRead {
+    std::optional<std::string> bytes;
+    const char* problem = nullptr;
+    std::string signature;
+};
+
+// Reads `name` in the open folder without following a link; refuses a file that is no regular file
+// of this user or is over `maxBytes`. A file that is not there gives neither bytes nor a problem.
+[[nodiscard]] SharedFileRead readSharedFileAt(int folder, const std::string& name, std::size_t maxBytes);
+
+// A file or folder name as the log may show it: control characters and broken UTF-8 made visible.
+[[nodiscard]] std::string shownFileName(std::string_view name);
+
+}  // namespace velmo
