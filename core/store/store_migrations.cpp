@@ -589,6 +589,12 @@ ORDER BY account_id, message_id;
 
 }  // namespace
 
+// The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
+// to-dos stay on this computer and are never sent to the new one. None: not synced yet.
+constexpr std::string_view kTodoCloudIdentity = R"sql(
+ALTER TABLE todo ADD COLUMN cloud_identity TEXT;
+)sql";
+
 const std::vector<Migration>& storeMigrations() {
     // There are no migrations 006 and 008; the names are recorded per database exactly as written.
     static const std::vector<Migration> migrations = {
@@ -622,6 +628,7 @@ const std::vector<Migration>& storeMigrations() {
         {"030_space_recent", std::string(kSpaceRecent)},
         {"031_rebuild_thread_space", std::string(), rebuildThreadSpace},
         {"032_body_text_review", std::string(kBodyTextReview)},
+        {"033_todo_cloud_identity", std::string(kTodoCloudIdentity)},
     };
     return migrations;
 }

@@ -34,6 +34,7 @@ const std::vector<std::string> kMigrationNames = {
     "030_space_recent",
     "031_rebuild_thread_space",
     "032_body_text_review",
+    "033_todo_cloud_identity",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -331,6 +332,7 @@ todo
   note TEXT
   parent_id TEXT
   sort_key REAL
+  cloud_identity TEXT
   INDEX todo_open (completed_at, due_day, due_minute)
   INDEX todo_parent (parent_id, sort_key)
   INDEX todo_thread (account_email, thread_id)

@@ -23,6 +23,17 @@ constexpr std::string_view kTodoSyncOutbox =
     "SELECT todo.* FROM todo JOIN todo_sync_pending p ON p.id = todo.id\n"
     "ORDER BY p.updated_at, todo.id LIMIT ?";
 
+// The outbox of one cloud: its own to-dos and those not synced yet.
+constexpr std::string_view kTodoSyncCloudOutbox =
+    "SELECT todo.* FROM todo JOIN todo_sync_pending p ON p.id = todo.id\n"
+    "WHERE todo.cloud_identity IS NULL OR todo.cloud_identity = ?\n"
+    "ORDER BY p.updated_at, todo.id LIMIT ?";
+
+constexpr std::string_view kTodoSyncClaim =
+    "UPDATE todo SET cloud_identity = ? WHERE id = ? AND cloud_identity IS NULL";
+
+constexpr std::string_view kTodoSyncBelongs = "UPDATE todo SET cloud_identity = ? WHERE id = ?";
+
 constexpr std::string_view kTodoSyncAcknowledge = "DELETE FROM todo_sync_pending WHERE id = ? AND updated_at <= ?";
 
 constexpr std::string_view kTodoSyncMarkAgain = "INSERT OR REPLACE INTO todo_sync_pending (id, updated_at) VALUES (?, ?)";
@@ -30,7 +41,7 @@ constexpr std::string_view kTodoSyncMarkAgain = "INSERT OR REPLACE INTO todo_syn
 constexpr std::string_view kTodoSyncDropMark = "DELETE FROM todo_sync_pending WHERE id = ?";
 
 constexpr std::string_view kTodoSyncOldTombstones =
-    "SELECT id FROM todo WHERE deleted_at IS NOT NULL AND deleted_at < ?\n"
+    "SELECT id, cloud_identity FROM todo WHERE deleted_at IS NOT NULL AND deleted_at < ?\n"
     "  AND id NOT IN (SELECT id FROM todo_sync_pending)";
 
 std::optional<Todo> localTodo(Connection& db, const std::string& id) {
@@ -39,16 +50,22 @@ std::optional<Todo> localTodo(Connection& db, const std::string& id) {
 
 void removeTodoRow(Connection& db, const std::string& id) { MailRecords::deleteByKey<Todo>(db, {id}); }
 
-std::vector<std::string> purgeTombstones(Connection& db, Timestamp now) {
+// The removed ids; with a cloud, only those of that cloud or never synced, since another cloud's
+// deletions are not this one's to hear.
+std::vector<std::string> purgeTombstones(Connection& db, Timestamp now, const std::optional<std::string>& cloud = std::nullopt) {
     // Saturating, so a clock at the far past purges nothing rather than wrapping around.
     const std::int64_t floor = std::numeric_limits<std::int64_t>::min() + kTodoTombstoneAge;
     const std::int64_t cutoff = now.milliseconds < floor ? std::numeric_limits<std::int64_t>::min()
                                                          : now.milliseconds - kTodoTombstoneAge;
     std::vector<std::string> ids;
-    forEachRowInOrder(db, kTodoSyncOldTombstones, {cutoff},
-                      [&ids](const Row& row) { ids.push_back(row.text(0)); });
+    std::vector<std::string> told;
+    forEachRowInOrder(db, kTodoSyncOldTombstones, {cutoff}, [&](const Row& row) {
+        ids.push_back(row.text(0));
+        const auto owner = row.optionalText(1);
+        if (!cloud || !owner || *owner == *cloud) told.push_back(row.text(0));
+    });
     for (const auto& id : ids) removeTodoRow(db, id);
-    return ids;
+    return told;
 }
 
 std::vector<std::string> merge(Connection& db, const std::vector<TodoSyncRecord>& records) {
@@ -77,17 +94,28 @@ std::vector<std::string> merge(Connection& db, const std::vector<TodoSyncRecord>
 
 }  // namespace
 
-asio::awaitable<std::vector<TodoSyncRecord>> pendingTodoRecords(Store& store, std::int64_t limit) {
-    auto work = [limit](Connection& db) {
+asio::awaitable<std::vector<TodoSyncRecord>> pendingTodoRecords(Store& store, std::int64_t limit,
+                                                                std::optional<std::string> cloud) {
+    auto work = [limit, cloud = std::move(cloud)](Connection& db) {
         std::vector<TodoSyncRecord> records;
         std::optional<TodoColumns> columns;
-        forEachRowInOrder(db, kTodoSyncOutbox, {limit}, [&](const Row& row) {
+        const auto add = [&](const Row& row) {
             if (!columns) columns.emplace(row);
             records.push_back(TodoSyncRecord::from(columns->decode(row)));
-        });
+        };
+        if (cloud) forEachRowInOrder(db, kTodoSyncCloudOutbox, {*cloud, limit}, add);
+        else forEachRowInOrder(db, kTodoSyncOutbox, {limit}, add);
         return records;
     };
     co_return co_await store.read(std::move(work));
+}
+
+asio::awaitable<void> claimTodosForCloud(Store& store, std::vector<std::string> ids, std::string cloud, bool fromCloud) {
+    if (ids.empty()) co_return;
+    auto work = [ids = std::move(ids), cloud = std::move(cloud), fromCloud](Connection& db) {
+        for (const auto& id : ids) executeInOrder(db, fromCloud ? kTodoSyncBelongs : kTodoSyncClaim, {cloud, id});
+    };
+    co_await store.write(std::move(work));
 }
 
 asio::awaitable<void> acknowledgeTodoRecords(Store& store, std::vector<TodoSyncRecord> records) {
@@ -123,11 +151,12 @@ asio::awaitable<void> todoDeletedInCloud(Store& store, std::string id) {
     co_await store.write(std::move(work));
 }
 
-asio::awaitable<TodoCloudChanges> prepareTodoSync(Store& store, Timestamp now) {
+asio::awaitable<TodoCloudChanges> prepareTodoSync(Store& store, Timestamp now, std::optional<std::string> cloud) {
     TodoCloudChanges changes;
-    changes.deletes = co_await purgeTodoTombstones(store, now);
+    auto purge = [now, cloud](Connection& db) { return purgeTombstones(db, now, cloud); };
+    changes.deletes = co_await store.write(std::move(purge));
     try {
-        const auto outbox = co_await pendingTodoRecords(store, kTodoPushBatch);
+        const auto outbox = co_await pendingTodoRecords(store, kTodoPushBatch, cloud);
         for (const auto& record : outbox) changes.saves.push_back(record.id);
     } catch (const std::exception& error) {
         // The purged rows are gone: without their ids their deletions would never reach the cloud.

@@ -5,6 +5,7 @@
 #include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,13 @@ inline constexpr std::int64_t kTodoPushBatch = 400;
 // A tombstone deleted longer ago than this (90 days), with no outbox mark, is removed.
 inline constexpr std::int64_t kTodoTombstoneAge = 7'776'000'000;
 
-// The outbox, oldest marks first; a mark whose row is gone is never read (and stays).
-[[nodiscard]] asio::awaitable<std::vector<TodoSyncRecord>> pendingTodoRecords(Store& store, std::int64_t limit);
+// The outbox, oldest marks first; a mark whose row is gone is never read (and stays). With a cloud,
+// only its own to-dos and those not synced yet: another cloud's stay here, unsent.
+[[nodiscard]] asio::awaitable<std::vector<TodoSyncRecord>> pendingTodoRecords(Store& store, std::int64_t limit,
+                                                                            std::optional<std::string> cloud = std::nullopt);
+// Marks the to-dos as the cloud's: those it sent, when not synced before, or, `fromCloud`, those it
+// brought, whoever held them.
+asio::awaitable<void> claimTodosForCloud(Store& store, std::vector<std::string> ids, std::string cloud, bool fromCloud);
 // Removes the mark of each sent version; a mark left by a later save stays. An empty list opens no
 // transaction.
 asio::awaitable<void> acknowledgeTodoRecords(Store& store, std::vector<TodoSyncRecord> records);
@@ -37,7 +43,9 @@ asio::awaitable<void> acknowledgeTodoRecords(Store& store, std::vector<TodoSyncR
 asio::awaitable<void> todoDeletedInCloud(Store& store, std::string id);
 // The purge, then the outbox (kTodoPushBatch records): what a cloud-database round saves and
 // deletes. A failed outbox read is logged and gives no saves, so the purged ids, whose rows are
-// already gone, still reach the cloud; a failed purge is thrown.
-[[nodiscard]] asio::awaitable<TodoCloudChanges> prepareTodoSync(Store& store, Timestamp now);
+// already gone, still reach the cloud; a failed purge is thrown. With a cloud, the outbox and the
+// deletions are that cloud's own and those of to-dos not synced yet.
+[[nodiscard]] asio::awaitable<TodoCloudChanges> prepareTodoSync(Store& store, Timestamp now,
+                                                              std::optional<std::string> cloud = std::nullopt);
 
 }  // namespace velmo

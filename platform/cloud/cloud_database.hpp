@@ -39,6 +39,7 @@ using CloudChangeToken = std::map<std::string, std::int64_t>;
 enum class CloudErrorCode : int {
     serverRecordChanged = 14,  // the expected tag is not the record's newest
     zoneNotFound = 26,
+    // Any other code the database may give is kept as its number.
 };
 
 struct CloudSaveFailure {
