@@ -53,7 +53,8 @@ const Logger& privacyLog() {
 constexpr const char* kSyncHolds =
     "Velmo writes these to the sync folder for your other computers, as plain files anyone with the folder can "
     "read: the sender addresses you sorted and their stacks, threads moved to another stack, label names that "
-    "count as inbox, your spaces and their rules, snoozes, your writing notes, signatures and account names.";
+    "count as inbox, your spaces and their rules, snoozes, your writing notes, signatures and account names, and "
+    "your to-dos with their steps, notes, due times and the mail they link to.";
 constexpr const char* kSyncOff =
     "Off. Choose a folder your other computers share, such as the cloud folder, to keep your spaces and settings "
     "the same on each.";

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/store/timestamp.hpp"
+#include "core/todos/todo_merge.hpp"
 #include "core/todos/todo_sync_store.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/log/logger.hpp"
@@ -82,6 +83,13 @@ std::optional<TodoSyncRecord> CloudTodoSync::syncRecord(const CloudRecord& recor
                           .note = typed<std::string>(record, "note"),
                           .parentID = typed<std::string>(record, "parentID"),
                           .sortKey = typed<double>(record, "sortKey")};
+}
+
+bool CloudTodoSync::recordOrder(const CloudRecord& candidate, const CloudRecord& held) {
+    const auto incoming = syncRecord(candidate);
+    if (!incoming) return false;
+    const auto local = syncRecord(held);
+    return !local || TodoMerge::incomingWins(*incoming, local);
 }
 
 std::shared_ptr<CloudSyncEngine> CloudTodoSync::engine() const {

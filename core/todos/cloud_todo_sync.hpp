@@ -74,6 +74,9 @@ public:
     // Why parts of the cloud could not be read, for the sync status.
     [[nodiscard]] std::vector<std::string> problems() const;
 
+    // The to-do merge rule over records, which the folder cloud folds concurrent saves by: a record
+    // that reads as a to-do beats one that does not.
+    [[nodiscard]] static bool recordOrder(const CloudRecord& candidate, const CloudRecord& held);
     // Sets all twelve fields; an absent value is set to none, so clearing it here clears it there.
     static void fill(CloudRecord& record, const TodoSyncRecord& from);
     // None unless the type is "Todo" and "createdAt" and "updatedAt" hold integers; any other field

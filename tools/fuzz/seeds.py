@@ -66,6 +66,7 @@ SOURCES = {
                              "core/assist/messages_request_test.cpp"],
     "fuzz_settings_sync": ["core/settingssync/sync_document_test.cpp",
                            "core/settingssync/directory_key_value_store_test.cpp"],
+    "fuzz_cloud_journal": ["platform/cloud/cloud_database_test.cpp", "platform/cloud/cloud_sync_engine_test.cpp"],
     "fuzz_todo_day": ["core/todos/todo_day_test.cpp", "core/todos/todo_test.cpp"],
     "fuzz_on_device_text": ["core/dictation/on_device_text_test.cpp", "platform/text/language_guess_test.cpp",
                             "testdata/ondevice/*"],

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "core/notifications/notification_navigation.hpp"
+#include "core/settingssync/directory_key_value_store.hpp"
+#include "core/todos/cloud_todo_sync.hpp"
+#include "platform/async/async_runtime.hpp"
+#include "platform/cloud/directory_cloud_database.hpp"
+#include "platform/files/inotify_folder_watcher.hpp"
 #include "core/notifications/notification_presenting.hpp"
 #include "core/notifications/notification_response.hpp"
 #include "platform/async/cancellation.hpp"
@@ -23,6 +28,7 @@
 #include "ui/palette/command_registry.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/application_locale.hpp"
+#include "ui/session/settings_cloud.hpp"
 #include "ui/session/session_notification_control.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/desktop_todo_reminder_scheduler.hpp"
@@ -93,6 +99,44 @@ std::shared_ptr<TodoReminderScheduling> AppSession::makeReminderScheduler() {
          .clock = environment_.clock});
 }
 
+namespace {
+
+// The to-dos' sync through the sync folder the user chose, writing as the settings sync's device;
+// none without a folder or when the folder is refused (logged where it is opened).
+std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)> folderTodoSync(std::shared_ptr<UserDefaults> defaults,
+                                                                                          Clock clock,
+                                                                                          asio::any_io_executor workers) {
+    return [defaults = std::move(defaults), clock = std::move(clock), workers = std::move(workers)](
+               Store store, std::function<void()> onRemoteChange) -> std::shared_ptr<CloudTodoSync> {
+        if (!defaults) return nullptr;
+        const auto folder = DirectoryKeyValueStore::chosenFolder(*defaults);
+        if (!folder) return nullptr;
+        auto database = DirectoryCloudDatabase::open(
+            {.folder = *folder, .device = SettingsCloud::ordinaryDevice(*defaults), .order = CloudTodoSync::recordOrder});
+        if (!database) return nullptr;
+        std::shared_ptr<FolderWatcher> watcher;
+        try {
+            watcher = std::make_shared<InotifyFolderWatcher>();
+        } catch (const std::exception&) {
+            // The engine still rescans at its interval without one.
+            todoSessionLog().error("The to-do cloud is not watched: %{public}s", thrownTypeName(std::current_exception()));
+        }
+        const auto journals = database->journals();
+        return CloudTodoSync::make({.store = std::move(store),
+                                    .defaults = defaults,
+                                    .database = std::move(database),
+                                    .clock = clock ? clock : systemClock(),
+                                    .onRemoteChange = std::move(onRemoteChange),
+                                    .engine = AsyncRuntime::shared().blocking(),
+                                    .tasks = workers,
+                                    .sleep = systemSleep(),
+                                    .watcher = std::move(watcher),
+                                    .watched = journals});
+    };
+}
+
+}  // namespace
+
 void AppSession::makeTodoServices() {
     todoServices_ = TodoServices::make({.scheduler = makeReminderScheduler(),
                                         .settings = [control = notificationControl_] {
@@ -103,7 +147,10 @@ void AppSession::makeTodoServices() {
                                         .clock = environment_.clock,
                                         .calendar = Calendar::current(),
                                         .locale = ApplicationLocale::current(),
-                                        .syncsInMemory = options_.isScripted});
+                                        .syncsInMemory = options_.isScripted,
+                                        .makeCloudSync = options_.isScripted ? nullptr
+                                                                             : folderTodoSync(environment_.defaults, environment_.clock,
+                                                                                              environment_.workers)});
 }
 
 void AppSession::makeTodoList() {

@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include <asio/post.hpp>
+
 #include "core/notifications/todo_reminder_planner.hpp"
+#include "core/todos/cloud_todo_sync.hpp"
 #include "core/todos/in_memory_todo_cloud.hpp"
 #include "core/todos/todo_sync_engine.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -47,7 +50,8 @@ TodoServices::TodoServices(Private, Options options)
       clock_(options.clock ? std::move(options.clock) : Clock([] { return std::chrono::system_clock::now(); })),
       calendar_(std::move(options.calendar)),
       locale_(std::move(options.locale)),
-      syncsInMemory_(options.syncsInMemory) {}
+      syncsInMemory_(options.syncsInMemory),
+      makeCloudSync_(std::move(options.makeCloudSync)) {}
 
 TodoServices::~TodoServices() {
     if (round_) round_->cancel();
@@ -65,14 +69,28 @@ void TodoServices::startTodoSync(const std::shared_ptr<TodoListModel>& list, Sto
         };
     }
     memorySync_.reset();
-    if (syncsInMemory_) memorySync_ = std::make_shared<MemorySync>(std::move(store), clock_, workers_);
+    cloudSync_.reset();
+    if (syncsInMemory_) {
+        memorySync_ = std::make_shared<MemorySync>(std::move(store), clock_, workers_);
+    } else if (makeCloudSync_) {
+        cloudSync_ = makeCloudSync_(std::move(store), [weak = weak_from_this()] {
+            if (const auto services = weak.lock()) services->handleRemoteChange();
+        });
+        if (cloudSync_) cloudSync_->start();
+    }
     syncAfterLocalChange();
 }
 
 void TodoServices::syncAfterLocalChange() {
-    // The in-memory sync sends the outbox at the start of each round; no cloud of its own needs
-    // the changes handed over first.
+    // The cloud engine hears of the outbox first; the in-memory sync sends it at each round's start.
+    if (cloudSync_) cloudSync_->noteLocalChanges();
     requestSyncRound();
+}
+
+void TodoServices::handleRemoteChange() {
+    asio::post(main_, [weak = weak_from_this()] {
+        if (const auto services = weak.lock()) services->requestSyncRound();
+    });
 }
 
 void TodoServices::setCalendar(Calendar calendar) { calendar_ = std::move(calendar); }

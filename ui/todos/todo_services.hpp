@@ -1,6 +1,7 @@
 #pragma once
-// What runs behind the to-do list: keeping the reminders of due to-dos in line with it and, in
-// scripted runs, syncing the to-dos with an in-memory cloud. A round syncs first (when that cloud
+// What runs behind the to-do list: keeping the reminders of due to-dos in line with it and
+// syncing the to-dos: in scripted runs with an in-memory cloud, otherwise through the cloud
+// database of the sync folder when the user chose one (its engine keeps its own schedule). A round syncs first (when that cloud
 // is in use), then plans the reminders of the open to-dos and hands the plan to the scheduler. At
 // most one round runs and at most one more is owed, however often a round is asked for. Main
 // thread only; its tasks hold the service weakly. Made once per session and kept for its life.
@@ -22,6 +23,7 @@
 
 namespace velmo {
 
+class CloudTodoSync;
 class InMemoryTodoCloud;
 class TodoListModel;
 
@@ -44,6 +46,10 @@ public:
         // A scripted run: the to-dos sync with a cloud of this process. Otherwise no cloud is
         // reached and rounds only look after the reminders.
         bool syncsInMemory = false;
+        // Outside scripted runs: the cloud-database sync over this store, telling of remote
+        // changes through the callback (from any thread); none, or an empty function, keeps the
+        // to-dos on this computer.
+        std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)> makeCloudSync{};
     };
 
     [[nodiscard]] static std::shared_ptr<TodoServices> make(Options options);
@@ -64,6 +70,10 @@ public:
     [[nodiscard]] const std::shared_ptr<TodoReminderScheduling>& scheduler() const noexcept { return scheduler_; }
     // The cloud of a scripted run's sync; none otherwise.
     [[nodiscard]] std::shared_ptr<InMemoryTodoCloud> memoryCloud() const;
+    // The cloud-database sync; none in scripted runs or without a sync folder.
+    [[nodiscard]] const std::shared_ptr<CloudTodoSync>& cloudSync() const noexcept { return cloudSync_; }
+    // The cloud's note that the local to-dos may have changed: a round on the main thread.
+    void handleRemoteChange();
     // Rounds begun since the service was made.
     [[nodiscard]] std::size_t roundsBegun() const noexcept { return roundsBegun_; }
     [[nodiscard]] bool isRoundRunning() const noexcept { return isRoundRunning_; }
@@ -87,7 +97,9 @@ private:
     Calendar calendar_;
     Locale locale_;
     bool syncsInMemory_;
+    std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)> makeCloudSync_;
     std::weak_ptr<TodoListModel> todos_;
+    std::shared_ptr<CloudTodoSync> cloudSync_;
     std::shared_ptr<MemorySync> memorySync_;
     // The last round's task, cancelled when the service goes.
     std::optional<Task> round_;
