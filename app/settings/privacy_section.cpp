@@ -235,6 +235,16 @@ void PrivacySection::buildSync() {
         styleText(*syncProblem_, TextStyle::metadata, ColorToken::danger, true);
         content.append(*syncProblem_);
     }
+    todoSyncProblems_.clear();
+    if (folder && environment_.todoSyncProblems) {
+        // Each file another computer wrote that cannot be read, named with why; never its content.
+        for (const auto& problem : environment_.todoSyncProblems()) {
+            auto line = std::make_unique<Gtk::Label>("To-do sync skipped " + problem + ".");
+            styleText(*line, TextStyle::metadata, ColorToken::danger, true);
+            content.append(*line);
+            todoSyncProblems_.push_back(std::move(line));
+        }
+    }
     syncButtons_ = std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     syncButtons_->set_margin_top(8);
     syncButtons_->set_margin_bottom(8);

@@ -67,6 +67,8 @@ public:
         std::shared_ptr<SettingsSync> sync{};
         // The host the update check asks; empty while updates are off in this build.
         std::string updateHost{};
+        // Why parts of the to-do cloud could not be read, one line each; empty while to-do sync is off.
+        std::function<std::vector<std::string>()> todoSyncProblems{};
     };
 
     static constexpr const char* kEmptySenders =
@@ -87,6 +89,10 @@ public:
     [[nodiscard]] Gtk::Label* syncFolderLabel() noexcept { return syncFolder_.get(); }
     [[nodiscard]] ControlButton* stopSyncingButton() noexcept { return stopSyncing_.get(); }
     [[nodiscard]] Gtk::Label* syncProblemLabel() noexcept { return syncProblem_.get(); }
+    [[nodiscard]] Gtk::Label* syncText() noexcept { return syncText_.get(); }
+    [[nodiscard]] const std::vector<std::unique_ptr<Gtk::Label>>& todoSyncProblemLabels() const noexcept {
+        return todoSyncProblems_;
+    }
     [[nodiscard]] Gtk::Label& writingHelpText() noexcept { return writingHelp_; }
     // What "Choose folder…" does with the chosen folder; the folder chooser calls it.
     void useSyncFolder(const std::string& folder);
@@ -118,6 +124,7 @@ private:
     std::unique_ptr<Gtk::Label> syncFolder_;
     std::unique_ptr<Gtk::Label> syncNote_;
     std::unique_ptr<Gtk::Label> syncProblem_;
+    std::vector<std::unique_ptr<Gtk::Label>> todoSyncProblems_;
     std::unique_ptr<Gtk::Box> syncButtons_;
     std::unique_ptr<ControlButton> chooseFolder_;
     std::unique_ptr<ControlButton> stopSyncing_;

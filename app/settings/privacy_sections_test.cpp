@@ -155,6 +155,18 @@ TEST_F(PrivacySectionsTest, TheSyncFolderInUseIsShownWithWhatItHoldsAndCanBeStop
     EXPECT_EQ(without.syncModule(), nullptr);
 }
 
+TEST_F(PrivacySectionsTest, EachUnreadableToDoFileOfTheSyncFolderIsNamedWithWhy) {
+    const auto defaults = std::make_shared<InMemoryUserDefaults>();
+    defaults->setValue("settings.syncFolder", "/home/ann/Cloud/velmo");
+    PrivacySection section(settings, {.defaults = defaults, .todoSyncProblems = [] {
+                                          return std::vector<std::string>{"todos/devices/b/3.json: it is not JSON"};
+                                      }});
+    ASSERT_EQ(section.todoSyncProblemLabels().size(), 1U);
+    EXPECT_EQ(std::string(section.todoSyncProblemLabels()[0]->get_text()),
+              "To-do sync skipped todos/devices/b/3.json: it is not JSON.");
+    EXPECT_NE(std::string(section.syncText()->get_text()).find("your to-dos"), std::string::npos);
+}
+
 TEST_F(PrivacySectionsTest, ThemeRowsShowTheChoiceAndOnlyAutomaticHasADetail) {
     AppearanceSection section(settings);
     const auto rows = section.themeRows();

@@ -279,7 +279,8 @@ void SettingsView::buildPane() {
         privacy_ = std::make_unique<PrivacySection>(
             settings_, PrivacySection::Environment{.defaults = environment_.defaults,
                                                    .sync = environment_.sync,
-                                                   .updateHost = environment_.updateHost});
+                                                   .updateHost = environment_.updateHost,
+                                                   .todoSyncProblems = environment_.todoSyncProblems});
         column_->append(*privacy_);
     } else if (section == SettingsModel::Section::appearance) {
         appearance_ = std::make_unique<AppearanceSection>(settings_);

@@ -88,6 +88,8 @@ public:
         std::shared_ptr<UserDefaults> defaults{};
         std::shared_ptr<SettingsSync> sync{};
         std::string updateHost{};
+        // Why parts of the to-do cloud could not be read, one line each; empty while to-do sync is off.
+        std::function<std::vector<std::string>()> todoSyncProblems{};
         // The writing-help section's (with `inbox` for its spaces): its notes, key, dictation and
         // tone profiles; each absent one leaves its part out.
         std::shared_ptr<WritingNotesStore> writingNotes{};

@@ -70,6 +70,8 @@
 #include "ui/window/space_editors.hpp"
 #include "ui/window/command_palette_keys.hpp"
 #include "ui/window/composer_host_wiring.hpp"
+#include "core/todos/cloud_todo_sync.hpp"
+#include "ui/todos/todo_services.hpp"
 #include "ui/window/composer_keys.hpp"
 #include "ui/window/window_task.hpp"
 
@@ -349,6 +351,11 @@ void MainWindow::show(Models models) {
         content_->settingsEnvironment.defaults = session->defaults();
         content_->settingsEnvironment.sync = session->settingsCloud().sync;
         content_->settingsEnvironment.updateHost = session->updateHost();
+        content_->settingsEnvironment.todoSyncProblems = [weak = models.session] {
+            const auto session = weak.lock();
+            if (!session || !session->todoServices() || !session->todoServices()->cloudSync()) return std::vector<std::string>{};
+            return session->todoServices()->cloudSync()->problems();
+        };
     }
     content_->labels = models.labels;
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);

@@ -4,6 +4,11 @@
 // other computer's. Once its edits are done it syncs until the stop file appears, writing its
 // `todo` table to the dump file after each round.
 // Run as: velmo_todo_cloud_peer FOLDER DEVICE DATABASE DEFAULTS SEED EDITS DUMP STOP
+// For the end-to-end check beside the application, one command a run over the same arguments:
+//   velmo_todo_cloud_peer make FOLDER DEVICE DATABASE DEFAULTS ID TITLE DAY MINUTE
+//     makes a to-do due that day and minute and sends it;
+//   velmo_todo_cloud_peer wait-done FOLDER DEVICE DATABASE DEFAULTS ID SECONDS
+//     syncs until the to-do is done here, at most that long; exits 1 if it never is.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include "core/store/store.hpp"
 #include "core/todos/cloud_todo_sync.hpp"
 #include "core/todos/todo.hpp"
+#include "core/todos/todo_day.hpp"
 #include "core/todos/todo_store.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/cloud/directory_cloud_database.hpp"
@@ -109,7 +115,46 @@ struct Peer {
 
 }  // namespace
 
+int command(int argc, char** argv) {
+    AsyncRuntime::SharedLifetime lifetime;
+    const std::string name = argv[1];
+    Peer peer{.folder = argv[2],
+              .device = argv[3],
+              .store = Store(argv[4]),
+              .defaults = std::make_shared<DefaultsFile>(argv[5]),
+              .skew = std::chrono::milliseconds(0),
+              .sync = nullptr};
+    peer.restart();
+    const std::string id = argv[6];
+    if (name == "make" && argc == 10) {
+        const auto day = TodoDay::parse(argv[8]);
+        if (!day) return 2;
+        const auto stamp = Timestamp::fromDate(peer.now());
+        peer.save(Todo{.id = id, .title = argv[7], .dueDay = day, .dueMinute = std::atoll(argv[9]), .createdAt = stamp, .updatedAt = stamp});
+        peer.round();
+        peer.sync.reset();
+        return 0;
+    }
+    if (name == "wait-done" && argc == 8) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[7]));
+        while (std::chrono::steady_clock::now() < deadline) {
+            peer.round();
+            const auto found = blockOn(AsyncRuntime::shared().workers(), todo(peer.store, id));
+            if (found && found->completedAt) {
+                std::printf("done\n");
+                peer.sync.reset();
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        peer.sync.reset();
+        return 1;
+    }
+    return 2;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::string(argv[1]) == "make" || std::string(argv[1]) == "wait-done")) return command(argc, argv);
     if (argc != 9) {
         std::fprintf(stderr, "usage: velmo_todo_cloud_peer FOLDER DEVICE DATABASE DEFAULTS SEED EDITS DUMP STOP\n");
         return 2;

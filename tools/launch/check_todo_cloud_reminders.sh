@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Two computers over one sync folder: the to-do cloud peer, as the other computer, makes a to-do
+# due at 09:30 today and sends it; the application, started as a user would with that folder
+# chosen and its wall clock faked to before 09:30, fetches it at start, and its reminder reaches
+# python3-dbusmock's notification daemon with a Done button. The daemon's report of Done marks the
+# to-do done in the window's database, and the peer's next fetch finds it done there too.
+# Usage: run_under_xvfb dbus-run-session -- check_todo_cloud_reminders.sh path/to/velmo path/to/peer
+set -uo pipefail
+peer=$2
+source "$(dirname "$0")/window_check.sh"
+source "$here/todo_reminder_check.sh"
+
+# The folder both computers share, chosen in the application's defaults.
+folder=$home/sync
+mkdir -m 0700 -p "$folder" "$home/peer" "$XDG_CONFIG_HOME/velmo"
+chmod 0700 "$XDG_CONFIG_HOME/velmo"
+printf '{"settings.syncFolder":"%s"}\n' "$folder" >"$XDG_CONFIG_HOME/velmo/defaults.json"
+chmod 0600 "$XDG_CONFIG_HOME/velmo/defaults.json"
+peer_run() { "$peer" "$1" "$folder" other-computer "$home/peer/mail.sqlite" "$home/peer/defaults.json" "${@:2}"; }
+
+day=2026-03-05
+expect "the other computer sends its to-do" 0 "$(peer_run make bank "Call the bank" "$day" 570 >/dev/null 2>&1; echo $?)"
+
+# The window starts 40 seconds before the minute: time enough to fetch the to-do and plan.
+lead=40
+LD_PRELOAD=$faketime_library \
+  FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo
+arrived() { sql "SELECT title FROM todo WHERE id = 'bank'" 2>/dev/null; }
+expect "the to-do arrives in the window's database" "Call the bank" "$(wait_for "Call the bank" arrived)"
+notified() { $daemon_tool count; }
+notified_once() {
+  for _ in $(seq 1 $(( (lead + 20) * 4 ))); do
+    [[ $(notified) -ge 1 ]] && break
+    sleep 0.25
+  done
+  notified
+}
+expect "its reminder reaches the daemon" 1 "$(notified_once)"
+bank=$($daemon_tool number "Call the bank")
+expect "with a Done button" Done "$($daemon_tool buttons "$bank")"
+
+is_done() { [[ -n "$(sql "SELECT completed_at FROM todo WHERE id = 'bank' AND completed_at IS NOT NULL")" ]] && echo yes || echo no; }
+$daemon_tool press "$bank" Done
+expect "Done marks it done in the window's database" yes "$(wait_for yes is_done)"
+expect "and on the other computer" done "$(peer_run wait-done bank 40 2>/dev/null)"
+stop_velmo
+
+finish
