@@ -9,6 +9,10 @@
 #include "core/todos/in_memory_todo_cloud.hpp"
 #include "ui/todos/todo_list_model_fixture.hpp"
 
+#include "core/todos/cloud_todo_sync.hpp"
+#include "platform/cloud/in_memory_cloud_database.hpp"
+#include "platform/defaults/user_defaults.hpp"
+
 namespace velmo {
 namespace {
 
@@ -154,6 +158,59 @@ TEST_F(TodoServicesTest, AScriptedRunSyncsWithTheInMemoryCloudAtTheStartOfEachRo
     services->startTodoSync(list, store);
     EXPECT_NE(services->memoryCloud(), cloud) << "a new start makes a new cloud";
     EXPECT_FALSE(makeServices()->memoryCloud()) << "outside scripted runs no cloud is reached";
+}
+
+TEST_F(TodoServicesTest, OutsideScriptedRunsTheCloudSyncIsMadeStartedAndToldOfChangesBothWays) {
+    save({fixtureTodo("a", 1)});
+    list = makeList();
+    const auto cloud = std::make_shared<InMemoryCloudDatabase>("here");
+    int made = 0;
+    const auto factory = [&](Store opened, std::function<void()> onRemoteChange) {
+        ++made;
+        return CloudTodoSync::make({.store = std::move(opened),
+                                    .defaults = std::make_shared<InMemoryUserDefaults>(),
+                                    .database = cloud,
+                                    .clock = [this] { return time.now(); },
+                                    .onRemoteChange = std::move(onRemoteChange),
+                                    .engine = main.executor(),
+                                    .tasks = main.executor(),
+                                    .sleep = systemSleep(),
+                                    .sendDelay = std::chrono::hours(1),
+                                    .rescanInterval = std::chrono::hours(1)});
+    };
+    const auto withFactory = [&](bool scripted) {
+        return TodoServices::make({.scheduler = scheduler,
+                                   .settings = [this]() -> asio::awaitable<NotificationSettings> { co_return settings; },
+                                   .main = main.executor(),
+                                   .clock = [this] { return time.now(); },
+                                   .calendar = todoFixtureUTC(),
+                                   .locale = *Locale::named("en_US"),
+                                   .syncsInMemory = scripted,
+                                   .makeCloudSync = factory});
+    };
+    services = withFactory(false);
+    services->startTodoSync(list, store);
+    ASSERT_TRUE(services->cloudSync());
+    EXPECT_FALSE(services->memoryCloud());
+    const auto engine = services->cloudSync()->engine();
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->pendingZoneSaves(), std::vector<std::string>{"Todos"});
+    ASSERT_TRUE(reaches([&] { return engine->pendingRecordZoneChanges().size() == 1 && !services->isRoundRunning(); }));
+
+    // What another computer sends asks for a round here.
+    const auto rounds = services->roundsBegun();
+    const auto other = cloud->device("there");
+    other->saveZone("Todos");
+    CloudRecord record{.type = "Todo", .name = "b", .zone = "Todos", .tag = {}, .fields = {}};
+    CloudTodoSync::fill(record, TodoSyncRecord::from(fixtureTodo("b", 5)));
+    (void)other->modify("Todos", {record}, {});
+    main.run(engine->fetchChanges());
+    ASSERT_TRUE(reaches([&] { return services->roundsBegun() > rounds && !services->isRoundRunning(); }));
+
+    auto scripted = withFactory(true);
+    scripted->startTodoSync(list, store);
+    EXPECT_FALSE(scripted->cloudSync());
+    EXPECT_EQ(made, 1) << "a scripted run never opens the cloud database";
 }
 
 }  // namespace
