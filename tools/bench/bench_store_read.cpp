@@ -1,17 +1,28 @@
 // The store's asynchronous read against a raw one, on the fixture mailbox of 10,000 threads in a
 // file store: one thread row read by its key, as the inbox reads a thread. The raw read is the
-// same prepared statement on a read-only connection of its own, called in a loop; the store's
-// read is `co_await store.read(...)` from a coroutine on the shared workers, the shape of the
-// interface's calls. One caller reads alone, then eight callers read at once (eight threads with a
-// raw connection each, or eight coroutines over the store's readers). Each figure is the median of
-// five runs, with its ratio to the raw read's (aim: within 3x for one caller, and eight callers
-// within 1.5x of the raw throughput). The store reads on at most five connections at once, so the
-// eight callers are also set beside five raw connections, the most its readers could give.
-// Run by hand from the build folder: ./bench_store_read
+// same prepared statement on a read-only connection of its own per caller thread, called in a
+// loop; the store's read is `co_await store.read(...)` from coroutines on the shared workers, the
+// shape of the interface's calls. Callers read at widths of one, two and eight; eight callers are
+// also set beside raw reads on five connections, as many as the store reads on at once.
+//
+// Each figure is measured in a process of its own, the raw reference and the store in alternating
+// order from round to round, so that neither inherits the other's warm caches, heap or threads;
+// each is the median of five rounds. Beside the throughput each prints the CPU time a read cost
+// the process (all its threads), which is what the pool adds per read whatever the machine's
+// width: a machine with fewer cores than callers shows it rather than the throughput. The aims:
+// one caller within 3x of the raw read's time, eight callers within 1.5x of the raw throughput.
+// Run by hand from the build folder, pinned to the cores to measure on: taskset -c 0-7 ./bench_store_read
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +42,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kStoreReadThreads = 10'000;
 constexpr int kReadsPerCaller = 20'000;
-constexpr int kCallers = 8;
+constexpr int kWarmReads = 2'000;  // a caller's reads before the clock starts
 constexpr int kRuns = 5;
 constexpr int kStoreReaders = 5;  // the store's reader connections
+// The store's readers keep 32 MiB of pages (database_pool.cpp); the raw connections get as many,
+// so that the comparison is of the pool, not of two cache sizes.
+constexpr const char* kRawCacheSize = "PRAGMA cache_size = -32768";
 
 // The fixture's thread ids of its first account, spread over the account.
 std::string threadIDOf(int read) {
@@ -50,25 +64,45 @@ std::int64_t readThread(Connection& db, int read) {
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Reads a second over `callers` threads, each with its own read-only connection.
-double rawRate(const std::string& path, int callers) {
+double processCPUSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& value) { return static_cast<double>(value.tv_sec) + value.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Figure {
+    double readsPerSecond = 0;
+    double cpuMicrosecondsPerRead = 0;
+};
+
+// Reads over `callers` threads, each with its own read-only connection opened and warmed first.
+Figure rawFigure(const std::string& path, int callers) {
+    std::vector<std::unique_ptr<Connection>> connections;
+    for (int caller = 0; caller < callers; ++caller) {
+        connections.push_back(std::make_unique<Connection>(path, Connection::Mode::readOnly));
+        connections.back()->execute(kRawCacheSize);
+        for (int read = 0; read < kWarmReads; ++read) (void)readThread(*connections.back(), read);
+    }
     std::vector<std::thread> threads;
+    const double cpuStart = processCPUSeconds();
     const auto start = Clock::now();
     for (int caller = 0; caller < callers; ++caller) {
-        threads.emplace_back([&path, caller] {
-            Connection db(path, Connection::Mode::readOnly);
+        threads.emplace_back([&db = *connections[static_cast<std::size_t>(caller)], caller] {
             std::int64_t sum = 0;
             for (int read = 0; read < kReadsPerCaller; ++read) sum += readThread(db, caller * kReadsPerCaller + read);
             if (sum == 0) std::printf("no thread read\n");
         });
     }
     for (auto& thread : threads) thread.join();
-    return callers * kReadsPerCaller / secondsSince(start);
+    const double seconds = secondsSince(start);
+    const double reads = static_cast<double>(callers) * kReadsPerCaller;
+    return {reads / seconds, 1e6 * (processCPUSeconds() - cpuStart) / reads};
 }
 
-asio::awaitable<void> storeReads(Store& store, int caller) {
+asio::awaitable<void> storeReads(Store& store, int caller, int count) {
     std::int64_t sum = 0;
-    for (int index = 0; index < kReadsPerCaller; ++index) {
+    for (int index = 0; index < count; ++index) {
         const int number = caller * kReadsPerCaller + index;
         auto read = [number](Connection& db) { return readThread(db, number); };
         sum += co_await store.read(read);
@@ -76,15 +110,49 @@ asio::awaitable<void> storeReads(Store& store, int caller) {
     if (sum == 0) std::printf("no thread read\n");
 }
 
-// Reads a second over `callers` coroutines on the shared workers, each started by a thread of its own.
-double storeRate(Store& store, int callers) {
+// Runs `callers` coroutines on the shared workers at once, each started by a thread of its own.
+void storeRound(Store& store, int callers, int count) {
     std::vector<std::thread> threads;
-    const auto start = Clock::now();
     for (int caller = 0; caller < callers; ++caller) {
-        threads.emplace_back([&store, caller] { blockOn(AsyncRuntime::shared().workers(), storeReads(store, caller)); });
+        threads.emplace_back([&store, caller, count] {
+            blockOn(AsyncRuntime::shared().workers(), storeReads(store, caller, count));
+        });
     }
     for (auto& thread : threads) thread.join();
-    return callers * kReadsPerCaller / secondsSince(start);
+}
+
+Figure storeFigure(const std::string& path, int callers) {
+    Store store(path);
+    storeRound(store, std::max(callers, kStoreReaders), kWarmReads);  // every reader opened and warm
+    const double cpuStart = processCPUSeconds();
+    const auto start = Clock::now();
+    storeRound(store, callers, kReadsPerCaller);
+    const double seconds = secondsSince(start);
+    const double reads = static_cast<double>(callers) * kReadsPerCaller;
+    return {reads / seconds, 1e6 * (processCPUSeconds() - cpuStart) / reads};
+}
+
+// One figure in a process of its own: this program again, asked to measure.
+Figure measuredApart(const std::string& path, const char* kind, int callers) {
+    std::array<char, 4096> self{};
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "bench_store_read: cannot find its own program\n");
+        std::exit(1);
+    }
+    const std::string command = "'" + std::string(self.data(), static_cast<std::size_t>(length)) +
+                                "' bench_store_read measure '" + path + "' " + kind + " " + std::to_string(callers);
+    FILE* child = popen(command.c_str(), "r");
+    Figure figure;
+    if (!child || std::fscanf(child, "%lf %lf", &figure.readsPerSecond, &figure.cpuMicrosecondsPerRead) != 2) {
+        std::fprintf(stderr, "bench_store_read: the measuring process gave no figure (%s)\n", command.c_str());
+        std::exit(1);
+    }
+    if (pclose(child) != 0) {
+        std::fprintf(stderr, "bench_store_read: the measuring process failed (%s)\n", command.c_str());
+        std::exit(1);
+    }
+    return figure;
 }
 
 double median(std::vector<double> values) {
@@ -92,40 +160,82 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void compare(const std::string& path, Store& store, int callers, double aim) {
-    std::vector<double> raw, async, ratios, readerRaw, readerRatios;
+struct Series {
+    std::vector<double> rates;
+    std::vector<double> cpu;
+    void add(const Figure& figure) {
+        rates.push_back(figure.readsPerSecond);
+        cpu.push_back(figure.cpuMicrosecondsPerRead);
+    }
+};
+
+void compare(const std::string& path, int callers, double aim) {
+    Series raw, store, fewerRaw;
+    std::vector<double> ratios, cpuRatios, fewerRatios;
     const bool beyondReaders = callers > kStoreReaders;
     for (int run = 0; run < kRuns; ++run) {
-        raw.push_back(rawRate(path, callers));
-        async.push_back(storeRate(store, callers));
-        ratios.push_back(raw.back() / async.back());
+        // The raw reference first in even rounds, the store first in odd ones.
+        Figure rawRun, storeRun;
+        if (run % 2 == 0) {
+            rawRun = measuredApart(path, "raw", callers);
+            storeRun = measuredApart(path, "store", callers);
+        } else {
+            storeRun = measuredApart(path, "store", callers);
+            rawRun = measuredApart(path, "raw", callers);
+        }
+        raw.add(rawRun);
+        store.add(storeRun);
+        ratios.push_back(rawRun.readsPerSecond / storeRun.readsPerSecond);
+        cpuRatios.push_back(storeRun.cpuMicrosecondsPerRead / rawRun.cpuMicrosecondsPerRead);
         if (beyondReaders) {
-            readerRaw.push_back(rawRate(path, kStoreReaders));
-            readerRatios.push_back(readerRaw.back() / async.back());
+            fewerRaw.add(measuredApart(path, "raw", kStoreReaders));
+            fewerRatios.push_back(fewerRaw.rates.back() / storeRun.readsPerSecond);
         }
     }
-    std::printf("  %d caller%s: raw %.0f reads/s (%.2f us a read), co_await store.read %.0f reads/s (%.2f us): "
-                "%.2fx the raw read's time (aim: at most %.1fx)\n",
-                callers, callers == 1 ? "" : "s", median(raw), 1e6 / median(raw), median(async), 1e6 / median(async),
-                median(ratios), aim);
+    std::printf("  %d caller%s: raw %.0f reads/s (%.2f us a read, %.2f us CPU), co_await store.read %.0f reads/s "
+                "(%.2f us, %.2f us CPU): %.2fx the raw read's time (aim: at most %.1fx), %.2fx its CPU a read\n",
+                callers, callers == 1 ? "" : "s", median(raw.rates), 1e6 / median(raw.rates), median(raw.cpu),
+                median(store.rates), 1e6 / median(store.rates), median(store.cpu), median(ratios), aim,
+                median(cpuRatios));
     if (beyondReaders) {
         std::printf("    raw reads on %d connections, as many as the store's readers: %.0f reads/s; the store's "
                     "%d callers take %.2fx their time\n",
-                    kStoreReaders, median(readerRaw), callers, median(readerRatios));
+                    kStoreReaders, median(fewerRaw.rates), callers, median(fewerRatios));
     }
+}
+
+void populate(const std::string& path) {
+    Store store(path);
+    (void)blockOn(AsyncRuntime::shared().workers(),
+                  SyntheticMailbox::populate(store, SyntheticMailbox::Options(kStoreReadThreads, 2, 1, 0.8, 250)));
 }
 
 }  // namespace
 
-int benchMain(int, char**) {
+// "./bench_store_read fixture PATH" writes the fixture to PATH, and "./bench_store_read measure
+// PATH raw|store CALLERS" measures one figure on it, for a profiler.
+int benchMain(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "fixture") {
+        populate(argv[2]);
+        return 0;
+    }
+    if (argc == 5 && std::string(argv[1]) == "measure") {
+        // A child of the run below: one figure, printed for the parent to read.
+        const std::string kind = argv[3];
+        const int callers = std::atoi(argv[4]);
+        const Figure figure = kind == "raw" ? rawFigure(argv[2], callers) : storeFigure(argv[2], callers);
+        std::printf("%.3f %.5f\n", figure.readsPerSecond, figure.cpuMicrosecondsPerRead);
+        return 0;
+    }
     TemporaryDirectory directory;
     const std::string path = directory.file("mail.sqlite").string();
-    Store store(path);
-    (void)blockOn(AsyncRuntime::shared().workers(),
-                  SyntheticMailbox::populate(store, SyntheticMailbox::Options(kStoreReadThreads, 2, 1, 0.8, 250)));
-    std::printf("point read of one thread row, %d reads a caller, median of %d runs\n", kReadsPerCaller, kRuns);
-    compare(path, store, 1, 3.0);
-    compare(path, store, kCallers, 1.5);
+    populate(path);
+    std::printf("point read of one thread row, %d reads a caller, median of %d rounds, each figure in a process of "
+                "its own, on %u cores\n",
+                kReadsPerCaller, kRuns, AsyncRuntime::usableCores());
+    compare(path, 1, 3.0);
+    compare(path, 2, 1.5);
+    compare(path, 8, 1.5);
     return 0;
 }
 
