@@ -11,12 +11,16 @@
 // the process (all its threads), which is what the pool adds per read whatever the machine's
 // width: a machine with fewer cores than callers shows it rather than the throughput. The aims:
 // one caller within 3x of the raw read's time, eight callers within 1.5x of the raw throughput.
+// The store reads on five connections at most, so eight callers on eight cores or more cannot
+// come within 1.6x of eight raw connections: what that costs the window closes the run, an inbox
+// page and a search alone, while a sync writes, and while eight callers read beside it.
 // Run by hand from the build folder, pinned to the cores to measure on: taskset -c 0-7 ./bench_store_read
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/queries/inbox_query.hpp"
+#include "core/queries/local_search.hpp"
 #include "core/store/mail_thread.hpp"
+#include "core/store/search_index_row.hpp"
 #include "core/store/store.hpp"
 #include "core/store/synthetic_mailbox.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -208,6 +215,91 @@ void populate(const std::string& path) {
     Store store(path);
     (void)blockOn(AsyncRuntime::shared().workers(),
                   SyntheticMailbox::populate(store, SyntheticMailbox::Options(kStoreReadThreads, 2, 1, 0.8, 250)));
+    // The fixture writes no full-text rows; the window's search needs them.
+    blockOn(AsyncRuntime::shared().workers(), store.write([](Connection& db) { (void)SearchIndexRow::rebuild(db); }));
+}
+
+// What the readers cost the window: an inbox page and a search, each awaited from the workers as
+// the interface awaits them, alone, while a write transaction follows another (a sync's slices
+// of 200 thread rows), and while eight callers read beside that write.
+constexpr int kWindowSamples = 101;
+constexpr std::string_view kWindowSearch = "invoice";
+constexpr std::string_view kSliceWrite =
+    "UPDATE thread SET is_unread = 1 - is_unread WHERE rowid IN (SELECT rowid FROM thread WHERE rowid % 50 = :slice "
+    "LIMIT 200)";
+
+struct Percentiles {
+    double median = 0;
+    double p95 = 0;
+};
+
+Percentiles percentiles(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 95 / 100]};
+}
+
+asio::awaitable<std::pair<Percentiles, Percentiles>> windowReads(Store& store) {
+    InboxQuery page;
+    page.stack = Stack::mustSee;
+    page.limit = 50;
+    SearchOptions options;
+    options.limit = 201;
+    std::vector<double> pages, searches;
+    for (int sample = 0; sample < kWindowSamples; ++sample) {
+        auto start = Clock::now();
+        const auto rows = co_await store.read([&page](Connection& db) { return page.fetch(db).size(); });
+        pages.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        start = Clock::now();
+        const auto hits = co_await store.read([&options](Connection& db) {
+            return LocalSearch::run(db, SearchQuery(kWindowSearch), options, "TRASH", SyntheticMailbox::referenceTime)
+                .hits.size();
+        });
+        searches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (rows == 0 || hits == 0) std::printf("the window read nothing\n");
+    }
+    co_return std::pair{percentiles(pages), percentiles(searches)};
+}
+
+void windowFigures(const std::string& path) {
+    Store store(path);
+    storeRound(store, kStoreReaders, kWarmReads);
+    const auto workers = AsyncRuntime::shared().workers();
+    (void)blockOn(workers, windowReads(store));  // statements prepared, pages cached
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> slices{0};
+    std::thread writer;
+    std::vector<std::thread> readers;
+    const auto startWriter = [&] {
+        writer = std::thread([&] {
+            for (std::int64_t slice = 0; !stop; ++slice) {
+                blockOn(workers, store.write([slice](Connection& db) { db.execute(kSliceWrite, {{":slice", slice % 50}}); }));
+                ++slices;
+            }
+        });
+    };
+    const auto startReaders = [&] {
+        for (int caller = 0; caller < 8; ++caller) {
+            readers.emplace_back([&, caller] {
+                while (!stop) blockOn(workers, storeReads(store, caller, 200));
+            });
+        }
+    };
+    const auto show = [](const char* when, const std::pair<Percentiles, Percentiles>& figures) {
+        std::printf("    %-44s inbox page %.2f ms (p95 %.2f), search \"%s\" %.2f ms (p95 %.2f)\n", when,
+                    figures.first.median, figures.first.p95, std::string(kWindowSearch).c_str(), figures.second.median,
+                    figures.second.p95);
+    };
+    std::printf("  the window's reads, median and 95th percentile of %d:\n", kWindowSamples);
+    show("alone", blockOn(workers, windowReads(store)));
+    startWriter();
+    show("while a sync writes", blockOn(workers, windowReads(store)));
+    startReaders();
+    show("while a sync writes and eight callers read", blockOn(workers, windowReads(store)));
+    stop = true;
+    writer.join();
+    for (auto& reader : readers) reader.join();
+    std::printf("    (%ld write transactions of 200 thread rows meanwhile)\n", slices.load());
 }
 
 }  // namespace
@@ -236,6 +328,7 @@ int benchMain(int argc, char** argv) {
     compare(path, 1, 3.0);
     compare(path, 2, 1.5);
     compare(path, 8, 1.5);
+    windowFigures(path);
     return 0;
 }
 
