@@ -3,6 +3,7 @@
 // client's pacing measure the same time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -329,6 +330,18 @@ protected:
         return all;
     }
 
+    // The units of the fake's record of its charges, which must come in the order they were made.
+    std::int64_t recordedUnits() const {
+        std::int64_t units = 0;
+        std::chrono::nanoseconds last{0};
+        for (const auto& [at, charged] : quota->charges()) {
+            EXPECT_LE(last, at) << "a charge recorded out of order";
+            last = at;
+            units += charged;
+        }
+        return units;
+    }
+
     std::size_t batchesSent() const {
         std::size_t count = 0;
         for (const auto& request : server.requests()) count += request.path == "/batch/gmail/v1" ? 1 : 0;
@@ -378,6 +391,7 @@ TEST_F(GmailClientEndToEnd, ASyncPassStaysInsideGooglesPerUserQuota) {
     EXPECT_EQ(quota->refusals(), 0) << "the client met Google's 429";
     // Every call charged once, by Google's table: nothing was sent twice.
     EXPECT_EQ(quota->chargedUnits(), 1 + 1 + kThreads * 10 + 100 + 2 + kMessages * 5);
+    EXPECT_EQ(recordedUnits(), quota->chargedUnits());
 }
 
 // The same quota refuses a client that ignores it, so the run above would have shown one.
@@ -394,6 +408,7 @@ TEST_F(GmailClientEndToEnd, TheFakeRefusesAClientThatOverspends) {
         (void)gmailClientApiRun(api.messages(ids('m', kMessages), GmailMessageFormat::full));
     }
     EXPECT_GT(quota->refusals(), 0);
+    EXPECT_EQ(recordedUnits(), quota->chargedUnits()) << "a refused request is not recorded as charged";
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // engine (initial pass, walk of older mail, body rounds) against the loopback fake Gmail enforcing
 // Google's per-user quota, in messages per second beside the bound the client's quota plan sets
 // for the units the run needed (the aim: at least 95% of it), once with two messages a thread and
-// once with four. Part (b) runs in real time, about a minute a run. Run by hand from the build
+// once with four, and beside it the seconds of the pace its charges fell in, which bound the run
+// however short its waits. Part (b) runs in real time, about a minute a run. Run by hand from the build
 // folder: ./bench_sync
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -248,6 +250,34 @@ void benchSyncEngine(int threadSize) {
     std::printf("    bound of the plan    %.2f messages/s (%.1f s: %.0f units/s at sync priority, %.0f at background)\n",
                 bound, boundSeconds, syncRate, backgroundRate);
     std::printf("    share of the bound   %.1f%% (aim: at least 95%%)\n", bound > 0 ? 100 * achieved / bound : 0);
+
+    // The seconds of the pace the fake saw charges in, a second starting at the first charge after
+    // a pause of half a second. A batch as large as its priority's whole second is admitted only
+    // into a second holding nothing else, so a fetch's last, smaller batch and the small requests
+    // before a phase's first batch take a second each: admitted so, the run cannot end before its
+    // last second begins, one second after another from the first.
+    const std::int64_t halfSecond = plan.budget.pace ? plan.budget.pace->limit(GmailPriority::sync) / 2 : 0;
+    int paceSeconds = 0;
+    int sparseSeconds = 0;
+    std::int64_t secondUnits = 0;
+    std::optional<std::chrono::nanoseconds> previous;
+    const auto closeSecond = [&] {
+        if (paceSeconds > 0 && secondUnits < halfSecond) ++sparseSeconds;
+    };
+    for (const auto& [at, units] : quota->charges()) {
+        if (!previous || at - *previous > std::chrono::milliseconds(500)) {
+            closeSecond();
+            ++paceSeconds;
+            secondUnits = 0;
+        }
+        secondUnits += units;
+        previous = at;
+    }
+    closeSecond();
+    const double fewestSeconds = std::max(1, paceSeconds - 1);
+    std::printf("    seconds of the pace  %d with charges, %d of them under half a second's units: the run takes at "
+                "least %.0f s so, %.1f%% of the bound at most\n",
+                paceSeconds, sparseSeconds, fewestSeconds, 100 * boundSeconds / fewestSeconds);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ std::optional<std::chrono::nanoseconds> FakeGmailQuota::charge(std::int64_t unit
         return kWindow;
     }
     spent_.emplace_back(now, units);
+    charges_.emplace_back(now, units);
     inWindow_ += units;
     charged_ += units;
     busiest_ = std::max(busiest_, inWindow_);
@@ -102,6 +103,11 @@ std::int64_t FakeGmailQuota::chargedUnits() const {
 std::int64_t FakeGmailQuota::refusals() const {
     std::lock_guard lock(mutex_);
     return refusals_;
+}
+
+std::vector<std::pair<std::chrono::nanoseconds, std::int64_t>> FakeGmailQuota::charges() const {
+    std::lock_guard lock(mutex_);
+    return charges_;
 }
 
 std::int64_t FakeGmailQuota::busiestMinute() const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace velmo {
 
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] std::int64_t refusals() const;
     // The most units found spent within any one minute so far, at the moments of charging.
     [[nodiscard]] std::int64_t busiestMinute() const;
+    // Every charge so far, in order: its moment on `now` and its units.
+    [[nodiscard]] std::vector<std::pair<std::chrono::nanoseconds, std::int64_t>> charges() const;
 
 private:
     std::int64_t unitsPerMinute_;
@@ -46,6 +49,7 @@ private:
     std::int64_t charged_ = 0;
     std::int64_t refusals_ = 0;
     std::int64_t busiest_ = 0;
+    std::vector<std::pair<std::chrono::nanoseconds, std::int64_t>> charges_;
 };
 
 }  // namespace velmo
