@@ -34,6 +34,7 @@
 #include "ui/labels/label_tray.hpp"
 #include "ui/labels/label_undo_notice.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 
@@ -123,6 +124,36 @@ public:
     // next list comes.
     void makeSpace(const std::string& accountID, const std::string& labelID);
 
+    // The review card, over the account under review's labels in the source's order; with no
+    // account under review every operation does nothing.
+    [[nodiscard]] std::vector<LabelOverview> reviewLabels() const;
+    [[nodiscard]] bool hasReviewLabels() const;
+    // The user's edit, else the label's inbox stack (its proposed one without) and no space.
+    [[nodiscard]] Choice choice(const LabelOverview& label) const;
+    // Some review label would count as inbox or get a space.
+    [[nodiscard]] bool hasChosenLabels() const;
+    // "Use these labels" once a label counts, else "Skip".
+    [[nodiscard]] std::string reviewConfirmTitle() const;
+    // Makes the label feed the stack, or stop counting as inbox when its choice already does;
+    // highlights it and says so. Nothing for a label not under review.
+    void chooseStack(Stack stack, const std::string& labelID);
+    // Switches whether a space is made for the label and says so; nothing for a label that has
+    // a space already.
+    void toggleSpace(const std::string& labelID);
+    // Moves the highlight along the review list, held at either end; from no highlight, down
+    // lands on the first label and up on the last.
+    void moveHighlight(int by);
+    // Up and down; with a label highlighted "1", "2", "3" and the lower-case "s". Whether the key
+    // was one of the card's.
+    [[nodiscard]] bool handleReviewKey(const InboxKey& key);
+    // Each hands the card to the next awaiting account at once. Accepting saves the changed
+    // stacks, makes the chosen spaces and records the review, stopping at the first failure;
+    // skipping only records the review; putting off records nothing, so the next run offers the
+    // account again.
+    void acceptReview();
+    void skipReview();
+    void putOffReview();
+
     // Label actions. The first listed line of the label; none when the account or label is not
     // listed.
     [[nodiscard]] std::optional<LabelOverview> overview(const std::string& accountID, const std::string& labelID) const;
@@ -197,6 +228,9 @@ private:
     static asio::awaitable<void> runAction(Weak weak, LabelTray tray, ActionCall call);
     static asio::awaitable<void> expireNotice(Weak weak, WaitUntil waitUntil, std::string receiptID, Date deadline);
     static asio::awaitable<void> runUndo(Weak weak, std::shared_ptr<GmailLabelsSource> source, LabelReceipt receipt);
+    static asio::awaitable<void> runAcceptance(Weak weak, std::shared_ptr<GmailLabelsSource> source,
+                                               std::string accountID, std::map<std::string, std::optional<Stack>> stacks,
+                                               std::vector<std::string> spaces, std::size_t counted);
     static asio::awaitable<void> runCheck(Weak weak, std::shared_ptr<GmailLabelsSource> source, std::string accountID);
 
     void startAction(LabelTray tray, ActionCall call);
@@ -206,6 +240,8 @@ private:
     void removeFinding(const std::string& accountID, const LabelCheckFinding& finding);
     void raiseUndoNotice(LabelReceipt receipt);
     void clearProblem() { trayProblem.set(std::nullopt); }
+    // Sets the account under review aside for this run and hands the card to the next one.
+    void closeReviewOf(const std::string& accountID);
 
     [[nodiscard]] const std::vector<LabelOverview>* listOf(const std::string& accountID) const;
     [[nodiscard]] std::optional<std::string> nameOf(const std::string& accountID, const std::string& labelID) const;
