@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <giomm/menu.h>
 #include <giomm/menuitem.h>
+#include <glibmm/main.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
@@ -227,6 +228,12 @@ bool popUpMenu(const std::string& id) {
     if (button == nullptr) return false;
     button->popUp();
     return true;
+}
+
+void popUpMenuLater(std::string id, LabelMenu menu) {
+    Glib::signal_idle().connect_once([id = std::move(id), menu = std::move(menu)] {
+        if (PopupButton* button = popupButton(id)) button->menu().open(menu);
+    });
 }
 
 SortPicker::SortPicker(std::shared_ptr<GmailLabelsModel> labels, const std::string& accountID)

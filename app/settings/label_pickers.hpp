@@ -107,6 +107,9 @@ private:
 [[nodiscard]] PopupButton* popupButton(const std::string& id);
 // Opens the menu of the shown pop-up button of that id; false when there is none.
 bool popUpMenu(const std::string& id);
+// Opens `menu`, built already, under the pop-up button of that id on the next turn of the main
+// loop, once the key that asked for it is handled; nothing when no such button is shown then.
+void popUpMenuLater(std::string id, LabelMenu menu);
 
 // The order of the labels: the current sort's name, and a menu of the sorts with it ticked.
 // Keyed by the account, so every account's list opens its own menu.

@@ -60,6 +60,7 @@
 #include "ui/palette/command_registry.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/accounts/accounts_controller.hpp"
+#include "app/settings/label_pickers.hpp"
 #include "app/settings/settings_view.hpp"
 #include "app/gtk/idle_release.hpp"
 #include "ui/window/settings_keys.hpp"
@@ -73,6 +74,7 @@
 #include "core/todos/cloud_todo_sync.hpp"
 #include "ui/todos/todo_services.hpp"
 #include "ui/window/composer_keys.hpp"
+#include "ui/window/labels_key_router.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -358,6 +360,21 @@ void MainWindow::show(Models models) {
         };
     }
     content_->labels = models.labels;
+    // The Gmail labels' keys come before the window's own. The first run's key handler takes this
+    // place once the window has the first run's host, and asks them first.
+    keyboard_.interceptor = [labels = std::weak_ptr<GmailLabelsModel>(models.labels), weakSettings,
+                             session = models.session](const KeyEvent& event) {
+        LabelsKeySession keys{.labels = labels.lock(),
+                              .settings = weakSettings.lock(),
+                              .popUpStackMenu =
+                                  [](LabelStackMenuRequest menu) {
+                                      popUpMenuLater(std::move(menu.popupID),
+                                                     LabelMenu{std::move(menu.items), std::move(menu.choose)});
+                                  },
+                              .withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); }};
+        if (const auto owner = session.lock()) keys.onboarding = owner->onboarding();
+        return interceptorAnswer(labelsKeyRouter(event, keys));
+    };
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     if (models.model) content_->spaceEditors = std::make_shared<SpaceEditors>(models.model, &undoManager_);
     keyboard_.undoManager = &undoManager_;
