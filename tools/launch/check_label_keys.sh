@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Gmail labels' keys in the real application, on one fake account whose Gmail labels wait for
+# their review, driven by xdotool and read over the accessibility bus:
+#   in Settings ▸ Accounts a click on [News] gives its row the keyboard: Shift+Down moves it below
+#   Travel, Space opens its stack menu under the row's stack picker, and after the menu's Escape
+#   "2" makes it count as inbox, FYI;
+#   back in the mail the account's review holds the keyboard: Ctrl+, opens no settings and Ctrl+K
+#   no palette, while Ctrl+Q still quits;
+#   the review was not stored, so the next run offers it again: Ctrl+K opens nothing until Escape
+#   puts the review off, and then opens the palette.
+# Usage: run_under_xvfb dbus-run-session -- check_label_keys.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+
+# The label rows' spoken names in the order shown.
+label_rows() { names_tree | awk -F'\t' '$2 == "panel" && $3 ~ / threads?, / { print $3 }'; }
+row_of() { label_rows | awk -v name="$1" 'index($0, name ", ") == 1 { print; exit }'; }
+# "below" once the first row of label $1 stands after the first of label $2.
+order_of() {
+  label_rows | awk -v first="$1" -v second="$2" '
+    index($0, first ", ") == 1 && !a { a = NR }
+    index($0, second ", ") == 1 && !b { b = NR }
+    END { print (a && b && a > b) ? "below" : "above" }'
+}
+extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
+has_node() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "yes" : "no" }'; }
+# Waits 2 s, then tells whether the node shows: for what must not come.
+shows_after_a_while() { sleep 2; has_node "$1" "$2"; }
+
+# Settings ▸ Accounts over the account, until its labels are listed.
+start_on_accounts() {
+  start_velmo --fake-account="one filtered" --settings=accounts --window-size=1280x800
+  timeout 10 xdotool windowfocus --sync "$window"
+  news=$(wait_output 160 extents_of label "[News]")
+  expect "the account's labels are listed" yes "$([[ -n "$news" ]] && echo yes || echo no)"
+}
+back_to_mail() {
+  local at
+  at=$(wait_output 40 extents_of "push button" "Back to mail")
+  [[ -n "$at" ]] && click_at "$at"
+  expect "Back closes the settings" no "$(wait_for no has_node panel Settings)"
+}
+
+start_on_accounts
+click_at "$news"
+xdotool key shift+Down
+expect "Shift+Down moves [News] below Travel" below "$(wait_for below order_of "[News]" Travel)"
+xdotool key space
+menu_item=$(wait_output 40 extents_of "menu item" "FYI")
+picker=$(extents_of "push button" "Stack of [News]: Not in inbox")
+under() {
+  local px py pw ph mx my mw mh
+  IFS=, read -r px py pw ph <<<"$picker"
+  IFS=, read -r mx my mw mh <<<"$menu_item"
+  [[ -n "$picker" && -n "$menu_item" && $my -ge $((py + ph)) && $mx -ge $px && $mx -lt $((px + pw)) ]] &&
+    echo yes || echo no
+}
+expect "Space opens the stack menu under the picker" yes "$(under)"
+xdotool key Escape
+expect "Escape closes the menu" no "$(wait_for no has_node "menu item" "FYI")"
+xdotool key 2
+expect "2 makes [News] count as inbox, FYI" "[News], 29 threads, FYI" "$(wait_for "[News], 29 threads, FYI" row_of "[News]")"
+
+back_to_mail
+xdotool key ctrl+comma
+expect "while the review shows Ctrl+, opens no settings" no "$(shows_after_a_while panel Settings)"
+xdotool key ctrl+k
+expect "nor Ctrl+K the palette" no "$(shows_after_a_while dialog "Command palette")"
+xdotool key ctrl+q
+expect "Ctrl+Q still quits" no "$(wait_for no running)"
+stop_velmo
+
+start_on_accounts
+back_to_mail
+xdotool key ctrl+k
+expect "the next run offers the review again" no "$(shows_after_a_while dialog "Command palette")"
+xdotool key Escape
+xdotool key ctrl+k
+expect "put off, Ctrl+K opens the palette" yes "$(wait_for yes has_node dialog "Command palette")"
+stop_velmo
+finish
