@@ -67,7 +67,9 @@ struct LabelsKeyRouterTest : OnboardingModelTest {
                                  changes();
                              }};
 
+    // The models' cancelled tasks end only on a run of the loop after their last holder let go.
     ~LabelsKeyRouterTest() override {
+        session = {};
         labels.reset();
         main.runUntilIdle();
     }
