@@ -127,7 +127,8 @@ void writeSentCopy(Connection& db, const SendPayload& payload, const std::string
                                                    .body = body,
                                                    .accountID = accountID,
                                                    .threadID = threadID,
-                                                   .messageID = messageID});
+                                                   .messageID = messageID,
+                                                   .recipients = SearchIndexRow::recipientText(mail.to, mail.cc)});
     }
 
     thread->messageCount += 1;

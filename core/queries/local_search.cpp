@@ -339,6 +339,36 @@ SqlText newestRecipientMessagesSQL(const Plan& plan, std::int64_t limit) {
     return text;
 }
 
+// The recipient values as one expression of the trigram table search_recipients ("v1" AND "v2"),
+// when each can be looked up there: plain address text, which holds no double quote, of three
+// characters at least, the table's shortest key. A shorter or other value has none.
+std::optional<std::string> recipientsMatch(const Plan& plan) {
+    if (plan.to.empty()) return std::nullopt;
+    std::string expression;
+    for (const auto& value : plan.to) {
+        if (!isPlainAddressText(value) || value.size() < 3) return std::nullopt;
+        if (!expression.empty()) expression += " AND ";
+        expression += '"' + value + '"';
+    }
+    return expression;
+}
+
+constexpr std::string_view kCountRecipientMatches = R"sql(
+SELECT COUNT(*) FROM (SELECT rowid FROM search_recipients WHERE search_recipients MATCH :match LIMIT :limit)
+)sql";
+
+// The messages whose recipient rows match, tested again by the message filters, since a row's
+// lines may match where the stored address lists do not (a value across a name and an address).
+SqlText indexedRecipientMessagesSQL(const std::string& match, const Plan& plan) {
+    SqlText text;
+    text.sql =
+        "SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients\nCROSS JOIN message m ON m.rowid = "
+        "search_recipients.rowid\nWHERE search_recipients MATCH " +
+        text.bind(match);
+    appendClauses(text.sql, messageClauses(text, plan));
+    return text;
+}
+
 // A thread keeps its newest date and its best (smallest) bm25.
 void mergeCandidate(Candidates& candidates, ThreadRef ref, Timestamp date, std::optional<double> bm25) {
     auto [entry, inserted] = candidates.threads.try_emplace(std::move(ref), Candidates::Entry{bm25, date});
@@ -430,13 +460,16 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
 }
 
 // The newest `limit` messages that pass the message filters (a search by recipients alone), each
-// merged into its thread. The walk goes down the recency index and stops at the first thread
+// merged into its thread. Values the recipient table can look up, found there in no more than
+// `limit` messages, are read from their matches, whatever the mailbox's size; counting further
+// would cost an address in much of the mail more than the walk below. Otherwise the walk goes down the recency index and stops at the first thread
 // older than the limit-th newest message found, since none of its messages can be newer: for an
 // address in much of the mail its cost follows the matches, where ordering the messages
-// themselves by date would read and sort every message. A rare address never meets that stop,
-// and walking the whole mailbox thread by thread costs over twice one pass over the message table,
-// so the walk goes down only kRecipientWalkFactor times `limit` threads, and one that ends there
-// without meeting its stop gives way to that pass.
+// themselves by date would read and sort every message. An address in a small share of the mail
+// meets that stop late, and walking the whole mailbox thread by thread costs over twice one pass
+// over the message table, so the walk goes down only kRecipientWalkFactor times `limit` threads;
+// one that ends there without meeting its stop gives way to reading every match from the
+// recipient table, or for values it cannot look up, to that pass.
 constexpr std::int64_t kRecipientWalkFactor = 4;
 
 void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit, Candidates& candidates) {
@@ -446,6 +479,33 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
     };
     const auto newerFirst = [](const Found& a, const Found& b) { return a.date > b.date; };
     std::vector<Found> found;
+    const auto keepNewest = [&] {
+        const auto kept =
+            static_cast<std::size_t>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(found.size())));
+        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), newerFirst);
+        found.resize(kept);
+        for (auto& message : found) {
+            mergeCandidate(candidates, std::move(message.ref), Timestamp{message.date}, std::nullopt);
+        }
+    };
+    const std::optional<std::string> indexed = recipientsMatch(plan);
+    const auto readIndexed = [&] {
+        found.clear();
+        const SqlText text = indexedRecipientMessagesSQL(*indexed, plan);
+        db.forEachRow(text.sql, text.arguments(), [&found](const Row& row) {
+            found.push_back(Found{ThreadRef{row.text(0), row.text(1)}, row.int64(2)});
+        });
+        keepNewest();
+    };
+    if (indexed) {
+        const std::int64_t matches =
+            db.fetchInt64(kCountRecipientMatches, {{":match", *indexed}, {":limit", saturatingAdd(limit, 1)}})
+                .value_or(0);
+        if (matches <= limit) {
+            readIndexed();
+            return;
+        }
+    }
     // Threads dated like the one past the walk's end are walked too: the bound is a date.
     const std::optional<std::int64_t> bound =
         db.fetchInt64(kRecencyBound, {{":count", saturatingMultiply(limit, kRecipientWalkFactor)}});
@@ -478,6 +538,10 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
             walkedEnough = true;
         }
     }
+    if (!walkedEnough && indexed) {
+        readIndexed();
+        return;
+    }
     if (!walkedEnough) {
         found.clear();
         const SqlText text = newestRecipientMessagesSQL(plan, limit);
@@ -485,10 +549,7 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
             found.push_back(Found{ThreadRef{row.text(0), row.text(1)}, row.int64(2)});
         });
     }
-    const auto kept = static_cast<std::size_t>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(found.size())));
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), newerFirst);
-    found.resize(kept);
-    for (auto& message : found) mergeCandidate(candidates, std::move(message.ref), Timestamp{message.date}, std::nullopt);
+    keepNewest();
 }
 
 // The threads of one account that a page of hits needs, each with whether it carries the trash

@@ -13,6 +13,8 @@
 
 #include "core/queries/search_ranking.hpp"
 #include "core/queries/statement_log.hpp"
+#include "core/store/json_column.hpp"
+#include "core/store/search_index_row.hpp"
 #include "core/store/split_mix64.hpp"
 #include "core/store/store_migrations.hpp"
 #include "platform/log/signpost_recorder.hpp"
@@ -264,11 +266,19 @@ protected:
             VALUES (:account, :message, :thread, :to, :cc, :date, 'loaded'))sql",
                    {{":account", accountID}, {":message", messageID}, {":thread", threadID}, {":to", text.to},
                     {":cc", text.cc}, {":date", kNow.milliseconds - daysAgo * kDay}});
+        const std::int64_t rowid = db.lastInsertRowid();
         db.execute(R"sql(
             INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
             VALUES (:rowid, :subject, :sender, :body, :account, :thread, :message))sql",
-                   {{":rowid", db.lastInsertRowid()}, {":subject", text.subject}, {":sender", text.sender},
+                   {{":rowid", rowid}, {":subject", text.subject}, {":sender", text.sender},
                     {":body", text.body}, {":account", accountID}, {":thread", threadID}, {":message", messageID}});
+        // The recipient row as the writer keeps it; JSON that does not decode keeps none.
+        const auto to = decodeAddressListColumn(text.to);
+        const auto cc = decodeAddressListColumn(text.cc);
+        db.execute("INSERT INTO search_recipients (rowid, recipients) VALUES (:rowid, :recipients)",
+                   {{":rowid", rowid},
+                    {":recipients", SearchIndexRow::recipientText(to.value_or(std::vector<MailAddress>{}),
+                                                                  cc.value_or(std::vector<MailAddress>{}))}});
     }
 
     // A thread of one message, both dated the same.
@@ -612,7 +622,7 @@ TEST_F(LocalSearchRun, RecipientsAloneReadMessagesAndWithOtherCriteriaReadThread
     addMail("t1", 0, {"Budget", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"}, {.isUnread = true});
     addMail("t2", 1, {"Lunch", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"});
     EXPECT_EQ(threadIDs(search("to:ann")), (std::vector<std::string>{"t1", "t2"}));
-    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT t.last_date, m.account_id, m.thread_id, m.date")));
+    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients")));
     EXPECT_EQ(threadIDs(search("to:ann is:unread")), std::vector<std::string>{"t1"});
     EXPECT_THAT(statementsOf("to:ann is:unread"), Contains(HasSubstr("INDEXED BY thread_recent")));
     EXPECT_EQ(threadIDs(search("to:ann lunch")), std::vector<std::string>{"t2"});
@@ -637,13 +647,15 @@ TEST_F(LocalSearchRun, RecipientsAloneFindTheNewestMatchesPastThreadsWithOlderMa
     EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-new-match"});
 }
 
-// A rare address never fills the candidates (400 messages for a page of one), so the walk gives
-// way to one pass over the messages after the newest four times that many threads: that pass must
-// keep what the walk would have found, the newest match of the searched accounts, and a walk that
-// fills them early must not pay for it.
-TEST_F(LocalSearchRun, ARareRecipientIsReadFromTheMessagesPastTheWalksBudget) {
+// A rare address is read from its matches in the recipient table, whatever the mailbox's size,
+// and keeps the newest match of the searched accounts. A value the table cannot look up (under
+// three characters) never fills the candidates (400 messages for a page of one), so the walk
+// gives way to one pass over the messages after the newest four times that many threads, which
+// must keep the same.
+TEST_F(LocalSearchRun, ARareRecipientIsReadFromItsMatchesOrPastTheWalksBudgetFromTheMessages) {
     const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
     const std::string_view scan = "SELECT m.account_id, m.thread_id, m.date\nFROM message m";
+    const std::string_view indexed = "SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients";
     addAccount("a2", true);
     db.execute("BEGIN");
     for (int i = 0; i < 2000; ++i) addMail("t-other-" + std::to_string(i), 1, {"Hello", "", "", "[]"});
@@ -654,18 +666,48 @@ TEST_F(LocalSearchRun, ARareRecipientIsReadFromTheMessagesPastTheWalksBudget) {
     SearchOptions one = defaultOptions();
     one.limit = 1;
     one.accountIDs = std::vector<std::string>{"a1"};
-    EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-newest-match"});
-    EXPECT_THAT(statementsOf("to:ann", one), Contains(StartsWith(std::string(scan))));
+    for (const std::string_view text : {"to:ann", "to:nn"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(threadIDs(search(text, one)), std::vector<std::string>{"t-newest-match"});
+    }
+    EXPECT_THAT(statementsOf("to:ann", one), AllOf(Contains(StartsWith(std::string(indexed))),
+                                                   Not(Contains(StartsWith(std::string(scan))))));
+    EXPECT_THAT(statementsOf("to:nn", one), Contains(StartsWith(std::string(scan))));
     one.limit = 2;
     EXPECT_EQ(threadIDs(search("to:ann", one)), (std::vector<std::string>{"t-newest-match", "t-older-match"}));
+    EXPECT_EQ(threadIDs(search("to:ANN@EXAMPLE to:example.com", one)),
+              (std::vector<std::string>{"t-newest-match", "t-older-match"}));
     EXPECT_THAT(search("to:nobody", one).hits, IsEmpty());
+    // The table's line holds "Ann ann@example.com"; the stored address list holds no such text.
+    EXPECT_THAT(search("to:\"Ann ann@\"", one).hits, IsEmpty());
+}
+
+// An address in much of the mail (more matches than the candidates) is walked newest
+// first, and that walk stops at its page; one that meets no stop within its budget reads the
+// recipient table's matches rather than every message.
+TEST_F(LocalSearchRun, ACommonRecipientIsWalkedAndAWalkWithoutItsStopReadsTheMatches) {
+    const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
+    const std::string_view scan = "SELECT m.account_id, m.thread_id, m.date\nFROM message m";
+    const std::string_view indexed = "SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients";
+    db.execute("BEGIN");
+    for (int i = 0; i < 2000; ++i) addMail("t-other-" + std::to_string(i), 1, {"Hello", "", "", "[]"});
+    for (int i = 0; i < 500; ++i) addMail("t-old-" + std::to_string(i), 2, {"Hello", "", "", ann});
+    addMail("t-old-newest", 2, {"Hello", "", "", ann});
+    db.execute("UPDATE message SET date = date + 1 WHERE id = 't-old-newest-m'");
+    db.execute("COMMIT");
+    SearchOptions one = defaultOptions();
+    one.limit = 1;
+    EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-old-newest"});
+    EXPECT_THAT(statementsOf("to:ann", one), AllOf(Contains(HasSubstr("INDEXED BY thread_recent")),
+                                                   Contains(StartsWith(std::string(indexed))),
+                                                   Not(Contains(StartsWith(std::string(scan))))));
 
     db.execute("BEGIN");
     for (int i = 0; i < 400; ++i) addMail("t-new-" + std::to_string(i), 0, {"Hello", "", "", ann});
     db.execute("COMMIT");
-    one.limit = 1;
     EXPECT_EQ(threadIDs(search("to:ann", one)), std::vector<std::string>{"t-new-0"});
-    EXPECT_THAT(statementsOf("to:ann", one), Not(Contains(StartsWith(std::string(scan)))));
+    EXPECT_THAT(statementsOf("to:ann", one), AllOf(Not(Contains(StartsWith(std::string(indexed)))),
+                                                   Not(Contains(StartsWith(std::string(scan))))));
 }
 
 TEST_F(LocalSearchRun, DropsTrashedAndVanishedThreadsWithinTheLimit) {

@@ -293,10 +293,12 @@ TEST_F(SearchIndexRebuildTest, WritesEveryMessageAgainAndDropsRowsOfNoMessage) {
             INSERT INTO account (id, email, sync_state) VALUES ('a', 'a@example.com', 'idle');
             INSERT INTO thread (account_id, id, subject, last_date, message_count, is_unread, in_inbox, stack, has_attachment)
                 VALUES ('a', 't', 'Plans', 1, 2, 0, 1, 'mustSee', 0);
-            INSERT INTO message (rowid, account_id, id, thread_id, from_addr, date, body_state) VALUES
-                (1, 'a', 'm1', 't', '{"name":"Ann Lee","email":"ann@example.com"}', 1, 'loaded'),
-                (2, 'a', 'm2', 't', '{"email":"bo@example.com"}', 2, 'none'),
-                (3, 'a', 'm3', 'gone', NULL, 3, 'loaded');
+            INSERT INTO message (rowid, account_id, id, thread_id, from_addr, to_addrs, cc_addrs, date, body_state) VALUES
+                (1, 'a', 'm1', 't', '{"name":"Ann Lee","email":"ann@example.com"}',
+                 '[{"email":"bo@example.com","name":"Bo"}]', '[{"email":"cy@example.com"}]', 1, 'loaded'),
+                (2, 'a', 'm2', 't', '{"email":"bo@example.com"}', NULL, NULL, 2, 'none'),
+                (3, 'a', 'm3', 'gone', NULL, 'not json', NULL, 3, 'loaded');
+            INSERT INTO search_recipients (rowid, recipients) VALUES (1, 'stale'), (7, 'orphan');
             INSERT INTO message_body (account_id, message_id, text) VALUES ('a', 'm1', 'see you'), ('a', 'm2', 'unread');
             INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id) VALUES
                 (1, 'stale', 'stale', 'stale', 'a', 't', 'm1'),
@@ -308,7 +310,15 @@ TEST_F(SearchIndexRebuildTest, WritesEveryMessageAgainAndDropsRowsOfNoMessage) {
     EXPECT_THAT(rows(), ElementsAre("1|Plans|Ann Lee ann@example.com|see you|a|t|m1",
                                     "2|Plans|bo@example.com|NULL|a|t|m2",
                                     "3|NULL||NULL|a|gone|m3"));
+    const auto recipients = [this] {
+        return read([](Connection& db) {
+            return db.fetchAll("SELECT rowid || '|' || IFNULL(recipients, 'NULL') FROM search_recipients ORDER BY rowid",
+                               {}, [](const Row& row) { return row.text(0); });
+        });
+    };
+    EXPECT_THAT(recipients(), ElementsAre("1|Bo bo@example.com\ncy@example.com", "2|NULL", "3|NULL"));
     EXPECT_EQ(rebuild(), 3) << "a second rebuild finds the same rows";
+    EXPECT_EQ(recipients().size(), 3U);
 }
 
 }  // namespace

@@ -28,6 +28,19 @@ WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = 
 constexpr std::string_view kSearchIndexDeleteAccount = R"sql(
 DELETE FROM search_index WHERE account_id = :id
 )sql";
+constexpr std::string_view kRecipientsDelete = R"sql(
+DELETE FROM search_recipients WHERE rowid = :rowid
+)sql";
+constexpr std::string_view kRecipientsInsert = R"sql(
+INSERT INTO search_recipients (rowid, recipients) VALUES (:rowid, :recipients)
+)sql";
+constexpr std::string_view kRecipientsDeleteMessage = R"sql(
+DELETE FROM search_recipients WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = :id)
+)sql";
+// Before the account's messages go: their rowids name the rows.
+constexpr std::string_view kRecipientsDeleteAccount = R"sql(
+DELETE FROM search_recipients WHERE rowid IN (SELECT rowid FROM message WHERE account_id = :id)
+)sql";
 
 // A row whose rowid is no message's, or whose ids name another message than the one of its rowid,
 // would otherwise survive the rebuild and answer searches with the wrong message.
@@ -52,6 +65,20 @@ LEFT JOIN thread ON thread.account_id = message.account_id AND thread.id = messa
 LEFT JOIN message_body ON message_body.account_id = message.account_id AND message_body.message_id = message.id
 WHERE message.account_id = :accountID
 )sql";
+// The lines recipientText writes, from the stored address lists, for every message; a list that
+// is not valid JSON counts as empty rather than failing the rebuild.
+constexpr std::string_view kRebuildClearRecipients = "DELETE FROM search_recipients";
+constexpr std::string_view kRebuildRecipients = R"sql(
+INSERT INTO search_recipients (rowid, recipients)
+SELECT m.rowid, (
+    SELECT group_concat(trim(IFNULL(json_extract(entry.value, '$.name'), '') || ' ' ||
+                             IFNULL(json_extract(entry.value, '$.email'), '')), char(10))
+    FROM (SELECT value, type FROM json_each(CASE WHEN json_valid(m.to_addrs) THEN m.to_addrs ELSE '[]' END)
+          UNION ALL
+          SELECT value, type FROM json_each(CASE WHEN json_valid(m.cc_addrs) THEN m.cc_addrs ELSE '[]' END)) AS entry
+    WHERE entry.type = 'object')
+FROM message m;
+)sql";
 
 void insertSearchRow(Connection& db, const SearchIndexRow& row) {
     db.execute(kSearchIndexInsert, {{":rowid", row.rowid},
@@ -61,6 +88,10 @@ void insertSearchRow(Connection& db, const SearchIndexRow& row) {
                                     {":accountID", row.accountID},
                                     {":threadID", row.threadID},
                                     {":messageID", row.messageID}});
+    if (row.recipients) {
+        db.execute(kRecipientsDelete, {{":rowid", row.rowid}});
+        db.execute(kRecipientsInsert, {{":rowid", row.rowid}, {":recipients", row.recipients}});
+    }
 }
 
 }  // namespace
@@ -69,6 +100,17 @@ std::optional<std::string> SearchIndexRow::senderText(const std::optional<MailAd
     if (!from) return std::nullopt;
     if (!from->name || from->name->empty()) return from->email;
     return *from->name + " " + from->email;
+}
+
+std::string SearchIndexRow::recipientText(const std::vector<MailAddress>& to, const std::vector<MailAddress>& cc) {
+    std::string text;
+    for (const auto* list : {&to, &cc}) {
+        for (const MailAddress& address : *list) {
+            if (!text.empty()) text += '\n';
+            text += *senderText(address);
+        }
+    }
+    return text;
 }
 
 void SearchIndexRow::replace(Connection& db, const SearchIndexRow& row) {
@@ -94,10 +136,12 @@ void SearchIndexRow::replaceBody(Connection& db, std::string_view accountID, std
 
 void SearchIndexRow::deleteMessage(Connection& db, std::string_view accountID, std::string_view messageID) {
     db.execute(kSearchIndexDeleteMessage, {{":accountID", accountID}, {":id", messageID}});
+    db.execute(kRecipientsDeleteMessage, {{":accountID", accountID}, {":id", messageID}});
 }
 
 void SearchIndexRow::deleteAccount(Connection& db, std::string_view accountID) {
     db.execute(kSearchIndexDeleteAccount, {{":id", accountID}});
+    db.execute(kRecipientsDeleteAccount, {{":id", accountID}});
 }
 
 std::int64_t SearchIndexRow::rebuild(Connection& db) {
@@ -110,7 +154,13 @@ std::int64_t SearchIndexRow::rebuild(Connection& db) {
         db.execute(kRebuildInsertRows, {{":accountID", accountID}});
         written += db.changes();
     }
+    rebuildRecipients(db);
     return written;
+}
+
+void SearchIndexRow::rebuildRecipients(Connection& db) {
+    db.execute(kRebuildClearRecipients, {});
+    db.execute(kRebuildRecipients, {});
 }
 
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/store/search_index_row.hpp"
 #include "core/store/space_membership.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -587,6 +588,16 @@ WHERE html IS NOT NULL AND text LIKE '%&%;%' AND account_id IN (SELECT id FROM a
 ORDER BY account_id, message_id;
 )sql";
 
+// Each message's recipients (every To and Cc entry's name and address, a line each) in a
+// trigram table keyed by the message's rowid: a search by a recipient few messages have reads its
+// matches from there, where it scanned every message's address lists. The stored messages get
+// their rows as the search index's rebuild writes them.
+constexpr std::string_view kSearchRecipients = R"sql(
+CREATE VIRTUAL TABLE search_recipients USING fts5(recipients, tokenize = 'trigram');
+)sql";
+
+void fillSearchRecipients(Connection& db) { SearchIndexRow::rebuildRecipients(db); }
+
 }  // namespace
 
 // The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
@@ -629,6 +640,7 @@ const std::vector<Migration>& storeMigrations() {
         {"031_rebuild_thread_space", std::string(), rebuildThreadSpace},
         {"032_body_text_review", std::string(kBodyTextReview)},
         {"033_todo_cloud_identity", std::string(kTodoCloudIdentity)},
+        {"034_search_recipients", std::string(kSearchRecipients), fillSearchRecipients},
     };
     return migrations;
 }

@@ -35,6 +35,7 @@ const std::vector<std::string> kMigrationNames = {
     "031_rebuild_thread_space",
     "032_body_text_review",
     "033_todo_cloud_identity",
+    "034_search_recipients",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -202,6 +203,9 @@ search_index
   account_id
   thread_id
   message_id
+search_recipients
+  VIRTUAL CREATE VIRTUAL TABLE search_recipients USING fts5(recipients, tokenize = 'trigram')
+  recipients
 send_as
   account_id TEXT NOT NULL KEY 1
   email TEXT NOT NULL KEY 2
@@ -771,6 +775,33 @@ TEST(StoreMigrationList, BodyTextsThatMayHoldAReferenceAreListedForReview) {
     EXPECT_EQ(db.fetchAll("SELECT account_id, message_id FROM body_text_review", {},
                           [](const Row& row) { return row.text(0) + "/" + row.text(1); }),
               std::vector<std::string>{"a1/m-left-names"});
+}
+
+// Each stored message gets its recipients' line in the trigram table, To then Cc, a name before
+// its address; an address list that is not JSON, or holds no objects, writes no line and fails
+// nothing, and a search by part of a word finds the rows whatever their case.
+TEST(StoreMigrationList, EveryStoredMessagesRecipientsAreIndexed) {
+    TemporaryDirectory directory;
+    const std::string path = directory.file("mail.sqlite").string();
+    {
+        Connection db(path, Connection::Mode::readWrite);
+        Migrator(migrationsBefore("034_search_recipients")).migrate(db);
+        db.execute(R"sql(
+            INSERT INTO message (rowid, account_id, id, thread_id, to_addrs, cc_addrs, date, body_state) VALUES
+                (5, 'a1', 'm-both', 't1', '[{"email":"runa@example.com","name":"Runa Lind"}]',
+                 '[{"email":"bo@example.com"}]', 1, 'loaded'),
+                (6, 'a1', 'm-broken', 't1', 'not json', '[1, "x"]', 2, 'loaded'),
+                (7, 'a1', 'm-none', 't2', NULL, NULL, 3, 'loaded');
+        )sql");
+    }
+    Connection db(path, Connection::Mode::readWrite);
+    Migrator(storeMigrations()).migrate(db);
+    EXPECT_EQ(db.fetchAll("SELECT rowid, IFNULL(recipients, '-') FROM search_recipients ORDER BY rowid", {},
+                          [](const Row& row) { return std::to_string(row.int64(0)) + " " + row.text(1); }),
+              (std::vector<std::string>{"5 Runa Lind runa@example.com\nbo@example.com", "6 -", "7 -"}));
+    EXPECT_EQ(db.fetchAll("SELECT rowid FROM search_recipients WHERE search_recipients MATCH '\"UNA LIN\"'", {},
+                          [](const Row& row) { return row.int64(0); }),
+              std::vector<std::int64_t>{5});
 }
 
 // Every table with an account_id column gets one row for each of two accounts, with every column

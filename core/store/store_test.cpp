@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 31u);
+    ASSERT_EQ(storeMigrations().size(), 32u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "033_todo_cloud_identity");
+    EXPECT_EQ(storeMigrations().back().name, "034_search_recipients");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

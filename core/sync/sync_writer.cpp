@@ -217,7 +217,8 @@ void SyncWriter::indexMessage(std::int64_t rowid, const RemoteMessage& message) 
                                             .sender = SearchIndexRow::senderText(message.from),
                                             .accountID = accountID_,
                                             .threadID = message.threadID,
-                                            .messageID = message.id});
+                                            .messageID = message.id,
+                                            .recipients = SearchIndexRow::recipientText(message.to, message.cc)});
 }
 
 SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {

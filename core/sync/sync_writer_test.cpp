@@ -90,6 +90,17 @@ TEST_F(SyncWriterTest, WritesACompleteThreadWithLabelsAndSearchRows) {
     EXPECT_EQ(text("SELECT subject || '|' || thread_id || '|' || account_id FROM search_index WHERE message_id = 'm2'"),
               "Subject 300|t1|a1");
     EXPECT_EQ(text("SELECT body_state FROM message WHERE id = 'm1'"), "none");
+    // The recipients' row shares the message's rowid, a To or Cc entry a line.
+    first.cc = {syncWriterAddress("cleo@corp.example", "Cleo")};
+    store(complete("t2", "501", {[&] {
+        RemoteMessage third = first;
+        third.id = "m3";
+        third.threadID = "t2";
+        return third;
+    }()}));
+    EXPECT_EQ(text("SELECT r.recipients FROM search_recipients AS r JOIN message AS m ON m.rowid = r.rowid "
+                   "WHERE m.id = 'm3'"),
+              "me@example.com\nCleo cleo@corp.example");
 }
 
 TEST_F(SyncWriterTest, ACompleteFetchWithoutMessagesDeletesTheThreadAndAllItsRows) {
@@ -165,6 +176,7 @@ TEST_F(SyncWriterTest, ASearchRowLeftByAnotherMessageAtTheSameRowidIsReplaced) {
     EXPECT_EQ(rows("search_index"), 1);
     EXPECT_EQ(text("SELECT s.message_id || '|' || s.sender FROM search_index AS s JOIN message AS m ON m.rowid = s.rowid"),
               "m2|bob@corp.example");
+    EXPECT_EQ(text("SELECT group_concat(recipients) FROM search_recipients"), "me@example.com");
 }
 
 // A thread's full-text rows are written after its other rows: every message of several threads

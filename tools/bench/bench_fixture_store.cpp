@@ -29,6 +29,7 @@
 #include "core/queries/statement_log.hpp"
 #include "core/store/mail_thread.hpp"
 #include "core/store/message.hpp"
+#include "core/store/search_index_row.hpp"
 #include "core/store/space_definition.hpp"
 #include "core/store/store.hpp"
 #include "core/store/synthetic_mailbox.hpp"
@@ -82,18 +83,6 @@ DROP TRIGGER message_thread_date_thread_removed;
 // Each search's median by mailbox size, for the closing table.
 std::map<std::string_view, std::map<std::int64_t, double>> searchTimes;
 
-// The fixture writes no search rows; the full-text index is filled as the index rebuild fills it,
-// one row per message keyed by the message's rowid.
-constexpr std::string_view kFillSearchIndex = R"sql(
-INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
-SELECT m.rowid, t.subject,
-       trim(IFNULL(json_extract(m.from_addr, '$.name'), '') || ' ' || IFNULL(json_extract(m.from_addr, '$.email'), '')),
-       CASE WHEN m.body_state = 'loaded' THEN b.text END,
-       m.account_id, m.thread_id, m.id
-FROM message m
-LEFT JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id
-LEFT JOIN message_body b ON b.account_id = m.account_id AND b.message_id = m.id
-)sql";
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -242,7 +231,9 @@ void measure(std::int64_t threadCount) {
     {
         Store store(path);
         const auto start = Clock::now();
-        blockOn(AsyncRuntime::shared().workers(), store.write([](Connection& db) { db.execute(kFillSearchIndex); }));
+        // The fixture writes no search or recipient rows: the index rebuild fills them.
+        blockOn(AsyncRuntime::shared().workers(),
+                store.write([](Connection& db) { (void)SearchIndexRow::rebuild(db); }));
         std::printf("  search index fill time: %.0f ms\n", millisecondsSince(start));
     }
     std::printf("  file size with search index: %.1f MiB\n", megabytes(path));
