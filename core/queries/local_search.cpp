@@ -460,9 +460,10 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
 }
 
 // The newest `limit` messages that pass the message filters (a search by recipients alone), each
-// merged into its thread. Values the recipient table can look up, found there in no more than
-// `limit` messages, are read from their matches, whatever the mailbox's size; counting further
-// would cost an address in much of the mail more than the walk below. Otherwise the walk goes down the recency index and stops at the first thread
+// merged into its thread. Values the recipient table can look up, found there in no more than a
+// kRecipientCountShare of `limit` messages, are read from their matches, whatever the mailbox's
+// size; counting further costs an address in much of the mail, which the walk below answers,
+// about a third of that walk. Otherwise the walk goes down the recency index and stops at the first thread
 // older than the limit-th newest message found, since none of its messages can be newer: for an
 // address in much of the mail its cost follows the matches, where ordering the messages
 // themselves by date would read and sort every message. An address in a small share of the mail
@@ -471,6 +472,7 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
 // one that ends there without meeting its stop gives way to reading every match from the
 // recipient table, or for values it cannot look up, to that pass.
 constexpr std::int64_t kRecipientWalkFactor = 4;
+constexpr std::int64_t kRecipientCountShare = 4;
 
 void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit, Candidates& candidates) {
     struct Found {
@@ -498,10 +500,11 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
         keepNewest();
     };
     if (indexed) {
+        const std::int64_t few = std::max<std::int64_t>(limit / kRecipientCountShare, 1);
         const std::int64_t matches =
-            db.fetchInt64(kCountRecipientMatches, {{":match", *indexed}, {":limit", saturatingAdd(limit, 1)}})
+            db.fetchInt64(kCountRecipientMatches, {{":match", *indexed}, {":limit", saturatingAdd(few, 1)}})
                 .value_or(0);
-        if (matches <= limit) {
+        if (matches <= few) {
             readIndexed();
             return;
         }
