@@ -339,32 +339,46 @@ SqlText newestRecipientMessagesSQL(const Plan& plan, std::int64_t limit) {
     return text;
 }
 
-// The recipient values as one expression of the trigram table search_recipients ("v1" AND "v2"),
-// when each can be looked up there: plain address text, which holds no double quote, of three
-// characters at least, the table's shortest key. A shorter or other value has none.
-std::optional<std::string> recipientsMatch(const Plan& plan) {
+// The recipient values as patterns of the trigram table search_recipients ("%value%"), when each
+// can be looked up there: plain address text, which holds no "%", of three characters at least,
+// the table's shortest key. An "_" stands for any character here, which finds a few rows more;
+// the message filters test each found message with the exact value. A shorter or other value has
+// none.
+std::optional<std::vector<std::string>> recipientPatterns(const Plan& plan) {
     if (plan.to.empty()) return std::nullopt;
-    std::string expression;
+    std::vector<std::string> patterns;
     for (const auto& value : plan.to) {
         if (!isPlainAddressText(value) || value.size() < 3) return std::nullopt;
-        if (!expression.empty()) expression += " AND ";
-        expression += '"' + value + '"';
+        patterns.push_back("%" + value + "%");
     }
-    return expression;
+    return patterns;
 }
 
-constexpr std::string_view kCountRecipientMatches = R"sql(
-SELECT COUNT(*) FROM (SELECT rowid FROM search_recipients WHERE search_recipients MATCH :match LIMIT :limit)
-)sql";
+std::string recipientRowsClause(SqlText& text, const std::vector<std::string>& patterns) {
+    std::string clause;
+    for (const auto& pattern : patterns) {
+        if (!clause.empty()) clause += " AND ";
+        clause += "search_recipients.recipients LIKE " + text.bind(pattern);
+    }
+    return clause;
+}
+
+// The recipient rows that match, counted up to `limit` and no further.
+SqlText countRecipientRowsSQL(const std::vector<std::string>& patterns, std::int64_t limit) {
+    SqlText text;
+    text.sql = "SELECT COUNT(*) FROM (SELECT rowid FROM search_recipients WHERE " + recipientRowsClause(text, patterns) +
+               " LIMIT " + text.bind(limit) + ")";
+    return text;
+}
 
 // The messages whose recipient rows match, tested again by the message filters, since a row's
 // lines may match where the stored address lists do not (a value across a name and an address).
-SqlText indexedRecipientMessagesSQL(const std::string& match, const Plan& plan) {
+SqlText indexedRecipientMessagesSQL(const std::vector<std::string>& patterns, const Plan& plan) {
     SqlText text;
     text.sql =
         "SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients\nCROSS JOIN message m ON m.rowid = "
-        "search_recipients.rowid\nWHERE search_recipients MATCH " +
-        text.bind(match);
+        "search_recipients.rowid\nWHERE " +
+        recipientRowsClause(text, patterns);
     appendClauses(text.sql, messageClauses(text, plan));
     return text;
 }
@@ -490,7 +504,7 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
             mergeCandidate(candidates, std::move(message.ref), Timestamp{message.date}, std::nullopt);
         }
     };
-    const std::optional<std::string> indexed = recipientsMatch(plan);
+    const std::optional<std::vector<std::string>> indexed = recipientPatterns(plan);
     const auto readIndexed = [&] {
         found.clear();
         const SqlText text = indexedRecipientMessagesSQL(*indexed, plan);
@@ -501,9 +515,8 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
     };
     if (indexed) {
         const std::int64_t few = std::max<std::int64_t>(limit / kRecipientCountShare, 1);
-        const std::int64_t matches =
-            db.fetchInt64(kCountRecipientMatches, {{":match", *indexed}, {":limit", saturatingAdd(few, 1)}})
-                .value_or(0);
+        const SqlText count = countRecipientRowsSQL(*indexed, saturatingAdd(few, 1));
+        const std::int64_t matches = db.fetchInt64(count.sql, count.arguments()).value_or(0);
         if (matches <= few) {
             readIndexed();
             return;

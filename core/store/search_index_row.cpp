@@ -28,11 +28,9 @@ WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = 
 constexpr std::string_view kSearchIndexDeleteAccount = R"sql(
 DELETE FROM search_index WHERE account_id = :id
 )sql";
-constexpr std::string_view kRecipientsDelete = R"sql(
-DELETE FROM search_recipients WHERE rowid = :rowid
-)sql";
-constexpr std::string_view kRecipientsInsert = R"sql(
-INSERT INTO search_recipients (rowid, recipients) VALUES (:rowid, :recipients)
+// One statement: a row another message left at this rowid goes with the write.
+constexpr std::string_view kRecipientsReplace = R"sql(
+INSERT OR REPLACE INTO search_recipients (rowid, recipients) VALUES (:rowid, :recipients)
 )sql";
 constexpr std::string_view kRecipientsDeleteMessage = R"sql(
 DELETE FROM search_recipients WHERE rowid = (SELECT rowid FROM message WHERE account_id = :accountID AND id = :id)
@@ -88,10 +86,7 @@ void insertSearchRow(Connection& db, const SearchIndexRow& row) {
                                     {":accountID", row.accountID},
                                     {":threadID", row.threadID},
                                     {":messageID", row.messageID}});
-    if (row.recipients) {
-        db.execute(kRecipientsDelete, {{":rowid", row.rowid}});
-        db.execute(kRecipientsInsert, {{":rowid", row.rowid}, {":recipients", row.recipients}});
-    }
+    if (row.recipients) db.execute(kRecipientsReplace, {{":rowid", row.rowid}, {":recipients", row.recipients}});
 }
 
 }  // namespace

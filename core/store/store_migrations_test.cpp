@@ -204,7 +204,7 @@ search_index
   thread_id
   message_id
 search_recipients
-  VIRTUAL CREATE VIRTUAL TABLE search_recipients USING fts5(recipients, tokenize = 'trigram')
+  VIRTUAL CREATE VIRTUAL TABLE search_recipients USING fts5(recipients, tokenize = 'trigram', detail = 'none')
   recipients
 send_as
   account_id TEXT NOT NULL KEY 1
@@ -799,7 +799,7 @@ TEST(StoreMigrationList, EveryStoredMessagesRecipientsAreIndexed) {
     EXPECT_EQ(db.fetchAll("SELECT rowid, IFNULL(recipients, '-') FROM search_recipients ORDER BY rowid", {},
                           [](const Row& row) { return std::to_string(row.int64(0)) + " " + row.text(1); }),
               (std::vector<std::string>{"5 Runa Lind runa@example.com\nbo@example.com", "6 -", "7 -"}));
-    EXPECT_EQ(db.fetchAll("SELECT rowid FROM search_recipients WHERE search_recipients MATCH '\"UNA LIN\"'", {},
+    EXPECT_EQ(db.fetchAll("SELECT rowid FROM search_recipients WHERE recipients LIKE '%UNA LIN%'", {},
                           [](const Row& row) { return row.int64(0); }),
               std::vector<std::int64_t>{5});
 }
