@@ -371,7 +371,9 @@ void MainWindow::show(Models models) {
                                       popUpMenuLater(std::move(menu.popupID),
                                                      LabelMenu{std::move(menu.items), std::move(menu.choose)});
                                   },
-                              .withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); }};
+                              .withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); },
+                              // The review card is not drawn yet, so it holds no keys.
+                              .showsReviewCard = false};
         if (const auto owner = session.lock()) keys.onboarding = owner->onboarding();
         return interceptorAnswer(labelsKeyRouter(event, keys));
     };

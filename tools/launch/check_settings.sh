@@ -50,13 +50,10 @@ row_with() { names_tree | awk -F'\t' -v name="$1" -v about="$2" '$3 == name && $
 named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
 # Ctrl+, again until the settings show: the first press may come before the session has started.
-# The account's Gmail label "Projects" waits for its review, which holds the keyboard once it is
-# offered: Escape puts it off first, as a user would.
 open_settings() {
   local shown=none
   timeout 10 xdotool windowfocus --sync "$window"
   for _ in 1 2 3 4 5 6; do
-    xdotool key Escape
     xdotool key ctrl+comma
     for _ in $(seq 1 12); do
       shown=$(settings_panel)

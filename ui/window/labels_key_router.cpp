@@ -184,7 +184,7 @@ KeyRouting listStage(const KeyEvent& event, const LabelsKeySession& session) {
 KeyRouting route(const KeyEvent& event, const LabelsKeySession& session) {
     if (!session.labels) return KeyRouting::notHandled;
     GmailLabelsModel& labels = *session.labels;
-    if (labels.hasReviewLabels()) {
+    if (session.showsReviewCard && labels.hasReviewLabels()) {
         const OnboardingModel::Phase phase = session.onboarding ? session.onboarding->phase() : OnboardingModel::Phase::inactive();
         if (phase == OnboardingModel::Phase::card(OnboardingStep::structure)) {
             return cardStage(event, labels, session.onboarding.get());

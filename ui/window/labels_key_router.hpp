@@ -45,6 +45,9 @@ struct LabelsKeySession {
     std::function<void(LabelStackMenuRequest)> popUpStackMenu{};
     // Runs the key's changes without their animations; runs them plainly when unset.
     std::function<void(const std::function<void()>&)> withoutAnimation{};
+    // Whether the window draws the review card: until it does, the card takes no keys, since a
+    // keyboard held by a card nobody can see would leave the window deaf.
+    bool showsReviewCard = false;
 };
 
 // Ctrl stands for the command modifier of the shortcut tables and Alt for the option key; the

@@ -65,7 +65,8 @@ struct LabelsKeyRouterTest : OnboardingModelTest {
                              .withoutAnimation = [this](const std::function<void()>& changes) {
                                  ++quietRuns;
                                  changes();
-                             }};
+                             },
+                             .showsReviewCard = true};
 
     // The models' cancelled tasks end only on a run of the loop after their last holder let go.
     ~LabelsKeyRouterTest() override {
@@ -204,6 +205,15 @@ TEST_F(LabelsKeyRouterTest, TheCardShowsOutsideTheSettingsOrOnTheFirstRunsStruct
     EXPECT_TRUE(labels->deferred->contains("A"));
     EXPECT_NE(session.onboarding->phase(), OnboardingModel::Phase::card(OnboardingStep::structure));
     EXPECT_TRUE(source->saves.empty());
+}
+
+TEST_F(LabelsKeyRouterTest, AWindowThatDrawsNoReviewCardKeepsItsKeysWhileLabelsAwaitTheirReview) {
+    reviewing();
+    session.showsReviewCard = false;
+    EXPECT_EQ(route(routedTyping("j")), Routing::notHandled);
+    EXPECT_EQ(route(routedTyping("k", kRouterCtrl)), Routing::notHandled);
+    EXPECT_EQ(route(routedPress(RoutedKey::escape)), Routing::notHandled);
+    EXPECT_FALSE(labels->deferred->contains("A"));
 }
 
 TEST_F(LabelsKeyRouterTest, CtrlZUndoesTheLabelActionInAccountsUnlessAFieldHasTheFocus) {
