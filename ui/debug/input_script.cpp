@@ -42,6 +42,7 @@ InputScript InputScript::parse(std::string_view text) {
         script.steps.push_back({std::string(verb), std::string(argument), delay});
         delay += kStepSpacing;
     }
+    script.endDelay = delay;
     return script;
 }
 

@@ -26,6 +26,8 @@ struct InputScript {
 
     // The steps to run, in order; "wait" steps are already counted into the deadlines.
     std::vector<ScriptStep> steps;
+    // The deadline after the last step: where the next step would have run, waits counted.
+    double endDelay = kFirstDelay;
 
     // Never fails: a step without a colon, verb or argument is skipped.
     [[nodiscard]] static InputScript parse(std::string_view text);

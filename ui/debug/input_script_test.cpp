@@ -49,5 +49,23 @@ TEST(InputScript, AWaitThatIsNoNumberOrGoesBackwardsAddsNothing) {
     EXPECT_DOUBLE_EQ(InputScript::parse("wait:3600 swipe:lift").steps.at(0).delay, 3600.3);
 }
 
+TEST(InputScript, RunsEachStepInItsSlotAndEndsAfterTheLastDeadline) {
+    const InputScript script = InputScript::parse("key:ctrl+k wait:1.5 text:hello");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_DOUBLE_EQ(script.steps[0].delay, 0.3);
+    EXPECT_DOUBLE_EQ(script.steps[1].delay, 1.92);
+    // The run ends a second after the deadline that follows the last step.
+    EXPECT_DOUBLE_EQ(script.endDelay + 1.0, 3.04);
+
+    // Malformed steps are skipped without moving the later ones; a verb no one knows keeps its slot.
+    const InputScript skipping = InputScript::parse("word word: :word key:j");
+    ASSERT_EQ(skipping.steps.size(), 1u);
+    EXPECT_DOUBLE_EQ(skipping.steps[0].delay, 0.3);
+    const InputScript unknown = InputScript::parse("frobnicate:x key:j");
+    ASSERT_EQ(unknown.steps.size(), 2u);
+    EXPECT_DOUBLE_EQ(unknown.steps[1].delay, 0.42);
+    EXPECT_DOUBLE_EQ(InputScript::parse("").endDelay, 0.3);
+}
+
 }  // namespace
 }  // namespace velmo

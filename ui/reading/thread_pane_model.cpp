@@ -1,5 +1,7 @@
 #include "ui/reading/thread_pane_model.hpp"
 
+#include <algorithm>
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -243,6 +245,17 @@ void ThreadPaneModel::revealMessage(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= messages->size()) return;
     const std::string id = messages.get()[static_cast<std::size_t>(index)].id;
     folding.set(folding->opening(id, messages.get()));
+    refreshItems();
+    requestScroll(id);
+}
+
+void ThreadPaneModel::toggleMessage(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= messages->size()) return;
+    const std::string id = messages.get()[static_cast<std::size_t>(index)].id;
+    const bool isOpen = std::ranges::any_of(items.get(), [&](const ThreadItem& item) {
+        return std::holds_alternative<ThreadItem::Open>(item.value) && item.id() == id;
+    });
+    folding.set(isOpen ? folding->closing(id) : folding->opening(id, messages.get()));
     refreshItems();
     requestScroll(id);
 }

@@ -130,6 +130,9 @@ public:
     void showEarlier();
     void openMessage(const std::string& id);
     void revealMessage(int index);
+    // Folds the message at `index` (thread order) when it is shown open, else opens it, and asks
+    // the pane to scroll to it; an index outside the messages does nothing.
+    void toggleMessage(int index);
     void requestScroll(const std::string& id);
     void toggleFullText(const std::string& id);
     void toggleRecipients(const std::string& id);

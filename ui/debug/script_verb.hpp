@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/enums/raw_value.hpp"
+
+namespace velmo {
+
+// The verbs a script step may name, in the order the driver matches them (exact and
+// case-sensitive). A step whose verb is none of these does nothing in its slot.
+enum class ScriptVerb {
+    key, release, text, click, doubleclick, press, lift, hover, drag, dump, pane, swipe, icon, update, fake, sim,
+    settings, archiveall, act, tour, well, drop,
+};
+
+template <>
+struct RawNames<ScriptVerb> {
+    static constexpr std::pair<ScriptVerb, std::string_view> table[] = {
+        {ScriptVerb::key, "key"},           {ScriptVerb::release, "release"},
+        {ScriptVerb::text, "text"},         {ScriptVerb::click, "click"},
+        {ScriptVerb::doubleclick, "doubleclick"}, {ScriptVerb::press, "press"},
+        {ScriptVerb::lift, "lift"},         {ScriptVerb::hover, "hover"},
+        {ScriptVerb::drag, "drag"},         {ScriptVerb::dump, "dump"},
+        {ScriptVerb::pane, "pane"},         {ScriptVerb::swipe, "swipe"},
+        {ScriptVerb::icon, "icon"},         {ScriptVerb::update, "update"},
+        {ScriptVerb::fake, "fake"},         {ScriptVerb::sim, "sim"},
+        {ScriptVerb::settings, "settings"}, {ScriptVerb::archiveall, "archiveall"},
+        {ScriptVerb::act, "act"},
+        {ScriptVerb::tour, "tour"},         {ScriptVerb::well, "well"},
+        {ScriptVerb::drop, "drop"},
+    };
+};
+
+// What a "dump" step writes: the dumps other than the jump report come with later work, and
+// their words ("state", "state=<name>", "icon", "opens") do nothing yet.
+enum class ScriptDump { jumps, notBuilt };
+[[nodiscard]] inline ScriptDump scriptDump(std::string_view argument) {
+    if (argument == "state" || argument.starts_with("state=") || argument == "icon" || argument == "opens") {
+        return ScriptDump::notBuilt;
+    }
+    return ScriptDump::jumps;
+}
+
+}  // namespace velmo
