@@ -9,13 +9,28 @@
 
 #include <cmath>
 
+#include "app/debug/script_input.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/reading/attachment_desktop.hpp"
+#include "app/reading/thread_pane.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
+#include "platform/files/diagnostics_file.hpp"
+#include "platform/log/logger.hpp"
 #include "ui/debug/fake_step.hpp"
 #include "ui/debug/input_script.hpp"
+#include "ui/debug/jump_timer.hpp"
+#include "ui/debug/script_keys.hpp"
+#include "ui/debug/script_target.hpp"
+#include "ui/debug/script_verb.hpp"
+#include "ui/debug/session_step.hpp"
 #include "ui/debug/swipe_script.hpp"
+#include "ui/debug/well_step.hpp"
+#include "ui/reading/attachment_actions.hpp"
+#include "ui/session/app_session.hpp"
+#include "ui/window/sidebar_drop.hpp"
 
 namespace velmo {
 namespace {
@@ -71,18 +86,99 @@ void DebugDriver::start(Gtk::Application& application, std::string script) {
 }
 
 void DebugDriver::run(std::string_view script, Gtk::Window& window) {
-    for (const ScriptStep& step : InputScript::parse(script).steps) {
+    const InputScript parsed = InputScript::parse(script);
+    for (const ScriptStep& step : parsed.steps) {
         Glib::signal_timeout().connect_once(
             sigc::track_object([&window, step] { perform(step.verb, step.argument, window); }, window),
             scriptMilliseconds(step.delay));
     }
+    // The application stays up until the steps' effects have had a second after the last
+    // deadline, even when its window closes on the way.
+    const Glib::RefPtr<Gtk::Application> application = window.get_application();
+    if (!application) return;
+    application->hold();
+    Glib::signal_timeout().connect_once(
+        [application] {
+            static const Logger log("velmo", "DebugDriver");
+            log.notice("Input script ended");
+            application->release();
+        },
+        scriptMilliseconds(parsed.endDelay + kEndGrace));
 }
 
 void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk::Window& window) {
-    if (verb == "swipe") {
-        playSwipeScript(argument, window);
-    } else if (verb == "fake") {
-        applyFakeStep(session, argument);
+    const auto known = fromRaw<ScriptVerb>(verb);
+    if (!known) return;
+    switch (*known) {
+        case ScriptVerb::key:
+            if (const auto key = scriptKey(argument)) typeScriptKey(window, *key);
+            return;
+        case ScriptVerb::release:
+            releaseScriptModifiers(window);
+            return;
+        case ScriptVerb::text:
+            for (const ScriptKey& key : scriptTextKeys(argument)) typeScriptKey(window, key);
+            return;
+        case ScriptVerb::click:
+        case ScriptVerb::doubleclick:
+            if (const auto point = scriptTargetPoint(argument)) {
+                moveScriptPointer(window, *point);
+                for (int press = 0; press < (*known == ScriptVerb::click ? 1 : 2); ++press) {
+                    pressScriptButton(window, true);
+                    pressScriptButton(window, false);
+                }
+            }
+            return;
+        case ScriptVerb::press:
+        case ScriptVerb::lift:
+            if (const auto point = scriptTargetPoint(argument)) {
+                moveScriptPointer(window, *point);
+                pressScriptButton(window, *known == ScriptVerb::press);
+            }
+            return;
+        case ScriptVerb::hover:
+            if (const auto point = scriptTargetPoint(argument)) moveScriptPointer(window, *point);
+            return;
+        case ScriptVerb::drag:
+            if (const auto path = scriptDragPath(argument)) {
+                moveScriptPointer(window, path->front());
+                pressScriptButton(window, true);
+                for (std::size_t move = 1; move < path->size(); ++move) moveScriptPointer(window, (*path)[move]);
+                pressScriptButton(window, false);
+            }
+            return;
+        case ScriptVerb::dump:
+            if (scriptDump(argument) == ScriptDump::jumps) (void)writeDiagnosticsFile(JumpTimer::shared().report(), "velmo-jumps.txt");
+            return;
+        case ScriptVerb::pane:
+            if (const auto pane = ThreadPane::currentPane()) {
+                const auto held = session.lock();
+                performPaneStep(argument, *pane, held.get(),
+                                [pane](const std::string& mode) { attachmentActions(pane).showcase(mode); });
+            }
+            return;
+        case ScriptVerb::swipe:
+            playSwipeScript(argument, window);
+            return;
+        case ScriptVerb::fake:
+            applyFakeStep(session, argument);
+            return;
+        case ScriptVerb::well:
+            if (const auto held = session.lock()) performWellStep(argument, *held, SidebarDrop::shared().shownTarget);
+            return;
+        case ScriptVerb::settings:
+            // The settings window opens at once, without its slide, as the steps after it expect.
+            if (const auto held = session.lock()) withoutAnimation([&] { (void)performSessionStep(verb, argument, *held); });
+            return;
+        case ScriptVerb::icon:
+        case ScriptVerb::update:
+        case ScriptVerb::sim:
+        case ScriptVerb::archiveall:
+        case ScriptVerb::act:
+        case ScriptVerb::tour:
+        case ScriptVerb::drop:
+            if (const auto held = session.lock()) (void)performSessionStep(verb, argument, *held);
+            return;
     }
 }
 

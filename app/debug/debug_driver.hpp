@@ -12,11 +12,14 @@ namespace velmo {
 
 class AppSession;
 
-// Plays the input script of a scripted run (--script) into the running window, so a run can be
-// driven without a person at the keyboard. The steps built here: "wait", "swipe" (row swipes
-// through the thread list's scroll handling) and "fake" (a control word for the fixture accounts of
-// a practice run, see `applyFakeStep`). Other verbs do nothing. Main thread only; nothing is ever
-// reported.
+// Plays the input script of a scripted run (--script, in a build with VELMO_TEST_HOOKS) into the
+// running window, so a run can be driven without a person at the keyboard. The verbs are those
+// of `ScriptVerb`: the input steps (app/debug/script_input.hpp), "dump" of the jump report,
+// "swipe" (row swipes through the thread list's scroll handling), "fake" (a control word for the
+// fixture accounts, see `applyFakeStep`), "well" (`performWellStep`), "pane" and the one-call
+// session verbs (`performSessionStep`). Other verbs do nothing in their slot. The application is
+// held until a second after the last deadline, then "Input script ended" is logged. Main thread
+// only; nothing is ever reported.
 struct DebugDriver {
     // The session the verbs that call into it read first, doing nothing when it is gone. The shell
     // hands it over when it starts the run, and it stays set for the life of the process; weak, so
@@ -25,6 +28,8 @@ struct DebugDriver {
 
     // Time for the first window to settle before the script starts.
     static constexpr unsigned kStartDelayMs = 600;
+    // How long after the last step's deadline the run ends.
+    static constexpr double kEndGrace = 1.0;  // seconds
 
     // Starts the script on the application's first visible window with content, after the start
     // delay; no window, no run.

@@ -6,6 +6,7 @@
 #include "app/design/focus_stop.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "ui/design/gtk_token_sheet.hpp"

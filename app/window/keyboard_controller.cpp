@@ -121,6 +121,12 @@ void KeyboardController::fill(KeyEvent& event) const {
     event.isComposing = isComposing_ && event.hasTextFocus;
 }
 
+bool KeyboardController::deliver(KeyEvent event) {
+    if (!window_) return false;
+    fill(event);
+    return monitor_.handle(event);
+}
+
 void KeyboardController::install(Gtk::Window& window) {
     if (window_) return;
     window_ = &window;

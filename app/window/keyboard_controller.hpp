@@ -48,6 +48,11 @@ public:
     [[nodiscard]] bool isComposing() const noexcept { return isComposing_; }
     void onComposingChanged(std::function<void()> changed) { composingChanged_ = std::move(changed); }
 
+    // Hands a key press or modifier change made by the scripted-run driver to the monitor, with
+    // the window's text focus filled in as for a real key; whether the monitor consumed it. False
+    // while not installed.
+    bool deliver(KeyEvent event);
+
     // A key press as the monitor reads it: the first layout group's character of the hardware key,
     // so letter shortcuts work on any layout, and the text the pressed key types.
     [[nodiscard]] static KeyEvent keyEvent(GdkDisplay* display, guint keyval, guint keycode, GdkModifierType state);

@@ -137,6 +137,8 @@ public:
     // Decides every key and primary click of the window before its views; installed while the
     // window is mapped.
     [[nodiscard]] KeyboardMonitor& keyboardMonitor() noexcept { return keyboard_; }
+    // The adapter that hands the window's keys to the monitor; the scripted-run driver types through it.
+    [[nodiscard]] KeyboardController& keyboardController() noexcept { return *keys_; }
     // The window's undo actions, which its Undo menu item offers.
     [[nodiscard]] UndoManager& undoManager() noexcept { return undoManager_; }
 

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Plays one scripted-run case into the application and checks the files it dumps.
+# Usage: run_under_xvfb dbus-run-session -- run_script.sh path/to/velmo testdata/scripts/<case>
+#
+# A case folder holds:
+#   script      the input script, one line, handed over as --script=...;
+#   options     optional: further launch options, one a line;
+#   xdotool     optional: xdotool commands, one a line, sent once the window has the keyboard focus
+#               (xdotool's own "sleep 0.3" spaces keys a person would press apart: a key that
+#               comes before the last one painted replaces its jump);
+#   velmo-*.txt the expected lines of the dump file of that name, each an extended regular
+#               expression that must match the whole of the same line of the dump.
+# The application runs in a fresh home until it logs "Input script ended" (up to 60 s); every
+# expected file is then compared with the dump in the private diagnostics folder, and a mismatch
+# prints the case, the file and a diff of expected patterns against the dumped lines.
+set -uo pipefail
+velmo=$1
+case_dir=$2
+name=$(basename "$case_dir")
+[[ -f "$case_dir/script" ]] || { echo "FAIL: $name: no script file"; exit 1; }
+
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime ASAN_OPTIONS=detect_leaks=0
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+diagnostics=$XDG_RUNTIME_DIR/velmo
+pid=""
+# The application keeps running after its script; SIGTERM ends it, and one still up 30 s later
+# is killed.
+cleanup() {
+  if [[ -n "$pid" ]]; then
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 1 120); do
+      [[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" =~ ^(Z|)$ ]] && break
+      sleep 0.25
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+arguments=("--script=$(head -1 "$case_dir/script")")
+if [[ -f "$case_dir/options" ]]; then
+  while IFS= read -r option; do [[ -n "$option" ]] && arguments+=("$option"); done <"$case_dir/options"
+fi
+
+"$velmo" "${arguments[@]}" 2>"$home/stderr" &
+pid=$!
+
+if [[ -f "$case_dir/xdotool" ]]; then
+  window=""
+  for _ in $(seq 1 120); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
+    [[ -n "$window" ]] && break
+    sleep 0.25
+  done
+  [[ -n "$window" ]] || { echo "FAIL: $name: no window"; cat "$home/stderr"; exit 1; }
+  timeout 10 xdotool windowfocus --sync "$window"
+  while IFS= read -r command; do
+    # Word splitting is the point: each line is an xdotool command line of the case's own.
+    # shellcheck disable=SC2086
+    [[ -n "$command" ]] && xdotool $command
+  done <"$case_dir/xdotool"
+fi
+
+ended=no
+for _ in $(seq 1 240); do
+  grep -q "Input script ended" "$home/stderr" && { ended=yes; break; }
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.25
+done
+if [[ $ended != yes ]]; then
+  echo "FAIL: $name: the script did not end"
+  tail -20 "$home/stderr"
+  exit 1
+fi
+
+failures=0
+for expected in "$case_dir"/velmo-*.txt; do
+  [[ -e "$expected" ]] || continue
+  file=$(basename "$expected")
+  dumped=$diagnostics/$file
+  if [[ ! -f "$dumped" ]]; then
+    echo "FAIL: $name: no $file was dumped"
+    failures=$((failures + 1))
+    continue
+  fi
+  matches=yes
+  if [[ $(wc -l <"$expected") -ne $(wc -l <"$dumped") ]]; then
+    matches=no
+  else
+    while IFS= read -r pattern <&3 && IFS= read -r line <&4; do
+      [[ "$line" =~ ^($pattern)$ ]] || { matches=no; break; }
+    done 3<"$expected" 4<"$dumped"
+  fi
+  if [[ $matches == no ]]; then
+    echo "FAIL: $name: $file does not match (expected patterns, then dumped lines)"
+    diff "$expected" "$dumped"
+    failures=$((failures + 1))
+  fi
+done
+[[ $failures -eq 0 ]] && echo "$name: passed"
+[[ $failures -eq 0 ]]
