@@ -6,8 +6,8 @@
 #   script      the input script, one line, handed over as --script=...;
 #   options     optional: further launch options, one a line;
 #   xdotool     optional: xdotool commands, one a line, sent once the window has the keyboard focus
-#               (xdotool's own "sleep 0.3" spaces keys a person would press apart: a key that
-#               comes before the last one painted replaces its jump);
+#               and has drawn its first thread row (xdotool's own "sleep 0.5" spaces keys a person
+#               would press apart: a key that comes before the last one painted replaces its jump);
 #   velmo-*.txt the expected lines of the dump file of that name, each an extended regular
 #               expression that must match the whole of the same line of the dump.
 # The application runs in a fresh home until it logs "Input script ended" (up to 60 s); every
@@ -58,6 +58,12 @@ if [[ -f "$case_dir/xdotool" ]]; then
   done
   [[ -n "$window" ]] || { echo "FAIL: $name: no window"; cat "$home/stderr"; exit 1; }
   timeout 10 xdotool windowfocus --sync "$window"
+  # Keys sent before the first thread row is drawn can be lost on a loaded machine, while the
+  # window still wires its keyboard.
+  for _ in $(seq 1 120); do
+    grep -q "cold start to first thread row" "$home/stderr" && break
+    sleep 0.25
+  done
   while IFS= read -r command; do
     # Word splitting is the point: each line is an xdotool command line of the case's own.
     # shellcheck disable=SC2086
@@ -98,6 +104,7 @@ for expected in "$case_dir"/velmo-*.txt; do
   if [[ $matches == no ]]; then
     echo "FAIL: $name: $file does not match (expected patterns, then dumped lines)"
     diff "$expected" "$dumped"
+    tail -20 "$home/stderr"
     failures=$((failures + 1))
   fi
 done
