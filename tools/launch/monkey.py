@@ -32,6 +32,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from datetime import datetime, timedelta, timezone
 
@@ -196,6 +197,37 @@ def stalls_after(text, since):
     return found
 
 
+class ServerWaits:
+    """The X server's time waiting for a CPU, sampled every 20 ms from its scheduler statistics. The
+    application's synchronous requests (a drag's, say) wait on the server, so a server starved of a
+    CPU by other processes stalls the main loop without the main thread itself waiting for one."""
+
+    def __init__(self, pid):
+        self.path = f"/proc/{pid}/schedstat" if pid else None
+        self.samples = []  # (UTC datetime, seconds waited so far)
+        self.stopping = threading.Event()
+        if self.path and os.path.exists(self.path):
+            threading.Thread(target=self.sample, daemon=True).start()
+
+    def sample(self):
+        while not self.stopping.wait(0.02):
+            try:
+                with open(self.path) as stats:
+                    waited = int(stats.read().split()[1]) / 1e9
+            except (OSError, ValueError, IndexError):
+                return  # the server ended, or the kernel keeps no statistics: nothing to subtract
+            self.samples.append((datetime.now(timezone.utc), waited))
+
+    def waited_ms(self, start, end):
+        """The milliseconds it waited between the samples around the two moments; 0 without them."""
+        before = [waited for stamp, waited in self.samples if stamp <= start]
+        after = [waited for stamp, waited in self.samples if stamp >= end]
+        return int((after[0] - before[-1]) * 1000) if before and after else 0
+
+    def stop(self):
+        self.stopping.set()
+
+
 def toolkit_criticals(text, warnings=False):
     """The GLib and GTK critical lines in the text (and the warning lines, when asked): those our
     code answers for, and those of the bare X server and the test environment."""
@@ -245,6 +277,7 @@ def main():
     os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0:fast_unwind_on_malloc=1"
     os.environ["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", "")
 
+    server = ServerWaits(os.environ.get("VELMO_X_SERVER_PID"))
     counts = {"keys": 0, "clicks": 0, "drags": 0, "restarts": 0}
     actions = []
     failures = []
@@ -304,20 +337,27 @@ def main():
         if run is not None:
             run.stop()
 
-    # The limit is on the main loop's own time: what it waited for a CPU other processes held is
-    # their load, not a stall of ours.
+    # The limit is on the main loop's own time: what it or the X server it waited on waited for a
+    # CPU other processes held is their load, not a stall of ours.
+    server.stop()
+
+    def server_wait(end_time, ms, wait):
+        return min(ms - wait, server.waited_ms(end_time - timedelta(milliseconds=ms), end_time))
+
     longest = max((ms for _, ms, _ in input_stalls), default=0)
-    longest_own = max((ms - wait for _, ms, wait in input_stalls), default=0)
+    longest_own = max((ms - wait - server_wait(end_time, ms, wait) for end_time, ms, wait in input_stalls), default=0)
     for end_time, ms, wait in input_stalls:
-        if ms - wait > options.stall_limit_ms:
+        served = server_wait(end_time, ms, wait)
+        if ms - wait - served > options.stall_limit_ms:
             start_time = end_time - timedelta(milliseconds=ms + 500)
             before = [what for sent, what in actions if start_time <= sent <= end_time]
-            failures.append(f"a main loop stall of {ms} ms ({wait} ms waiting for a CPU, {ms - wait} ms without) "
+            failures.append(f"a main loop stall of {ms} ms ({wait} ms waiting for a CPU, {served} ms of the X "
+                            f"server's, {ms - wait - served} ms without) "
                             f"ending {end_time:%H:%M:%S.%f}, over {options.stall_limit_ms} ms, after: "
                             f"{'; '.join(before[-6:]) or 'no input'}")
     print(f"monkey: {counts['keys']} keys, {counts['clicks']} clicks, {counts['drags']} drags, "
           f"{counts['restarts']} restarts after Quit")
-    print(f"monkey: longest main loop stall {longest} ms during input, {longest_own} ms less its wait for a CPU "
+    print(f"monkey: longest main loop stall {longest} ms during input, {longest_own} ms less the waits for a CPU "
           f"({len(input_stalls)} over 100 ms), {max((ms for _, ms, _ in startup_stalls), default=0)} ms during "
           f"start-up, {max((ms - wait for _, ms, wait in startup_stalls), default=0)} ms less its wait")
     all_text = "\n".join(texts)
