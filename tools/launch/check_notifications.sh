@@ -55,7 +55,10 @@ arrived_away() {
 expect "the new mail's row shows in the list" 1 "$(wait_long 1 240 arrived_away)"
 notified() { $daemon_tool count; }
 expect "the inactive window's new Must-see mail is one notification" 1 "$(wait_long 1 120 notified)"
-expect "with an Archive button" yes "$($daemon_tool buttons 1 | grep -qx Archive && echo yes || echo no)"
+# Read whole before the match: grep -q stops at the first line, and under pipefail the tool's
+# broken pipe on the next one would fail the match.
+buttons=$($daemon_tool buttons 1)
+expect "with an Archive button" yes "$(grep -qx Archive <<<"$buttons" && echo yes || echo no)"
 expect "nothing was archived yet" 0 "$(archives)"
 
 $daemon_tool press 1 Archive

@@ -39,6 +39,10 @@ struct RecordingPresenterTest : ::testing::Test {
              },
          .folder = folder.path()}};
 
+    // A call answered on the presenter's strand lets go of this loop's executor a moment after its
+    // answer is in: the loop must outlast that.
+    ~RecordingPresenterTest() override { main.runUntilNoWork(); }
+
     void apply(std::vector<NotificationOperation> operations) { main.run(presenter.apply(std::move(operations))); }
     void badge(std::int64_t count) { main.run(presenter.setBadge(count)); }
     [[nodiscard]] std::string file() const {
