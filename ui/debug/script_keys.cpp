@@ -49,22 +49,22 @@ const std::vector<ScriptKeyName>& scriptKeyNames() {
     return names;
 }
 
-std::optional<ScriptKey> scriptKey(std::string_view specification) {
+std::optional<ScriptKey> scriptKey(std::string_view argument) {
     ScriptKey key;
-    if (specification.starts_with("ctrl+")) {
-        specification.remove_prefix(5);
+    if (argument.starts_with("ctrl+")) {
+        argument.remove_prefix(5);
         key.control = true;
     }
-    if (specification.starts_with("cmd+")) {
-        specification.remove_prefix(4);
+    if (argument.starts_with("cmd+")) {
+        argument.remove_prefix(4);
         key.control = true;
     }
-    if (specification.starts_with("shift+")) {
-        specification.remove_prefix(6);
+    if (argument.starts_with("shift+")) {
+        argument.remove_prefix(6);
         key.shift = true;
     }
     for (const ScriptKeyName& each : scriptKeyNames()) {
-        if (each.name != specification) continue;
+        if (each.name != argument) continue;
         key.keyval = each.keyval;
         key.text = std::string(each.text);
         key.role = roleOf(each.keyval);

@@ -33,7 +33,7 @@ struct ScriptKeyName {
 // A "key" argument: "ctrl+", then "cmd+", then "shift+", each tested once and in that order (both
 // of the first two mean Ctrl here), and then a name of the table. "cmd+ctrl+k" leaves "ctrl+k",
 // which is no name: none. Shift does not change the text ("shift+k" types "k" with Shift held).
-[[nodiscard]] std::optional<ScriptKey> scriptKey(std::string_view specification);
+[[nodiscard]] std::optional<ScriptKey> scriptKey(std::string_view argument);
 
 // The keys a "text" step types: one per user-perceived character, with no modifiers and the
 // character as its text.

@@ -7,7 +7,7 @@ namespace {
 
 TEST(ScriptKeys, ReadsThePrefixesOnceEachInTheirOrder) {
     const struct {
-        const char* specification;
+        const char* argument;
         std::optional<ScriptKey> expected;
     } cases[] = {
         {"k", ScriptKey{.keyval = 'k', .text = "k"}},
@@ -29,8 +29,8 @@ TEST(ScriptKeys, ReadsThePrefixesOnceEachInTheirOrder) {
         {"ctrl+", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.specification);
-        EXPECT_EQ(scriptKey(c.specification), c.expected);
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(scriptKey(c.argument), c.expected);
     }
 }
 
