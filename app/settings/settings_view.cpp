@@ -193,6 +193,11 @@ SettingsView::~SettingsView() {
         failureSlot_.unparent();
         failure_.reset();
     }
+    dropSections();
+    overlay_.unparent();
+}
+
+void SettingsView::dropSections() {
     accounts_.reset();
     spaces_.reset();
     notifications_.reset();
@@ -206,7 +211,6 @@ SettingsView::~SettingsView() {
     sectionHeader_.reset();
     column_.reset();
     pane_.reset();
-    overlay_.unparent();
 }
 
 std::vector<SectionRow*> SettingsView::sectionRows() const {
@@ -231,19 +235,7 @@ void SettingsView::buildPane() {
         if (failureSlot_.get_parent() != nullptr) column_->remove(failureSlot_);
         body_.remove(*pane_);
     }
-    accounts_.reset();
-    spaces_.reset();
-    notifications_.reset();
-    signature_.reset();
-    privacy_.reset();
-    appearance_.reset();
-    view_.reset();
-    shortcuts_.reset();
-    writingHelp_.reset();
-    dictationTone_.reset();
-    sectionHeader_.reset();
-    column_.reset();
-    pane_.reset();
+    dropSections();
     ++paneBuilds_;
 
     pane_ = std::make_unique<Gtk::ScrolledWindow>();

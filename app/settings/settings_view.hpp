@@ -145,6 +145,8 @@ protected:
 private:
     void setNarrow(bool isNarrow);
     void buildPane();
+    // Lets go of the shown section and the pane that holds it.
+    void dropSections();
     void refreshRows();
     void refreshFailure();
     void refreshUndoPill();

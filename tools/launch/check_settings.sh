@@ -15,14 +15,9 @@
 # Usage: run_under_xvfb dbus-run-session -- check_settings.sh path/to/velmo path/to/fake_sign_in_services
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+source "$here/settings_check.sh"
 services=$2
 client=4242-loopback.apps.googleusercontent.com
-
-# A login keyring made with a password starts unlocked; an empty one would ask through a prompt.
-mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
-export XDG_RUNTIME_DIR=$home/runtime
-printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null ||
-  { echo "FAIL: no keyring"; exit 1; }
 
 coproc SERVICES { "$services" "$client" 2>"$home/services.txt"; }
 while read -r line <&"${SERVICES[0]}"; do
@@ -47,21 +42,8 @@ press() {
 }
 # "shown" once a node has this name and description, "none" after 20 s.
 row_with() { names_tree | awk -F'\t' -v name="$1" -v about="$2" '$3 == name && $4 == about { found = 1 } END { print found ? "shown" : "none" }'; }
-named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
-settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
-# Ctrl+, again until the settings show: the first press may come before the session has started.
 open_settings() {
-  local shown=none
-  timeout 10 xdotool windowfocus --sync "$window"
-  for _ in 1 2 3 4 5 6; do
-    xdotool key ctrl+comma
-    for _ in $(seq 1 12); do
-      shown=$(settings_panel)
-      [[ "$shown" == shown ]] && break 2
-      sleep 0.25
-    done
-  done
-  expect "Ctrl+, shows the settings" shown "$shown"
+  show_settings
   expect "on Accounts" shown "$(wait_for shown named "The mailboxes Velmo reads. A short name tells them apart in All.")"
 }
 database=$XDG_DATA_HOME/velmo/mail.sqlite

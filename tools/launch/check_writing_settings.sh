@@ -12,11 +12,7 @@
 # Usage: run_under_xvfb dbus-run-session -- check_writing_settings.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
-
-mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
-export XDG_RUNTIME_DIR=$home/runtime
-printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null ||
-  { echo "FAIL: no keyring"; exit 1; }
+source "$here/settings_check.sh"
 stored_key() { secret-tool lookup service Velmo.Assist account anthropic-api-key 2>/dev/null; }
 defaults=$XDG_CONFIG_HOME/velmo/defaults.json
 # A value of the defaults file by a path of keys, as compact JSON; "none" without it.
@@ -59,21 +55,9 @@ press() {
   fi
   click_at "$at"
 }
-named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 described() { names_tree | awk -F'\t' -v about="$1" 'index($4, about) || $3 == about { found = 1 } END { print found ? "shown" : "none" }'; }
-settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
 open_writing_help() {
-  local shown=none
-  timeout 10 xdotool windowfocus --sync "$window"
-  for _ in 1 2 3 4 5 6; do
-    xdotool key ctrl+comma
-    for _ in $(seq 1 12); do
-      shown=$(settings_panel)
-      [[ "$shown" == shown ]] && break 2
-      sleep 0.25
-    done
-  done
-  expect "Ctrl+, shows the settings" shown "$shown"
+  show_settings
   press "^label$" "Writing help"
   expect "on Writing help" shown "$(wait_for shown named "Sent from this computer to Anthropic with your own API key, only when you ask.")"
 }

@@ -1,0 +1,26 @@
+# Sourced after window_check.sh by the checks of the settings window: a private login keyring,
+# and the settings opened by Ctrl+, as a person would.
+
+# A login keyring made with a password starts unlocked; an empty one would ask through a prompt.
+mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+export XDG_RUNTIME_DIR=$home/runtime
+printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null ||
+  { echo "FAIL: no keyring"; exit 1; }
+
+# "shown" once a node has this name, "none" after 20 s.
+named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
+# Ctrl+, again until the settings show: the first press may come before the session has started.
+show_settings() {
+  local shown=none
+  timeout 10 xdotool windowfocus --sync "$window"
+  for _ in 1 2 3 4 5 6; do
+    xdotool key ctrl+comma
+    for _ in $(seq 1 12); do
+      shown=$(settings_panel)
+      [[ "$shown" == shown ]] && break 2
+      sleep 0.25
+    done
+  done
+  expect "Ctrl+, shows the settings" shown "$shown"
+}
