@@ -571,24 +571,31 @@ TEST(AsyncRuntime, EndsWithAbandonedWorkThatCrossesItsPools) {
         // The runtime ends on a thread of its own, left behind if it hangs, so the case fails
         // rather than holding the shard.
         auto woke = std::make_shared<std::atomic<bool>>(false);
+        auto asleep = std::make_shared<std::atomic<bool>>(false);
         std::promise<void> end;
         auto ended = end.get_future();
-        std::thread([outerOnWorkers, woke, end = std::move(end)]() mutable {
+        std::thread([outerOnWorkers, woke, asleep, end = std::move(end)]() mutable {
             {
                 AsyncRuntime runtime(1, 1, 100ms);
                 auto outer = asio::make_strand(outerOnWorkers ? runtime.workers() : runtime.blocking());
                 auto inner = asio::make_strand(outerOnWorkers ? runtime.blocking() : runtime.workers());
-                auto sleeping = [sleep = systemSleep()]() -> asio::awaitable<void> { co_await sleep(24h); };
+                auto sleeping = [sleep = systemSleep(), asleep]() -> asio::awaitable<void> {
+                    *asleep = true;
+                    co_await sleep(24h);
+                };
                 auto awaiting = [woke, inner, sleeping]() -> asio::awaitable<void> {
                     co_await asio::co_spawn(inner, sleeping(), asio::use_awaitable);
                     *woke = true;
                 };
                 asio::co_spawn(outer, awaiting(), asio::detached);
-                std::this_thread::sleep_for(20ms);
+                // The inner task must be asleep on its pool before the runtime ends.
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (!*asleep && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
             }
             end.set_value();
         }).detach();
-        ASSERT_EQ(ended.wait_for(20s), std::future_status::ready);
+        ASSERT_EQ(ended.wait_for(30s), std::future_status::ready);
+        EXPECT_TRUE(asleep->load());
         EXPECT_FALSE(woke->load());
     }
 }
