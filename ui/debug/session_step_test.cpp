@@ -31,13 +31,19 @@ struct SessionStepTest : AppSessionTest {
     std::shared_ptr<SyntheticInboxSource> practice() {
         return std::dynamic_pointer_cast<SyntheticInboxSource>(session->source.get());
     }
-    // The practice store's changed threads once some thread has changed (none after 10 s).
-    std::map<int, SyntheticInbox::Mutation> changedThreads() {
+    // The practice store's changed threads once every one of them is `done` (as they stand after
+    // 10 s otherwise). An action first seeds its threads into the store as generated and changes
+    // them after, and an overlay read may fall between the two.
+    template <class Done>
+    std::map<int, SyntheticInbox::Mutation> changedThreads(Done done) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::map<int, SyntheticInbox::Mutation> changed;
-        while (changed.empty() && std::chrono::steady_clock::now() < deadline) {
+        const auto settled = [&] {
+            return !changed.empty() && std::ranges::all_of(changed, [&](const auto& one) { return done(one.second); });
+        };
+        while (!settled() && std::chrono::steady_clock::now() < deadline) {
             changed = main.run(practice()->engine()->overlay()).mutations;
-            if (changed.empty()) (void)main.runUntil([] { return false; }, 20ms);
+            if (!settled()) (void)main.runUntil([] { return false; }, 20ms);
         }
         return changed;
     }
@@ -93,7 +99,10 @@ TEST_F(SessionStepTest, DropsIntoASpaceOnlyAtAPositionTheSidebarHas) {
     }
     performSessionStep("drop", "1", *session);
     // Only the last step reached the mailbox: one thread changed, into the first space.
-    const auto changed = changedThreads();
+    const auto inFirstSpace = [](const SyntheticInbox::Mutation& mutation) {
+        return (mutation.spaces & SyntheticInbox::spaceBit(0)) != 0;
+    };
+    const auto changed = changedThreads(inFirstSpace);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed.begin()->second.spaces & SyntheticInbox::spaceBit(0), SyntheticInbox::spaceBit(0));
 }
@@ -102,7 +111,7 @@ TEST_F(SessionStepTest, ArchivesTheThreadRowsUnderTheFirstHeaderThatHasSome) {
     ASSERT_TRUE(practice());
     ASSERT_TRUE(main.runUntil([&] { return model().layout->threadCount() > 0; }, 20s));
     performSessionStep("archiveall", "rows", *session);
-    const auto changed = changedThreads();
+    const auto changed = changedThreads([](const SyntheticInbox::Mutation& mutation) { return mutation.isGone; });
     ASSERT_FALSE(changed.empty());
     for (const auto& [index, mutation] : changed) EXPECT_TRUE(mutation.isGone) << index;
 }
