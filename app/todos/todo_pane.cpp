@@ -1,7 +1,9 @@
 #include "app/todos/todo_pane.hpp"
 
 #include <adwaita.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/root.h>
 
 #include <utility>
 

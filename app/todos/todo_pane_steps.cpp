@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/root.h>
 
 #include <algorithm>
 #include <utility>
