@@ -3,12 +3,14 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/gestureclick.h>
+#include <gtkmm/root.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/design/desktop_motion.hpp"
+#include "app/settings/label_action_tray.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_transition_drawing.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -76,8 +78,12 @@ RemoveAccountTray::RemoveAccountTray(const AccountSummary& account, std::shared_
               Task::spawn(held->mainExecutor(), [held]() -> asio::awaitable<void> { co_await held->confirmTray(); });
           }) {}
 
-std::unique_ptr<Gtk::Widget> makeSettingsTray(const std::shared_ptr<SettingsModel>& settings, const Tray& tray) {
-    if (tray.kind != Tray::Kind::removeAccount) return nullptr;  // the labels views bring their trays
+std::unique_ptr<Gtk::Widget> makeSettingsTray(const std::shared_ptr<SettingsModel>& settings, const Tray& tray,
+                                              const std::shared_ptr<GmailLabelsModel>& labels) {
+    if (tray.kind == Tray::Kind::label) {
+        if (!labels) return nullptr;
+        return std::make_unique<LabelActionTray>(labels, settings);
+    }
     const auto& accounts = settings->accounts().get();
     const auto listed =
         std::find_if(accounts.begin(), accounts.end(), [&](const AccountSummary& account) { return account.id == tray.id; });
@@ -97,6 +103,12 @@ struct SettingsTrayHost::Shown {
     bool hasFocused = false;
 };
 
+SettingsTrayHost::SettingsTrayHost(std::shared_ptr<SettingsModel> settings, std::shared_ptr<GmailLabelsModel> labels)
+    : SettingsTrayHost(std::move(settings), [labels = std::move(labels)](const std::shared_ptr<SettingsModel>& model,
+                                                                          const Tray& tray) {
+          return makeSettingsTray(model, tray, labels);
+      }) {}
+
 SettingsTrayHost::SettingsTrayHost(std::shared_ptr<SettingsModel> settings, SettingsTrayMaker makeTray)
     : Glib::ObjectBase("VelmoSettingsTrayHost"), settings_(std::move(settings)), makeTray_(std::move(makeTray)) {
     catcher_ = Gtk::GestureClick::create();
@@ -109,9 +121,11 @@ SettingsTrayHost::SettingsTrayHost(std::shared_ptr<SettingsModel> settings, Sett
     });
     add_controller(catcher_);
     subscriptions_.push_back(settings_->tray().subscribe([this] { trayChanged(); }));
-    // A tray for an account shows once the account is listed, and goes when it leaves.
+    // A tray for an account shows once the account is listed, and goes when it leaves; a label
+    // tray follows the labels model itself.
     subscriptions_.push_back(settings_->accounts().subscribe([this] {
-        if (shown_) retire(std::move(shown_));
+        if (!shown_ || shown_->tray.kind != Tray::Kind::removeAccount) return;
+        retire(std::move(shown_));
         trayChanged();
     }));
     trayChanged();
@@ -219,6 +233,11 @@ void SettingsTrayHost::place(Shown& shown, int width, int height) {
         focusing_ = Glib::signal_idle().connect([this] {
             if (!shown_ || !shown_->view || !shown_->placed || shown_->hasFocused) return false;
             shown_->hasFocused = true;
+            // A tray that took the keyboard itself (a label tray into its field) keeps it there.
+            if (auto* root = get_root(); root != nullptr && root->get_focus() != nullptr &&
+                                         root->get_focus()->is_ancestor(*shown_->view)) {
+                return false;
+            }
             if (shown_->view->get_focusable()) {
                 shown_->view->grab_focus();
             } else {

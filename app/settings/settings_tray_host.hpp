@@ -23,6 +23,7 @@ class GestureClick;
 namespace velmo {
 
 class FrameAnimator;
+class GmailLabelsModel;
 
 // The widget is the control `tray` stands by, besides any tray it was marked for before. The mark
 // lives as long as the widget; among several marked for one tray, the one latest in the widget
@@ -40,11 +41,12 @@ public:
 };
 
 // The view of an open settings tray; none where the tray has nothing to show (an account no longer
-// listed, a label tray without its labels view).
+// listed, a label tray without a labels model).
 using SettingsTrayMaker =
     std::function<std::unique_ptr<Gtk::Widget>(const std::shared_ptr<SettingsModel>&, const SettingsModel::Tray&)>;
 [[nodiscard]] std::unique_ptr<Gtk::Widget> makeSettingsTray(const std::shared_ptr<SettingsModel>& settings,
-                                                            const SettingsModel::Tray& tray);
+                                                            const SettingsModel::Tray& tray,
+                                                            const std::shared_ptr<GmailLabelsModel>& labels);
 
 // The layer over the settings window where its open tray is drawn. While a tray is open and its
 // control has marked itself, the whole layer catches the pointer, even when the tray has no view:
@@ -54,7 +56,10 @@ using SettingsTrayMaker =
 // nearest its control and fades out quickly when closed; switching trays replaces it at once.
 class SettingsTrayHost : public TrayLayer {
 public:
-    SettingsTrayHost(std::shared_ptr<SettingsModel> settings, SettingsTrayMaker makeTray = makeSettingsTray);
+    // The labels model brings the label trays; without one they show nothing.
+    explicit SettingsTrayHost(std::shared_ptr<SettingsModel> settings,
+                              std::shared_ptr<GmailLabelsModel> labels = nullptr);
+    SettingsTrayHost(std::shared_ptr<SettingsModel> settings, SettingsTrayMaker makeTray);
     ~SettingsTrayHost() override;
 
     // Where the marked controls are looked for; stays the caller's.

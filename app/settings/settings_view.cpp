@@ -145,7 +145,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
     failureSlot_.set_margin_end(16);
 
     overlay_.set_child(whole_);
-    trayHost_ = std::make_unique<SettingsTrayHost>(settings_);
+    trayHost_ = std::make_unique<SettingsTrayHost>(settings_, environment_.labels);
     trayHost_->setContent(&whole_);
     overlay_.add_overlay(*trayHost_);
     overlay_.set_parent(*this);

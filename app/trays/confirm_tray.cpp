@@ -33,6 +33,15 @@ const TextStyle& questionStyle() { return TextStyle::rowSender; }
 
 }  // namespace
 
+void styleAskingTrayText(Gtk::Label& label, const TextStyle& style, ColorToken color) {
+    label.set_xalign(0);
+    label.set_wrap(true);
+    label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    label.set_halign(Gtk::Align::START);
+    applyTextStyle(label, style);
+    label.add_css_class(GtkTokenSheet::foregroundClass(color));
+}
+
 ConfirmTray::ConfirmTray(std::string title, std::string detail, std::string confirmTitle, std::function<void()> cancel,
                          std::function<void()> confirm)
     : Glib::ObjectBase("VelmoConfirmTray"),
@@ -48,18 +57,12 @@ ConfirmTray::ConfirmTray(std::string title, std::string detail, std::string conf
                                    GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE, -1);
 
     for (Gtk::Label* label : {&title_, &detail_}) {
-        label->set_xalign(0);
-        label->set_wrap(true);
-        label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-        label->set_halign(Gtk::Align::START);
         // Read as one through the block around them.
         gtk_accessible_update_state(GTK_ACCESSIBLE(label->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
         gtk_box_append(GTK_BOX(textBlock_), GTK_WIDGET(label->gobj()));
     }
-    applyTextStyle(title_, questionStyle());
-    title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
-    applyTextStyle(detail_, TextStyle::metadata);
-    detail_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
+    styleAskingTrayText(title_, questionStyle(), ColorToken::textPrimary);
+    styleAskingTrayText(detail_, TextStyle::metadata, ColorToken::textSecondary);
     const std::string spoken = texts_.title + " " + texts_.detail;
     gtk_accessible_update_property(GTK_ACCESSIBLE(textBlock_), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
 
@@ -72,9 +75,18 @@ ConfirmTray::ConfirmTray(std::string title, std::string detail, std::string conf
     buttons_.append(*cancelButton_);
     buttons_.append(*confirmButton_);
 
+    styleAskingTrayText(problem_, TextStyle::metadata, ColorToken::textPrimary);
+    problem_.set_visible(false);
+
     gtk_box_append(GTK_BOX(column_.gobj()), textBlock_);
+    column_.append(problem_);
     column_.append(buttons_);
     column_.set_parent(*this);
+}
+
+void ConfirmTray::setProblem(const std::optional<std::string>& problem) {
+    problem_.set_visible(problem.has_value());
+    if (problem && problem_.get_text().raw() != *problem) problem_.set_text(*problem);
 }
 
 ConfirmTray::~ConfirmTray() {
@@ -83,6 +95,7 @@ ConfirmTray::~ConfirmTray() {
     buttons_.remove(*cancelButton_);
     buttons_.remove(spacer_);
     column_.remove(buttons_);
+    column_.remove(problem_);
     gtk_box_remove(GTK_BOX(textBlock_), GTK_WIDGET(detail_.gobj()));
     gtk_box_remove(GTK_BOX(textBlock_), GTK_WIDGET(title_.gobj()));
     gtk_box_remove(GTK_BOX(column_.gobj()), textBlock_);
@@ -94,36 +107,49 @@ Gtk::SizeRequestMode ConfirmTray::get_request_mode_vfunc() const { return Gtk::S
 void ConfirmTray::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimumBaseline,
                                 int& naturalBaseline) const {
     minimumBaseline = naturalBaseline = -1;
-    if (orientation == Gtk::Orientation::HORIZONTAL) {
-        minimum = natural = kWidth;
-        return;
-    }
+    minimum = natural = askingTrayLength(column_, orientation);
+}
+
+void ConfirmTray::size_allocate_vfunc(int width, int height, int baseline) {
+    placeAskingTrayColumn(column_, width, height, baseline);
+}
+
+int askingTrayLength(const Gtk::Widget& column, Gtk::Orientation orientation) {
+    if (orientation == Gtk::Orientation::HORIZONTAL) return kWidth;
     // The width is fixed, so the height follows the content at that width whatever is offered.
     int columnMinimum = 0;
     int columnNatural = 0;
     int ignored = 0;
-    column_.measure(Gtk::Orientation::VERTICAL, kWidth - 2 * kPadding, columnMinimum, columnNatural, ignored, ignored);
-    minimum = natural = columnNatural + 2 * kPadding;
+    column.measure(Gtk::Orientation::VERTICAL, kWidth - 2 * kPadding, columnMinimum, columnNatural, ignored, ignored);
+    return columnNatural + 2 * kPadding;
 }
 
-void ConfirmTray::size_allocate_vfunc(int width, int height, int baseline) {
-    column_.size_allocate(Gtk::Allocation(kPadding, kPadding, std::max(0, width - 2 * kPadding),
-                                          std::max(0, height - 2 * kPadding)),
-                          baseline);
+void placeAskingTrayColumn(Gtk::Widget& column, int width, int height, int baseline) {
+    column.size_allocate(Gtk::Allocation(kPadding, kPadding, std::max(0, width - 2 * kPadding),
+                                         std::max(0, height - 2 * kPadding)),
+                         baseline);
+}
+
+void drawAskingTrayGround(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool tinted,
+                          const std::function<void()>& content) {
+    raisedSurface(widget, snapshot, Elevation::tray, ConfirmTray::radius, [&] {
+        if (tinted) {
+            const graphene_rect_t bounds{{0, 0},
+                                         {static_cast<float>(widget.get_width()), static_cast<float>(widget.get_height())}};
+            GskRoundedRect shape;
+            gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(ConfirmTray::radius));
+            GdkRGBA tint = *tokenColor(ColorToken::danger).gobj();
+            tint.alpha *= static_cast<float>(ConfirmTray::tintOpacity);
+            gtk_snapshot_push_rounded_clip(snapshot->gobj(), &shape);
+            gtk_snapshot_append_color(snapshot->gobj(), &tint, &bounds);
+            gtk_snapshot_pop(snapshot->gobj());
+        }
+        content();
+    });
 }
 
 void ConfirmTray::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    raisedSurface(*this, snapshot, Elevation::tray, radius, [&] {
-        const graphene_rect_t bounds{{0, 0}, {static_cast<float>(get_width()), static_cast<float>(get_height())}};
-        GskRoundedRect shape;
-        gsk_rounded_rect_init_from_rect(&shape, &bounds, static_cast<float>(radius));
-        GdkRGBA tint = *tokenColor(ColorToken::danger).gobj();
-        tint.alpha *= static_cast<float>(tintOpacity);
-        gtk_snapshot_push_rounded_clip(snapshot->gobj(), &shape);
-        gtk_snapshot_append_color(snapshot->gobj(), &tint, &bounds);
-        gtk_snapshot_pop(snapshot->gobj());
-        snapshot_child(column_, snapshot);
-    });
+    drawAskingTrayGround(*this, snapshot, true, [&] { snapshot_child(column_, snapshot); });
 }
 
 // The most derived class names the toolkit type (a virtual base), which takes the panel's dialog role.

@@ -1,19 +1,36 @@
 #pragma once
 #include <glibmm/extraclassinit.h>
+#include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ui/design/color_token.hpp"
 #include "ui/trays/confirm_texts.hpp"
 
 namespace velmo {
 
 class ControlButton;
 class InboxModel;
+class TextStyle;
+
+// The ground of the trays that ask before acting, over the widget's whole area: the raised tray
+// surface of radius 28, the danger colour laid on it at 0.07 when `tinted`, then `content`.
+void drawAskingTrayGround(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool tinted,
+                          const std::function<void()>& content);
+
+// Their size along `orientation`: exactly 320 wide, as tall as their column at that width inside
+// the padding of 16; and the column's place inside that padding.
+[[nodiscard]] int askingTrayLength(const Gtk::Widget& column, Gtk::Orientation orientation);
+void placeAskingTrayColumn(Gtk::Widget& column, int width, int height, int baseline);
+
+// A text of those trays: at the leading edge, wrapping onto as many lines as it needs.
+void styleAskingTrayText(Gtk::Label& label, const TextStyle& style, ColorToken color);
 
 // The panel that asks before something is removed: the question and one sentence, read as one,
 // over a quiet "Cancel" and a red confirm button at the trailing edge, on the raised tray surface
@@ -37,6 +54,9 @@ public:
     [[nodiscard]] ControlButton& cancelButton() noexcept { return *cancelButton_; }
     [[nodiscard]] ControlButton& confirmButton() noexcept { return *confirmButton_; }
     [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }
+    // Why the last confirmation failed, in a line under the sentence; none hides the line.
+    void setProblem(const std::optional<std::string>& problem);
+    [[nodiscard]] Gtk::Label& problemLabel() noexcept { return problem_; }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -52,6 +72,7 @@ private:
     GtkWidget* textBlock_;
     Gtk::Label title_;
     Gtk::Label detail_;
+    Gtk::Label problem_;
     Gtk::Box buttons_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Box spacer_;
     std::unique_ptr<ControlButton> cancelButton_;
