@@ -365,6 +365,11 @@ TEST_F(CommandPaletteHostTest, RowsTakenBackAsTheListNarrowsAndWidensShowTheirNe
         ASSERT_FALSE(palette->allCommands().empty());
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf(palette->allCommands().front().id) != nullptr; }));
         rowsMatch();
+        // The places a wider query left behind take no height: the list scrolls over the results alone.
+        const double content = PaletteGeometry::contentHeight(*palette->sections);
+        EXPECT_TRUE(iterateMainLoopUntil(
+            [&] { return std::abs(view.scroller().get_vadjustment()->get_upper() - content) < 0.5; }))
+            << view.scroller().get_vadjustment()->get_upper() << " against " << content;
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/noselection.h>
 #include <gtkmm/signallistitemfactory.h>
 #include <gtkmm/snapshot.h>
+#include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +71,7 @@ public:
               const std::optional<std::string>& highlight) {
         position_ = position;
         command_ = item.command;
+        showPlace(true);
         header_.set_visible(item.section.has_value());
         row_.set_visible(item.command.has_value());
         if (item.section) {
@@ -79,6 +82,12 @@ public:
             row_.show(*item.command, highlight && *highlight == item.command->id);
         }
     }
+    // A place past the results: the list keeps it for a wider query, out of sight and unread.
+    void showNothing(std::size_t position) {
+        position_ = position;
+        command_.reset();
+        showPlace(false);
+    }
     void showHighlight(const std::optional<std::string>& highlight) {
         if (command_) row_.setHighlighted(highlight && *highlight == command_->id);
     }
@@ -87,6 +96,12 @@ public:
     PaletteRow& row() noexcept { return row_; }
 
 private:
+    // The list's own widget for the place is hidden rather than the slot, so a kept place takes
+    // no height (the list's row node may pad) and is no list item to assistive technologies.
+    void showPlace(bool visible) {
+        if (Gtk::Widget* place = get_parent(); place && place->get_visible() != visible) place->set_visible(visible);
+    }
+
     Gtk::Label header_;
     PaletteRow row_;
     CommandPaletteView& view_;
@@ -132,8 +147,12 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     factory->signal_bind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* slot = dynamic_cast<Slot*>(item->get_child());
         const auto position = item->get_position();
-        if (!slot || position >= shown_.size()) return;
-        slot->show(position, shown_[position], sections_, palette_->highlightedID.get());
+        if (!slot) return;
+        if (position < shown_.size()) {
+            slot->show(position, shown_[position], sections_, palette_->highlightedID.get());
+        } else {
+            slot->showNothing(position);
+        }
         bound_.push_back(slot);
     });
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
@@ -144,6 +163,18 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     list_.set_model(Gtk::NoSelection::create(items_));
     list_.set_focusable(false);
     list_.set_can_focus(false);
+    list_.add_css_class("velmo-palette-list");
+    // The theme pads every row of a list view by 2 px above and below, which put the rows 4 px a
+    // place off the heights the list is sized and scrolled by.
+    static const bool styled = [display = list_.get_display()] {
+        auto style = Gtk::CssProvider::create();
+        style->load_from_data(
+            "listview.velmo-palette-list, listview.velmo-palette-list > row { background: none; padding: 0; "
+            "margin: 0; border: none; min-height: 0; }");
+        Gtk::StyleContext::add_provider_for_display(display, style, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
+    }();
+    (void)styled;
     gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Results", -1);
     scroller_.set_child(list_);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
@@ -198,17 +229,18 @@ void CommandPaletteView::sectionsChanged() {
         for (const PaletteCommand& command : sections_[section].commands) items.push_back({.command = command});
     }
     shown_ = std::move(items);
-    // Only the count changes the list's model: the rows already bound show their new items in
-    // place, so a keystroke makes no row anew.
+    // The list's model only grows, and only by its count: the places already bound show their
+    // new items in place and those past the results hide, so a query that narrows the list and
+    // widens it again has GTK neither destroy nor make, restyle and measure a row widget.
     const auto before = static_cast<std::size_t>(items_->get_n_items());
     if (shown_.size() > before) {
         items_->splice(static_cast<guint>(before), 0, std::vector<Glib::ustring>(shown_.size() - before));
-    } else if (shown_.size() < before) {
-        items_->splice(static_cast<guint>(shown_.size()), static_cast<guint>(before - shown_.size()), {});
     }
     for (Slot* slot : bound_) {
         if (slot->position() < shown_.size()) {
             slot->show(slot->position(), shown_[slot->position()], sections_, palette_->highlightedID.get());
+        } else {
+            slot->showNothing(slot->position());
         }
     }
     const bool hasResults = !sections_.empty();
