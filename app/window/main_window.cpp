@@ -41,6 +41,7 @@
 #include "app/trays/filter_chips.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/window/gmail_labels_host.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
@@ -143,6 +144,7 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
+        if (labelsHost) labelsHost->setContent(nullptr);
         if (settingsView) stack.remove_overlay(*settingsView);
         if (quickSwitchHost) hosts.remove_overlay(*quickSwitchHost);
         if (paletteHost) hosts.remove_overlay(*paletteHost);
@@ -150,6 +152,12 @@ struct MainWindow::Content {
         if (trayHost) hosts.remove_overlay(*trayHost);
         if (composerHost) hosts.remove_overlay(*composerHost);
         hintHost.setContent(nullptr);
+    }
+
+    // What the window lays out: the labels host around the hosts, else the hosts.
+    [[nodiscard]] Gtk::Widget& top() noexcept {
+        if (labelsHost) return *labelsHost;
+        return hosts;
     }
 
     int generation = 0;
@@ -204,6 +212,9 @@ struct MainWindow::Content {
     std::unique_ptr<ComposerTrayHost> composerTrayHost;
     std::unique_ptr<CommandPaletteHost> paletteHost;
     std::unique_ptr<AccountQuickSwitchHost> quickSwitchHost;
+    // Around the hosts: the Gmail labels card over everything while an account's labels await
+    // their review; none without a labels model.
+    std::unique_ptr<GmailLabelsHost> labelsHost;
     std::vector<Subscription> subscriptions;
     std::unique_ptr<ActionUndoRegistrar> undoRegistrar;
     // Space saves, icons, colours and moves made anywhere in the window, undoable.
@@ -267,7 +278,7 @@ MainWindow::~MainWindow() {
     keys_->onComposingChanged(nullptr);
     keys_.reset();
     followed_ = Subscription();
-    if (content_) content_->hosts.unparent();
+    if (content_) content_->top().unparent();
     content_.reset();
     announcer_->detach();
 }
@@ -318,7 +329,7 @@ std::optional<int> MainWindow::generation() const noexcept {
 
 void MainWindow::show(Models models) {
     if (content_ && content_->generation == models.generation) return;
-    if (content_) content_->hosts.unparent();
+    if (content_) content_->top().unparent();
     content_.reset();
 
     std::weak_ptr<InboxModel> weakModel = models.model;
@@ -362,7 +373,7 @@ void MainWindow::show(Models models) {
     content_->labels = models.labels;
     // The Gmail labels' keys come before the window's own. The first run's key handler takes this
     // place once the window has the first run's host, and asks them first.
-    keyboard_.interceptor = [labels = std::weak_ptr<GmailLabelsModel>(models.labels), weakSettings,
+    keyboard_.interceptor = [this, labels = std::weak_ptr<GmailLabelsModel>(models.labels), weakSettings,
                              session = models.session](const KeyEvent& event) {
         LabelsKeySession keys{.labels = labels.lock(),
                               .settings = weakSettings.lock(),
@@ -372,8 +383,9 @@ void MainWindow::show(Models models) {
                                                      LabelMenu{std::move(menu.items), std::move(menu.choose)});
                                   },
                               .withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); },
-                              // The review card is not drawn yet, so it holds no keys.
-                              .showsReviewCard = false};
+                              // The card holds the keys only while the window draws it.
+                              .showsReviewCard = content_ && content_->labelsHost &&
+                                                 content_->labelsHost->showsCard()};
         if (const auto owner = session.lock()) keys.onboarding = owner->onboarding();
         return interceptorAnswer(labelsKeyRouter(event, keys));
     };
@@ -562,7 +574,19 @@ void MainWindow::show(Models models) {
         content_->subscriptions.push_back(model.status.liveSyncCount.subscribe(statusLine));
         content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
     }
-    content_->hosts.insert_at_start(*this);
+    if (models.labels) {
+        std::shared_ptr<OnboardingModel> onboarding;
+        if (const auto session = models.session.lock()) onboarding = session->onboarding();
+        content_->labelsHost = std::make_unique<GmailLabelsHost>(
+            GmailLabelsHost::Models{.labels = models.labels, .settings = models.settings, .onboarding = onboarding});
+        content_->labelsHost->setContent(&content_->hosts);
+        // The keyboard goes back to the list when the card has gone, as after the settings.
+        content_->labelsHost->onShownChanged([this](bool shown) {
+            if (shown || !content_ || !content_->list || isSettingsOpen_) return;
+            if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
+        });
+    }
+    content_->top().insert_at_start(*this);
 
     // The list beside an open thread is the settings' choice.
     if (models.settings) {
@@ -658,8 +682,10 @@ void MainWindow::followSettings() {
     }
     const bool wasOpen = isSettingsOpen_;
     setSettingsOpen(open);
-    // Back at the mail, the keyboard goes to the list again.
-    if (wasOpen && !open && content_ && content_->list) {
+    // Back at the mail, the keyboard goes to the list again, unless the labels card came back
+    // and holds it.
+    const bool cardHolds = content_ && content_->labelsHost && content_->labelsHost->showsCard();
+    if (wasOpen && !open && content_ && content_->list && !cardHolds) {
         if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
     }
 }
@@ -708,14 +734,14 @@ void MainWindow::measure_vfunc(Gtk::Orientation orientation, int forSize, int& m
         int childMinimum = 0;
         int childNatural = 0;
         int ignored = 0;
-        content_->hosts.measure(orientation, forSize, childMinimum, childNatural, ignored, ignored);
+        content_->top().measure(orientation, forSize, childMinimum, childNatural, ignored, ignored);
         minimum = childMinimum;
         natural = childNatural;
     }
 }
 
 void MainWindow::size_allocate_vfunc(int width, int height, int baseline) {
-    if (content_) content_->hosts.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+    if (content_) content_->top().size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
     // The status label is read, never seen: it stands just outside the window's clip.
     if (GtkWidget* label = announcer_->statusLabel()) {
         int minimum = 0;

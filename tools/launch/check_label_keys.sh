@@ -4,8 +4,11 @@
 #   in Settings ▸ Accounts a click on [News] gives its row the keyboard: Shift+Down moves it below
 #   Travel, Space opens its stack menu under the row's stack picker, and after the menu's Escape
 #   "2" makes it count as inbox, FYI;
-#   back in the mail, where no review card is drawn yet, the labels awaiting their review hold no
-#   keys: Ctrl+K opens the palette and Ctrl+Q quits.
+#   the labels card stays away while the settings cover the window and shows once they close, over
+#   columns that assistive technologies no longer meet; while it shows Ctrl+K opens no palette and
+#   Ctrl+, no settings, and "2" then Enter counts the highlighted label as inbox, FYI: the card goes
+#   and Settings ▸ Accounts reads the label's stack back from the store;
+#   on a second run, with the card over the window from the start, Ctrl+Q still quits.
 # Usage: run_under_xvfb dbus-run-session -- check_label_keys.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -22,6 +25,10 @@ order_of() {
 }
 extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 has_node() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "yes" : "no" }'; }
+# "yes" while some node of any role has this name.
+has_name() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "yes" : "no" }'; }
+# The name of the card's first label row (its first line is heard as the name and the count).
+first_card_row() { names_tree | awk -F'\t' '$2 == "panel" && $3 ~ /^.+, [0-9,]+ threads?$/ && $3 !~ /, (Must see|FYI|Low priority|Not in inbox)$/ { print $3; exit }'; }
 
 # Settings ▸ Accounts over the account, until its labels are listed.
 start_on_accounts() {
@@ -57,12 +64,33 @@ expect "Escape closes the menu" no "$(wait_for no has_node "menu item" "FYI")"
 xdotool key 2
 expect "2 makes [News] count as inbox, FYI" "[News], 29 threads, FYI" "$(wait_for "[News], 29 threads, FYI" row_of "[News]")"
 
+expect "no card while the settings cover the window" no "$(has_node panel "Your Gmail labels")"
 back_to_mail
+expect "closing the settings brings the card" yes "$(wait_for yes has_node panel "Your Gmail labels")"
+expect "the columns behind the card are not heard" no "$(wait_for no has_name "Spaces and stacks")"
 xdotool key ctrl+k
-expect "with no review card drawn, Ctrl+K opens the palette" yes "$(wait_for yes has_node dialog "Command palette")"
-xdotool key Escape
-expect "Escape closes the palette" no "$(wait_for no has_node dialog "Command palette")"
+xdotool key ctrl+comma
+sleep 1
+expect "Ctrl+K opens no palette over the card" no "$(has_node dialog "Command palette")"
+expect "Ctrl+, opens no settings over the card" no "$(has_node panel Settings)"
+first=$(wait_output 40 first_card_row)
+expect "the card lists the labels" yes "$([[ -n "$first" ]] && echo yes || echo no)"
+name=${first%%, *}
+xdotool key 2
+xdotool key Return
+expect "Enter ends the review and the card goes" no "$(wait_for no has_node panel "Your Gmail labels")"
+expect "the columns are heard again" yes "$(wait_for yes has_name "Spaces and stacks")"
+xdotool key ctrl+comma
+expect "the settings open again" yes "$(wait_for yes has_node panel Settings)"
+stored() { row_of "$name" | awk -F', ' '{ print $NF }'; }
+expect "the store holds $name as inbox, FYI" FYI "$(wait_for FYI stored)"
+stop_velmo
+
+# With the card over the window from the start, menu shortcuts still work.
+start_velmo --fake-account="one filtered" --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+expect "the card shows over the mail" yes "$(wait_for yes has_node panel "Your Gmail labels")"
 xdotool key ctrl+q
-expect "Ctrl+Q quits" no "$(wait_for no running)"
+expect "Ctrl+Q quits over the card" no "$(wait_for no running)"
 stop_velmo
 finish

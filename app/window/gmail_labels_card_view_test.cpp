@@ -1,0 +1,172 @@
+#include "app/window/gmail_labels_card_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <gtkmm/window.h>
+
+#include "app/design/control_button.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/gtk/frame_animator.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/window/gmail_labels_host.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/accounts/scripted_account_manager.hpp"
+#include "ui/labels/gmail_labels_model.hpp"
+#include "ui/labels/scripted_gmail_labels_fixture.hpp"
+#include "ui/settings/in_memory_settings_storage.hpp"
+#include "ui/settings/settings_model.hpp"
+
+namespace velmo {
+namespace {
+
+LabelOverview cardLabel(std::string id, std::string name, std::int64_t threads = 2,
+                        std::optional<Stack> proposed = std::nullopt, bool hasSpace = false) {
+    return {.accountID = "A", .labelID = std::move(id), .name = std::move(name), .threadCount = threads,
+            .proposedStack = proposed, .hasSpace = hasSpace};
+}
+
+void clickCardButton(StyledButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
+
+struct LabelsCardTest : ::testing::Test {
+    GtkStarted started;
+    ManualMainExecutor main;
+    std::shared_ptr<ScriptedAccountManager> manager = std::make_shared<ScriptedAccountManager>();
+    std::shared_ptr<SettingsModel> settings = [this] {
+        auto made = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
+        made->connect(manager, nullptr, nullptr);
+        return made;
+    }();
+    std::shared_ptr<ScriptedGmailLabels> source = std::make_shared<ScriptedGmailLabels>();
+    std::shared_ptr<GmailLabelsModel> labels = GmailLabelsModel::make(
+        source, nullptr, [](GmailLabelsModel::Date) -> asio::awaitable<void> { co_return; }, main.executor());
+    Gtk::Window window;
+
+    ~LabelsCardTest() override {
+        labels->stop();
+        window.unset_child();
+        window.destroy();
+        main.runUntilNoWork();
+    }
+
+    void reviewing(std::vector<LabelOverview> list) {
+        labels->start();
+        main.runUntilIdle();
+        ASSERT_TRUE(source->deliverAwaiting({"A"}));
+        main.runUntilIdle();
+        ASSERT_TRUE(source->deliver("A", std::move(list)));
+        main.runUntilIdle();
+    }
+    // The card laid out in a window of that size.
+    void layOut(GmailLabelsCardView& card, int width, int height) {
+        window.set_default_size(width, height);
+        window.set_child(card);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return card.get_width() == width && card.card().get_width() > 0; }));
+    }
+};
+
+TEST_F(LabelsCardTest, TheCardTakesItsWidthFromTheWindowAndNeverGrowsPastTheHeightLessSixtyEight) {
+    std::vector<LabelOverview> many;
+    for (int index = 0; index < 30; ++index) many.push_back(cardLabel("L" + std::to_string(index), "Label " + std::to_string(index)));
+    reviewing(std::move(many));
+    const struct {
+        const char* name;
+        int width, height, cardWidth;
+    } sizes[] = {{"narrow", 500, 600, 452}, {"wide", 1000, 700, 600}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.name);
+        GmailLabelsCardView card(labels, false, [] {});
+        layOut(card, c.width, c.height);
+        EXPECT_EQ(card.card().get_width(), c.cardWidth);
+        EXPECT_LE(card.card().get_height(), c.height - 68);
+        EXPECT_GE(card.card().get_height(), c.height - 68 - 1) << "thirty labels fill the card to its limit";
+        for (GmailLabelRow* row : card.rows()) EXPECT_GE(row->get_height(), 64);
+        window.unset_child();
+    }
+}
+
+TEST_F(LabelsCardTest, ChipsShowTheChoiceKeysShowOnTheHighlightedRowAndClicksReachTheModel) {
+    reviewing({cardLabel("L1", "Bills", 1234), cardLabel("L2", "Trips", 3, std::nullopt, true),
+               cardLabel("L3", "News", 9, Stack::low)});
+    GmailLabelsCardView card(labels, false, [] {});
+    layOut(card, 900, 800);
+    ASSERT_EQ(card.rows().size(), 3U);
+    GmailLabelRow& bills = *card.rows()[0];
+    EXPECT_EQ(card.primaryButton().title().title(), "Use these labels") << "News is proposed for Low priority";
+
+    clickCardButton(bills.stackChip(1));
+    main.runUntilIdle();
+    EXPECT_EQ(labels->edits->at("L1").stack, Stack::fyi);
+    EXPECT_TRUE(bills.stackChip(1).isToggled());
+    EXPECT_FALSE(bills.stackChip(0).isToggled());
+    EXPECT_FALSE(bills.stackChip(2).isToggled());
+    clickCardButton(bills.stackChip(1));
+    for (std::size_t index = 0; index < 3; ++index) EXPECT_FALSE(bills.stackChip(index).isToggled()) << index;
+
+    // Keys show on the highlighted row alone; a label with a space has no space chip.
+    labels->highlighted.set("L2");
+    GmailLabelRow& trips = *card.rows()[1];
+    EXPECT_EQ(trips.look().chips[0].key, "1");
+    EXPECT_FALSE(card.rows()[0]->look().chips[0].key);
+    EXPECT_EQ(trips.spaceChip(), nullptr);
+    ASSERT_NE(bills.spaceChip(), nullptr);
+    clickCardButton(*bills.spaceChip());
+    EXPECT_TRUE(labels->edits->at("L1").makesSpace);
+    EXPECT_EQ(labels->highlighted.get(), "L1");
+
+    // Later puts the review off; the card has nothing left to show.
+    g_signal_emit_by_name(card.quietButton().button().button().gobj(), "clicked");
+    EXPECT_FALSE(labels->hasReviewLabels());
+    EXPECT_TRUE(card.rows().empty());
+}
+
+TEST_F(LabelsCardTest, TheFailureLineShowsWhileTheSaveFailedAndTheFirstRunGoesBack) {
+    reviewing({cardLabel("L1", "Bills")});
+    int backs = 0;
+    GmailLabelsCardView card(labels, true, [&] { ++backs; });
+    layOut(card, 900, 800);
+    EXPECT_FALSE(card.failureLine().get_visible());
+    labels->failedToSave.set(true);
+    EXPECT_TRUE(card.failureLine().get_visible());
+    EXPECT_EQ(card.quietButton().title().title(), "Back");
+    g_signal_emit_by_name(card.quietButton().button().button().gobj(), "clicked");
+    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(labels->hasReviewLabels()) << "the first run's back leaves the review to its host";
+}
+
+TEST_F(LabelsCardTest, TheHostCoversItsContentWhileReviewingAndStepsAsideForTheSettings) {
+    Gtk::Box content;
+    GmailLabelsHost host({.labels = labels, .settings = settings});
+    host.setContent(&content);
+    window.set_default_size(900, 700);
+    window.set_child(host);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host.get_width() > 0; }));
+    EXPECT_FALSE(host.showsCard());
+    EXPECT_EQ(host.card(), nullptr);
+    EXPECT_TRUE(content.get_can_target());
+
+    reviewing({cardLabel("L1", "Bills")});
+    EXPECT_TRUE(host.showsCard());
+    ASSERT_NE(host.card(), nullptr);
+    EXPECT_FALSE(content.get_can_target());
+
+    settings->open();
+    main.runUntilIdle();
+    EXPECT_FALSE(host.showsCard());
+    EXPECT_TRUE(content.get_can_target());
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return host.card() == nullptr; })) << "the card fades out and goes";
+    settings->close();
+    main.runUntilIdle();
+    EXPECT_TRUE(host.showsCard());
+    EXPECT_NE(host.card(), nullptr);
+
+    withoutAnimation([&] { labels->putOffReview(); });
+    EXPECT_EQ(host.card(), nullptr);
+    EXPECT_TRUE(content.get_can_target());
+    window.unset_child();
+    host.setContent(nullptr);
+}
+
+}  // namespace
+}  // namespace velmo
