@@ -4,7 +4,8 @@
 # fake_sign_in_services (their addresses in the environment) and the browser stand-in xdg-open
 # first on PATH. Driven by xdotool, read over the accessibility bus:
 #   Ctrl+, shows "Settings" on Accounts; "Add account" signs in through one consent and lists
-#   ann@example.com "Up to date", whose mail is in the list after "Back";
+#   ann@example.com "Up to date", whose mail is in the list after "Back" once Enter has ended the
+#   review of its Gmail labels on the labels card;
 #   a restart keeps the row and asks no consent;
 #   Google revoking the grant shows "Needs you to sign in again" with "Sign in", which mends it
 #   through one more consent;
@@ -58,6 +59,12 @@ account_id=$(sqlite3 "$database" "SELECT id FROM account WHERE email = 'ann@exam
 keyring_items() { secret-tool search --all account "$account_id" 2>/dev/null | grep -c . || true; }
 expect "the tokens are in the keyring" yes "$([[ -n "$account_id" && "$(keyring_items)" -gt 0 ]] && echo yes || echo no)"
 press "push button" "Back to mail"
+# The account's own Gmail labels wait for their review: the card covers the mail until Enter ends
+# the review, which the store keeps, so later runs show no card.
+labels_card() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Your Gmail labels" { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "the labels card asks for the review" shown "$(wait_for shown labels_card)"
+xdotool key Return
+expect "Enter ends the review" none "$(wait_for none labels_card)"
 mail() { "$reader" places "$pid" Threads 20 | grep -c "Lunch on Friday"; }
 expect "its mail is in the list" yes "$([[ "$(wait_output 80 mail)" -ge 1 ]] && echo yes || echo no)"
 
