@@ -12,7 +12,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "app/onboarding/film_control_frames.hpp"
+#include "ui/onboarding/tour_veil_region.hpp"
 #include "ui/design/press_size.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/onboarding/onboarding_model.hpp"

@@ -9,7 +9,7 @@
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
-#include "app/onboarding/film_control_frames.hpp"
+#include "ui/onboarding/tour_veil_region.hpp"
 #include "ui/onboarding/onboarding_model_fixture.hpp"
 
 namespace velmo {

@@ -27,10 +27,12 @@
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/renderer_choice.hpp"
 #include "app/gtk/x11_window.hpp"
+#include "app/onboarding/onboarding_host.hpp"
 #include "app/notifications/system_notification_presenter.hpp"
 #include "app/reading/pane_rendering.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
+#include "app/shell/onboarding_wiring.hpp"
 #include "app/shell/update_menu_item.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/main_window.hpp"
@@ -231,7 +233,9 @@ Gtk::Window* VelmoApplication::buildWindow() {
     leaveTitleAreaUnfocusedWhenShown(*window);
 
     auto* content = Gtk::make_managed<MainWindow>();
-    window->set_child(*content);
+    // The first run lays itself over the window's content once the session has it.
+    onboardingHost_ = Gtk::make_managed<OnboardingHost>(*content);
+    window->set_child(*onboardingHost_);
     for (const auto& action : content->windowActions()) window->add_action(action);
     undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
     timing_ = std::make_unique<DebugTiming>(*window);
@@ -261,6 +265,7 @@ void VelmoApplication::launchSession(MainWindow& content) {
     environment.announce = Announcer::routine(content.announcer());
     environment.quit = [this] { quit(); };
     environment.notificationDesktop = notificationDesktop();
+    environment.showsOnboarding = true;
     // Dictation asks once, over the main window, before it first records.
     environment.askMicrophone = microphoneConsentPrompt(mainLoop().executor(), [this] { return window_; });
     // The window outlives the session's launch: both belong to the application until it quits.
@@ -272,6 +277,7 @@ void VelmoApplication::launchSession(MainWindow& content) {
             return;
         }
         session_ = std::move(session);
+        if (onboardingHost_) onboardingHost_->start(onboardingHostServices(session_, mainLoop().executor()));
         if (updateItem_) updateItem_->follow(session_->updater());
         content.follow(session_->generation, [session = session_.get(), activity = activity_] {
             return MainWindow::Models{session->generation.get(),

@@ -18,6 +18,7 @@ namespace velmo {
 class AppSession;
 class DebugTiming;
 class MainWindow;
+class OnboardingHost;
 class UndoMenuItem;
 class UpdateMenuItem;
 
@@ -56,6 +57,7 @@ private:
 
     LaunchOptions options_;
     Gtk::Window* window_ = nullptr;
+    OnboardingHost* onboardingHost_ = nullptr;  // the window's child, around the main window
     std::shared_ptr<AppSession> session_;
     std::unique_ptr<UndoMenuItem> undoItem_;
     // After the session, so it stops following the session's updater first.

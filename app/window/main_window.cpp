@@ -76,6 +76,7 @@
 #include "ui/todos/todo_services.hpp"
 #include "ui/window/composer_keys.hpp"
 #include "ui/window/labels_key_router.hpp"
+#include "ui/window/onboarding_keys.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -371,23 +372,28 @@ void MainWindow::show(Models models) {
         };
     }
     content_->labels = models.labels;
-    // The Gmail labels' keys come before the window's own. The first run's key handler takes this
-    // place once the window has the first run's host, and asks them first.
+    // The first run's keys come before the window's own, once its host is on screen; they ask the
+    // Gmail labels' keys first, which otherwise come first alone. The review card is the first
+    // run's on its structure step, else the window's own labels host's.
     keyboard_.interceptor = [this, labels = std::weak_ptr<GmailLabelsModel>(models.labels), weakSettings,
                              session = models.session](const KeyEvent& event) {
-        LabelsKeySession keys{.labels = labels.lock(),
-                              .settings = weakSettings.lock(),
-                              .popUpStackMenu =
-                                  [](LabelStackMenuRequest menu) {
-                                      popUpMenuLater(std::move(menu.popupID),
-                                                     LabelMenu{std::move(menu.items), std::move(menu.choose)});
-                                  },
-                              .withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); },
-                              // The card holds the keys only while the window draws it.
-                              .showsReviewCard = content_ && content_->labelsHost &&
-                                                 content_->labelsHost->showsCard()};
-        if (const auto owner = session.lock()) keys.onboarding = owner->onboarding();
-        return interceptorAnswer(labelsKeyRouter(event, keys));
+        const LabelsCardHandling labelKeys = [&](const KeyEvent& asked, bool showsReviewCard) {
+            LabelsKeySession keys{.labels = labels.lock(),
+                                  .settings = weakSettings.lock(),
+                                  .popUpStackMenu =
+                                      [](LabelStackMenuRequest menu) {
+                                          popUpMenuLater(std::move(menu.popupID),
+                                                         LabelMenu{std::move(menu.items), std::move(menu.choose)});
+                                      },
+                                  .withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); },
+                                  .showsReviewCard = showsReviewCard || (content_ && content_->labelsHost &&
+                                                                         content_->labelsHost->showsCard())};
+            if (const auto owner = session.lock()) keys.onboarding = owner->onboarding();
+            return interceptorAnswer(labelsKeyRouter(asked, keys));
+        };
+        if (const auto& hook = onboardingEventHook()) return hook(event, labelKeys);
+        // No host has shown the first run.
+        return labelKeys(event, false);
     };
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     if (models.model) content_->spaceEditors = std::make_shared<SpaceEditors>(models.model, &undoManager_);

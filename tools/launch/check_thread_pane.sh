@@ -16,7 +16,7 @@ thread_headings() {
     END { if (!found) print "none" }'
 }
 
-GTK_A11Y=atspi "$velmo" --window-size=1280x800 --open-thread=0 2>"$home/stderr" &
+GTK_A11Y=atspi "$velmo" --onboarding=never --window-size=1280x800 --open-thread=0 2>"$home/stderr" &
 pid=$!
 headings="none"
 # The list's first snapshot selects the row; the pane shows it a frame later.

@@ -25,7 +25,8 @@ geometry() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w
 expect() {  # what, wanted, got
   if [[ "$2" == "$3" ]]; then passes=$((passes + 1)); else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
 }
-launch() { "$velmo" "$@" 2>/dev/null & started+=($!); }
+# The first run stays off: a fresh profile would show its film over the window checked here.
+launch() { "$velmo" --onboarding=never "$@" 2>/dev/null & started+=($!); }
 stop_all() { for p in "${started[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; started=(); sleep 0.5; }
 
 # A plain launch: 1280 x 800, no system title bar; a second plain launch hands over and exits.
@@ -33,7 +34,7 @@ launch
 first=$(find_window) || { echo "FAIL: no window"; exit 1; }
 expect "default size" 1280x800 "$(geometry "$first")"
 expect "no system title bar" "0x3, 0x1, 0x0, 0x0, 0x0" "$(xprop -id "$first" _MOTIF_WM_HINTS | sed 's/.*= //')"
-timeout 20 "$velmo" 2>/dev/null
+timeout 20 "$velmo" --onboarding=never 2>/dev/null
 expect "second plain launch exits" 0 "$?"
 expect "one window after it" 1 "$(xdotool search --onlyvisible --name '^Velmo$' | wc -l)"
 # A run that keeps off the user's data opens its own window beside it.

@@ -72,7 +72,9 @@ wait_output() {  # tries, command...
 # Starts the application with these options, its standard error kept in $home/stderr, and waits up
 # to 30 s for its window ($window); without one the check ends there.
 start_velmo() {
-  GTK_A11Y=atspi "$velmo" "$@" 2>>"$home/stderr" &
+  # The first run would cover the window a fresh profile opens; these checks check the window,
+  # unless one sets `first_run_option` to check the first run.
+  GTK_A11Y=atspi "$velmo" "${first_run_option:---onboarding=never}" "$@" 2>>"$home/stderr" &
   pid=$!
   window=""
   for _ in $(seq 1 120); do
