@@ -267,7 +267,7 @@ void OnboardingHost::phaseMayHaveChanged() {
     }
     if (entered && isTour(phase) && services_.threadCount) tourFirstFrameRows() = services_.threadCount();
     if (stepChanged && shown_ && step == OnboardingStep::structure && services_.requestLabels) services_.requestLabels();
-    if (stepChanged || newRun) rebuildLayer();
+    if (stepChanged) rebuildLayer();
     if (newRun) startFilmRun();
     updateCover();
 }
@@ -298,12 +298,19 @@ void OnboardingHost::rebuildLayer() {
     if (!services_.onboarding) return;
     OnboardingModel& onboarding = *services_.onboarding;
     const Phase phase = onboarding.phase();
+    const auto* card = std::get_if<Phase::Card>(&phase.value);
+    const std::optional<OnboardingStep> step = card ? std::optional(card->step) : std::nullopt;
+    const bool labelsCard = step == OnboardingStep::structure && services_.labels &&
+                            services_.labels->hasReviewLabels() && services_.makeLabelsCard;
+    // The layer stays while it shows the same thing: a film restarted for a replay, a done moment
+    // dealing its stacks, a card the user works on.
+    if (layerPhase_ == phase.value.index() && layerStep_ == step && labelsCard == showsLabelsCard_) return;
+    layerPhase_ = phase.value.index();
+    layerStep_ = step;
+    showsLabelsCard_ = labelsCard;
+    hook_->showsLabelsCard = labelsCard;
     const bool reduced = reducesMotion();
-    bool labelsCard = false;
-    Gtk::Widget* layer = nullptr;
     if (isFilm(phase)) {
-        // The same film layer stays through a replay's restart; only a new phase makes a new one.
-        if (filmLayer_) return;
         Gtk::Widget* welcome = nullptr;
         if (!onboarding.isReplaying.get() && services_.makeCard) welcome = services_.makeCard(OnboardingStep::welcome);
         auto* film = new FilmLayer(*this, onboarding, welcome);
@@ -312,35 +319,22 @@ void OnboardingHost::rebuildLayer() {
         film_ = &film->film_;
         controls_ = &film->controls_;
         advanceFilm(now());
-    } else if (const auto* card = std::get_if<Phase::Card>(&phase.value)) {
-        labelsCard = card->step == OnboardingStep::structure && services_.labels && services_.labels->hasReviewLabels() &&
-                     services_.makeLabelsCard;
-        if (labelsCard == showsLabelsCard_ && layerStep_ == card->step) return;
-        if (labelsCard) {
-            std::weak_ptr<GmailLabelsModel> labels = services_.labels;
-            std::weak_ptr<OnboardingModel> model = services_.onboarding;
-            layer = services_.makeLabelsCard(true, [labels, model] {
-                if (const auto held = labels.lock()) held->putOffReview();
-                if (const auto held = model.lock()) held->goBack();
-            });
-        } else if (services_.makeCard) {
-            layer = services_.makeCard(card->step);
-        }
-        layerStep_ = card->step;
-        setLayer(layer);
+    } else if (labelsCard) {
+        std::weak_ptr<GmailLabelsModel> labels = services_.labels;
+        std::weak_ptr<OnboardingModel> model = services_.onboarding;
+        setLayer(services_.makeLabelsCard(true, [labels, model] {
+            if (const auto held = labels.lock()) held->putOffReview();
+            if (const auto held = model.lock()) held->goBack();
+        }));
+    } else if (step) {
+        setLayer(services_.makeCard ? services_.makeCard(*step) : nullptr);
     } else if (isTour(phase)) {
-        if (services_.makeTourCoach) layer = services_.makeTourCoach(windowSize(), reduced);
-        layerStep_.reset();
-        setLayer(layer);
+        setLayer(services_.makeTourCoach ? services_.makeTourCoach(windowSize(), reduced) : nullptr);
     } else if (isDone(phase)) {
-        layerStep_.reset();
         setLayer(new DoneMoment(onboarding, reduced));
     } else {
-        layerStep_.reset();
         setLayer(nullptr);
     }
-    showsLabelsCard_ = labelsCard;
-    hook_->showsLabelsCard = labelsCard;
 }
 
 void OnboardingHost::startFilmRun() {

@@ -175,6 +175,7 @@ private:
     std::optional<int> lastFilmRun_;
     std::optional<std::size_t> lastPhase_;  // the index of the phase's case last seen
     std::optional<OnboardingStep> lastCardStep_;
+    std::optional<std::size_t> layerPhase_;    // the phase's case the layer shows
     std::optional<OnboardingStep> layerStep_;  // the card step the layer shows
     bool lastSoundOn_ = true;
     std::uint64_t run_ = 0;  // the film run now; older callbacks are stale

@@ -215,6 +215,7 @@ TEST_F(OnboardingHostTest, ARunCancelledWhileItsSoundLoadsNeverStartsIt) {
 }
 
 TEST_F(OnboardingHostTest, EnteringDoneClosesThePaletteAndTheTrayWithoutAnimation) {
+    labels = GmailLabelsModel::make(nullptr, nullptr, {}, main.executor());
     OnboardingState state = cardState(OnboardingStep::tour);
     show(make(state));
     EXPECT_EQ(tourFirstFrameRows(), std::nullopt) << "shown in the tour, which did not begin here";
@@ -223,6 +224,11 @@ TEST_F(OnboardingHostTest, EnteringDoneClosesThePaletteAndTheTrayWithoutAnimatio
     EXPECT_EQ(closed, (std::vector<std::string>{"palette quietly", "tray quietly"}));
     EXPECT_TRUE(host->cover().covers);
     EXPECT_EQ(host->cover().blur, 18);
+    // The done moment goes on dealing when the labels change beneath it.
+    Gtk::Widget* const moment = host->phaseLayer();
+    ASSERT_NE(moment, nullptr);
+    labels->labels.set({{"ann", {LabelOverview{.accountID = "ann", .labelID = "L1", .name = "Clients"}}}});
+    EXPECT_EQ(host->phaseLayer(), moment);
 }
 
 TEST_F(OnboardingHostTest, EnteringTheTourRecordsTheListsThreadCountAndUncoversTheWindow) {
