@@ -185,7 +185,7 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
 void playSwipeScript(std::string_view argument, Gtk::Window& window) {
     // The swipe left held on a row lives as long as the process.
     static SwipeScript heldSwipeScript;
-    auto* content = dynamic_cast<MainWindow*>(window.get_child());
+    auto* content = MainWindow::of(window);
     ThreadListColumn* list = content ? content->listColumn() : nullptr;
     if (!list) return;
     ThreadTableView* table = &list->table();

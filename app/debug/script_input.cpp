@@ -122,13 +122,13 @@ KeyEvent scriptReleaseEvent() {
 }
 
 void typeScriptKey(Gtk::Window& window, const ScriptKey& key) {
-    auto* content = dynamic_cast<MainWindow*>(window.get_child());
+    auto* content = MainWindow::of(window);
     if (content && content->keyboardController().deliver(scriptKeyEvent(key))) return;
     handToFocus(window, key);
 }
 
 void releaseScriptModifiers(Gtk::Window& window) {
-    if (auto* content = dynamic_cast<MainWindow*>(window.get_child())) {
+    if (auto* content = MainWindow::of(window)) {
         (void)content->keyboardController().deliver(scriptReleaseEvent());
     }
 }

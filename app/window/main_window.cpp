@@ -288,6 +288,13 @@ std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::windowActions() const {
     return {sidebarToggle_, spaceShown_, todayShown_};
 }
 
+MainWindow* MainWindow::of(Gtk::Window& window) {
+    Gtk::Widget* child = window.get_child();
+    if (auto* shown = dynamic_cast<MainWindow*>(child)) return shown;
+    // The first run's host holds the main window as its first child.
+    return child ? dynamic_cast<MainWindow*>(child->get_first_child()) : nullptr;
+}
+
 void MainWindow::addAccelerators(Gtk::Application& application) {
     // The shortcut table's keys that no text field takes, so they may run before the views.
     application.set_accel_for_action("win.toggle-sidebar", "F9");

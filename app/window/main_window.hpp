@@ -117,6 +117,8 @@ public:
     [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions() const;
     // The accelerators of the window's actions.
     static void addAccelerators(Gtk::Application& application);
+    // The main window shown in `window`: its child, or the child of the host laid around it.
+    [[nodiscard]] static MainWindow* of(Gtk::Window& window);
 
     [[nodiscard]] WindowState& windowState() noexcept { return state_; }
     [[nodiscard]] const std::shared_ptr<LiveAnnouncer>& announcer() const noexcept { return announcer_; }

@@ -100,7 +100,7 @@ def one_run(velmo, number, moves, archives, opens, searches, pace):
         env.pop(forced, None)
     log_path = os.path.join(home, "stderr")
     with open(log_path, "w") as log:
-        process = subprocess.Popen([velmo], stdout=subprocess.DEVNULL, stderr=log, env=env)
+        process = subprocess.Popen([velmo, "--onboarding=never"], stdout=subprocess.DEVNULL, stderr=log, env=env)
 
     def text():
         with open(log_path, errors="replace") as f:

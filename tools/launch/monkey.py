@@ -84,7 +84,7 @@ class Run:
     def __init__(self, velmo, home, number):
         self.stderr_path = os.path.join(home, f"stderr-{number}")
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([velmo], stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.process = subprocess.Popen([velmo, "--onboarding=never"], stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = None
 
     def text(self):

@@ -370,8 +370,11 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
         std::ranges::find(kSearchProviderModes, *options.searchProvider) == std::end(kSearchProviderModes)) {
         refuse("VelmoSearchProvider", *options.searchProvider);
     }
-    options.givesOptions = !arguments.keys.empty();
-    options.isScripted = std::ranges::any_of(arguments.keys, [](const std::string& key) { return key != "VelmoSound"; });
+    // Whether the first run shows, like the sound, leaves the run a plain one: the window checks
+    // keep the first run off and still meet the application as a user starts it.
+    const auto steersRun = [](const std::string& key) { return key != "VelmoSound" && key != "VelmoOnboarding"; };
+    options.givesOptions = std::ranges::any_of(arguments.keys, [](const std::string& key) { return key != "VelmoOnboarding"; });
+    options.isScripted = std::ranges::any_of(arguments.keys, steersRun);
     if (const auto text = arguments.text("VelmoSound")) {
         const std::string sound = lowered(*text);
         if (sound == "log") options.sound = SoundMode::log;

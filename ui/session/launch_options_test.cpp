@@ -165,6 +165,14 @@ TEST(LaunchOptions, ScriptedAndUserDataRules) {
     EXPECT_EQ(sound.sound, LaunchOptions::SoundMode::live);
     EXPECT_FALSE(sound.isScripted);
 
+    // Keeping the first run off leaves the run as a user starts it: live sound, not scripted.
+    const LaunchOptions firstRunOff = launch({"--onboarding=never"});
+    EXPECT_EQ(firstRunOff.onboarding.mode, OnboardingOptions::Mode::never);
+    EXPECT_FALSE(firstRunOff.isScripted);
+    EXPECT_FALSE(firstRunOff.givesOptions);
+    EXPECT_EQ(firstRunOff.sound, LaunchOptions::SoundMode::live);
+    EXPECT_FALSE(firstRunOff.keepsOffUserData);
+
     const LaunchOptions small = launch({"--scenario=small"});
     EXPECT_TRUE(small.keepsOffUserData);
     EXPECT_EQ(small.writingHelpStub, WritingHelpStubMode::alternatives);
