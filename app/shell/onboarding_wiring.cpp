@@ -6,6 +6,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/onboarding/intro_sound_player.hpp"
 #include "app/shell/gtk_sound_service.hpp"
+#include "app/window/gmail_labels_card_view.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -82,12 +83,15 @@ OnboardingHost::Services onboardingHostServices(const std::shared_ptr<AppSession
         if (const auto& palette = held->palette.get()) state.paletteOpen = palette->isOpen.get();
         return state;
     };
-    // The cards of the card phase, the Gmail labels card of the structure step and the tour's coach
-    // are made here, once this build has their views; until then the host shows the backdrop on
-    // the cards (whose keys the first run still takes), the structure card in place of the labels
-    // card, and the tour without a coach.
+    // The cards of the card phase and the tour's coach are made here, once this build has their
+    // views; until then the host shows the backdrop on the cards (whose keys the first run still
+    // takes) and the tour without a coach.
     services.makeCard = {};
-    services.makeLabelsCard = {};
+    services.makeLabelsCard = [labels = session->gmailLabels()](bool isInFirstRun,
+                                                                std::function<void()> onBack) -> Gtk::Widget* {
+        if (!labels) return nullptr;
+        return new GmailLabelsCardView(labels, isInFirstRun, std::move(onBack));
+    };
     services.makeTourCoach = {};
     services.sound = filmSound(std::move(main));
     services.desktopReducesMotion = [] { return desktopReducesMotion(); };
