@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/todos/todo_merge.hpp"
@@ -107,9 +108,17 @@ TEST_F(CloudTodoSyncTest, AnOldUnmarkedTombstoneBecomesACloudDeletion) {
     save({old, recent, marked});
     write([](Connection& db) { db.execute("DELETE FROM todo_sync_pending WHERE id IN ('old', 'recent')"); });
     startSync();
-    const auto pending = engine().pendingRecordZoneChanges();
-    EXPECT_EQ(pending, (std::vector<PendingRecordChange>{cloudTestSave("marked"),
-                                                          {.kind = PendingKind::remove, .zone = "Todos", .name = "old"}}));
+    // Whichever registration purges the tombstone hands its deletion over, and the start's own
+    // may still be on its way.
+    const std::vector<PendingRecordChange> expected{cloudTestSave("marked"),
+                                                    {.kind = PendingKind::remove, .zone = "Todos", .name = "old"}};
+    auto pending = engine().pendingRecordZoneChanges();
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         pending != expected && std::chrono::steady_clock::now() < deadline;
+         pending = engine().pendingRecordZoneChanges()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(pending, expected);
     EXPECT_FALSE(stored("old"));
     EXPECT_TRUE(stored("recent"));
 }
