@@ -785,7 +785,9 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
             if (segments[3] == "modify") {
                 if (auto problem = labelChanges(body, add, remove)) return *problem;
             } else if (segments[3] == "trash") {
+                // Gmail moves the thread: it leaves the inbox, which a later untrash does not undo.
                 add = {"TRASH"};
+                remove = {"INBOX"};
             } else if (segments[3] == "untrash") {
                 remove = {"TRASH"};
             } else {

@@ -184,7 +184,8 @@ TEST_F(ActionEndToEndTest, TheAccountSyncsAndEachThreadActionReachesGmailOnceAnd
         {"label", 2, {MailAction::AddLabel{std::string(kTravel)}},
          [](const auto& labels) { return labels.contains(std::string(kTravel)); }},
         {"mark read", 3, {MailAction::MarkRead{}}, [](const auto& labels) { return !labels.contains("UNREAD"); }},
-        {"trash", 4, {MailAction::Trash{}}, [](const auto& labels) { return labels.contains("TRASH"); }},
+        {"trash", 4, {MailAction::Trash{}},
+         [](const auto& labels) { return labels.contains("TRASH") && !labels.contains("INBOX"); }},
         {"snooze", 5, {MailAction::Snooze{Timestamp{clock.now().milliseconds + 3'600'000}}},
          [this](const auto& labels) { return !labels.contains("INBOX") && labels.contains(snoozedLabel()); }},
     };
