@@ -4,13 +4,112 @@
 //   revoke EMAIL   the account's grants stop working and Gmail wants the token the next consent
 //                  hands out ("revoked")
 //   consents       how many consent pages were asked for
+//   changes FILE   writes every change Gmail received so far to FILE, one a line in the order of
+//                  arrival: the method, the path and the body with its line breaks taken out, each
+//                  part of a batch on its own line (GETs are reads and left out); answers how many
+//   labels ID      the label ids of that message, sorted and separated by spaces ("none" without
+//                  labels, "missing" without the message)
+//   deliver        a new unread, important mail from a person in a thread of its own in the
+//                  inbox, "Just arrived: draft of the proposal" ("delivered arrival-1", counting up)
 // It ends when its input ends.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "tools/fake-google/fake_google_server.hpp"
+
+namespace {
+
+// The text with each run of line breaks and the spaces around them made one space.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    bool breaking = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            breaking = true;
+            continue;
+        }
+        if (breaking && c == ' ') continue;
+        if (breaking && !out.empty()) out += ' ';
+        breaking = false;
+        out += c;
+    }
+    return out;
+}
+
+bool startsWithMethod(std::string_view line) {
+    for (const std::string_view method : {"POST ", "PUT ", "PATCH ", "DELETE ", "GET "}) {
+        if (line.substr(0, method.size()) == method) return true;
+    }
+    return false;
+}
+
+// The changes of one batch body: each part's request line (without its protocol) and its body.
+void appendBatchParts(std::string_view body, std::vector<std::string>& out) {
+    std::size_t at = 0;
+    while (at < body.size()) {
+        std::size_t end = body.find('\n', at);
+        if (end == std::string_view::npos) end = body.size();
+        std::string_view line = body.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at = end + 1;
+        if (!startsWithMethod(line) || line.substr(0, 4) == "GET ") continue;
+        if (const std::size_t protocol = line.rfind(" HTTP/"); protocol != std::string_view::npos) {
+            line = line.substr(0, protocol);
+        }
+        // The part's own headers end at its first empty line; its body runs to the next boundary.
+        std::size_t blank = body.find("\r\n\r\n", at);
+        std::size_t skip = 4;
+        if (blank == std::string_view::npos || body.find("\n\n", at) < blank) {
+            blank = body.find("\n\n", at);
+            skip = 2;
+        }
+        std::string part{line};
+        if (blank != std::string_view::npos) {
+            const std::size_t start = blank + skip;
+            std::size_t boundary = body.find("\n--", start);
+            if (boundary == std::string_view::npos) boundary = body.size();
+            const std::string text = oneLine(body.substr(start, boundary - start));
+            if (!text.empty()) part += ' ' + text;
+            at = boundary;
+        }
+        out.push_back(std::move(part));
+    }
+}
+
+std::vector<std::string> changes(const velmo::FakeGmailServer& gmail) {
+    std::vector<std::string> out;
+    for (const velmo::FakeRequest& request : gmail.requests()) {
+        if (request.method == "GET") continue;
+        if (request.path.find("/batch/") != std::string::npos && request.body) {
+            appendBatchParts(*request.body, out);
+            continue;
+        }
+        std::string line = request.method + ' ' + request.path;
+        if (request.body && !request.body->empty()) line += ' ' + oneLine(*request.body);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::string labelsOf(velmo::FakeGmailServer& gmail, std::string_view id) {
+    const auto message = gmail.mailbox().message(id);
+    if (!message) return "missing";
+    std::vector<std::string> labels = message->labelIds;
+    if (labels.empty()) return "none";
+    std::sort(labels.begin(), labels.end());
+    std::string out;
+    for (const std::string& label : labels) out += (out.empty() ? "" : " ") + label;
+    return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,6 +128,7 @@ int main(int argc, char** argv) {
               << "VELMO_FAKE_BROWSER_FOLDER=" << velmo::fakeBrowserFolder() << '\n'
               << "ready" << std::endl;
     int revocations = 0;
+    int arrivals = 0;
     for (std::string line; std::getline(std::cin, line);) {
         if (line.rfind("revoke ", 0) == 0) {
             google.revokeAccount(line.substr(7));
@@ -38,6 +138,35 @@ int main(int argc, char** argv) {
             std::cout << "revoked" << std::endl;
         } else if (line == "consents") {
             std::cout << google.consents() << std::endl;
+        } else if (line.rfind("changes ", 0) == 0) {
+            const std::vector<std::string> received = changes(gmail);
+            std::ofstream file(line.substr(8), std::ios::trunc);
+            for (const std::string& change : received) file << change << '\n';
+            file.flush();
+            if (file) {
+                std::cout << received.size() << std::endl;
+            } else {
+                std::cout << "not written" << std::endl;
+            }
+        } else if (line.rfind("labels ", 0) == 0) {
+            std::cout << labelsOf(gmail, line.substr(7)) << std::endl;
+        } else if (line == "deliver") {
+            const std::string id = "arrival-" + std::to_string(++arrivals);
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            const std::string me = gmail.mailbox().emailAddress();
+            gmail.mailbox().addMessage({.id = id,
+                                        .threadId = id,
+                                        .labelIds = {"INBOX", "UNREAD", "IMPORTANT", "CATEGORY_PERSONAL"},
+                                        .headers = {{"From", "Bea Kim <bea@example.org>"},
+                                                    {"To", me},
+                                                    {"Subject", "Just arrived: draft of the proposal"},
+                                                    {"Message-ID", "<" + id + "@example.org>"}},
+                                        .text = "Here is the draft we talked about.\r\n",
+                                        .internalDate = now,
+                                        .attachments = {}});
+            std::cout << "delivered " << id << std::endl;
         } else {
             std::cout << "unknown command" << std::endl;
         }

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# A day's mail work end to end: the real application under Xvfb on its own session bus, with a
+# private keyring and python3-dbusmock's notification daemon, against the loopback Google and
+# Gmail of fake_sign_in_services over real HTTP (tools/launch/endtoend_session.sh). The account is
+# added through Settings as a person would, its mail synced, and then each step is driven by keys
+# and clicks and read back in the window (the accessibility bus), the store (the profile's
+# mail.sqlite) and the fake's own record of what Gmail received:
+#   three threads read, each marked read once at Gmail;
+#   archive and trash, each undone by Ctrl+Z, the thread back in the inbox at Gmail;
+#   search by a word, by from: completed from its suggestions, by a quoted phrase and by
+#   has:attachment, a result opened and Escape twice back to the list;
+#   a Must-see arrival at the fake raising one notification, whose Archive button archives it;
+# and at the end no change reached Gmail twice.
+# Usage: run_under_xvfb dbus-run-session -- check_endtoend_day.sh path/to/velmo path/to/fake_sign_in_services
+source "$(dirname "$0")/endtoend_session.sh"
+
+lunch="Lunch on Friday?"
+plan="Floor plan draft"
+invoice="Invoice 2025-03"
+add_account "$lunch" "$plan" "$invoice"
+timeout 10 xdotool windowfocus --sync "$window"
+
+# The row of the thread with that subject, by its name in the list.
+row_of() { rows | grep -F -- "$1" | head -1; }
+heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
+in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
+# Opens the thread by a click on its row and waits for its heading.
+open_thread() {  # subject
+  local row
+  row=$(wait_output 80 row_of "$1")
+  press "list item" "$row" || return 1
+  expect "\"$1\" opens" shown "$(wait_for shown heading_shows "$1")"
+}
+
+# Reading: the unread threads lose their mark in the window, the store and at Gmail, once each.
+for subject in "$invoice" "$lunch" "$plan"; do open_thread "$subject"; done
+for pair in "t3 m4 $invoice" "t1 m1 Lunch on Friday" "t2 m3 $plan"; do
+  read -r thread message subject <<<"$pair"
+  expect "\"$subject\" reads as read in the list" 0 "$(wait_for 0 bash -c "$(declare -f rows rows_with); reader='$reader' pid=$pid rows_with '$subject, Unread'")"
+  expect "\"$subject\" is read in the store" 0 "$(wait_for 0 unread_in_store "$thread")"
+  expect "\"$subject\" is read at Gmail" no "$(wait_for no fake_has "$message" UNREAD)"
+done
+expect "each thread was marked read once" "1 1" \
+  "$(changes_with 'threads/t3/modify' '"removeLabelIds":["UNREAD"]') $(changes_with 'threads/t1/modify' '"removeLabelIds":["UNREAD"]')"
+
+# Archive and trash, each undone: the row leaves and comes back, and Gmail follows both ways.
+# The undo is offered for ten seconds: the fake and the store are read first, the window (a reading
+# of the tree takes seconds on a busy machine) last, and Ctrl+Z goes as soon as all three hold.
+triage_and_undo() {  # what, key, thread, message, subject, label at Gmail, whether Gmail holds it after
+  local what=$1 key=$2 thread=$3 message=$4 subject=$5 label=$6 after=$7
+  open_thread "$subject" || return
+  xdotool key "$key"
+  expect "$what reaches Gmail" "$after" "$(wait_for "$after" fake_has "$message" "$label")"
+  expect "$what takes \"$subject\" out of the inbox in the store" 0 "$(wait_for 0 in_inbox "$thread")"
+  expect "$what takes it out of the list" 0 "$(wait_for 0 rows_with "$subject")"
+  xdotool key ctrl+z
+  expect "Ctrl+Z puts \"$subject\" back in the inbox at Gmail" yes "$(wait_for yes fake_has "$message" INBOX)"
+  expect "and in the store" 1 "$(wait_for 1 in_inbox "$thread")"
+  expect "and in the list" 1 "$(wait_for 1 rows_with "$subject")"
+}
+triage_and_undo "Archive" a t3 m4 "$invoice" INBOX no
+triage_and_undo "Trash" Delete t1 m1 "$lunch" TRASH yes
+expect "Trash left no trash label at Gmail" no "$(wait_for no fake_has m1 TRASH)"
+
+# Search: a word, a sender completed from the suggestions, a quoted phrase and has:attachment, each
+# read against the store; a result opened, and Escape back out: the thread closes, the text clears,
+# the search closes and the inbox's three threads are back.
+field="Search all mail"
+announced() { names_tree | awk -F'\t' '$2 == "status bar" { print $3; exit }'; }
+panel_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "panel" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+row_count() { rows | grep -c .; }
+# Replaces the search text with the typed query and waits for that many results.
+search_for() {  # query, how many
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 60 "$1"
+  expect "the search $1 finds $2" "$2" "$(wait_for "$2" row_count)"
+}
+before_search=$(ask "changes $home/changes.txt")
+xdotool key slash
+expect "/ puts the keyboard in the search field" held "$(wait_state text "$field" focused)"
+search_for river 1
+expect "the word finds the lunch" 1 "$(rows_with "$lunch")"
+search_for '"new place"' 1
+expect "the phrase finds the lunch" 1 "$(rows_with "$lunch")"
+search_for has:attachment "$(sql "SELECT count(*) FROM thread WHERE has_attachment = 1")"
+expect "has:attachment finds the floor plan" 1 "$(rows_with "$plan")"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 60 "from:ca"
+expect "from: shows the suggestions" shown "$(wait_for shown panel_shows Suggestions)"
+suggested=$(names_tree | awk -F'\t' '$2 == "push button" && $4 == "Completes the search" { print $3; exit }')
+expect "the sender is suggested" "Cal Ortiz, cal@example.net" "$suggested"
+xdotool key Tab
+expect "Tab completes the sender: the sender's mail" "1 1" "$(wait_for 1 row_count) $(rows_with "Cal Ortiz")"
+open_thread "$plan"
+xdotool key Escape
+expect "Escape closes the result" shown "$(wait_for shown panel_shows "No thread open")"
+expect "and keeps the results" 1 "$(row_count)"
+xdotool key Escape
+expect "a second Escape clears the text" shown "$(wait_for shown panel_shows "Recent searches")"
+xdotool key Escape
+expect "a third closes the search" "Search closed" "$(wait_for "Search closed" announced)"
+expect "the inbox is back" 3 "$(wait_for 3 row_count)"
+expect "searching changed nothing at Gmail" "$before_search" "$(ask "changes $home/changes.txt")"
+
+# A Must-see arrival while the window is not active: one notification, whose Archive button
+# archives the thread at Gmail, in the store and in the list. Without a window manager the
+# pointer's window counts as focused, so the window moves down the screen (it fills it) and the
+# pointer leaves it for the corner above, with the focus.
+root_window=$(xwininfo -root | awk '/Window id/ { print $4 }')
+xdotool windowmove "$window" 200 150
+away() {
+  xdotool mousemove 5 5
+  xdotool windowfocus "$root_window" 2>/dev/null
+}
+away
+expect "a new mail reaches the fake" "delivered arrival-1" "$(ask deliver)"
+arrival="Just arrived: draft of the proposal"
+arrived_away() {
+  away
+  rows_with "$arrival"
+}
+# An inactive window polls Gmail once a minute.
+expect "the new mail's row shows in the list" 1 "$(wait_long 1 480 arrived_away)"
+expect "it is Must see in the store" "mustSee 1" "$(sql "SELECT stack || ' ' || in_inbox FROM thread WHERE id = 'arrival-1'")"
+notified() { $daemon_tool count; }
+expect "the inactive window's Must-see arrival is one notification" 1 "$(wait_long 1 120 notified)"
+buttons=$($daemon_tool buttons 1)
+expect "with an Archive button" yes "$(grep -qx Archive <<<"$buttons" && echo yes || echo no)"
+$daemon_tool press 1 Archive
+expect "the Archive button archives it at Gmail" no "$(wait_long no 120 fake_has arrival-1 INBOX)"
+expect "and in the store" 0 "$(wait_for 0 in_inbox arrival-1)"
+expect "and its row left the list" 0 "$(wait_for 0 rows_with "$arrival")"
+expect "one notification in all" 1 "$(notified)"
+
+expect "no change reached Gmail twice" none "$(no_change_twice)"
+stop_velmo
+finish

@@ -1,0 +1,105 @@
+# Sourced by the end-to-end checks (check_endtoend_*.sh PATH/TO/VELMO PATH/TO/FAKE_SIGN_IN_SERVICES)
+# after nothing else: the window checks' home, tally and polling (window_check.sh), a private
+# unlocked login keyring (settings_check.sh), python3-dbusmock's notification daemon on the session
+# bus, and the loopback Google and Gmail of fake_sign_in_services over real HTTP, with the browser
+# stand-in first on PATH. `add_account` then signs in through Settings as a person would and waits
+# for the mail; the helpers below read the window, the profile's mail.sqlite and the fake's log.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/window_check.sh"
+source "$here/settings_check.sh"
+services=$2
+client=4242-loopback.apps.googleusercontent.com
+
+# GLib would take a desktop's own notification service first; the checks speak to the daemon.
+export GNOTIFICATION_BACKEND=freedesktop
+daemon_tool="/usr/bin/python3 $here/notification_daemon.py"
+/usr/bin/python3 -m dbusmock --session -t notification_daemon -p '{"capabilities": "body actions"}' \
+  >"$home/daemon.log" 2>&1 &
+daemon=$!
+trap 'stop_velmo; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; rm -rf "$home"' EXIT
+[[ "$(wait_for yes $daemon_tool owned)" == yes ]] || { echo "FAIL: no notification daemon"; exit 1; }
+
+coproc SERVICES { "$services" "$client" 2>"$home/services.txt"; }
+while read -r line <&"${SERVICES[0]}"; do
+  [[ "$line" == ready ]] && break
+  export "${line?}"
+done
+[[ -n "${VELMO_GMAIL_BASE_URL:-}" ]] || { echo "FAIL: the fake services did not start"; cat "$home/services.txt"; exit 1; }
+# One command to the fake services, its one-line answer printed.
+ask() { echo "$1" >&"${SERVICES[1]}"; local answer; read -r answer <&"${SERVICES[0]}"; echo "$answer"; }
+export PATH="$VELMO_FAKE_BROWSER_FOLDER:$PATH" VELMO_FAKE_BROWSER_LOG=$home/browser.txt
+export VELMO_OAUTH_CLIENT_ID=$client
+
+database=$XDG_DATA_HOME/velmo/mail.sqlite
+# A query of the profile's store, its rows one a line ("|" between columns).
+sql() { sqlite3 -bail "file:$database?mode=ro" "$1" 2>/dev/null; }
+
+# As wait_for, for up to `tries` times 0.25 s: a sync over HTTP on a busy machine takes its time.
+wait_long() {  # wanted, tries, command...
+  local wanted=$1 tries=$2 got=""
+  shift 2
+  for _ in $(seq 1 "$tries"); do
+    got=$("$@")
+    [[ "$got" == "$wanted" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
+# The extents of the first node with that role and name; empty without one.
+extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
+# Clicks the node once it shows; a failure when it never does.
+press() {
+  local at
+  at=$(wait_output 80 extents_of "$1" "$2")
+  if [[ -z "$at" ]]; then
+    expect "a $1 \"$2\" to press" shown none
+    return 1
+  fi
+  click_at "$at"
+}
+# "shown" once a node has this name and description, "none" otherwise.
+row_with() { names_tree | awk -F'\t' -v name="$1" -v about="$2" '$3 == name && $4 == about { found = 1 } END { print found ? "shown" : "none" }'; }
+
+# The names of the thread rows in the list, one a line.
+rows() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / { print $2 }'; }
+# How many rows hold that text.
+rows_with() { rows | grep -cF -- "$1"; }
+# The label ids of a message at the fake, sorted; "missing" without it.
+fake_labels() { ask "labels $1"; }
+# "yes" when the fake's labels of the message hold the label ("no" otherwise).
+fake_has() { [[ " $(fake_labels "$1") " == *" $2 "* ]] && echo yes || echo no; }
+
+# The changes Gmail received ($home/changes.txt, one a line) and whether any came twice: a
+# duplicate is a failure, and is printed.
+no_change_twice() {
+  ask "changes $home/changes.txt" >/dev/null
+  local twice
+  twice=$(sort "$home/changes.txt" | uniq -d)
+  [[ -z "$twice" ]] || printf 'sent twice: %s\n' "$twice" >&2
+  [[ -z "$twice" ]] && echo none || echo some
+}
+# How many changes Gmail received whose line holds each of the given texts.
+changes_with() {
+  ask "changes $home/changes.txt" >/dev/null
+  local lines
+  lines=$(cat "$home/changes.txt")
+  for text in "$@"; do lines=$(grep -F -- "$text" <<<"$lines"); done
+  grep -c . <<<"$lines"
+}
+
+# Starts the application over the fake services and signs in through Settings ▸ Accounts ▸ "Add
+# account" (the browser stand-in follows the consent page), then goes back to the mail and waits
+# until the mailbox's threads (the subjects given) are in the list.
+add_account() {  # subject...
+  start_velmo --window-size=1280x800
+  show_settings
+  expect "on Accounts" shown "$(wait_for shown named "The mailboxes Velmo reads. A short name tells them apart in All.")"
+  press "push button" "Add account"
+  expect "the added account is up to date" shown "$(wait_long shown 160 row_with ann@example.com "Up to date")"
+  expect "after one consent" 1 "$(ask consents)"
+  press "push button" "Back to mail"
+  local subject
+  for subject in "$@"; do
+    expect "\"$subject\" is in the list" 1 "$(wait_long 1 160 rows_with "$subject")"
+  done
+}
