@@ -6,9 +6,11 @@
 # and clicks and read back in the window (the accessibility bus), the store (the profile's
 # mail.sqlite) and the fake's own record of what Gmail received:
 #   three threads read, each marked read once at Gmail;
-#   archive and trash, each undone by Ctrl+Z, the thread back in the inbox at Gmail;
+#   archive, trash and a snooze until a typed time, each undone by Ctrl+Z, the thread back in the
+#   inbox at Gmail;
 #   search by a word, by from: completed from its suggestions, by a quoted phrase and by
-#   has:attachment, a result opened and Escape twice back to the list;
+#   has:attachment, a result opened and Escape back out to the inbox;
+#   Ctrl+K over an open thread reaching each command the palette lists for it, one run from it;
 #   a Must-see arrival at the fake raising one notification, whose Archive button archives it;
 # and at the end no change reached Gmail twice.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_day.sh path/to/velmo path/to/fake_sign_in_services
@@ -63,6 +65,30 @@ triage_and_undo "Archive" a t3 m4 "$invoice" INBOX no
 triage_and_undo "Trash" Delete t1 m1 "$lunch" TRASH yes
 expect "Trash left no trash label at Gmail" no "$(wait_for no fake_has m1 TRASH)"
 
+# Snooze with a typed time, undone: the tray takes "tomorrow 9am", the thread leaves the inbox for
+# Gmail's snooze label with its wake time in the store, and Ctrl+Z brings it back.
+dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+wake_of() { sql "SELECT wake_at FROM snooze WHERE thread_id = '$1'"; }
+snooze_label=$(sql "SELECT id FROM label WHERE name = 'Snoozed'")
+expect "the snooze label is Gmail's" yes "$([[ -n "$snooze_label" && "$(ask "changes $home/changes.txt")" -gt 0 ]] &&
+  grep -qF '"name":"Snoozed"' "$home/changes.txt" && echo yes || echo no)"
+open_thread "$invoice"
+xdotool key s
+expect "S opens the snooze tray" Snooze "$(wait_for Snooze dialog)"
+expect "with the keyboard in its field" held "$(wait_state text "Snooze until" focused)"
+xdotool type --delay 40 'tomorrow 9am'
+nine=$(( $(date -d 'tomorrow 09:00' +%s) * 1000 ))
+xdotool key Return
+expect "the snooze reaches Gmail" "no yes" "$(wait_for no fake_has m4 INBOX) $(fake_has m4 "$snooze_label")"
+woken=$(wait_output 80 wake_of t3)
+expect "the store wakes it tomorrow at nine" yes \
+  "$([[ "$woken" == "$nine" || "$woken" == "$(( $(date -d 'tomorrow 09:00' +%s) * 1000 ))" ]] && echo yes || echo no)"
+expect "the snooze takes it out of the list" 0 "$(wait_for 0 rows_with "$invoice")"
+xdotool key ctrl+z
+expect "Ctrl+Z puts it back in the inbox at Gmail" "yes no" "$(wait_for yes fake_has m4 INBOX) $(wait_for no fake_has m4 "$snooze_label")"
+expect "and leaves no wake time in the store" "" "$(wait_for "" wake_of t3)"
+expect "and the row is back" 1 "$(wait_for 1 rows_with "$invoice")"
+
 # Search: a word, a sender completed from the suggestions, a quoted phrase and has:attachment, each
 # read against the store; a result opened, and Escape back out: the thread closes, the text clears,
 # the search closes and the inbox's three threads are back.
@@ -102,6 +128,39 @@ xdotool key Escape
 expect "a third closes the search" "Search closed" "$(wait_for "Search closed" announced)"
 expect "the inbox is back" 3 "$(wait_for 3 row_count)"
 expect "searching changed nothing at Gmail" "$before_search" "$(ask "changes $home/changes.txt")"
+
+# Ctrl+K reaches each command the palette lists for the open thread: typed, each is the first row
+# and selected; "Mark as unread" then runs from it, at Gmail and in the store.
+palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
+open_palette() {
+  local opened=no
+  for _ in $(seq 1 10); do
+    xdotool key ctrl+k
+    opened=$(wait_for yes palette_shows)
+    [[ "$opened" == yes ]] && break
+  done
+  echo "$opened"
+}
+result_rows() { "$reader" places "$pid" Results 20 | awk -F'\t' '$1 == "label" || $1 == "push button" { print $1 "\t" $2 "\t" $3 }'; }
+selected_first() { result_rows | awk -F'\t' '$1 == "push button" { print ($3 == "selected") ? $2 : "-"; exit }'; }
+open_thread "$plan"
+expect "Ctrl+K opens the palette over the thread" yes "$(open_palette)"
+commands=$(wait_output 40 bash -c "$(declare -f result_rows); reader='$reader' pid=$pid result_rows" |
+  awk -F'\t' '$1 == "label" { inside = ($2 == "Thread") } inside && $1 == "push button" { print $2 }')
+expect "the palette lists the thread's commands" yes "$([[ $(grep -c . <<<"$commands") -ge 8 ]] && echo yes || echo no)"
+while IFS= read -r command; do
+  [[ -n "$command" ]] || continue
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 40 "${command%%, shortcut *}"
+  expect "typing reaches \"$command\"" "$command" "$(wait_for "$command" selected_first)"
+done <<<"$commands"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 40 "Mark as unread"
+expect "Mark as unread is first" "Mark as unread, shortcut U" "$(wait_for "Mark as unread, shortcut U" selected_first)"
+xdotool key Return
+expect "Return closes the palette" no "$(wait_for no palette_shows)"
+expect "and marks the thread unread at Gmail" yes "$(wait_for yes fake_has m3 UNREAD)"
+expect "and in the store" 1 "$(wait_for 1 unread_in_store t2)"
 
 # A Must-see arrival while the window is not active: one notification, whose Archive button
 # archives the thread at Gmail, in the store and in the list. Without a window manager the
