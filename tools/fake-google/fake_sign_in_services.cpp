@@ -9,6 +9,7 @@
 //                  part of a batch on its own line (GETs are reads and left out); answers how many
 //   labels ID      the label ids of that message, sorted and separated by spaces ("none" without
 //                  labels, "missing" without the message)
+//   label-id NAME  the id of the label with that name ("missing" without one)
 //   deliver        a new unread, important mail from a person in a thread of its own in the
 //                  inbox, "Just arrived: draft of the proposal" ("delivered arrival-1", counting up)
 // It ends when its input ends.
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
     velmo::FakeGoogleServer google{argv[1]};
     velmo::FakeGmailServer gmail;
     gmail.mailbox().addSample();
+    // A second label of the user's own, for a merge into the sample's "Projects".
+    gmail.mailbox().addLabel("Label_2", "Plans");
     gmail.requireToken("access-1");
     google.setAccessToken("access-1");
     std::cout << "VELMO_OAUTH_AUTHORIZATION_URL=" << google.authorizationUrl() << '\n'
@@ -150,6 +153,12 @@ int main(int argc, char** argv) {
             }
         } else if (line.rfind("labels ", 0) == 0) {
             std::cout << labelsOf(gmail, line.substr(7)) << std::endl;
+        } else if (line.rfind("label-id ", 0) == 0) {
+            std::string id = "missing";
+            for (const auto& [labelID, name] : gmail.mailbox().labelNames()) {
+                if (name == line.substr(9)) id = labelID;
+            }
+            std::cout << id << std::endl;
         } else if (line == "deliver") {
             const std::string id = "arrival-" + std::to_string(++arrivals);
             const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -12,6 +12,8 @@
 #   has:attachment, a result opened and Escape back out to the inbox;
 #   Ctrl+K over an open thread reaching each command the palette lists for it, one run from it;
 #   a Must-see arrival at the fake raising one notification, whose Archive button archives it;
+#   in Settings ▸ Accounts a Gmail label renamed and merged into another, each undone by Ctrl+Z
+#   (the merge's deletion waits out the undo window, so it never reaches Gmail);
 # and at the end no change reached Gmail twice.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_day.sh path/to/velmo path/to/fake_sign_in_services
 source "$(dirname "$0")/endtoend_session.sh"
@@ -191,6 +193,60 @@ expect "the Archive button archives it at Gmail" no "$(wait_long no 120 fake_has
 expect "and in the store" 0 "$(wait_for 0 in_inbox arrival-1)"
 expect "and its row left the list" 0 "$(wait_for 0 rows_with "$arrival")"
 expect "one notification in all" 1 "$(notified)"
+
+# Settings ▸ Accounts: a Gmail label renamed and the rename undone, then merged into another and
+# the merge undone, each read in the settings, the store and Gmail's labels.
+xdotool windowmove "$window" 0 0
+timeout 10 xdotool windowfocus --sync "$window"
+show_settings
+label_row() { names_tree | awk -F'\t' -v name="$1" '$2 == "panel" && index($3, name ", ") == 1 { print $3; exit }'; }
+label_in_store() { sql "SELECT count(*) FROM label WHERE name = '$1'"; }
+# Gives the label's row the keyboard by a click on its name, and opens its tray by the key.
+label_tray() {  # label, key, dialog
+  press label "$1" || return 1
+  xdotool key "$2"
+  expect "$2 opens \"$3\"" "$3" "$(wait_for "$3" dialog)"
+}
+label_tray Projects r "Rename Projects in Gmail"
+expect "with the keyboard in the name" held "$(wait_state text "New name" focused)"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 40 "Building"
+xdotool key Return
+expect "the rename reaches Gmail" "Label_1 missing" "$(wait_for Label_1 ask "label-id Building") $(ask "label-id Projects")"
+expect "and the store" "1 0" "$(wait_for 1 label_in_store Building) $(label_in_store Projects)"
+# The settings' row and the undo offer in one reading of the tree: the undo lasts ten seconds.
+row_and_offer() {  # row's name prefix, offer
+  names_tree | awk -F'\t' -v name="$1" -v offer="$2" '
+    $2 == "panel" && index($3, name ", ") == 1 && !row { row = $3 }
+    $3 == offer { offered = 1 }
+    END { print (row ? row : "no row") ", " (offered ? "offered" : "not offered") }'
+}
+expect "and the settings, which offer the undo" "Building, 1 thread, Not in inbox, offered" \
+  "$(wait_for "Building, 1 thread, Not in inbox, offered" row_and_offer Building "Renamed to Building")"
+xdotool key ctrl+z
+expect "Ctrl+Z renames it back at Gmail" Label_1 "$(wait_for Label_1 ask "label-id Projects")"
+expect "in the store" 1 "$(wait_for 1 label_in_store Projects)"
+expect "and in the settings" "Projects, 1 thread, Not in inbox" "$(wait_for "Projects, 1 thread, Not in inbox" label_row Projects)"
+
+label_tray Plans m "Merge Plans into"
+press "push button" "Projects, 1 thread"
+expect "a chosen label asks to confirm" "Merge Plans into Projects?" "$(wait_for "Merge Plans into Projects?" dialog)"
+delete_after="Delete Plans in Gmail afterwards"
+[[ " $(states_of "check box" "$delete_after") " == *" checked "* ]] || press "check box" "$delete_after"
+expect "the merge will delete Plans" held "$(wait_state "check box" "$delete_after" checked)"
+# The deletion waits out the undo window before it goes to Gmail; Ctrl+Z within it takes the
+# merge back and the deletion never leaves.
+held_deletion() { sql "SELECT count(*) FROM pending_action WHERE state = 'queued' AND payload LIKE '%Label_2%'"; }
+press "push button" "Merge and delete"
+expect "the merge takes Plans out of the store" 0 "$(wait_for 0 label_in_store Plans)"
+expect "while its deletion waits for the undo window" "Label_2 1" "$(ask "label-id Plans") $(held_deletion)"
+expect "the settings drop Plans and offer the undo" "no row, offered" \
+  "$(wait_for "no row, offered" row_and_offer Plans "Merged into Projects")"
+xdotool key ctrl+z
+expect "Ctrl+Z brings Plans back in the store" 1 "$(wait_for 1 label_in_store Plans)"
+expect "and in the settings" "Plans, 0 threads, Not in inbox" "$(wait_for "Plans, 0 threads, Not in inbox" label_row Plans)"
+expect "and drops the deletion" 0 "$(wait_for 0 held_deletion)"
+expect "which never reached Gmail" "Label_2 0" "$(ask "label-id Plans") $(changes_with "DELETE " labels/Label_2)"
 
 expect "no change reached Gmail twice" none "$(no_change_twice)"
 stop_velmo
