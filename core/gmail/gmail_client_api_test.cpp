@@ -233,9 +233,11 @@ TEST_F(GmailClientOperations, ChangesLabelsAndTrashOfAThread) {
     (void)gmailClientApiRun(api().modifyThread("t3", {created.id}, {"UNREAD"}));
     EXPECT_EQ(lastRequest().body, R"({"addLabelIds":[")" + created.id + R"("],"removeLabelIds":["UNREAD"]})");
     (void)gmailClientApiRun(api().trashThread("t3"));
+    EXPECT_EQ(server.mailbox().message("m4")->labelIds, (std::vector<std::string>{"IMPORTANT", created.id, "TRASH"}))
+        << "the trash takes the thread out of the inbox";
     (void)gmailClientApiRun(api().untrashThread("t3"));
-    const auto labels = server.mailbox().message("m4")->labelIds;
-    EXPECT_EQ(labels, (std::vector<std::string>{"INBOX", "IMPORTANT", created.id}));
+    EXPECT_EQ(server.mailbox().message("m4")->labelIds, (std::vector<std::string>{"IMPORTANT", created.id}))
+        << "and the untrash leaves it out";
 }
 
 TEST_F(GmailClientOperations, BatchedOperationsAnswerEveryItemInOrder) {
