@@ -10,18 +10,14 @@
 #include "app/design/control_button.hpp"
 #include "app/design/stack_dot.hpp"
 #include "app/design/styled_button.hpp"
-#include "app/gtk/main_loop_fixture.hpp"
 #include "app/settings/label_pickers.hpp"
+#include "app/settings/labels_window_fixture.hpp"
 #include "app/settings/settings_view.hpp"
 #include "app/trays/undo_pill.hpp"
-#include "platform/async/manual_main_executor.hpp"
 #include "platform/format/locale.hpp"
-#include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/labels/label_tray.hpp"
-#include "ui/labels/scripted_gmail_labels_fixture.hpp"
-#include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
 
 namespace velmo {
@@ -37,32 +33,13 @@ LabelOverview overview(std::string account, std::string id, std::string name, st
 
 void clickControl(ControlButton& button) { g_signal_emit_by_name(button.button().button().gobj(), "clicked"); }
 
-struct LabelsListTest : ::testing::Test {
-    GtkStarted started;
-    ManualMainExecutor main;
-    std::shared_ptr<ScriptedAccountManager> manager = std::make_shared<ScriptedAccountManager>();
-    std::shared_ptr<SettingsModel> settings = [this] {
-        auto made = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
-        made->connect(manager, nullptr, nullptr);
-        return made;
-    }();
-    std::shared_ptr<ScriptedGmailLabels> source = std::make_shared<ScriptedGmailLabels>();
-    std::shared_ptr<GmailLabelsModel> labels = GmailLabelsModel::make(
-        source, nullptr, [](GmailLabelsModel::Date) -> asio::awaitable<void> { co_return; }, main.executor());
-    Gtk::Window window;
+struct LabelsListTest : LabelsWindowFixture {
     Gtk::Box column{Gtk::Orientation::VERTICAL, 0};
 
     LabelsListTest() {
         window.set_default_size(720, 900);
         window.set_child(column);
     }
-    ~LabelsListTest() override {
-        labels->stop();
-        window.unset_child();
-        window.destroy();
-        main.runUntilNoWork();
-    }
-
     // The account's labels delivered through the model's stream.
     void deliver(const std::string& account, std::vector<LabelOverview> list) {
         labels->watch({"1", "2"});

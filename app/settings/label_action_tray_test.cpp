@@ -12,16 +12,12 @@
 #include "app/design/render_node_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/switch_control.hpp"
-#include "app/gtk/main_loop_fixture.hpp"
+#include "app/settings/labels_window_fixture.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/settings_tray_host.hpp"
 #include "app/settings/settings_view.hpp"
 #include "core/actions/label_action_error.hpp"
-#include "platform/async/manual_main_executor.hpp"
-#include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
-#include "ui/labels/scripted_gmail_labels_fixture.hpp"
-#include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
 
 namespace velmo {
@@ -39,19 +35,7 @@ void pressTrayButton(ControlButton& button) { g_signal_emit_by_name(button.butto
 
 // The settings window on the accounts section over one account's labels, as the user meets the
 // trays: opened from the labels model, drawn by the settings window's tray host at the row.
-struct LabelActionTrayTest : ::testing::Test {
-    GtkStarted started;
-    ManualMainExecutor main;
-    std::shared_ptr<ScriptedAccountManager> manager = std::make_shared<ScriptedAccountManager>();
-    std::shared_ptr<SettingsModel> settings = [this] {
-        auto made = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
-        made->connect(manager, nullptr, nullptr);
-        return made;
-    }();
-    std::shared_ptr<ScriptedGmailLabels> source = std::make_shared<ScriptedGmailLabels>();
-    std::shared_ptr<GmailLabelsModel> labels = GmailLabelsModel::make(
-        source, nullptr, [](GmailLabelsModel::Date) -> asio::awaitable<void> { co_return; }, main.executor());
-    Gtk::Window window;
+struct LabelActionTrayTest : LabelsWindowFixture {
     std::unique_ptr<SettingsView> view;
 
     void SetUp() override {
@@ -64,12 +48,11 @@ struct LabelActionTrayTest : ::testing::Test {
         window.present();
         main.runUntilIdle();
     }
+    // The view goes before the fixture ends the labels' work and the window.
     void TearDown() override {
         labels->stop();
         window.unset_child();
         view.reset();
-        window.destroy();
-        main.runUntilNoWork();
     }
 
     void deliver(std::vector<LabelOverview> list) {

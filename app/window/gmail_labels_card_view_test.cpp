@@ -7,13 +7,9 @@
 #include "app/design/control_button.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "app/gtk/main_loop_fixture.hpp"
+#include "app/settings/labels_window_fixture.hpp"
 #include "app/window/gmail_labels_host.hpp"
-#include "platform/async/manual_main_executor.hpp"
-#include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
-#include "ui/labels/scripted_gmail_labels_fixture.hpp"
-#include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
 
 namespace velmo {
@@ -27,26 +23,7 @@ LabelOverview cardLabel(std::string id, std::string name, std::int64_t threads =
 
 void clickCardButton(StyledButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
 
-struct LabelsCardTest : ::testing::Test {
-    GtkStarted started;
-    ManualMainExecutor main;
-    std::shared_ptr<ScriptedAccountManager> manager = std::make_shared<ScriptedAccountManager>();
-    std::shared_ptr<SettingsModel> settings = [this] {
-        auto made = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
-        made->connect(manager, nullptr, nullptr);
-        return made;
-    }();
-    std::shared_ptr<ScriptedGmailLabels> source = std::make_shared<ScriptedGmailLabels>();
-    std::shared_ptr<GmailLabelsModel> labels = GmailLabelsModel::make(
-        source, nullptr, [](GmailLabelsModel::Date) -> asio::awaitable<void> { co_return; }, main.executor());
-    Gtk::Window window;
-
-    ~LabelsCardTest() override {
-        labels->stop();
-        window.unset_child();
-        window.destroy();
-        main.runUntilNoWork();
-    }
+struct LabelsCardTest : LabelsWindowFixture {
 
     void reviewing(std::vector<LabelOverview> list) {
         labels->start();

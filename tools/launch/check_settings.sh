@@ -59,12 +59,8 @@ account_id=$(sqlite3 "$database" "SELECT id FROM account WHERE email = 'ann@exam
 keyring_items() { secret-tool search --all account "$account_id" 2>/dev/null | grep -c . || true; }
 expect "the tokens are in the keyring" yes "$([[ -n "$account_id" && "$(keyring_items)" -gt 0 ]] && echo yes || echo no)"
 press "push button" "Back to mail"
-# The account's own Gmail labels wait for their review: the card covers the mail until Enter ends
-# the review, which the store keeps, so later runs show no card.
-labels_card() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Your Gmail labels" { found = 1 } END { print found ? "shown" : "none" }'; }
-expect "the labels card asks for the review" shown "$(wait_for shown labels_card)"
-xdotool key Return
-expect "Enter ends the review" none "$(wait_for none labels_card)"
+# The account's own Gmail labels wait for their review: the card covers the mail until then.
+end_labels_review
 mail() { "$reader" places "$pid" Threads 20 | grep -c "Lunch on Friday"; }
 expect "its mail is in the list" yes "$([[ "$(wait_output 80 mail)" -ge 1 ]] && echo yes || echo no)"
 

@@ -98,6 +98,8 @@ add_account() {  # subject...
   expect "the added account is up to date" shown "$(wait_long shown 160 row_with ann@example.com "Up to date")"
   expect "after one consent" 1 "$(ask consents)"
   press "push button" "Back to mail"
+  # The account's own Gmail labels wait for their review: the card covers the mail until then.
+  end_labels_review
   local subject
   for subject in "$@"; do
     expect "\"$subject\" is in the list" 1 "$(wait_long 1 160 rows_with "$subject")"

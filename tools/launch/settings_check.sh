@@ -9,6 +9,14 @@ printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=se
 
 # "shown" once a node has this name, "none" after 20 s.
 named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+# The Gmail labels card, which covers the mail while an account's labels await their review.
+labels_card() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Your Gmail labels" { found = 1 } END { print found ? "shown" : "none" }'; }
+# Enter ends the review the card asks for, which the store keeps, so later starts show no card.
+end_labels_review() {
+  expect "the labels card asks for the review" shown "$(wait_for shown labels_card)"
+  xdotool key Return
+  expect "Enter ends the review" none "$(wait_for none labels_card)"
+}
 settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
 # Ctrl+, again until the settings show: the first press may come before the session has started.
 show_settings() {
