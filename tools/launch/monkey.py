@@ -3,12 +3,20 @@
 sanitizer reports and hangs that no scripted check thought of.
 
     run_under_xvfb dbus-run-session -- monkey.py PATH/TO/VELMO [--seconds 600] [--seed N] [--fail-on-warnings]
-        [--stall-limit-ms 1000] [--keep-log FILE]
+        [--stall-limit-ms 1000] [--scenes mail,labels] [--keep-log FILE]
 
-Starts the application on the practice mailbox with a fresh home and VELMO_DEBUG_TIMING set (the
-application then logs each main-loop stall as it ends), waits for its first thread row, then sends
+The time is shared between scenes, each a start of the application: "mail" on the practice
+mailbox, "labels" on an invented account whose Gmail labels await their review, opened on
+Settings ▸ Accounts with the labels list. Each run starts with a fresh home and VELMO_DEBUG_TIMING
+set (the application then logs each main-loop stall as it ends), waits for its first thread row, then sends
 random keys (letters, digits, arrows, Return, Escape, Tab, Ctrl+Z, the space bar, the triage keys)
 and clicks, right-clicks, double-clicks and drags at random points of its window through xdotool.
+Now and then it opens a door instead: the keys that open one of the scene's windows (the composer,
+a reply or a forward, the palette, the settings, the snooze, space, send-later and account trays,
+the search field), doors not yet seen open first. The first time a door's window shows, read in
+the accessibility tree, it counts as reached; a door whose window never showed in three tries, or
+one never tried in its scene's time, fails the run, and the summary lists the windows reached. The stalls while the tree is read are the
+reader's own load, and are not judged.
 Ctrl+Q and Ctrl+W are never sent; a run the monkey still ends (through the primary menu's Quit or
 the window's close button) is started again and counted. Every few seconds the monkey asks the
 application over the session bus for its actions, which only an answering main loop can give: no
@@ -69,6 +77,37 @@ RESIZE_EDGE = 12
 STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms"
                         r"(?: \((\d+) ms waiting for a CPU\))?", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
+# A door reaches a window; its keys start from the list, after Escapes close what was open. A
+# window has shown once the accessibility tree holds a node of the marker's role and name (a
+# name ending in "*" is a prefix).
+CLEAR = ["Escape", "Escape", "Escape"]
+DOORS = {
+    "composer": (CLEAR + ["c"], ("panel", "New mail")),
+    "send-later tray": (CLEAR + ["c", "ctrl+shift+Return"], ("dialog", "Send later")),
+    "reply": (CLEAR + ["j", "Return", "r"], ("panel", "Reply")),
+    "forward": (CLEAR + ["j", "Return", "f"], ("panel", "Forward")),
+    "palette": (CLEAR + ["ctrl+k"], ("dialog", "Command palette")),
+    "settings": (CLEAR + ["ctrl+comma"], ("panel", "Settings")),
+    "snooze tray": (CLEAR + ["j", "s"], ("dialog", "Snooze")),
+    "space tray": (CLEAR + ["j", "space"], ("dialog", "Add to a space")),
+    "account tray": (CLEAR + ["g"], ("dialog", "Switch account")),
+    "search": (CLEAR + ["slash"], ("panel", "Recent searches")),
+}
+# Each scene: the application's launch options, the doors its windows are reached by, and what
+# shows once it is ready: its first thread row (None), or the window the scene opens on, read in
+# the accessibility tree. The labels scene opens on the labels list of Settings ▸ Accounts (a label
+# row reads "[News], 29 threads, ..."), whose rows, pickers and rename and merge trays its clicks
+# and keys then reach; its doors lead back to the mail.
+LABEL_ROW = ("panel", "* threads, *")
+SCENES = {
+    "mail": ([], ["composer", "send-later tray", "reply", "forward", "palette", "settings", "snooze tray",
+                  "space tray", "account tray", "search"], None),
+    "labels": (["--fake-account=one filtered", "--settings=accounts"], ["palette", "composer", "settings"],
+               LABEL_ROW),
+}
+# A door's window shown after this many tries, each read for up to the wait, or the door fails.
+DOOR_TRIES = 3
+DOOR_WAIT_SECONDS = 10
 
 
 def xdotool(*args, check=False):
@@ -81,17 +120,22 @@ def xdotool(*args, check=False):
 class Run:
     """One process of the application, its standard error in a file of the fresh home."""
 
-    def __init__(self, velmo, home, number):
+    def __init__(self, velmo, home, number, arguments):
         self.stderr_path = os.path.join(home, f"stderr-{number}")
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([velmo, "--onboarding=never"], stdout=subprocess.DEVNULL, stderr=self.stderr)
+        # The accessibility bus is on, as for a person with a screen reader: the doors' windows are
+        # read there, and GTK's accessible objects are shaken with the rest.
+        self.process = subprocess.Popen([velmo, "--onboarding=never", *arguments], stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                        env=dict(os.environ, GTK_A11Y="atspi"))
         self.window = None
+        self.arguments = arguments
 
     def text(self):
         with open(self.stderr_path, errors="replace") as f:
             return f.read()
 
-    def wait_ready(self, seconds):
+    def wait_ready(self, seconds, reader, shown):
+        """Whether the window showed its first thread row, or the node `shown` when given, in time."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -99,8 +143,10 @@ class Run:
             if self.window is None:
                 found = xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", "^Velmo$")
                 self.window = found.splitlines()[0] if found else None
-            if self.window and FIRST_ROW in self.text():
+            if self.window and shown is None and FIRST_ROW in self.text():
                 return True
+            if self.window and shown is not None:
+                return self.tree_has(reader, shown, deadline - time.monotonic())
             time.sleep(0.25)
         return False
 
@@ -123,8 +169,21 @@ class Run:
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
-    def answers(self, seconds):
-        """Whether the main loop answers a call on the session bus within the time."""
+    def answers(self, seconds, reader, reading):
+        """Whether the main loop answers a call on the session bus within the time. A run given
+        launch options keeps off the user's data and does not own the application's name on the
+        bus; it is asked over the accessibility bus for its tree, and the time of that read goes to
+        `reading` (the reader's load, not judged as a stall)."""
+        if self.arguments:
+            start = datetime.now(timezone.utc)
+            try:
+                done = subprocess.run([reader, "tree", "--no-extents", str(self.process.pid), str(max(1, int(seconds)))],
+                                      capture_output=True, text=True, timeout=seconds + 5)
+            except subprocess.TimeoutExpired:
+                return False
+            finally:
+                reading.append((start, datetime.now(timezone.utc)))
+            return done.returncode == 0 and bool(done.stdout.strip())
         try:
             done = subprocess.run(
                 ["gdbus", "call", "--session", "--dest", "app.velmo.Velmo", "--object-path", "/app/velmo/Velmo",
@@ -133,6 +192,24 @@ class Run:
         except subprocess.TimeoutExpired:
             return False
         return done.returncode == 0
+
+    def tree_has(self, reader, marker, seconds):
+        """Whether the accessibility tree shows a node of the marker's role and name within the time."""
+        role, name = marker
+        pattern = re.compile(re.escape(name).replace(r"\*", ".*") + "$")
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and self.process.poll() is None:
+            try:
+                done = subprocess.run([reader, "tree", "--no-extents", str(self.process.pid), "8"],
+                                      capture_output=True, text=True, timeout=15)
+            except subprocess.TimeoutExpired:
+                continue  # a busy bus: read again while time is left
+            for line in done.stdout.splitlines():
+                fields = line.split("\t")
+                if len(fields) > 2 and fields[1] == role and pattern.match(fields[2]):
+                    return True
+            time.sleep(0.3)
+        return False
 
     def stop(self):
         if self.process.poll() is None:
@@ -181,6 +258,45 @@ def act(rng, run, counts, actions):
         time.sleep(0.02)
     xdotool("mouseup", 1)
     counts["drags"] += 1
+
+
+class Doors:
+    """The scene's doors: which were tried and which windows were reached."""
+
+    def __init__(self, reader):
+        self.reader = reader
+        self.tries = {}
+        self.reached = set()
+        self.reading = []  # (start, end) UTC datetimes of the tree reads, whose stalls are the reader's
+
+    def open(self, rng, run, scene, counts, actions):
+        names = SCENES[scene][1]
+        waiting = [name for name in names if (scene, name) not in self.reached]
+        name = rng.choice(waiting or names)
+        keys, marker = DOORS[name]
+        actions.append((datetime.now(timezone.utc), f"door {name}: {' '.join(keys)}"))
+        for key in keys:
+            xdotool("key", key)
+            time.sleep(0.15)
+        counts["doors"] += 1
+        if (scene, name) in self.reached:
+            return
+        self.tries[(scene, name)] = self.tries.get((scene, name), 0) + 1
+        start = datetime.now(timezone.utc)
+        if run.tree_has(self.reader, marker, DOOR_WAIT_SECONDS):
+            self.reached.add((scene, name))
+        self.reading.append((start, datetime.now(timezone.utc)))
+
+    def failed(self, scenes):
+        """The doors whose windows never showed: tried often enough, or never tried at all."""
+        return [f"{name} ({scene}), tried {self.tries.get((scene, name), 0)} times" for scene in scenes
+                for name in SCENES[scene][1]
+                if (scene, name) not in self.reached and (self.tries.get((scene, name), 0) >= DOOR_TRIES
+                                                          or self.tries.get((scene, name), 0) == 0)]
+
+    def during_reading(self, end_time, ms):
+        start_time = end_time - timedelta(milliseconds=ms)
+        return any(start_time <= read_end and read_start <= end_time for read_start, read_end in self.reading)
 
 
 def stalls_after(text, since):
@@ -263,7 +379,16 @@ def main():
     parser.add_argument("--pause-ms", type=int, default=120, help="mean pause between actions")
     parser.add_argument("--keep-log", help="copy the application's standard error here")
     parser.add_argument("--fail-on-warnings", action="store_true", help="fail on the toolkit's warnings too")
+    parser.add_argument("--scenes", default="mail,labels", help="the scenes to share the time, in turn")
+    parser.add_argument("--door-share", type=float, default=0.1, help="the share of actions that open a door")
     options = parser.parse_args()
+    scenes = options.scenes.split(",")
+    unknown = [scene for scene in scenes if scene not in SCENES]
+    if unknown:
+        parser.error(f"unknown scene {', '.join(unknown)}: the scenes are {', '.join(SCENES)}")
+    reader = os.path.join(os.path.dirname(os.path.abspath(options.velmo)), "accessible_reader")
+    if not os.access(reader, os.X_OK):
+        parser.error(f"no {reader}: build the accessible_reader target")
     seed = options.seed if options.seed is not None else random.SystemRandom().randrange(2**32)
     print(f"monkey: seed {seed} (replay with --seed {seed}), {options.seconds:.0f} s", flush=True)
     rng = random.Random(seed)
@@ -278,7 +403,8 @@ def main():
     os.environ["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", "")
 
     server = ServerWaits(os.environ.get("VELMO_X_SERVER_PID"))
-    counts = {"keys": 0, "clicks": 0, "drags": 0, "restarts": 0}
+    counts = {"keys": 0, "clicks": 0, "drags": 0, "doors": 0, "restarts": 0}
+    doors = Doors(reader)
     actions = []
     failures = []
     startup_stalls = []
@@ -286,29 +412,39 @@ def main():
     texts = []
     run_number = 0
     run = None
-    end = None
+    scene_index = 0
+    scene_end = None
     probe_every = 5.0
     try:
-        while not failures and (end is None or time.monotonic() < end):
+        # Each scene has its share of the input time, counted from its first input; a run that quits
+        # early starts its scene again.
+        while not failures and scene_index < len(scenes):
+            scene = scenes[scene_index]
             run_number += 1
-            run = Run(options.velmo, home, run_number)
-            if not run.wait_ready(120):
-                failures.append(f"run {run_number}: no window with a first thread row within 120 s")
+            run = Run(options.velmo, home, run_number, SCENES[scene][0])
+            if not run.wait_ready(120, reader, SCENES[scene][2]):
+                failures.append(f"run {run_number} ({scene}): no window showing "
+                                f"{SCENES[scene][2] or 'a first thread row'} within 120 s")
                 break
             run.wait_settled(2.0, 60)
+            if SCENES[scene][2] is not None:
+                doors.reached.add((scene, "start on " + " ".join(SCENES[scene][0])))
             began = datetime.now(timezone.utc)
             xdotool("windowfocus", "--sync", run.window)
-            if end is None:
-                end = time.monotonic() + options.seconds
+            if scene_end is None:
+                scene_end = time.monotonic() + options.seconds / len(scenes)
             next_probe = time.monotonic() + probe_every
-            while time.monotonic() < end:
+            while time.monotonic() < scene_end:
                 if run.process.poll() is not None:
                     break
-                act(rng, run, counts, actions)
+                if rng.random() < options.door_share:
+                    doors.open(rng, run, scene, counts, actions)
+                else:
+                    act(rng, run, counts, actions)
                 time.sleep(rng.expovariate(1000.0 / options.pause_ms))
                 if time.monotonic() >= next_probe:
                     next_probe = time.monotonic() + probe_every
-                    if run.process.poll() is None and not run.answers(options.stall_limit_ms / 1000.0 + 4):
+                    if run.process.poll() is None and not run.answers(options.stall_limit_ms / 1000.0 + 4, reader, doors.reading):
                         # A click on the window's close button quits, and a quitting run stops
                         # answering while its pools shut down: only one that goes on is stuck.
                         try:
@@ -316,13 +452,13 @@ def main():
                         except subprocess.TimeoutExpired:
                             failures.append(f"run {run_number}: the main loop did not answer on the session bus")
                         break
-            if run.process.poll() is None and not failures and not run.answers(options.stall_limit_ms / 1000.0 + 4):
+            if run.process.poll() is None and not failures and not run.answers(options.stall_limit_ms / 1000.0 + 4, reader, doors.reading):
                 failures.append(f"run {run_number}: the main loop did not answer at the end")
             status = run.process.poll()
             text = run.text()
             if status is not None and status != 0:
                 failures.append(f"run {run_number}: ended with status {status}")
-            elif status == 0 and time.monotonic() < end:
+            elif status == 0 and time.monotonic() < scene_end:
                 counts["restarts"] += 1  # the menu's Quit or the close button, clicked at random
             run.stop()
             text = run.text()
@@ -333,6 +469,9 @@ def main():
             input_stalls += during
             if SANITIZER_REPORT.search(text):
                 failures.append(f"run {run_number}: a sanitizer report on standard error")
+            if time.monotonic() >= scene_end:
+                scene_index += 1
+                scene_end = None
     finally:
         if run is not None:
             run.stop()
@@ -344,6 +483,8 @@ def main():
     def server_wait(end_time, ms, wait):
         return min(ms - wait, server.waited_ms(end_time - timedelta(milliseconds=ms), end_time))
 
+    read_stalls = [stall for stall in input_stalls if doors.during_reading(stall[0], stall[1])]
+    input_stalls = [stall for stall in input_stalls if not doors.during_reading(stall[0], stall[1])]
     longest = max((ms for _, ms, _ in input_stalls), default=0)
     longest_own = max((ms - wait - server_wait(end_time, ms, wait) for end_time, ms, wait in input_stalls), default=0)
     for end_time, ms, wait in input_stalls:
@@ -356,7 +497,14 @@ def main():
                             f"ending {end_time:%H:%M:%S.%f}, over {options.stall_limit_ms} ms, after: "
                             f"{'; '.join(before[-6:]) or 'no input'}")
     print(f"monkey: {counts['keys']} keys, {counts['clicks']} clicks, {counts['drags']} drags, "
-          f"{counts['restarts']} restarts after Quit")
+          f"{counts['doors']} doors, {counts['restarts']} restarts after Quit")
+    reached = sorted(f"{name} ({scene})" for scene, name in doors.reached)
+    print(f"monkey: windows reached: {', '.join(reached) or 'none'}")
+    if read_stalls:
+        print(f"monkey: {len(read_stalls)} stalls while the accessibility tree was read, not judged, the longest "
+              f"{max(ms for _, ms, _ in read_stalls)} ms")
+    for door in doors.failed(scenes[:scene_index]):
+        failures.append(f"the window of the door to the {door} never showed")
     print(f"monkey: longest main loop stall {longest} ms during input, {longest_own} ms less the waits for a CPU "
           f"({len(input_stalls)} over 100 ms), {max((ms for _, ms, _ in startup_stalls), default=0)} ms during "
           f"start-up, {max((ms - wait for _, ms, wait in startup_stalls), default=0)} ms less its wait")
