@@ -29,6 +29,7 @@
 #include "ui/composer/body_selection.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
+#include "ui/debug/jump_timer.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/values/mail_composing.hpp"
@@ -351,6 +352,11 @@ void ComposerCard::buildBody() {
         shownBody_ = body_.get_buffer()->get_text(true);
         placeholder_.set_visible(shownBody_.empty());
         model_->setBody(shownBody_);
+        // A key typed into the body ends its time at the paint after the model and its observers
+        // took the edit; a change the card makes itself is no key's.
+        if (body_.has_focus() && JumpTimer::shared().openKind() == JumpTimer::Kind::composerKey) {
+            JumpTimer::shared().markApplied();
+        }
     });
     for (auto [field, widget] : {std::pair{ComposerField::subject, static_cast<Gtk::Widget*>(&subject_)},
                                  std::pair{ComposerField::body, static_cast<Gtk::Widget*>(&body_)}}) {
@@ -591,6 +597,8 @@ void ComposerCard::applyFocusRequest() {
         auto buffer = body_.get_buffer();
         buffer->place_cursor(buffer->get_iter_at_offset(static_cast<int>(offset)));
     }
+    // The new-mail key's time ends at the paint after the card's field took the keyboard.
+    if (JumpTimer::shared().openKind() == JumpTimer::Kind::composerOpen) JumpTimer::shared().markApplied();
 }
 
 void ComposerCard::reportSelection() {

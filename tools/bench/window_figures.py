@@ -3,7 +3,7 @@
 practice mailbox (the standard 50,000-thread scenario):
 
     run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--moves 40]
-        [--archives 20] [--opens 100] [--searches 5]
+        [--archives 20] [--opens 100] [--searches 5] [--palettes 20] [--composers 10]
 
 Build it with `scripts/configure release` (the build users run) first: a sanitizer or Debug
 build measures the instruments, not the application. Each run starts the application with a fresh
@@ -24,7 +24,15 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
   at quit (from the key's handler until the paint after the new query's first result snapshot),
   over `--searches` queries typed a key at a time into the search field that "/" opens, each
   cleared with Escape (a keystroke too) before the next; a key whose results had not arrived when
-  the next key came leaves no sample, so the samples are printed beside the keys sent.
+  the next key came leaves no sample, so the samples are printed beside the keys sent;
+- Ctrl+K to the palette drawn: the "PaletteOpen" line the jump timer logs at quit (from the key's
+  handler until the first paint after the palette showed its commands), over `--palettes`
+  openings, each closed with Escape;
+- the new-mail key to the composer ready for typing, and a key typed into its body to the body
+  painted: the "ComposerOpen" and "ComposerKey" lines the jump timer logs at quit (from the key's
+  handler until the first paint after the composer's field took the keyboard, or after the body's
+  text changed), over `--composers` new mails opened with C, a sentence typed into each body (the
+  non-ASCII letters of a person's name among them), each closed with Escape.
 
 Each run also prints the share of this machine's busy CPU time its host took back (steal time, from
 /proc/stat): on a shared virtual machine a contended host slows every figure, so a set is read
@@ -49,6 +57,11 @@ COLD_START = re.compile(r"cold start to first thread row: (\d+) ms, (\d+) thread
 ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 MOVES = re.compile(r"JumpSelection: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 SEARCHES = re.compile(r"SearchQuery: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+COMPOSER_OPENS = re.compile(r"ComposerOpen: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+COMPOSER_KEYS = re.compile(r"ComposerKey: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+# Typed into each new mail's body, a key at a time.
+COMPOSER_TEXT = "Dear Zoë, the minutes are attached."
+PALETTES = re.compile(r"PaletteOpen: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 # Words and filters of the practice mailbox, typed as a person would search it.
 SEARCH_QUERIES = ("invoice", "from:ada", "lisbon flights", "signed copy", "dinner friday")
 OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
@@ -90,7 +103,7 @@ def resident_kib(pid):
     return 0
 
 
-def one_run(velmo, number, moves, archives, opens, searches, pace):
+def one_run(velmo, number, moves, archives, opens, searches, palettes, composers, pace):
     home = tempfile.mkdtemp(prefix="velmo-bench.")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
@@ -157,6 +170,24 @@ def one_run(velmo, number, moves, archives, opens, searches, pace):
             figures["search_keys"] = keys
             xdotool("key", "Escape")
             time.sleep(pace)
+        for _ in range(palettes):
+            for key in ("ctrl+k", "Escape"):
+                xdotool("key", key)
+                time.sleep(pace)
+        for _ in range(composers):
+            for key in ("c", "Escape", "Escape"):
+                xdotool("key", key)
+                time.sleep(pace)
+            # A reply's keyboard starts in its body, where the sentence is typed.
+            for key in ("Return", "r"):
+                xdotool("key", key)
+                time.sleep(pace)
+            for character in COMPOSER_TEXT:
+                xdotool("type", "--delay", "0", character)
+                time.sleep(pace)
+            for key in ("Escape", "Escape", "Escape", "j"):
+                xdotool("key", key)
+                time.sleep(pace)
         xdotool("key", "ctrl+q")
         if process.wait(60) != 0:
             raise RuntimeError(f"ended with status {process.returncode}")
@@ -175,6 +206,17 @@ def one_run(velmo, number, moves, archives, opens, searches, pace):
             figures["search_samples"] = int(searched.group(1))
             figures["search_median_ms"] = float(searched.group(2))
             figures["search_p95_ms"] = float(searched.group(3))
+        opened = PALETTES.search(report)
+        if opened:
+            figures["palette_samples"] = int(opened.group(1))
+            figures["palette_median_ms"] = float(opened.group(2))
+            figures["palette_slowest_ms"] = float(opened.group(4))
+        for name, pattern in (("composer_open", COMPOSER_OPENS), ("composer_key", COMPOSER_KEYS)):
+            found = pattern.search(report)
+            if found:
+                figures[f"{name}_samples"] = int(found.group(1))
+                figures[f"{name}_median_ms"] = float(found.group(2))
+                figures[f"{name}_slowest_ms"] = float(found.group(4))
         figures["opens_ms"] = [float(m.group(3)) for m in OPEN.finditer(report)]
         chose = RENDERER.search(report)
         figures["renderer"] = f"{chose.group(2)} (GL: {chose.group(1)})" if chose else "GTK's own choice"
@@ -198,6 +240,8 @@ def main():
     parser.add_argument("--archives", type=int, default=20)
     parser.add_argument("--opens", type=int, default=100)
     parser.add_argument("--searches", type=int, default=5, help="queries typed into the search field")
+    parser.add_argument("--palettes", type=int, default=20, help="palette openings with Ctrl+K")
+    parser.add_argument("--composers", type=int, default=10, help="new mails opened with C and typed into")
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
     parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
@@ -223,7 +267,7 @@ def measure(options):
     for number in range(1, options.runs + 1):
         try:
             figures = one_run(options.velmo, number, options.moves, options.archives, options.opens,
-                              options.searches, options.pace_ms / 1000.0)
+                              options.searches, options.palettes, options.composers, options.pace_ms / 1000.0)
         except (RuntimeError, subprocess.TimeoutExpired) as error:
             print(f"run {number}: FAILED: {error}")
             return 1
@@ -237,7 +281,12 @@ def measure(options):
               f"RSS {figures['rss_mib']:.0f} MiB, "
               f"search key median {figures.get('search_median_ms', float('nan')):.1f} ms "
               f"(p95 {figures.get('search_p95_ms', float('nan')):.1f}, {figures.get('search_samples', 0)} samples of "
-              f"{figures.get('search_keys', 0)} keys), renderer {figures['renderer']}, "
+              f"{figures.get('search_keys', 0)} keys), palette open median "
+              f"{figures.get('palette_median_ms', float('nan')):.1f} ms ({figures.get('palette_samples', 0)} opens), "
+              f"composer open median {figures.get('composer_open_median_ms', float('nan')):.1f} ms "
+              f"({figures.get('composer_open_samples', 0)} opens), composer key median "
+              f"{figures.get('composer_key_median_ms', float('nan')):.1f} ms "
+              f"({figures.get('composer_key_samples', 0)} keys), renderer {figures['renderer']}, "
               f"host steal {figures.get('steal_percent', float('nan')):.0f} % of busy CPU time", flush=True)
         runs.append(figures)
 
@@ -265,6 +314,18 @@ def measure(options):
                          [r["search_median_ms"] for r in runs if "search_median_ms" in r], "ms", 16)
         complete &= line("search key to its results painted, p95 (per-run p95s)",
                          [r["search_p95_ms"] for r in runs if "search_p95_ms" in r], "ms", 33)
+    if options.palettes:
+        complete &= line("Ctrl+K to the palette drawn (per-run medians)",
+                         [r["palette_median_ms"] for r in runs if "palette_median_ms" in r], "ms", 16)
+        line("Ctrl+K to the palette drawn (slowest of each run)",
+             [r["palette_slowest_ms"] for r in runs if "palette_slowest_ms" in r], "ms")
+    if options.composers:
+        for name, title, budget in (("composer_open", "new-mail key to the composer ready for typing", 100),
+                                    ("composer_key", "a key in the composer's body to the body painted", 16)):
+            complete &= line(f"{title} (per-run medians)",
+                             [r[f"{name}_median_ms"] for r in runs if f"{name}_median_ms" in r], "ms", budget)
+            line(f"{title} (slowest of each run)",
+                 [r[f"{name}_slowest_ms"] for r in runs if f"{name}_slowest_ms" in r], "ms")
     line("host steal, share of busy CPU time", [r["steal_percent"] for r in runs if "steal_percent" in r], "%")
     return 0 if complete else 1
 

@@ -30,6 +30,10 @@ public:
         searchOpen,
         searchQuery,
         searchClose,
+        // The new-mail key until the composer's field has the keyboard, and a key typed into the
+        // composer's body until the body shows it.
+        composerOpen,
+        composerKey,
     };
 
     // Samples kept per kind: the latest ones, so a long session does not grow without end.
@@ -91,6 +95,8 @@ struct RawNames<JumpTimer::Kind> {
         {JumpTimer::Kind::searchOpen, "SearchOpen"},
         {JumpTimer::Kind::searchQuery, "SearchQuery"},
         {JumpTimer::Kind::searchClose, "SearchClose"},
+        {JumpTimer::Kind::composerOpen, "ComposerOpen"},
+        {JumpTimer::Kind::composerKey, "ComposerKey"},
     };
 };
 

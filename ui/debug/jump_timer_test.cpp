@@ -84,9 +84,10 @@ TEST_F(JumpTimerFixture, KeepsTheLatestSamplesOfAKind) {
 
 TEST(JumpTimerKind, RawValuesReadBackAndOthersGiveNone) {
     for (const auto kind : allCases<JumpTimer::Kind>()) EXPECT_EQ(fromRaw<JumpTimer::Kind>(rawValue(kind)), kind);
-    EXPECT_EQ(allCases<JumpTimer::Kind>().size(), 11u);
+    EXPECT_EQ(allCases<JumpTimer::Kind>().size(), 13u);
     EXPECT_EQ(fromRaw<JumpTimer::Kind>("jumpselection"), std::nullopt);
     EXPECT_EQ(rawValue(JumpTimer::Kind::action), "ActionVisible");
+    EXPECT_EQ(rawValue(JumpTimer::Kind::composerKey), "ComposerKey");
 }
 
 }  // namespace

@@ -148,6 +148,13 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     if (search && search->keyboardInField && !composerIsOpen && routes.searchKeys && routes.searchKeys(event, inbox)) {
         return true;
     }
+    if (composerIsOpen && event.hasTextFocus && !event.text.empty() && !event.isComposing && held.atMostShift()) {
+        jumps->begin(Kind::composerKey);
+    } else if (const std::string character = firstKeyCharacter(event);
+               !event.hasTextFocus && held.none() && !character.empty() &&
+               Shortcuts::action(KeyStroke{.key = InboxKey::character(character)}) == ShortcutAction::newMail) {
+        jumps->begin(Kind::composerOpen);
+    }
     if (routes.composerKeys && routes.composerKeys(event)) return true;
     if (routes.searchKeys && routes.searchKeys(event, inbox)) return true;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/async/virtual_clock.hpp"
+#include "platform/log/signpost_recorder.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
@@ -20,6 +21,7 @@
 #include "ui/window/undo_manager.hpp"
 #include "ui/window/settings_keys.hpp"
 #include "ui/accounts/scripted_account_manager.hpp"
+#include "ui/debug/jump_timer.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
 
@@ -615,6 +617,51 @@ TEST_F(KeyboardMonitorTest, TheSettingsModelAnswersTheSettingsKeys) {
     EXPECT_TRUE(monitor.handle(press(Key::escape)));
     EXPECT_FALSE(settings->isOpen().get());
     monitor.endEditing = nullptr;
+}
+
+// The composer's figures start at the key: the new-mail key from the list, and a key typed into
+// the open composer's text; a key of another field, one with Ctrl or one still composing starts none.
+TEST_F(KeyboardMonitorTest, TheNewMailKeyAndKeysTypedIntoTheComposerStartTheirJumps) {
+    SignpostRecorder recorder;
+    Signposter poster{"velmo", "Budgets", recorder};
+    JumpTimer jumps{[] { return 0.0; }, poster};
+    monitor.jumps = &jumps;
+    bool composerOpen = false;
+    monitor.routes.composerIsOpen = [&] { return composerOpen; };
+    monitor.routes.composerKeys = [&](const KeyEvent& event) {
+        if (!event.hasTextFocus && event.characters == "c") composerOpen = true;
+        return !event.hasTextFocus;
+    };
+    EXPECT_TRUE(monitor.handle(typing("c")));
+    EXPECT_EQ(jumps.openKind(), JumpTimer::Kind::composerOpen);
+
+    const auto inText = [](KeyEvent event) {
+        event.hasTextFocus = true;
+        return event;
+    };
+    const struct {
+        const char* name;
+        KeyEvent event;
+        std::optional<JumpTimer::Kind> kind;
+    } cases[] = {
+        {"a letter", inText(typing("h")), JumpTimer::Kind::composerKey},
+        {"a capital", inText(typing("h", kShift)), JumpTimer::Kind::composerKey},
+        {"Ctrl with a letter", inText(typing("b", kCtrl)), std::nullopt},
+        {"a key that types nothing", inText(press(Key::left)), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jumps.begin(JumpTimer::Kind::selection);
+        jumps.markApplied();
+        jumps.idle();
+        (void)monitor.handle(c.event);
+        EXPECT_EQ(jumps.openKind(), c.kind);
+    }
+    KeyEvent composing = inText(typing("h"));
+    composing.isComposing = true;
+    (void)monitor.handle(composing);
+    EXPECT_EQ(jumps.openKind(), std::nullopt) << "an input method's preedit is not yet the body's text";
+    monitor.jumps = &JumpTimer::shared();
 }
 
 }  // namespace
