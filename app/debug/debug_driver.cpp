@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "app/debug/debug_dumps.hpp"
 #include "app/debug/script_input.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/attachment_desktop.hpp"
@@ -17,11 +18,9 @@
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
-#include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
 #include "ui/debug/fake_step.hpp"
 #include "ui/debug/input_script.hpp"
-#include "ui/debug/jump_timer.hpp"
 #include "ui/debug/script_keys.hpp"
 #include "ui/debug/script_target.hpp"
 #include "ui/debug/script_verb.hpp"
@@ -30,6 +29,7 @@
 #include "ui/debug/well_step.hpp"
 #include "ui/reading/attachment_actions.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/session/search_script.hpp"
 #include "ui/window/sidebar_drop.hpp"
 
 namespace velmo {
@@ -148,7 +148,7 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
             }
             return;
         case ScriptVerb::dump:
-            if (scriptDump(argument) == ScriptDump::jumps) (void)writeDiagnosticsFile(JumpTimer::shared().report(), "velmo-jumps.txt");
+            writeScriptDump(argument, window, session.lock().get());
             return;
         case ScriptVerb::pane:
             if (const auto pane = ThreadPane::currentPane()) {
@@ -159,6 +159,13 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
             return;
         case ScriptVerb::swipe:
             playSwipeScript(argument, window);
+            return;
+        case ScriptVerb::search:
+            // The list and the search bar change without their transitions, as the steps after expect.
+            if (const auto held = session.lock()) {
+                const SearchListView list = searchListView(window);
+                withoutAnimation([&] { runSearchVerb(argument, *held, list); });
+            }
             return;
         case ScriptVerb::fake:
             applyFakeStep(session, argument);

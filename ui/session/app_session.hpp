@@ -346,6 +346,8 @@ public:
     // settings-fixture run), the opening of outgoing search results in the current composer, and
     // the practice mailbox's simulated Gmail search named by --search-provider.
     void wireSearch();
+    // The wait the practice mailbox's scripted Gmail search takes: the run's own, else the clock's.
+    [[nodiscard]] Sleep searchProviderSleep() const;
     // Opens an outgoing search result in the composer: the scheduled send of that id when it is
     // due more than 15 seconds from now, else the new draft of that id; nothing once the composer
     // is gone or for an id that names neither.
@@ -479,6 +481,18 @@ public:
     // The state dump's "stored spaces: ..." and "planned spaces: ..." lines, read from `store`.
     // Throws the store's errors.
     [[nodiscard]] static asio::awaitable<std::vector<std::string>> planStateLines(Store store);
+    [[nodiscard]] static std::vector<std::string> planStateLinesIn(Connection& db);
+
+    // --- The state dump's lines (app_session_state.cpp) ---
+
+    // Fifteen account, first-run, settings and notification lines, then `labelLines`, then
+    // `storedSpaceLines`, then the fixture accounts' report lines when they run.
+    [[nodiscard]] std::vector<std::string> stateLines();
+    // "label sort: ...", "label tray: ...", "label undo: ...", "label check: ...".
+    [[nodiscard]] std::vector<std::string> labelLines() const;
+    // The accounts' stored and planned spaces, read now; "stored spaces: no database" without the
+    // account stack, "stored spaces: unreadable" when the read fails.
+    [[nodiscard]] std::vector<std::string> storedSpaceLines() const;
 
     // The writing-help relay at the build's relay host, its install token in the keyring, the ID
     // token of the accounts' runtime of now as its identity. Built and tested; used only by a build

@@ -235,23 +235,25 @@ void AppSession::keepFirstRunPlan(const OnboardingPlan& kept) {
 }
 
 asio::awaitable<std::vector<std::string>> AppSession::planStateLines(Store store) {
-    co_return co_await store.read([](Connection& db) {
-        const std::vector<SpaceCounts> counts = SpaceCounts::fetchAll(db);
-        const std::vector<SpaceDefinition> stored = SpaceDefinition::fetchAll(db);
-        const std::vector<PlannedSpaceRecord> planned = PlannedSpaceRecord::fetchAll(db);
-        std::string spaces;
-        for (const SpaceDefinition& space : stored) {
-            if (!spaces.empty()) spaces += ", ";
-            spaces += describeStoredSpace(space, counts);
-        }
-        std::string plannedLine;
-        for (const PlannedSpaceRecord& record : planned) {
-            if (!plannedLine.empty()) plannedLine += ", ";
-            plannedLine += record.name + " -> " + record.spaceID.value_or("waiting");
-        }
-        return std::vector<std::string>{"stored spaces: " + (spaces.empty() ? "none" : spaces),
-                                        "planned spaces: " + (plannedLine.empty() ? "none" : plannedLine)};
-    });
+    co_return co_await store.read([](Connection& db) { return planStateLinesIn(db); });
+}
+
+std::vector<std::string> AppSession::planStateLinesIn(Connection& db) {
+    const std::vector<SpaceCounts> counts = SpaceCounts::fetchAll(db);
+    const std::vector<SpaceDefinition> stored = SpaceDefinition::fetchAll(db);
+    const std::vector<PlannedSpaceRecord> planned = PlannedSpaceRecord::fetchAll(db);
+    std::string spaces;
+    for (const SpaceDefinition& space : stored) {
+        if (!spaces.empty()) spaces += ", ";
+        spaces += describeStoredSpace(space, counts);
+    }
+    std::string plannedLine;
+    for (const PlannedSpaceRecord& record : planned) {
+        if (!plannedLine.empty()) plannedLine += ", ";
+        plannedLine += record.name + " -> " + record.spaceID.value_or("waiting");
+    }
+    return {"stored spaces: " + (spaces.empty() ? "none" : spaces),
+            "planned spaces: " + (plannedLine.empty() ? "none" : plannedLine)};
 }
 
 }  // namespace velmo

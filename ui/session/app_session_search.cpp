@@ -31,9 +31,12 @@ void AppSession::wireSearch() {
     if (!options_.searchProvider) return;
     // A stored mailbox searches the real Gmail and ignores the option.
     if (const auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(source.get())) {
-        Sleep sleep = environment_.searchProviderSleep ? environment_.searchProviderSleep : systemSleep();
-        practice->setSearchProvider(SyntheticSearchProvider::preset(*options_.searchProvider, std::move(sleep)));
+        practice->setSearchProvider(SyntheticSearchProvider::preset(*options_.searchProvider, searchProviderSleep()));
     }
+}
+
+Sleep AppSession::searchProviderSleep() const {
+    return environment_.searchProviderSleep ? environment_.searchProviderSleep : systemSleep();
 }
 
 void AppSession::openOutgoing(const std::string& id, const std::weak_ptr<ComposerModel>& weak) {

@@ -1,0 +1,24 @@
+#pragma once
+#include <string_view>
+
+namespace Gtk {
+class Window;
+}  // namespace Gtk
+
+namespace velmo {
+
+class AppSession;
+struct SearchListView;
+
+// What the window tells the dumps of its thread list: the list's vertical adjustment (none
+// without a list), the focused widget's GTK type and whether the window is active, and a way to
+// scroll the list.
+[[nodiscard]] SearchListView searchListView(Gtk::Window& window);
+
+// The "dump" step: the state dump (into the file its argument names, or nowhere for a name that
+// is not one plain file name, logged), the icon dump with the window icon as PNG, the thread-open
+// timer's report, or the jump timer's report. Without the session only the timer reports are
+// written.
+void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession* session);
+
+}  // namespace velmo
