@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kIconPixels = 256;
 
-// The window icon drawn at 256 pixels as PNG bytes; empty when the theme has no such icon.
+}  // namespace
+
 std::string windowIconPng(Gtk::Window& window) {
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(GTK_WIDGET(window.gobj())));
     const std::string name = appliedAppIconName();
@@ -60,8 +61,6 @@ std::string windowIconPng(Gtk::Window& window) {
     g_bytes_unref(png);
     return bytes;
 }
-
-}  // namespace
 
 SearchListView searchListView(Gtk::Window& window) {
     SearchListView view;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace Gtk {
@@ -9,6 +10,10 @@ namespace velmo {
 
 class AppSession;
 struct SearchListView;
+
+// The icon the windows show now (`appliedAppIconName`), drawn at 256 pixels as PNG bytes; empty
+// when the display's icon theme has no such icon.
+[[nodiscard]] std::string windowIconPng(Gtk::Window& window);
 
 // What the window tells the dumps of its thread list: the list's vertical adjustment (none
 // without a list), the focused widget's GTK type and whether the window is active, and a way to
