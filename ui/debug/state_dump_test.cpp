@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/calendar/calendar.hpp"
+#include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/onboarding/onboarding_options.hpp"
@@ -88,6 +89,25 @@ TEST_F(StateDumpTest, BeforeAnyThreadLoadsTheListIsEmptyAndTheGroupsFollowInOrde
     EXPECT_EQ(all[static_cast<std::size_t>(position("place: All, inbox, scroll 40")) + 2], "search: off");
     EXPECT_LT(position("search: off"), position("onboarding: "));
     EXPECT_EQ(all.back().substr(0, 11), "tour spot: ");
+}
+
+TEST_F(StateDumpTest, TheGuardsRecordedAnswerAndAHeldQuickSwitchHaveTheirWords) {
+    LaunchOptions options;
+    options.hidesFromScreenSharing = true;
+    const auto session = practice(options);
+    DumpWindowFacts facts;
+    facts.windowCount = 1;
+    EXPECT_EQ(windowStateLines(*session, facts)[7], "screen share: hidden, windows readable");
+
+    AccountQuickSwitch& quick = *session->quickSwitch.get();
+    quick.entries.set({AccountQuickSwitch::Entry{.id = "accounts.all", .place = Place::all(), .title = "All accounts"},
+                       AccountQuickSwitch::Entry{.id = "a", .place = Place::account("a"), .title = "Work"},
+                       AccountQuickSwitch::Entry{.id = "b", .place = Place::account("b"), .title = "Home"}});
+    quick.highlight.set(1);
+    quick.isActive.set(true);
+    EXPECT_EQ(windowStateLines(*session, facts)[11], "quick switch: held All accounts | [Work] | Home");
+    quick.isVisible.set(true);
+    EXPECT_EQ(windowStateLines(*session, facts)[11], "quick switch: showing All accounts | [Work] | Home");
 }
 
 TEST_F(StateDumpTest, AStartedPracticeListCountsItsThreadsAndFollowsTheSelection) {
