@@ -5,10 +5,12 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/onboarding/intro_sound_player.hpp"
+#include "app/onboarding/onboarding_cards.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/window/gmail_labels_card_view.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_palette_model.hpp"
 #include "ui/session/app_session.hpp"
@@ -83,10 +85,26 @@ OnboardingHost::Services onboardingHostServices(const std::shared_ptr<AppSession
         if (const auto& palette = held->palette.get()) state.paletteOpen = palette->isOpen.get();
         return state;
     };
-    // The cards of the card phase and the tour's coach are made here, once this build has their
-    // views; until then the host shows the backdrop on the cards (whose keys the first run still
-    // takes) and the tour without a coach.
-    services.makeCard = {};
+    // The cards of the card phase. The structure card's content is made by `makeStructure` once
+    // this build has its view; until then the structure card shows its footer alone. The tour's
+    // coach is made here too once it has its view; until then the tour runs without one.
+    // The progress line moves on from the fraction the card before showed.
+    auto shownProgress = std::make_shared<std::optional<double>>();
+    services.makeCard = [weak, shownProgress, reduces = session->options().reducesMotion](
+                            OnboardingStep step) -> Gtk::Widget* {
+        const auto held = weak.lock();
+        if (!held || !held->onboarding()) return nullptr;
+        const auto& accounts = held->accounts();
+        OnboardingCardView::Options options{
+            .reduceMotion = reduces || desktopReducesMotion(),
+            .signInIsOff = accounts && accounts->signInIsOff(),
+            .makeStructure = {},
+            .progressBefore = *shownProgress,
+        };
+        const auto progress = step.cardProgress();
+        *shownProgress = progress ? std::optional(progress->fraction()) : std::nullopt;
+        return new OnboardingCardView(held->onboarding(), step, std::move(options));
+    };
     services.makeLabelsCard = [labels = session->gmailLabels()](bool isInFirstRun,
                                                                 std::function<void()> onBack) -> Gtk::Widget* {
         if (!labels) return nullptr;
