@@ -3,6 +3,7 @@
 // "ready", and takes commands on its input, one a line, answering each with one line:
 //   revoke EMAIL   the account's grants stop working and Gmail wants the token the next consent
 //                  hands out ("revoked")
+//   deny           the next consent page refuses the grant ("denied")
 //   consents       how many consent pages were asked for
 //   changes FILE   writes every change Gmail received so far to FILE, one a line in the order of
 //                  arrival: the method, the path and the body with its line breaks taken out, each
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
             gmail.requireToken(next);
             google.setAccessToken(next);
             std::cout << "revoked" << std::endl;
+        } else if (line == "deny") {
+            google.denyNextConsent();
+            std::cout << "denied" << std::endl;
         } else if (line == "consents") {
             std::cout << google.consents() << std::endl;
         } else if (line.rfind("changes ", 0) == 0) {

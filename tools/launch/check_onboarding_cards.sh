@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The first run's cards on a fresh profile, with a real Google sign-in against loopback stand-ins:
+# a private gnome-keyring on the session bus, the fake Google and Gmail of fake_sign_in_services
+# (their addresses in the environment) and the browser stand-in xdg-open first on PATH.
+#   Enter skips the film, Enter leaves the welcome card; Enter on "Sign in with Google" meets a
+#   refused consent, which reads "Couldn’t sign in." with "Try again"; Enter on that signs in: the
+#   card reads "Connected" with the fake's address, the keyring holds the account's tokens, and
+#   Enter moves on to the first question.
+# Usage: run_under_xvfb dbus-run-session -- check_onboarding_cards.sh path/to/velmo path/to/fake_sign_in_services
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+services=$2
+client=4242-loopback.apps.googleusercontent.com
+
+source "$here/settings_check.sh"
+coproc SERVICES { "$services" "$client" 2>"$home/services.txt"; }
+while read -r line <&"${SERVICES[0]}"; do
+  [[ "$line" == ready ]] && break
+  export "${line?}"
+done
+ask() { echo "$1" >&"${SERVICES[1]}"; local answer; read -r answer <&"${SERVICES[0]}"; echo "$answer"; }
+export PATH="$VELMO_FAKE_BROWSER_FOLDER:$PATH" VELMO_FAKE_BROWSER_LOG=$home/browser.txt
+export VELMO_OAUTH_CLIENT_ID=$client
+
+# "shown" once a node of that role and name shows, "none" after 20 s.
+shown_as() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+# "shown" once a node has this name and description.
+named_about() { names_tree | awk -F'\t' -v name="$1" -v about="$2" '$3 == name && $4 == about { found = 1 } END { print found ? "shown" : "none" }'; }
+press_key() { xdotool key --window "$window" "$1"; }
+database=$XDG_DATA_HOME/velmo/mail.sqlite
+
+first_run_option=--onboarding=auto
+start_velmo --window-size=1280x800 --intro-sound=off
+expect "the film shows its Skip" shown "$(wait_for shown shown_as "push button" "Skip intro")"
+press_key Return
+expect "the welcome card follows the film" shown "$(wait_for shown shown_as heading "Welcome to Velmo")"
+press_key Return
+expect "the account card follows" shown "$(wait_for shown shown_as heading "Add your first account")"
+expect "it offers the sign-in" shown "$(wait_for shown shown_as "push button" "Sign in with Google")"
+# Google refuses the first consent: the card says so and offers another try, which signs in.
+ask deny >/dev/null
+press_key Return
+expect "a denial reads Couldn’t sign in." shown "$(wait_for shown shown_as panel "Couldn’t sign in.")"
+expect "and offers Try again" shown "$(wait_for shown shown_as "push button" "Try again")"
+press_key Return
+expect "the card reads Connected with the address" shown "$(wait_for shown named_about Connected ann@example.com)"
+account_id=$(sqlite3 "$database" "SELECT id FROM account WHERE email = 'ann@example.com'" 2>/dev/null)
+keyring_items() { secret-tool search --all account "$account_id" 2>/dev/null | grep -c . || true; }
+expect "the tokens are in the keyring" yes "$([[ -n "$account_id" && "$(keyring_items)" -gt 0 ]] && echo yes || echo no)"
+press_key Return
+expect "Enter moves on to the first question" shown "$(wait_for shown shown_as heading "What do you use mail for?")"
+stop_velmo
+
+finish
