@@ -31,6 +31,20 @@ void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDi
     pango_attr_list_unref(attributes);
 }
 
+void addLineSpacing(Gtk::Label& label, const TextStyle& style, double extra) {
+    const auto probe = label.create_pango_layout("Ag");
+    probe->set_font_description(fontDescription(style));
+    int width = 0;
+    int height = 0;
+    probe->get_pixel_size(width, height);
+    PangoAttrList* attributes = pango_attr_list_copy(gtk_label_get_attributes(label.gobj()));
+    if (!attributes) attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes,
+                           pango_attr_line_height_new_absolute(static_cast<int>((height + extra) * PANGO_SCALE)));
+    gtk_label_set_attributes(label.gobj(), attributes);
+    pango_attr_list_unref(attributes);
+}
+
 void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size, bool monospacedDigits) {
     applyTextStyle(label, style, monospacedDigits);
     PangoAttrList* attributes = pango_attr_list_copy(gtk_label_get_attributes(label.gobj()));

@@ -17,6 +17,8 @@ namespace velmo {
 // Sets a label in the style; tabular digits switch on the font's `tnum` feature. Only the font:
 // views that show body text add its line spacing themselves.
 void applyTextStyle(Gtk::Label& label, const TextStyle& style, bool monospacedDigits = false);
+// Stands the label's lines `extra` points further apart than the style's font would.
+void addLineSpacing(Gtk::Label& label, const TextStyle& style, double extra);
 // The style's face and weight at another size, in points (a one-off text with no style of its own).
 void applyTextStyleSized(Gtk::Label& label, const TextStyle& style, double size, bool monospacedDigits = false);
 

@@ -213,6 +213,7 @@ CardHeading::CardHeading(const std::string& title, const std::optional<std::stri
     if (detail) {
         detail_ = std::make_unique<Gtk::Label>(*detail);
         onboardingText(*detail_, TextStyle::rowSubject, ColorToken::textSecondary);
+        addLineSpacing(*detail_, TextStyle::rowSubject, 4);
         onboardingWrap(*detail_);
         append(*detail_);
     }
@@ -475,6 +476,7 @@ ChoiceContent::ChoiceContent(std::shared_ptr<OnboardingModel> onboarding, Onboar
     moreBox_.append(*more_);
     moreText_.set_text(std::string(wording.moreText));
     onboardingText(moreText_, TextStyle::metadata, ColorToken::textSecondary);
+    addLineSpacing(moreText_, TextStyle::metadata, 4);
     onboardingWrap(moreText_);
     moreBox_.append(moreText_);
     append(moreBox_);

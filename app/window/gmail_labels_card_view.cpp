@@ -53,21 +53,6 @@ void emptyLabelsCardBox(Gtk::Box& box) {
     while (Gtk::Widget* child = box.get_first_child()) box.remove(*child);
 }
 
-// The explanation's lines stand 4 apart beyond the font's own line height.
-void spaceLabelsCardLines(Gtk::Label& label, const TextStyle& style, double extra) {
-    const auto probe = label.create_pango_layout("Ag");
-    probe->set_font_description(fontDescription(style));
-    int width = 0;
-    int height = 0;
-    probe->get_pixel_size(width, height);
-    PangoAttrList* attributes = pango_attr_list_copy(gtk_label_get_attributes(label.gobj()));
-    if (!attributes) attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes,
-                           pango_attr_line_height_new_absolute(static_cast<int>((height + extra) * PANGO_SCALE)));
-    gtk_label_set_attributes(label.gobj(), attributes);
-    pango_attr_list_unref(attributes);
-}
-
 void measureLabelsCardPart(const Gtk::Widget& child, Gtk::Orientation orientation, int forSize, int& minimum, int& natural) {
     int ignored = 0;
     child.measure(orientation, forSize, minimum, natural, ignored, ignored);
@@ -365,7 +350,8 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     explanation_.set_wrap(true);
     explanation_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     explanation_.set_natural_wrap_mode(Gtk::NaturalWrapMode::WORD);
-    spaceLabelsCardLines(explanation_, TextStyle::rowSubject, 4);
+    // The explanation's lines stand 4 apart beyond the font's own line height.
+    addLineSpacing(explanation_, TextStyle::rowSubject, 4);
     heading_.append(explanation_);
     labelsCardText(email_, TextStyle::metadata, ColorToken::textTertiary);
     labelsCardOneLine(email_, Pango::EllipsizeMode::MIDDLE);
