@@ -23,7 +23,6 @@ order_of() {
     index($0, second ", ") == 1 && !b { b = NR }
     END { print (a && b && a > b) ? "below" : "above" }'
 }
-extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 has_node() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "yes" : "no" }'; }
 # "yes" while some node of any role has this name.
 has_name() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "yes" : "no" }'; }

@@ -29,8 +29,6 @@ ask() { echo "$1" >&"${SERVICES[1]}"; local answer; read -r answer <&"${SERVICES
 export PATH="$VELMO_FAKE_BROWSER_FOLDER:$PATH" VELMO_FAKE_BROWSER_LOG=$home/browser.txt
 export VELMO_OAUTH_CLIENT_ID=$client
 
-# The extents of the first node with that role and name; empty without one.
-extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 # Clicks the node once it shows; a failure when it never does.
 press() {
   local at

@@ -45,8 +45,6 @@ wait_long() {  # wanted, tries, command...
   done
   echo "$got"
 }
-# The extents of the first node with that role and name; empty without one.
-extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 # Clicks the node once it shows; a failure when it never does.
 press() {
   local at

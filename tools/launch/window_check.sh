@@ -110,6 +110,8 @@ wait_count() {
   echo "$got"
 }
 last_reading() { cat "$home/reading"; }
+# The extents of the first drawn node with that role and name; empty without one.
+extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 # The states of the first node with that role and name, as one line of words.
 states_of() { "$reader" states "$pid" "$1" "$2" 10 2>/dev/null; }
 # Polls up to 20 s until the node's states hold the word; prints "held" or "no".
