@@ -21,17 +21,6 @@ daemon=$!
 trap 'stop_velmo; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; rm -rf "$home"' EXIT
 expect "the notification daemon runs" yes "$(wait_for yes $daemon_tool owned)"
 
-# As wait_for, for up to `tries` times 0.25 s: a fake account's first sync can take half a minute.
-wait_long() {  # wanted, tries, command...
-  local wanted=$1 tries=$2 got=""
-  shift 2
-  for _ in $(seq 1 "$tries"); do
-    got=$("$@")
-    [[ "$got" == "$wanted" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
 rows() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $2 ~ /, / { print $2 }'; }
 arrived() { rows | grep -c ', Just arrived: draft of the proposal, '; }
 received() { grep -o 'fake [^ ]* received .*' "$home/stderr"; }

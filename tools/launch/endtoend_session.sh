@@ -34,17 +34,6 @@ database=$XDG_DATA_HOME/velmo/mail.sqlite
 # A query of the profile's store, its rows one a line ("|" between columns).
 sql() { sqlite3 -bail "file:$database?mode=ro" "$1" 2>/dev/null; }
 
-# As wait_for, for up to `tries` times 0.25 s: a sync over HTTP on a busy machine takes its time.
-wait_long() {  # wanted, tries, command...
-  local wanted=$1 tries=$2 got=""
-  shift 2
-  for _ in $(seq 1 "$tries"); do
-    got=$("$@")
-    [[ "$got" == "$wanted" ]] && break
-    sleep 0.25
-  done
-  echo "$got"
-}
 # Clicks the node once it shows; a failure when it never does.
 press() {
   local at

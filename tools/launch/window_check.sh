@@ -110,6 +110,18 @@ wait_count() {
   echo "$got"
 }
 last_reading() { cat "$home/reading"; }
+# As wait_for, for up to `tries` times 0.25 s: a first sync, over HTTP or of a fake account, on a
+# busy machine takes its time.
+wait_long() {  # wanted, tries, command...
+  local wanted=$1 tries=$2 got=""
+  shift 2
+  for _ in $(seq 1 "$tries"); do
+    got=$("$@")
+    [[ "$got" == "$wanted" ]] && break
+    sleep 0.25
+  done
+  echo "$got"
+}
 # The extents of the first drawn node with that role and name; empty without one.
 extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 # The states of the first node with that role and name, as one line of words.
