@@ -75,7 +75,12 @@ expect "Ctrl+, opens no settings over the card" no "$(has_node panel Settings)"
 first=$(wait_output 40 first_card_row)
 expect "the card lists the labels" yes "$([[ -n "$first" ]] && echo yes || echo no)"
 name=${first%%, *}
+# The highlighted row shows its keys; "2" goes to it once it has them, and Enter once FYI is on.
+keyed_fyi() { names_tree | awk -F'\t' '$3 == "Counts as inbox, FYI" && $4 == "Key 2" { print $2; exit }'; }
+fyi_role=$(wait_output 80 keyed_fyi)
+expect "the card highlights a row with its keys" yes "$([[ -n "$fyi_role" ]] && echo yes || echo no)"
 xdotool key 2
+expect "2 turns FYI on for the highlighted row" held "$(wait_state "$fyi_role" "Counts as inbox, FYI" pressed)"
 xdotool key Return
 expect "Enter ends the review and the card goes" no "$(wait_for no has_node panel "Your Gmail labels")"
 expect "the columns are heard again" yes "$(wait_for yes has_name "Spaces and stacks")"
