@@ -169,14 +169,19 @@ TEST_F(AppSessionNotificationsTest, APracticeArrivalIsPostedWithoutSummaries) {
     ASSERT_TRUE(main.runUntil([&] { return presenter->badge().has_value(); }, 20s));
 
     // Every pass ends with the badge. The pass that first sees the account sets its floor at its
-    // own time, so the mail arrives after it.
+    // own time, so the mail arrives after it. A loaded run's first pass may already have seen the
+    // account and then no other comes by itself: a write after the insert asks for one that
+    // surely starts after it.
     const auto passes = [&] {
         const auto calls = presenter->calls();
         return std::count_if(calls.begin(), calls.end(), [](const ScriptedNotificationPresenter::Call& call) {
             return std::holds_alternative<ScriptedNotificationPresenter::BadgeSet>(call);
         });
     };
-    ASSERT_TRUE(main.runUntil([&] { return passes() >= 2; }, 20s));
+    const auto before = passes();
+    main.run(practiceStore.write(
+        [](Connection& db) { db.execute("UPDATE account SET sync_state = 'idle' WHERE id = 'practice'"); }));
+    ASSERT_TRUE(main.runUntil([&] { return passes() > before; }, 20s));
     const Timestamp later{Timestamp::fromDate(std::chrono::system_clock::now()).milliseconds + 60'000};
     const std::vector<ThreadRef> arrived = main.run(SyntheticArrival::arrive(1, practiceStore, later));
     ASSERT_EQ(arrived.size(), 1u);
