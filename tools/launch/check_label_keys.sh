@@ -79,6 +79,11 @@ name=${first%%, *}
 keyed_fyi() { names_tree | awk -F'\t' '$3 == "Counts as inbox, FYI" && $4 == "Key 2" { print $2; exit }'; }
 fyi_role=$(wait_output 80 keyed_fyi)
 expect "the card highlights a row with its keys" yes "$([[ -n "$fyi_role" ]] && echo yes || echo no)"
+# A review that began while the labels were still arriving highlights the row that came first
+# then; Up, which stops at the top, brings the highlight to the first row shown.
+first_keyed() { names_tree | awk -F'\t' '$3 == "Counts as inbox, FYI" { print ($4 == "Key 2") ? "yes" : "no"; exit }'; }
+for _ in 1 2 3 4 5 6 7 8; do xdotool key Up; done
+expect "Up brings the highlight to the first row" yes "$(wait_for yes first_keyed)"
 xdotool key 2
 expect "2 turns FYI on for the highlighted row" held "$(wait_state "$fyi_role" "Counts as inbox, FYI" pressed)"
 xdotool key Return
