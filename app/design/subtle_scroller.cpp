@@ -1,5 +1,7 @@
 #include "app/design/subtle_scroller.hpp"
 
+#include <algorithm>
+
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stylecontext.h>
@@ -32,6 +34,17 @@ void useSubtleScroller(Gtk::ScrolledWindow& scrolled) {
     scrolled.set_overlay_scrolling(true);
     scrolled.set_policy(scrolled.property_hscrollbar_policy().get_value(), Gtk::PolicyType::AUTOMATIC);
     scrolled.add_css_class(kSubtleScrollerClass);
+}
+
+int propagatedHeightShortfall(const Gtk::ScrolledWindow& scrolled, int width) {
+    const Gtk::Widget* child = scrolled.get_child();
+    if (!child || !child->get_visible()) return 0;
+    int ignored = 0;
+    int propagated = 0;
+    int needed = 0;
+    scrolled.measure(Gtk::Orientation::VERTICAL, width, ignored, propagated, ignored, ignored);
+    child->measure(Gtk::Orientation::VERTICAL, width, ignored, needed, ignored, ignored);
+    return std::max(needed - propagated, 0);
 }
 
 }  // namespace velmo

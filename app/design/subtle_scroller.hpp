@@ -11,4 +11,9 @@ namespace velmo {
 // it or the knob is dragged. Calling it again on the same window changes nothing. Main thread only.
 void useSubtleScroller(Gtk::ScrolledWindow& scrolled);
 
+// How much taller the scrolled window's child is at `width` than the natural height the window
+// propagates: GTK 4.8 measures the child for no width there, so wrapped text reads a line or more
+// too short and a card sized from it scrolls content it had room for. 0 without a child.
+int propagatedHeightShortfall(const Gtk::ScrolledWindow& scrolled, int width);
+
 }  // namespace velmo

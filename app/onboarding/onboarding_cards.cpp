@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/design/brand_views.hpp"
+#include "app/design/subtle_scroller.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/control_state_reader.hpp"
 #include "app/design/desktop_motion.hpp"
@@ -718,6 +719,8 @@ void OnboardingCardView::size_allocate_vfunc(int width, int height, int) {
     int naturalHeight = 0;
     surface_->measure(Gtk::Orientation::HORIZONTAL, -1, ignored, ignored, ignored, ignored);
     surface_->measure(Gtk::Orientation::VERTICAL, cardWidth, minimumHeight, naturalHeight, ignored, ignored);
+    // The scroller spans the card, so its content wraps at the card's width.
+    naturalHeight += propagatedHeightShortfall(scroller_, cardWidth);
     const int tallest = int(OnboardingCardLook::maximumHeight(height));
     const int cardHeight = std::max(std::min(naturalHeight, tallest), 0);
     const int x = (width - cardWidth) / 2;

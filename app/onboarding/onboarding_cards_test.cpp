@@ -212,6 +212,15 @@ TEST_F(OnboardingCardsTest, TheChoiceSwitchFollowsTheModelAndMoreAboutThisOpensT
     EXPECT_EQ(model->choiceValue(), before);
 }
 
+TEST_F(OnboardingCardsTest, AShortCardShowsAllOfItsContentWithoutScrolling) {
+    auto model = make(cardState(OnboardingStep::choice(OnboardingChoice::images)));
+    OnboardingCardView& view = show(model, 1280, 800);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.scroller().get_vadjustment()->get_page_size() > 0; }));
+    const auto scroll = view.scroller().get_vadjustment();
+    EXPECT_LE(scroll->get_upper(), scroll->get_page_size())
+        << "the card is " << view.card().get_height() << " high and its content " << scroll->get_upper();
+}
+
 TEST_F(OnboardingCardsTest, TheProgressLineMovesAtOnceUnderReducedMotion) {
     auto model = make(cardState(OnboardingStep::welcome));
     OnboardingCardView::Options options;

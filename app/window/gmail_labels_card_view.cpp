@@ -11,6 +11,7 @@
 #include "app/design/cap_height_aligned.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/key_hint.hpp"
+#include "app/design/subtle_scroller.hpp"
 #include "app/design/raised_surface.hpp"
 #include "app/design/round_hit_shape.hpp"
 #include "app/design/stack_dot.hpp"
@@ -549,6 +550,8 @@ void GmailLabelsCardView::size_allocate_vfunc(int width, int height, int baselin
     int minimumHeight = 0;
     int naturalHeight = 0;
     surface_->measure(Gtk::Orientation::VERTICAL, cardWidth, minimumHeight, naturalHeight, ignored, ignored);
+    // The scroller spans the card, so its content wraps at the card's width.
+    naturalHeight += propagatedHeightShortfall(scroller_, cardWidth);
     const int tallest = static_cast<int>(LabelsCardLook::maximumHeight(height));
     const int cardHeight = std::max(std::min(naturalHeight, tallest), minimumHeight);
     const int x = (width - cardWidth) / 2;

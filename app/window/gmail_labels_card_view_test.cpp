@@ -62,6 +62,19 @@ TEST_F(LabelsCardTest, TheCardTakesItsWidthFromTheWindowAndNeverGrowsPastTheHeig
     }
 }
 
+TEST_F(LabelsCardTest, AFewLabelsShowWithoutScrollingAtEitherWidth) {
+    reviewing({cardLabel("L1", "Clients", 87, Stack::mustSee), cardLabel("L2", "Newsletters", 58)});
+    for (const int width : {500, 1000}) {
+        SCOPED_TRACE(width);
+        GmailLabelsCardView card(labels, false, [] {});
+        layOut(card, width, 800);
+        const auto scroll = card.scroller().get_vadjustment();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return scroll->get_page_size() > 0; }));
+        EXPECT_LE(scroll->get_upper(), scroll->get_page_size()) << "the wrapped introduction fits the card";
+        window.unset_child();
+    }
+}
+
 TEST_F(LabelsCardTest, ChipsShowTheChoiceKeysShowOnTheHighlightedRowAndClicksReachTheModel) {
     reviewing({cardLabel("L1", "Bills", 1234), cardLabel("L2", "Trips", 3, std::nullopt, true),
                cardLabel("L3", "News", 9, Stack::low)});

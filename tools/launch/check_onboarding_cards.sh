@@ -6,7 +6,8 @@
 #   refused consent, which reads "Couldn’t sign in." with "Try again"; Enter on that signs in: the
 #   card reads "Connected" with the fake's address, the keyring holds the account's tokens, and
 #   Enter moves on to the first question. Started on the categories question, its seven rows are
-#   described "Key 1" to "Key 7" and "2" selects the second; on a choice, Space flips its switch.
+#   described "Key 1" to "Key 7" and "2" selects the second; on a choice, Space flips its switch
+#   and a click on "More about this" turns it into "Less".
 # Usage: run_under_xvfb dbus-run-session -- check_onboarding_cards.sh path/to/velmo path/to/fake_sign_in_services
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -69,6 +70,9 @@ before=$(switch_checked)
 press_key space
 flipped=$([[ "$before" == on ]] && echo off || echo on)
 expect "the space bar flips the switch" "$flipped" "$(wait_for "$flipped" switch_checked)"
+more=$(wait_output 80 extents_of "push button" "More about this")
+[[ -n "$more" ]] && click_at "$more"
+expect "a click on More about this turns it into Less" shown "$(wait_for shown shown_as "push button" "Less")"
 stop_velmo
 
 finish
