@@ -148,6 +148,14 @@ TEST_F(RewriteTrayContentTest, TenLongAlternativesStayWithinTheListHeightAndScro
     EXPECT_GT(adjustment->get_value(), 0);
 }
 
+TEST_F(RewriteTrayContentTest, TwoLongAlternativesShowWholeWithoutScrolling) {
+    open(TrayStepOf::rewrite, TrayPhaseOf::alternatives(longWordings(2)));
+    auto& tray = show();
+    auto adjustment = tray.alternativesList().get_vadjustment();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return adjustment->get_page_size() > 0; }));
+    EXPECT_LE(adjustment->get_upper(), adjustment->get_page_size()) << "two wrapped wordings fit under the list's limit";
+}
+
 TEST_F(RewriteTrayContentTest, FailuresShowTheirTextAndAtMostOneRow) {
     open(TrayStepOf::rewrite, TrayPhaseOf::failed(AssistError(AssistError::Case::offline)));
     auto& tray = show();
