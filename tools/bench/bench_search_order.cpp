@@ -8,7 +8,8 @@
 // stopping once the candidates are found and the date falls below the last one's.
 //
 // Printed at each size: writing the keyed copy and folding it into one segment (what a migration
-// would spend), each full-text search's step both ways, medians of samples taken in alternating
+// would spend; the store's own table is folded too, since a table just filled in one transaction
+// leaves a backlog of merges that made its next few thousand writes cost up to seven times more), each full-text search's step both ways, medians of samples taken in alternating
 // order in one process, whether both find the same threads, and the whole search as the store
 // runs it, with which path it takes; then what moving a thread's rows costs when a reply makes it
 // newer (deleted and inserted again under a new key, in transactions of 200 threads as the sync
@@ -16,19 +17,20 @@
 // Run by hand from the build folder: ./bench_search_order [--fixtures DIR] [threads ...] (DIR
 // keeps each size's fixture file between runs, since the 500,000-thread one takes minutes).
 //
-// What it showed (two cores of a shared machine): both ways find the same threads at every
-// size. At 100,000 threads the broad searches (invoice, handover, the phrase, invo) took 1.6-2.9
-// ms keyed against 2.9-5.2 ms read today's way, and the store's whole search would fall from
-// 6.0-9.4 ms to about 4.5-7.2 ms: ranking, the subject and sender pass and reading the hits cost
-// 3-4 ms the keyed table does not touch. At 500,000 the keyed step took 2.0-3.6 ms where the
-// whole search walking the recency index takes 13-34 ms. Searches with fewer matches than the cap
-// score every match and would not use it. The copy is written in 0.3 / 2.5 / 10.9 s at 10,000 /
-// 100,000 / 500,000 threads. A moved row cost 115-136 µs at every size once the copy is one
+// What it showed (two cores of a shared machine, several runs): both ways find the same threads
+// at every size. At 100,000 threads the broad searches (invoice, handover, the phrase, invo) took
+// 1.5-2.9 ms keyed against 2.7-5.2 ms read today's way, so the store's whole search, 5.5-9.4 ms,
+// would take about 4.3-7.2 ms: ranking, the subject and sender pass and reading the hits cost 3-4
+// ms the keyed table does not touch. At 500,000 the keyed step took 2.0-3.6 ms where the whole
+// search walking the recency index takes 13-34 ms. Searches with fewer matches than the cap score
+// every match and would not use it. The copy is written and folded in 0.2 / 2.6 / 12 s at 10,000
+// / 100,000 / 500,000 threads. A moved row cost 114-148 µs at every size once the copy is one
 // segment (460-920 µs before, growing with the mailbox), so a reply to a stored thread of two
 // costs about 250 µs against the writer's 100 µs a message; a full sync writes each thread whole
-// with its newest date known, so only replies to stored threads move rows. The full-text table
-// writes out what it holds whenever a write's rowid falls below the one before, so every
-// transaction must delete and insert in rising key order, the sync writer's new rows too.
+// with its newest date known, so only replies to stored threads would move rows. The full-text
+// table writes out what it holds whenever a write's rowid falls below the one before: new rows
+// written newest thread first cost 66-236 µs a row, in rising key order 44-62, today's 39-98, so
+// the sync writer would have to sort each slice's rows by key.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -87,6 +89,7 @@ INSERT INTO bench_search_by_date (rowid, subject, sender, body, account_id, thre
 SELECT k.key, s.subject, s.sender, s.body, s.account_id, s.thread_id, s.message_id
 FROM bench_search_key k CROSS JOIN search_index s ON s.rowid = k.message_rowid ORDER BY k.key;
 INSERT INTO bench_search_by_date (bench_search_by_date) VALUES ('optimize');
+INSERT INTO search_index (search_index) VALUES ('optimize');
 )sql";
 
 // Today's step: every match's thread and date, ordered in full.
@@ -301,6 +304,50 @@ void measureMoves(Store& store) {
                 1000.0 * (time - deleting - inserting) / static_cast<double>(rows));
 }
 
+// Writes the rows of kMovedThreads new threads of two messages in slices of kSliceThreads: into
+// the keyed table newest thread first, as the engine's slices come, which pays the table's
+// write-out at every thread; into it with each slice in rising key order, what the sync writer
+// would pay once it sorts a slice's rows; and into today's table under new rowids, as the writer
+// does now.
+constexpr std::string_view kInsertToday = R"sql(
+INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
+SELECT :key, c0, c1, c2, c3, c4, c5 FROM search_index_content WHERE id = :message
+)sql";
+
+void measureNewRows(Store& store) {
+    const std::int64_t newest = store.readSync([](Connection& db) {
+        return db.fetchInt64("SELECT MAX(key) FROM bench_search_key").value_or(0) >> 21;
+    });
+    const std::int64_t lastRowid = store.readSync([](Connection& db) {
+        return db.fetchInt64("SELECT MAX(rowid) FROM search_index_content").value_or(0);
+    });
+    enum class Way { newestFirst, rising, today };
+    for (const Way way : {Way::newestFirst, Way::rising, Way::today}) {
+        const std::int64_t base = newest + 1'000'000 * (way == Way::rising ? 2 : 1);
+        const auto start = Clock::now();
+        for (std::int64_t slice = 0; slice < kMovedThreads; slice += kSliceThreads) {
+            blockOn(AsyncRuntime::shared().workers(), store.write([&](Connection& db) {
+                for (std::int64_t n = 0; n < kSliceThreads; ++n) {
+                    const std::int64_t thread = way == Way::newestFirst ? kMovedThreads - 1 - (slice + n) : slice + n;
+                    for (std::int64_t message = 2 * thread + 1; message <= 2 * thread + 2; ++message) {
+                        if (way == Way::today) {
+                            db.execute(kInsertToday, {{":key", lastRowid + message}, {":message", message}});
+                        } else {
+                            db.execute(kInsertKeyed,
+                                       {{":key", (base + thread) * 2097152 + message}, {":message", message}});
+                        }
+                    }
+                }
+            }));
+        }
+        const char* name = way == Way::newestFirst ? "keyed, newest thread first"
+                           : way == Way::rising    ? "keyed, each slice in rising key order"
+                                                   : "today's table under new rowids";
+        std::printf("  writing %lld new threads' rows, %s: %.1f µs a row\n", static_cast<long long>(kMovedThreads),
+                    name, 1000.0 * millisecondsSince(start) / static_cast<double>(2 * kMovedThreads));
+    }
+}
+
 void measure(std::int64_t threadCount, const std::optional<std::filesystem::path>& fixtures) {
     std::printf("%lld threads\n", static_cast<long long>(threadCount));
     TemporaryDirectory directory;
@@ -326,10 +373,11 @@ void measure(std::int64_t threadCount, const std::optional<std::filesystem::path
         db.execute(kCreateKeyed);
         return db.fetchInt64("SELECT COUNT(*) FROM bench_search_key").value_or(0);
     }));
-    std::printf("  keyed copy of %lld full-text rows written in %.0f ms\n", static_cast<long long>(rows),
+    std::printf("  keyed copy of %lld full-text rows written and both tables folded in %.0f ms\n", static_cast<long long>(rows),
                 millisecondsSince(start));
     measureSearches(store);
     measureMoves(store);
+    measureNewRows(store);
 }
 
 }  // namespace
