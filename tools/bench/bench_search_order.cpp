@@ -9,9 +9,10 @@
 //
 // Printed at each size: writing the keyed copy and folding it into one segment (what a migration
 // would spend; the store's own table is folded too, since a table just filled in one transaction
-// leaves a backlog of merges that made its next few thousand writes cost up to seven times more), each full-text search's step both ways, medians of samples taken in alternating
-// order in one process, whether both find the same threads, and the whole search as the store
-// runs it, with which path it takes; then what moving a thread's rows costs when a reply makes it
+// leaves a backlog of merges that made its next few thousand writes cost up to seven times
+// more), each full-text search's step both ways, medians of samples taken in alternating order in
+// one process, whether both find the same threads, and the whole search as the store runs it,
+// with which path it takes; then what moving a thread's rows costs when a reply makes it
 // newer (deleted and inserted again under a new key, in transactions of 200 threads as the sync
 // writes its slices), beside the 100 µs a message the sync writer's aim of 10,000 a second leaves.
 // Run by hand from the build folder: ./bench_search_order [--fixtures DIR] [threads ...] (DIR
