@@ -685,8 +685,8 @@ void OnboardingCardView::makeStructureContent(bool wide) {
     isWide_ = wide;
     Gtk::Widget* made = options_.makeStructure ? options_.makeStructure(onboarding_, wide, options_.reduceMotion)
                                                : nullptr;
-    // Until the structure card's content is built here, the card shows its footer over an empty
-    // content, whose main button still leaves the step with the plan as proposed.
+    // Without a maker (the cards' own tests) the card shows its footer over an empty content, whose
+    // main button still leaves the step with the plan as proposed.
     content_.reset(made ? made : new Gtk::Box(Gtk::Orientation::VERTICAL, 0));
     content_->set_margin_start(int(OnboardingCardLook::kEdge));
     content_->set_margin_end(int(OnboardingCardLook::kEdge));

@@ -241,8 +241,8 @@ private:
 // with 36 above; its content scrolls above the footer when longer.
 class OnboardingCardView : public Gtk::Widget {
 public:
-    // The structure card's content, given the model and whether it lays out wide; none leaves the
-    // structure card with its heading-less empty content.
+    // The structure card's content (`StructureContent`, structure_content.hpp), given the model
+    // and whether it lays out wide; none leaves the structure card with an empty content.
     using StructureMaker = std::function<Gtk::Widget*(const std::shared_ptr<OnboardingModel>&, bool isWide,
                                                       bool reduceMotion)>;
     struct Options {

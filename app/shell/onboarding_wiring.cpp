@@ -6,6 +6,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/onboarding/intro_sound_player.hpp"
 #include "app/onboarding/onboarding_cards.hpp"
+#include "app/onboarding/structure_content.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/window/gmail_labels_card_view.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -85,9 +86,8 @@ OnboardingHost::Services onboardingHostServices(const std::shared_ptr<AppSession
         if (const auto& palette = held->palette.get()) state.paletteOpen = palette->isOpen.get();
         return state;
     };
-    // The cards of the card phase. The structure card's content is made by `makeStructure` once
-    // this build has its view; until then the structure card shows its footer alone. The tour's
-    // coach is made here too once it has its view; until then the tour runs without one.
+    // The cards of the card phase, the structure card's content among them. The tour's coach is
+    // made here too once it has its view; until then the tour runs without one.
     // The progress line moves on from the fraction the card before showed.
     auto shownProgress = std::make_shared<std::optional<double>>();
     services.makeCard = [weak, shownProgress, reduces = session->options().reducesMotion](
@@ -98,7 +98,10 @@ OnboardingHost::Services onboardingHostServices(const std::shared_ptr<AppSession
         OnboardingCardView::Options options{
             .reduceMotion = reduces || desktopReducesMotion(),
             .signInIsOff = accounts && accounts->signInIsOff(),
-            .makeStructure = {},
+            .makeStructure = [](const std::shared_ptr<OnboardingModel>& onboarding, bool isWide,
+                                bool reduceMotion) -> Gtk::Widget* {
+                return new StructureContent(onboarding, {.isWide = isWide, .reduceMotion = reduceMotion});
+            },
             .progressBefore = *shownProgress,
         };
         const auto progress = step.cardProgress();

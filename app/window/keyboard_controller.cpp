@@ -40,6 +40,8 @@ Key keyOf(guint keyval) {
         case GDK_KEY_Up:
         case GDK_KEY_KP_Up: return Key::up;
         case GDK_KEY_F9: return Key::f9;
+        case GDK_KEY_F10: return Key::f10;
+        case GDK_KEY_Menu: return Key::menu;
         default: return Key::other;
     }
 }

@@ -12,6 +12,13 @@ std::string firstKeyCharacter(const KeyEvent& event) {
     return lower;
 }
 
+bool opensContextMenu(const KeyEvent& event) {
+    if (event.type != KeyEvent::Type::keyDown) return false;
+    if (event.key == KeyEvent::Key::menu) return event.modifiers.none();
+    const KeyEvent::Modifiers shiftOnly{.shift = true};
+    return event.key == KeyEvent::Key::f10 && event.modifiers == shiftOnly;
+}
+
 std::optional<InboxKey> inboxKey(const KeyEvent& event) {
     using Key = KeyEvent::Key;
     using Special = InboxKey::Special;
@@ -27,7 +34,9 @@ std::optional<InboxKey> inboxKey(const KeyEvent& event) {
         case Key::down: return InboxKey::special(Special::down);
         case Key::up: return InboxKey::special(Special::up);
         case Key::tab:
-        case Key::f9: return std::nullopt;
+        case Key::f9:
+        case Key::f10:
+        case Key::menu: return std::nullopt;
         case Key::other: break;
     }
     if (event.characters.empty()) return std::nullopt;

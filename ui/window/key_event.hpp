@@ -14,7 +14,7 @@ struct KeyEvent {
     enum class Type { keyDown, modifiersChanged, leftMouseDown };
 
     // The keys the monitor tells apart by the key itself rather than by what it types.
-    enum class Key { other, return_, keypadEnter, tab, space, backSpace, delete_, escape, left, right, down, up, f9 };
+    enum class Key { other, return_, keypadEnter, tab, space, backSpace, delete_, escape, left, right, down, up, f9, f10, menu };
 
     struct Modifiers {
         bool control = false;
@@ -53,6 +53,9 @@ struct KeyEvent {
 
 // The first character of what the key types in the first group, lower-cased; empty for none.
 [[nodiscard]] std::string firstKeyCharacter(const KeyEvent& event);
+
+// The Menu key alone or Shift+F10: a context menu for what has the focus.
+[[nodiscard]] bool opensContextMenu(const KeyEvent& event);
 
 // The list's key for a key press: Return and keypad Enter, the space bar, BackSpace and Delete,
 // Escape and the arrows by the key; any other key by its first-group character, lower-cased, when

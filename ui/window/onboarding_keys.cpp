@@ -85,6 +85,8 @@ bool cardRule(const KeyEvent& event, const OnboardingEventSession& session) {
     if (event.type != KeyEvent::Type::keyDown) return false;
     // The text field types; the window's shortcuts stay off.
     if (event.hasTextFocus) return false;
+    // The structure card's rows open their context menus themselves.
+    if (opensContextMenu(event) && session.onboarding->state->step == OnboardingStep::structure) return false;
     const Held keys = held(event);
     if (keys.command && !keys.option && !keys.control && !keys.shift) {
         if (isHeldBackCommand(event)) return true;

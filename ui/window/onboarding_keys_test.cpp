@@ -220,6 +220,16 @@ TEST_F(OnboardingKeysTest, ShiftDownMovesTheFocusedSpaceAndReturnLeavesTheCard) 
     EXPECT_NE(model->phase(), OnboardingModel::Phase::card(OnboardingStep::welcome));
 }
 
+TEST_F(OnboardingKeysTest, TheMenuKeyAndShiftF10ReachTheStructureCardsRowsOnly) {
+    model = make(structureWithTicks(2));
+    EXPECT_EQ(handle(onboardingPress(FirstRunKey::menu)), false) << "the focused row opens its menu";
+    EXPECT_EQ(handle(onboardingPress(FirstRunKey::f10, {}, heldShift)), false);
+    EXPECT_EQ(handle(onboardingPress(FirstRunKey::f10)), true) << "F10 alone is held back";
+    EXPECT_EQ(handle(onboardingPress(FirstRunKey::menu, {}, heldShift)), true);
+    model = make(cardState(OnboardingStep::welcome));
+    EXPECT_EQ(handle(onboardingPress(FirstRunKey::menu)), true) << "no card but the structure card has menus";
+}
+
 TEST_F(OnboardingKeysTest, TheDoneMomentTakesItsKeysLikeACard) {
     model = make(cardState(OnboardingStep::done));
     ASSERT_EQ(model->phase(), OnboardingModel::Phase::done());
