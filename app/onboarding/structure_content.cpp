@@ -5,7 +5,6 @@
 #include <giomm/simpleactiongroup.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/popovermenu.h>
@@ -363,17 +362,6 @@ StructureRow::StructureRow(std::shared_ptr<OnboardingModel> onboarding, const Pl
         openMenu(std::pair{x, y});
     });
     add_controller(menuClick);
-    auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType state) {
-            const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
-                                            Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
-            const bool menuKey = keyval == GDK_KEY_Menu && modifiers == Gdk::ModifierType{};
-            const bool shiftF10 = keyval == GDK_KEY_F10 && modifiers == Gdk::ModifierType::SHIFT_MASK;
-            return (menuKey || shiftF10) && openMenu();
-        },
-        false);
-    add_controller(keys);
 }
 
 StructureRow::~StructureRow() {

@@ -146,7 +146,7 @@ private:
 // One space row of the structure card: the row at rest in its button, or the rename row while its
 // space is renamed. Its actions "row.rename", "row.move-up" and "row.move-down" call the model
 // (on the next turn of the main loop, so a menu that chose one is gone first); its context menu
-// offers them on a secondary click, the Menu key or Shift+F10.
+// offers them on a secondary click, and on the Menu key or Shift+F10 while the model focuses it.
 class StructureRow : public Gtk::Widget {
 public:
     StructureRow(std::shared_ptr<OnboardingModel> onboarding, const PlannedSpace& space, bool isCompact,

@@ -2,7 +2,8 @@
 # The structure card on a forced step, with its own store: over the accessibility bus the Work row
 # is named by its name and summary and checked while ticked; a real press on it, a 23-point move
 # down and a release swap Work and Clients in the state the store's file keeps; "Move down" from a
-# row's context menu (a secondary click, then the menu's item by its keys) moves it one place on.
+# row's context menu (a secondary click, then the menu's item by its keys) moves it one place on,
+# and the Menu key opens the menu of the row the card focuses.
 # Usage: run_under_xvfb dbus-run-session -- check_onboarding_structure.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -74,6 +75,13 @@ xdotool key Down
 expect "and Move down" held "$(wait_state "menu item" "Move down" focused)"
 xdotool key Return
 expect "Move down from the menu moves the row" "purpose-work purpose-clients" "$(wait_for "purpose-work purpose-clients" order)"
+# The moved row keeps the focus, and the Menu key opens its menu again.
+xdotool key --window "$window" Menu
+expect "the Menu key opens the focused row's menu" shown "$(wait_for shown menu_shown)"
+xdotool key Escape
+expect "Escape closes it" none "$(wait_for none menu_shown)"
+xdotool key --window "$window" shift+F10
+expect "and Shift+F10 opens it" shown "$(wait_for shown menu_shown)"
 stop_velmo
 
 finish
