@@ -11,14 +11,21 @@ source "$(dirname "$0")/window_check.sh"
 work="Work. Mail from people and senders around work"
 clients="Clients. Mail from people and senders around clients"
 store=$XDG_CONFIG_HOME/velmo/defaults.check.json
-# The ids of the edited plan's spaces in the store's file, in order, one line; empty before any edit.
-stored_order() {
-  python3 - "$store" <<'PY' 2>/dev/null
+# What the store's file keeps of the edited plan: "order", its spaces' ids in order on one line
+# (empty before any edit), or "ticked ID", "yes" while it ticks that space (no ticks stored means
+# every space of the plan is ticked).
+stored_plan() {
+  python3 - "$store" "$@" <<'PY' 2>/dev/null
 import json, sys
 state = json.load(open(sys.argv[1]))["onboarding.state"]
 if isinstance(state, str):
     state = json.loads(state)
-print(" ".join(space["id"] for space in state.get("editedPlan", {}).get("spaces", [])))
+plan = state.get("editedPlan", {})
+if sys.argv[2] == "order":
+    print(" ".join(space["id"] for space in plan.get("spaces", [])))
+else:
+    ticks = plan.get("ticks")
+    print("yes" if ticks is None or sys.argv[3] in ticks else "no")
 PY
 }
 # The window's content may stand inside a border; the extents are the content's.
@@ -57,7 +64,7 @@ still_extents() {
   [[ -n "$after" && "$before" == "$after" ]] && echo "$after"
 }
 drag_down "$(wait_output 80 still_extents)" 23
-order() { stored_order | awk '{ print $1, $2 }'; }
+order() { stored_plan order | awk '{ print $1, $2 }'; }
 expect "a 23-point drag swaps Work and Clients in the stored state" "purpose-clients purpose-work" "$(wait_for "purpose-clients purpose-work" order)"
 # The context menu's Move down moves Clients back below Work.
 menu_shown() { names_tree | awk -F'\t' '$2 == "menu item" && $3 == "Move down" { found = 1 } END { print found ? "shown" : "none" }'; }
@@ -75,6 +82,7 @@ xdotool key Down
 expect "and Move down" held "$(wait_state "menu item" "Move down" focused)"
 xdotool key Return
 expect "Move down from the menu moves the row" "purpose-work purpose-clients" "$(wait_for "purpose-work purpose-clients" order)"
+expect "the drag and the menu left Work ticked: the press never clicked its row" yes "$(stored_plan ticked purpose-work)"
 # The moved row keeps the focus, and the Menu key opens its menu again.
 xdotool key --window "$window" Menu
 expect "the Menu key opens the focused row's menu" shown "$(wait_for shown menu_shown)"
