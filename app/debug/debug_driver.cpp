@@ -18,7 +18,9 @@
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
+#include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/debug/compose_step.hpp"
 #include "ui/debug/fake_step.hpp"
 #include "ui/debug/input_script.hpp"
 #include "ui/debug/script_keys.hpp"
@@ -159,6 +161,14 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
             return;
         case ScriptVerb::swipe:
             playSwipeScript(argument, window);
+            return;
+        case ScriptVerb::compose:
+            if (const auto held = session.lock()) {
+                if (const auto further = composeStep(argument, *held, diagnosticsFolder())) {
+                    static const Logger log("velmo", "DebugDriver");
+                    log.info("Script step compose: no composer key %{public}s", further->key);
+                }
+            }
             return;
         case ScriptVerb::search:
             // The list and the search bar change without their transitions, as the steps after expect.

@@ -10,7 +10,7 @@ namespace velmo {
 // The verbs a script step may name, in the order the driver matches them (exact and
 // case-sensitive). A step whose verb is none of these does nothing in its slot.
 enum class ScriptVerb {
-    key, release, text, click, doubleclick, press, lift, hover, drag, dump, pane, swipe, search, icon, update, fake, sim,
+    key, release, text, click, doubleclick, press, lift, hover, drag, dump, pane, swipe, compose, search, icon, update, fake, sim,
     settings, archiveall, act, tour, well, drop,
 };
 
@@ -23,6 +23,7 @@ struct RawNames<ScriptVerb> {
         {ScriptVerb::lift, "lift"},         {ScriptVerb::hover, "hover"},
         {ScriptVerb::drag, "drag"},         {ScriptVerb::dump, "dump"},
         {ScriptVerb::pane, "pane"},         {ScriptVerb::swipe, "swipe"},
+        {ScriptVerb::compose, "compose"},
         {ScriptVerb::search, "search"},
         {ScriptVerb::icon, "icon"},         {ScriptVerb::update, "update"},
         {ScriptVerb::fake, "fake"},         {ScriptVerb::sim, "sim"},

@@ -5,6 +5,7 @@
 
 #include "platform/enums/raw_value.hpp"
 #include "platform/calendar/calendar.hpp"
+#include "ui/debug/composer_dump.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
@@ -180,7 +181,7 @@ std::vector<std::string> stateDumpLines(AppSession& session, const DumpWindowFac
         for (std::string& line : more) lines.push_back(std::move(line));
     };
     append(session.stateLines());
-    // The composer's lines come here, before the search lines, once the composer verbs land.
+    append(composerDumpLines(session));
     append(searchStateLines(session, window.list));
     append(onboardingLines(session));
     // The to-do lines come last, once the to-do verbs land.

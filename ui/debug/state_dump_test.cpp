@@ -80,12 +80,14 @@ TEST_F(StateDumpTest, BeforeAnyThreadLoadsTheListIsEmptyAndTheGroupsFollowInOrde
     facts.list.scroll = 40.75;
     const std::vector<std::string> all = stateDumpLines(*session, facts);
     EXPECT_EQ(all[20], "list scroll: 40");
-    // The session's lines, then the search lines, then the onboarding lines, in that order.
+    // The session's lines, then the composer's, the search and the onboarding lines, in that order.
     const auto position = [&](std::string_view key) {
         return std::ranges::find_if(all, [&](const std::string& line) { return line.starts_with(key); }) - all.begin();
     };
     EXPECT_EQ(all[21], "mailbox: synthetic");
-    EXPECT_LT(position("stored spaces: "), position("place: All, inbox, scroll 40"));
+    EXPECT_LT(position("stored spaces: "), position("composer: closed"));
+    EXPECT_LT(position("composer: closed"), position("provider took: 0"));
+    EXPECT_LT(position("provider took: 0"), position("place: All, inbox, scroll 40"));
     EXPECT_EQ(all[static_cast<std::size_t>(position("place: All, inbox, scroll 40")) + 2], "search: off");
     EXPECT_LT(position("search: off"), position("onboarding: "));
     EXPECT_EQ(all.back().substr(0, 11), "tour spot: ");
