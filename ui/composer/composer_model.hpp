@@ -342,6 +342,8 @@ public:
     std::optional<Task> suggestionTask{};
     std::optional<Task> discardTask{};
     std::optional<Task> sendTask{};
+    // The draft save in flight; a send waits for it, so an older copy never lands after the send's.
+    std::optional<Task> saveTask{};
     // The mail on its way out and the undo of sends (composer_outbox.hpp); callers reach it directly.
     ComposerOutbox outbox;
 

@@ -66,6 +66,11 @@ void ComposerModel::send(std::optional<Date> at) {
 
 asio::awaitable<void> ComposerModel::runSend(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
                                              ComposeDraft draft, std::optional<Date> at, FeedbackInput input) {
+    // A save of an older copy still on its way would otherwise land after this one, and the back
+    // end would send, or keep, the draft without its latest edits.
+    std::optional<Task> saving;
+    if (const auto model = weak.lock(); model && model->saveTask && !model->saveTask->isFinished()) saving = model->saveTask;
+    if (saving) co_await saving->join(WaitErrors::dropped);
     co_await composing->save(draft);
     const std::vector<SendFriction> found = co_await composing->friction(draft);
     {

@@ -63,6 +63,24 @@ TEST(ComposerSending, SendDoesNothingWithoutASessionWhileNotEditingOrWhileASendI
     EXPECT_EQ(f.back->log, (std::vector<std::string>{"save r1", "send r1"}));
 }
 
+TEST(ComposerSending, ASendWaitsForTheSaveInFlightSoTheStoreEndsWithTheSentDraft) {
+    ComposerFixture f;
+    f.openSession(readyDraft("r1"));
+    f.back->delays["save"] = 1s;
+    f.model->setSubject("Lunch");
+    f.main.runUntilIdle();
+    // The send's own save is quick; the older one must not land after it.
+    f.back->delays["save"] = 0s;
+    f.model->setSubject("Lunch on Friday");
+    f.model->sendNow();
+    f.main.runUntilIdle();
+    f.time.advance(2s);
+    ASSERT_FALSE(f.back->saved.empty());
+    EXPECT_EQ(f.back->saved.back().subject, "Lunch on Friday");
+    ASSERT_EQ(f.back->log.back(), "send r1");
+    EXPECT_EQ(f.back->log[f.back->log.size() - 2], "save r1") << "the send's save comes last before it";
+}
+
 TEST(ComposerSending, TypedAddressesJoinTheirFieldsBeforeTheChecks) {
     ComposerFixture f;
     f.openSession(readyDraft("r1"));

@@ -28,8 +28,15 @@ bool isUnwritten(const ComposeDraft& draft) {
 
 int ownTextEnd(const ComposeDraft& draft) { return static_cast<int>(graphemeCount(draft.ownText())); }
 
+// A save of an older copy still on its way would land after the close's own save or deletion,
+// bringing back stale text or a draft the user threw away; the close waits for it.
+asio::awaitable<void> afterSaveInFlight(const std::optional<Task>& saving) {
+    if (saving && !saving->isFinished()) co_await saving->join(WaitErrors::dropped);
+}
+
 asio::awaitable<void> keepOrDeleteClosedDraft(std::shared_ptr<MailComposing> composing, ComposeDraft draft,
-                                             bool deletes) {
+                                             bool deletes, std::optional<Task> saving) {
+    co_await afterSaveInFlight(saving);
     if (deletes) {
         co_await composing->discard(draft.id);
     } else {
@@ -39,9 +46,10 @@ asio::awaitable<void> keepOrDeleteClosedDraft(std::shared_ptr<MailComposing> com
 
 // A scheduled draft is saved as it was closed, then queued again for its time.
 asio::awaitable<void> rescheduleClosedDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
-                                            ComposeDraft draft) {
+                                            ComposeDraft draft, std::optional<Task> saving) {
     const std::string draftID = draft.id;
     const ComposeDraft::Date at = *draft.scheduledFor;
+    co_await afterSaveInFlight(saving);
     co_await composing->save(std::move(draft));
     co_await composing->schedule(draftID, at);
     if (auto model = weak.lock()) co_await model->refreshDrafts();
@@ -249,7 +257,7 @@ void ComposerModel::scheduleSave() {
     if (!session.get()) return;
     auto draft = std::make_shared<const ComposeDraft>(session.get()->draft);
     isSaving.set(true);
-    Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft = std::move(draft)] {
+    saveTask = Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft = std::move(draft)] {
         return saveDraft(weak, composing, draft);
     });
 }
@@ -288,13 +296,15 @@ void ComposerModel::closeSession() {
         return;
     }
     if (draft.scheduledFor) {
-        Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft] {
-            return rescheduleClosedDraft(weak, composing, draft);
+        Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft, saving = saveTask] {
+            return rescheduleClosedDraft(weak, composing, draft, saving);
         });
         return;
     }
     const bool deletes = isUnwritten(draft);
-    Task::spawn(main_, [composing = composing, draft, deletes] { return keepOrDeleteClosedDraft(composing, draft, deletes); });
+    Task::spawn(main_, [composing = composing, draft, deletes, saving = saveTask] {
+        return keepOrDeleteClosedDraft(composing, draft, deletes, saving);
+    });
     if (deletes) return;
     closedDrafts.edit([&draft](auto& closed) { closed.insert_or_assign(draft.id, draft); });
     if (draft.thread) threadDrafts.edit([&draft](auto& byThread) { byThread.insert_or_assign(*draft.thread, draft); });

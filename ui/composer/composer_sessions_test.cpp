@@ -220,6 +220,27 @@ TEST(ComposerSessions, ClosingKeepsOnlyWhatWasWritten) {
     }
 }
 
+TEST(ComposerSessions, ClosingWaitsForTheSaveInFlightSoTheLastEditsAreKept) {
+    for (const bool scheduled : {false, true}) {
+        SCOPED_TRACE(scheduled ? "a scheduled draft" : "a plain draft");
+        ComposerFixture f;
+        ComposeDraft draft = composerDraft("d1", std::nullopt, "Hello");
+        if (scheduled) draft.scheduledFor = f.time.now() + 2h;
+        f.openSession(draft);
+        f.back->delays["save"] = 1s;
+        f.model->setSubject("Lunch");
+        f.main.runUntilIdle();
+        // The close's own save is quick; the older one must not land after it.
+        f.back->delays["save"] = 0s;
+        f.model->setSubject("Lunch on Friday");
+        f.model->closeSession();
+        f.main.runUntilIdle();
+        f.time.advance(2s);
+        ASSERT_FALSE(f.back->saved.empty());
+        EXPECT_EQ(f.back->saved.back().subject, "Lunch on Friday");
+    }
+}
+
 TEST(ComposerSessions, ClosingLeavesASentDraftToItsSendAndSchedulesAScheduledOneAgain) {
     ComposerFixture f;
     f.openSession(composerDraft("d1", std::nullopt, "Hello"));
