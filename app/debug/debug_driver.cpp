@@ -10,7 +10,9 @@
 #include <cmath>
 
 #include "app/debug/debug_dumps.hpp"
+#include "app/debug/menu_steps.hpp"
 #include "app/debug/script_input.hpp"
+#include "app/debug/window_steps.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/attachment_desktop.hpp"
 #include "app/reading/thread_pane.hpp"
@@ -131,6 +133,9 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
                 }
             }
             return;
+        case ScriptVerb::rightclick:
+            rightClickScriptPoint(window, argument);
+            return;
         case ScriptVerb::press:
         case ScriptVerb::lift:
             if (const auto point = scriptTargetPoint(argument)) {
@@ -141,6 +146,12 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
         case ScriptVerb::hover:
             if (const auto point = scriptTargetPoint(argument)) moveScriptPointer(window, *point);
             return;
+        case ScriptVerb::resize:
+            if (const auto size = resizeArgument(argument)) resizeScriptWindow(window, *size);
+            return;
+        case ScriptVerb::sweep:
+            if (const auto sweep = ResizeSweep::parse(argument)) runResizeSweep(window, *sweep);
+            return;
         case ScriptVerb::drag:
             if (const auto path = scriptDragPath(argument)) {
                 moveScriptPointer(window, path->front());
@@ -148,6 +159,9 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
                 for (std::size_t move = 1; move < path->size(); ++move) moveScriptPointer(window, (*path)[move]);
                 pressScriptButton(window, false);
             }
+            return;
+        case ScriptVerb::activate:
+            activateScriptWindow(window, argument);
             return;
         case ScriptVerb::dump:
             writeScriptDump(argument, window, session.lock().get());
@@ -186,6 +200,18 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
         case ScriptVerb::settings:
             // The settings window opens at once, without its slide, as the steps after it expect.
             if (const auto held = session.lock()) withoutAnimation([&] { (void)performSessionStep(verb, argument, *held); });
+            return;
+        case ScriptVerb::menu:
+            openScriptRowMenu(window, argument);
+            return;
+        case ScriptVerb::flash:
+            writeScrollersFile(window);
+            return;
+        case ScriptVerb::settingsscroll:
+            scrollScriptSettings(window, argument);
+            return;
+        case ScriptVerb::scroll:
+            scrollScriptList(window, argument);
             return;
         case ScriptVerb::icon:
         case ScriptVerb::update:

@@ -16,7 +16,8 @@ class AppSession;
 // running window, so a run can be driven without a person at the keyboard. The verbs are those
 // of `ScriptVerb`: the input steps (app/debug/script_input.hpp), "dump" (`writeScriptDump`),
 // "search" (`runSearchVerb`), "swipe" (row swipes through the thread list's scroll handling), "fake" (a control word for the
-// fixture accounts, see `applyFakeStep`), "well" (`performWellStep`), "pane" and the one-call
+// fixture accounts, see `applyFakeStep`), "well" (`performWellStep`), "pane", the window steps
+// (app/debug/window_steps.hpp), the menu steps (app/debug/menu_steps.hpp) and the one-call
 // session verbs (`performSessionStep`). Other verbs do nothing in their slot. The application is
 // held until a second after the last deadline, then "Input script ended" is logged. Main thread
 // only; nothing is ever reported.

@@ -27,7 +27,7 @@ void releaseScriptModifiers(Gtk::Window& window);
 
 // The pointer at a point of the window's content (from its top left, in points).
 void moveScriptPointer(Gtk::Window& window, Point point);
-// The primary button down or up where the pointer is.
-void pressScriptButton(Gtk::Window& window, bool down);
+// A button down or up where the pointer is: the primary one (1) unless named, 3 the secondary.
+void pressScriptButton(Gtk::Window& window, bool down, unsigned button = 1);
 
 }  // namespace velmo

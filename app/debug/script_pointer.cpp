@@ -68,10 +68,10 @@ void moveScriptPointer(Gtk::Window& window, Point point) {
     XFlush(display);
 }
 
-void pressScriptButton(Gtk::Window& window, bool down) {
+void pressScriptButton(Gtk::Window& window, bool down, unsigned button) {
     Display* display = xDisplay(window);
     if (display == nullptr) return;
-    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
     XFlush(display);
 }
 

@@ -13,6 +13,7 @@
 #include "app/composer/composer_tray_host.hpp"
 #include "app/composer/new_mail_drop_target.hpp"
 #include "app/composer/outgoing_pill.hpp"
+#include "app/debug/list_scroll_benchmark.hpp"
 #include "app/design/desktop_motion.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
@@ -84,10 +85,11 @@ namespace velmo {
 namespace {
 
 // The list's timing on the model's main executor; motion follows the process-wide switches; the
-// session's launch options and practice scenario say whether it runs the scroll benchmark and
-// opens at its end.
-ThreadTableController::Environment threadTableEnvironment(const InboxModel& model,
-                                                          const std::weak_ptr<AppSession>& session) {
+// session's launch options and practice scenario say whether it runs the scroll benchmark (through
+// `startScrollBenchmark`) and opens at its end.
+ThreadTableController::Environment threadTableEnvironment(
+    const InboxModel& model, const std::weak_ptr<AppSession>& session,
+    std::function<void(ThreadListLayout::Row rows)> startScrollBenchmark) {
     ThreadTableController::Environment environment;
     environment.mainExecutor = model.mainExecutor();
     environment.sleep = systemSleep();
@@ -97,6 +99,7 @@ ThreadTableController::Environment threadTableEnvironment(const InboxModel& mode
     environment.withoutAnimation = [](const std::function<void()>& changes) { withoutAnimation(changes); };
     if (const auto shared = session.lock()) {
         environment.runsScrollBenchmark = shared->options().runsScrollBenchmark;
+        if (environment.runsScrollBenchmark) environment.startScrollBenchmark = std::move(startScrollBenchmark);
         environment.opensAtEnd = [session] {
             const auto current = session.lock();
             return current && isEndOfList(current->scenario.get());
@@ -506,7 +509,12 @@ void MainWindow::show(Models models) {
         const auto density = models.settings ? models.settings->rowDensity() : Layout::RowDensity::twoLine;
         content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
             .model = models.model,
-            .tableEnvironment = threadTableEnvironment(*models.model, models.session),
+            .tableEnvironment = threadTableEnvironment(*models.model, models.session,
+                                                       [this](ThreadListLayout::Row rows) {
+                                                           if (content_ && content_->list) {
+                                                               runScrollBenchmark(content_->list->table().scroller(), rows);
+                                                           }
+                                                       }),
             .density = density,
             .accounts = models.accounts,
             .clipboard = models.clipboard,

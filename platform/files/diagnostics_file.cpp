@@ -75,4 +75,8 @@ bool writeDiagnosticsFile(std::string_view text, std::string_view name) {
     return writeDiagnosticsFile(text, name, *folder);
 }
 
+bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::optional<std::filesystem::path>& folder) {
+    return folder ? writeDiagnosticsFile(text, name, *folder) : writeDiagnosticsFile(text, name);
+}
+
 }  // namespace velmo

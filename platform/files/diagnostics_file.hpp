@@ -22,6 +22,8 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // ignored: the harness never stops for a file it could not write. Returns whether it was written.
 bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::filesystem::path& folder);
 bool writeDiagnosticsFile(std::string_view text, std::string_view name);
+// Into `folder` when given, else the private diagnostics folder (tests give a folder of their own).
+bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::optional<std::filesystem::path>& folder);
 // The same for a file of bytes, written exactly as given (no line feed is added).
 bool writeDiagnosticsBytes(std::string_view bytes, std::string_view name, const std::filesystem::path& folder);
 

@@ -19,7 +19,9 @@ std::vector<std::string_view> targetPieces(std::string_view text, char separator
     return found;
 }
 
-std::optional<double> decimal(std::string_view text) {
+}  // namespace
+
+std::optional<double> scriptDecimal(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -27,13 +29,16 @@ std::optional<double> decimal(std::string_view text) {
     return value;
 }
 
-}  // namespace
+std::vector<double> scriptNumbers(std::string_view argument, char separator) {
+    std::vector<double> numbers;
+    for (const std::string_view piece : targetPieces(argument, separator)) {
+        if (const auto number = scriptDecimal(piece)) numbers.push_back(*number);
+    }
+    return numbers;
+}
 
 std::optional<Point> scriptTargetPoint(std::string_view argument) {
-    std::vector<double> numbers;
-    for (const std::string_view piece : targetPieces(argument, ',')) {
-        if (const auto number = decimal(piece)) numbers.push_back(*number);
-    }
+    const std::vector<double> numbers = scriptNumbers(argument, ',');
     if (numbers.size() != 2) return std::nullopt;
     return Point{numbers[0], numbers[1]};
 }

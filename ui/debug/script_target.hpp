@@ -7,6 +7,13 @@
 
 namespace velmo {
 
+// A number of a script's argument: a decimal number and nothing else around it (no spaces, no
+// sign but a leading minus), finite; none otherwise.
+[[nodiscard]] std::optional<double> scriptDecimal(std::string_view text);
+// The numbers among the pieces of `argument` between `separator`s: empty pieces and pieces that
+// are no decimal number are dropped.
+[[nodiscard]] std::vector<double> scriptNumbers(std::string_view argument, char separator);
+
 // A script's target point "x,y": a point of the window's content in points, from its top left,
 // y downwards. The argument is cut at commas (empty pieces dropped) and the pieces that are no
 // decimal number are dropped; exactly two numbers must remain ("10,a,20" is (10, 20), "10,20,30"

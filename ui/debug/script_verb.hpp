@@ -10,8 +10,8 @@ namespace velmo {
 // The verbs a script step may name, in the order the driver matches them (exact and
 // case-sensitive). A step whose verb is none of these does nothing in its slot.
 enum class ScriptVerb {
-    key, release, text, click, doubleclick, press, lift, hover, drag, dump, pane, swipe, compose, search, icon, update, fake, sim,
-    settings, archiveall, act, tour, well, drop,
+    key, release, text, click, doubleclick, rightclick, press, lift, hover, resize, sweep, drag, activate, dump, pane, swipe,
+    compose, search, icon, update, fake, sim, settings, menu, archiveall, act, tour, well, drop, flash, settingsscroll, scroll,
 };
 
 template <>
@@ -19,18 +19,27 @@ struct RawNames<ScriptVerb> {
     static constexpr std::pair<ScriptVerb, std::string_view> table[] = {
         {ScriptVerb::key, "key"},           {ScriptVerb::release, "release"},
         {ScriptVerb::text, "text"},         {ScriptVerb::click, "click"},
-        {ScriptVerb::doubleclick, "doubleclick"}, {ScriptVerb::press, "press"},
+        {ScriptVerb::doubleclick, "doubleclick"},
+        {ScriptVerb::rightclick, "rightclick"},
+        {ScriptVerb::press, "press"},
         {ScriptVerb::lift, "lift"},         {ScriptVerb::hover, "hover"},
-        {ScriptVerb::drag, "drag"},         {ScriptVerb::dump, "dump"},
+        {ScriptVerb::resize, "resize"},     {ScriptVerb::sweep, "sweep"},
+        {ScriptVerb::drag, "drag"},
+        {ScriptVerb::activate, "activate"},
+        {ScriptVerb::dump, "dump"},
         {ScriptVerb::pane, "pane"},         {ScriptVerb::swipe, "swipe"},
         {ScriptVerb::compose, "compose"},
         {ScriptVerb::search, "search"},
         {ScriptVerb::icon, "icon"},         {ScriptVerb::update, "update"},
         {ScriptVerb::fake, "fake"},         {ScriptVerb::sim, "sim"},
-        {ScriptVerb::settings, "settings"}, {ScriptVerb::archiveall, "archiveall"},
+        {ScriptVerb::settings, "settings"},
+        {ScriptVerb::menu, "menu"},
+        {ScriptVerb::archiveall, "archiveall"},
         {ScriptVerb::act, "act"},
         {ScriptVerb::tour, "tour"},         {ScriptVerb::well, "well"},
         {ScriptVerb::drop, "drop"},
+        {ScriptVerb::flash, "flash"},       {ScriptVerb::settingsscroll, "settingsscroll"},
+        {ScriptVerb::scroll, "scroll"},
     };
 };
 

@@ -49,7 +49,9 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoOpenThread", "N", false, "open the list's thread N at start, counting from 0"},
     {"VelmoOffscreen", "", false, "place the window off the screen"},
     {"VelmoFront", "", false, "not read by this build"},
-    {"VelmoScrollBenchmark", "", false, "no effect in this build: the thread list has no scroll benchmark to start"},
+    {"VelmoScrollBenchmark", "", false,
+     "once the thread list shows its rows, scroll it by itself at three speeds for 12 s, then write velmo-scroll.txt "
+     "into the private diagnostics folder"},
     {"VelmoReduceMotion", "", true, "reduce every motion that honours reduced motion"},
     {"VelmoMorphSlowdown", "FACTOR", false, "multiply the morphing icons' spring response by FACTOR, a number above 0"},
     {"VelmoMomentSlowdown", "FACTOR", false, "multiply the moment spring's response by FACTOR, a number above 0"},
