@@ -71,9 +71,13 @@ struct MenuStepsTest : ::testing::Test {
         window.destroy();
     }
 
+    // Opens the menu and lets it settle as the half second before a pick would: GTK shows the
+    // separators between its sections on an idle turn after it maps.
     void openMenu() {
         menu.popup();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return lastOpenedMenu() == &menu; }));
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
     }
 };
 
