@@ -1,6 +1,7 @@
 #include "app/settings/label_action_tray.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/adjustment.h>
 
 #include <algorithm>
 #include <utility>

@@ -258,6 +258,13 @@ struct FakeGmailServer::State {
     std::shared_ptr<FakeGmailQuota> quota;
     std::function<void(const FakeRequest&)> observer;
 
+    void startListener() {
+        listener = std::thread([this] { server.listen_after_bind(); });
+        // The socket already accepts connections; waiting for the accept loop only makes sure
+        // that a stop() right after finds it running.
+        while (!server.is_running()) std::this_thread::yield();
+    }
+
     // Waits for the duration, or less when the server stops; true when it stopped.
     bool pause(std::chrono::milliseconds duration) {
         std::unique_lock lock(mutex);
@@ -428,10 +435,7 @@ FakeGmailServer::FakeGmailServer(Security security, std::string emailAddress)
     state.server.Delete(".*", handler);
     state.port = state.server.bind_to_any_port("127.0.0.1");
     if (state.port <= 0) throw std::runtime_error("the fake Gmail server found no free port");
-    state.listener = std::thread([&state] { state.server.listen_after_bind(); });
-    // The socket already accepts connections; waiting for the accept loop only makes sure
-    // that stop() in the destructor finds it running.
-    while (!state.server.is_running()) std::this_thread::yield();
+    state.startListener();
 }
 
 FakeGmailServer::~FakeGmailServer() {
@@ -441,7 +445,21 @@ FakeGmailServer::~FakeGmailServer() {
     }
     state_->stopped.notify_all();
     state_->server.stop();
+    if (state_->listener.joinable()) state_->listener.join();
+}
+
+void FakeGmailServer::stopListening() {
+    if (!state_->listener.joinable()) return;
+    state_->server.stop();
     state_->listener.join();
+}
+
+void FakeGmailServer::listenAgain() {
+    if (state_->listener.joinable()) return;
+    if (!state_->server.bind_to_port("127.0.0.1", state_->port)) {
+        throw std::runtime_error("the fake Gmail server could not listen on its port again");
+    }
+    state_->startListener();
 }
 
 std::string FakeGmailServer::baseUrl() const {

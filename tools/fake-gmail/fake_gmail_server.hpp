@@ -77,6 +77,12 @@ public:
     [[nodiscard]] int asked(std::string_view method, std::string_view path) const;
     FakeGmailMailbox& mailbox();
 
+    // Closes the listening socket as a server that went away does: new connections are refused
+    // until listenAgain() opens the same port again, and what is in flight is answered first (a
+    // held answer included, so release it before). The record and the mailbox are kept.
+    void stopListening();
+    void listenAgain();
+
     // How many held answers wait now; and lets every one of them go.
     [[nodiscard]] int heldAnswers() const;
     void releaseHeld();

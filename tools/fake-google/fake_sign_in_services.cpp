@@ -13,12 +13,20 @@
 //   label-id NAME  the id of the label with that name ("missing" without one)
 //   deliver        a new unread, important mail from a person in a thread of its own in the
 //                  inbox, "Just arrived: draft of the proposal" ("delivered arrival-1", counting up)
+//   stop           Gmail stops answering: its port refuses connections, as a server that went away
+//                  does, what it holds kept ("stopped")
+//   start          Gmail answers again on the same port ("answering")
+//   fail STATUS N PATH  the next N requests to that path (without its query; a part of a batch
+//                  counts) are answered with Gmail's error of that status, 429 or 500, and are not
+//                  carried out ("failing")
 // It ends when its input ends.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +108,24 @@ std::vector<std::string> changes(const velmo::FakeGmailServer& gmail) {
     return out;
 }
 
+// Gmail's own error answer of that status, for a request refused before it was carried out.
+std::optional<velmo::FakeAnswer> failureAnswer(int status, std::string path) {
+    velmo::FakeAnswer answer;
+    answer.path = std::move(path);
+    answer.status = status;
+    if (status == 429) {
+        answer.body = R"({"error":{"code":429,"message":"Too many concurrent requests for user.",)"
+                      R"("errors":[{"message":"Too many concurrent requests for user.","domain":"usageLimits",)"
+                      R"("reason":"rateLimitExceeded"}],"status":"RESOURCE_EXHAUSTED"}})";
+    } else if (status == 500) {
+        answer.body = R"({"error":{"code":500,"message":"Backend Error","errors":[{"message":"Backend Error",)"
+                      R"("domain":"global","reason":"backendError"}],"status":"INTERNAL"}})";
+    } else {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 std::string labelsOf(velmo::FakeGmailServer& gmail, std::string_view id) {
     const auto message = gmail.mailbox().message(id);
     if (!message) return "missing";
@@ -163,6 +189,25 @@ int main(int argc, char** argv) {
                 if (name == line.substr(9)) id = labelID;
             }
             std::cout << id << std::endl;
+        } else if (line == "stop") {
+            gmail.stopListening();
+            std::cout << "stopped" << std::endl;
+        } else if (line == "start") {
+            gmail.listenAgain();
+            std::cout << "answering" << std::endl;
+        } else if (line.rfind("fail ", 0) == 0) {
+            std::istringstream words(line.substr(5));
+            int status = 0;
+            int count = 0;
+            std::string path;
+            words >> status >> count >> path;
+            const auto answer = failureAnswer(status, path);
+            if (!answer || count < 1 || path.empty()) {
+                std::cout << "usage: fail 429|500 COUNT PATH" << std::endl;
+                continue;
+            }
+            for (int i = 0; i < count; ++i) gmail.enqueue(*answer);
+            std::cout << "failing" << std::endl;
         } else if (line == "deliver") {
             const std::string id = "arrival-" + std::to_string(++arrivals);
             const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
