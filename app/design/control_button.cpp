@@ -55,6 +55,11 @@ ControlButton::ControlButton(ControlButtonRole role, std::function<void()> actio
     button_ = std::make_unique<StyledButton>(RoleButtonLabelStyle{role, false}, *title_);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
+    // The stop, not the button inside, takes the keyboard: a screen reader meets it, so it is a
+    // button named by the inner one, whose name callers may change.
+    g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_BUTTON, nullptr);
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                   button_->button().gobj(), nullptr, -1);
     button_->signalClicked().connect([this] {
         if (action_) action_();
     });

@@ -33,6 +33,20 @@ TEST(ControlButtonTitle, ShowsTheKeyAfterTheTitleInTheRolesCapStyle) {
     }
 }
 
+TEST(ControlButtonAccessibility, TheStopThatTakesTheKeyboardIsAButtonNamedByTheInnerOne) {
+    expectInAccessibleProcess([] {
+        ControlButton button(ControlButtonRole::primary, [] {}, "Merge", "M");
+        auto* stop = GTK_ACCESSIBLE(button.gobj());
+        auto* inner = GTK_ACCESSIBLE(button.button().button().gobj());
+        bool held = gtk_accessible_get_accessible_role(stop) == GTK_ACCESSIBLE_ROLE_BUTTON;
+        held = held && gtk_test_accessible_has_relation(stop, GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+        held = held && gtk_test_accessible_check_property(inner, GTK_ACCESSIBLE_PROPERTY_LABEL, "Merge") == nullptr;
+        button.setTitle("Merged");
+        held = held && gtk_test_accessible_check_property(inner, GTK_ACCESSIBLE_PROPERTY_LABEL, "Merged") == nullptr;
+        return held;
+    });
+}
+
 TEST(ControlButton, ClickSpaceAndReturnActAndTheStopDrawsTheRing) {
     initGtkForTests();
     int actions = 0;

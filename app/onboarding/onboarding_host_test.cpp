@@ -1,5 +1,6 @@
 #include "app/onboarding/onboarding_host.hpp"
 
+#include <gdkmm/frameclock.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>

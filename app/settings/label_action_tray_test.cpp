@@ -9,6 +9,7 @@
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
+#include "app/design/key_hint.hpp"
 #include "app/design/render_node_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/switch_control.hpp"

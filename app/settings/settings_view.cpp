@@ -57,6 +57,8 @@ SectionRow::SectionRow(std::string title, bool isSelected, bool showsFocusRing, 
     // The list is the keyboard stop; the rows only take clicks.
     button_->button().set_focusable(false);
     button_->button().set_focus_on_click(false);
+    // The title is a label inside the button's own content, which names nothing by itself.
+    nameForAccessibility(button_->button(), title_.get_text());
     button_->signalClicked().connect([action = std::move(action)] {
         if (action) withoutAnimation(action);
     });

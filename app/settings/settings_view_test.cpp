@@ -277,6 +277,13 @@ TEST(SettingsViewAccessibility, NamesTheViewTheListAndTheBackButton) {
             auto* first = GTK_ACCESSIBLE(view.sectionRows()[0]->button().button().gobj());
             auto* second = GTK_ACCESSIBLE(view.sectionRows()[1]->button().button().gobj());
             held = held && gtk_test_accessible_has_state(first, GTK_ACCESSIBLE_STATE_SELECTED);
+            // Each section's row is named by its title, as a screen reader reads the list.
+            const std::vector<SectionRow*> rows = view.sectionRows();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const std::string title(SettingsModel::title(SettingsModel::kSections[i]));
+                held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(rows[i]->button().button().gobj()),
+                                                                  GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str()) == nullptr;
+            }
             held = held && !gtk_test_accessible_has_state(second, GTK_ACCESSIBLE_STATE_SELECTED);
             held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(view.contentPane().gobj()),
                                                               GTK_ACCESSIBLE_PROPERTY_LABEL, "Accounts") == nullptr;

@@ -123,6 +123,8 @@ Gtk::Widget* makeTitleArea(const Glib::RefPtr<Gio::MenuModel>& menu) {
     button->set_icon_name("open-menu-symbolic");
     button->set_menu_model(menu);
     button->set_tooltip_text("Main menu");
+    // An icon names nothing: without a label the button would read as its class's name.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Main menu", -1);
     button->set_halign(Gtk::Align::END);
     button->set_hexpand(true);
     // The desktop's window buttons, on the side its decoration layout puts them; a side the layout

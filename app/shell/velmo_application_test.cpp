@@ -4,6 +4,7 @@
 #include <giomm/menu.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 #include <gtkmm/windowcontrols.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 // Xlib's macros last.
 #include <gdk/x11/gdkx.h>
@@ -142,6 +144,18 @@ TEST(TitleArea, HoldsNoKeyboardWhenTheWindowOpens) {
     EXPECT_TRUE(window.child_focus(Gtk::DirectionType::TAB_FORWARD));
     ASSERT_NE(window.get_focus(), nullptr);
     EXPECT_TRUE(window.get_focus()->is_ancestor(*window.get_titlebar()));
+}
+
+// The menu button shows only an icon; a screen reader reads it by its label.
+TEST(TitleAreaAccessibility, NamesTheMenuButton) {
+    expectInAccessibleProcess([] {
+        Gtk::Window window;
+        window.set_titlebar(*makeTitleArea(Gio::Menu::create()));
+        const auto buttons = titleAreaWidgets<Gtk::MenuButton>(*window.get_titlebar());
+        return buttons.size() == 1 && gtk_test_accessible_check_property(GTK_ACCESSIBLE(buttons[0]->gobj()),
+                                                                         GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                                         "Main menu") == nullptr;
+    });
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
  *       every menu item of the open menus, one a line: the name, the texts of its labels after the
  *       first joined by spaces (the key shown beside it, "-" for none), and the extents on the
  *       screen. Prints nothing when no menu is open.
+ *   accessible_reader focused PID [SECONDS]
+ *       the role, the name and the extents in its window of every node holding the keyboard (the
+ *       focused state), one a line, tab-separated; nothing when none does: where Tab went, for a
+ *       check by the keyboard alone.
  *   accessible_reader action PID ROLE NAME ACTION [SECONDS]
  *       runs the action named ACTION of the first node with that role and name, as a screen
  *       reader's user does: prints "done" when the application ran it, "refused" when it answered
@@ -503,6 +507,19 @@ static void menu_lines(Node* node, GString* out) {
 }
 
 /* Writes the whole text; a reader that took what it wanted and left is no failure. */
+static gboolean focused_line(Node* node, int depth, gpointer data) {
+    (void)depth;
+    GString* out = data;
+    for (guint i = 0; node->states != NULL && i < node->states->len; ++i) {
+        if (strcmp(g_ptr_array_index(node->states, i), "focused") != 0) continue;
+        g_string_append_printf(out, "%s\t", node->role);
+        append_clean(out, node->name);
+        g_string_append_printf(out, "\t%s\n", node->window_box != NULL ? node->window_box : "none");
+        break;
+    }
+    return TRUE;
+}
+
 static void put(const GString* out) {
     if (out->len > 0) (void)!fwrite(out->str, 1, out->len, stdout);
     (void)!fflush(stdout);
@@ -539,6 +556,7 @@ static int usage(void) {
             "       accessible_reader states PID ROLE NAME [SECONDS]\n"
             "       accessible_reader places PID CONTAINER [SECONDS]\n"
             "       accessible_reader menu PID [SECONDS]\n"
+            "       accessible_reader focused PID [SECONDS]\n"
             "       accessible_reader action PID ROLE NAME ACTION [SECONDS]\n");
     return 2;
 }
@@ -577,6 +595,8 @@ int main(int argc, char** argv) {
         arguments = 1, fields = FIELD_STATES | FIELD_WINDOW_BOX;
     } else if (strcmp(mode, "menu") == 0) {
         fields = FIELD_SCREEN_BOX;
+    } else if (strcmp(mode, "focused") == 0) {
+        fields = FIELD_STATES | FIELD_WINDOW_BOX;
     } else if (strcmp(mode, "action") == 0) {
         arguments = 3;
     } else {
@@ -615,6 +635,8 @@ int main(int argc, char** argv) {
         if (places.container != NULL) preorder((Node*)places.container, 0, place_line, &places);
     } else if (strcmp(mode, "menu") == 0) {
         menu_lines(root, out);
+    } else if (strcmp(mode, "focused") == 0) {
+        preorder(root, 0, focused_line, out);
     } else {
         const Node* node = find_node(root, rest[0], rest[1]);
         g_string_append_printf(out, "%s\n", node == NULL ? "none" : run_action(application.connection, node, rest[2]));
