@@ -21,6 +21,12 @@ case "${1:-}" in
     ;;
 esac
 if [[ -z "${VELMO_OWN_NETWORK:-}" ]]; then
+  # A machine that allows no user namespaces (some containers) cannot run the check at all: it
+  # says so and is counted as skipped (CTest's SKIP_RETURN_CODE), never as passed.
+  if ! unshare --map-root-user --net --mount true 2>/dev/null; then
+    echo "SKIP: this machine allows no unprivileged user and network namespaces, which the check needs to take its network away"
+    exit 77
+  fi
   exec unshare --map-root-user --net --mount env VELMO_OWN_NETWORK=1 "$0" "$@"
 fi
 ip link set lo up
