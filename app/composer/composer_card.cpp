@@ -629,11 +629,18 @@ void ComposerCard::chooserAnswered(int response) {
     const auto chooser = std::exchange(chooser_, {});
     if (!chooser || response != GTK_RESPONSE_ACCEPT) return;
     std::vector<std::filesystem::path> paths;
-    const auto files = chooser->get_files();
-    for (guint index = 0; index < files->get_n_items(); ++index) {
-        const auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(index));
-        if (file && !file->get_path().empty()) paths.emplace_back(file->get_path());
+    // Through GIO itself: gtkmm wraps a list item as a Glib::Object, and a local file's class is
+    // no object class it knows, so the wrapped item was empty and every chosen file was dropped.
+    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(chooser->gobj()));
+    for (guint index = 0; files != nullptr && index < g_list_model_get_n_items(files); ++index) {
+        GFile* file = G_FILE(g_list_model_get_item(files, index));
+        if (char* path = g_file_get_path(file)) {
+            paths.emplace_back(path);
+            g_free(path);
+        }
+        g_object_unref(file);
     }
+    if (files != nullptr) g_object_unref(files);
     if (!paths.empty()) model_->attach(std::move(paths));
 }
 

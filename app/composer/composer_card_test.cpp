@@ -28,6 +28,7 @@
 #include "app/gtk/file_drag_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/drop_well.hpp"
+#include "platform/files/temporary_directory.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 #include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
@@ -371,31 +372,68 @@ TEST_F(ComposerCardTest, AnOpenTrayLeavesOnlyAttachFilesWithAHoverHint) {
     ASSERT_TRUE(until([&] { return bar.sendLaterHint().isShown(); })) << "without a tray the hints come back";
 }
 
+// Opens the card's file chooser, chooses the file when one is given, answers with the response and
+// tells whether the card attached exactly `wanted` and no longer picks files.
+bool chooserAnswerAttaches(int response, const std::optional<std::filesystem::path>& chosen,
+                           const std::vector<std::filesystem::path>& wanted) {
+    initGtkForTests();
+    bool held = true;
+    ComposerFixture composer;
+    composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
+    Gtk::Window window;
+    ComposerCard card(composer.model, *composer.model->session.get());
+    window.set_child(card);
+    window.present();
+    held = iterateMainLoopUntil([&] { return card.get_mapped(); });
+    g_signal_emit_by_name(card.bar().attachButton().button().gobj(), "clicked");
+    held = held && card.isPickingFiles();
+    if (held && chosen) {
+        GFile* file = g_file_new_for_path(chosen->c_str());
+        held = gtk_file_chooser_set_file(GTK_FILE_CHOOSER(card.fileChooser()->gobj()), file, nullptr);
+        g_object_unref(file);
+        // The dialog selects the file once it has read the file's folder.
+        held = held && iterateMainLoopUntil([&] {
+                   GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(card.fileChooser()->gobj()));
+                   const bool selected = files != nullptr && g_list_model_get_n_items(files) == 1;
+                   if (files != nullptr) g_object_unref(files);
+                   return selected;
+               });
+    }
+    if (held) g_signal_emit_by_name(card.fileChooser()->gobj(), "response", response);
+    held = held && iterateMainLoopUntil([&] {
+               composer.main.runUntilIdle();
+               const auto& attached = composer.back->attachments;
+               return wanted.empty() || (!attached.empty() && attached[0].first == wanted);
+           });
+    const auto& attached = composer.back->attachments;
+    held = held && !card.isPickingFiles() && (wanted.empty() ? attached.empty() : attached.size() == 1);
+    window.unset_child();
+    return held;
+}
+
 // In a process of its own: GTK's chooser dialog loads the cloud providers' library, which leaks a
 // few bytes of its own as it reads the desktop's folders, and a process that ends with _exit is
 // not checked for leaks.
 TEST(ComposerCardChooser, CancellingTheFileChooserAttachesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(chooserAnswerAttaches(GTK_RESPONSE_CANCEL, std::nullopt, {}) ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+}
+
+// The chooser hands its files over as GIO's own local files, which a wrapper of gtkmm's could
+// not wrap: the chosen file was dropped without a word.
+TEST(ComposerCardChooser, AcceptingTheFileChooserAttachesTheChosenFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            initGtkForTests();
-            bool held = true;
+            bool attached = false;
             {
-                ComposerFixture composer;
-                composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
-                Gtk::Window window;
-                ComposerCard card(composer.model, *composer.model->session.get());
-                window.set_child(card);
-                window.present();
-                held = iterateMainLoopUntil([&] { return card.get_mapped(); });
-                g_signal_emit_by_name(card.bar().attachButton().button().gobj(), "clicked");
-                held = held && card.isPickingFiles();
-                if (held) g_signal_emit_by_name(card.fileChooser()->gobj(), "response", GTK_RESPONSE_CANCEL);
-                composer.main.runUntilIdle();
-                held = held && !card.isPickingFiles() && composer.back->attachments.empty();
-                window.unset_child();
+                TemporaryDirectory folder;
+                const std::filesystem::path file = folder.file("Grundriss K\u00fcche.bin");
+                std::ofstream(file) << "plan";
+                attached = chooserAnswerAttaches(GTK_RESPONSE_ACCEPT, file, {file});
             }
-            _exit(held ? 0 : 1);
+            _exit(attached ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
