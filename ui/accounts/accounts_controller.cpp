@@ -23,6 +23,7 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/configuration_file.hpp"
+#include "platform/files/private_file.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/keychain/system_keychain.hpp"
 #include "platform/log/logger.hpp"
@@ -126,7 +127,13 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
         return std::nullopt;
     }
     std::filesystem::create_directories(attachments, ignored);
-    std::filesystem::create_directories(drafts, ignored);
+    // The drafts' files refuse a folder others can read, so it is made private here (and one an
+    // earlier run made open to others is narrowed), or every attachment would fail.
+    try {
+        makePrivateDirectory(drafts, true);
+    } catch (const std::filesystem::filesystem_error& error) {
+        accountsLog().error("The drafts' folder is not private: %{public}s", std::string_view(error.what()));
+    }
 
     MailAccounts::Configuration configuration{
         .sync = SyncConfiguration::standard(attachments),

@@ -161,8 +161,21 @@ TEST_F(AccountsControllerTest, TheRealStackMakesItsDatabaseAndFoldersInTheDataFo
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "mail.sqlite"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "attachments"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "mail-drafts"));
+    // A drafts' folder others could read is refused when a file is attached.
+    EXPECT_EQ(std::filesystem::status(folder / "mail-drafts").permissions(), std::filesystem::perms::owner_all);
     EXPECT_EQ(controller->mail()->capabilities(), AccountCapabilities::add() | AccountCapabilities::reauthorize());
     EXPECT_EQ(controller->paletteCommands({}).size(), 1u);
+}
+
+TEST_F(AccountsControllerTest, ADraftsFolderAnEarlierRunLeftOpenToOthersIsNarrowed) {
+    const auto drafts = home.path() / "data" / "velmo" / "mail-drafts";
+    std::filesystem::create_directories(drafts);
+    std::filesystem::permissions(drafts, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    const auto controller = launch(AccountsController::Launch{});
+    ASSERT_NE(controller->mail(), nullptr);
+    EXPECT_EQ(std::filesystem::status(drafts).permissions(), std::filesystem::perms::owner_all);
 }
 
 TEST_F(AccountsControllerTest, AFolderThatCannotBeOpenedLeavesTheRunWithoutAccounts) {
