@@ -91,7 +91,9 @@ TEST_F(GmailClientOperations, SendsInlineUpToTheUploadThresholdAndUploadsAbove) 
         const auto stored = server.mailbox().message(sent.id);
         ASSERT_TRUE(stored) << c.path;
         EXPECT_EQ(stored->text, text) << "the message arrived changed";
+        EXPECT_EQ(server.mailbox().sentMails().back(), head + text) << "the bytes kept are the bytes sent";
     }
+    EXPECT_EQ(server.mailbox().sentMails().size(), 2u);
 }
 
 TEST_F(GmailClientOperations, ListsWithoutTheirKeyAreEmpty) {

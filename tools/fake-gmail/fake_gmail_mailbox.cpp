@@ -434,6 +434,11 @@ std::map<std::string, std::string> FakeGmailMailbox::labelNames() const {
     return names;
 }
 
+std::vector<std::string> FakeGmailMailbox::sentMails() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
 void FakeGmailMailbox::addLabel(std::string id, std::string name, std::string type) {
     std::lock_guard lock(mutex_);
     labels_.push_back({std::move(id), std::move(name), std::move(type)});
@@ -668,7 +673,9 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         }
         return std::nullopt;
     };
-    const auto sendMessage = [&](FakeGmailMessage message, const json& metadata) {
+    const auto sendMessage = [&](std::string raw, const json& metadata) {
+        FakeGmailMessage message = parseRaw(raw);
+        sent_.push_back(std::move(raw));
         message.id = "m" + std::to_string(100 + nextId_++);
         if (metadata.contains("threadId") && metadata["threadId"].is_string()) {
             message.threadId = metadata["threadId"].get<std::string>();
@@ -688,7 +695,7 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         if (request.queryValues("uploadType") != std::vector<std::string>{"multipart"}) return badRequest("Bad upload type");
         auto upload = parseUpload(request);
         if (!upload) return badRequest("Invalid multipart request");
-        return sendMessage(parseRaw(upload->second), upload->first);
+        return sendMessage(std::move(upload->second), upload->first);
     }
     const json body = request.body && !request.body->empty() ? json::parse(*request.body, nullptr, false) : json::object();
     if (body.is_discarded()) return badRequest("Invalid JSON payload received.");
@@ -820,7 +827,7 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
             if (!body.contains("raw") || !body["raw"].is_string()) return badRequest("'raw' RFC822 payload message string or uploading message via /upload/* URL required");
             const auto raw = fromBase64(body["raw"].get<std::string>());
             if (!raw) return badRequest("Invalid value for ByteString");
-            return sendMessage(parseRaw(*raw), body);
+            return sendMessage(std::move(*raw), body);
         }
         if (depth < 2) return notFound();
         const std::string messageId(segments[2]);

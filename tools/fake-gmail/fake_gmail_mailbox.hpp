@@ -94,6 +94,8 @@ public:
     // Every message, in the order added, and the label names by id.
     [[nodiscard]] std::vector<FakeGmailMessage> messages() const;
     [[nodiscard]] std::map<std::string, std::string> labelNames() const;
+    // The bytes of each mail the send paths took, in the order taken, as the client wrote them.
+    [[nodiscard]] std::vector<std::string> sentMails() const;
     // Gmail keeps history for a limited time; after this, listing from an earlier id answers 404.
     void forgetHistory();
 
@@ -131,6 +133,7 @@ private:
     // The places in `messages_` of each thread's messages, so a thread is found without a scan.
     std::map<std::string, std::vector<std::size_t>, std::less<>> threadIndex_;
     std::vector<HistoryRecord> history_;
+    std::vector<std::string> sent_;
     std::int64_t historyId_ = 1000;
     std::int64_t oldestHistoryId_ = 1000;
     int nextId_ = 1;

@@ -19,6 +19,8 @@
 //   fail STATUS N PATH  the next N requests to that path (without its query; a part of a batch
 //                  counts) are answered with Gmail's error of that status, 429 or 500, and are not
 //                  carried out ("failing")
+//   sent FOLDER    writes each mail Gmail took for sending, its bytes as the client wrote them, to
+//                  FOLDER/1.eml, FOLDER/2.eml and on, in the order taken; answers how many
 // It ends when its input ends.
 #include <algorithm>
 #include <chrono>
@@ -178,6 +180,21 @@ int main(int argc, char** argv) {
             file.flush();
             if (file) {
                 std::cout << received.size() << std::endl;
+            } else {
+                std::cout << "not written" << std::endl;
+            }
+        } else if (line.rfind("sent ", 0) == 0) {
+            const std::vector<std::string> mails = gmail.mailbox().sentMails();
+            bool written = true;
+            for (std::size_t at = 0; at < mails.size(); ++at) {
+                std::ofstream file(line.substr(5) + "/" + std::to_string(at + 1) + ".eml",
+                                   std::ios::binary | std::ios::trunc);
+                file << mails[at];
+                file.flush();
+                written = written && static_cast<bool>(file);
+            }
+            if (written) {
+                std::cout << mails.size() << std::endl;
             } else {
                 std::cout << "not written" << std::endl;
             }

@@ -92,3 +92,19 @@ add_account() {  # subject...
     expect "\"$subject\" is in the list" 1 "$(wait_long 1 160 rows_with "$subject")"
   done
 }
+
+# The row of the thread with that subject, by its name in the list.
+row_of() { rows | grep -F -- "$1" | head -1; }
+heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+# Opens the thread by a click on its row and waits for its heading. A row read while the list
+# still moves (a thread back from an undo) can be missed: the click is given again, up to thrice.
+open_thread() {  # subject
+  local row shown=none
+  for _ in 1 2 3; do
+    row=$(wait_output 80 row_of "$1")
+    press "list item" "$row" || return 1
+    shown=$(wait_for shown heading_shows "$1")
+    [[ "$shown" == shown ]] && break
+  done
+  expect "\"$1\" opens" shown "$shown"
+}

@@ -6,9 +6,13 @@ prints one field a line, for a window check to compare:
     in-reply-to<TAB>VALUE          empty when absent
     references-last<TAB>VALUE      the last id of References, empty when absent
     body<TAB>TEXT                  the text body with its line breaks written as \\n
+    references<TAB>IDS             the whole References, its ids one space apart
+    attachment<TAB>NAME<TAB>SHA256 one line per attached file, in order: its name as decoded and
+                                   the SHA-256 of its bytes
 """
 import email
 import email.policy
+import hashlib
 import sys
 
 
@@ -24,6 +28,10 @@ def main():
     body = message.get_body(preferencelist=("plain",))
     text = body.get_content() if body is not None else ""
     print("body\t" + text.replace("\r\n", "\n").replace("\n", "\\n"))
+    print("references\t" + " ".join(references))
+    for part in message.iter_attachments():
+        data = part.get_payload(decode=True) or b""
+        print(f"attachment\t{part.get_filename() or ''}\t{hashlib.sha256(data).hexdigest()}")
 
 
 if __name__ == "__main__":
