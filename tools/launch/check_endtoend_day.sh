@@ -24,23 +24,8 @@ invoice="Invoice 2025-03"
 add_account "$lunch" "$plan" "$invoice"
 timeout 10 xdotool windowfocus --sync "$window"
 
-# The row of the thread with that subject, by its name in the list.
-row_of() { rows | grep -F -- "$1" | head -1; }
-heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
 in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
-# Opens the thread by a click on its row and waits for its heading. A row read while the list
-# still moves (a thread back from an undo) can be missed: the click is given again, up to thrice.
-open_thread() {  # subject
-  local row shown=none
-  for _ in 1 2 3; do
-    row=$(wait_output 80 row_of "$1")
-    press "list item" "$row" || return 1
-    shown=$(wait_for shown heading_shows "$1")
-    [[ "$shown" == shown ]] && break
-  done
-  expect "\"$1\" opens" shown "$shown"
-}
 
 # Reading: the unread threads lose their mark in the window, the store and at Gmail, once each.
 for subject in "$invoice" "$lunch" "$plan"; do open_thread "$subject"; done
@@ -252,6 +237,50 @@ expect "Ctrl+Z brings Plans back in the store" 1 "$(wait_for 1 label_in_store Pl
 expect "and in the settings" "Plans, 0 threads, Not in inbox" "$(wait_for "Plans, 0 threads, Not in inbox" label_row Plans)"
 expect "and drops the deletion" 0 "$(wait_for 0 held_deletion)"
 expect "which never reached Gmail" "Label_2 0" "$(ask "label-id Plans") $(changes_with "DELETE " labels/Label_2)"
+
+# A Gmail label on a thread and a thread moved to a new space, each undone. A space of this
+# computer files its threads under a Gmail label of its own, "Spaces/NAME": Projects, made a space
+# from its Gmail label in Settings, labels the invoice by the space bar's tray, and a space named
+# in the tray makes its label at Gmail for the lunch. Each is read at Gmail, in the store's labels
+# of the thread and in its row ("In SPACE"), and taken back by Ctrl+Z.
+# The row's buttons show while it has the pointer or the keyboard: a click on its name first.
+press label Projects
+press "push button" "Make a space from Projects"
+space_named() { sql "SELECT count(*) FROM space WHERE name = '$1'"; }
+expect "Make a space makes the space Projects" 1 "$(wait_for 1 space_named Projects)"
+press "push button" "Back to mail"
+labelled_in_store() { sql "SELECT count(*) FROM thread_label WHERE thread_id = '$1' AND label_id = '$2'"; }
+rows_in_space() { rows | grep -F -- "$1" | grep -cF -- "In $2"; }
+label_made() { local id; id=$(ask "label-id $1"); [[ "$id" != missing ]] && echo "$id"; }
+# The undo lasts ten seconds: Gmail and the store are read first, the row (a reading of the tree
+# takes seconds on a busy machine) last, and Ctrl+Z goes as soon as all three hold.
+space_and_undo() {  # what, thread, message, subject, space
+  local what=$1 thread=$2 message=$3 subject=$4 space=$5 label
+  label=$(wait_output 80 label_made "Spaces/$space")
+  expect "$what makes the label Spaces/$space at Gmail" yes "$([[ -n "$label" ]] && echo yes || echo no)"
+  expect "$what reaches Gmail" yes "$(wait_for yes fake_has "$message" "$label")"
+  expect "and the store" 1 "$(wait_for 1 labelled_in_store "$thread" "$label")"
+  expect "and the row" 1 "$(wait_for 1 rows_in_space "$subject" "$space")"
+  xdotool key ctrl+z
+  expect "Ctrl+Z takes the label off at Gmail" no "$(wait_for no fake_has "$message" "$label")"
+  expect "and in the store" 0 "$(wait_for 0 labelled_in_store "$thread" "$label")"
+  expect "and the row leaves the space" 0 "$(wait_for 0 rows_in_space "$subject" "$space")"
+}
+open_thread "$invoice"
+xdotool key space
+expect "the space bar opens the space tray" "Add to a space" "$(wait_for "Add to a space" dialog)"
+xdotool key 1
+space_and_undo "The label" t3 m4 "$invoice" Projects
+
+open_thread "$lunch"
+xdotool key space
+expect "the tray opens again" "Add to a space" "$(wait_for "Add to a space" dialog)"
+xdotool key n
+expect "N names a new space" "Add to a new space" "$(wait_for "Add to a new space" dialog)"
+xdotool type --delay 40 "Kitchen"
+xdotool key Return
+expect "Return makes the space" 1 "$(wait_for 1 space_named Kitchen)"
+space_and_undo "The move" t1 m1 "$lunch" Kitchen
 
 expect "no change reached Gmail twice" none "$(no_change_twice)"
 stop_velmo
