@@ -3,7 +3,7 @@
 practice mailbox (the standard 50,000-thread scenario):
 
     run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--moves 40]
-        [--archives 20] [--opens 100] [--searches 5] [--palettes 20] [--composers 10]
+        [--archives 20] [--opens 100] [--searches 5] [--palettes 20] [--composers 10] [--sends 1]
 
 Build it with `scripts/configure release` (the build users run) first: a sanitizer or Debug
 build measures the instruments, not the application. Each run starts the application with a fresh
@@ -33,6 +33,10 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
   handler until the first paint after the composer's field took the keyboard, or after the body's
   text changed), over `--composers` new mails opened with C, a sentence typed into each body (the
   non-ASCII letters of a person's name among them), each closed with Escape.
+- a send to the fake Gmail's receipt after the undo delay: in a run of its own on the two fake
+  accounts (`--fake-account=two`), whose mailboxes log each call they receive, `--sends` new mails
+  written with C and sent with Ctrl+Return, each from the key until the fake logged its "received
+  send" line, less the composer's ten-second undo window.
 
 Each run also prints the share of this machine's busy CPU time its host took back (steal time, from
 /proc/stat): on a shared virtual machine a contended host slows every figure, so a set is read
@@ -44,6 +48,7 @@ desktop: GTK pays two X round trips a frame on a server without one. `--bare-ser
 Prints each run, then the median and the worst over the runs; exits 1 when a run gave no figure.
 """
 import argparse
+import calendar
 import os
 import re
 import shutil
@@ -57,10 +62,15 @@ COLD_START = re.compile(r"cold start to first thread row: (\d+) ms, (\d+) thread
 ACTIONS = re.compile(r"ActionVisible: (\d+) actions, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 MOVES = re.compile(r"JumpSelection: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 SEARCHES = re.compile(r"SearchQuery: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
+RECEIVED_SEND = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+)Z .*fake \S+ received send$", re.M)
+# The composer's undo window: a send leaves only once it is over.
+UNDO_WINDOW_S = 10
 COMPOSER_OPENS = re.compile(r"ComposerOpen: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 COMPOSER_KEYS = re.compile(r"ComposerKey: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 # Typed into each new mail's body, a key at a time.
 COMPOSER_TEXT = "Dear Zoë, the minutes are attached."
+# A sent mail's text names no attachment, or the send would stop to ask about a missing file.
+SEND_TEXT = "Dear Zoë, see you on Tuesday."
 PALETTES = re.compile(r"PaletteOpen: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 # Words and filters of the practice mailbox, typed as a person would search it.
 SEARCH_QUERIES = ("invoice", "from:ada", "lisbon flights", "signed copy", "dinner friday")
@@ -232,6 +242,64 @@ def one_run(velmo, number, moves, archives, opens, searches, palettes, composers
     return figures
 
 
+def send_run(velmo, sends, pace):
+    """The milliseconds from each Ctrl+Return to the fake's receipt, less the undo window."""
+    home = tempfile.mkdtemp(prefix="velmo-bench.")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime")
+    os.makedirs(f"{home}/runtime", mode=0o700)
+    for forced in ("GSK_RENDERER", "GDK_DEBUG"):
+        env.pop(forced, None)
+    log_path = os.path.join(home, "stderr")
+    with open(log_path, "w") as log:
+        process = subprocess.Popen([velmo, "--onboarding=never", "--fake-account=two", "--window-size=1280x800"],
+                                   stdout=subprocess.DEVNULL, stderr=log, env=env)
+
+    def text():
+        with open(log_path, errors="replace") as f:
+            return f.read()
+
+    figures = []
+    try:
+        if not wait_for(lambda: "The session shows the accounts' stored mailbox" in text(), 120):
+            raise RuntimeError("no fake accounts' mailbox within 120 s")
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 30)
+        if not window:
+            raise RuntimeError("no window")
+        xdotool("windowfocus", "--sync", window.splitlines()[0])
+        time.sleep(1.0)
+        for number in range(sends):
+            xdotool("key", "c")
+            time.sleep(pace * 4)
+            xdotool("type", "--delay", "40", "bo@example.org, ")
+            xdotool("key", "Return")
+            time.sleep(pace)
+            xdotool("type", "--delay", "40", f"Figures {number + 1}")
+            xdotool("key", "Return")
+            time.sleep(pace)
+            xdotool("type", "--delay", "40", SEND_TEXT)
+            time.sleep(pace)
+            received = len(RECEIVED_SEND.findall(text()))
+            # Taken before the key is sent, so the figure holds xdotool's own start too.
+            sent_at = time.time()
+            xdotool("key", "ctrl+Return")
+            if not wait_for(lambda: len(RECEIVED_SEND.findall(text())) > received, UNDO_WINDOW_S + 60):
+                raise RuntimeError("the fake received no send within a minute after the undo window")
+            stamp = RECEIVED_SEND.findall(text())[received]
+            whole, fraction = stamp.split(".")
+            receipt = calendar.timegm(time.strptime(whole, "%Y-%m-%dT%H:%M:%S")) + float("0." + fraction)
+            figures.append((receipt - sent_at - UNDO_WINDOW_S) * 1000.0)
+            time.sleep(pace * 4)
+        xdotool("key", "ctrl+q")
+        process.wait(60)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        shutil.rmtree(home, ignore_errors=True)
+    return figures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("velmo")
@@ -242,6 +310,7 @@ def main():
     parser.add_argument("--searches", type=int, default=5, help="queries typed into the search field")
     parser.add_argument("--palettes", type=int, default=20, help="palette openings with Ctrl+K")
     parser.add_argument("--composers", type=int, default=10, help="new mails opened with C and typed into")
+    parser.add_argument("--sends", type=int, default=1, help="mails sent to a fake account in a run of its own")
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
     parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
@@ -288,6 +357,14 @@ def measure(options):
               f"{figures.get('composer_key_median_ms', float('nan')):.1f} ms "
               f"({figures.get('composer_key_samples', 0)} keys), renderer {figures['renderer']}, "
               f"host steal {figures.get('steal_percent', float('nan')):.0f} % of busy CPU time", flush=True)
+        if options.sends:
+            try:
+                figures["sends_ms"] = send_run(options.velmo, options.sends, options.pace_ms / 1000.0)
+            except (RuntimeError, subprocess.TimeoutExpired) as error:
+                print(f"run {number}: FAILED: {error}")
+                return 1
+            print(f"run {number}: send to the fake's receipt after the undo delay "
+                  f"{', '.join(f'{v:.0f}' for v in figures['sends_ms'])} ms", flush=True)
         runs.append(figures)
 
     def line(name, values, unit, budget=None):
@@ -326,6 +403,9 @@ def measure(options):
                              [r[f"{name}_median_ms"] for r in runs if f"{name}_median_ms" in r], "ms", budget)
             line(f"{title} (slowest of each run)",
                  [r[f"{name}_slowest_ms"] for r in runs if f"{name}_slowest_ms" in r], "ms")
+    if options.sends:
+        complete &= line("send to the fake's receipt after the undo delay (every send)",
+                         [v for r in runs for v in r.get("sends_ms", [])], "ms")
     line("host steal, share of busy CPU time", [r["steal_percent"] for r in runs if "steal_percent" in r], "%")
     return 0 if complete else 1
 
