@@ -13,6 +13,16 @@
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_mail.sh path/to/velmo path/to/fake_sign_in_services
 source "$(dirname "$0")/endtoend_session.sh"
 
+# The letters beyond ASCII typed below get keys of their own (the unused F13 to F22): xdotool types
+# a letter the keymap lacks through a key it remaps for the moment, and a loaded application read
+# some of those keys after the map had moved on, losing the letter.
+setxkbmap -print >"$home/keymap.xkb"
+letters="udiaeresis ssharp odiaeresis endash adiaeresis eacute idiaeresis ntilde agrave ocircumflex"
+keys="" number=13
+for letter in $letters; do keys+=" key <FK$number> { [ $letter ] };"; number=$((number + 1)); done
+sed -i "s|\(xkb_symbols *{ *include \"[^\"]*\"\)|\1$keys|" "$home/keymap.xkb"
+xkbcomp -w 0 "$home/keymap.xkb" "$DISPLAY" || { echo "FAIL: the keymap was not loaded"; exit 1; }
+
 lunch="Lunch on Friday?"
 plan="Floor plan draft"
 invoice="Invoice 2025-03"
@@ -33,17 +43,25 @@ focused() { wait_state text "$1" focused; }
 headings() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name' | grep -c .; }
 send_button() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print $3; exit }'; }
 announced() { names_tree | awk -F'\t' -v text="$1" '$2 == "status bar" && $3 == text { print $3; exit }'; }
+# C until a new mail opens: a key given while the window still settles after a send (the card
+# closing, the keyboard coming back to the list) can be lost. Prints how many new mails show.
+new_mail() {
+  local shown=0
+  for _ in 1 2 3; do
+    xdotool key c
+    shown=$(wait_for 1 headings "New mail")
+    [[ "$shown" == 1 ]] && break
+  done
+  echo "$shown"
+}
 # Types into the focused field at a pace a loaded application reads each key at.
 type_text() { xdotool type --delay 40 "$1"; }
 
 # The new mail: C opens it with the keyboard in To; two recipients, a subject and a body beyond
-# ASCII, and a file chosen in the file chooser by its path. The path is typed in ASCII: xdotool
-# types a letter the keymap lacks through a key it remaps for the moment, which the chooser's
-# completion of a path, run between two keys, could read after the map moved on.
+# ASCII, and a file chosen in the file chooser by its path.
 attachment="$home/Grundriss Kueche.bin"
 head -c 3000 /dev/urandom >"$attachment"
-xdotool key c
-expect "C opens a new mail" 1 "$(wait_for 1 headings "New mail")"
+expect "C opens a new mail" 1 "$(new_mail)"
 expect "with the keyboard in To" held "$(focused To)"
 type_text 'Bea Kim <bea@example.org>, cal@example.net, '
 xdotool key Return
@@ -134,8 +152,7 @@ expect "carrying its file" $'plan.txt\t'"$(printf 'Ground floor: kitchen, hall.\
 # Send later: a new mail set for tomorrow at nine waits in the store, and taking it back from the
 # palette's "Scheduled" command opens it again as a draft; it never reaches Gmail.
 xdotool key Escape
-xdotool key c
-expect "C opens another mail" 1 "$(wait_for 1 headings "New mail")"
+expect "C opens another mail" 1 "$(new_mail)"
 expect "with the keyboard in To" held "$(focused To)"
 type_text 'dee@example.com, '
 xdotool key Return
