@@ -24,9 +24,6 @@ invoice="Invoice 2025-03"
 add_account "$lunch" "$plan" "$invoice"
 timeout 10 xdotool windowfocus --sync "$window"
 
-unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
-in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
-
 # Reading: the unread threads lose their mark in the window, the store and at Gmail, once each.
 for subject in "$invoice" "$lunch" "$plan"; do open_thread "$subject"; done
 for pair in "t3 m4 $invoice" "t1 m1 Lunch on Friday" "t2 m3 $plan"; do

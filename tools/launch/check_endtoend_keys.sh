@@ -59,9 +59,6 @@ for subject in "$lunch" "$plan" "$invoice"; do
 done
 
 selected_row() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $3 == "selected" { print $2; exit }'; }
-heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
-in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
-unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
 # Selects the thread's row by K to the top and J down, and opens it with Return.
 open_by_keys() {  # subject
   local shown=none

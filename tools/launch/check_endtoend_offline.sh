@@ -19,23 +19,7 @@ invoice="Invoice 2025-03"
 add_account "$lunch" "$plan" "$invoice"
 timeout 10 xdotool windowfocus --sync "$window"
 
-row_of() { rows | grep -F -- "$1" | head -1; }
-heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
-in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
-unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
 queued() { sql "SELECT count(*) FROM pending_action WHERE state = 'queued'"; }
-# Opens the thread by a click on its row and waits for its heading; a row read while the list
-# still moves can be missed, so the click is given again, up to thrice.
-open_thread() {  # subject
-  local row shown=none
-  for _ in 1 2 3; do
-    row=$(wait_output 80 row_of "$1")
-    press "list item" "$row" || return 1
-    shown=$(wait_for shown heading_shows "$1")
-    [[ "$shown" == shown ]] && break
-  done
-  expect "\"$1\" opens" shown "$shown"
-}
 offline_line="Offline. Showing saved mail."
 
 expect "the window is online at first" none "$(named "$offline_line")"

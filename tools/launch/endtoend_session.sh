@@ -96,6 +96,9 @@ add_account() {  # subject...
 # The row of the thread with that subject, by its name in the list.
 row_of() { rows | grep -F -- "$1" | head -1; }
 heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+# The stored thread's inbox and unread flags.
+in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
+unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
 # Opens the thread by a click on its row and waits for its heading. A row read while the list
 # still moves (a thread back from an undo) can be missed: the click is given again, up to thrice.
 open_thread() {  # subject
