@@ -21,7 +21,7 @@
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
 #include "platform/files/diagnostics_file.hpp"
-#include "platform/log/logger.hpp"
+#include "ui/debug/debug_driver_log.hpp"
 #include "ui/debug/compose_step.hpp"
 #include "ui/debug/fake_step.hpp"
 #include "ui/debug/input_script.hpp"
@@ -103,8 +103,7 @@ void DebugDriver::run(std::string_view script, Gtk::Window& window) {
     application->hold();
     Glib::signal_timeout().connect_once(
         [application] {
-            static const Logger log("velmo", "DebugDriver");
-            log.notice("Input script ended");
+            debugDriverLog().notice("Input script ended");
             application->release();
         },
         scriptMilliseconds(parsed.endDelay + kEndGrace));
@@ -179,8 +178,7 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
         case ScriptVerb::compose:
             if (const auto held = session.lock()) {
                 if (const auto further = composeStep(argument, *held, diagnosticsFolder())) {
-                    static const Logger log("velmo", "DebugDriver");
-                    log.info("Script step compose: no composer key %{public}s", further->key);
+                    debugDriverLog().info("Script step compose: no composer key %{public}s", further->key);
                 }
             }
             return;

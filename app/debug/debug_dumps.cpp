@@ -13,7 +13,7 @@
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
 #include "platform/files/diagnostics_file.hpp"
-#include "platform/log/logger.hpp"
+#include "ui/debug/debug_driver_log.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/debug/state_dump.hpp"
 #include "ui/reading/thread_open_timer.hpp"
@@ -89,8 +89,7 @@ void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession*
         case DumpRequest::Kind::state: {
             if (!session) return;
             if (!request.fileName) {
-                static const Logger log("velmo", "DebugDriver");
-                log.notice("A state dump's name must be one plain file name; nothing was written");
+                debugDriverLog().notice("A state dump's name must be one plain file name; nothing was written");
                 return;
             }
             DumpWindowFacts facts{.list = searchListView(window)};

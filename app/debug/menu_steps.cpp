@@ -16,17 +16,12 @@
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/window/main_window.hpp"
 #include "platform/files/diagnostics_file.hpp"
-#include "platform/log/logger.hpp"
+#include "ui/debug/debug_driver_log.hpp"
 
 namespace velmo {
 namespace {
 
 constexpr unsigned kSecondaryButton = 3;
-
-const Logger& menuStepLog() {
-    static const Logger log("velmo", "DebugDriver");
-    return log;
-}
 
 unsigned milliseconds(double seconds) { return static_cast<unsigned>(std::lround(seconds * 1000)); }
 
@@ -157,9 +152,9 @@ void pickFromOpenedMenu(std::string_view name, const std::optional<std::filesyst
         return;
     }
     if (index) {
-        menuStepLog().notice("The open menu's item %{public}s is disabled; the menu closes in 2 s", std::string(name));
+        debugDriverLog().notice("The open menu's item %{public}s is disabled; the menu closes in 2 s", std::string(name));
     } else {
-        menuStepLog().notice("The open menu has no item %{public}s; it closes in 2 s", std::string(name));
+        debugDriverLog().notice("The open menu has no item %{public}s; it closes in 2 s", std::string(name));
     }
     // A menu left open would stand over every later step.
     const auto closing = std::make_shared<WeakWidget>(menu);

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/debug/script_input.hpp"
-#include "platform/log/logger.hpp"
+#include "ui/debug/debug_driver_log.hpp"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -16,16 +16,11 @@
 namespace velmo {
 namespace {
 
-const Logger& pointerLog() {
-    static const Logger log("velmo", "DebugDriver");
-    return log;
-}
-
 // The X display of the window's surface; none off X, logged once per step.
 Display* xDisplay(Gtk::Window& window) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
     if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) {
-        pointerLog().notice("A scripted pointer step needs the X server (GDK_BACKEND=x11); it does nothing here");
+        debugDriverLog().notice("A scripted pointer step needs the X server (GDK_BACKEND=x11); it does nothing here");
         return nullptr;
     }
     return gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));

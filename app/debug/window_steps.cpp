@@ -16,7 +16,7 @@
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
 #include "platform/files/diagnostics_file.hpp"
-#include "platform/log/logger.hpp"
+#include "ui/debug/debug_driver_log.hpp"
 #include "platform/process/process_times.hpp"
 
 namespace velmo {
@@ -24,11 +24,6 @@ namespace {
 
 // A step whose new size the frame clock has not painted by then ends there.
 constexpr unsigned kSweepStepLimitMs = 2000;
-
-const Logger& windowStepLog() {
-    static const Logger log("velmo", "DebugDriver");
-    return log;
-}
 
 // Resizes the X window so that the window's child gets the size: the surface is larger than the
 // child by the title bar and the shadow, which stay as they are. False without a child, a surface
@@ -42,7 +37,7 @@ bool resizeContent(GtkWidget* window, double width, double height) {
     const int scale = gdk_surface_get_scale_factor(surface);
     const bool resized = resizeX11Window(surface, static_cast<int>(std::lround((width + frameWidth) * scale)),
                                          static_cast<int>(std::lround((height + frameHeight) * scale)));
-    if (!resized) windowStepLog().notice("A scripted resize needs the X server (GDK_BACKEND=x11); it does nothing here");
+    if (!resized) debugDriverLog().notice("A scripted resize needs the X server (GDK_BACKEND=x11); it does nothing here");
     return resized;
 }
 
@@ -81,7 +76,7 @@ void endSweepStep(const std::shared_ptr<SweepRun>& run) {
 void sweepStep(const std::shared_ptr<SweepRun>& run) {
     const auto held = run->window.get();
     if (!held || !gtk_widget_get_mapped(held.get())) {
-        windowStepLog().notice("The resize sweep's window went away after %zu of its %zu widths; no report",
+        debugDriverLog().notice("The resize sweep's window went away after %zu of its %zu widths; no report",
                                run->durations.size(), run->widths.size());
         return;
     }
@@ -114,7 +109,7 @@ void sweepStep(const std::shared_ptr<SweepRun>& run) {
         [run] {
             // Ending the step lets this timer go, with what it holds.
             const std::shared_ptr<SweepRun> current = run;
-            windowStepLog().notice("The resize sweep's width %.0f was not painted within 2 s", current->width);
+            debugDriverLog().notice("The resize sweep's width %.0f was not painted within 2 s", current->width);
             endSweepStep(current);
             return false;
         },
@@ -216,7 +211,7 @@ void activateScriptWindow(Gtk::Window& window, std::string_view argument) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
     const auto ours = x11WindowID(gtk_native_get_surface(GTK_NATIVE(window.gobj())));
     if (!ours) {
-        windowStepLog().notice("A scripted activate needs the X server (GDK_BACKEND=x11); it does nothing here");
+        debugDriverLog().notice("A scripted activate needs the X server (GDK_BACKEND=x11); it does nothing here");
         return;
     }
     if (argument == "back") {

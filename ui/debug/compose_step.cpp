@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files/private_file.hpp"
-#include "platform/log/logger.hpp"
+#include "ui/debug/debug_driver_log.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/debug/well_step.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -23,11 +23,6 @@ constexpr const char* kAttachmentsFolder = "velmo-debug-attachments";
 // The generated recipients' invented addresses.
 constexpr const char* kRecipientDomain = "example.net";
 constexpr std::int64_t kDefaultRecipients = 12;
-
-const Logger& composeStepLog() {
-    static const Logger logger("velmo", "DebugDriver");
-    return logger;
-}
 
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -94,7 +89,7 @@ void attachGenerated(ComposerModel& composer, std::string_view value,
     if (pieces.empty()) return;
     const std::int64_t sizeKiB = pieces.size() > 1 ? scriptWholeNumber(pieces[1]).value_or(1) : 1;
     if (!privateFolder) {
-        composeStepLog().error("Script attachment not made: no private folder for it");
+        debugDriverLog().error("Script attachment not made: no private folder for it");
         return;
     }
     if (const auto file = writeDebugAttachment(*privateFolder, pieces[0], sizeKiB)) composer.attach({*file});
@@ -234,11 +229,11 @@ std::optional<ComposeStepKey> composeStep(std::string_view argument, AppSession&
 std::optional<std::filesystem::path> writeDebugAttachment(const std::filesystem::path& privateFolder,
                                                           std::string_view name, std::int64_t sizeKiB) {
     if (!isPlainFileName(name)) {
-        composeStepLog().error("Script attachment not made: %{public}s is not a plain file name", name);
+        debugDriverLog().error("Script attachment not made: %{public}s is not a plain file name", name);
         return std::nullopt;
     }
     if (sizeKiB < 0 || sizeKiB > kLargestDebugAttachmentKiB) {
-        composeStepLog().error("Script attachment not made: %ld KiB is not a size from 0 to %ld", sizeKiB,
+        debugDriverLog().error("Script attachment not made: %ld KiB is not a size from 0 to %ld", sizeKiB,
                                kLargestDebugAttachmentKiB);
         return std::nullopt;
     }
@@ -254,7 +249,7 @@ std::optional<std::filesystem::path> writeDebugAttachment(const std::filesystem:
             // A link, a folder or a file of someone else's at the name stays as it is, and so does
             // whatever a link points to.
             if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-                composeStepLog().error("Script attachment not made: %{public}s is taken by something else", name);
+                debugDriverLog().error("Script attachment not made: %{public}s is taken by something else", name);
                 return std::nullopt;
             }
         } else if (errno != ENOENT) {
@@ -271,7 +266,7 @@ std::optional<std::filesystem::path> writeDebugAttachment(const std::filesystem:
         replacement.commit({});
         return target;
     } catch (const std::filesystem::filesystem_error& error) {
-        composeStepLog().error("Script attachment %{public}s not made: %{public}s", name, error.what());
+        debugDriverLog().error("Script attachment %{public}s not made: %{public}s", name, error.what());
         return std::nullopt;
     }
 }
