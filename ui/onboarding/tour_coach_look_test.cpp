@@ -1,0 +1,153 @@
+#include "ui/onboarding/tour_coach_look.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+Rect coachRect(double x, double y, double width, double height) { return Rect{{x, y}, {width, height}}; }
+
+TourAnchors::Anchor coachAnchor(TourTarget target, Rect frame) { return TourAnchors::Anchor{target, frame}; }
+
+constexpr Size kCoachWindow{1200, 800};
+
+TEST(TourCardOrigin, EachTargetTakesTheFirstSideOfItsOrderThatFits) {
+    struct Case {
+        const char* name;
+        TourAnchors::Anchor anchor;
+        Size window;
+        Point origin;
+    };
+    // Holes grow 6 points round each frame; the card is 340 × 192 and keeps 12 points from it.
+    const std::vector<Case> cases = {
+        {"right of the list", coachAnchor(TourTarget::list, coachRect(220, 52, 420, 700)), kCoachWindow, {658, 60}},
+        {"below the Archive button", coachAnchor(TourTarget::archiveButton, coachRect(700, 60, 40, 30)), kCoachWindow,
+         {694, 108}},
+        {"above the reply field", coachAnchor(TourTarget::replyField, coachRect(660, 700, 500, 44)), kCoachWindow,
+         {654, 490}},
+        // The spaces at the window's right edge: no room on the right, so on the left.
+        {"a target at the right edge falls to the left", coachAnchor(TourTarget::spaces, coachRect(900, 200, 290, 300)),
+         kCoachWindow, {542, 194}},
+        // The undo pill: right, then above, kept 16 points from the right edge.
+        {"the undo pill at the right edge goes above", coachAnchor(TourTarget::undoPill, coachRect(1000, 700, 180, 40)),
+         kCoachWindow, {844, 490}},
+        // No side fits a hole that fills the window: over its top right, clamped.
+        {"no side fits", coachAnchor(TourTarget::list, coachRect(10, 10, 1180, 780)), kCoachWindow, {844, 60}},
+        {"no side fits, unclamped", coachAnchor(TourTarget::composer, coachRect(20, 200, 360, 580)), Size{400, 800},
+         {34, 206}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tourCardOrigin(c.anchor, c.window, tourCardWidth(c.window), TourCoachMetrics::firstCardHeight),
+                  c.origin);
+    }
+}
+
+TEST(TourCardOrigin, WithoutATargetTheCardIsCentredAtSixtyAndANarrowWindowNarrowsIt) {
+    EXPECT_EQ(tourCardOrigin(std::nullopt, kCoachWindow, 340, 192), (Point{430, 60}));
+    // Under 372 points the card is the window less both margins, at x 16.
+    const Size narrow{360, 700};
+    EXPECT_EQ(tourCardWidth(narrow), 328);
+    EXPECT_EQ(tourCardWidth(Size{372, 700}), 340);
+    EXPECT_EQ(tourCardOrigin(std::nullopt, narrow, tourCardWidth(narrow), 192).x, 16);
+    EXPECT_EQ(tourCardOrigin(coachAnchor(TourTarget::list, coachRect(0, 52, 360, 600)), narrow, tourCardWidth(narrow), 192).x,
+              16);
+    // A window too short for the card keeps its top at 60.
+    EXPECT_EQ(tourCardOrigin(std::nullopt, Size{800, 200}, 340, 192).y, 60);
+}
+
+TourCoachInputs coachInputs() {
+    TourCoachInputs inputs;
+    inputs.step = TourStep::archive;
+    inputs.modelShowsHighlight = true;
+    inputs.target = coachAnchor(TourTarget::archiveButton, coachRect(700, 60, 40, 30));
+    inputs.window = kCoachWindow;
+    return inputs;
+}
+
+TEST(TourCoachLook, ATrayOrThePaletteHidesTheVeilWhileTheCardStaysWhereItWas) {
+    const TourCoachLook shown = TourCoachLook::of(coachInputs());
+    EXPECT_TRUE(shown.showsHighlight);
+    EXPECT_EQ(shown.hole, coachRect(694, 54, 52, 42));
+    // The first placement assumes the card is 192 high.
+    ASSERT_TRUE(shown.region(TourCoachMetrics::firstCardHeight));
+    EXPECT_EQ(*shown.region(192), (TourVeilRegion{coachRect(694, 54, 52, 42), coachRect(694, 108, 340, 192)}));
+
+    TourCoachInputs covered = coachInputs();
+    covered.isCovered = true;
+    const TourCoachLook hidden = TourCoachLook::of(covered);
+    EXPECT_FALSE(hidden.showsHighlight);
+    EXPECT_EQ(hidden.step, TourStep::archive);
+    EXPECT_EQ(hidden.cardOrigin, shown.cardOrigin);
+    EXPECT_FALSE(hidden.region(192));
+}
+
+TEST(TourCoachLook, AFinishedOrDismissedStepShowsItsCardWithoutTheVeil) {
+    // The model lets no highlight show while a finished step shows, nor for a dismissed one.
+    TourCoachInputs finished = coachInputs();
+    finished.isFinishedStep = true;
+    finished.modelShowsHighlight = false;
+    const TourCoachLook done = TourCoachLook::of(finished);
+    EXPECT_TRUE(done.isDone);
+    EXPECT_FALSE(done.showsHighlight);
+    EXPECT_FALSE(done.region(192));
+
+    // A step already completed shows done too, with its veil when the model lets it.
+    TourCoachInputs completed = coachInputs();
+    completed.isCompleted = true;
+    EXPECT_TRUE(TourCoachLook::of(completed).isDone);
+    EXPECT_TRUE(TourCoachLook::of(completed).showsHighlight);
+}
+
+TEST(TourCoachLook, WithoutATargetThePaletteStepIsCentredWithNoVeil) {
+    TourCoachInputs palette = coachInputs();
+    palette.step = TourStep::palette;
+    palette.target.reset();
+    const TourCoachLook look = TourCoachLook::of(palette);
+    EXPECT_FALSE(look.showsHighlight);
+    EXPECT_EQ(look.cardOrigin, (Point{430, 60}));
+    EXPECT_FALSE(look.region(192));
+
+    TourCoachInputs none = coachInputs();
+    none.step.reset();
+    EXPECT_FALSE(TourCoachLook::of(none).showsHighlight);
+}
+
+TEST(TourCardLook, TextsButtonsAndKeysFollowTheStep) {
+    const TourCardLook first = TourCardLook::of(TourStep::move, false, true, false, false);
+    EXPECT_EQ(first.title, "Move through your mail");
+    EXPECT_EQ(first.hint, "Click a thread, or press");
+    EXPECT_EQ(first.keys, (std::vector<std::string>{"J", "K"}));
+    EXPECT_FALSE(first.canGoBack);
+    EXPECT_EQ(first.primaryTitle, "Next");
+    EXPECT_FALSE(first.showsTick);
+
+    const TourCardLook undo = TourCardLook::of(TourStep::undo, false, true, true, false);
+    EXPECT_EQ(undo.keys, (std::vector<std::string>{"Ctrl+Z"}));
+
+    // Done: the done text and the tick in place of the key line; the palette button goes.
+    const TourCardLook palette = TourCardLook::of(TourStep::palette, false, true, true, true);
+    EXPECT_TRUE(palette.showsPaletteButton);
+    EXPECT_EQ(palette.paletteKeys, (std::vector<std::string>{"Ctrl+K"}));
+    EXPECT_EQ(palette.primaryTitle, "Done");
+    const TourCardLook paletteDone = TourCardLook::of(TourStep::palette, true, true, true, true);
+    EXPECT_FALSE(paletteDone.showsPaletteButton);
+    EXPECT_TRUE(paletteDone.showsTick);
+    EXPECT_EQ(paletteDone.doneText, "Whatever you forget, it is in here.");
+    EXPECT_TRUE(paletteDone.keys.empty());
+    EXPECT_TRUE(paletteDone.hint.empty());
+
+    // Writing help has no keys, and the space step without spaces has its own body.
+    EXPECT_TRUE(TourCardLook::of(TourStep::writingHelp, false, true, true, false).keys.empty());
+    EXPECT_EQ(TourCardLook::of(TourStep::space, false, false, true, false).body,
+              "You have no spaces yet. Once you add some, each is one key away.");
+    EXPECT_EQ(TourCardLook::of(TourStep::space, false, true, true, false).body,
+              "Spaces keep work and private mail apart. A space is a filter, not a folder.");
+}
+
+}  // namespace
+}  // namespace velmo
