@@ -9,6 +9,7 @@
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/design/tour_anchor_attachment.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -63,9 +64,15 @@ ToolbarButton::ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEd
     });
     hint_ = std::make_unique<InlineHintSource>(*button_, hintLabel(), edge, isHinted, true, std::move(hover));
     setChild(hint_.get());
+    if (item_.action == ThreadPaneAction::archive) {
+        tourAnchor_ = std::make_unique<TourAnchorAttachment>(*this, TourTarget::archiveButton);
+    } else if (item_.action == ThreadPaneAction::snooze) {
+        tourAnchor_ = std::make_unique<TourAnchorAttachment>(*this, TourTarget::snoozeButton);
+    }
 }
 
 ToolbarButton::~ToolbarButton() {
+    tourAnchor_.reset();
     setChild(nullptr);
     hint_.reset();
 }

@@ -19,6 +19,7 @@ class InboxModel;
 class InlineHintSource;
 class StyledButton;
 class ThreadPaneModel;
+class TourAnchorAttachment;
 
 // One icon button of the reading toolbar: a 28-point square with a 20-point symbol, active and
 // available as its item says, disabled unless the item is enabled. Its title and key show as an
@@ -49,6 +50,7 @@ private:
     std::function<void()> action_;
     std::unique_ptr<StyledButton> button_;
     std::unique_ptr<InlineHintSource> hint_;
+    std::unique_ptr<TourAnchorAttachment> tourAnchor_;  // Archive and Snooze, which the tour points at
 };
 
 // The bar over the open thread: triage buttons, a hairline divider, reply buttons, and navigation

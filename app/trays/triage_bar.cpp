@@ -11,6 +11,7 @@
 
 #include "app/design/desktop_motion.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/design/tour_anchor_attachment.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/notice_pill.hpp"
 #include "app/trays/selection_bar.hpp"
@@ -84,6 +85,7 @@ int triageBarChildHeight(const Gtk::Widget& child, int width) {
 struct TriageBar::Slot {
     TriageBarChild kind;
     std::unique_ptr<Gtk::Widget> widget;
+    std::unique_ptr<TourAnchorAttachment> anchor;  // the inbox's undo pill and selection bar
     std::unique_ptr<FrameAnimator> presence;
     double rise = 0;
     bool leaving = false;
@@ -229,6 +231,10 @@ void TriageBar::enter(TriageBarChild kind, const std::optional<Animation>& anima
             slot->widget = std::make_unique<TodoSelectionBar>(model_, model_->todos.get());
             break;
     }
+    if (kind == TriageBarChild::undoPill || kind == TriageBarChild::selectionBar) {
+        slot->anchor = std::make_unique<TourAnchorAttachment>(
+            *slot->widget, kind == TriageBarChild::undoPill ? TourTarget::undoPill : TourTarget::selectionBar);
+    }
     // In stacking order, after any child of its kind still fading out.
     const auto at = std::find_if(slots_.begin(), slots_.end(), [kind](const auto& other) { return other->kind > kind; });
     gtk_widget_insert_before(GTK_WIDGET(slot->widget->gobj()), GTK_WIDGET(gobj()),
@@ -264,6 +270,8 @@ void TriageBar::update(Slot& slot) {
 
 void TriageBar::leave(Slot& slot, const std::optional<Animation>& animation, bool reduced) {
     slot.leaving = true;
+    // The tour points at what stays, never at what fades out.
+    if (slot.anchor) slot.anchor->setTarget(std::nullopt);
     const auto transition = TriageBarLook::transition(slot.kind, reduced);
     if (!transition || !animation || !get_realized()) {
         retire(slot);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/design/tour_anchor_attachment.hpp"
 #include "ui/design/hint_label.hpp"
 #include "ui/window/sidebar_spaces.hpp"
 
@@ -60,6 +61,7 @@ private:
     bool isCompact_ = false;
     std::vector<std::unique_ptr<SpaceRowView>> rows_;
     std::unique_ptr<NewSpaceView> newSpace_;
+    TourAnchorAttachment tourAnchor_{*this, TourTarget::spaces};
 };
 
 }  // namespace velmo

@@ -130,7 +130,9 @@ WindowColumnsView::WindowColumnsView(WindowState& state, std::weak_ptr<InboxMode
       inputs_(std::move(inputs)),
       backToList_(model),
       sidebarDivider_(*this),
-      listDivider_(*this) {
+      listDivider_(*this),
+      listAnchor_(list_, TourTarget::list),
+      paneAnchor_(pane_, TourTarget::thread) {
     set_layout_manager(ColumnsLayout::create(*this));
     set_overflow(Gtk::Overflow::HIDDEN);
     canvas_.set_can_target(false);
@@ -205,6 +207,9 @@ const ColumnFlags& WindowColumnsView::arrange(double width) {
     showColumn(sidebar_, !next.isSidebarHidden);
     showColumn(list_, !next.isListHidden);
     showColumn(pane_, !next.isPaneHidden);
+    // A hidden column stays laid out, invisible: nothing to point at.
+    listAnchor_.setTarget(next.isListHidden ? std::nullopt : std::optional(TourTarget::list));
+    paneAnchor_.setTarget(next.isPaneHidden ? std::nullopt : std::optional(TourTarget::thread));
     if (next.backToList) backToList_.setPlacement(*next.backToList);
 
     const std::vector<ColumnEdge> edges = ColumnDividers::edges(next.layout, width, state_);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/window/back_to_list.hpp"
+#include "app/design/tour_anchor_attachment.hpp"
 #include "app/window/column_divider.hpp"
 #include "ui/window/window_columns.hpp"
 
@@ -86,6 +87,9 @@ private:
     BackToList backToList_;
     ColumnDivider sidebarDivider_;
     ColumnDivider listDivider_;
+    // The tour points at the list and the reading columns while they show.
+    TourAnchorAttachment listAnchor_;
+    TourAnchorAttachment paneAnchor_;
     std::optional<ColumnFlags> flags_{};
     std::function<void(const ColumnFlags&)> arranged_;
     // Where the keyboard was before F8 took it to an edge.
