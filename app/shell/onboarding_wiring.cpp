@@ -7,6 +7,7 @@
 #include "app/onboarding/intro_sound_player.hpp"
 #include "app/onboarding/onboarding_cards.hpp"
 #include "app/onboarding/structure_content.hpp"
+#include "app/onboarding/tour_coach.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/window/gmail_labels_card_view.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -86,8 +87,7 @@ OnboardingHost::Services onboardingHostServices(const std::shared_ptr<AppSession
         if (const auto& palette = held->palette.get()) state.paletteOpen = palette->isOpen.get();
         return state;
     };
-    // The cards of the card phase, the structure card's content among them. The tour's coach is
-    // made here too once it has its view; until then the tour runs without one.
+    // The cards of the card phase, the structure card's content among them.
     // The progress line moves on from the fraction the card before showed.
     auto shownProgress = std::make_shared<std::optional<double>>();
     services.makeCard = [weak, shownProgress, reduces = session->options().reducesMotion](
@@ -113,7 +113,30 @@ OnboardingHost::Services onboardingHostServices(const std::shared_ptr<AppSession
         if (!labels) return nullptr;
         return new GmailLabelsCardView(labels, isInFirstRun, std::move(onBack));
     };
-    services.makeTourCoach = {};
+    // The tour's coach follows the session's models, which the session may replace under it.
+    services.makeTourCoach = [weak](Size, bool reduceMotion) -> Gtk::Widget* {
+        const auto held = weak.lock();
+        if (!held || !held->onboarding()) return nullptr;
+        TourCoach::Services coach{
+            .onboarding = held->onboarding(),
+            .models = [weak]() -> TourCoachModels {
+                const auto session = weak.lock();
+                if (!session) return {};
+                return {.inbox = session->model.get(), .composer = session->composer.get(), .palette = session->palette.get()};
+            },
+            .observeModels = [weak](std::function<void()> changed) {
+                std::vector<Subscription> watches;
+                if (const auto session = weak.lock()) {
+                    watches.push_back(session->model.subscribe(changed));
+                    watches.push_back(session->composer.subscribe(changed));
+                    watches.push_back(session->palette.subscribe(changed));
+                }
+                return watches;
+            },
+            .reduceMotion = reduceMotion,
+        };
+        return new TourCoach(std::move(coach));
+    };
     services.sound = filmSound(std::move(main));
     services.desktopReducesMotion = [] { return desktopReducesMotion(); };
     services.desktopIncreasesContrast = [] { return currentAppearance().increasedContrast; };

@@ -1,0 +1,450 @@
+#include "app/onboarding/tour_coach.hpp"
+
+#include <cairo.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "app/design/key_hint.hpp"
+#include "app/design/raised_surface.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/design/text_fonts.hpp"
+#include "app/design/token_colors.hpp"
+#include "app/onboarding/onboarding_cards.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/onboarding/onboarding_model.hpp"
+#include "ui/palette/command_palette_model.hpp"
+
+namespace velmo {
+namespace {
+
+constexpr int kCoachCardPadding = 16;
+constexpr double kCoachCardRadius = 20;
+constexpr int kCoachNoteFoot = 16;
+constexpr double kRingWidth = 2;
+constexpr double kGlowWidth = 12;
+constexpr double kGlowBlur = 6;
+
+void coachText(Gtk::Label& label, const TextStyle& style, ColorToken color, bool wraps) {
+    label.set_xalign(0);
+    applyTextStyle(label, style);
+    label.add_css_class(GtkTokenSheet::foregroundClass(color));
+    if (!wraps) return;
+    label.set_wrap(true);
+    label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    label.set_natural_wrap_mode(Gtk::NaturalWrapMode::WORD);
+}
+
+void unheardOnCoach(Gtk::Widget& widget, bool unheard) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, unheard, -1);
+}
+
+// Key caps in a row, made anew only when the labels change.
+void showKeys(Gtk::Box& row, const std::vector<std::string>& keys, KeyHintStyle style) {
+    std::vector<std::string> shown;
+    for (Gtk::Widget* child = row.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (const auto* cap = dynamic_cast<KeyHint*>(child)) shown.push_back(cap->key());
+    }
+    if (shown == keys) return;
+    while (Gtk::Widget* child = row.get_first_child()) row.remove(*child);
+    for (const auto& key : keys) row.append(*Gtk::manage(new KeyHint(key, style)));
+}
+
+void roundedRectPath(cairo_t* cr, const Rect& rect, double radius) {
+    const double x = rect.origin.x;
+    const double y = rect.origin.y;
+    const double w = rect.size.width;
+    const double h = rect.size.height;
+    const double r = std::min({radius, w / 2, h / 2});
+    constexpr double quarter = std::numbers::pi / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -quarter, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, quarter);
+    cairo_arc(cr, x + r, y + h - r, r, quarter, 2 * quarter);
+    cairo_arc(cr, x + r, y + r, r, 2 * quarter, 3 * quarter);
+    cairo_close_path(cr);
+}
+
+GskRoundedRect rounded(const Rect& rect, double radius) {
+    GskRoundedRect shape;
+    graphene_rect_t bounds;
+    graphene_rect_init(&bounds, float(rect.origin.x), float(rect.origin.y), float(rect.size.width),
+                       float(rect.size.height));
+    gsk_rounded_rect_init_from_rect(&shape, &bounds, float(radius));
+    return shape;
+}
+
+// A border `width` wide inside `rect`'s rounded edge, in one colour.
+void appendBorder(const Glib::RefPtr<Gtk::Snapshot>& snapshot, const Rect& rect, double radius, double width,
+                  Gdk::RGBA colour) {
+    const GskRoundedRect shape = rounded(rect, radius);
+    const float widths[4] = {float(width), float(width), float(width), float(width)};
+    const GdkRGBA* c = colour.gobj();
+    const GdkRGBA colours[4] = {*c, *c, *c, *c};
+    gtk_snapshot_append_border(snapshot->gobj(), &shape, widths, colours);
+}
+
+Gdk::RGBA faded(ColorToken token, double opacity) {
+    Gdk::RGBA colour = tokenColor(token);
+    colour.set_alpha(colour.get_alpha() * opacity);
+    return colour;
+}
+
+}  // namespace
+
+TourCoachCard::TourCoachCard(Actions actions)
+    : Glib::ObjectBase("VelmoTourCoachCard"), Gtk::Box(Gtk::Orientation::VERTICAL, 12), actions_(std::move(actions)) {
+    set_margin(kCoachCardPadding);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   std::string(TourCardLook::groupName).c_str(), -1);
+
+    coachText(title_, TextStyle::rowSender, ColorToken::textPrimary, true);
+    title_.set_hexpand(true);
+    title_.set_valign(Gtk::Align::BASELINE);
+    tick_ = std::make_unique<Tick>();
+    tick_->set_valign(Gtk::Align::BASELINE);
+    tick_->set_visible(false);
+    titleRow_.append(title_);
+    titleRow_.append(*tick_);
+    coachText(body_, TextStyle::rowSubject, ColorToken::textSecondary, true);
+    addLineSpacing(body_, TextStyle::rowSubject, 4);
+    coachText(hint_, TextStyle::metadata, ColorToken::textSecondary, true);
+    hint_.set_valign(Gtk::Align::BASELINE);
+    keys_.set_valign(Gtk::Align::BASELINE);
+    keyLine_.append(hint_);
+    keyLine_.append(keys_);
+    coachText(done_, TextStyle::metadata, ColorToken::textTertiary, true);
+    text_.append(titleRow_);
+    text_.append(body_);
+    text_.append(keyLine_);
+    text_.append(done_);
+    append(text_);
+
+    paletteText_.set_text(std::string(TourCardLook::paletteButton));
+    paletteLabel_.append(paletteText_);
+    paletteLabel_.append(paletteKeys_);
+    palette_ = std::make_unique<StyledButton>(QuietButtonStyle{}, paletteLabel_);
+    palette_->set_halign(Gtk::Align::START);
+    palette_->signalClicked().connect([this] {
+        if (actions_.openPalette) actions_.openPalette();
+    });
+    append(*palette_);
+
+    back_ = std::make_unique<StyledButton>(QuietButtonStyle{}, std::string(TourCardLook::back));
+    back_->signalClicked().connect([this] {
+        if (actions_.back) actions_.back();
+    });
+    skipText_.set_text(std::string(TourCardLook::skip));
+    skipLabel_.append(skipText_);
+    skipLabel_.append(*Gtk::manage(new KeyHint(std::string(TourCardLook::skipKey), KeyHintStyle::chip)));
+    skip_ = std::make_unique<StyledButton>(QuietButtonStyle{}, skipLabel_);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(skip_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                   std::string(TourCardLook::skipHint).c_str(), -1);
+    skip_->signalClicked().connect([this] {
+        if (actions_.skip) actions_.skip();
+    });
+    gap_.set_hexpand(true);
+    gap_.set_size_request(8, -1);
+    primaryText_.set_text("Next");
+    primary_ = std::make_unique<StyledButton>(PrimaryButtonStyle{}, primaryText_);
+    primary_->signalClicked().connect([this] {
+        if (actions_.next) actions_.next();
+    });
+    footer_.set_focus_on_click(false);
+    footer_.append(*back_);
+    footer_.append(*skip_);
+    footer_.append(gap_);
+    footer_.append(*primary_);
+    append(footer_);
+}
+
+TourCoachCard::~TourCoachCard() = default;
+
+void TourCoachCard::show(const TourCardLook& look) {
+    if (look == look_ && !title_.get_text().empty()) return;
+    look_ = look;
+    title_.set_text(look.title);
+    tick_->set_visible(look.showsTick);
+    body_.set_text(look.body);
+    keyLine_.set_visible(!look.showsTick);
+    hint_.set_text(look.hint);
+    showKeys(keys_, look.keys, KeyHintStyle::plain);
+    done_.set_visible(look.showsTick);
+    done_.set_text(look.doneText);
+    palette_->set_visible(look.showsPaletteButton);
+    showKeys(paletteKeys_, look.paletteKeys, KeyHintStyle::chip);
+    // Without an earlier step Back keeps its place, unseen, unheard and dead.
+    back_->set_sensitive(look.canGoBack);
+    back_->set_opacity(look.canGoBack ? 1 : 0);
+    back_->set_can_target(look.canGoBack);
+    unheardOnCoach(*back_, !look.canGoBack);
+    primaryText_.set_text(look.primaryTitle);
+}
+
+std::vector<std::string> TourCoachCard::shownKeys() const {
+    std::vector<std::string> keys;
+    for (const Gtk::Widget* child = keys_.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (const auto* cap = dynamic_cast<const KeyHint*>(child)) keys.push_back(cap->key());
+    }
+    return keys;
+}
+
+void TourCoachCard::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    // The margin is the card's padding: the surface spans it too.
+    const double width = get_width() + 2 * kCoachCardPadding;
+    const double height = get_height() + 2 * kCoachCardPadding;
+    gtk_snapshot_save(snapshot->gobj());
+    const graphene_point_t out{-float(kCoachCardPadding), -float(kCoachCardPadding)};
+    gtk_snapshot_translate(snapshot->gobj(), &out);
+    raisedSurface(*this, snapshot, width, height,
+                  RaisedSurfaceLook{.elevation = Elevation::tray, .radius = kCoachCardRadius,
+                                    .appearance = currentAppearance(), .scaleFactor = get_scale_factor()},
+                  [] {});
+    gtk_snapshot_restore(snapshot->gobj());
+    Gtk::Box::snapshot_vfunc(snapshot);
+}
+
+namespace {
+
+void coachClassInit(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_GROUP);
+}
+
+}  // namespace
+
+TourCoach::TourCoach(Services services)
+    : Glib::ObjectBase("VelmoTourCoach"),
+      Glib::ExtraClassInit(coachClassInit),
+      services_(std::move(services)),
+      anchors_(services_.anchors ? *services_.anchors : TourAnchors::shared()),
+      card_(TourCoachCard::Actions{
+          .back = [this] { services_.onboarding->previousTourStep(); },
+          .skip = [this] { services_.onboarding->endTour(); },
+          .next = [this] { services_.onboarding->nextTourStep(); },
+          .openPalette =
+              [this] {
+                  if (models_.palette) models_.palette->open();
+              },
+      }) {
+    card_.set_parent(*this);
+    note_.set_text(std::string(PracticeInbox::note));
+    coachText(note_, TextStyle::metadata, ColorToken::textSecondary, false);
+    note_.set_can_target(false);
+    note_.set_parent(*this);
+
+    OnboardingModel& onboarding = *services_.onboarding;
+    const auto changed = [this] { refresh(); };
+    watches_.push_back(onboarding.state.subscribe(changed));
+    watches_.push_back(onboarding.finishedTourStep.subscribe(changed));
+    watches_.push_back(onboarding.dismissedHighlight.subscribe(changed));
+    framesWatch_ = anchors_.observeFrames(changed);
+    if (services_.observeModels) modelWatches_ = services_.observeModels([this] { rewatch(); });
+    rewatch();
+}
+
+TourCoach::~TourCoach() {
+    *alive_ = false;
+    // The click rule must not test against a veil that is gone.
+    tourVeilRegion().reset();
+    card_.unparent();
+    note_.unparent();
+}
+
+void TourCoach::rewatch() {
+    models_ = services_.models ? services_.models() : TourCoachModels{};
+    std::vector<Subscription> kept;
+    kept.swap(watches_);
+    // The onboarding's three come first and stay.
+    for (std::size_t i = 0; i < 3 && i < kept.size(); ++i) watches_.push_back(std::move(kept[i]));
+    const auto seen = [this] { watched(); };
+    if (const auto& inbox = models_.inbox) {
+        watches_.push_back(inbox->selectedRow.subscribe(seen));
+        watches_.push_back(inbox->layoutVersion.subscribe(seen));
+        watches_.push_back(inbox->openThread.subscribe(seen));
+        watches_.push_back(inbox->triageModel.undoNotice.subscribe(seen));
+        watches_.push_back(inbox->query.subscribe(seen));
+        watches_.push_back(inbox->trays.tray.subscribe(seen));
+        watches_.push_back(inbox->sidebar.subscribe(seen));
+    }
+    if (const auto& composer = models_.composer) {
+        watches_.push_back(composer->session.subscribe(seen));
+        watches_.push_back(composer->tray.subscribe(seen));
+    }
+    if (const auto& palette = models_.palette) watches_.push_back(palette->isOpen.subscribe(seen));
+    // New models are met as the coach meets the window when it comes: their values report nothing.
+    watch_.emplace(values());
+    refresh();
+}
+
+TourWatchedValues TourCoach::values() const {
+    TourWatchedValues values;
+    if (const auto& inbox = models_.inbox) {
+        values.selectedRow = inbox->selectedRow.get();
+        values.layoutVersion = inbox->layoutVersion.get();
+        if (const auto& open = inbox->openThread.get()) values.openThread = open->id;
+        if (const auto& notice = inbox->triageModel.undoNotice.get()) {
+            values.undoNotice = TourNoticeValue{.receiptID = notice->receipt.id,
+                                                .action = notice->receipt.action,
+                                                .undoableUntil = notice->undoableUntil()};
+        }
+        values.spaceID = inbox->query->spaceID;
+    }
+    if (const auto& composer = models_.composer) {
+        if (const auto& session = composer->session.get()) {
+            values.draftThread = session->draft.thread;
+            values.draftBody = session->draft.body;
+        }
+    }
+    if (const auto& palette = models_.palette) values.isPaletteOpen = palette->isOpen.get();
+    return values;
+}
+
+void TourCoach::watched() {
+    if (!watch_) return;
+    const TourWatchedValues now = values();
+    const ThreadAction::Date at = services_.now ? services_.now() : std::chrono::system_clock::now();
+    const std::vector<TourEvent> events = watch_->observe(now, at);
+    if (now.layoutVersion != watch_->layoutVersion()) {
+        // One turn late, so that a selection moved by the same rebuild is not taken for the user's.
+        Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_), version = now.layoutVersion] {
+            if (alive.expired() || !watch_) return;
+            watch_->adoptLayoutVersion(version);
+        });
+    }
+    for (const TourEvent event : events) services_.onboarding->record(event);
+    refresh();
+}
+
+std::optional<TourAnchors::Anchor> TourCoach::target(TourStep step) const {
+    auto found = anchors_.firstFrame(targets(step));
+    if (!found) return std::nullopt;
+    // The anchors measure in the window's coordinates; the coach may not start at its corner.
+    GtkWidget* self = GTK_WIDGET(const_cast<TourCoach*>(this)->gobj());
+    if (GtkRoot* root = gtk_widget_get_root(self)) {
+        const graphene_point_t corner{0, 0};
+        graphene_point_t inRoot;
+        if (gtk_widget_compute_point(self, GTK_WIDGET(root), &corner, &inRoot)) {
+            found->frame.origin.x -= inRoot.x;
+            found->frame.origin.y -= inRoot.y;
+        }
+    }
+    return found;
+}
+
+void TourCoach::refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    const OnboardingModel& onboarding = *services_.onboarding;
+    TourCoachInputs inputs;
+    inputs.step = onboarding.shownTourStep();
+    inputs.isFinishedStep = onboarding.finishedTourStep->has_value();
+    inputs.isCompleted = inputs.step && onboarding.state->tour.completed.contains(*inputs.step);
+    inputs.modelShowsHighlight = onboarding.showsTourHighlight();
+    if (inputs.step) inputs.target = target(*inputs.step);
+    const bool inboxTray = models_.inbox && models_.inbox->trays.tray->has_value();
+    const bool composerTray = models_.composer && models_.composer->tray->has_value();
+    const bool palette = models_.palette && models_.palette->isOpen.get();
+    inputs.isCovered = inboxTray || composerTray || palette;
+    inputs.window = Size{double(get_width()), double(get_height())};
+    inputs.card = cardSize_;
+    look_ = TourCoachLook::of(inputs);
+    card_.set_visible(look_.step.has_value());
+    if (look_.step) {
+        const bool hasSpaces = models_.inbox && !models_.inbox->sidebar->spaces.empty();
+        const TourProgress& progress = onboarding.state->tour;
+        card_.show(TourCardLook::of(*look_.step, look_.isDone, hasSpaces, progress.canGoBack(), progress.isLast()));
+    }
+    publish();
+    queue_allocate();
+    queue_draw();
+    refreshing_ = false;
+}
+
+void TourCoach::publish() {
+    if (!get_mapped()) return;
+    const auto region = look_.region(cardSize_.height);
+    if (tourVeilRegion() != region) tourVeilRegion() = region;
+}
+
+Gtk::SizeRequestMode TourCoach::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
+
+void TourCoach::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
+                              int& naturalBaseline) const {
+    // It covers what the host gives it and asks for nothing.
+    minimum = natural = 0;
+    minimumBaseline = naturalBaseline = -1;
+}
+
+void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
+    const Size window{double(width), double(height)};
+    const double cardWidth = tourCardWidth(window);
+    const int outer = std::max(0, int(std::lround(cardWidth)));
+    int minimum = 0;
+    int natural = 0;
+    int minimumBaseline = -1;
+    int naturalBaseline = -1;
+    // The card's margin is its padding: measured and allocated with it.
+    card_.measure(Gtk::Orientation::VERTICAL, outer, minimum, natural, minimumBaseline, naturalBaseline);
+    const Size measured{cardWidth, double(natural)};
+    // The placement follows the card's measured height; the first one, before any, assumes 192.
+    if (measured != cardSize_ || look_.cardWidth != cardWidth) {
+        cardSize_ = measured;
+        const std::optional<TourAnchors::Anchor> kept = look_.target;
+        const bool shows = look_.showsHighlight;
+        const double w = cardWidth;
+        look_.cardWidth = w;
+        look_.cardOrigin = tourCardOrigin(kept, window, w, cardSize_.height);
+        look_.showsHighlight = shows;
+    }
+    if (look_.step) {
+        card_.size_allocate(Gtk::Allocation(int(std::lround(look_.cardOrigin.x)), int(std::lround(look_.cardOrigin.y)),
+                                            outer, natural),
+                            -1);
+    }
+    note_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, minimumBaseline, naturalBaseline);
+    const int noteWidth = std::min(natural, width);
+    note_.measure(Gtk::Orientation::VERTICAL, noteWidth, minimum, natural, minimumBaseline, naturalBaseline);
+    note_.size_allocate(Gtk::Allocation((width - noteWidth) / 2, height - kCoachNoteFoot - natural, noteWidth, natural),
+                        baseline);
+    publish();
+}
+
+bool TourCoach::contains_vfunc(double, double) const {
+    // The veil lets the pointer through; the card, a child, still takes it.
+    return false;
+}
+
+void TourCoach::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (look_.showsHighlight) {
+        const Rect hole = look_.hole;
+        const double radius = TourCoachMetrics::holeRadius;
+        const Gdk::RGBA veil = tokenColor(ColorToken::veil);
+        const auto cr = snapshot->append_cairo(Gdk::Rectangle(0, 0, get_width(), get_height()));
+        cairo_t* c = cr->cobj();
+        cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(c, 0, 0, get_width(), get_height());
+        roundedRectPath(c, hole, radius);
+        cairo_set_source_rgba(c, veil.get_red(), veil.get_green(), veil.get_blue(), veil.get_alpha());
+        cairo_fill(c);
+
+        // The ring: a soft glow a stroke of 12 wide would make, under a 2-point border inside the edge.
+        gtk_snapshot_push_blur(snapshot->gobj(), kGlowBlur);
+        const Rect glow{{hole.origin.x - kGlowWidth / 2, hole.origin.y - kGlowWidth / 2},
+                        {hole.size.width + kGlowWidth, hole.size.height + kGlowWidth}};
+        appendBorder(snapshot, glow, radius + kGlowWidth / 2, kGlowWidth, faded(ColorToken::accent, 0.22));
+        gtk_snapshot_pop(snapshot->gobj());
+        appendBorder(snapshot, hole, radius, kRingWidth, faded(ColorToken::accent, 0.55));
+    }
+    snapshot_child(note_, snapshot);
+    if (card_.get_visible()) snapshot_child(card_, snapshot);
+}
+
+}  // namespace velmo

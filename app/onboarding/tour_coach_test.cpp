@@ -1,0 +1,197 @@
+#include "app/onboarding/tour_coach.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <optional>
+
+#include "app/design/accessibility_fixture.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/design/tour_anchor_attachment.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "ui/onboarding/onboarding_model_fixture.hpp"
+#include "ui/onboarding/tour_veil_region.hpp"
+
+namespace velmo {
+namespace {
+
+// The widget's top left in its window, as the anchors measure.
+Point coachCorner(Gtk::Widget& widget) {
+    const graphene_point_t corner{0, 0};
+    graphene_point_t inRoot{0, 0};
+    EXPECT_TRUE(gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(gtk_widget_get_root(widget.gobj())), &corner, &inRoot));
+    return {inRoot.x, inRoot.y};
+}
+
+struct TourAnchorAttachmentTest : ::testing::Test {
+    TourAnchorAttachmentTest() {
+        box.append(marked);
+        marked.set_size_request(120, 40);
+        marked.set_halign(Gtk::Align::START);
+        marked.set_valign(Gtk::Align::START);
+        window.set_default_size(400, 300);
+        window.set_child(box);
+    }
+    ~TourAnchorAttachmentTest() override {
+        window.unset_child();
+        window.destroy();
+    }
+
+    GtkStarted started;
+    Gtk::Window window;
+    Gtk::Box box{Gtk::Orientation::VERTICAL};
+    Gtk::Label marked{"Archive"};
+    TourAnchors anchors;
+};
+
+TEST_F(TourAnchorAttachmentTest, FollowsAMoveWithoutANewSizeAndGoesWithTheWidget) {
+    TourAnchorAttachment attachment(marked, TourTarget::archiveButton, anchors);
+    window.present();
+    const auto frame = [&]() -> std::optional<Rect> {
+        const auto found = anchors.frames().find(TourTarget::archiveButton);
+        return found == anchors.frames().end() ? std::nullopt : std::optional(found->second);
+    };
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return frame() && frame()->size == Size{120, 40}; }));
+    const Point start = coachCorner(marked);
+    EXPECT_EQ(frame()->origin, start);
+
+    // Its parent moves it down; its own size stays, so only the layout after it tells.
+    marked.set_margin_top(30);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return frame() && frame()->origin.y == start.y + 30; }));
+    EXPECT_EQ(frame()->size, (Size{120, 40}));
+
+    // No target: no frame, and the last one comes back with the target, at once.
+    attachment.setTarget(std::nullopt);
+    EXPECT_FALSE(frame());
+    attachment.setTarget(TourTarget::archiveButton);
+    EXPECT_TRUE(frame());
+
+    marked.set_visible(false);
+    EXPECT_FALSE(frame()) << "an unmapped widget points at nothing";
+}
+
+struct TourCoachTest : OnboardingModelTest {
+    TourCoachTest() {
+        window.set_default_size(1200, 800);
+        tourVeilRegion().reset();
+    }
+    ~TourCoachTest() override {
+        window.unset_child();
+        window.destroy();
+        tourVeilRegion().reset();
+    }
+
+    TourCoach& show(std::shared_ptr<OnboardingModel> onboarding) {
+        model = std::move(onboarding);
+        coach = std::make_unique<TourCoach>(TourCoach::Services{.onboarding = model, .anchors = &anchors});
+        window.set_child(*coach);
+        window.present();
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return coach->get_mapped() && coach->get_width() == 1200; }));
+        return *coach;
+    }
+
+    // A frame of the window, reported where the coach sees it at `inCoach`.
+    void report(TourTarget target, Rect inCoach) {
+        const Point corner = coachCorner(*coach);
+        inCoach.origin.x += corner.x;
+        inCoach.origin.y += corner.y;
+        anchors.setFrame(inCoach, target, owner);
+    }
+
+    GtkStarted started;
+    Gtk::Window window;
+    TourAnchors anchors;
+    TourAnchorOwner owner = TourAnchors::newOwner();
+    std::shared_ptr<OnboardingModel> model;
+    std::unique_ptr<TourCoach> coach;
+};
+
+TEST_F(TourCoachTest, TheVeilOpensOverTheTargetAndItsRegionGoesWithTheHighlightAndTheCoach) {
+    TourCoach& shown = show(make(cardState(OnboardingStep::tour)));
+    // Without any frame the card is centred at the top and no veil shows.
+    EXPECT_FALSE(shown.look().showsHighlight);
+    EXPECT_FALSE(tourVeilRegion());
+    EXPECT_EQ(shown.card().title().get_text(), "Move through your mail");
+
+    report(TourTarget::list, Rect{{232, 52}, {400, 700}});
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return tourVeilRegion().has_value(); }));
+    EXPECT_EQ(tourVeilRegion()->hole, (Rect{{226, 46}, {412, 712}}));
+    // Right of the list, at the hole's top but never above 60.
+    EXPECT_EQ(tourVeilRegion()->card.origin, (Point{650, 60}));
+    EXPECT_EQ(tourVeilRegion()->card.size.width, 340);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.card().get_allocated_width() > 0; }));
+    // The card's region is its measured height, padding included.
+    EXPECT_EQ(tourVeilRegion()->card.size.height, shown.card().get_height() + 32);
+
+    model->dismissHighlight();
+    EXPECT_FALSE(shown.look().showsHighlight);
+    EXPECT_FALSE(tourVeilRegion()) << "a dismissed highlight leaves no region";
+    EXPECT_TRUE(shown.card().get_visible()) << "the card stays";
+
+    model->nextTourStep();
+    EXPECT_TRUE(tourVeilRegion()) << "the next step shows its own highlight";
+    coach.reset();
+    EXPECT_FALSE(tourVeilRegion());
+}
+
+TEST_F(TourCoachTest, TheCardsButtonsMoveTheTourAndBackIsUnseenOnTheFirstStep) {
+    TourCoach& shown = show(make(cardState(OnboardingStep::tour)));
+    TourCoachCard& card = shown.card();
+    EXPECT_EQ(card.backButton().get_opacity(), 0);
+    EXPECT_FALSE(card.backButton().get_sensitive());
+    EXPECT_EQ(card.shownKeys(), (std::vector<std::string>{"J", "K"}));
+    EXPECT_EQ(card.primaryTitle(), "Next");
+
+    g_signal_emit_by_name(card.primaryButton().button().gobj(), "clicked");
+    EXPECT_EQ(card.title().get_text(), "Read a thread");
+    EXPECT_EQ(card.backButton().get_opacity(), 1);
+    g_signal_emit_by_name(card.backButton().button().gobj(), "clicked");
+    EXPECT_EQ(card.title().get_text(), "Move through your mail");
+
+    // A finished step shows its done text and tick in place of the keys.
+    model->record(TourEvent::movedSelection);
+    EXPECT_TRUE(card.doneText().get_visible());
+    EXPECT_EQ(card.doneText().get_text(), "That is all there is to moving.");
+    EXPECT_FALSE(card.hint().get_mapped());
+
+    g_signal_emit_by_name(card.skipButton().button().gobj(), "clicked");
+    EXPECT_EQ(model->state->step, OnboardingStep::done);
+}
+
+TEST_F(TourCoachTest, ThePracticeNoteShowsOverTheWindowAndTheLastStepReadsDone) {
+    OnboardingState state = cardState(OnboardingStep::tour);
+    state.tour.current = TourStep::palette;
+    TourCoach& shown = show(make(state));
+    EXPECT_EQ(shown.note().get_text(), "A practice inbox of invented mail. The first three threads explain how Velmo works.");
+    EXPECT_TRUE(shown.note().get_mapped());
+    EXPECT_EQ(shown.card().primaryTitle(), "Done");
+    EXPECT_TRUE(shown.card().paletteButton().get_visible());
+    // The palette step points at nothing: centred at 60, no veil.
+    EXPECT_EQ(shown.look().cardOrigin, (Point{430, 60}));
+    EXPECT_FALSE(tourVeilRegion());
+}
+
+TEST(TourCoachCard, IsOneGroupNamedTourAndBackIsUnheardWithoutAnEarlierStep) {
+    expectInAccessibleProcess([] {
+        TourCoachCard card({});
+        card.show(TourCardLook::of(TourStep::move, false, true, false, false));
+        auto* group = GTK_ACCESSIBLE(card.gobj());
+        bool held = gtk_accessible_get_accessible_role(group) == GTK_ACCESSIBLE_ROLE_GROUP;
+        held = held && gtk_test_accessible_check_property(group, GTK_ACCESSIBLE_PROPERTY_LABEL, "Tour") == nullptr;
+        held = held && gtk_test_accessible_check_state(GTK_ACCESSIBLE(card.backButton().gobj()),
+                                                       GTK_ACCESSIBLE_STATE_HIDDEN, TRUE) == nullptr;
+        held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.skipButton().button().gobj()),
+                                                          GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Escape") == nullptr;
+        card.show(TourCardLook::of(TourStep::read, false, true, true, false));
+        held = held && gtk_test_accessible_check_state(GTK_ACCESSIBLE(card.backButton().gobj()),
+                                                       GTK_ACCESSIBLE_STATE_HIDDEN, FALSE) == nullptr;
+        return held;
+    });
+}
+
+}  // namespace
+}  // namespace velmo
