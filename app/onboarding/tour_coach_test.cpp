@@ -13,6 +13,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/tour_anchor_attachment.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/trays/triage_bar_fixture.hpp"
 #include "ui/onboarding/onboarding_model_fixture.hpp"
 #include "ui/onboarding/tour_veil_region.hpp"
 
@@ -173,6 +174,53 @@ TEST_F(TourCoachTest, ThePracticeNoteShowsOverTheWindowAndTheLastStepReadsDone) 
     // The palette step points at nothing: centred at 60, no veil.
     EXPECT_EQ(shown.look().cardOrigin, (Point{430, 60}));
     EXPECT_FALSE(tourVeilRegion());
+}
+
+// The coach over a real inbox model: the watchers hear its fields.
+struct TourCoachWatchersTest : TriageBarFixture {
+    std::shared_ptr<OnboardingModel> tourAt(TourStep step) {
+        OnboardingState state = cardState(OnboardingStep::tour);
+        state.tour.current = step;
+        onboarding = OnboardingModel::make({.main = main.executor(), .sleep = pause.sleep(), .now = pause.uptime()},
+                                           std::make_shared<RecordingStorage>(),
+                                           std::make_shared<TimedConnector>(pause.sleep(), false), state);
+        coach = std::make_unique<TourCoach>(TourCoach::Services{
+            .onboarding = onboarding,
+            .models = [this] { return TourCoachModels{.inbox = model}; },
+            .now = [this] { return now; },
+            .anchors = &anchors,
+        });
+        return onboarding;
+    }
+    void TearDown() override {
+        coach.reset();
+        // The pause after a finished step ends, so no work is left on the loop.
+        pause.advance(std::chrono::seconds(1));
+        onboarding.reset();
+        TriageBarFixture::TearDown();
+    }
+
+    VirtualClock pause{main.context()};
+    TourAnchors anchors;
+    std::shared_ptr<OnboardingModel> onboarding;
+    std::unique_ptr<TourCoach> coach;
+};
+
+TEST_F(TourCoachWatchersTest, ASelectionMoveFinishesTheMoveStepAndAClearedOneDoesNot) {
+    select({"t2"});
+    auto tour = tourAt(TourStep::move);
+    select({});
+    EXPECT_EQ(tour->finishedTourStep.get(), std::nullopt);
+    select({"t3"});
+    EXPECT_EQ(tour->finishedTourStep.get(), TourStep::move);
+}
+
+TEST_F(TourCoachWatchersTest, AnArchiveNoticeFinishesTheArchiveStep) {
+    auto tour = tourAt(TourStep::archive);
+    UndoNotice notice;
+    notice.receipt = ThreadActionReceipt{.id = "r1", .action = ThreadAction::archive(), .undoableUntil = now + std::chrono::seconds(5)};
+    model->triageModel.undoNotice.set(notice);
+    EXPECT_EQ(tour->finishedTourStep.get(), TourStep::archive);
 }
 
 TEST(TourCoachCard, IsOneGroupNamedTourAndBackIsUnheardWithoutAnEarlierStep) {
