@@ -28,7 +28,8 @@ namespace {
 
 constexpr int kCoachCardPadding = 16;
 constexpr double kCoachCardRadius = 20;
-constexpr int kCoachNoteFoot = 16;
+constexpr double kNotePadding = 6;
+constexpr double kNoteRadius = 10;
 constexpr double kRingWidth = 2;
 constexpr double kGlowWidth = 12;
 constexpr double kGlowBlur = 6;
@@ -236,7 +237,9 @@ TourCoach::TourCoach(Services services)
       }) {
     card_.set_parent(*this);
     note_.set_text(std::string(PracticeInbox::note));
-    coachText(note_, TextStyle::metadata, ColorToken::textSecondary, false);
+    coachText(note_, TextStyle::metadata, ColorToken::textSecondary, true);
+    note_.set_justify(Gtk::Justification::CENTER);
+    note_.set_xalign(0.5);
     note_.set_can_target(false);
     note_.set_parent(*this);
 
@@ -394,25 +397,22 @@ void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
     // The card's margin is its padding: measured and allocated with it.
     card_.measure(Gtk::Orientation::VERTICAL, outer, minimum, natural, minimumBaseline, naturalBaseline);
     const Size measured{cardWidth, double(natural)};
-    // The placement follows the card's measured height; the first one, before any, assumes 192.
-    if (measured != cardSize_ || look_.cardWidth != cardWidth) {
-        cardSize_ = measured;
-        const std::optional<TourAnchors::Anchor> kept = look_.target;
-        const bool shows = look_.showsHighlight;
-        const double w = cardWidth;
-        look_.cardWidth = w;
-        look_.cardOrigin = tourCardOrigin(kept, window, w, cardSize_.height);
-        look_.showsHighlight = shows;
-    }
+    // The placement follows the card's measured height (the first look, before any, assumes 192)
+    // and the size given now.
+    cardSize_ = measured;
+    look_.cardWidth = cardWidth;
+    look_.cardOrigin = tourCardOrigin(look_.target, window, cardWidth, cardSize_.height);
     if (look_.step) {
         card_.size_allocate(Gtk::Allocation(int(std::lround(look_.cardOrigin.x)), int(std::lround(look_.cardOrigin.y)),
                                             outer, natural),
                             -1);
     }
-    note_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, minimumBaseline, naturalBaseline);
-    const int noteWidth = std::min(natural, width);
-    note_.measure(Gtk::Orientation::VERTICAL, noteWidth, minimum, natural, minimumBaseline, naturalBaseline);
-    note_.size_allocate(Gtk::Allocation((width - noteWidth) / 2, height - kCoachNoteFoot - natural, noteWidth, natural),
+    // The note goes with the card, as wide as it, so it covers no target and no bar.
+    const int noteInner = std::max(0, outer - 2 * int(kNotePadding));
+    note_.measure(Gtk::Orientation::VERTICAL, noteInner, minimum, natural, minimumBaseline, naturalBaseline);
+    const Point note = tourNoteOrigin(look_.cardOrigin, cardSize_, natural + 2 * kNotePadding, window);
+    note_.size_allocate(Gtk::Allocation(int(std::lround(note.x + kNotePadding)), int(std::lround(note.y + kNotePadding)),
+                                        noteInner, natural),
                         baseline);
     publish();
 }
@@ -442,6 +442,19 @@ void TourCoach::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         appendBorder(snapshot, glow, radius + kGlowWidth / 2, kGlowWidth, faded(ColorToken::accent, 0.22));
         gtk_snapshot_pop(snapshot->gobj());
         appendBorder(snapshot, hole, radius, kRingWidth, faded(ColorToken::accent, 0.55));
+    }
+    // The note sits on a small raised ground of its own: without the veil it stands over mail.
+    if (note_.get_width() > 0) {
+        const double x = note_.get_allocation().get_x() - kNotePadding;
+        const double y = note_.get_allocation().get_y() - kNotePadding;
+        gtk_snapshot_save(snapshot->gobj());
+        const graphene_point_t at{float(x), float(y)};
+        gtk_snapshot_translate(snapshot->gobj(), &at);
+        raisedSurface(snapshot, note_.get_width() + 2 * kNotePadding, note_.get_height() + 2 * kNotePadding,
+                      RaisedSurfaceLook{.elevation = Elevation::card, .radius = kNoteRadius,
+                                        .appearance = currentAppearance(), .scaleFactor = get_scale_factor()},
+                      [] {});
+        gtk_snapshot_restore(snapshot->gobj());
     }
     snapshot_child(note_, snapshot);
     if (card_.get_visible()) snapshot_child(card_, snapshot);

@@ -88,7 +88,7 @@ private:
 
 // Lays the tour over the whole window content while the first run is in its tour: a veil in the
 // "veil" colour with a rounded hole over the current step's target, a ring round the hole, the
-// coach card beside it and the practice inbox's note at the window's foot. The veil and ring take
+// coach card beside it and the practice inbox's note under the card. The veil and ring take
 // no pointer; only the card does. It writes the process-wide `tourVeilRegion` while the veil
 // shows and empties it when it goes, and reports the tour's events from the window's models.
 // Main thread only.

@@ -74,6 +74,12 @@ Point tourCardOrigin(const std::optional<TourAnchors::Anchor>& target, Size wind
     return Point{std::min(highestX, std::max(M::margin, proposed.x)), std::min(highestY, std::max(M::top, proposed.y))};
 }
 
+Point tourNoteOrigin(Point cardOrigin, Size card, double noteHeight, Size window) noexcept {
+    const double below = cardOrigin.y + card.height + M::noteGap;
+    if (below + noteHeight <= window.height - M::noteGap) return Point{cardOrigin.x, below};
+    return Point{cardOrigin.x, std::max(0.0, cardOrigin.y - M::noteGap - noteHeight)};
+}
+
 TourCoachLook TourCoachLook::of(const TourCoachInputs& inputs) noexcept {
     TourCoachLook look;
     look.cardWidth = tourCardWidth(inputs.window);

@@ -25,6 +25,7 @@ struct TourCoachMetrics {
     static constexpr double holeRadius = 12;
     static constexpr double cardWidth = 340;
     static constexpr double firstCardHeight = 192;  // until the card has been measured
+    static constexpr double noteGap = 8;
 };
 
 // The sides tried, in order, for a target.
@@ -38,6 +39,11 @@ struct TourCoachMetrics {
 // the margins where the card fits.
 [[nodiscard]] Point tourCardOrigin(const std::optional<TourAnchors::Anchor>& target, Size window, double cardWidth,
                                    double cardHeight) noexcept;
+
+// Where the practice inbox's note goes, `noteHeight` high and as wide as the card: 8 points under
+// the card, or over it where the window ends first, so that it covers neither the hole nor the
+// window's edges, where the bars and the reply field sit.
+[[nodiscard]] Point tourNoteOrigin(Point cardOrigin, Size card, double noteHeight, Size window) noexcept;
 
 // What the coach reads of the first run and the window on each change.
 struct TourCoachInputs {

@@ -60,6 +60,12 @@ TEST(TourCardOrigin, WithoutATargetTheCardIsCentredAtSixtyAndANarrowWindowNarrow
     EXPECT_EQ(tourCardOrigin(std::nullopt, Size{800, 200}, 340, 192).y, 60);
 }
 
+TEST(TourNoteOrigin, UnderTheCardOrOverItWhereTheWindowEnds) {
+    EXPECT_EQ(tourNoteOrigin(Point{658, 60}, Size{340, 180}, 30, kCoachWindow), (Point{658, 248}));
+    // A card at the foot has its note above it.
+    EXPECT_EQ(tourNoteOrigin(Point{658, 590}, Size{340, 194}, 30, kCoachWindow), (Point{658, 552}));
+}
+
 TourCoachInputs coachInputs() {
     TourCoachInputs inputs;
     inputs.step = TourStep::archive;
