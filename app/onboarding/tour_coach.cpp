@@ -108,6 +108,7 @@ TourCoachCard::TourCoachCard(Actions actions)
                                    std::string(TourCardLook::groupName).c_str(), -1);
 
     coachText(title_, TextStyle::rowSender, ColorToken::textPrimary, true);
+    g_object_set(title_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_HEADING, nullptr);
     title_.set_hexpand(true);
     title_.set_valign(Gtk::Align::BASELINE);
     tick_ = std::make_unique<Tick>();

@@ -223,13 +223,14 @@ TEST_F(TourCoachWatchersTest, AnArchiveNoticeFinishesTheArchiveStep) {
     EXPECT_EQ(tour->finishedTourStep.get(), TourStep::archive);
 }
 
-TEST(TourCoachCard, IsOneGroupNamedTourAndBackIsUnheardWithoutAnEarlierStep) {
+TEST(TourCoachCard, IsOneGroupNamedTourWithAHeadingAndBackIsUnheardWithoutAnEarlierStep) {
     expectInAccessibleProcess([] {
         TourCoachCard card({});
         card.show(TourCardLook::of(TourStep::move, false, true, false, false));
         auto* group = GTK_ACCESSIBLE(card.gobj());
         bool held = gtk_accessible_get_accessible_role(group) == GTK_ACCESSIBLE_ROLE_GROUP;
         held = held && gtk_test_accessible_check_property(group, GTK_ACCESSIBLE_PROPERTY_LABEL, "Tour") == nullptr;
+        held = held && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(card.title().gobj())) == GTK_ACCESSIBLE_ROLE_HEADING;
         held = held && gtk_test_accessible_check_state(GTK_ACCESSIBLE(card.backButton().gobj()),
                                                        GTK_ACCESSIBLE_STATE_HIDDEN, TRUE) == nullptr;
         held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.skipButton().button().gobj()),
