@@ -253,6 +253,8 @@ void LabelListRow::update() {
     name_.set_tooltip_text(label_.name);
     count_.set_text(threadCountText(label_.threadCount, integers_));
     labelListName(*this, labelRowAccessibleName(label_, integers_));
+    // The name's button holds a box, not a label of its own: GTK gives it no name unless told.
+    labelListName(nameButton_->button(), label_.name);
     labelListName(rename_->button().button(), "Rename " + label_.name + " in Gmail");
     labelListName(merge_->button().button(), "Merge " + label_.name + " into another label");
     labelListName(makeSpace_->button(), "Make a space from " + label_.name);

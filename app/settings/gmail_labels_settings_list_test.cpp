@@ -352,6 +352,8 @@ TEST(LabelsListAccessibility, ARowReadsAsOneAndHiddenButtonsAreUnheard) {
         step(8, gtk_test_accessible_check_property(
                            GTK_ACCESSIBLE(spaced.stackPicker().popup().button().button().gobj()),
                            GTK_ACCESSIBLE_PROPERTY_LABEL, "Stack of Clients: Low priority") == nullptr);
+        step(9, gtk_test_accessible_check_property(GTK_ACCESSIBLE(plain.nameButton().button().gobj()),
+                                                   GTK_ACCESSIBLE_PROPERTY_LABEL, "Receipts") == nullptr);
         labels->stop();
         return held;
     });
