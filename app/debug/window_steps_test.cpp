@@ -1,6 +1,7 @@
 #include "app/debug/window_steps.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/popovermenu.h>
 #include <gtkmm/scrolledwindow.h>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/window.h>
 
 #include "app/design/control_button.hpp"
