@@ -296,6 +296,14 @@ TEST_F(CommandPaletteHostTest, TheDialogTheFieldTheListAndTheRowsAreNamedForAssi
             const bool highlighted = palette->highlightedID.get() == command.id;
             EXPECT_EQ(gtk_test_accessible_check_state(button, GTK_ACCESSIBLE_STATE_SELECTED, highlighted ? TRUE : FALSE),
                       nullptr);
+            // The list's own wrapper of the row (slot, then the list item widget) reads the same.
+            Gtk::Widget* slot = row->get_parent();
+            Gtk::Widget* place = slot ? slot->get_parent() : nullptr;
+            EXPECT_NE(place, nullptr);
+            if (!place) continue;
+            EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(place->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                         command.accessibilityLabel().c_str()),
+                      nullptr);
         }
         return !testing::Test::HasFailure();
     });

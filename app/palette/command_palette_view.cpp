@@ -14,6 +14,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/design/list_wrapper_name.hpp"
 #include "app/design/raised_surface.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
@@ -76,10 +77,12 @@ public:
         row_.set_visible(item.command.has_value());
         if (item.section) {
             header_.set_text(sections[*item.section].group.title);
+            namePlace(sections[*item.section].group.title);
             set_size_request(-1, static_cast<int>(PaletteGeometry::kHeaderHeight));
         } else if (item.command) {
             set_size_request(-1, static_cast<int>(PaletteGeometry::kRowHeight));
             row_.show(*item.command, highlight && *highlight == item.command->id);
+            namePlace(item.command->accessibilityLabel());
         }
     }
     // A place past the results: the list keeps it for a wider query, out of sight and unread.
@@ -101,6 +104,8 @@ private:
     void showPlace(bool visible) {
         if (Gtk::Widget* place = get_parent(); place && place->get_visible() != visible) place->set_visible(visible);
     }
+
+    void namePlace(const std::string& name) { nameListWrapper(*this, &name); }
 
     Gtk::Label header_;
     PaletteRow row_;

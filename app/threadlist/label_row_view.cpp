@@ -7,6 +7,7 @@
 #include <giomm/simpleactiongroup.h>
 #include <gtkmm/snapshot.h>
 
+#include "app/design/list_wrapper_name.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/threadlist/row_drawing.hpp"
 #include "ui/threadlist/thread_row_picture.hpp"
@@ -41,6 +42,7 @@ LabelRowView::LabelRowView(LabelRowContent content, std::function<void()> activa
     g_object_set(gobj(), "accessible-role", isButton_ ? GTK_ACCESSIBLE_ROLE_BUTTON : GTK_ACCESSIBLE_ROLE_LABEL,
                  nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, content_.text.c_str(), -1);
+    signal_map().connect([this] { nameListWrapper(*this, &content_.text); });
     auto actions = Gio::SimpleActionGroup::create();
     actions->add_action("press", [this] { performPress(); });
     insert_action_group("label-row", actions);
@@ -53,6 +55,7 @@ void LabelRowView::setContent(LabelRowContent content) {
     if (content == content_) return;
     content_ = std::move(content);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, content_.text.c_str(), -1);
+    nameListWrapper(*this, &content_.text);
     queue_draw();
 }
 

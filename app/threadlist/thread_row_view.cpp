@@ -9,6 +9,7 @@
 #include <gdkmm/frameclock.h>
 #include <gtkmm/snapshot.h>
 
+#include "app/design/list_wrapper_name.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/threadlist/row_drawing.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"
@@ -330,6 +331,12 @@ ThreadRowView::ThreadRowView(ThreadRowCanvas::Environment environment)
     appearanceRedraw_ = std::make_unique<AppearanceRedraw>(GTK_WIDGET(gobj()));
     g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_LIST_ITEM, nullptr);
     gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, FALSE, -1);
+    // A row the list moves into another wrapper is shown there again: that wrapper takes its name.
+    signal_map().connect([this] {
+        const auto& presentation = canvas_.presentation();
+        const std::string label = presentation ? presentation->accessibilityLabel() : std::string();
+        nameListWrapper(*this, presentation ? &label : nullptr);
+    });
 }
 
 ThreadRowView::~ThreadRowView() {
@@ -343,8 +350,10 @@ void ThreadRowView::setPresentation(std::optional<ThreadRowPresentation> present
     if (presentation) {
         const std::string label = presentation->accessibilityLabel();
         gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+        nameListWrapper(*this, &label);
     } else {
         gtk_accessible_reset_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL);
+        nameListWrapper(*this, nullptr);
     }
     canvas_.setPresentation(std::move(presentation));
     changed();

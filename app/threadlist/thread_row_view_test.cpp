@@ -671,6 +671,34 @@ TEST(ThreadRowView, ReadsAsItsPresentationAndItsSelection) {
     });
 }
 
+TEST(ThreadRowView, TheListItemWrappingItTakesItsNameAndOneBeyondTheListDoesNot) {
+    expectInAccessibleProcess([] {
+        // As GTK's list view holds it: a list item around the table's slot around the row, in a list.
+        const auto made = [](GtkAccessibleRole role) {
+            return GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "accessible-role", role, nullptr));
+        };
+        GtkWidget* outer = made(GTK_ACCESSIBLE_ROLE_LIST_ITEM);
+        g_object_ref_sink(outer);
+        GtkWidget* list = made(GTK_ACCESSIBLE_ROLE_LIST);
+        GtkWidget* wrapper = made(GTK_ACCESSIBLE_ROLE_LIST_ITEM);
+        GtkWidget* slot = made(GTK_ACCESSIBLE_ROLE_GENERIC);
+        auto* row = Gtk::make_managed<ThreadRowView>();
+        gtk_box_append(GTK_BOX(outer), list);
+        gtk_box_append(GTK_BOX(list), wrapper);
+        gtk_box_append(GTK_BOX(wrapper), slot);
+        gtk_box_append(GTK_BOX(slot), GTK_WIDGET(row->gobj()));
+        const auto presentation = rowViewPresentation();
+        row->setPresentation(presentation);
+        bool held = gtk_test_accessible_check_property(GTK_ACCESSIBLE(wrapper), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                       presentation.accessibilityLabel().c_str()) == nullptr;
+        held = held && !gtk_test_accessible_has_property(GTK_ACCESSIBLE(outer), GTK_ACCESSIBLE_PROPERTY_LABEL);
+        row->setPresentation(std::nullopt);
+        held = held && !gtk_test_accessible_has_property(GTK_ACCESSIBLE(wrapper), GTK_ACCESSIBLE_PROPERTY_LABEL);
+        g_object_unref(outer);
+        return held;
+    });
+}
+
 TEST(ThreadRowView, AsTheTablesRowFaceItDrawsTheStateAndAnswersForItsSwipeFrame) {
     GtkStarted gtk;
     RowSwipeFrame frame([] { return 0.0; });

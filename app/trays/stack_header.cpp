@@ -13,6 +13,7 @@
 
 #include "app/design/focus_ring_drawing.hpp"
 #include "app/design/key_hint.hpp"
+#include "app/design/list_wrapper_name.hpp"
 #include "app/design/morph_icon_view.hpp"
 #include "app/design/stack_dot.hpp"
 #include "app/design/styled_button.hpp"
@@ -96,6 +97,8 @@ StackHeader::StackHeader(Inputs inputs, const Locale& locale, bool reduceMotion)
       archiveKey_(std::make_unique<KeyHint>("A", KeyHint::Style::chip)),
       enterHint_(std::make_unique<KeyHint>("Enter", KeyHint::Style::chip)),
       status_(std::make_unique<SyncStatusText>("")) {
+    // Hosted in the thread list's rows, it names the list's wrapper wherever it is shown.
+    signal_map().connect([this] { nameListWrapper(*this, &look_.accessibleLabel); });
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     applyTextStyle(title_, TextStyle::display);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
@@ -257,6 +260,7 @@ void StackHeader::apply(const std::optional<Animation>& countRoll) {
 
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, look_.accessibleLabel.c_str(),
                                    -1);
+    nameListWrapper(*this, &look_.accessibleLabel);
     gtk_widget_action_set_enabled(gobj(), kHeaderToggleAction, header.isCollapsible && inputs_.toggle);
     gtk_widget_action_set_enabled(gobj(), kHeaderArchiveAllAction, look_.offersArchiveAllAction);
     if (!look_.offersArchiveAllAction && menu_) menu_->popdown();

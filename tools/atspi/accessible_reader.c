@@ -25,6 +25,9 @@
  *       reader's user does: prints "done" when the application ran it, "refused" when it answered
  *       no, "none" when there is no such node or it offers no such action.
  *
+ * A named list item holding a list item of its own role and name (GTK 4.8's wrapper of a list row,
+ * named as its row) is read as that row alone, the wrapper's states added to the row's.
+ *
  * Each waits up to SECONDS (default 20) for the application with that process id to register on the
  * bus and exits 1 when it never does. Texts are printed with each run of white space, new lines and
  * tabs included, as one space. A window whose content is replaced while it is read is read again,
@@ -376,6 +379,55 @@ static Node* read_tree(GDBusConnection* connection, const char* bus_name, const 
     }
 }
 
+/* The first node below `node` (depth first) with that role and name; NULL when none has. */
+static Node* same_below(Node* node, const char* role, const char* name) {
+    for (guint i = 0; i < node->children->len; ++i) {
+        Node* child = g_ptr_array_index(node->children, i);
+        if (strcmp(child->role, role) == 0 && strcmp(child->name, name) == 0) return child;
+        Node* found = same_below(child, role, name);
+        if (found != NULL) return found;
+    }
+    return NULL;
+}
+
+static void add_states(Node* into, const Node* from) {
+    if (from->states == NULL) return;
+    if (into->states == NULL) into->states = g_ptr_array_new_with_free_func(g_free);
+    for (guint i = 0; i < from->states->len; ++i) {
+        const char* state = g_ptr_array_index(from->states, i);
+        gboolean held = FALSE;
+        for (guint j = 0; j < into->states->len && !held; ++j) held = strcmp(g_ptr_array_index(into->states, j), state) == 0;
+        if (!held) g_ptr_array_add(into->states, g_strdup(state));
+    }
+    g_ptr_array_sort(into->states, compare_names);
+}
+
+/* GTK 4.8's list view wraps each row in a list item of its own, which that GTK offers no way to
+ * name: the application names it as the row it holds. Such a wrapper, a named list item with a
+ * list item of its name inside, is read as that row, as a screen reader meets the row once: its
+ * children take its place and the row takes its states (the wrapper holds the keyboard). */
+static void fold_wrappers(Node* node) {
+    guint i = 0;
+    while (i < node->children->len) {
+        Node* child = g_ptr_array_index(node->children, i);
+        Node* row = child->name[0] != '\0' && strcmp(child->role, "list item") == 0
+                        ? same_below(child, child->role, child->name)
+                        : NULL;
+        if (row == NULL) {
+            fold_wrappers(child);
+            ++i;
+            continue;
+        }
+        add_states(row, child);
+        g_ptr_array_remove_index(node->children, i);
+        for (guint j = 0; j < child->children->len; ++j) {
+            g_ptr_array_insert(node->children, (gint)(i + j), g_ptr_array_index(child->children, j));
+        }
+        g_ptr_array_set_size(child->children, 0);
+        node_free(child);
+    }
+}
+
 typedef struct Application {
     GDBusConnection* connection;
     char* bus_name;
@@ -399,6 +451,7 @@ static Node* read_application(Application* application, int fields) {
         fprintf(stderr, "the application's window kept changing while it was read, for %d s\n", RETRY_SECONDS);
         exit(1);
     }
+    fold_wrappers(root);
     return root;
 }
 
