@@ -25,8 +25,8 @@
  *       reader's user does: prints "done" when the application ran it, "refused" when it answered
  *       no, "none" when there is no such node or it offers no such action.
  *
- * A named list item holding a list item of its own role and name (GTK 4.8's wrapper of a list row,
- * named as its row) is read as that row alone, the wrapper's states added to the row's.
+ * A named list item holding a node of its own name (GTK 4.8's wrapper of a list row, named as its
+ * row) is read as that row alone, the wrapper's states added to the row's.
  *
  * Each waits up to SECONDS (default 20) for the application with that process id to register on the
  * bus and exits 1 when it never does. Texts are printed with each run of white space, new lines and
@@ -379,12 +379,12 @@ static Node* read_tree(GDBusConnection* connection, const char* bus_name, const 
     }
 }
 
-/* The first node below `node` (depth first) with that role and name; NULL when none has. */
-static Node* same_below(Node* node, const char* role, const char* name) {
+/* The first node below `node` (depth first) with that name; NULL when none has. */
+static Node* same_below(Node* node, const char* name) {
     for (guint i = 0; i < node->children->len; ++i) {
         Node* child = g_ptr_array_index(node->children, i);
-        if (strcmp(child->role, role) == 0 && strcmp(child->name, name) == 0) return child;
-        Node* found = same_below(child, role, name);
+        if (strcmp(child->name, name) == 0) return child;
+        Node* found = same_below(child, name);
         if (found != NULL) return found;
     }
     return NULL;
@@ -404,14 +404,14 @@ static void add_states(Node* into, const Node* from) {
 
 /* GTK 4.8's list view wraps each row in a list item of its own, which that GTK offers no way to
  * name: the application names it as the row it holds. Such a wrapper, a named list item with a
- * list item of its name inside, is read as that row, as a screen reader meets the row once: its
+ * node of its name inside, is read as that row, as a screen reader meets the row once: its
  * children take its place and the row takes its states (the wrapper holds the keyboard). */
 static void fold_wrappers(Node* node) {
     guint i = 0;
     while (i < node->children->len) {
         Node* child = g_ptr_array_index(node->children, i);
         Node* row = child->name[0] != '\0' && strcmp(child->role, "list item") == 0
-                        ? same_below(child, child->role, child->name)
+                        ? same_below(child, child->name)
                         : NULL;
         if (row == NULL) {
             fold_wrappers(child);
