@@ -58,16 +58,29 @@ for subject in "$lunch" "$plan" "$invoice"; do
   expect "\"$subject\" is in the list" 1 "$(wait_long 1 160 rows_with "$subject")"
 done
 
-selected_row() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $3 == "selected" { print $2; exit }'; }
-# Selects the thread's row by K to the top and J down, and opens it with Return.
+# The name of the selected thread row. Only a row named by its sentence counts: the list's own
+# wrapper around a row can hold the selected state too, without a name.
+selected_row() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $3 == "selected" && $2 ~ /, / { print $2; exit }'; }
+# "moved" once the selected row is no longer the one given.
+moved_from() { local now; now=$(selected_row); [[ -n "$now" && "$now" != "$1" ]] && echo moved || echo same; }
+first_row() { rows | head -1; }
+# Selects the thread's row by K to the top and J down, and opens it with Return. Each key waits,
+# with a deadline, until the selection has moved, so that no key lands on a list still moving.
 open_by_keys() {  # subject
-  local shown=none
-  for _ in 1 2 3; do xdotool key k; done
-  for _ in 1 2 3 4 5; do
-    [[ "$(selected_row)" == *"$1"* ]] && break
-    xdotool key j
-    wait_for shown bash -c "[[ \"\$('$reader' places $pid Threads 20 | awk -F'\t' '\$3 == \"selected\"' )\" ]] && echo shown" >/dev/null
+  local shown=none top now
+  top=$(wait_output 80 first_row)
+  for _ in 1 2 3 4 5 6; do
+    [[ -n "$top" && "$(selected_row)" == "$top" ]] && break
+    xdotool key k
+    wait_for "$top" selected_row >/dev/null
   done
+  for _ in 1 2 3 4 5; do
+    now=$(selected_row)
+    [[ "$now" == *"$1"* ]] && break
+    xdotool key j
+    wait_for moved moved_from "$now" >/dev/null
+  done
+  expect "J selects \"$1\"" yes "$([[ "$(selected_row)" == *"$1"* ]] && echo yes || echo no)"
   xdotool key Return
   shown=$(wait_for shown heading_shows "$1")
   expect "J and Return open \"$1\"" shown "$shown"
