@@ -284,8 +284,9 @@ TEST_F(AppSessionNotificationsTest, AnArchiveFromANotificationLeavesTheListWithU
     EXPECT_TRUE(main.runUntil([&] { return archives() >= 1; }, 20s));
     main.runUntilIdle();
     EXPECT_EQ(archives(), 1);
-    EXPECT_NE(recorded().find("action from a notification: Archive " + first.id.threadID + "\n"), std::string::npos)
-        << recorded();
+    // The recorder writes its file on its own turn, which a loaded run may not have reached yet.
+    const std::string line = "action from a notification: Archive " + first.id.threadID + "\n";
+    EXPECT_TRUE(main.runUntil([&] { return recorded().find(line) != std::string::npos; }, 20s)) << recorded();
 }
 
 TEST_F(AppSessionNotificationsTest, NavigationClosesThePaletteAndAReplyStartsInThePane) {
