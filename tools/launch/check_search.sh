@@ -39,7 +39,9 @@ IFS=, read -r lx ly lw lh <<<"$first"
 xdotool mousemove --window "$window" $((lx + lw / 2)) $((ly + 200))
 for _ in 1 2 3 4 5 6; do xdotool click 5; sleep 0.1; done
 sleep 1
-chosen=$(tree | awk -F'\t' -v top="$((ly + 150))" '$2 == "list item" && $3 ~ /, / && $3 !~ /, Unread,/ { split($5, e, ","); if (e[2] > top) { print $3 "\t" $5; exit } }')
+# A loaded run may read the tree before the scrolled rows are laid out: the reading is polled.
+chosen_row() { tree | awk -F'\t' -v top="$((ly + 150))" '$2 == "list item" && $3 ~ /, / && $3 !~ /, Unread,/ { split($5, e, ","); if (e[2] > top) { print $3 "\t" $5; exit } }'; }
+chosen=$(wait_output 40 chosen_row)
 name=${chosen%%$'\t'*}
 extents=${chosen#*$'\t'}
 expect "a row below the top was found" yes "$([[ -n "$chosen" && "$first" != "$extents" ]] && echo yes || echo no)"
