@@ -11,6 +11,7 @@
 #include <numbers>
 #include <utility>
 
+#include "app/design/desktop_motion.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/raised_surface.hpp"
 #include "app/design/styled_button.hpp"
@@ -19,6 +20,7 @@
 #include "app/onboarding/onboarding_cards.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/palette/command_palette_model.hpp"
@@ -33,6 +35,8 @@ constexpr double kNoteRadius = 10;
 constexpr double kRingWidth = 2;
 constexpr double kGlowWidth = 12;
 constexpr double kGlowBlur = 6;
+// A tick coming in grows from this scale about its centre.
+constexpr double kTickStartScale = 0.96;
 
 void coachText(Gtk::Label& label, const TextStyle& style, ColorToken color, bool wraps) {
     label.set_xalign(0);
@@ -101,6 +105,30 @@ Gdk::RGBA faded(ColorToken token, double opacity) {
 
 }  // namespace
 
+TourTickFrame::TourTickFrame() : Glib::ObjectBase("VelmoTourTickFrame") {}
+
+TourTickFrame::~TourTickFrame() = default;
+
+void TourTickFrame::setScale(double scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    queue_draw();
+}
+
+void TourTickFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    Gtk::Widget* tick = child();
+    if (tick == nullptr) return;
+    GtkSnapshot* s = snapshot->gobj();
+    gtk_snapshot_save(s);
+    const graphene_point_t centre{float(get_width()) / 2, float(get_height()) / 2};
+    const graphene_point_t back{-centre.x, -centre.y};
+    gtk_snapshot_translate(s, &centre);
+    gtk_snapshot_scale(s, float(scale_), float(scale_));
+    gtk_snapshot_translate(s, &back);
+    snapshot_child(*tick, snapshot);
+    gtk_snapshot_restore(s);
+}
+
 TourCoachCard::TourCoachCard(Actions actions)
     : Glib::ObjectBase("VelmoTourCoachCard"), Gtk::Box(Gtk::Orientation::VERTICAL, 12), actions_(std::move(actions)) {
     set_margin(kCoachCardPadding);
@@ -112,10 +140,12 @@ TourCoachCard::TourCoachCard(Actions actions)
     title_.set_hexpand(true);
     title_.set_valign(Gtk::Align::BASELINE);
     tick_ = std::make_unique<Tick>();
-    tick_->set_valign(Gtk::Align::BASELINE);
-    tick_->set_visible(false);
+    tickFrame_ = std::make_unique<TourTickFrame>();
+    tickFrame_->setChild(tick_.get());
+    tickFrame_->set_valign(Gtk::Align::BASELINE);
+    tickFrame_->set_visible(false);
     titleRow_.append(title_);
-    titleRow_.append(*tick_);
+    titleRow_.append(*tickFrame_);
     coachText(body_, TextStyle::rowSubject, ColorToken::textSecondary, true);
     addLineSpacing(body_, TextStyle::rowSubject, 4);
     coachText(hint_, TextStyle::metadata, ColorToken::textSecondary, true);
@@ -168,13 +198,20 @@ TourCoachCard::TourCoachCard(Actions actions)
     append(footer_);
 }
 
-TourCoachCard::~TourCoachCard() = default;
+TourCoachCard::~TourCoachCard() { tickFrame_->setChild(nullptr); }
 
-void TourCoachCard::show(const TourCardLook& look) {
-    if (look == look_ && !title_.get_text().empty()) return;
+void TourCoachCard::show(const TourCardLook& look, const std::optional<Animation>& doneMove, bool reduced) {
+    const bool first = title_.get_text().empty();
+    if (look == look_ && !first) return;
+    const bool doneChanged = look.showsTick != look_.showsTick;
     look_ = look;
+    scalesTick_ = !reduced;
+    if (first) {
+        doneShown_.land(look.showsTick ? 1 : 0);
+    } else if (doneChanged) {
+        doneShown_.moveTo(look.showsTick ? 1 : 0, doneMove);
+    }
     title_.set_text(look.title);
-    tick_->set_visible(look.showsTick);
     body_.set_text(look.body);
     keyLine_.set_visible(!look.showsTick);
     hint_.set_text(look.hint);
@@ -189,6 +226,24 @@ void TourCoachCard::show(const TourCardLook& look) {
     back_->set_can_target(look.canGoBack);
     unheardOnCoach(*back_, !look.canGoBack);
     primaryText_.set_text(look.primaryTitle);
+    applyDone();
+}
+
+void TourCoachCard::advanceTo(double seconds) {
+    if (!doneShown_.isMoving()) return;
+    doneShown_.advanceTo(seconds);
+    applyDone();
+}
+
+void TourCoachCard::applyDone() {
+    // The tick fades (and grows) in and out; whichever line comes in with it fades in.
+    const double done = std::clamp(doneShown_.value(), 0.0, 1.0);
+    tickFrame_->set_visible(look_.showsTick || done > 0);
+    tickFrame_->set_opacity(done);
+    tickFrame_->setScale(scalesTick_ ? kTickStartScale + (1 - kTickStartScale) * done : 1);
+    done_.set_opacity(done);
+    keyLine_.set_opacity(1 - done);
+    palette_->set_opacity(1 - done);
 }
 
 std::vector<std::string> TourCoachCard::shownKeys() const {
@@ -235,7 +290,13 @@ TourCoach::TourCoach(Services services)
               [this] {
                   if (models_.palette) models_.palette->open();
               },
-      }) {
+      }),
+      leavingCard_(TourCoachCard::Actions{}) {
+    // The card on its way out is only a picture of the last step: no clicks, nothing to hear.
+    leavingCard_.set_can_target(false);
+    leavingCard_.set_visible(false);
+    unheardOnCoach(leavingCard_, true);
+    leavingCard_.set_parent(*this);
     card_.set_parent(*this);
     note_.set_text(std::string(PracticeInbox::note));
     coachText(note_, TextStyle::metadata, ColorToken::textSecondary, true);
@@ -256,8 +317,11 @@ TourCoach::TourCoach(Services services)
 
 TourCoach::~TourCoach() {
     *alive_ = false;
+    if (tickId_ != 0) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tickId_);
+    tickId_ = 0;
     // The click rule must not test against a veil that is gone.
     tourVeilRegion().reset();
+    leavingCard_.unparent();
     card_.unparent();
     note_.unparent();
 }
@@ -360,21 +424,69 @@ void TourCoach::refresh() {
     inputs.window = Size{double(get_width()), double(get_height())};
     inputs.card = cardSize_;
     look_ = TourCoachLook::of(inputs);
-    card_.set_visible(look_.step.has_value());
+    const bool reduced = reducesMotion();
+    const TourCardLook before = card_.look();
     if (look_.step) {
         const bool hasSpaces = models_.inbox && !models_.inbox->sidebar->spaces.empty();
         const TourProgress& progress = onboarding.state->tour;
-        card_.show(TourCardLook::of(*look_.step, look_.isDone, hasSpaces, progress.canGoBack(), progress.isLast()));
+        // With reduced motion a new step brings a card of its own, already in its state.
+        const bool freshCard = reduced && cardStep_ && cardStep_ != look_.step;
+        const std::optional<Animation> doneMove =
+            freshCard ? std::nullopt : std::optional(Motion::row.animation(reduced));
+        card_.show(TourCardLook::of(*look_.step, look_.isDone, hasSpaces, progress.canGoBack(), progress.isLast()),
+                   doneMove, reduced);
+        cardStep_ = look_.step;
     }
+    motion_.show(look_, cardSize_, reduced);
+    if (motion_.leavingCardGeneration() != leavingShown_) {
+        leavingShown_ = motion_.leavingCardGeneration();
+        leavingCard_.show(before);
+    }
+    applyMotion();
     publish();
     queue_allocate();
     queue_draw();
+    startTicking();
     refreshing_ = false;
+}
+
+bool TourCoach::reducesMotion() const { return Motion::isReduced(services_.reduceMotion || desktopReducesMotion()); }
+
+void TourCoach::advanceTo(double seconds) {
+    motion_.advanceTo(seconds);
+    card_.advanceTo(seconds);
+    applyMotion();
+    publish();
+    queue_allocate();
+    queue_draw();
+}
+
+void TourCoach::applyMotion() {
+    const TourCoachFrame frame = motion_.frame();
+    card_.set_visible(look_.step.has_value() || frame.cardOpacity > 0);
+    card_.set_opacity(frame.cardOpacity);
+    leavingCard_.set_visible(frame.leavingCard.has_value());
+    if (frame.leavingCard) leavingCard_.set_opacity(frame.leavingCard->opacity);
+    // The note stays through a cross-fade and goes with the last card.
+    noteOpacity_ = look_.step ? 1 : frame.cardOpacity;
+}
+
+void TourCoach::startTicking() {
+    if (!services_.followsFrameClock || tickId_ != 0 || !(motion_.isMoving() || card_.isMoving())) return;
+    tickId_ = gtk_widget_add_tick_callback(
+        GTK_WIDGET(gobj()),
+        [](GtkWidget*, GdkFrameClock* clock, gpointer self) -> gboolean {
+            auto* coach = static_cast<TourCoach*>(self);
+            coach->advanceTo(static_cast<double>(gdk_frame_clock_get_frame_time(clock)) / 1e6);
+            return coach->motion_.isMoving() || coach->card_.isMoving() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        this, [](gpointer self) { static_cast<TourCoach*>(self)->tickId_ = 0; });
 }
 
 void TourCoach::publish() {
     if (!get_mapped()) return;
-    const auto region = look_.region(cardSize_.height);
+    // Where the hole and card are drawn now, so a click during a glide meets what it sees.
+    const auto region = motion_.region();
     if (tourVeilRegion() != region) tourVeilRegion() = region;
 }
 
@@ -403,19 +515,32 @@ void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
     cardSize_ = measured;
     look_.cardWidth = cardWidth;
     look_.cardOrigin = tourCardOrigin(look_.target, window, cardWidth, cardSize_.height);
-    if (look_.step) {
-        card_.size_allocate(Gtk::Allocation(int(std::lround(look_.cardOrigin.x)), int(std::lround(look_.cardOrigin.y)),
+    // A glide under way heads for the place the measured card takes; one at rest goes there.
+    motion_.show(look_, cardSize_, reducesMotion());
+    const TourCoachFrame frame = motion_.frame();
+    if (card_.get_visible()) {
+        card_.size_allocate(Gtk::Allocation(int(std::lround(frame.cardOrigin.x)), int(std::lround(frame.cardOrigin.y)),
                                             outer, natural),
                             -1);
+    }
+    if (frame.leavingCard && leavingCard_.get_visible()) {
+        const Rect& was = frame.leavingCard->frame;
+        leavingCard_.measure(Gtk::Orientation::VERTICAL, int(std::lround(was.size.width)), minimum, natural,
+                             minimumBaseline, naturalBaseline);
+        leavingCard_.size_allocate(Gtk::Allocation(int(std::lround(was.origin.x)), int(std::lround(was.origin.y)),
+                                                   int(std::lround(was.size.width)),
+                                                   std::max(minimum, int(std::lround(was.size.height)))),
+                                   -1);
     }
     // The note goes with the card, as wide as it, so it covers no target and no bar.
     const int noteInner = std::max(0, outer - 2 * int(kNotePadding));
     note_.measure(Gtk::Orientation::VERTICAL, noteInner, minimum, natural, minimumBaseline, naturalBaseline);
-    const Point note = tourNoteOrigin(look_.cardOrigin, cardSize_, natural + 2 * kNotePadding, window);
+    const Point note = tourNoteOrigin(frame.cardOrigin, cardSize_, natural + 2 * kNotePadding, window);
     note_.size_allocate(Gtk::Allocation(int(std::lround(note.x + kNotePadding)), int(std::lround(note.y + kNotePadding)),
                                         noteInner, natural),
                         baseline);
     publish();
+    startTicking();
 }
 
 bool TourCoach::contains_vfunc(double, double) const {
@@ -424,27 +549,32 @@ bool TourCoach::contains_vfunc(double, double) const {
 }
 
 void TourCoach::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    if (look_.showsHighlight) {
-        const Rect hole = look_.hole;
-        const double radius = TourCoachMetrics::holeRadius;
+    const TourCoachFrame frame = motion_.frame();
+    const double radius = TourCoachMetrics::holeRadius;
+    if (frame.veilOpacity > 0) {
+        const Rect hole = frame.hole;
         const Gdk::RGBA veil = tokenColor(ColorToken::veil);
         const auto cr = snapshot->append_cairo(Gdk::Rectangle(0, 0, get_width(), get_height()));
         cairo_t* c = cr->cobj();
         cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_rectangle(c, 0, 0, get_width(), get_height());
         roundedRectPath(c, hole, radius);
-        cairo_set_source_rgba(c, veil.get_red(), veil.get_green(), veil.get_blue(), veil.get_alpha());
+        cairo_set_source_rgba(c, veil.get_red(), veil.get_green(), veil.get_blue(),
+                              veil.get_alpha() * frame.veilOpacity);
         cairo_fill(c);
-
+    }
+    for (const TourHighlightFrame& ring : frame.highlights) {
         // The ring: a soft glow a stroke of 12 wide would make, under a 2-point border inside the edge.
+        const Rect& hole = ring.frame;
         gtk_snapshot_push_blur(snapshot->gobj(), kGlowBlur);
         const Rect glow{{hole.origin.x - kGlowWidth / 2, hole.origin.y - kGlowWidth / 2},
                         {hole.size.width + kGlowWidth, hole.size.height + kGlowWidth}};
-        appendBorder(snapshot, glow, radius + kGlowWidth / 2, kGlowWidth, faded(ColorToken::accent, 0.22));
+        appendBorder(snapshot, glow, radius + kGlowWidth / 2, kGlowWidth, faded(ColorToken::accent, 0.22 * ring.opacity));
         gtk_snapshot_pop(snapshot->gobj());
-        appendBorder(snapshot, hole, radius, kRingWidth, faded(ColorToken::accent, 0.55));
+        appendBorder(snapshot, hole, radius, kRingWidth, faded(ColorToken::accent, 0.55 * ring.opacity));
     }
     // The note sits on a small raised ground of its own: without the veil it stands over mail.
+    gtk_snapshot_push_opacity(snapshot->gobj(), noteOpacity_);
     if (note_.get_width() > 0) {
         const double x = note_.get_allocation().get_x() - kNotePadding;
         const double y = note_.get_allocation().get_y() - kNotePadding;
@@ -458,6 +588,8 @@ void TourCoach::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         gtk_snapshot_restore(snapshot->gobj());
     }
     snapshot_child(note_, snapshot);
+    gtk_snapshot_pop(snapshot->gobj());
+    if (leavingCard_.get_visible()) snapshot_child(leavingCard_, snapshot);
     if (card_.get_visible()) snapshot_child(card_, snapshot);
 }
 

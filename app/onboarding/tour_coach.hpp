@@ -3,13 +3,17 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/gtk/single_child_widget.hpp"
+#include "ui/design/animation.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/onboarding/tour_coach_look.hpp"
+#include "ui/onboarding/tour_coach_motion.hpp"
 #include "ui/onboarding/tour_watch.hpp"
 
 namespace velmo {
@@ -28,10 +32,27 @@ struct TourCoachModels {
     std::shared_ptr<CommandPaletteModel> palette;
 };
 
+// The tick beside a done step's title, drawn at a scale about its centre as it comes and goes.
+class TourTickFrame : public SingleChildWidget {
+public:
+    TourTickFrame();
+    ~TourTickFrame() override;
+
+    void setScale(double scale);
+    [[nodiscard]] double scale() const noexcept { return scale_; }
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    double scale_ = 1;
+};
+
 // The card beside the highlighted part of the window: the step's title (with the tick once done),
 // its line, the hint and its key caps or the done text, "Open the command palette" on the palette
 // step, and Back, "Skip tour" and Next or Done. One group, "Tour", to assistive technologies. It
-// keeps no state: `show` gives it the look to draw. Main thread only.
+// keeps no state but the tick's way in or out: `show` gives it the look to draw, and the coach's
+// clock moves the tick. Main thread only.
 class TourCoachCard : public Gtk::Box {
 public:
     struct Actions {
@@ -41,7 +62,12 @@ public:
     explicit TourCoachCard(Actions actions);
     ~TourCoachCard() override;
 
-    void show(const TourCardLook& look);
+    // `doneMove` moves the tick, the done text and the key line when the step becomes done or no
+    // longer is (none: at once); `reduced` leaves the tick's scale out.
+    void show(const TourCardLook& look, const std::optional<Animation>& doneMove = std::nullopt, bool reduced = false);
+    // The tick's way at `seconds` on the frame clock.
+    void advanceTo(double seconds);
+    [[nodiscard]] bool isMoving() const noexcept { return doneShown_.isMoving(); }
 
     [[nodiscard]] const TourCardLook& look() const noexcept { return look_; }
     [[nodiscard]] Gtk::Label& title() noexcept { return title_; }
@@ -54,6 +80,7 @@ public:
     [[nodiscard]] std::string primaryTitle() const { return primaryText_.get_text(); }
     [[nodiscard]] StyledButton& paletteButton() noexcept { return *palette_; }
     [[nodiscard]] Tick& tick() noexcept { return *tick_; }
+    [[nodiscard]] TourTickFrame& tickFrame() noexcept { return *tickFrame_; }
     // The key caps of the hint, in order.
     [[nodiscard]] std::vector<std::string> shownKeys() const;
 
@@ -61,12 +88,17 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
+    void applyDone();
+
     Actions actions_;
     TourCardLook look_;
+    TourMotionValue doneShown_{0};  // 0 before the step is done, 1 once it is
+    bool scalesTick_ = true;
     Gtk::Box text_{Gtk::Orientation::VERTICAL, 8};
     Gtk::Box titleRow_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Label title_;
     std::unique_ptr<Tick> tick_;
+    std::unique_ptr<TourTickFrame> tickFrame_;  // after the tick: it goes first
     Gtk::Label body_;
     Gtk::Box keyLine_{Gtk::Orientation::HORIZONTAL, 4};
     Gtk::Label hint_;
@@ -89,9 +121,11 @@ private:
 // Lays the tour over the whole window content while the first run is in its tour: a veil in the
 // "veil" colour with a rounded hole over the current step's target, a ring round the hole, the
 // coach card beside it and the practice inbox's note under the card. The veil and ring take
-// no pointer; only the card does. It writes the process-wide `tourVeilRegion` while the veil
-// shows and empties it when it goes, and reports the tour's events from the window's models.
-// Main thread only.
+// no pointer; only the card does. A new step moves the hole, ring and card to its target on the
+// frame clock (with reduced motion the hole jumps and the ring and card cross-fade); the veil
+// fades as it shows and hides. It writes the process-wide `tourVeilRegion` while the veil shows,
+// where the hole and card are drawn, and empties it when it goes, and reports the tour's events
+// from the window's models. Main thread only.
 class TourCoach : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     struct Services {
@@ -102,6 +136,8 @@ public:
         std::function<ThreadAction::Date()> now{};  // the wall clock; the system's when empty
         bool reduceMotion = false;
         TourAnchors* anchors = nullptr;  // the shared registry when none
+        // False leaves the time to `advanceTo`, for a virtual frame clock.
+        bool followsFrameClock = true;
     };
 
     explicit TourCoach(Services services);
@@ -111,6 +147,11 @@ public:
 
     [[nodiscard]] const TourCoachLook& look() const noexcept { return look_; }
     [[nodiscard]] TourCoachCard& card() noexcept { return card_; }
+    // The last step's card while it fades out, with reduced motion.
+    [[nodiscard]] TourCoachCard& leavingCard() noexcept { return leavingCard_; }
+    [[nodiscard]] const TourCoachMotion& motion() const noexcept { return motion_; }
+    // The coach's motion at `seconds` on the frame clock.
+    void advanceTo(double seconds);
     [[nodiscard]] Gtk::Label& note() noexcept { return note_; }
     [[nodiscard]] const TourWatch& watch() const noexcept { return *watch_; }
 
@@ -127,6 +168,9 @@ private:
     void watched();
     void refresh();
     void publish();
+    void applyMotion();
+    void startTicking();
+    [[nodiscard]] bool reducesMotion() const;
     [[nodiscard]] TourWatchedValues values() const;
     [[nodiscard]] std::optional<TourAnchors::Anchor> target(TourStep step) const;
 
@@ -134,8 +178,14 @@ private:
     TourAnchors& anchors_;
     TourCoachModels models_;
     TourCoachCard card_;
+    TourCoachCard leavingCard_;
     Gtk::Label note_;
     TourCoachLook look_;
+    TourCoachMotion motion_;
+    std::optional<TourStep> cardStep_{};
+    std::uint64_t leavingShown_ = 0;
+    unsigned tickId_ = 0;
+    double noteOpacity_ = 1;
     Size cardSize_{TourCoachMetrics::cardWidth, TourCoachMetrics::firstCardHeight};
     std::optional<TourWatch> watch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -6,6 +6,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/tour_anchor_attachment.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "ui/design/motion.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
 #include "ui/onboarding/onboarding_model_fixture.hpp"
 #include "ui/onboarding/tour_veil_region.hpp"
@@ -86,9 +89,13 @@ struct TourCoachTest : OnboardingModelTest {
         tourVeilRegion().reset();
     }
 
-    TourCoach& show(std::shared_ptr<OnboardingModel> onboarding) {
+    // `onOwnClock`: the test moves the coach's time with `advanceTo`.
+    TourCoach& show(std::shared_ptr<OnboardingModel> onboarding, bool onOwnClock = false, bool reduceMotion = false) {
         model = std::move(onboarding);
-        coach = std::make_unique<TourCoach>(TourCoach::Services{.onboarding = model, .anchors = &anchors});
+        coach = std::make_unique<TourCoach>(TourCoach::Services{.onboarding = model,
+                                                                .reduceMotion = reduceMotion,
+                                                                .anchors = &anchors,
+                                                                .followsFrameClock = !onOwnClock});
         window.set_child(*coach);
         window.present();
         EXPECT_TRUE(iterateMainLoopUntil([&] { return coach->get_mapped() && coach->get_width() == 1200; }));
@@ -101,6 +108,30 @@ struct TourCoachTest : OnboardingModelTest {
         inCoach.origin.x += corner.x;
         inCoach.origin.y += corner.y;
         anchors.setFrame(inCoach, target, owner);
+    }
+
+    // The read step over the list, with the toolbar's Archive button laid out for the next.
+    TourCoach& showReadStep(bool reduceMotion) {
+        OnboardingState state = cardState(OnboardingStep::tour);
+        state.tour.current = TourStep::read;
+        state.tour.completed.insert(TourStep::move);
+        TourCoach& shown = show(make(state), true, reduceMotion);
+        report(TourTarget::list, Rect{{232, 52}, {400, 700}});
+        report(TourTarget::archiveButton, Rect{{700, 60}, {40, 30}});
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return tourVeilRegion() && laidOut(shown.card()); }));
+        return shown;
+    }
+
+    // The card's top left in the coach, as it was last laid out (its padding is its margin).
+    Point cardPlace(Gtk::Widget& card) {
+        graphene_rect_t bounds;
+        EXPECT_TRUE(gtk_widget_compute_bounds(card.gobj(), coach->gobj(), &bounds));
+        return {bounds.origin.x - 16, bounds.origin.y - 16};
+    }
+    bool laidOut(Gtk::Widget& card) {
+        const Point at = cardPlace(card);
+        const Point drawn = coach->motion().frame().cardOrigin;
+        return card.get_width() > 0 && std::abs(at.x - std::round(drawn.x)) < 1 && std::abs(at.y - std::round(drawn.y)) < 1;
     }
 
     GtkStarted started;
@@ -174,6 +205,95 @@ TEST_F(TourCoachTest, ThePracticeNoteShowsOverTheWindowAndTheLastStepReadsDone) 
     // The palette step points at nothing: centred at 60, no veil.
     EXPECT_EQ(shown.look().cardOrigin, (Point{430, 60}));
     EXPECT_FALSE(tourVeilRegion());
+}
+
+TEST_F(TourCoachTest, ANewStepGlidesTheCardAndTheRegionTakesTheHoleAlong) {
+    TourCoach& shown = showReadStep(false);
+    const TourVeilRegion from = *tourVeilRegion();
+    const Point cardFrom = cardPlace(shown.card());
+
+    model->nextTourStep();
+    ASSERT_EQ(shown.look().step, TourStep::archive);
+    const Rect toHole = shown.look().hole;
+    ASSERT_NE(toHole, from.hole);
+    EXPECT_EQ(tourVeilRegion()->hole, from.hole) << "no frame has passed yet";
+
+    shown.advanceTo(10);
+    shown.advanceTo(10.1);
+    const Rect mid = tourVeilRegion()->hole;
+    EXPECT_GT(mid.origin.x, from.hole.origin.x);
+    EXPECT_LT(mid.origin.x, toHole.origin.x);
+    EXPECT_LT(mid.size.height, from.hole.size.height);
+    EXPECT_GT(mid.size.height, toHole.size.height);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return laidOut(shown.card()); }));
+    const Point cardMid = cardPlace(shown.card());
+    EXPECT_NE(cardMid, cardFrom) << "the card is on its way";
+    EXPECT_EQ(tourVeilRegion()->card.origin, shown.motion().frame().cardOrigin);
+
+    shown.advanceTo(12);
+    EXPECT_FALSE(shown.motion().isMoving());
+    EXPECT_EQ(tourVeilRegion()->hole, toHole);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return laidOut(shown.card()); }));
+    EXPECT_EQ(cardPlace(shown.card()), (Point{std::round(shown.look().cardOrigin.x), std::round(shown.look().cardOrigin.y)}));
+    EXPECT_FALSE(shown.leavingCard().get_visible()) << "one card moves; none is left behind";
+}
+
+TEST_F(TourCoachTest, WithReducedMotionTheNextStepsCardFadesInInPlaceAsTheLastOneFadesOut) {
+    TourCoach& shown = showReadStep(true);
+    const Point cardFrom = cardPlace(shown.card());
+
+    model->nextTourStep();
+    EXPECT_EQ(tourVeilRegion()->hole, shown.look().hole) << "the hole jumps";
+    TourCoachCard& leaving = shown.leavingCard();
+    EXPECT_TRUE(leaving.get_visible());
+    EXPECT_FALSE(leaving.get_can_target());
+    EXPECT_EQ(leaving.title().get_text().raw(), title(TourStep::read));
+    EXPECT_EQ(shown.card().title().get_text().raw(), title(TourStep::archive));
+
+    shown.advanceTo(0);
+    shown.advanceTo(0.075);
+    const double in = Animation::kEaseOutCurve.value(0.5);
+    EXPECT_NEAR(shown.card().get_opacity(), in, 1.0 / 255);  // GTK keeps opacity in 8 bits
+    EXPECT_NEAR(leaving.get_opacity(), 1 - in, 1.0 / 255);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return laidOut(shown.card()) && leaving.get_width() > 0; }));
+    EXPECT_EQ(cardPlace(leaving), cardFrom) << "the last card fades where it was";
+    EXPECT_EQ(cardPlace(shown.card()),
+              (Point{std::round(shown.look().cardOrigin.x), std::round(shown.look().cardOrigin.y)}))
+        << "the new card does not travel";
+
+    shown.advanceTo(0.15);
+    EXPECT_FALSE(leaving.get_visible());
+    EXPECT_EQ(shown.card().get_opacity(), 1);
+}
+
+TEST_F(TourCoachTest, TheTickFadesAndGrowsInAsTheStepIsDoneAndOnlyFadesWithReducedMotion) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        TourCoach& shown = show(make(cardState(OnboardingStep::tour)), true, reduced);
+        TourTickFrame& tick = shown.card().tickFrame();
+        EXPECT_FALSE(tick.get_visible());
+
+        model->record(TourEvent::movedSelection);
+        EXPECT_TRUE(tick.get_visible());
+        EXPECT_EQ(tick.get_opacity(), 0);
+        EXPECT_EQ(tick.scale(), reduced ? 1 : 0.96);
+        EXPECT_EQ(shown.card().doneText().get_opacity(), 0) << "the done text comes in with the tick";
+
+        shown.advanceTo(1);
+        shown.advanceTo(1.05);
+        const double way = Motion::row.animation(reduced).progress(0.05);
+        EXPECT_NEAR(tick.get_opacity(), way, 1.0 / 255);
+        EXPECT_DOUBLE_EQ(tick.scale(), reduced ? 1 : 0.96 + 0.04 * way);
+
+        shown.advanceTo(3);
+        EXPECT_EQ(tick.get_opacity(), 1);
+        EXPECT_EQ(tick.scale(), 1);
+        EXPECT_EQ(shown.card().doneText().get_opacity(), 1);
+        EXPECT_FALSE(shown.card().isMoving());
+        window.unset_child();
+        coach.reset();
+        clock.advance(std::chrono::seconds(5));
+    }
 }
 
 // The coach over a real inbox model: the watchers hear its fields.
