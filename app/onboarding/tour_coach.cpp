@@ -29,6 +29,9 @@ namespace velmo {
 namespace {
 
 constexpr int kCoachCardPadding = 16;
+// The palette button and the footer reach this far into the card's leading padding, so that the
+// buttons' own inner padding lines their texts up with the card's.
+constexpr int kCoachButtonPull = 12;
 constexpr double kCoachCardRadius = 20;
 constexpr double kNotePadding = 6;
 constexpr double kNoteRadius = 10;
@@ -132,6 +135,9 @@ void TourTickFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) 
 TourCoachCard::TourCoachCard(Actions actions)
     : Glib::ObjectBase("VelmoTourCoachCard"), Gtk::Box(Gtk::Orientation::VERTICAL, 12), actions_(std::move(actions)) {
     set_margin(kCoachCardPadding);
+    // Margins cannot be negative: the card keeps less at its leading side and the text takes it back.
+    set_margin_start(kCoachCardPadding - kCoachButtonPull);
+    text_.set_margin_start(kCoachButtonPull);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    std::string(TourCardLook::groupName).c_str(), -1);
 
@@ -256,10 +262,10 @@ std::vector<std::string> TourCoachCard::shownKeys() const {
 
 void TourCoachCard::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     // The margin is the card's padding: the surface spans it too.
-    const double width = get_width() + 2 * kCoachCardPadding;
-    const double height = get_height() + 2 * kCoachCardPadding;
+    const double width = get_width() + get_margin_start() + get_margin_end();
+    const double height = get_height() + get_margin_top() + get_margin_bottom();
     gtk_snapshot_save(snapshot->gobj());
-    const graphene_point_t out{-float(kCoachCardPadding), -float(kCoachCardPadding)};
+    const graphene_point_t out{-float(get_margin_start()), -float(get_margin_top())};
     gtk_snapshot_translate(snapshot->gobj(), &out);
     raisedSurface(*this, snapshot, width, height,
                   RaisedSurfaceLook{.elevation = Elevation::tray, .radius = kCoachCardRadius,
@@ -541,6 +547,17 @@ void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
                         baseline);
     publish();
     startTicking();
+}
+
+void TourCoach::on_map() {
+    Gtk::Widget::on_map();
+    publish();
+}
+
+void TourCoach::on_unmap() {
+    // Off screen the veil is gone, whatever the tour says.
+    tourVeilRegion().reset();
+    Gtk::Widget::on_unmap();
 }
 
 bool TourCoach::contains_vfunc(double, double) const {

@@ -162,6 +162,8 @@ protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
     bool contains_vfunc(double x, double y) const override;
+    void on_map() override;
+    void on_unmap() override;
 
 private:
     void rewatch();

@@ -126,7 +126,7 @@ struct TourCoachTest : OnboardingModelTest {
     Point cardPlace(Gtk::Widget& card) {
         graphene_rect_t bounds;
         EXPECT_TRUE(gtk_widget_compute_bounds(card.gobj(), coach->gobj(), &bounds));
-        return {bounds.origin.x - 16, bounds.origin.y - 16};
+        return {bounds.origin.x - card.get_margin_start(), bounds.origin.y - card.get_margin_top()};
     }
     bool laidOut(Gtk::Widget& card) {
         const Point at = cardPlace(card);
@@ -166,6 +166,10 @@ TEST_F(TourCoachTest, TheVeilOpensOverTheTargetAndItsRegionGoesWithTheHighlightA
 
     model->nextTourStep();
     EXPECT_TRUE(tourVeilRegion()) << "the next step shows its own highlight";
+    coach->set_visible(false);
+    EXPECT_FALSE(tourVeilRegion()) << "a coach off screen leaves no region";
+    coach->set_visible(true);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return tourVeilRegion().has_value(); }));
     coach.reset();
     EXPECT_FALSE(tourVeilRegion());
 }
@@ -177,6 +181,14 @@ TEST_F(TourCoachTest, TheCardsButtonsMoveTheTourAndBackIsUnseenOnTheFirstStep) {
     EXPECT_FALSE(card.backButton().get_sensitive());
     EXPECT_EQ(card.shownKeys(), (std::vector<std::string>{"J", "K"}));
     EXPECT_EQ(card.primaryTitle(), "Next");
+    // The buttons reach 12 into the card's padding, so their inner padding lines their text up.
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return card.title().get_width() > 0; }));
+    graphene_rect_t title;
+    graphene_rect_t back;
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(card.title().gobj()), GTK_WIDGET(card.gobj()), &title));
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(card.backButton().gobj()), GTK_WIDGET(card.gobj()), &back));
+    EXPECT_EQ(title.origin.x - back.origin.x, 12);
+    EXPECT_EQ(title.origin.x, 12) << "16 from the surface's edge";
 
     g_signal_emit_by_name(card.primaryButton().button().gobj(), "clicked");
     EXPECT_EQ(card.title().get_text(), "Read a thread");
