@@ -30,6 +30,7 @@
 #include "ui/debug/script_verb.hpp"
 #include "ui/debug/session_step.hpp"
 #include "ui/debug/swipe_script.hpp"
+#include "ui/debug/todo_step.hpp"
 #include "ui/debug/well_step.hpp"
 #include "ui/reading/attachment_actions.hpp"
 #include "ui/session/app_session.hpp"
@@ -181,6 +182,9 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
                     debugDriverLog().info("Script step compose: no composer key %{public}s", further->key);
                 }
             }
+            return;
+        case ScriptVerb::todo:
+            if (const auto held = session.lock()) todoStep(argument, *held);
             return;
         case ScriptVerb::search:
             // The list and the search bar change without their transitions, as the steps after expect.

@@ -11,7 +11,7 @@ namespace velmo {
 // case-sensitive). A step whose verb is none of these does nothing in its slot.
 enum class ScriptVerb {
     key, release, text, click, doubleclick, rightclick, press, lift, hover, resize, sweep, drag, activate, dump, pane, swipe,
-    compose, search, icon, update, fake, sim, settings, menu, archiveall, act, tour, well, drop, flash, settingsscroll, scroll,
+    compose, todo, search, icon, update, fake, sim, settings, menu, archiveall, act, tour, well, drop, flash, settingsscroll, scroll,
 };
 
 template <>
@@ -29,6 +29,7 @@ struct RawNames<ScriptVerb> {
         {ScriptVerb::dump, "dump"},
         {ScriptVerb::pane, "pane"},         {ScriptVerb::swipe, "swipe"},
         {ScriptVerb::compose, "compose"},
+        {ScriptVerb::todo, "todo"},
         {ScriptVerb::search, "search"},
         {ScriptVerb::icon, "icon"},         {ScriptVerb::update, "update"},
         {ScriptVerb::fake, "fake"},         {ScriptVerb::sim, "sim"},

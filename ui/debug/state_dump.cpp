@@ -6,6 +6,7 @@
 #include "platform/enums/raw_value.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "ui/debug/composer_dump.hpp"
+#include "ui/debug/todo_step.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
@@ -184,7 +185,7 @@ std::vector<std::string> stateDumpLines(AppSession& session, const DumpWindowFac
     append(composerDumpLines(session));
     append(searchStateLines(session, window.list));
     append(onboardingLines(session));
-    // The to-do lines come last, once the to-do verbs land.
+    if (const std::shared_ptr<InboxModel> inbox = session.model.get()) append(todoDumpLines(*inbox));
     return lines;
 }
 

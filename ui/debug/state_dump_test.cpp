@@ -13,6 +13,7 @@
 #include "ui/session/app_session.hpp"
 #include "ui/session/app_session_fixture.hpp"
 #include "ui/settings/settings_model.hpp"
+#include "ui/todos/todo_place.hpp"
 
 namespace velmo {
 namespace {
@@ -129,6 +130,25 @@ TEST_F(StateDumpTest, AStartedPracticeListCountsItsThreadsAndFollowsTheSelection
     EXPECT_EQ(lines[17], "selected thread: " + layout.thread(*row)->id.threadID);
     EXPECT_EQ(lines[13], "first stack: " + layout.sections().front().title);
     EXPECT_TRUE(lines[14].starts_with("sidebar: inbox ")) << lines[14];
+}
+
+TEST_F(StateDumpTest, TheToDoLinesCloseTheDumpOnlyWhileAToDoPlaceIsOpen) {
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    const auto session = practice(options);
+    InboxModel& inbox = *session->model.get();
+    ASSERT_TRUE(inbox.todos.get());
+    EXPECT_TRUE(stateDumpLines(*session, {}).back().starts_with("tour spot: "));
+    inbox.showTodoPlace(TodoPlace::todos);
+    const std::vector<std::string> open = stateDumpLines(*session, {});
+    ASSERT_GE(open.size(), 7U);
+    const std::vector<std::string> last(open.end() - 7, open.end());
+    EXPECT_TRUE(last[0].starts_with("tour spot: ")) << last[0];
+    EXPECT_EQ(std::vector<std::string>(last.begin() + 1, last.end()),
+              (std::vector<std::string>{"todo pane: none", "todo keyboard: list, step none, editing none", "todo steps: ",
+                                        "todo note: none", "todo undo: none", "todo rows: "}));
+    ASSERT_TRUE(inbox.closeTodos());
+    EXPECT_TRUE(stateDumpLines(*session, {}).back().starts_with("tour spot: "));
 }
 
 TEST_F(StateDumpTest, OnboardingLinesOutsideTheFirstRunAndOnAForcedStructureStep) {

@@ -244,6 +244,8 @@ public:
 
     // Writes the to-dos through the store; a failure is only logged. The debug harness's.
     asio::awaitable<void> saveForDebug(std::vector<Todo> todos);
+    // Where the model's tasks run; the debug harness starts its writes there too.
+    [[nodiscard]] const asio::any_io_executor& mainExecutor() const noexcept { return main_; }
 
     // Edits. Each shows at once, before the store has it: the new versions go into the overlay,
     // the book is rebuilt, an undo notice is shown for the undo window and the store write starts.
