@@ -32,6 +32,7 @@
 #include "ui/debug/swipe_script.hpp"
 #include "ui/debug/todo_step.hpp"
 #include "ui/debug/well_step.hpp"
+#include "ui/debug/writing_help_step.hpp"
 #include "ui/reading/attachment_actions.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/search_script.hpp"
@@ -178,8 +179,9 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
             return;
         case ScriptVerb::compose:
             if (const auto held = session.lock()) {
+                // The keys the composer's own do not hold drive its writing help and dictation.
                 if (const auto further = composeStep(argument, *held, diagnosticsFolder())) {
-                    debugDriverLog().info("Script step compose: no composer key %{public}s", further->key);
+                    if (const auto composer = held->composer.get()) writingHelpStep(further->key, further->value, *composer);
                 }
             }
             return;
