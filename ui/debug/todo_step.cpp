@@ -1,7 +1,6 @@
 #include "ui/debug/todo_step.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "platform/async/task.hpp"
 #include "platform/random/random_uuid.hpp"
 #include "platform/text/grapheme_clusters.hpp"
+#include "platform/text/utf8_text.hpp"
 #include "ui/debug/well_step.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/session/app_session.hpp"
@@ -29,13 +29,6 @@ constexpr ThreadListLayout::Row kSeedRowsLooked = 80;
 constexpr const char* kGoneMailAddress = "ines.moreau@example.org";
 // The rows line cuts each title to this many characters.
 constexpr std::size_t kRowTitleCharacters = 24;
-
-// A new record's id: random, in lower case whatever the generator gives.
-std::string newTodoID() {
-    std::string id = randomUUID();
-    std::ranges::transform(id, id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return id;
-}
 
 struct SeedLink {
     std::optional<std::string> accountEmail{};
@@ -57,9 +50,7 @@ std::vector<SeedLink> threadLinks(const InboxModel& inbox) {
             links.emplace_back();
             continue;
         }
-        std::string email = account->email;
-        std::ranges::transform(email, email.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        links.push_back({std::move(email), thread->id.threadID, thread->subject});
+        links.push_back({lowercased(account->email), thread->id.threadID, thread->subject});
     }
     return links;
 }
@@ -107,7 +98,7 @@ void seed(const std::shared_ptr<TodoListModel>& list, const InboxModel& inbox) {
     for (std::size_t index = 0; index < samples.size(); ++index) {
         const Sample& sample = samples[index];
         Todo todo;
-        todo.id = newTodoID();
+        todo.id = randomUUID();
         todo.title = sample.title;
         todo.accountEmail = sample.link.accountEmail;
         todo.threadID = sample.link.threadID;
@@ -164,7 +155,7 @@ void addSteps(const std::shared_ptr<TodoListModel>& list, const std::string& val
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const auto k = static_cast<std::int64_t>(index) + 1;
         Todo step;
-        step.id = newTodoID();
+        step.id = randomUUID();
         step.title = steps[index].first;
         step.parentID = parent;
         step.createdAt = Timestamp{now + k};
