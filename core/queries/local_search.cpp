@@ -400,11 +400,12 @@ void collect(Connection& db, const SqlText& text, Candidates& candidates) {
     });
 }
 
-// One thread, by rowid, when it passes the plan's thread filters and accounts. Its first
-// argument is the rowid.
-SqlText filteredThreadSQL(const Plan& plan) {
+// The threads of the rowids in the JSON array of the first argument that pass the plan's thread
+// filters and accounts, each with its rowid.
+SqlText filteredThreadsSQL(const Plan& plan) {
     SqlText text;
-    text.sql = "SELECT t.account_id, t.id, t.last_date FROM thread t WHERE t.rowid = " + text.bind(std::int64_t{0});
+    text.sql = "SELECT wanted.value, t.account_id, t.id, t.last_date FROM json_each(" + text.bind(std::string()) +
+               ") AS wanted\nCROSS JOIN thread t ON t.rowid = wanted.value\nWHERE 1";
     appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     return text;
@@ -438,32 +439,53 @@ void collectNewestMatchedThreads(Connection& db, const std::string& match, const
         collect(db, filteredMatchedThreadsSQL(match, plan, limit), candidates);
         return;
     }
-    std::unordered_map<std::int64_t, std::int64_t> dates;  // thread rowid to last date
-    db.forEachRow(kMatchedThreadDates, {{":match", match}}, [&dates](const Row& row) {
-        dates.try_emplace(row.int64(0), row.int64(1));  // every message of a thread carries its date
-    });
-    std::vector<std::pair<std::int64_t, std::int64_t>> newest(dates.begin(), dates.end());  // rowid, date
-    std::sort(newest.begin(), newest.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Every message of a thread carries its date, so a thread's rows sort side by side.
+    std::vector<std::pair<std::int64_t, std::int64_t>> newest;  // date, thread rowid
+    db.forEachRow(kMatchedThreadDates, {{":match", match}},
+                  [&newest](const Row& row) { newest.emplace_back(row.int64(1), row.int64(0)); });
+    std::sort(newest.begin(), newest.end(), std::greater<>());
+    newest.erase(std::unique(newest.begin(), newest.end()), newest.end());
 
     struct Found {
         ThreadRef ref;
         Timestamp date;
     };
     std::vector<Found> found;
-    const SqlText text = filteredThreadSQL(plan);
+    const SqlText text = filteredThreadsSQL(plan);
     SqlArguments arguments = text.arguments();
     std::int64_t lastFoundDate = 0;
-    for (const auto& [rowid, date] : newest) {
-        // Threads dated like the last one that fills the page are read too: the page takes them
-        // in account and thread id order.
-        if (static_cast<std::int64_t>(found.size()) >= limit && date < lastFoundDate) break;
-        arguments.front().value = rowid;
-        auto thread = db.fetchOne(text.sql, arguments, [](const Row& row) {
-            return Found{ThreadRef{row.text(0), row.text(1)}, Timestamp{row.int64(2)}};
+    // The threads are read a batch at a time in one statement, where one statement a thread cost
+    // its round trip 201 times a page; a batch asks for what the page still lacks.
+    std::size_t next = 0;
+    bool full = false;
+    while (next < newest.size() && !full) {
+        const std::size_t lacking = static_cast<std::size_t>(
+            std::max<std::int64_t>(limit - static_cast<std::int64_t>(found.size()), 0));
+        const std::size_t end = std::min(newest.size(), next + std::max<std::size_t>(lacking + 8, 32));
+        std::string rowids = "[";
+        for (std::size_t i = next; i < end; ++i) {
+            if (i > next) rowids += ',';
+            rowids += std::to_string(newest[i].second);
+        }
+        rowids += ']';
+        arguments.front().value = std::move(rowids);
+        std::unordered_map<std::int64_t, Found> passed;
+        db.forEachRow(text.sql, arguments, [&passed](const Row& row) {
+            passed.try_emplace(row.int64(0), Found{ThreadRef{row.text(1), row.text(2)}, Timestamp{row.int64(3)}});
         });
-        if (!thread) continue;
-        found.push_back(std::move(*thread));
-        lastFoundDate = date;
+        for (; next < end; ++next) {
+            const auto [date, rowid] = newest[next];
+            // Threads dated like the last one that fills the page are read too: the page takes
+            // them in account and thread id order.
+            if (static_cast<std::int64_t>(found.size()) >= limit && date < lastFoundDate) {
+                full = true;
+                break;
+            }
+            const auto thread = passed.find(rowid);
+            if (thread == passed.end()) continue;
+            found.push_back(std::move(thread->second));
+            lastFoundDate = date;
+        }
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.date != b.date) return a.date > b.date;

@@ -12,8 +12,12 @@ void RowReader::fail(std::string_view column, std::string detail) const {
 
 std::optional<SqlValue> RowReader::value(std::string_view column) const {
     const int count = row_.columnCount();
-    for (int index = 0; index < count; ++index) {
-        if (row_.columnName(index) == column) return row_.value(index);
+    for (int step = 0; step < count; ++step) {
+        const int index = (next_ + step) % count;
+        if (row_.columnName(index) == column) {
+            next_ = index + 1;
+            return row_.value(index);
+        }
     }
     return std::nullopt;
 }

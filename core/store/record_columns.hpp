@@ -102,6 +102,10 @@ private:
     [[nodiscard]] std::optional<SqlValue> value(std::string_view column) const;
     [[nodiscard]] SqlValue required(std::string_view column) const;
 
+    // Where the next column is looked for first: records are read in column order, and comparing
+    // (and copying) every name before it cost a page of 201 search hits some 2,500 name copies.
+    mutable int next_ = 0;
+
     template <class E>
     E toCase(std::string_view column, const std::string& raw) const {
         if (const auto value = fromRaw<E>(raw)) return *value;

@@ -7,7 +7,9 @@
 // query plans of each. A closing table sets each search's time at every size beside its time at
 // the size before (aim: under 5 ms at 100,000 threads, and a time that follows the hits shown
 // rather than the mailbox: within 1.5x of the 100,000 time at 500,000). Run by hand from the
-// build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone)
+// build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone). For a
+// profiler, "./bench_fixture_store fixture PATH THREADS" keeps the searched mailbox at PATH and
+// "./bench_fixture_store search PATH TEXT [ROUNDS]" runs one search on it that many times.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -297,9 +299,44 @@ void printSearchGrowth() {
     }
 }
 
+// The mailbox the searches read, with its search rows and spaces, kept at `path`.
+void writeFixture(const std::string& path, std::int64_t threadCount) {
+    Store store(path);
+    (void)blockOn(AsyncRuntime::shared().workers(),
+                  SyntheticMailbox::populate(store, SyntheticMailbox::Options(threadCount, 2, 1, 0.8, 250)));
+    blockOn(AsyncRuntime::shared().workers(), store.write([](Connection& db) { (void)SearchIndexRow::rebuild(db); }));
+    addSpaces(store);
+}
+
+void searchRepeatedly(const std::string& path, std::string_view text, int rounds) {
+    Store store(path);
+    SearchOptions options;
+    options.limit = kSearchPage;
+    std::vector<double> samples;
+    std::size_t hits = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        hits = store.readSync([&](Connection& db) {
+            return LocalSearch::run(db, SearchQuery(text), options, "TRASH", SyntheticMailbox::referenceTime);
+        }).hits.size();
+        samples.push_back(millisecondsSince(start));
+    }
+    std::sort(samples.begin(), samples.end());
+    std::printf("%s: %zu hits, median of %d: %.3f ms\n", std::string(text).c_str(), hits, rounds,
+                samples.empty() ? 0.0 : samples[samples.size() / 2]);
+}
+
 }  // namespace
 
 int benchMain(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "fixture") {
+        writeFixture(argv[2], std::strtoll(argv[3], nullptr, 10));
+        return 0;
+    }
+    if ((argc == 4 || argc == 5) && std::string_view(argv[1]) == "search") {
+        searchRepeatedly(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 100);
+        return 0;
+    }
     std::vector<std::int64_t> sizes{10'000, 100'000, 500'000};
     int first = 1;
     if (argc > 1 && std::string_view(argv[1]) == "write") {
