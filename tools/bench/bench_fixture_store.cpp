@@ -10,6 +10,20 @@
 // build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone). For a
 // profiler, "./bench_fixture_store fixture PATH THREADS" keeps the searched mailbox at PATH and
 // "./bench_fixture_store search PATH TEXT [ROUNDS]" runs one search on it that many times.
+//
+// Where a search's time went at 100,000 threads (two cores, a loaded machine): a broad word such as
+// "invoice" (7,500 matches) spent about 0.6 ms counting its matches, 2.5 ms reading every match's
+// thread and date from message_thread_date, 0.3 ms sorting them, 0.6 ms testing the newest threads
+// one statement each (now one statement a batch), 0.45 ms counting its subject and sender matches
+// and 1.2 ms reading the page's 201 threads; a phrase pays its position lists in both the count and
+// the read (1.8 and 3.4 ms); a search of at most 3,000 matches such as "from:greta" spends 4.3 ms
+// in bm25 and the message rows of its matches. Building the matches' rowids as a JSON array in the
+// count and reading their threads from it, rather than matching twice, was slower for all but the
+// phrase. Medians of five rounds by compare_fixture_store.py, the previous head against this one:
+// one word 6.50 -> 5.63 ms, a prefix 6.76 -> 5.59, a recipient 6.18 -> 5.50, a space 2.45 -> 1.93,
+// a phrase 9.55 -> 9.39, unread with a word 10.05 -> 9.53, a sender 7.14 -> 7.04; at 500,000
+// threads a word in a space (23 ms), a phrase (34 ms) and unread with a word (65 ms) still read
+// every match and grow with the mailbox.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
