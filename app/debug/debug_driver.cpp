@@ -201,9 +201,16 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
         case ScriptVerb::well:
             if (const auto held = session.lock()) performWellStep(argument, *held, SidebarDrop::shared().shownTarget);
             return;
+        case ScriptVerb::account:
+            if (const auto held = session.lock()) held->runAccountScript(argument);
+            return;
         case ScriptVerb::settings:
             // The settings window opens at once, without its slide, as the steps after it expect.
             if (const auto held = session.lock()) withoutAnimation([&] { (void)performSessionStep(verb, argument, *held); });
+            return;
+        case ScriptVerb::labels:
+            // The labels' trays open and close at once, as the steps after them expect.
+            if (const auto held = session.lock()) withoutAnimation([&] { held->runLabelScript(argument); });
             return;
         case ScriptVerb::menu:
             openScriptRowMenu(window, argument);

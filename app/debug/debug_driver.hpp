@@ -15,7 +15,8 @@ class AppSession;
 // Plays the input script of a scripted run (--script, in a build with VELMO_TEST_HOOKS) into the
 // running window, so a run can be driven without a person at the keyboard. The verbs are those
 // of `ScriptVerb`: the input steps (app/debug/script_input.hpp), "dump" (`writeScriptDump`),
-// "search" (`runSearchVerb`), "swipe" (row swipes through the thread list's scroll handling), "fake" (a control word for the
+// "search" (`runSearchVerb`), "account" and "labels" (`AppSession::runAccountScript` and
+// `runLabelScript`), "swipe" (row swipes through the thread list's scroll handling), "fake" (a control word for the
 // fixture accounts, see `applyFakeStep`), "well" (`performWellStep`), "pane", the window steps
 // (app/debug/window_steps.hpp), the menu steps (app/debug/menu_steps.hpp) and the one-call
 // session verbs (`performSessionStep`). Other verbs do nothing in their slot. The application is

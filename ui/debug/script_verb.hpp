@@ -11,7 +11,8 @@ namespace velmo {
 // case-sensitive). A step whose verb is none of these does nothing in its slot.
 enum class ScriptVerb {
     key, release, text, click, doubleclick, rightclick, press, lift, hover, resize, sweep, drag, activate, dump, pane, swipe,
-    compose, todo, search, icon, update, fake, sim, settings, menu, archiveall, act, tour, well, drop, flash, settingsscroll, scroll,
+    compose, todo, search, icon, update, fake, account, sim, settings, labels, menu, archiveall, act, tour, well, drop,
+    flash, settingsscroll, scroll,
 };
 
 template <>
@@ -32,8 +33,11 @@ struct RawNames<ScriptVerb> {
         {ScriptVerb::todo, "todo"},
         {ScriptVerb::search, "search"},
         {ScriptVerb::icon, "icon"},         {ScriptVerb::update, "update"},
-        {ScriptVerb::fake, "fake"},         {ScriptVerb::sim, "sim"},
+        {ScriptVerb::fake, "fake"},
+        {ScriptVerb::account, "account"},
+        {ScriptVerb::sim, "sim"},
         {ScriptVerb::settings, "settings"},
+        {ScriptVerb::labels, "labels"},
         {ScriptVerb::menu, "menu"},
         {ScriptVerb::archiveall, "archiveall"},
         {ScriptVerb::act, "act"},

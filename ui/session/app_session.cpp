@@ -279,6 +279,7 @@ void AppSession::build() {
         if (options_.settingsFixture == SettingsFixture::filled) storeFixtureNotes();
     });
     timed("labels start", [this] { startGmailLabels(); });
+    timed("labels commands", [this] { wireLabelSpaceCommands(); });
     timed("settings section", [this] {
         // --settings=<section> opens the settings there at start.
         if (!options_.settingsSection || !settings_) return;

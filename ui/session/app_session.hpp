@@ -478,6 +478,28 @@ public:
     // Has the Gmail labels model watch every stored account besides those whose labels it holds;
     // nothing without the accounts' runtime or a labels source. Safe to call at any time.
     void refreshLabelAccounts();
+
+    // --- Script verbs for accounts and labels (app_session_scripts.cpp) ---
+
+    // The "account" verb: "remove" toggles the remove tray of the sidebar's first account,
+    // "confirm" confirms the open settings tray, "add" adds an account, "signin" signs the first
+    // account that needs it in again; the last three leave their work to a main-thread task.
+    // Anything else does nothing.
+    void runAccountScript(std::string_view text);
+    // The "labels" verb on the sidebar's first account: a verb, then "=" and arguments joined by
+    // ">", with "_" for a space: "focus", "rename", "merge" (an optional target), "delete",
+    // "deleteafter", "draft", "confirm", "undo", "check", "fix" (a 1-based finding, the first by
+    // default) and "move" (a label onto another). A name that matches no label, an unknown verb
+    // or a missing account does nothing.
+    void runLabelScript(std::string_view text);
+    // The first label of the sidebar's first account, in the labels manager's stored order, whose
+    // name is canonically equivalent to `name` (letter case and spaces count); none without one.
+    [[nodiscard]] std::optional<std::string> labelID(std::string_view name) const;
+    // The palette's "Make a space from" commands: per account in ascending id order, each label
+    // without a space in stored order.
+    [[nodiscard]] std::vector<PaletteCommand> labelSpaceCommands();
+    // Registers the "gmailLabels.space" provider; once, after the labels start.
+    void wireLabelSpaceCommands();
     // The state dump's "stored spaces: ..." and "planned spaces: ..." lines, read from `store`.
     // Throws the store's errors.
     [[nodiscard]] static asio::awaitable<std::vector<std::string>> planStateLines(Store store);
@@ -578,6 +600,8 @@ private:
     // A store source over the database given at launch; none when it is refused or cannot open.
     [[nodiscard]] bool openStorePath();
     void checkMainThread() const;
+    // The id of the sidebar's first account; none without a model or an account.
+    [[nodiscard]] std::optional<std::string> firstSidebarAccountID() const;
     // The database the writing help keeps notes and tone profiles in: the one the session shows,
     // else the practice mail's own while the practice mailbox shows; none without either.
     [[nodiscard]] std::optional<Store> assistDatabase() const;
