@@ -2,6 +2,8 @@
 // labels manager as the interface does, and the palette's commands that make a space from a label.
 // Both verbs act on the first account of the sidebar, so a script targets one account at a time.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
