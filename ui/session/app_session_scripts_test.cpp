@@ -218,6 +218,8 @@ TEST_F(SessionScriptsTest, AccountStepsRemoveTheFirstAccountAndSignInTheOneThatN
     EXPECT_EQ(settings.tray().get(), SettingsModel::Tray::removeAccount(first)) << "the removal runs after the step";
     ASSERT_TRUE(main.runUntil([&] { return signedInIDs().size() == 1; }, 20s));
     EXPECT_NE(signedInIDs().front(), first) << "the first account went";
+    // The settings sign nobody in while they still finish the removal.
+    ASSERT_TRUE(main.runUntil([&] { return !settings.busyAccount().get(); }, 20s));
 
     // No account needs a new sign-in yet: "signin" asks nobody.
     const std::size_t hintsBefore = accounts->fake()->google().loginHints().size();
