@@ -8,6 +8,7 @@
 #include "ui/debug/compose_step.hpp"
 #include "ui/debug/wired_composer_fixture.hpp"
 #include "ui/writinghelp/dictation_model.hpp"
+#include "ui/writinghelp/scripted_dictation_model_fixture.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"
 #include "ui/writinghelp/writing_notes_editor.hpp"
 
@@ -150,6 +151,35 @@ TEST_F(WritingHelpStepTest, DictationLanguageCaretAndUnknownKeys) {
     step("Dictate");  // keys match exactly
     EXPECT_EQ(draft(), before);
     EXPECT_EQ(dictation->phase.get(), DictationModel::Phase::idle());
+}
+
+// A pipeline stand-in in place of the microphone: the keys reach the dictation as the composer's
+// own commands do, and without a dictation they do nothing.
+TEST_F(WritingHelpStepTest, DictateKeysStartAndStopTheDictationWithOrWithoutPolish) {
+    ASSERT_NO_FATAL_FAILURE(writeDraft());
+    const auto dictation = std::make_shared<ScriptedDictationModel>();
+    composer->dictation.set(dictation);
+    step("language=de");
+    step("dictate");
+    ASSERT_EQ(dictation->starts, std::vector<DictationLanguage>{DictationLanguage::german});
+    EXPECT_EQ(dictation->phase.get(), DictationModel::Phase::listening());
+    step("dictate");
+    EXPECT_EQ(dictation->stops, std::vector<bool>{false});
+    dictation->finish();
+    step("dictate");
+    step("dictatepolish");
+    EXPECT_EQ(dictation->starts.size(), 2U);
+    EXPECT_EQ(dictation->stops, (std::vector<bool>{false, true}));
+    EXPECT_EQ(dictation->phase.get(), DictationModel::Phase::finishing());
+
+    dictation->finish();
+    composer->dictation.set(nullptr);
+    const ComposeDraft before = draft();
+    for (const char* argument : {"dictate", "dictatepolish", "polish", "download", "language=en"}) {
+        step(argument);
+        EXPECT_EQ(draft(), before) << argument;
+    }
+    EXPECT_EQ(dictation->starts.size(), 2U);
 }
 
 }  // namespace
