@@ -51,6 +51,13 @@ void coachText(Gtk::Label& label, const TextStyle& style, ColorToken color, bool
     label.set_natural_wrap_mode(Gtk::NaturalWrapMode::WORD);
 }
 
+// A button whose face is a box of a label and key caps is named by its words alone: GTK names a
+// button only by a label it holds directly.
+void nameCoachButton(StyledButton& button, std::string_view name) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button.button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   std::string(name).c_str(), -1);
+}
+
 void unheardOnCoach(Gtk::Widget& widget, bool unheard) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, unheard, -1);
 }
@@ -171,6 +178,7 @@ TourCoachCard::TourCoachCard(Actions actions)
     paletteLabel_.append(paletteKeys_);
     palette_ = std::make_unique<StyledButton>(QuietButtonStyle{}, paletteLabel_);
     palette_->set_halign(Gtk::Align::START);
+    nameCoachButton(*palette_, TourCardLook::paletteButton);
     palette_->signalClicked().connect([this] {
         if (actions_.openPalette) actions_.openPalette();
     });
@@ -184,6 +192,7 @@ TourCoachCard::TourCoachCard(Actions actions)
     skipLabel_.append(skipText_);
     skipLabel_.append(*Gtk::manage(new KeyHint(std::string(TourCardLook::skipKey), KeyHintStyle::chip)));
     skip_ = std::make_unique<StyledButton>(QuietButtonStyle{}, skipLabel_);
+    nameCoachButton(*skip_, TourCardLook::skip);
     gtk_accessible_update_property(GTK_ACCESSIBLE(skip_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                    std::string(TourCardLook::skipHint).c_str(), -1);
     skip_->signalClicked().connect([this] {
@@ -232,6 +241,7 @@ void TourCoachCard::show(const TourCardLook& look, const std::optional<Animation
     back_->set_can_target(look.canGoBack);
     unheardOnCoach(*back_, !look.canGoBack);
     primaryText_.set_text(look.primaryTitle);
+    nameCoachButton(*primary_, look.primaryTitle);
     applyDone();
 }
 

@@ -367,6 +367,17 @@ TEST(TourCoachCard, IsOneGroupNamedTourWithAHeadingAndBackIsUnheardWithoutAnEarl
                                                        GTK_ACCESSIBLE_STATE_HIDDEN, TRUE) == nullptr;
         held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.skipButton().button().gobj()),
                                                           GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Escape") == nullptr;
+        // The buttons whose faces hold key caps are named by their words.
+        held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.skipButton().button().gobj()),
+                                                          GTK_ACCESSIBLE_PROPERTY_LABEL, "Skip tour") == nullptr;
+        held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.primaryButton().button().gobj()),
+                                                          GTK_ACCESSIBLE_PROPERTY_LABEL, "Next") == nullptr;
+        card.show(TourCardLook::of(TourStep::palette, false, true, true, true));
+        held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.primaryButton().button().gobj()),
+                                                          GTK_ACCESSIBLE_PROPERTY_LABEL, "Done") == nullptr;
+        held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.paletteButton().button().gobj()),
+                                                          GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                          "Open the command palette") == nullptr;
         card.show(TourCardLook::of(TourStep::read, false, true, true, false));
         held = held && gtk_test_accessible_check_state(GTK_ACCESSIBLE(card.backButton().gobj()),
                                                        GTK_ACCESSIBLE_STATE_HIDDEN, FALSE) == nullptr;
