@@ -373,7 +373,9 @@ void AppSession::chooseSource() {
             break;
     }
     if (!chosen) {
-        auto practice = makeSyntheticSource(scenario.get(), store_);
+        // A first run finished on practice mail keeps its plan's spaces on every later start.
+        const std::optional<OnboardingPlan> planned = plan.get();
+        auto practice = makeSyntheticSource(scenario.get(), store_, planned ? &*planned : nullptr);
         isOffline.set(practice->isOffline());
         chosen = std::move(practice);
     }

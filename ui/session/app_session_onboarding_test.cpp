@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"
+#include "ui/onboarding/defaults_onboarding_storage.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/session/app_session_fixture.hpp"
 
 namespace velmo {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct AppSessionOnboardingTest : AppSessionTest {
     std::vector<std::shared_ptr<AppSession>> sessions;
@@ -237,6 +241,29 @@ TEST_F(AppSessionOnboardingTest, TheFirstRunStartsAtTheFilmOverTheFirstSyncAndRe
     const auto hostless = practice();
     EXPECT_FALSE(hostless->onboardingIsActive());
     EXPECT_EQ(hostless->scenario.get(), InboxScenario::standard);
+}
+
+TEST_F(AppSessionOnboardingTest, APracticeFirstRunDoneKeepsItsPlannedSpacesOnTheNextStart) {
+    AppSession::Environment given = environment(noStack());
+    given.showsOnboarding = true;
+    OnboardingState done;
+    done.step = OnboardingStep::done;
+    done.isComplete = true;
+    done.account = AccountOutcome::practice;
+    done.acceptedPlan = acceptedPlanOf({"Work", "Clients"});
+    DefaultsOnboardingStorage(given.defaults).save(done);
+    const auto session = make(LaunchOptions{}, std::move(given));
+    sessions.push_back(session);
+    EXPECT_FALSE(session->onboardingIsActive());
+    EXPECT_EQ(session->plan.get(), done.acceptedPlan);
+    const auto spaceNames = [&] {
+        std::vector<std::string> names;
+        for (const SpaceSummary& space : session->model.get()->sidebar.get().spaces) names.push_back(space.name);
+        return names;
+    };
+    session->model.get()->start();
+    ASSERT_TRUE(main.runUntil([&] { return !spaceNames().empty(); }, 20s));
+    EXPECT_EQ(spaceNames(), (std::vector<std::string>{"Work", "Clients"}));
 }
 
 TEST_F(AppSessionOnboardingTest, RefreshingTheLabelAccountsWatchesEveryStoredAccount) {
