@@ -323,8 +323,12 @@ void OnboardingHost::rebuildLayer() {
         std::weak_ptr<GmailLabelsModel> labels = services_.labels;
         std::weak_ptr<OnboardingModel> model = services_.onboarding;
         setLayer(services_.makeLabelsCard(true, [labels, model] {
-            if (const auto held = labels.lock()) held->putOffReview();
-            if (const auto held = model.lock()) held->goBack();
+            // Putting the review off replaces this layer, and this function with it: what it
+            // needs is taken first.
+            const auto heldLabels = labels.lock();
+            const auto heldModel = model.lock();
+            if (heldLabels) heldLabels->putOffReview();
+            if (heldModel) heldModel->goBack();
         }));
     } else if (step) {
         setLayer(services_.makeCard ? services_.makeCard(*step) : nullptr);

@@ -23,6 +23,15 @@
 namespace velmo {
 namespace {
 
+// A labels card that owns its Back, as `GmailLabelsCardView` does.
+struct LabelsCardStandIn : Gtk::Label {
+    explicit LabelsCardStandIn(std::function<void()> onBack) : Gtk::Label("labels card"), onBack_(std::move(onBack)) {}
+    void back() { onBack_(); }
+
+private:
+    std::function<void()> onBack_;
+};
+
 TEST(FilmPlacementTest, TheFilmGrowsWithTheWindowUpToOnePointThreeTimes) {
     const FilmPlacement large = FilmPlacement::of({1280, 800});
     EXPECT_DOUBLE_EQ(large.scale, 1.3);
@@ -75,8 +84,10 @@ struct OnboardingHostTest : OnboardingModelTest {
         given.labels = labels;
         given.makeLabelsCard = [this](bool isInFirstRun, std::function<void()> onBack) -> Gtk::Widget* {
             labelsCardInFirstRun = isInFirstRun;
-            labelsBack = std::move(onBack);
-            return new Gtk::Label("labels card");
+            // The card keeps its Back as the real one does, so the layer it replaces goes with it.
+            auto* card = new LabelsCardStandIn(std::move(onBack));
+            labelsBack = [card] { card->back(); };
+            return card;
         };
         given.sound = {
             .load =
