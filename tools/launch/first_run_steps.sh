@@ -1,0 +1,28 @@
+# Sourced by the first-run checks after window_check.sh: the cards read and passed as a person
+# does, by heading and key, and the practice or account mail the first run leaves in the window.
+shown_as() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+press_key() { xdotool key --window "$window" "$@"; }
+# Presses the digits on the card shown, then Enter, and waits for the card with that heading.
+answer() {  # heading of the next card, digit...
+  local next=$1
+  shift
+  for digit in "$@"; do press_key "$digit"; done
+  press_key Return
+  expect "on to \"$next\"" shown "$(wait_for shown shown_as heading "$next")"
+}
+# The space buttons of the sidebar, their names up to the first comma, one a line.
+sidebar_spaces() {
+  "$reader" places "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button" { sub(/,.*/, "", $2); print $2 }'
+}
+# "list" once the thread list is heard, "none" while the first run covers it.
+threads_role() { names_tree | awk -F'\t' '$3 == "Threads" { role = $2; exit } END { print (role ? role : "none") }'; }
+# Starts the application on the first run, sees the film play and skips it by Escape to the
+# welcome card.
+start_first_run() {
+  first_run_option=--onboarding=auto
+  start_velmo --window-size=1280x800 --intro-sound=off
+  timeout 10 xdotool windowfocus --sync "$window"
+  expect "the film plays" shown "$(wait_for shown shown_as "push button" "Skip intro")"
+  press_key Escape
+  expect "Escape skips it to the welcome card" shown "$(wait_for shown shown_as heading "Welcome to Velmo")"
+}
