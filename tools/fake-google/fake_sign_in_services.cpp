@@ -13,6 +13,9 @@
 //   label-id NAME  the id of the label with that name ("missing" without one)
 //   deliver        a new unread, important mail from a person in a thread of its own in the
 //                  inbox, "Just arrived: draft of the proposal" ("delivered arrival-1", counting up)
+//   recent NAME    a user label of that name (words allowed) on two new read threads of the inbox
+//                  from a day ago, for a label with recent mail ("labelled Label_recent-1",
+//                  counting up)
 //   stop           Gmail stops answering: its port refuses connections, as a server that went away
 //                  does, what it holds kept ("stopped")
 //   start          Gmail answers again on the same port ("answering")
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
               << "ready" << std::endl;
     int revocations = 0;
     int arrivals = 0;
+    int recentLabels = 0;
     for (std::string line; std::getline(std::cin, line);) {
         if (line.rfind("revoke ", 0) == 0) {
             google.revokeAccount(line.substr(7));
@@ -206,6 +210,27 @@ int main(int argc, char** argv) {
                 if (name == line.substr(9)) id = labelID;
             }
             std::cout << id << std::endl;
+        } else if (line.rfind("recent ", 0) == 0 && line.size() > 7) {
+            const std::string label = "Label_recent-" + std::to_string(++recentLabels);
+            gmail.mailbox().addLabel(label, line.substr(7));
+            const auto dayAgo = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    (std::chrono::system_clock::now() - std::chrono::hours(24)).time_since_epoch())
+                                    .count();
+            const std::string me = gmail.mailbox().emailAddress();
+            for (int thread = 1; thread <= 2; ++thread) {
+                const std::string id = label + "-" + std::to_string(thread);
+                gmail.mailbox().addMessage({.id = id,
+                                            .threadId = id,
+                                            .labelIds = {"INBOX", label, "CATEGORY_UPDATES"},
+                                            .headers = {{"From", "Cal Ortiz <cal@example.net>"},
+                                                        {"To", me},
+                                                        {"Subject", line.substr(7) + " notes " + std::to_string(thread)},
+                                                        {"Message-ID", "<" + id + "@example.net>"}},
+                                            .text = "Notes from the last meeting.\r\n",
+                                            .internalDate = dayAgo - thread * 60'000,
+                                            .attachments = {}});
+            }
+            std::cout << "labelled " << label << std::endl;
         } else if (line == "stop") {
             gmail.stopListening();
             std::cout << "stopped" << std::endl;
