@@ -1,6 +1,7 @@
 #include "core/sync/sync_writer.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "core/actions/label_action_planner.hpp"
@@ -148,12 +149,33 @@ struct SyncWriter::Assembly {
 SyncWriter::SyncWriter(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
                        ThreadProtections protections, InboxLabels inboxLabels, ThreadProtections carried)
     : db_(db),
+      uncaughtExceptions_(std::uncaught_exceptions()),
       accountID_(std::move(accountID)),
       accountEmail_(std::move(accountEmail)),
       traits_(std::move(traits)),
       protections_(std::move(protections)),
       inboxLabels_(std::move(inboxLabels)),
       carried_(std::move(carried)) {}
+
+SyncWriter::SyncWriter(SyncWriter&& other) noexcept = default;
+
+SyncWriter::~SyncWriter() noexcept(false) {
+    // Going with an exception, the writer's batch rolls back, and the message rows these rows
+    // belong to with it.
+    if (std::uncaught_exceptions() > uncaughtExceptions_) return;
+    writeHeldIndexRows();
+}
+
+Connection& SyncWriter::db() {
+    writeHeldIndexRows();
+    return db_;
+}
+
+void SyncWriter::writeHeldIndexRows() {
+    // Taken out first: a row that fails to write fails the batch, never written twice.
+    const std::vector<SearchIndexRow> rows = std::exchange(heldIndexRows_, {});
+    for (const SearchIndexRow& row : rows) SearchIndexRow::add(db_, row);
+}
 
 SyncWriter SyncWriter::make(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
                             std::optional<Timestamp> askedSince) {
@@ -211,8 +233,9 @@ std::optional<std::int64_t> SyncWriter::writeMessageRow(const RemoteMessage& mes
 
 // A known message's row keeps its full-text row, which may already hold the body. A row left by
 // another message whose rowid this one now reuses is replaced, or search would find the wrong mail.
+// Held until the batch's other rows are written (see the class).
 void SyncWriter::indexMessage(std::int64_t rowid, const RemoteMessage& message) {
-    SearchIndexRow::add(db_, SearchIndexRow{.rowid = rowid,
+    heldIndexRows_.push_back(SearchIndexRow{.rowid = rowid,
                                             .subject = message.subject,
                                             .sender = SearchIndexRow::senderText(message.from),
                                             .accountID = accountID_,
@@ -253,16 +276,10 @@ SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
                        });
         deleteMessages(dropped);
     }
-    // The full-text rows go in after every other row of the thread. The message and thread
-    // upserts fire triggers, so each opens a statement savepoint, and the full-text table writes
-    // out all it holds at every savepoint: indexing each message as it was written made one
-    // full-text segment per message, where this makes one per thread.
-    std::vector<std::pair<std::int64_t, const RemoteMessage*>> unindexed;
-    unindexed.reserve(thread.messages.size());
     std::vector<MessageFacts> facts;
     facts.reserve(thread.messages.size());
     for (const RemoteMessage& message : thread.messages) {
-        if (const auto rowid = writeMessageRow(message)) unindexed.emplace_back(*rowid, &message);
+        writeMessage(message);
         facts.push_back(MessageFacts::of(message));
     }
 
@@ -279,7 +296,6 @@ SyncWriter::ThreadOutcome SyncWriter::writeThread(const RemoteThread& thread) {
     values.historyID = thread.historyID;
     if (!values.historyID && existing) values.historyID = existing->historyID;
     assemble(thread.id, facts, std::move(values), existing);
-    for (const auto& [rowid, message] : unindexed) indexMessage(rowid, *message);
     return ThreadOutcome::written;
 }
 
@@ -399,6 +415,8 @@ const SpaceMembership::Catalog& SyncWriter::spaces() {
 }
 
 void SyncWriter::deleteMessages(const std::vector<std::string>& messageIDs) {
+    // A held row may be one of these messages', or sit at a rowid a later message takes again.
+    if (!messageIDs.empty()) writeHeldIndexRows();
     for (const std::string& id : messageIDs) {
         const SqlArguments arguments{{":accountID", accountID_}, {":id", id}};
         SearchIndexRow::deleteMessage(db_, accountID_, id);
@@ -529,6 +547,7 @@ std::optional<std::string> SyncWriter::storeBody(const StoredBody& stored) {
         return Target{row.int64(0), row.text(1), row.optionalText(2)};
     });
     if (!target) return std::nullopt;
+    writeHeldIndexRows();  // the message's own row may be held: it is replaced below
 
     const ParsedBody& body = stored.body;
     db_.execute(kUpsertMessageBody,

@@ -9,6 +9,7 @@
 
 #include "core/rules/inbox_labels.hpp"
 #include "core/store/body_state.hpp"
+#include "core/store/search_index_row.hpp"
 #include "core/store/space_membership.hpp"
 #include "core/store/stack.hpp"
 #include "core/store/thread_protection.hpp"
@@ -73,6 +74,12 @@ struct SyncWriteResult {
 // action carried to Gmail after the batch's answers were asked for protects the same way, and its
 // thread's history id is forgotten so that the next pass fetches the thread whole: those answers
 // may still show the thread from before the action.
+//
+// The full-text rows of the messages a batch writes are held and written together, before any
+// other statement of the writer that reads or deletes them, before `db()` is handed out, and at
+// the latest when the writer goes: every statement that fires a trigger opens a statement
+// savepoint, where each full-text table writes out what it holds, so rows written a thread at a
+// time made a segment per thread and table, and merging those cost the writer most of its time.
 class SyncWriter {
 public:
     struct ExistingThread {
@@ -90,6 +97,11 @@ public:
 
     SyncWriter(Connection& db, std::string accountID, std::string accountEmail, MailboxTraits traits,
                ThreadProtections protections, InboxLabels inboxLabels, ThreadProtections carried = {});
+    SyncWriter(SyncWriter&& other) noexcept;
+    SyncWriter& operator=(SyncWriter&&) = delete;
+    // Writes the full-text rows still held, in the batch's transaction, which is still open: a
+    // failure to write them throws, and rolls the batch back like any other of its statements.
+    ~SyncWriter() noexcept(false);
 
     // The writer of one batch as the engine makes it: the account's pending-action protections and
     // inbox-label stacks are read now, inside the batch's transaction, and kept for the batch.
@@ -103,8 +115,11 @@ public:
     [[nodiscard]] const ThreadProtections& protections() const noexcept { return protections_; }
     // Counts a fetched copy the caller left unwritten because the stored thread is newer.
     void countStaleThread() noexcept { ++result_.stats.threadsStale; }
-    // The batch's transaction, for the statements of the batch that are not the writer's own.
-    [[nodiscard]] Connection& db() const noexcept { return db_; }
+    // The batch's transaction, for the statements of the batch that are not the writer's own;
+    // the full-text rows held so far are written first, so those statements see them.
+    [[nodiscard]] Connection& db();
+    // Writes the full-text rows held so far.
+    void writeHeldIndexRows();
 
     // None when the thread has no row.
     [[nodiscard]] std::optional<ExistingThread> existingThread(std::string_view threadID);
@@ -191,6 +206,9 @@ private:
     const SpaceMembership::Catalog& spaces();
 
     Connection& db_;
+    // The exceptions in flight when the writer was made: more when it goes means it goes with
+    // one, whose transaction rolls back.
+    int uncaughtExceptions_;
     std::string accountID_;
     std::string accountEmail_;
     MailboxTraits traits_;
@@ -199,6 +217,8 @@ private:
     ThreadProtections carried_;
     SyncWriteResult result_{};
     std::optional<SpaceMembership::Catalog> spaces_{};
+    // The full-text rows not yet written, in the order they were asked for.
+    std::vector<SearchIndexRow> heldIndexRows_{};
 };
 
 }  // namespace velmo

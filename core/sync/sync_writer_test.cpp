@@ -9,6 +9,7 @@
 #include "core/store/mail_records.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/sync/remote_thread.hpp"
+#include "core/sync/stored_body.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -204,6 +205,46 @@ TEST_F(SyncWriterTest, EveryMessageOfABatchOfThreadsIsFoundThroughTheFullTextInd
     EXPECT_THAT(found("sender:cy"), ElementsAre("m5"));
     EXPECT_THAT(found("subject:\"subject 400\""), ElementsAre("m4"));
     EXPECT_EQ(rows("search_index"), 4);
+}
+
+// The full-text rows wait for the end of the batch, yet every step of the batch that deletes a
+// message, stores a body or hands out the connection meets them written: a message deleted
+// within the batch leaves no row, the next message takes its rowid and its row alone, its body
+// lands in its own row, and a statement through db() reads the rows written so far.
+TEST_F(SyncWriterTest, HeldSearchRowsAreWrittenBeforeAnyStepOfTheBatchThatMeetsThem) {
+    std::int64_t seenThroughConnection = -1;
+    batch([&](SyncWriter& writer) {
+        writer.writeThread(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
+        ASSERT_EQ(writer.applyLabelChanges("m1", {{.add = true, .labelIDs = {"SPAM"}}}), "t1");
+        writer.rebuildThread("t1", {}, std::nullopt);
+        writer.writeThread(complete("t2", "6", {syncWriterMessage("m2", "t2", 200, "bob@corp.example")}));
+        StoredBody body{.messageID = "m2"};
+        body.body.text = "the quarterly figures";
+        ASSERT_EQ(writer.storeBody(body), "t2");
+        writer.writeThread(complete("t3", "7", {syncWriterMessage("m3", "t3", 300, "cy@corp.example")}));
+        seenThroughConnection = writer.db().fetchInt64("SELECT count(*) FROM search_index").value_or(-1);
+        writer.writeThread(complete("t4", "8", {syncWriterMessage("m4", "t4", 400, "dee@corp.example")}));
+    });
+
+    EXPECT_EQ(seenThroughConnection, 2) << "m2 and m3, written before the connection was handed out";
+    EXPECT_EQ(text("SELECT group_concat(s.message_id || '|' || IFNULL(s.body, '-'), ' ') FROM search_index AS s "
+                   "JOIN message AS m ON m.rowid = s.rowid AND m.id = s.message_id"),
+              "m2|the quarterly figures m3|- m4|-");
+    EXPECT_EQ(rows("search_index"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM search_recipients AS r JOIN message AS m ON m.rowid = r.rowid"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM search_recipients"), 3);
+}
+
+// A batch that fails writes none of its held rows, and the rows of its messages roll back with it.
+TEST_F(SyncWriterTest, ABatchThatFailsLeavesNoSearchRows) {
+    EXPECT_THROW(batch([](SyncWriter& writer) {
+                     writer.writeThread(complete("t1", "5", {syncWriterMessage("m1", "t1", 100, "ann@corp.example")}));
+                     throw std::runtime_error("the batch fails");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(rows("message"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM search_index"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM search_recipients"), 0);
 }
 
 TEST_F(SyncWriterTest, MovingAMessageToSpamDeletesItAndThenItsThread) {

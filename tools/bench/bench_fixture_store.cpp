@@ -10,6 +10,9 @@
 // build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone). For a
 // profiler, "./bench_fixture_store fixture PATH THREADS" keeps the searched mailbox at PATH and
 // "./bench_fixture_store search PATH TEXT [ROUNDS]" runs one search on it that many times.
+// The write's share is fairest measured a process a store, in alternating order
+// (tools/bench/fixture_write_ratio.py runs "write-store" and "write-reference" so), since the
+// second write of one process meets the page cache and the allocator the first one left.
 //
 // Where a search's time went at 100,000 threads (two cores, a loaded machine): a broad word such as
 // "invoice" (7,500 matches) spent about 0.6 ms counting its matches, 2.5 ms reading every match's
@@ -215,10 +218,28 @@ void measureSearches(Store& store, std::int64_t threadCount) {
 // "write" as the first argument: the writes alone, for a profiler or repeated runs.
 bool writeOnly = false;
 
+SyntheticMailbox::Options fixtureOptions(std::int64_t threadCount) { return {threadCount, 2, 1, 0.8, 250}; }
+
+// One write alone in this process, of the store as it ships or (`reference`) without the
+// thread-date triggers, its time on a line of its own.
+void measureOneWrite(std::int64_t threadCount, bool reference) {
+    TemporaryDirectory directory;
+    Store store(directory.file("mail.sqlite").string());
+    if (reference) {
+        blockOn(AsyncRuntime::shared().workers(),
+                store.write([](Connection& db) { db.execute(kDropThreadDateTriggers); }));
+    }
+    const auto start = Clock::now();
+    const auto summary =
+        blockOn(AsyncRuntime::shared().workers(), SyntheticMailbox::populate(store, fixtureOptions(threadCount)));
+    std::printf("%lld threads: %s write time %.0f ms (%lld messages)\n", static_cast<long long>(threadCount),
+                reference ? "reference" : "store", millisecondsSince(start), static_cast<long long>(summary.messages));
+}
+
 void measure(std::int64_t threadCount) {
     TemporaryDirectory directory;
     const std::string path = directory.file("mail.sqlite").string();
-    const SyntheticMailbox::Options options(threadCount, 2, 1, 0.8, 250);
+    const SyntheticMailbox::Options options = fixtureOptions(threadCount);
     std::printf("%lld threads\n", static_cast<long long>(threadCount));
 
     {
@@ -353,6 +374,11 @@ int benchMain(int argc, char** argv) {
     }
     std::vector<std::int64_t> sizes{10'000, 100'000, 500'000};
     int first = 1;
+    if (argc > 1 && (std::string_view(argv[1]) == "write-store" || std::string_view(argv[1]) == "write-reference")) {
+        const bool reference = std::string_view(argv[1]) == "write-reference";
+        for (int i = 2; i < argc; ++i) measureOneWrite(std::strtoll(argv[i], nullptr, 10), reference);
+        return 0;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "write") {
         writeOnly = true;
         first = 2;
